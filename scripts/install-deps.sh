@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs what Corvane needs to build and test on Debian 12, then the pinned agent CLIs
+# that the tests run. Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build ccache pkg-config git
+    # Qt
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
+    qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
+    # libraries
+    libsimdjson-dev qtkeychain-qt6-dev
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+    python3 nodejs npm bubblewrap
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+# nodejs and npm may come from elsewhere (nodesource, nvm); a working node and npm is enough.
+if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+    filtered=()
+    for package in "${missing[@]}"; do
+        case "$package" in nodejs|npm) ;; *) filtered+=("$package") ;; esac
+    done
+    missing=("${filtered[@]}")
+fi
+# python3 from pyenv or similar is as good as Debian's.
+if command -v python3 >/dev/null 2>&1; then
+    filtered=()
+    for package in "${missing[@]}"; do
+        [ "$package" = python3 ] || filtered+=("$package")
+    done
+    missing=("${filtered[@]}")
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+[ -x "$here/scripts/install-agent-clis.sh" ] && "$here/scripts/install-agent-clis.sh"
+true

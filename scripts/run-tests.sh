@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs every test under a private D-Bus session and an Xvfb display, so GUI tests, notifications and
+# the keychain have what they need without touching the user's desktop session.
+set -euo pipefail
+build_dir=${1:-build}
+jobs=${2:-$(nproc)}
+
+run_ctest() {
+    exec ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$jobs"
+}
+
+if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
+    export CORVANE_TEST_SESSION=1
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$0" "$build_dir" "$jobs"
+fi
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+run_ctest

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Where Corvane keeps its own files. The data folder is computed from the fixed name "Corvane",
+// never from Qt's application or organisation names, so the app and its helper modes (which run
+// without the GUI application object) agree on it.
+namespace AppPaths {
+
+// $XDG_DATA_HOME/Corvane, or ~/.local/share/Corvane when XDG_DATA_HOME is unset or not absolute.
+// The folder is not created.
+QString dataDirectory();
+
+// A path inside the data folder.
+QString dataPath(const QString &relativePath);
+
+// The folder of the older product name beside the data folder; it is migrated at start-up.
+QString legacyDataDirectory();
+
+} // namespace AppPaths

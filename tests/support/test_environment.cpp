@@ -1,0 +1,95 @@
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_scratch;
+
+} // namespace
+
+namespace TestEnvironment {
+
+QString scratchHome()
+{
+    return g_scratch ? g_scratch->path() : QString();
+}
+
+QString fixturePath(const QString &relativePath)
+{
+    return QDir(QStringLiteral(CORVANE_TEST_FIXTURES_DIR)).filePath(relativePath);
+}
+
+QByteArray readFixture(const QString &relativePath)
+{
+    QFile file(fixturePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read fixture " << relativePath.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+QString sourceDir()
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR);
+}
+
+QString binaryDir()
+{
+    return QStringLiteral(CORVANE_BINARY_DIR);
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return info.absoluteFilePath();
+    }
+    file.write(content);
+    return info.absoluteFilePath();
+}
+
+// Installed by the test main: a fresh scratch home around every single test.
+class ScratchHomeListener : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        // Canonical path: macOS-style /private or symlinked temp folders must not make two
+        // spellings of the same folder.
+        g_scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/corvane-test-XXXXXX"_s);
+        const QString home = QFileInfo(g_scratch->path()).canonicalFilePath();
+        const auto folder = [&](const QString &name) {
+            const QString path = home + u'/' + name;
+            QDir().mkpath(path);
+            return path.toLocal8Bit();
+        };
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folder(u".config"_s));
+        qputenv("XDG_DATA_HOME", folder(u".local/share"_s));
+        qputenv("XDG_CACHE_HOME", folder(u".cache"_s));
+        qputenv("XDG_STATE_HOME", folder(u".local/state"_s));
+        qputenv("CLAUDE_CONFIG_DIR", folder(u".claude"_s));
+        qputenv("CODEX_HOME", folder(u".codex"_s));
+    }
+
+    void OnTestEnd(const testing::TestInfo &) override { g_scratch.reset(); }
+};
+
+void installScratchHome()
+{
+    testing::UnitTest::GetInstance()->listeners().Append(new ScratchHomeListener);
+}
+
+} // namespace TestEnvironment

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#if defined(CORVANE_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+namespace TestEnvironment {
+void installScratchHome();
+}
+
+// The main of every test binary: a Qt application object and a scratch home around each test.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    TestEnvironment::installScratchHome();
+    return RUN_ALL_TESTS();
+}
