@@ -1,18 +1,28 @@
-# corvane_add_library(<name> SOURCES ... [LIBS ...])
-# One static library per source area, named corvane_<name>.
+# corvane_add_library(<name> [SOURCES ...] [LIBS ...])
+# One static library per source area, named corvane_<name>. Without SOURCES it takes every .cpp
+# and .h of the calling folder, so several people can add files to one area without touching
+# its list.
 function(corvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
     add_library(corvane_${name} STATIC ${ARG_SOURCES})
     target_include_directories(corvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(corvane_${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# corvane_add_gtest(<name> [GUI] SOURCES ... [LIBS ...] [PROPERTIES ...])
-# One GoogleTest binary per test area, every test registered with ctest on its own. Every test
-# runs in a fresh scratch home (tests/support/test_environment.h); GUI tests get a
-# QGuiApplication and run under the Xvfb display that `make test` starts.
+# corvane_add_gtest(<name> [GUI] [SOURCES ...] [LIBS ...] [PROPERTIES ...])
+# One GoogleTest binary per test area (every *_test.cpp of the calling folder when SOURCES is not
+# given), each test registered with ctest on its own. Every test runs in a fresh scratch home
+# (tests/support/test_environment.h); GUI tests get a QGuiApplication and run under the Xvfb
+# display that `make test` starts.
 function(corvane_add_gtest name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE corvane_test_support_gui ${ARG_LIBS})
