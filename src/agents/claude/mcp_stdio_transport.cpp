@@ -114,9 +114,10 @@ void writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-MCPStdioTransport::MCPStdioTransport(int inputFd, int outputFd)
+MCPStdioTransport::MCPStdioTransport(int inputFd, int outputFd, int stopFd)
     : m_input(inputFd)
     , m_output(outputFd)
+    , m_stopFd(stopFd)
 { }
 
 std::optional<QJsonObject> MCPStdioTransport::readMessage()
@@ -189,26 +190,50 @@ MCPStdioTransport::Take MCPStdioTransport::takeLine(QJsonObject &message, bool &
     return Take::message;
 }
 
+MCPStdioTransport::Readiness MCPStdioTransport::pollInput(int timeoutMs)
+{
+    pollfd watched[2]{ { m_input, POLLIN, 0 }, { m_stopFd, POLLIN, 0 } };
+    const nfds_t count = m_stopFd >= 0 ? 2 : 1;
+    const int ready = ::poll(watched, count, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? Readiness::nothing : Readiness::ended;
+    if (ready == 0)
+        return Readiness::nothing;
+    if (count == 2 && watched[1].revents != 0)
+        return Readiness::ended;
+    if (watched[0].revents & POLLNVAL)
+        return Readiness::ended;
+    // Readable, hung up or failed: a read tells which.
+    return Readiness::readable;
+}
+
 bool MCPStdioTransport::readMore()
 {
-    if (m_inputEnded)
-        return false;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(m_input, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && wouldBlock(errno)) {
-            waitUntilReady(m_input, POLLIN);
-            continue;
-        }
-        if (n <= 0) {
+    while (!m_inputEnded) {
+        const Readiness readiness = pollInput(-1);
+        if (readiness == Readiness::ended)
             m_inputEnded = true;
-            return false;
-        }
-        m_buffer.append(chunk, n);
-        return true;
+        else if (readiness == Readiness::readable && readAvailable())
+            return true;
     }
+    return false;
+}
+
+bool MCPStdioTransport::readAvailable()
+{
+    char chunk[65536];
+    ssize_t n = 0;
+    do {
+        n = ::read(m_input, chunk, sizeof chunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && wouldBlock(errno))
+        return false; // a client's non-blocking pipe had nothing after all
+    if (n <= 0) {
+        m_inputEnded = true;
+        return false;
+    }
+    m_buffer.append(chunk, n);
+    return true;
 }
 
 bool MCPStdioTransport::waitForInputEnd(std::chrono::milliseconds timeout)
@@ -219,20 +244,11 @@ bool MCPStdioTransport::waitForInputEnd(std::chrono::milliseconds timeout)
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
             break;
-        pollfd watched{ m_input, POLLIN, 0 };
-        const int ready = ::poll(&watched, 1, int(remaining.count()));
-        if (ready < 0 && errno != EINTR) {
+        const Readiness readiness = pollInput(int(remaining.count()));
+        if (readiness == Readiness::ended)
             m_inputEnded = true;
-            break;
-        }
-        if (ready <= 0)
-            continue;
-        if (watched.revents & POLLNVAL) {
-            m_inputEnded = true;
-            break;
-        }
-        // Readable, hung up or failed: a read tells which; bytes that came are kept.
-        readMore();
+        else if (readiness == Readiness::readable)
+            readAvailable(); // bytes that came are kept for readMessage
     }
     return m_inputEnded;
 }

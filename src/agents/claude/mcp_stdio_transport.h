@@ -16,7 +16,9 @@ class MCPStdioTransport
 public:
     enum class FramingMode { unknown, contentLength, newlineDelimited };
 
-    explicit MCPStdioTransport(int inputFd = 0, int outputFd = 1);
+    // `stopFd`, when given, is a descriptor that becomes readable when the process is asked to
+    // stop (a signal handler writes to a pipe): from then on the input counts as ended.
+    explicit MCPStdioTransport(int inputFd = 0, int outputFd = 1, int stopFd = -1);
 
     // The next message, or none at end of input. Frames and lines that are not JSON objects are
     // dropped. Whatever is still buffered when a read returns no bytes is given up.
@@ -33,12 +35,16 @@ public:
 
 private:
     enum class Take { none, dropped, message };
+    enum class Readiness { nothing, readable, ended };
     Take takeFrame(QJsonObject &message);
     Take takeLine(QJsonObject &message, bool &needMoreInput);
+    Readiness pollInput(int timeoutMs);
     bool readMore();
+    bool readAvailable();
 
     int m_input;
     int m_output;
+    int m_stopFd;
     QByteArray m_buffer;
     FramingMode m_framingMode = FramingMode::unknown;
     bool m_inputEnded = false;

@@ -11,7 +11,9 @@
 #include <QUuid>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,32 @@ Q_LOGGING_CATEGORY(lcPermissionBridge, "CorvanePermissionBridge")
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Written by the signal handler when the client ends the bridge by a signal (`claude` sends
+// SIGINT to its MCP servers rather than closing their input).
+int stopPipe[2]{ -1, -1 };
+
+extern "C" void requestStop(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(stopPipe[1], &byte, 1);
+}
+
+// The read end of the stop pipe, or -1 when it cannot be made (then a signal ends the process
+// the default way, without clearing the session).
+int installStopSignals()
+{
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    struct sigaction action {
+    };
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
+    return stopPipe[0];
+}
 
 QString freshUuid()
 {
@@ -80,11 +108,11 @@ std::optional<NativePermissionBridgeDecisionBehavior> readDecision(const QString
 } // namespace
 
 NativePermissionPromptBridgeServer::NativePermissionPromptBridgeServer(
-    const QString &bridgeSessionID, const QString &rootURL, Timing timing, int inputFd, int outputFd)
+    const QString &bridgeSessionID, const QString &rootURL, Timing timing, Streams streams)
     : m_bridgeSessionID(bridgeSessionID)
     , m_rootURL(rootURL)
     , m_timing(timing)
-    , m_transport(inputFd, outputFd)
+    , m_transport(streams.input, streams.output, streams.stop)
 { }
 
 int NativePermissionPromptBridgeServer::run()
@@ -256,8 +284,10 @@ std::optional<int> runPermissionBridgeIfRequested(int &argc, char **argv)
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(argc, argv);
     qSetMessagePattern(u"[%{category}] %{message}"_s);
-    // A client that closes our output must not kill the bridge before it clears its session.
+    // A client that closes our output, or ends us by a signal, must not keep the bridge from
+    // clearing its session.
     std::signal(SIGPIPE, SIG_IGN);
+    const int stopFd = installStopSignals();
 
     const auto variable = [](const char *name) -> std::optional<QString> {
         if (!qEnvironmentVariableIsSet(name))
@@ -270,7 +300,7 @@ std::optional<int> runPermissionBridgeIfRequested(int &argc, char **argv)
         qCWarning(lcPermissionBridge) << "refusing a bridge session id that is not a plain id";
         return 1;
     }
-    NativePermissionPromptBridgeServer server(
-        *sessionID, PermissionPromptBridge::permissionBridgeRootURL(), NativePermissionPromptBridgeServer::Timing());
+    NativePermissionPromptBridgeServer server(*sessionID, PermissionPromptBridge::permissionBridgeRootURL(),
+        NativePermissionPromptBridgeServer::Timing(), { .input = 0, .output = 1, .stop = stopFd });
     return server.run();
 }

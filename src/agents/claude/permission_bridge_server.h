@@ -26,9 +26,17 @@ public:
         std::chrono::milliseconds keepAliveInterval{ std::chrono::minutes(1) };
     };
 
+    // The descriptors the server talks over; `stop` becomes readable when the process is asked to
+    // end (see MCPStdioTransport), which the server treats as the end of its input.
+    struct Streams {
+        int input = 0;
+        int output = 1;
+        int stop = -1;
+    };
+
     // The session id must be valid (PermissionPromptBridge::isValidBridgeId); run() refuses others.
     NativePermissionPromptBridgeServer(
-        const QString &bridgeSessionID, const QString &rootURL, Timing timing, int inputFd = 0, int outputFd = 1);
+        const QString &bridgeSessionID, const QString &rootURL, Timing timing, Streams streams);
 
     // Serves until the input ends. 0 then; 1 when the id is invalid or the folders cannot be made.
     int run();

@@ -162,6 +162,7 @@ public:
         return m_process.exitCode();
     }
     QByteArray standardError() { return m_process.readAllStandardError(); }
+    qint64 processId() const { return m_process.processId(); }
 
 protected:
     QByteArray readSome(std::chrono::milliseconds timeout) override

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -72,8 +73,9 @@ public:
     {
         EXPECT_EQ(::pipe2(m_toServer, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(m_fromServer, O_CLOEXEC), 0);
-        m_server = std::make_unique<NativePermissionPromptBridgeServer>(
-            session, root, timing, m_toServer[0], m_fromServer[1]);
+        EXPECT_EQ(::pipe2(m_stop, O_CLOEXEC), 0);
+        m_server = std::make_unique<NativePermissionPromptBridgeServer>(session, root, timing,
+            NativePermissionPromptBridgeServer::Streams{ m_toServer[0], m_fromServer[1], m_stop[0] });
         m_thread = std::thread([this] {
             m_status = m_server->run();
             ::close(m_fromServer[1]);
@@ -84,7 +86,7 @@ public:
         closeInput();
         if (m_thread.joinable())
             m_thread.join();
-        for (int fd : { m_toServer[0], m_fromServer[0] })
+        for (int fd : { m_toServer[0], m_fromServer[0], m_stop[0], m_stop[1] })
             ::close(fd);
     }
 
@@ -124,6 +126,7 @@ protected:
 private:
     int m_toServer[2]{ -1, -1 };
     int m_fromServer[2]{ -1, -1 };
+    int m_stop[2]{ -1, -1 };
     std::unique_ptr<NativePermissionPromptBridgeServer> m_server;
     std::thread m_thread;
     int m_status = -1;
@@ -345,6 +348,22 @@ TEST(PermissionBridgeProcess, ClosingInputWhileWaitingEndsTheBridge)
     client.closeInput();
     EXPECT_EQ(client.exitCode(), 0);
     EXPECT_FALSE(sessionFoldersExist(u"RUN-3"_s));
+}
+
+// `claude` ends its MCP servers with a signal rather than by closing their input.
+TEST(PermissionBridgeProcess, SignalWhileWaitingEndsTheBridgeCleanly)
+{
+    const QString root = permissionBridgeRootURL();
+    for (const int signal : { SIGINT, SIGTERM }) {
+        const QString session = u"SIGNALLED-"_s + QString::number(signal);
+        ProcessClient client(bridgeEnvironment(session));
+        client.write(line(approvalCall(1, { { u"tool_name"_s, u"Bash"_s }, { u"input"_s, QJsonObject() } })));
+        ASSERT_EQ(waitForPending(root, session, 1).size(), 1);
+
+        ASSERT_EQ(::kill(pid_t(client.processId()), signal), 0);
+        EXPECT_EQ(client.exitCode(), 0) << signal;
+        EXPECT_FALSE(sessionFoldersExist(session)) << "no request is left pending";
+    }
 }
 
 TEST(PermissionBridgeServer, UnansweredRequestTimesOut)
