@@ -91,8 +91,12 @@ TEST_P(PermissionBridgeLive, WriteToolCallIsDecidedInCorvane)
         EXPECT_EQ(block.value("content"_L1).toString(), u"Permission denied in Corvane."_s) << "the bridge's message";
     }
     EXPECT_TRUE(PermissionPromptBridge::loadPendingPermissionBridgeRequests(root).isEmpty());
-    EXPECT_FALSE(QFile::exists(root + u"/requests/"_s + session))
-        << "the bridge cleared its session when claude ended it";
+    // claude ends its MCP servers with a signal as it exits; the bridge then clears its session.
+    const QString sessionFolder = root + u"/requests/"_s + session;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (QFile::exists(sessionFolder) && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(20);
+    EXPECT_FALSE(QFile::exists(sessionFolder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Claude, PermissionBridgeLive,
