@@ -1,7 +1,6 @@
 #include "model/json_access.h"
 
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
