@@ -154,25 +154,31 @@ QStringList splitIntoCopies(QStringView text, const QString &blockKey, qsizetype
 {
     const qsizetype blockKeyLength = characterCount(blockKey);
     QStringList result;
-    QString piece;
+    qsizetype pieceStart = 0;
     QString key;
     qsizetype keyLength = 0;
     bool failed = false;
     forEachCharacter(text, [&](QStringView character) {
-        piece += character;
         if (isWhiteCharacter(character))
             return true;
-        const QString lowered = character.toString().toLower();
-        key += lowered;
-        keyLength += characterCount(lowered);
+        const char16_t first = character.front().unicode();
+        if (character.size() == 1 && first < 0x80) {
+            key += QChar(first >= u'A' && first <= u'Z' ? first + 0x20 : first);
+            ++keyLength;
+        } else {
+            const QString lowered = character.toString().toLower();
+            key += lowered;
+            keyLength += characterCount(lowered);
+        }
         if (keyLength < blockKeyLength)
             return true;
         if (key != blockKey) {
             failed = true;
             return false;
         }
-        result.append(piece.trimmed());
-        piece.clear();
+        const qsizetype pieceEnd = character.data() - text.data() + character.size();
+        result.append(text.mid(pieceStart, pieceEnd - pieceStart).trimmed().toString());
+        pieceStart = pieceEnd;
         key.clear();
         keyLength = 0;
         return true;
