@@ -17,4 +17,10 @@ QString scopedKey(const QString &key, const std::optional<QString> &scope)
     return trimmedScope + u'|' + key.trimmed();
 }
 
+QString effectiveRunID(const AgentRunRecord &record)
+{
+    const QString runID = record.runID.trimmed();
+    return runID.isEmpty() ? record.id.trimmed() : runID;
+}
+
 } // namespace RunKeys

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/agent_run_record.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,5 +13,7 @@ namespace RunKeys {
 QString trimmedPairKey(const QString &first, const QString &second);
 // "<scope>|<key>", both trimmed; the trimmed key alone when the scope is absent or blank.
 QString scopedKey(const QString &key, const std::optional<QString> &scope);
+// The record's trimmed runID, or its trimmed id when the runID is blank.
+QString effectiveRunID(const AgentRunRecord &record);
 
 } // namespace RunKeys
