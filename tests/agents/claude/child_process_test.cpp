@@ -18,6 +18,7 @@ struct FramingCase {
     const char *name;
     std::vector<QByteArray> chunks;
     QStringList lines;
+    friend void PrintTo(const FramingCase &test, std::ostream *out) { *out << test.name; }
 };
 
 class LineFraming : public testing::TestWithParam<FramingCase>

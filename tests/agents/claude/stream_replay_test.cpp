@@ -20,6 +20,7 @@ namespace {
 
 struct ReplayCase {
     const char *name;
+    friend void PrintTo(const ReplayCase &test, std::ostream *out) { *out << test.name; }
 };
 
 class StreamReplay : public testing::TestWithParam<ReplayCase>
