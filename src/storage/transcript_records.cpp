@@ -1,5 +1,6 @@
 #include "storage/transcript_records.h"
 
+#include "model/json_date.h"
 #include "storage/iso_date.h"
 #include "storage/transcript_json.h"
 
@@ -16,6 +17,13 @@ using namespace Qt::StringLiterals;
 using TranscriptJson::QtJson;
 
 namespace ClaudeStorageService {
+
+TranscriptRunAccumulator TranscriptRunAccumulator::startingAt(const std::optional<QDateTime> &openedAt)
+{
+    TranscriptRunAccumulator run;
+    run.startedAt = openedAt.value_or(JsonDate::distantPast());
+    return run;
+}
 
 std::optional<qint64> jsonIntValue(const QJsonValue &value)
 {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "model/agent_run_log_entry.h"
+#include "model/agent_run_record.h"
+#include "model/git_diff_line.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -41,6 +46,23 @@ struct AssistantContent {
     QList<ParsedToolUse> toolUses;
 
     bool operator==(const AssistantContent &) const = default;
+};
+
+// A run being collected from a transcript, from the record that opened it to the one that ended
+// the turn.
+struct TranscriptRunAccumulator {
+    QDateTime startedAt; // the opening record's time, or the distant past
+    std::optional<QDateTime> finishedAt;
+    std::optional<QString> finalAssistantMessageID; // API message id of the record that ended the turn
+    QString finalSummary; // that record's text
+    QList<AgentRunLogEntry> logEntries; // in append order
+    QHash<QString, AgentRunEditedFile> editedFilesByPath;
+    QHash<QString, QList<GitDiffLine>> inlineDiffsByPath;
+
+    bool operator==(const TranscriptRunAccumulator &) const = default;
+
+    // A new run opened by a record with the given time (none: the distant past).
+    static TranscriptRunAccumulator startingAt(const std::optional<QDateTime> &openedAt);
 };
 
 // A whole number read leniently: integers, booleans (1 or 0), finite doubles within range
