@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <benchmark/benchmark.h>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
@@ -24,10 +24,10 @@ qsizetype threadCount(const QList<ClaudeThreadFolder> &folders)
 void setRates(benchmark::State &state, qsizetype threads)
 {
     const double iterations = double(state.iterations());
-    state.counters["MB/s"] =
-        benchmark::Counter(double(g_corpus.transcriptBytes) * iterations / 1e6, benchmark::Counter::kIsRate);
-    state.counters["sessions/s"] =
-        benchmark::Counter(double(g_corpus.transcriptFiles) * iterations, benchmark::Counter::kIsRate);
+    state.counters["MB/s"]
+        = benchmark::Counter(double(g_corpus.transcriptBytes) * iterations / 1e6, benchmark::Counter::kIsRate);
+    state.counters["sessions/s"]
+        = benchmark::Counter(double(g_corpus.transcriptFiles) * iterations, benchmark::Counter::kIsRate);
     state.counters["threads"] = double(threads);
 }
 
@@ -57,8 +57,8 @@ void warmListing(benchmark::State &state)
         threads = threadCount(folders);
         benchmark::DoNotOptimize(folders);
     }
-    state.counters["sessions/s"] =
-        benchmark::Counter(double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sessions/s"] = benchmark::Counter(
+        double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = double(threads);
 }
 BENCHMARK(warmListing)->Name("WarmListing")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -69,8 +69,8 @@ void cachedThreadList(benchmark::State &state)
     ClaudeStorageService::loadThreadSummaries();
     for (auto _ : state)
         benchmark::DoNotOptimize(ClaudeStorageService::loadCachedThreadSummaries(std::nullopt));
-    state.counters["sessions/s"] =
-        benchmark::Counter(double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sessions/s"] = benchmark::Counter(
+        double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(cachedThreadList)->Name("CachedThreadList")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -87,8 +87,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
         return 1;
     }
-    std::fprintf(stderr, "corpus: %d transcripts, %.0f MB\n", g_corpus.transcriptFiles,
-                 double(g_corpus.transcriptBytes) / 1e6);
+    std::fprintf(
+        stderr, "corpus: %d transcripts, %.0f MB\n", g_corpus.transcriptFiles, double(g_corpus.transcriptBytes) / 1e6);
     BenchCorpus::useCorpus(g_corpus);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include "storage/transcript_text.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <optional>
 
@@ -90,6 +91,33 @@ AttachedFilesSplit splitAttachedFiles(const QString &text)
             split.paths.append(path.toString());
     }
     return split;
+}
+
+QList<ChatMessage::SelectedSkill> transcriptSelectedSkills(const QString &storedText)
+{
+    const QString text = storedText.trimmed();
+    if (text.isEmpty() || !text.contains(PromptLiterals::selectedSkillsMarker, Qt::CaseInsensitive))
+        return {};
+    const QStringList names = selectedSkillNames(text);
+    if (names.isEmpty())
+        return {};
+    const QHash<QString, QString> slugs = skillSlugsByName(text);
+    QList<ChatMessage::SelectedSkill> skills;
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString displayName = names[i].trimmed();
+        if (displayName.isEmpty())
+            continue;
+        QString slug = slugs.value(TranscriptText::normalizedComparisonText(displayName), skillSlug(displayName));
+        if (slug.isEmpty())
+            slug = u"skill-"_s + QString::number(i);
+        QString id = u"transcript-selected-skill-"_s + slug;
+        if (ids.contains(id))
+            id += u'-' + QString::number(i);
+        ids.insert(id);
+        skills.append({ id, slug, displayName });
+    }
+    return skills;
 }
 
 QStringList selectedSkillNames(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/chat_message.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,10 @@ struct AttachedFilesSplit {
     bool operator==(const AttachedFilesSplit &) const = default;
 };
 AttachedFilesSplit splitAttachedFiles(const QString &text);
+
+// The skills the user picked for the message, rebuilt from the preamble (ids
+// "transcript-selected-skill-<slug>"); empty when the text has no preamble.
+QList<ChatMessage::SelectedSkill> transcriptSelectedSkills(const QString &storedText);
 
 // The display names of the selected skills a preamble names, first occurrence of each kept.
 QStringList selectedSkillNames(const QString &text);

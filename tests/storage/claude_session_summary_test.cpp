@@ -1,8 +1,9 @@
 #include "storage/claude_session_summary.h"
-
 #include "storage_test_support.h"
 #include "test_environment.h"
 #include "transcript_fixtures.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,14 @@ QDateTime at(const char *iso)
 
 QString sessionFile(const QByteArray &content, const QString &name = u"S1.jsonl"_s)
 {
-    return TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/projects/-home-dev-projects-app/"_s + name,
-                                      content);
+    return TestEnvironment::writeFile(
+        TestEnvironment::scratchHome() + u"/.claude/projects/-home-dev-projects-app/"_s + name, content);
 }
 
 std::optional<ClaudeThreadSummary> summarize(const QByteArray &content, const QString &name = u"S1.jsonl"_s)
 {
-    return summarizeClaudeSessionFile(sessionFile(content, name), u"-home-dev-projects-app"_s, false, std::nullopt,
-                                      std::nullopt);
+    return summarizeClaudeSessionFile(
+        sessionFile(content, name), u"-home-dev-projects-app"_s, false, std::nullopt, std::nullopt);
 }
 
 // The records of one turn as the CLI writes them: bookkeeping records without "message", the
@@ -38,10 +39,10 @@ QByteArray oneTurn()
            R"({"type":"queue-operation","operation":"enqueue","timestamp":"2026-01-31T09:00:00.000Z","sessionId":"S1","content":"edit a.txt"})"
            "\n"
         + lines(claudeUser(u"  Please   edit\n a.txt for me now "_s, u"2026-01-31T09:00:01.000Z"_s),
-                claudeText(u"I will edit it."_s, u"tool_use"_s, u"2026-01-31T09:00:02.000Z"_s),
-                claudeToolUse(u"toolu_1"_s, u"Edit"_s, u"2026-01-31T09:00:03.000Z"_s),
-                claudeToolResult(u"toolu_1"_s, u"The file was updated."_s, u"2026-01-31T09:00:04.000Z"_s),
-                claudeText(u"  Done: a.txt is edited. "_s, u"end_turn"_s, u"2026-01-31T09:00:05.000Z"_s))
+            claudeText(u"I will edit it."_s, u"tool_use"_s, u"2026-01-31T09:00:02.000Z"_s),
+            claudeToolUse(u"toolu_1"_s, u"Edit"_s, u"2026-01-31T09:00:03.000Z"_s),
+            claudeToolResult(u"toolu_1"_s, u"The file was updated."_s, u"2026-01-31T09:00:04.000Z"_s),
+            claudeText(u"  Done: a.txt is edited. "_s, u"end_turn"_s, u"2026-01-31T09:00:05.000Z"_s))
         + R"({"type":"last-prompt","lastPrompt":"edit a.txt","sessionId":"S1"})"
           "\n";
 }
@@ -78,22 +79,22 @@ TEST(ClaudeSessionSummary, TranscriptsWithoutMessagesGiveNoSummary)
     QJsonObject sidechain = claudeUser(u"hello"_s, t);
     sidechain.insert("isSidechain"_L1, true);
     const std::pair<const char *, QByteArray> cases[] = {
-        {"other record types", lines(claudeRecord(u"system"_s, t), claudeRecord(u"progress"_s, t))},
-        {"meta user record", lines(meta)},
-        {"tool results only", lines(claudeToolResult(u"t"_s, u"ok"_s, t))},
-        {"local-command output",
-         lines(claudeUser(u"<local-command-stdout>ok</local-command-stdout>"_s, t),
-               claudeUser(u"<command-name>/clear</command-name>\n<command-args></command-args>"_s, t))},
-        {"interruption marker", lines(claudeUser(u"[Request interrupted by user]"_s, t))},
-        {"clarification answer", lines(claudeUser(u"Clarification answer:\nWhich?\n\nMy answer: all"_s, t))},
-        {"sidechain records of a main session", lines(sidechain)},
-        {"no JSON", "not json\n[1,2]\n\"text\"\n"},
-        {"empty file", ""},
+        { "other record types", lines(claudeRecord(u"system"_s, t), claudeRecord(u"progress"_s, t)) },
+        { "meta user record", lines(meta) },
+        { "tool results only", lines(claudeToolResult(u"t"_s, u"ok"_s, t)) },
+        { "local-command output",
+            lines(claudeUser(u"<local-command-stdout>ok</local-command-stdout>"_s, t),
+                claudeUser(u"<command-name>/clear</command-name>\n<command-args></command-args>"_s, t)) },
+        { "interruption marker", lines(claudeUser(u"[Request interrupted by user]"_s, t)) },
+        { "clarification answer", lines(claudeUser(u"Clarification answer:\nWhich?\n\nMy answer: all"_s, t)) },
+        { "sidechain records of a main session", lines(sidechain) },
+        { "no JSON", "not json\n[1,2]\n\"text\"\n" },
+        { "empty file", "" },
     };
     for (const auto &[name, content] : cases)
         EXPECT_FALSE(summarize(content)) << name;
-    EXPECT_FALSE(summarizeClaudeSessionFile(TestEnvironment::scratchHome() + u"/missing.jsonl"_s, u"p"_s, false,
-                                            std::nullopt, std::nullopt));
+    EXPECT_FALSE(summarizeClaudeSessionFile(
+        TestEnvironment::scratchHome() + u"/missing.jsonl"_s, u"p"_s, false, std::nullopt, std::nullopt));
 }
 
 TEST(ClaudeSessionSummary, SidechainRecordsCountInASubagentFile)
@@ -120,10 +121,10 @@ TEST(ClaudeSessionSummary, SubagentIdsComeFromTheRecordsElseTheSessionFolder)
         std::optional<QString> agentID;
     };
     const IdCase cases[] = {
-        {"records name no session", QString(), u"a1b2"_s, u"S::subagent::a1b2"_s, u"S"_s, u"a1b2"_s},
-        {"records name the parent", u"P"_s, u"a1b2"_s, u"P::subagent::a1b2"_s, u"P"_s, u"a1b2"_s},
-        {"no hint: the record's agent id", u"P"_s, std::nullopt, u"P::subagent::rec"_s, u"P"_s, u"rec"_s},
-        {"hint kept untrimmed in agentID", u"P"_s, u" x "_s, u"P::subagent::x"_s, u"P"_s, u" x "_s},
+        { "records name no session", QString(), u"a1b2"_s, u"S::subagent::a1b2"_s, u"S"_s, u"a1b2"_s },
+        { "records name the parent", u"P"_s, u"a1b2"_s, u"P::subagent::a1b2"_s, u"P"_s, u"a1b2"_s },
+        { "no hint: the record's agent id", u"P"_s, std::nullopt, u"P::subagent::rec"_s, u"P"_s, u"rec"_s },
+        { "hint kept untrimmed in agentID", u"P"_s, u" x "_s, u"P::subagent::x"_s, u"P"_s, u" x "_s },
     };
     for (const IdCase &c : cases) {
         QJsonObject record = claudeUser(u"hi"_s, t, c.recordSession);
@@ -139,8 +140,8 @@ TEST(ClaudeSessionSummary, SubagentIdsComeFromTheRecordsElseTheSessionFolder)
 
 TEST(ClaudeSessionSummary, WithoutSessionIdTheFileStemNamesTheSession)
 {
-    const auto summary =
-        summarize(lines(claudeUser(u"   "_s, u"2026-01-31T09:00:00Z"_s, QString())), u"0123456789abcdef.jsonl"_s);
+    const auto summary
+        = summarize(lines(claudeUser(u"   "_s, u"2026-01-31T09:00:00Z"_s, QString())), u"0123456789abcdef.jsonl"_s);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->id, u"0123456789abcdef"_s);
     EXPECT_EQ(summary->title, u"Session 01234567"_s);
@@ -169,10 +170,10 @@ TEST(ClaudeSessionSummary, PreviewsFollowTheLatestMessages)
 {
     const QString longText = QString(1000, u'x');
     const auto summary = summarize(lines(claudeUser(longText, u"2026-01-31T09:00:00Z"_s),
-                                         claudeText(u"first answer"_s, u"end_turn"_s, u"2026-01-31T09:00:01Z"_s),
-                                         claudeUser(u"second"_s, u"2026-01-31T09:00:02Z"_s),
-                                         claudeText(u"partial"_s, u"max_tokens"_s, u"2026-01-31T09:00:03Z"_s),
-                                         claudeText(u"no reason"_s, QString(), u"2026-01-31T09:00:04Z"_s)));
+        claudeText(u"first answer"_s, u"end_turn"_s, u"2026-01-31T09:00:01Z"_s),
+        claudeUser(u"second"_s, u"2026-01-31T09:00:02Z"_s),
+        claudeText(u"partial"_s, u"max_tokens"_s, u"2026-01-31T09:00:03Z"_s),
+        claudeText(u"no reason"_s, QString(), u"2026-01-31T09:00:04Z"_s)));
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->preview, longText) << "the first message is kept whole";
     EXPECT_EQ(summary->latestUserPreview, u"second"_s);
@@ -188,8 +189,7 @@ TEST(ClaudeSessionSummary, PreviewsFollowTheLatestMessages)
 TEST(ClaudeSessionSummary, DatesComeFromParsableTimestampsOfAnyRecord)
 {
     const auto summary = summarize(lines(claudeUser(u"hi"_s, u"2025-01-31T08:15:30.123Z"_s),
-                                         claudeUser(u"again"_s, u"yesterday"_s),
-                                         claudeRecord(u"progress"_s, u"2025-01-31T08:20:00Z"_s)));
+        claudeUser(u"again"_s, u"yesterday"_s), claudeRecord(u"progress"_s, u"2025-01-31T08:20:00Z"_s)));
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->messageCount, 2);
     EXPECT_EQ(summary->lastUserMessageAt, at("2025-01-31T08:15:30.123Z"));
@@ -211,7 +211,7 @@ TEST(ClaudeSessionSummary, WithoutTimestampsTheFileDateIsUsed)
 TEST(ClaudeSessionSummary, LineEndingsDoNotMatter)
 {
     QByteArray content = lines(claudeUser(u"one"_s, u"2026-01-31T09:00:00Z"_s),
-                               claudeText(u"answer"_s, u"end_turn"_s, u"2026-01-31T09:00:01Z"_s));
+        claudeText(u"answer"_s, u"end_turn"_s, u"2026-01-31T09:00:01Z"_s));
     content.replace('\n', "\r\n");
     content.chop(2); // the last line ends without a line feed
     const auto summary = summarize(content);

@@ -191,3 +191,25 @@ TEST(TranscriptMarkup, ClaudeLocalCommandMarkup)
     for (const auto &[text, markup] : cases)
         EXPECT_EQ(TranscriptMarkup::isClaudeLocalCommandMarkup(text), markup) << text.toStdString();
 }
+
+TEST(UserMessageCleanup, TranscriptSelectedSkills)
+{
+    using Skill_ = ChatMessage::SelectedSkill;
+    const QString prompt = composedPrompt(u"fix the build"_s, { u"/a.png"_s, u"/b.txt"_s },
+        { { u"Alpha"_s, u"---\nname: alpha-tool\n---\nUse it."_s }, { u"Beta"_s, u"No front matter."_s } });
+    EXPECT_EQ(transcriptSelectedSkills(prompt),
+        (QList<Skill_>{ { u"transcript-selected-skill-alpha-tool"_s, u"alpha-tool"_s, u"Alpha"_s },
+            { u"transcript-selected-skill-beta"_s, u"beta"_s, u"Beta"_s } }));
+    EXPECT_EQ(userMessageDisplayText(prompt), u"fix the build"_s + Literals::attachedFilesHeader + u"/a.png\n/b.txt"_s);
+    EXPECT_EQ(splitAttachedFiles(userMessageDisplayText(prompt)).paths, (QStringList{ u"/a.png"_s, u"/b.txt"_s }));
+
+    // Equal slugs get the position appended; a name without letters or digits gets one from its
+    // position.
+    EXPECT_EQ(
+        transcriptSelectedSkills(u"Use these selected skills for this request: A B, A-B, ***.\nUser request:\nx"_s),
+        (QList<Skill_>{ { u"transcript-selected-skill-a-b"_s, u"a-b"_s, u"A B"_s },
+            { u"transcript-selected-skill-a-b-1"_s, u"a-b"_s, u"A-B"_s },
+            { u"transcript-selected-skill-skill-2"_s, u"skill-2"_s, u"***"_s } }));
+    EXPECT_EQ(transcriptSelectedSkills(u"fix it\nSkill: Alpha"_s), QList<Skill_>());
+    EXPECT_EQ(transcriptSelectedSkills(QString()), QList<Skill_>());
+}
