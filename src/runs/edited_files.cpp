@@ -1,5 +1,6 @@
 #include "runs/edited_files.h"
 
+#include "runs/path_names.h"
 #include "runs/run_log.h"
 
 #include <QDir>
@@ -28,15 +29,6 @@ std::optional<QString> readUtf8File(const QString &path)
     if (decoder.hasError())
         return std::nullopt;
     return text;
-}
-
-QString expandedTilde(const QString &path)
-{
-    if (path == u'~')
-        return QDir::homePath();
-    if (path.startsWith("~/"_L1))
-        return QDir::homePath() + path.sliced(1);
-    return path;
 }
 
 } // namespace
@@ -131,19 +123,19 @@ std::optional<QList<GitDiffLine>> persistedInlineDiffLines(const QString &path, 
     const QHash<QString, QList<GitDiffLine>> &stored = *record.persistedInlineDiffLinesByPath;
     if (const auto found = stored.constFind(path); found != stored.cend())
         return *found;
-    const QString expanded = expandedTilde(path);
+    const QString expanded = PathNames::expandingTilde(path);
     if (const auto found = stored.constFind(expanded); found != stored.cend())
         return *found;
     if (expanded.startsWith(u'/')) {
         if (const auto found = stored.constFind(QDir::cleanPath(expanded)); found != stored.cend())
             return *found;
     }
-    const QString name = RunLog::lastPathComponent(expanded).toLower();
+    const QString name = PathNames::lastPathComponent(expanded).toLower();
     if (name.isEmpty())
         return std::nullopt;
     std::optional<QList<GitDiffLine>> match;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (RunLog::lastPathComponent(it.key()).toLower() != name)
+        if (PathNames::lastPathComponent(it.key()).toLower() != name)
             continue;
         if (match)
             return std::nullopt; // more than one file of that name: no guess
@@ -165,7 +157,7 @@ void storeInlineDiffLines(AgentRunRecord &record, const QString &path, const QLi
 bool pathMatchesEditedPaths(const QString &path, const QSet<QString> &lowercasedPaths)
 {
     const QString lowered = path.toLower();
-    if (lowercasedPaths.contains(lowered) || lowercasedPaths.contains(RunLog::lastPathComponent(path).toLower()))
+    if (lowercasedPaths.contains(lowered) || lowercasedPaths.contains(PathNames::lastPathComponent(path).toLower()))
         return true;
     for (const QString &member : lowercasedPaths) {
         if (lowered.size() > member.size() && lowered.endsWith(member)

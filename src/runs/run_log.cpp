@@ -1,5 +1,6 @@
 #include "runs/run_log.h"
 
+#include "runs/path_names.h"
 #include "runs/timeline_text.h"
 
 #include <QCollator>
@@ -200,7 +201,7 @@ QSet<QString> editedPathKeysFromLog(const QList<AgentRunLogEntry> &entries)
     QSet<QString> keys;
     const auto addPath = [&keys](const QString &path) {
         keys.insert(path.toLower());
-        keys.insert(lastPathComponent(path).toLower());
+        keys.insert(PathNames::lastPathComponent(path).toLower());
     };
     for (const AgentRunLogEntry &entry : entries) {
         const QString trimmed = entry.text.trimmed();
@@ -229,16 +230,6 @@ void sortEditedFiles(QList<AgentRunEditedFile> &files)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(files.begin(), files.end(),
         [&collator](const auto &a, const auto &b) { return collator.compare(a.path, b.path) < 0; });
-}
-
-QString lastPathComponent(const QString &path)
-{
-    QStringView view(path);
-    while (view.size() > 1 && view.endsWith(u'/'))
-        view.chop(1);
-    if (view == u"/")
-        return u"/"_s;
-    return view.sliced(view.lastIndexOf(u'/') + 1).toString();
 }
 
 } // namespace RunLog

@@ -52,7 +52,4 @@ void insertEditedFilesKeepingExisting(
 // Sorts edited files by path as editedFilesFromLog does (stable).
 void sortEditedFiles(QList<AgentRunEditedFile> &files);
 
-// The last component of a path, trailing separators ignored ("/" stays "/").
-QString lastPathComponent(const QString &path);
-
 } // namespace RunLog
