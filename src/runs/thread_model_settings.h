@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ai_provider.h"
+#include "model/chat_message.h"
 #include "model/json_decoder.h"
 
 #include <QHash>
@@ -31,5 +33,9 @@ QHash<QString, ThreadModelSettings> loadThreadModelSettingsMap();
 
 // The entry of one thread; nothing for an empty id, without reading the user defaults.
 std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID);
+
+// The provider a message most likely came from, for provider badges: the run record's provider, or
+// a guess from words of the model label; nothing without either.
+std::optional<AIProvider> inferredMessageProvider(const ChatMessage &message);
 
 } // namespace ThreadModelSettingsStore
