@@ -1,0 +1,96 @@
+#include "runs/collection_rules.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace CollectionRules {
+
+namespace {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+QDateTime recordDate(const AgentRunRecord &record)
+{
+    return record.finishedAt.value_or(record.startedAt);
+}
+
+QString effectiveRunID(const AgentRunRecord &record)
+{
+    const QString runID = record.runID.trimmed();
+    return runID.isEmpty() ? record.id.trimmed() : runID;
+}
+
+QString lastPathComponent(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+bool textPrecedes(const QString &a, const QString &b)
+{
+    if (isAscii(a) && isAscii(b))
+        return a < b;
+    // UTF-16 order differs from code-point order where surrogates meet U+E000..U+FFFF.
+    const QList<uint> left = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(), right.cend());
+}
+
+bool localizedCaseInsensitivePrecedes(const QString &a, const QString &b)
+{
+    // A collator is not safe to share between threads; each thread keeps its own, made for the
+    // locale current when the thread first compares.
+    thread_local QCollator collator = [] {
+        QCollator made(QLocale::system());
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return collator.compare(a, b) < 0;
+}
+
+bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b)
+{
+    return localizedCaseInsensitivePrecedes(a.path, b.path);
+}
+
+bool agentRunRecordStartPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
+{
+    return a.startedAt < b.startedAt;
+}
+
+bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
+{
+    const QDateTime dateA = recordDate(a);
+    const QDateTime dateB = recordDate(b);
+    if (dateA != dateB)
+        return dateA < dateB;
+    return textPrecedes(effectiveRunID(a), effectiveRunID(b));
+}
+
+bool lineChangePrecedes(const OrderedChange &a, const OrderedChange &b)
+{
+    if (a.offset != b.offset)
+        return a.offset < b.offset;
+    return a.order < b.order;
+}
+
+QHash<QString, QList<GitDiffLine>> inlineDiffEntriesNamed(
+    const QHash<QString, QList<GitDiffLine>> &inlineDiffLinesByPath, const QString &lowercasedName)
+{
+    QHash<QString, QList<GitDiffLine>> kept;
+    for (auto it = inlineDiffLinesByPath.cbegin(); it != inlineDiffLinesByPath.cend(); ++it) {
+        if (lastPathComponent(it.key()).toLower() == lowercasedName)
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
+}
+
+} // namespace CollectionRules
