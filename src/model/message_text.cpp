@@ -1,0 +1,433 @@
+#include "model/message_text.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Every surrogate pair is one scalar; no white space lies outside the basic plane.
+bool isWhiteCharacter(QStringView character)
+{
+    return !character.isEmpty() && character.front().isSpace();
+}
+
+bool isLineBreakCharacter(QStringView character)
+{
+    if (character.isEmpty())
+        return false;
+    const char16_t first = character.front().unicode();
+    return (first >= 0x0A && first <= 0x0D) || first == 0x85 || first == 0x2028 || first == 0x2029;
+}
+
+// Calls `f` with each character of the text, in order; stops when `f` returns false.
+template <typename F> void forEachCharacter(QStringView text, F f)
+{
+    if (isAscii(text)) {
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+            if (!f(text.mid(i, length)))
+                return;
+            i += length;
+        }
+        return;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype start = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        if (!f(text.mid(start, next - start)))
+            return;
+        start = next;
+    }
+}
+
+// The same from the last character to the first.
+template <typename F> void forEachCharacterBackwards(QStringView text, F f)
+{
+    if (isAscii(text)) {
+        for (qsizetype end = text.size(); end > 0;) {
+            const qsizetype length = end >= 2 && text[end - 2] == u'\r' && text[end - 1] == u'\n' ? 2 : 1;
+            if (!f(text.mid(end - length, length)))
+                return;
+            end -= length;
+        }
+        return;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    finder.toEnd();
+    qsizetype end = text.size();
+    for (qsizetype previous = finder.toPreviousBoundary(); previous >= 0 && end > 0;
+         previous = finder.toPreviousBoundary()) {
+        if (!f(text.mid(previous, end - previous)))
+            return;
+        end = previous;
+    }
+}
+
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = 0;
+    forEachCharacter(text, [&](QStringView) { return ++count, true; });
+    return count;
+}
+
+qsizetype lineBreakCount(QStringView text)
+{
+    qsizetype count = 0;
+    forEachCharacter(text, [&](QStringView character) {
+        count += isLineBreakCharacter(character) ? 1 : 0;
+        return true;
+    });
+    return count;
+}
+
+qsizetype nonWhitespaceScalarCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++count;
+            ++i;
+        } else if (!c.isSpace()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString leadingNonWhitespaceLowercased(QStringView text, qsizetype n)
+{
+    QString result;
+    qsizetype taken = 0;
+    forEachCharacter(text, [&](QStringView character) {
+        if (taken >= n)
+            return false;
+        if (!isWhiteCharacter(character)) {
+            result += character.toString().toLower();
+            ++taken;
+        }
+        return true;
+    });
+    return result;
+}
+
+QString trailingNonWhitespaceLowercased(QStringView text, qsizetype n)
+{
+    QStringList taken;
+    forEachCharacterBackwards(text, [&](QStringView character) {
+        if (taken.size() >= n)
+            return false;
+        if (!isWhiteCharacter(character))
+            taken.prepend(character.toString().toLower());
+        return true;
+    });
+    return taken.join(QString());
+}
+
+QString withLineFeeds(const QString &text)
+{
+    QString normalized = text;
+    normalized.replace("\r\n"_L1, "\n"_L1);
+    return normalized;
+}
+
+struct ParagraphBreak {
+    qsizetype start; // the first line feed
+    qsizetype end; // just after the second
+    qsizetype countBefore; // non-white scalars before the break
+};
+
+// Splits a text that is `copies` repetitions of a block into its copies, by walking its characters
+// until each copy's key reaches the block's key. Empty when the text does not split that way.
+QStringList splitIntoCopies(QStringView text, const QString &blockKey, qsizetype copies)
+{
+    const qsizetype blockKeyLength = characterCount(blockKey);
+    QStringList result;
+    QString piece;
+    QString key;
+    qsizetype keyLength = 0;
+    bool failed = false;
+    forEachCharacter(text, [&](QStringView character) {
+        piece += character;
+        if (isWhiteCharacter(character))
+            return true;
+        const QString lowered = character.toString().toLower();
+        key += lowered;
+        keyLength += characterCount(lowered);
+        if (keyLength < blockKeyLength)
+            return true;
+        if (key != blockKey) {
+            failed = true;
+            return false;
+        }
+        result.append(piece.trimmed());
+        piece.clear();
+        key.clear();
+        keyLength = 0;
+        return true;
+    });
+    if (failed || result.size() != copies)
+        return {};
+    return result;
+}
+
+bool isFileViewer(const QString &tool)
+{
+    return tool == "cat"_L1 || tool == "sed"_L1 || tool == "head"_L1 || tool == "tail"_L1;
+}
+
+// The last component of a word read as a file path; trailing separators are ignored and "/" stays.
+QString lastPathComponent(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    if (trimmed == "/"_L1)
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
+
+// The text after the last dot of the last component; a leading dot (a hidden file) is no extension.
+QString pathExtension(const QString &path)
+{
+    const QString name = lastPathComponent(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString trimmedOf(const QString &text, QStringView characters)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && characters.contains(text[start]))
+        ++start;
+    while (end > start && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(start, end - start).trimmed();
+}
+
+} // namespace
+
+namespace MessageText {
+
+QString stripWritingDirective(const QString &text)
+{
+    const QString normalized = withLineFeeds(text);
+    static const QRegularExpression directive(
+        u"^\\s*:::writing\\{[^}\\r\\n]*\\}"_s, QRegularExpression::UseUnicodePropertiesOption);
+    if (const auto match = directive.match(normalized); match.hasMatch()) {
+        const QStringList lines = normalized.mid(match.capturedEnd()).split(u'\n');
+        const auto close
+            = std::find_if(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed() == ":::"_L1; });
+        return QStringList(lines.begin(), close).join(u'\n').trimmed();
+    }
+
+    QStringList kept;
+    bool removed = false;
+    for (const QString &line : normalized.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(":::writing{"_L1) && trimmed.endsWith(u'}')) {
+            removed = true;
+            continue;
+        }
+        kept.append(line);
+    }
+    if (removed) {
+        for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+            const QString trimmed = kept[i].trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            if (trimmed == ":::"_L1)
+                kept.removeAt(i);
+            break;
+        }
+    }
+    return kept.join(u'\n').trimmed();
+}
+
+QString lowercasedWithoutWhitespace(const QString &text)
+{
+    if (isAscii(text)) {
+        QString key;
+        key.reserve(text.size());
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x09 && u <= 0x0D) || u == 0x20)
+                continue;
+            key.append(u >= u'A' && u <= u'Z' ? QChar(u + 0x20) : c);
+        }
+        return key;
+    }
+    QString key;
+    const QString lowered = text.toLower();
+    forEachCharacter(lowered, [&](QStringView character) {
+        if (!isWhiteCharacter(character))
+            key += character;
+        return true;
+    });
+    return key;
+}
+
+bool isNearDuplicateText(const QString &a, const QString &b)
+{
+    const qsizetype na = nonWhitespaceScalarCount(a);
+    const qsizetype nb = nonWhitespaceScalarCount(b);
+    if (na < 60 || nb < 60)
+        return false;
+    if (static_cast<double>(std::min(na, nb)) / static_cast<double>(std::max(na, nb)) < 0.9)
+        return false;
+    if (leadingNonWhitespaceLowercased(a, 48) != leadingNonWhitespaceLowercased(b, 48))
+        return false;
+    return trailingNonWhitespaceLowercased(a, 32) == trailingNonWhitespaceLowercased(b, 32);
+}
+
+QString collapseRepeatedText(const QString &text)
+{
+    const QString t = withLineFeeds(text).trimmed();
+    if (t.isEmpty())
+        return {};
+
+    // A paragraph break is a line feed directly after another; a third in a row pairs with a fourth.
+    QList<ParagraphBreak> breaks;
+    qsizetype total = 0;
+    bool afterLineFeed = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'\n') {
+            if (afterLineFeed)
+                breaks.append({ i - 1, i + 1, total });
+            afterLineFeed = !afterLineFeed;
+            continue;
+        }
+        afterLineFeed = false;
+        if (c.isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+            ++total;
+            ++i;
+        } else if (!c.isSpace()) {
+            ++total;
+        }
+    }
+    if (breaks.isEmpty())
+        return t;
+
+    // The whole text is the block before a break written two, three or four times.
+    for (const ParagraphBreak &paragraphBreak : breaks) {
+        const qsizetype blockCount = paragraphBreak.countBefore;
+        if (blockCount < 12)
+            continue;
+        qsizetype copies = 0;
+        for (const qsizetype factor : { 2, 3, 4 }) {
+            if (total == factor * blockCount)
+                copies = factor;
+        }
+        if (copies == 0)
+            continue;
+        const QStringView block = QStringView(t).left(paragraphBreak.start);
+        const QString blockKey = lowercasedWithoutWhitespace(block.toString());
+        if (lowercasedWithoutWhitespace(t) != blockKey.repeated(copies))
+            continue;
+        const QStringList pieces = splitIntoCopies(t, blockKey, copies);
+        if (pieces.isEmpty())
+            return block.toString().trimmed();
+        // The copy with the most line breaks, the earliest on a tie.
+        return *std::max_element(pieces.begin(), pieces.end(),
+            [](const QString &a, const QString &b) { return lineBreakCount(a) < lineBreakCount(b); });
+    }
+
+    // Two halves around a break that are near-duplicates of each other.
+    for (const ParagraphBreak &paragraphBreak : breaks) {
+        const qsizetype before = paragraphBreak.countBefore;
+        const qsizetype after = total - before;
+        if (before < 60 || after < 60)
+            continue;
+        if (static_cast<double>(std::min(before, after)) / static_cast<double>(std::max(before, after)) < 0.85)
+            continue;
+        const QString first = t.left(paragraphBreak.start).trimmed();
+        const QString second = t.mid(paragraphBreak.end).trimmed();
+        if (!isNearDuplicateText(first, second))
+            continue;
+        const qsizetype firstBreaks = lineBreakCount(first);
+        const qsizetype secondBreaks = lineBreakCount(second);
+        if (firstBreaks != secondBreaks)
+            return firstBreaks > secondBreaks ? first : second;
+        return characterCount(second) > characterCount(first) ? second : first;
+    }
+    return t;
+}
+
+bool isErrorLine(const QString &line)
+{
+    const QString lowered = line.toLower();
+    if (lowered.contains("codex_core::util"_L1)
+        && lowered.contains("custom tool call output is missing for call id:"_L1))
+        return false;
+    return lowered.contains("error"_L1) || lowered.contains("failed"_L1);
+}
+
+QStringList splitShellWords(const QString &command)
+{
+    static const QRegularExpression word(
+        u"'([^']*)'|\"([^\"]*)\"|(\\S+)"_s, QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words;
+    for (const QRegularExpressionMatch &match : word.globalMatch(command)) {
+        for (int group = 1; group <= 3; ++group) {
+            if (match.hasCaptured(group)) {
+                words.append(match.captured(group));
+                break;
+            }
+        }
+    }
+    return words;
+}
+
+std::optional<QString> summarizeShellCommand(const QString &command)
+{
+    // Words that hold a whole viewing command (a shell's quoted script) are opened up.
+    QStringList words;
+    for (const QString &word : splitShellWords(command)) {
+        const QString lowered = word.toLower();
+        const bool hasWhite = std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); });
+        if (hasWhite
+            && (lowered.contains("cat "_L1) || lowered.contains("sed "_L1) || lowered.contains("head "_L1)
+                || lowered.contains("tail "_L1)))
+            words.append(splitShellWords(word));
+        else
+            words.append(word);
+    }
+
+    static const QRegularExpression sedAddress(
+        u"^\\d+(?:,\\d+)?[a-zA-Z]$"_s, QRegularExpression::UseUnicodePropertiesOption);
+    std::optional<QString> found;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString tool = lastPathComponent(words[i]).toLower();
+        if (!isFileViewer(tool))
+            continue;
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const QString &word = words[j];
+            if (word == "&&"_L1 || word == "||"_L1 || word == "|"_L1 || word == ";"_L1)
+                break;
+            const QString argument = trimmedOf(word, u"\"';");
+            if (argument.isEmpty() || argument.startsWith(u'-') || argument.startsWith(u'>')
+                || argument.startsWith(u'<') || argument == "/dev/null"_L1)
+                continue;
+            if (tool == "sed"_L1 && sedAddress.match(argument).hasMatch())
+                continue;
+            if (argument.contains(u'/') || !pathExtension(argument).isEmpty()) {
+                if (QString name = lastPathComponent(argument); !name.isEmpty())
+                    found = std::move(name);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace MessageText

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Pure text functions shared by the runners, the run timeline and both transcript views to clean
+// and compare message text. Characters are what a reader sees (extended grapheme clusters); a
+// white character is one whose first scalar has the Unicode White_Space property.
+namespace MessageText {
+
+// Removes the writing directive agents put around prose: a line ":::writing{...}" opening a
+// block that a ":::" line closes. Line ends are normalised to LF and the result is trimmed.
+QString stripWritingDirective(const QString &text);
+
+// The comparison key of a text: lower-cased, every white character removed.
+QString lowercasedWithoutWhitespace(const QString &text);
+
+// Whether two texts of at least 60 non-white scalars each, of similar length (ratio at least 0.9),
+// share their first 48 and last 32 non-white characters (ignoring case).
+bool isNearDuplicateText(const QString &a, const QString &b);
+
+// Turns a text that is one block written two to four times over, separated by blank lines, into
+// one copy of the block; near-duplicate halves give the fuller half. Other texts come back
+// trimmed.
+QString collapseRepeatedText(const QString &text);
+
+// Whether a line of a CLI's output reports an error ("error" or "failed", any case), except a
+// known harmless warning of the Codex CLI.
+bool isErrorLine(const QString &line);
+
+// The name of the file that a file-viewing command (cat, sed, head, tail) displays, the last one
+// when there are several; absent when there is none.
+std::optional<QString> summarizeShellCommand(const QString &command);
+
+// The words of a command line: single-quoted text, double-quoted text (quotes dropped) or runs of
+// non-white characters.
+QStringList splitShellWords(const QString &command);
+
+} // namespace MessageText
