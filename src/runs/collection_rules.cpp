@@ -1,5 +1,7 @@
 #include "runs/collection_rules.h"
 
+#include "runs/run_record_merging.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -12,17 +14,6 @@ namespace {
 bool isAscii(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-QDateTime recordDate(const AgentRunRecord &record)
-{
-    return record.finishedAt.value_or(record.startedAt);
-}
-
-QString effectiveRunID(const AgentRunRecord &record)
-{
-    const QString runID = record.runID.trimmed();
-    return runID.isEmpty() ? record.id.trimmed() : runID;
 }
 
 QString lastPathComponent(QString path)
@@ -61,6 +52,28 @@ bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b
     return localizedCaseInsensitivePrecedes(a.path, b.path);
 }
 
+bool pendingSidebarThreadPrecedes(const PendingSidebarThread &a, const PendingSidebarThread &b)
+{
+    if (a.modifiedAt != b.modifiedAt)
+        return a.modifiedAt > b.modifiedAt;
+    return textPrecedes(a.id, b.id);
+}
+
+bool pendingSteerInstructionPrecedes(const PendingSteerInstruction &a, const PendingSteerInstruction &b)
+{
+    if (a.createdAt != b.createdAt)
+        return a.createdAt < b.createdAt;
+    return a.id.toString(QUuid::WithoutBraces).toUpper() < b.id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool presentationFallbackPrecedes(
+    const ChatMessagePresentationFallbackMetadata &a, const ChatMessagePresentationFallbackMetadata &b)
+{
+    if (!a.timestamp || !b.timestamp)
+        return a.timestamp.has_value() && !b.timestamp.has_value();
+    return *a.timestamp < *b.timestamp;
+}
+
 bool agentRunRecordStartPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
 {
     return a.startedAt < b.startedAt;
@@ -68,11 +81,11 @@ bool agentRunRecordStartPrecedes(const AgentRunRecord &a, const AgentRunRecord &
 
 bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
 {
-    const QDateTime dateA = recordDate(a);
-    const QDateTime dateB = recordDate(b);
+    const QDateTime dateA = RunRecordMerging::recordDate(a);
+    const QDateTime dateB = RunRecordMerging::recordDate(b);
     if (dateA != dateB)
         return dateA < dateB;
-    return textPrecedes(effectiveRunID(a), effectiveRunID(b));
+    return textPrecedes(RunRecordMerging::effectiveRunID(a), RunRecordMerging::effectiveRunID(b));
 }
 
 bool lineChangePrecedes(const OrderedChange &a, const OrderedChange &b)

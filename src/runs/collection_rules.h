@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/agent_run_record.h"
+#include "model/chat_message_presentation.h"
 #include "model/git_diff_line.h"
+#include "model/pending_sidebar_thread.h"
+#include "model/pending_steer_instruction.h"
 #include "runs/line_diff.h"
 #include "runs/pending_permission_request_kind.h"
 
@@ -48,6 +51,16 @@ template <typename Event> bool transcriptRealtimeEventPrecedes(const Event &a, c
 }
 
 bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b);
+
+// Pending sidebar threads: newest `modifiedAt` first, then by id.
+bool pendingSidebarThreadPrecedes(const PendingSidebarThread &a, const PendingSidebarThread &b);
+
+// The steer queue: oldest first, then by the upper-case text of the ids.
+bool pendingSteerInstructionPrecedes(const PendingSteerInstruction &a, const PendingSteerInstruction &b);
+
+// Presentation fallbacks by timestamp; one without a timestamp comes after every dated one.
+bool presentationFallbackPrecedes(
+    const ChatMessagePresentationFallbackMetadata &a, const ChatMessagePresentationFallbackMetadata &b);
 
 // Records by `startedAt` only: records of one start keep their order, so a record appended after
 // the stored ones stays behind a stored record of the same start.
