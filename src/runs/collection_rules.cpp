@@ -1,5 +1,6 @@
 #include "runs/collection_rules.h"
 
+#include "runs/run_keys.h"
 #include "runs/run_record_merging.h"
 
 #include <QCollator>
@@ -47,6 +48,33 @@ bool localizedCaseInsensitivePrecedes(const QString &a, const QString &b)
     return collator.compare(a, b) < 0;
 }
 
+bool threadFolderPrecedes(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b)
+{
+    return localizedCaseInsensitivePrecedes(a.title, b.title);
+}
+
+bool datedThreadSummaryPrecedes(
+    const std::pair<ClaudeThreadSummary, QDateTime> &a, const std::pair<ClaudeThreadSummary, QDateTime> &b)
+{
+    if (a.second != b.second)
+        return a.second < b.second;
+    return textPrecedes(a.first.id, b.first.id);
+}
+
+bool threadSummaryPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b)
+{
+    return a.modifiedAt > b.modifiedAt;
+}
+
+bool recentThreadPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b)
+{
+    if (a.lastUserMessageAt != b.lastUserMessageAt)
+        return a.lastUserMessageAt > b.lastUserMessageAt;
+    if (a.modifiedAt != b.modifiedAt)
+        return a.modifiedAt > b.modifiedAt;
+    return textPrecedes(a.id, b.id);
+}
+
 bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b)
 {
     return localizedCaseInsensitivePrecedes(a.path, b.path);
@@ -85,7 +113,7 @@ bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
     const QDateTime dateB = RunRecordMerging::recordDate(b);
     if (dateA != dateB)
         return dateA < dateB;
-    return textPrecedes(RunRecordMerging::effectiveRunID(a), RunRecordMerging::effectiveRunID(b));
+    return textPrecedes(RunKeys::effectiveRunID(a), RunKeys::effectiveRunID(b));
 }
 
 bool lineChangePrecedes(const OrderedChange &a, const OrderedChange &b)

@@ -2,6 +2,7 @@
 
 #include "model/agent_run_record.h"
 #include "model/chat_message_presentation.h"
+#include "model/claude_thread_summary.h"
 #include "model/git_diff_line.h"
 #include "model/pending_sidebar_thread.h"
 #include "model/pending_steer_instruction.h"
@@ -50,7 +51,21 @@ template <typename Event> bool transcriptRealtimeEventPrecedes(const Event &a, c
     return quint64(a.sequence) < quint64(b.sequence);
 }
 
+// Folders of the thread list by title, in the user's locale with case ignored.
+bool threadFolderPrecedes(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b);
+
 bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b);
+
+// A run's subagent threads paired with their transcripts' creation dates: earliest first, then
+// by thread id.
+bool datedThreadSummaryPrecedes(
+    const std::pair<ClaudeThreadSummary, QDateTime> &a, const std::pair<ClaudeThreadSummary, QDateTime> &b);
+
+// Threads inside a folder: newest `modifiedAt` first; equal times keep the caller's order.
+bool threadSummaryPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b);
+
+// Threads by recent use: newest `lastUserMessageAt`, then newest `modifiedAt`, then by id.
+bool recentThreadPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b);
 
 // Pending sidebar threads: newest `modifiedAt` first, then by id.
 bool pendingSidebarThreadPrecedes(const PendingSidebarThread &a, const PendingSidebarThread &b);

@@ -2,6 +2,7 @@
 
 #include "model/message_text.h"
 #include "runs/collection_rules.h"
+#include "runs/run_keys.h"
 
 #include <QTextBoundaryFinder>
 
@@ -117,12 +118,6 @@ QString trimmedText(const std::optional<QString> &text)
 QDateTime recordDate(const AgentRunRecord &record)
 {
     return record.finishedAt.value_or(record.startedAt);
-}
-
-QString effectiveRunID(const AgentRunRecord &record)
-{
-    const QString runID = record.runID.trimmed();
-    return runID.isEmpty() ? record.id.trimmed() : runID;
 }
 
 int agentRunRecordCompletenessScore(const AgentRunRecord &record)
@@ -324,7 +319,7 @@ std::optional<AgentRunRecord> attachAgentRunRecords(
     const AgentRunRecord *best = nullptr;
     int bestScore = 0;
     for (const AgentRunRecord &record : records) {
-        if (!includeSeen && seenRunIDs.contains(effectiveRunID(record)))
+        if (!includeSeen && seenRunIDs.contains(RunKeys::effectiveRunID(record)))
             continue;
         if (record.status == AgentRunStatus::Running && !record.finishedAt)
             continue;

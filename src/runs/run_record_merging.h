@@ -22,8 +22,6 @@ QString trimmedText(const std::optional<QString> &text);
 
 // `finishedAt`, or `startedAt` while the run has not finished.
 QDateTime recordDate(const AgentRunRecord &record);
-// The trimmed `runID`, or the trimmed `id` when the run id is blank.
-QString effectiveRunID(const AgentRunRecord &record);
 
 // How much a copy knows: log entries, edited files, an assistant message id, a summary, counts,
 // a final status and a finish date all add points.

@@ -114,6 +114,39 @@ TEST(CollectionRules, OrderingsOfViewModelCollections)
         (QStringList{ u"early"_s, u"late"_s, u"undated 1"_s, u"undated 2"_s }));
 }
 
+TEST(CollectionRules, ThreadOrders)
+{
+    const auto folder = [](const char *title) {
+        ClaudeThreadFolder made;
+        made.title = QString::fromLatin1(title);
+        return made;
+    };
+    EXPECT_EQ(
+        sortedNames(QList<ClaudeThreadFolder>{ folder("Banana"), folder("Notes"), folder("apple"), folder("notes") },
+            threadFolderPrecedes, [](const ClaudeThreadFolder &item) { return item.title; }),
+        (QStringList{ u"apple"_s, u"Banana"_s, u"Notes"_s, u"notes"_s }));
+
+    const auto thread = [](const char *id, double modified, double lastUser) {
+        ClaudeThreadSummary made;
+        made.id = QString::fromLatin1(id);
+        made.modifiedAt = at(modified);
+        made.lastUserMessageAt = at(lastUser);
+        return made;
+    };
+    const QList<ClaudeThreadSummary> threads{ thread("d", 5, 1), thread("c", 5, 1), thread("b", 9, 0),
+        thread("a", 1, 7), thread("e", 6, 1) };
+    const auto id = [](const ClaudeThreadSummary &item) { return item.id; };
+    EXPECT_EQ(sortedNames(threads, threadSummaryPrecedes, id), (QStringList{ u"b"_s, u"e"_s, u"d"_s, u"c"_s, u"a"_s }))
+        << "equal modification times keep the caller's order";
+    EXPECT_EQ(sortedNames(threads, recentThreadPrecedes, id), (QStringList{ u"a"_s, u"e"_s, u"c"_s, u"d"_s, u"b"_s }));
+
+    using Dated = std::pair<ClaudeThreadSummary, QDateTime>;
+    EXPECT_EQ(sortedNames(QList<Dated>{ { thread("y", 0, 0), at(5) }, { thread("x", 0, 0), at(5) },
+                              { thread("z", 0, 0), at(1) } },
+                  datedThreadSummaryPrecedes, [](const Dated &item) { return item.first.id; }),
+        (QStringList{ u"z"_s, u"x"_s, u"y"_s }));
+}
+
 TEST(CollectionRules, RunRecordOrders)
 {
     const QList<AgentRunRecord> records{
