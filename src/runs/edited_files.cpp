@@ -116,6 +116,48 @@ QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record)
     return files;
 }
 
+QList<GitDiffLine> inlineDiffLines(
+    const std::optional<QString> &before, const std::optional<QString> &after, qsizetype maxRows)
+{
+    if (maxRows <= 0)
+        return {};
+    const auto counts = lineChangeCounts(before, after);
+    if (!counts || (counts->additions <= 0 && counts->deletions <= 0))
+        return {};
+    const auto lineList = [](const std::optional<QString> &text) {
+        QStringList lines;
+        if (text) {
+            QString normalized;
+            for (const QStringView line : textLines(*text, normalized))
+                lines.append(line.toString());
+        }
+        return lines;
+    };
+    const QList<InlineDiffRow> rows = LineDiff::lineDiffRows(lineList(before), lineList(after));
+    if (rows.isEmpty())
+        return {};
+    return numberedDiffLines(LineDiff::foldUnchangedRows(rows, 3), maxRows);
+}
+
+QList<GitDiffLine> numberedDiffLines(const QList<InlineDiffRow> &rows, qsizetype maxRows)
+{
+    if (rows.isEmpty() || maxRows < 1)
+        return {};
+    const qsizetype shown = std::min(maxRows, rows.size());
+    QList<GitDiffLine> lines;
+    lines.reserve(shown + 1);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const InlineDiffRow &row = rows[i];
+        lines.append(
+            GitDiffLine{ QString::number(i), row.kind, row.oldLineNumber, row.newLineNumber, row.text, std::nullopt });
+    }
+    if (rows.size() > shown) {
+        lines.append(GitDiffLine{ u"truncated-"_s + QString::number(maxRows),
+            GitDiffLine::Kind::truncated(rows.size() - shown), std::nullopt, std::nullopt, QString(), std::nullopt });
+    }
+    return lines;
+}
+
 std::optional<QList<GitDiffLine>> persistedInlineDiffLines(const QString &path, const AgentRunRecord &record)
 {
     if (!record.persistedInlineDiffLinesByPath || record.persistedInlineDiffLinesByPath->isEmpty())

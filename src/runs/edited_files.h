@@ -2,6 +2,7 @@
 
 #include "model/agent_run_record.h"
 #include "model/git_diff_line.h"
+#include "runs/line_diff.h"
 
 #include <QList>
 #include <QSet>
@@ -40,6 +41,16 @@ std::optional<LineChangeCounts> lineChangeCounts(
 // The files of the run's pre-edit snapshots that differ from what is on disk now, with their
 // counts, sorted by path.
 QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record);
+
+// The inline diff rows of an edit: the line difference of the two versions (an absent text has no
+// lines) with unchanged stretches folded to three lines of context, numbered by numberedDiffLines.
+// No rows when nothing changed or the maximum is not positive. Callers pass 1200.
+QList<GitDiffLine> inlineDiffLines(
+    const std::optional<QString> &before, const std::optional<QString> &after, qsizetype maxRows);
+
+// The first maxRows rows with ids "0", "1", …, and when rows remain one "truncated-<maxRows>" row that
+// counts them.
+QList<GitDiffLine> numberedDiffLines(const QList<InlineDiffRow> &rows, qsizetype maxRows);
 
 // The stored inline diff of a path: by the path as given, with "~" expanded, as a clean absolute
 // path, or else by its file name when exactly one stored path has that name.

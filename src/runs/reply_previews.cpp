@@ -2,6 +2,7 @@
 
 #include "runs/chat_attachment_image_cache.h"
 #include "runs/text_metrics.h"
+#include "runs/text_normalizers.h"
 #include "runs/visible_characters.h"
 
 #include <QCoreApplication>
@@ -141,8 +142,7 @@ std::optional<qsizetype> presentationFallbackIndex(const ChatMessage &message,
 {
     if (message.role != ChatMessage::Role::User)
         return std::nullopt;
-    // simplified() makes every run of white space one blank and trims.
-    const QString key = message.text.simplified();
+    const QString key = TextNormalizers::collapsedWhitespace(message.text);
     if (key.isEmpty())
         return std::nullopt;
     std::optional<qsizetype> chosen;

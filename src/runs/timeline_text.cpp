@@ -6,12 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace TimelineText {
 
-QString timelineDedupKey(const QString &text)
-{
-    // simplified() collapses runs of Unicode white space into one blank and trims.
-    return text.toLower().simplified();
-}
-
 bool isReasoningNarrativeText(const QString &text)
 {
     static constexpr std::array phrases{

@@ -208,3 +208,61 @@ TEST(FileReads, SignatureHasSizeAndModificationTime)
     EXPECT_EQ(FileReads::fileSizeAndModificationTime(path), (FileReads::SizeAndModificationTime{ 5, 86400.25 }));
     EXPECT_EQ(FileReads::fileSizeAndModificationTime(scratchHome() + u"/missing"_s), std::nullopt);
 }
+
+TEST(InlineDiff, NumberedRowsEndWithATruncationRow)
+{
+    QList<InlineDiffRow> rows;
+    for (int i = 0; i < 1300; ++i)
+        rows.append(InlineDiffRow{ GitDiffLine::Kind::addition(), std::nullopt, i + 1, u"line %1"_s.arg(i) });
+    const QList<GitDiffLine> lines = EditedFiles::numberedDiffLines(rows, 1200);
+    ASSERT_EQ(lines.size(), 1201);
+    EXPECT_EQ(
+        lines[0], (GitDiffLine{ u"0"_s, GitDiffLine::Kind::addition(), std::nullopt, 1, u"line 0"_s, std::nullopt }));
+    EXPECT_EQ(lines[1199].id, u"1199"_s);
+    EXPECT_EQ(lines[1200],
+        (GitDiffLine{ u"truncated-1200"_s, GitDiffLine::Kind::truncated(100), std::nullopt, std::nullopt, QString(),
+            std::nullopt }));
+    EXPECT_EQ(EditedFiles::numberedDiffLines(rows.first(3), 1200).size(), 3);
+    EXPECT_TRUE(EditedFiles::numberedDiffLines(rows, 0).isEmpty());
+    EXPECT_TRUE(EditedFiles::numberedDiffLines({}, 1200).isEmpty());
+}
+
+TEST(InlineDiff, ChangedLineKeepsThreeLinesOfContext)
+{
+    QStringList before;
+    for (int i = 1; i <= 100; ++i)
+        before.append(u"line %1"_s.arg(i));
+    QStringList after = before;
+    after[49] = u"changed"_s;
+    const QList<GitDiffLine> lines = EditedFiles::inlineDiffLines(before.join(u'\n'), after.join(u'\n'), 1200);
+    QStringList shape;
+    for (const GitDiffLine &line : lines)
+        shape.append(
+            line.id + u':' + rawValue(line.kind.type()) + u':' + QString::number(line.kind.count()) + u':' + line.text);
+    EXPECT_EQ(shape,
+        (QStringList{
+            u"0:omittedContext:46:"_s,
+            u"1:context:0:line 47"_s,
+            u"2:context:0:line 48"_s,
+            u"3:context:0:line 49"_s,
+            u"4:deletion:0:line 50"_s,
+            u"5:addition:0:changed"_s,
+            u"6:context:0:line 51"_s,
+            u"7:context:0:line 52"_s,
+            u"8:context:0:line 53"_s,
+            u"9:omittedContext:47:"_s,
+        }));
+    EXPECT_EQ(lines[4].oldLineNumber, 50);
+    EXPECT_EQ(lines[5].newLineNumber, 50);
+}
+
+TEST(InlineDiff, NothingForUnchangedTextsOrNoRoom)
+{
+    EXPECT_TRUE(EditedFiles::inlineDiffLines(u"a\nb"_s, u"a\r\nb"_s, 1200).isEmpty());
+    EXPECT_TRUE(EditedFiles::inlineDiffLines(std::nullopt, std::nullopt, 1200).isEmpty());
+    EXPECT_TRUE(EditedFiles::inlineDiffLines(u"a"_s, u"b"_s, 0).isEmpty());
+    const QList<GitDiffLine> created = EditedFiles::inlineDiffLines(std::nullopt, u"x\ny"_s, 1200);
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(
+        created[1], (GitDiffLine{ u"1"_s, GitDiffLine::Kind::addition(), std::nullopt, 2, u"y"_s, std::nullopt }));
+}
