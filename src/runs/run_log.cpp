@@ -139,7 +139,7 @@ void appendRunLogEntry(
     if (kind == AgentRunLogKind::Milestone) {
         const QString key = TimelineText::timelineDedupKey(trimmed);
         for (const AgentRunLogEntry &entry : std::as_const(entries)) {
-            if (entry.kind == AgentRunLogKind::Milestone && TimelineText::timelineDedupKey(entry.text) == key)
+            if (entry.kind == AgentRunLogKind::Milestone && TimelineText::hasTimelineDedupKey(entry.text, key))
                 return;
         }
     }

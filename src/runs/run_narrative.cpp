@@ -94,60 +94,85 @@ QString lower(QStringView text)
     return text.toString().toLower();
 }
 
-bool isToolNoise(QStringView line)
+// The text lower-cased into a buffer of this thread that the next call reuses: the classifiers run
+// for every line of every streamed event, and most lines are ASCII.
+QStringView lowered(QStringView text)
 {
-    const QString lowered = lower(line);
-    if (equalsAny(lowered, { "direct"_L1, "tool_use"_L1 })
-        || startsWithAny(lowered, { "toolu_"_L1, ".bold"_L1, ".semibold"_L1 })
-        || containsAny(lowered, { "\\.bold"_L1, "\\.semibold"_L1, "tool_use"_L1, "toolu_"_L1 }))
+    thread_local QString buffer;
+    buffer.resize(text.size());
+    QChar *out = buffer.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            buffer = lower(text);
+            return buffer;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return buffer;
+}
+
+bool isToolNoise(QStringView line, QStringView lower)
+{
+    if (equalsAny(lower, { "direct"_L1, "tool_use"_L1 })
+        || startsWithAny(lower, { "toolu_"_L1, ".bold"_L1, ".semibold"_L1 })
+        || containsAny(lower, { "\\.bold"_L1, "\\.semibold"_L1, "tool_use"_L1, "toolu_"_L1 }))
         return true;
     return line.startsWith(u'/') && !line.contains(u' ')
         && (line.endsWith(".swift"_L1) || line.endsWith(".json"_L1) || line.endsWith(".md"_L1)
             || line.endsWith(".txt"_L1));
 }
 
-bool isCodeLike(QStringView line)
+bool isCodeLike(QStringView line, QStringView lower)
 {
     if (startsWithAny(line,
             { "```"_L1, "@@"_L1, "*** Begin Patch"_L1, "*** End Patch"_L1, "*** Update File:"_L1, "*** Add File:"_L1,
                 "*** Delete File:"_L1, "diff --git"_L1, "index "_L1, "--- "_L1, "+++ "_L1, "func "_L1, "struct "_L1,
                 "private "_L1, "let "_L1, "var "_L1 }))
         return true;
-    return lower(line).contains("apply_patch"_L1);
+    return lower.contains("apply_patch"_L1);
 }
 
-bool isActivityStatus(QStringView line)
+// `lower` is the lower-cased form of the trimmed line.
+bool isActivityStatus(QStringView lower)
 {
-    const QStringView trimmed = line.trimmed();
-    if (trimmed.isEmpty())
+    if (lower.isEmpty())
         return false;
-    const QString lowered = lower(trimmed);
-    if (equalsAny(lowered,
+    if (equalsAny(lower,
             { "thinking"_L1, "reading"_L1, "editing"_L1, "searching"_L1, "running"_L1, "validating"_L1,
                 "summarizing"_L1, "edited file"_L1 }))
         return true;
-    if (startsWithAny(lowered,
+    if (startsWithAny(lower,
             { "explored "_L1, "searched for "_L1, "searching "_L1, "reading "_L1, "edited "_L1,
                 "background terminal finished with "_L1, "running command for "_L1, "running command "_L1,
                 "summarizing "_L1 }))
         return true;
-    if (startsWithAny(lowered, { "let me "_L1, "now let me "_L1 })
-        && containsAny(lowered,
+    if (startsWithAny(lower, { "let me "_L1, "now let me "_L1 })
+        && containsAny(lower,
             { "app state"_L1, "current state"_L1, "get its state"_L1, "list apps"_L1, "list the apps"_L1,
                 "listing apps"_L1 }))
         return true;
-    if (lowered.contains(" is running."_L1) && lowered.contains("let me get"_L1) && lowered.contains("state"_L1))
+    if (lower.contains(" is running."_L1) && lower.contains("let me get"_L1) && lower.contains("state"_L1))
         return true;
-    if (lowered.startsWith("ran "_L1))
-        return containsAny(lowered, { "command"_L1, "xcodebuild"_L1, "git "_L1, "bash"_L1, "set -o pipefail"_L1 });
+    if (lower.startsWith("ran "_L1))
+        return containsAny(lower, { "command"_L1, "xcodebuild"_L1, "git "_L1, "bash"_L1, "set -o pipefail"_L1 });
     return false;
+}
+
+// Noise or an activity echo (a trimmed, non-empty line): the lines a streamed delta drops.
+bool isNoiseOrActivity(QStringView trimmedLine)
+{
+    const QStringView lower = lowered(trimmedLine);
+    return isToolNoise(trimmedLine, lower) || isActivityStatus(lower);
 }
 
 // Lines that carry narration: not blank, noise, code or activity echoes (trimmed lines).
 bool isNarrationLine(QStringView trimmedLine)
 {
-    return !trimmedLine.isEmpty() && !isToolNoise(trimmedLine) && !isCodeLike(trimmedLine)
-        && !isActivityStatus(trimmedLine);
+    if (trimmedLine.isEmpty())
+        return false;
+    const QStringView lower = lowered(trimmedLine);
+    return !isToolNoise(trimmedLine, lower) && !isCodeLike(trimmedLine, lower) && !isActivityStatus(lower);
 }
 
 QString replacingCrLf(const QString &text)
@@ -161,10 +186,12 @@ QString replacingCrLf(const QString &text)
 // The UTF-16 length of the longest suffix of a that is a prefix of b and begins and ends on
 // character boundaries: the prefix function of b, a separator and a, followed down its chain of
 // borders until one falls between characters of both texts.
-qsizetype overlapUnits(QStringView a, QStringView b)
+qsizetype overlapUnits(QStringView whole, QStringView b)
 {
-    if (a.isEmpty() || b.isEmpty())
+    if (whole.isEmpty() || b.isEmpty())
         return 0;
+    // A suffix of `whole` that is a prefix of b is no longer than b.
+    const QStringView a = whole.last(std::min(whole.size(), b.size()));
     const qsizetype total = b.size() + 1 + a.size();
     const auto at = [&](qsizetype i) {
         return i < b.size() ? b[i] : i == b.size() ? QChar(u'\0') : a[i - b.size() - 1];
@@ -185,16 +212,65 @@ qsizetype overlapUnits(QStringView a, QStringView b)
     return overlap;
 }
 
-bool beginsWithWritingDirective(const QString &text)
+bool beginsWithWritingDirective(QStringView text)
 {
     static const QRegularExpression directive(
         u"^\\s*:::writing\\{[^}\\r\\n]*\\}"_s, QRegularExpression::UseUnicodePropertiesOption);
-    return directive.match(text).hasMatch();
+    // A directive lies on the first line that is not blank; only that much of the text is matched.
+    qsizetype end = 0;
+    while (end < text.size() && text[end].isSpace())
+        ++end;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+        ++end;
+    return directive.match(text.first(end).toString()).hasMatch();
 }
 
-QString titleOf(AgentActivityLabel label)
+// Scalars that are not white space, counted from the end and no further than past `stopAbove`.
+qsizetype nonWhiteScalars(QStringView text, qsizetype stopAbove)
 {
-    return title(label);
+    qsizetype count = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && count <= stopAbove; --i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
+            --i; // no scalar beyond the Basic Multilingual Plane is white space
+            ++count;
+        } else if (!text[i].isSpace()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Whether MessageText::lowercasedWithoutWhitespace(text) contains the key, searched from the end of
+// the text a chunk at a time: the key of a text is the keys of its pieces joined, so each chunk's
+// key is searched together with the start of the key after it.
+bool keyContains(QStringView text, const QString &key)
+{
+    constexpr qsizetype chunkUnits = 8192;
+    QString later; // the first key.size() - 1 units of the key of what follows the chunk
+    for (qsizetype end = text.size(); end > 0;) {
+        qsizetype begin = std::max<qsizetype>(0, end - chunkUnits);
+        if (begin > 0 && text[begin].isLowSurrogate())
+            --begin;
+        const QString joined
+            = MessageText::lowercasedWithoutWhitespace(text.sliced(begin, end - begin).toString()) + later;
+        if (joined.contains(key))
+            return true;
+        later = joined.first(std::min(joined.size(), std::max<qsizetype>(key.size() - 1, 0)));
+        end = begin;
+    }
+    return false;
+}
+
+// A cheap necessary condition of MessageText::isNearDuplicateText: both texts have at least 60
+// non-white scalars and the smaller count is at least 0.9 of the larger. The summary is counted from
+// its end only as far as the condition needs.
+bool couldBeNearDuplicates(QStringView existing, QStringView incoming)
+{
+    const qsizetype incomingCount = nonWhiteScalars(incoming, incoming.size());
+    if (incomingCount < 60)
+        return false;
+    const auto limit = qsizetype(double(incomingCount) / 0.9);
+    return nonWhiteScalars(existing, limit) <= limit;
 }
 
 std::span<const QLatin1StringView> ownWordingPrefixes(AgentActivityLabel label)
@@ -233,17 +309,17 @@ namespace RunNarrative {
 
 bool isToolNoiseLine(const QString &line)
 {
-    return isToolNoise(line);
+    return isToolNoise(line, lowered(line));
 }
 
 bool isCodeLikeLine(const QString &line)
 {
-    return isCodeLike(line);
+    return isCodeLike(line, lowered(line));
 }
 
 bool isActivityStatusLine(const QString &line)
 {
-    return isActivityStatus(line);
+    return isActivityStatus(lowered(QStringView(line).trimmed()));
 }
 
 bool isNarrationPreamble(const QString &text)
@@ -266,8 +342,8 @@ bool isNarrationPreamble(const QString &text)
 bool isLoggableOutputLine(const QString &line)
 {
     const QStringView trimmed = QStringView(line).trimmed();
-    if (trimmed.isEmpty() || isToolNoise(trimmed) || (trimmed.startsWith(u'{') && trimmed.endsWith(u'}'))
-        || (trimmed.startsWith(u'[') && trimmed.endsWith(u']')))
+    if (trimmed.isEmpty() || isToolNoise(trimmed, lowered(trimmed))
+        || (trimmed.startsWith(u'{') && trimmed.endsWith(u'}')) || (trimmed.startsWith(u'[') && trimmed.endsWith(u']')))
         return false;
     if (trimmed.size() <= 220 || VisibleCharacters::count(trimmed) <= 220)
         return true;
@@ -292,7 +368,7 @@ QString narrationText(const QString &text)
     QStringList kept;
     for (const QStringView line : splitLines(stripped)) {
         const QStringView trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !isToolNoise(trimmed) && !isActivityStatus(trimmed))
+        if (!trimmed.isEmpty() && !isNoiseOrActivity(trimmed))
             kept.append(trimmed.toString());
     }
     return kept.join(u'\n');
@@ -303,7 +379,7 @@ QString cleanedStreamedText(const QString &delta)
     const QString normalized = replacingCrLf(delta);
     if (!normalized.contains(u'\n')) {
         const QStringView trimmed = QStringView(normalized).trimmed();
-        if (!trimmed.isEmpty() && (isToolNoise(trimmed) || isActivityStatus(trimmed)))
+        if (!trimmed.isEmpty() && isNoiseOrActivity(trimmed))
             return {};
         return normalized;
     }
@@ -312,7 +388,7 @@ QString cleanedStreamedText(const QString &delta)
     bool first = true;
     for (const QStringView line : splitLines(normalized)) {
         const QStringView trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && (isToolNoise(trimmed) || isActivityStatus(trimmed)))
+        if (!trimmed.isEmpty() && isNoiseOrActivity(trimmed))
             continue;
         if (!first)
             cleaned += u'\n';
@@ -382,42 +458,60 @@ qsizetype suffixPrefixOverlap(const QString &a, const QString &b)
     return VisibleCharacters::count(QStringView(b).first(overlapUnits(a, b)));
 }
 
-QString mergeAssistantSummary(const QString &incoming, const QString &existing)
+QString mergeAssistantSummary(const QString &incoming, QString existing)
 {
+    // The summary grows with the answer while a snapshot is about one step of it, so the tests below
+    // search the summary from its end and build nothing of its size; the answers are those of
+    // comparing whole texts. A snapshot found nowhere in the summary still costs one pass over it.
     const QString trimmedIncoming = incoming.trimmed();
     if (trimmedIncoming.isEmpty())
         return existing;
-    const QString trimmedExisting = existing.trimmed();
+    const QStringView trimmedExisting = QStringView(existing).trimmed();
     if (trimmedExisting.isEmpty())
         return trimmedIncoming;
     if (beginsWithWritingDirective(trimmedExisting) && !beginsWithWritingDirective(trimmedIncoming))
         return trimmedIncoming;
     if (trimmedIncoming == trimmedExisting)
         return existing;
-    if (trimmedIncoming.contains(trimmedExisting))
+    if (trimmedIncoming.size() > trimmedExisting.size() && trimmedIncoming.contains(trimmedExisting))
         return trimmedIncoming;
-    if (trimmedExisting.contains(trimmedIncoming))
-        return existing;
 
     // The same text in two versions: keep the one with more line breaks, the existing on a tie.
     const auto richer = [&] {
         return lineBreakCount(trimmedIncoming) > lineBreakCount(trimmedExisting) ? trimmedIncoming : existing;
     };
     const QString incomingKey = MessageText::lowercasedWithoutWhitespace(trimmedIncoming);
-    const QString existingKey = MessageText::lowercasedWithoutWhitespace(trimmedExisting);
-    if (incomingKey == existingKey)
-        return richer();
-    if (existingKey.contains(incomingKey))
-        return existing;
-    if (incomingKey.contains(existingKey))
-        return trimmedIncoming;
-    if (MessageText::isNearDuplicateText(trimmedExisting, trimmedIncoming))
+    const qsizetype incomingKeyScalars = nonWhiteScalars(incomingKey, incomingKey.size());
+    if (nonWhiteScalars(trimmedExisting, incomingKeyScalars) > incomingKeyScalars) {
+        // Every non-white scalar gives at least one scalar of the key, so the summary's key is longer
+        // than the incoming one: it can neither equal nor lie inside it. What remains to ask is
+        // whether the summary holds the incoming text, as it is or with other white space; holding
+        // it as it is implies holding its key, and both answers keep the summary.
+        if (keyContains(trimmedExisting, incomingKey))
+            return existing;
+    } else {
+        if (trimmedExisting.contains(trimmedIncoming))
+            return existing;
+        const QString existingKey = MessageText::lowercasedWithoutWhitespace(trimmedExisting.toString());
+        if (incomingKey == existingKey)
+            return richer();
+        if (existingKey.contains(incomingKey))
+            return existing;
+        if (incomingKey.contains(existingKey))
+            return trimmedIncoming;
+    }
+    if (couldBeNearDuplicates(trimmedExisting, trimmedIncoming)
+        && MessageText::isNearDuplicateText(trimmedExisting.toString(), trimmedIncoming))
         return richer();
 
     const qsizetype overlap = overlapUnits(trimmedExisting, trimmedIncoming);
-    if (VisibleCharacters::count(QStringView(trimmedIncoming).first(overlap)) < 24)
-        return existing + (existing.endsWith(u'\n') ? "\n"_L1 : "\n\n"_L1) + trimmedIncoming;
-    return existing + trimmedIncoming.sliced(overlap);
+    if (VisibleCharacters::count(QStringView(trimmedIncoming).first(overlap)) < 24) {
+        existing += existing.endsWith(u'\n') ? "\n"_L1 : "\n\n"_L1;
+        existing += trimmedIncoming;
+    } else {
+        existing += QStringView(trimmedIncoming).sliced(overlap);
+    }
+    return existing;
 }
 
 std::optional<QString> activityDisplayText(const QString &text, AgentActivityLabel label)
@@ -426,7 +520,7 @@ std::optional<QString> activityDisplayText(const QString &text, AgentActivityLab
     if (trimmed.isEmpty())
         return std::nullopt;
     const QString lowered = trimmed.toLower();
-    const QString labelTitle = titleOf(label);
+    const QString labelTitle = title(label);
     if (lowered == labelTitle.toLower())
         return labelTitle;
     if (startsWithAny(lowered, ownWordingPrefixes(label)))
@@ -437,7 +531,7 @@ std::optional<QString> activityDisplayText(const QString &text, AgentActivityLab
 std::optional<QString> activityLogText(const QString &eventType, const QString &summary)
 {
     const QString trimmed = summary.trimmed();
-    if (trimmed.isEmpty() || isToolNoise(trimmed) || isCodeLike(trimmed))
+    if (trimmed.isEmpty() || isToolNoise(trimmed, lowered(trimmed)) || isCodeLike(trimmed, lowered(trimmed)))
         return std::nullopt;
     const QString kind = eventType.toLower();
     const QString lowered = trimmed.toLower();
@@ -483,16 +577,18 @@ void recordAssistantNarration(AgentRunRecord &record, const QString &text)
     if (candidates.isEmpty())
         return;
 
-    QSet<QString> seen;
-    for (const AgentRunLogEntry &entry : std::as_const(record.logEntries)) {
-        if (entry.kind == AgentRunLogKind::AssistantText)
-            seen.insert(TimelineText::timelineDedupKey(entry.text));
-    }
+    // A line is skipped when an assistantText entry of the log as it was, or a line added here, has
+    // its key.
+    const QList<AgentRunLogEntry> logged = record.logEntries;
+    QSet<QString> added;
     for (const QString &candidate : std::as_const(candidates)) {
         const QString key = TimelineText::timelineDedupKey(candidate);
-        if (seen.contains(key))
+        if (added.contains(key) || std::any_of(logged.cbegin(), logged.cend(), [&key](const AgentRunLogEntry &entry) {
+                return entry.kind == AgentRunLogKind::AssistantText
+                    && TimelineText::hasTimelineDedupKey(entry.text, key);
+            }))
             continue;
-        seen.insert(key);
+        added.insert(key);
         RunLog::appendRunLogEntry(record, AgentRunLogKind::AssistantText, candidate);
     }
 }

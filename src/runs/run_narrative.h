@@ -70,8 +70,9 @@ qsizetype suffixPrefixOverlap(const QString &a, const QString &b);
 
 // The run's final summary after an assistant snapshot or result text arrived: the longer or richer
 // of two versions of the same text, or the existing text with the new one appended (after an empty
-// line, or without what the two share when they overlap by 24 characters or more).
-QString mergeAssistantSummary(const QString &incoming, const QString &existing);
+// line, or without what the two share when they overlap by 24 characters or more). Takes the summary
+// by value so that a caller who moves it in has the new text appended in place.
+QString mergeAssistantSummary(const QString &incoming, QString existing);
 
 // The activity line shown for a text under a label: the text itself when it already words the
 // activity ("searched for foo"), else the label's title; nothing for a blank text.

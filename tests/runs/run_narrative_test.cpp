@@ -1,5 +1,6 @@
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
+#include "runs/timeline_text.h"
 
 #include <QDir>
 
@@ -270,3 +271,62 @@ TEST(RunNarrative, ExtractFilePathMentions)
     EXPECT_EQ(extractFilePathMentions(u"~root/notes"_s), (QStringList{ u"/root/notes"_s }));
     EXPECT_TRUE(extractFilePathMentions(u"no paths here"_s).isEmpty());
 }
+
+TEST(RunNarrative, MergeIntoALongSummarySearchesAllOfIt)
+{
+    QString summary;
+    for (int i = 0; i < 400; ++i)
+        summary += u"Paragraph %1 explains one more step of the change in some detail.\n\n"_s.arg(i);
+    summary += u"Closing words."_s;
+    ASSERT_GT(summary.size(), 3 * 8192);
+
+    const QString latest = u"paragraph  399 explains ONE more step\nof the change in some detail."_s;
+    EXPECT_EQ(mergeAssistantSummary(latest, summary), summary) << "the same text with other spacing near the end";
+    const QString early = u"Paragraph 3 explains one more step of the change in some detail."_s;
+    EXPECT_EQ(mergeAssistantSummary(early, summary), summary) << "the same text far from the end";
+
+    // A text whose key straddles two of the chunks the summary is searched in.
+    QString straddled(20000, u'x');
+    const qsizetype boundary = straddled.size() - 8192;
+    straddled.replace(boundary - 6, 12, u" needle here "_s.left(12));
+    EXPECT_EQ(mergeAssistantSummary(u"NEEDLE\nhere"_s, straddled), straddled);
+
+    const QString fresh = u"Something entirely new."_s;
+    EXPECT_EQ(mergeAssistantSummary(fresh, summary), summary + u"\n\n"_s + fresh);
+    const QString nearlyTheWhole = QString(summary).replace(u"Paragraph 200"_s, u"Paragraph two hundred"_s);
+    EXPECT_EQ(mergeAssistantSummary(u"Paragraph 12 ends here"_s + QString(60, u'!'), summary),
+        summary + u"\n\n"_s + u"Paragraph 12 ends here"_s + QString(60, u'!'));
+    EXPECT_EQ(mergeAssistantSummary(nearlyTheWhole, summary), summary)
+        << "near duplicates of equal breaks keep the summary";
+}
+
+struct DedupKeyCase {
+    const char *name;
+    QString text;
+};
+
+class TimelineDedupKeys : public testing::TestWithParam<DedupKeyCase>
+{
+};
+
+TEST_P(TimelineDedupKeys, QuickComparisonAgreesWithTheKey)
+{
+    const QString &text = GetParam().text;
+    const QString key = TimelineText::timelineDedupKey(text);
+    EXPECT_TRUE(TimelineText::hasTimelineDedupKey(text, key)) << key.toStdString();
+    const QStringList others{ key + u' ', key + u'x', u" "_s + key, key.left(key.size() - 1), key.toUpper(),
+        QString(key).replace(u' ', u"  "_s) };
+    for (const QString &other : others) {
+        if (other != key) {
+            EXPECT_FALSE(TimelineText::hasTimelineDedupKey(text, other)) << other.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TimelineText, TimelineDedupKeys,
+    testing::Values(DedupKeyCase{ "Plain", u"Reading the parser"_s },
+        DedupKeyCase{ "Spacing", u"  Reading \t the\n\nParser  "_s }, DedupKeyCase{ "Empty", u""_s },
+        DedupKeyCase{ "Blank", u" \n "_s }, DedupKeyCase{ "NonAscii", u"\u00c9DITING  caf\u00e9"_s },
+        DedupKeyCase{ "NonAsciiSpace", u"a\u00a0\u2003b"_s },
+        DedupKeyCase{ "NonAsciiLate", u"Plain start then \u00c5"_s }),
+    [](const auto &info) { return std::string(info.param.name); });
