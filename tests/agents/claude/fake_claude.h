@@ -33,6 +33,7 @@ public:
         ExitsWithStatus2, // no output
         HelpFails, // `--help` exits 1
         PromptToolUnknown, // `--permission-prompt-tool ... --version` is an unknown option
+        RejectsPartialMessagesSlowly, // turns the flag down, then takes 30 s to exit
     };
 
     // The script at <scratch home>/<name>/bin/claude and its log folder beside it.
@@ -128,6 +129,8 @@ private:
             return QStringLiteral("help-fails");
         case Behaviour::PromptToolUnknown:
             return QStringLiteral("prompt-tool-unknown");
+        case Behaviour::RejectsPartialMessagesSlowly:
+            return QStringLiteral("slow rejects-partial");
         }
         return {};
     }
