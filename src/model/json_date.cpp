@@ -48,6 +48,10 @@ QJsonValue encode(const QDateTime &date, JsonDateForm form)
     switch (form) {
     case JsonDateForm::Iso8601:
         return toIso8601(date);
+    case JsonDateForm::Iso8601WholeSeconds: {
+        const QDateTime utc = date.toUTC();
+        return toIso8601(utc.addMSecs(-utc.time().msec()));
+    }
     case JsonDateForm::SecondsSince2001:
         return toSecondsSince2001(date);
     }
@@ -58,6 +62,7 @@ std::optional<QDateTime> decode(const QJsonValue &value, JsonDateForm form)
 {
     switch (form) {
     case JsonDateForm::Iso8601:
+    case JsonDateForm::Iso8601WholeSeconds:
         return value.isString() ? fromIso8601(value.toString()) : std::nullopt;
     case JsonDateForm::SecondsSince2001:
         return value.isDouble() ? fromSecondsSince2001(value.toDouble()) : std::nullopt;

@@ -6,10 +6,15 @@
 
 #include <optional>
 
-// How a file writes its dates. The records leave the choice to the coder of the file: run-record
-// files and the thread-summary cache use ISO-8601 text, thread-metadata.json a number of seconds
-// since 2001-01-01 00:00:00 UTC.
-enum class JsonDateForm { Iso8601, SecondsSince2001 };
+// How a file writes its dates. The records leave the choice to the coder of the file: the
+// thread-summary cache uses ISO-8601 text, the agent-run files ISO-8601 text in whole seconds,
+// thread-metadata.json a number of seconds since 2001-01-01 00:00:00 UTC.
+enum class JsonDateForm {
+    Iso8601,
+    // "2025-01-02T03:04:05Z": fractions of a second are dropped when writing; read as Iso8601.
+    Iso8601WholeSeconds,
+    SecondsSince2001,
+};
 
 namespace JsonDate {
 

@@ -1,5 +1,7 @@
 #include "model/path_text.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace PathText {
@@ -19,6 +21,12 @@ QString pathExtension(const QString &path)
     const QString name = lastPathComponent(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+bool isFileNameSafeId(const QString &id)
+{
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(u"[A-Za-z0-9_-]{1,128}"_s));
+    return shape.match(id).hasMatch();
 }
 
 } // namespace PathText

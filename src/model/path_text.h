@@ -12,4 +12,8 @@ QString lastPathComponent(const QString &path);
 // extension.
 QString pathExtension(const QString &path);
 
+// Whether an id can name a file or folder on its own: 1 to 128 characters of letters, digits,
+// '-' and '_' (a UUID qualifies; a separator, a dot or a blank never does).
+bool isFileNameSafeId(const QString &id);
+
 } // namespace PathText

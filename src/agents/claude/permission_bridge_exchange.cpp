@@ -2,6 +2,7 @@
 
 #include "agents/claude/permission_bridge_notification.h"
 #include "model/json_access.h"
+#include "model/path_text.h"
 #include "platform/app_paths.h"
 
 #include <QDir>
@@ -176,8 +177,7 @@ namespace PermissionPromptBridge {
 
 bool isValidBridgeId(const QString &id)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(u"[A-Za-z0-9_-]{1,128}"_s));
-    return shape.match(id).hasMatch();
+    return PathText::isFileNameSafeId(id);
 }
 
 QString permissionBridgeRootURL()
