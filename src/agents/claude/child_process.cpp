@@ -278,9 +278,9 @@ ChildExit ChildProcess::waitForFinished()
         std::unique_lock lock(m_readersLock);
         if (!m_readersDone.wait_for(lock, pipeGraceAfterExit, [this] { return m_runningReaders == 0; })) {
             qCDebug(lcClaudeCLI) << "pipes of" << m_pid << "are still held open after its exit; draining them";
-            setEvent(m_stopReadingEvent);
         }
     }
+    // Readers still waiting take what is buffered and stop; the standard-input writer gives up.
     setEvent(m_stopReadingEvent);
     for (std::thread *thread : { &m_stdoutReader, &m_stderrReader, &m_stdinWriter }) {
         if (thread->joinable())
@@ -293,20 +293,25 @@ ChildExit ChildProcess::waitForFinished()
 
 void ChildProcess::terminate()
 {
-    {
-        const QMutexLocker locker(&m_stateLock);
-        if (m_pid <= 0 || m_reaped)
-            return;
-        m_stopRequested = true;
-    }
-    signalGroup(SIGTERM);
+    // All under the lock: once the child is reaped its descriptors may be closed and their numbers
+    // reused, so nothing may be signalled or written after that.
+    const QMutexLocker locker(&m_stateLock);
+    if (m_pid <= 0 || m_reaped)
+        return;
+    m_stopRequested = true;
+    signalGroupLocked(SIGTERM);
     setEvent(m_controlEvent);
 }
 
 void ChildProcess::signalGroup(int signal)
 {
-    // The child is not reaped while the lock is held, so its id (and group id) cannot be reused.
     const QMutexLocker locker(&m_stateLock);
+    signalGroupLocked(signal);
+}
+
+void ChildProcess::signalGroupLocked(int signal)
+{
+    // The child is not reaped while the lock is held, so its id (and group id) cannot be reused.
     if (m_reaped)
         return;
     if (::kill(-static_cast<pid_t>(m_pid), signal) != 0)

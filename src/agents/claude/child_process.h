@@ -81,6 +81,7 @@ private:
     void readPipe(int fd, const LineHandler &handler);
     void writeStandardInput(int fd, QByteArray data);
     void signalGroup(int signal);
+    void signalGroupLocked(int signal);
     void readerFinished();
     void closeDescriptors();
 

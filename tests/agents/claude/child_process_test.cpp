@@ -148,7 +148,7 @@ TEST(ChildProcess, TimeLimitTerminatesTheProcessGroup)
     EXPECT_TRUE(exit.endedBySignal);
     EXPECT_EQ(exit.status, SIGTERM);
     ASSERT_EQ(out.lines().size(), 1);
-    EXPECT_FALSE(processIsAlive(out.lines().at(0).toInt()));
+    EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
 }
 
 TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
@@ -164,5 +164,5 @@ TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
     EXPECT_TRUE(exit.stopped);
     EXPECT_TRUE(exit.endedBySignal);
     EXPECT_EQ(exit.status, SIGKILL);
-    EXPECT_FALSE(processIsAlive(out.lines().at(0).toInt()));
+    EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
 }

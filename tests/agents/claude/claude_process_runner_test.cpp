@@ -92,9 +92,8 @@ TEST(ClaudeProcessRunner, StopByRunIDEndsTheChildAndItsGrandchildWithinASecond)
     EXPECT_TRUE(exit->stopped);
     EXPECT_EQ(exit->status, SIGTERM);
     EXPECT_LT(timer.elapsed(), 1000);
-    while (processIsAlive(grandchild) && timer.elapsed() < 1000)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(processIsAlive(grandchild)) << "the grandchild was left behind";
+    EXPECT_TRUE(processEnds(grandchild, std::chrono::milliseconds(std::max<qint64>(0, 1000 - timer.elapsed()))))
+        << "the grandchild was left behind";
 }
 
 TEST(ClaudeProcessRunner, StoppedChildStillDeliversItsLastOutput)
