@@ -58,12 +58,12 @@ int millisecondsUntil(Clock::time_point deadline)
     return static_cast<int>(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max()));
 }
 
-QString resolveProgram(const ChildProcessSpec &spec)
+QString resolveProgram(const ChildProcessCommand &command)
 {
-    if (spec.program.contains(u'/'))
-        return spec.program;
-    const QStringList path = spec.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
-    return QStandardPaths::findExecutable(spec.program, path);
+    if (command.program.contains(u'/'))
+        return command.program;
+    const QStringList path = command.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
+    return QStandardPaths::findExecutable(command.program, path);
 }
 
 // Byte strings that outlive the spawn call, with the null-terminated pointer array over them.
@@ -95,8 +95,8 @@ QString userMessage(ChildProcessError error)
     return {};
 }
 
-ChildProcess::ChildProcess(ChildProcessSpec spec, LineHandler onStandardOutput, LineHandler onStandardError)
-    : m_spec(std::move(spec))
+ChildProcess::ChildProcess(ChildProcessCommand command, LineHandler onStandardOutput, LineHandler onStandardError)
+    : m_command(std::move(command))
     , m_onStandardOutput(std::move(onStandardOutput))
     , m_onStandardError(std::move(onStandardError))
 { }
@@ -113,17 +113,17 @@ ChildProcess::~ChildProcess()
 std::expected<void, ChildProcessError> ChildProcess::start()
 {
     Q_ASSERT(m_pid < 0);
-    const QString program = resolveProgram(m_spec);
+    const QString program = resolveProgram(m_command);
     if (program.isEmpty()) {
-        qCWarning(lcClaudeCLI) << "cannot find" << m_spec.program;
+        qCWarning(lcClaudeCLI) << "cannot find" << m_command.program;
         return std::unexpected(ChildProcessError::NotFound);
     }
 
     std::vector<QByteArray> arguments{ QFile::encodeName(program) };
-    for (const QString &argument : std::as_const(m_spec.arguments))
+    for (const QString &argument : std::as_const(m_command.arguments))
         arguments.push_back(argument.toUtf8());
     std::vector<QByteArray> variables;
-    for (const QString &variable : m_spec.environment.toStringList())
+    for (const QString &variable : m_command.environment.toStringList())
         variables.push_back(variable.toUtf8());
     CStringList argv(std::move(arguments));
     CStringList envp(std::move(variables));
@@ -136,7 +136,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
             closeDescriptor(*fd);
     };
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0
-        || (m_spec.standardInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
+        || (m_command.standardInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
         qCWarning(lcClaudeCLI) << "cannot make pipes for" << program << ::strerror(errno);
         closePipes();
         return std::unexpected(ChildProcessError::CannotStart);
@@ -146,12 +146,12 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, stderrPipe[1], STDERR_FILENO);
-    if (m_spec.standardInput)
+    if (m_command.standardInput)
         posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const QByteArray workingDirectory = QFile::encodeName(m_spec.workingDirectory);
-    if (!m_spec.workingDirectory.isEmpty() && QFileInfo(m_spec.workingDirectory).isDir())
+    const QByteArray workingDirectory = QFile::encodeName(m_command.workingDirectory);
+    if (!m_command.workingDirectory.isEmpty() && QFileInfo(m_command.workingDirectory).isDir())
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
 
     // Its own process group, so a stop reaches everything it started; default signal handling and
@@ -200,7 +200,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     m_stderrReader = std::thread([this] { readPipe(m_stderrFd, m_onStandardError); });
     if (m_stdinFd >= 0) {
         setNonBlocking(m_stdinFd);
-        m_stdinWriter = std::thread([this] { writeStandardInput(m_stdinFd, *m_spec.standardInput); });
+        m_stdinWriter = std::thread([this] { writeStandardInput(m_stdinFd, *m_command.standardInput); });
     }
     qCDebug(lcClaudeCLI) << "started" << program << "as" << pid;
     return {};
@@ -214,8 +214,8 @@ ChildExit ChildProcess::waitForFinished()
     m_waited = true;
 
     std::optional<Clock::time_point> timeLimit;
-    if (m_spec.timeLimit)
-        timeLimit = Clock::now() + *m_spec.timeLimit;
+    if (m_command.timeLimit)
+        timeLimit = Clock::now() + *m_command.timeLimit;
     std::optional<Clock::time_point> killAt;
 
     for (;;) {

@@ -16,7 +16,7 @@
 #include <thread>
 
 // What to start: a program with an explicit argument list and environment, never a shell line.
-struct ChildProcessSpec {
+struct ChildProcessCommand {
     // An absolute path, or a bare name looked up in the PATH of `environment`.
     QString program;
     QStringList arguments;
@@ -28,7 +28,7 @@ struct ChildProcessSpec {
     // For one-shot work: past this the child's process group is terminated.
     std::optional<std::chrono::milliseconds> timeLimit;
 
-    bool operator==(const ChildProcessSpec &) const = default;
+    bool operator==(const ChildProcessCommand &) const = default;
 };
 
 enum class ChildProcessError { NotFound, PermissionDenied, CannotStart };
@@ -62,7 +62,7 @@ public:
     static constexpr std::chrono::milliseconds pipeGraceAfterExit{ 250 };
     static constexpr std::chrono::milliseconds terminateGrace{ 2000 };
 
-    ChildProcess(ChildProcessSpec spec, LineHandler onStandardOutput, LineHandler onStandardError);
+    ChildProcess(ChildProcessCommand command, LineHandler onStandardOutput, LineHandler onStandardError);
     // A child still running is terminated and waited for.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -85,7 +85,7 @@ private:
     void readerFinished();
     void closeDescriptors();
 
-    ChildProcessSpec m_spec;
+    ChildProcessCommand m_command;
     LineHandler m_onStandardOutput;
     LineHandler m_onStandardError;
 

@@ -43,7 +43,7 @@ std::expected<ChildExit, ChildProcessError> runClaudeProcess(const QString &exec
         environment.insert(backgroundWaitCeilingVariable, backgroundWaitCeiling);
 
     auto process = std::make_shared<ChildProcess>(
-        ChildProcessSpec{ executable, arguments, environment, workingDirectory.value_or(QString()),
+        ChildProcessCommand{ executable, arguments, environment, workingDirectory.value_or(QString()),
             options.standardInput, options.timeLimit },
         onStandardOutput, onStandardError);
     if (const auto started = process->start(); !started)
