@@ -1,3 +1,5 @@
+#include "agents/claude/permission_bridge_server.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -7,6 +9,10 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // Command-line modes take the process over before any GUI object exists.
+    if (const std::optional<int> status = runPermissionBridgeIfRequested(argc, argv))
+        return *status;
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);

@@ -183,7 +183,6 @@ std::expected<void, ChildProcessError> ChildProcess::start()
         return std::unexpected(ChildProcessError::CannotStart);
     }
 
-    m_pid = pid;
     m_stdoutFd = std::exchange(stdoutPipe[0], -1);
     m_stderrFd = std::exchange(stderrPipe[0], -1);
     m_stdinFd = std::exchange(stdinPipe[1], -1);
@@ -192,6 +191,14 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     m_controlEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_stopReadingEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    {
+        const QMutexLocker locker(&m_stateLock);
+        m_pid = pid;
+        if (m_stopRequested) { // stopped while it was being launched
+            signalGroupLocked(SIGTERM);
+            setEvent(m_controlEvent);
+        }
+    }
     setNonBlocking(m_stdoutFd);
     setNonBlocking(m_stderrFd);
 
@@ -296,9 +303,11 @@ void ChildProcess::terminate()
     // All under the lock: once the child is reaped its descriptors may be closed and their numbers
     // reused, so nothing may be signalled or written after that.
     const QMutexLocker locker(&m_stateLock);
-    if (m_pid <= 0 || m_reaped)
+    if (m_reaped)
         return;
     m_stopRequested = true;
+    if (m_pid <= 0)
+        return; // start() stops the child as soon as it is launched
     signalGroupLocked(SIGTERM);
     setEvent(m_controlEvent);
 }

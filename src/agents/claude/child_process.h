@@ -72,7 +72,8 @@ public:
     // Blocks the calling thread until the child has exited and every line has been handled.
     // Call once, from one thread.
     ChildExit waitForFinished();
-    // Any thread, any time; nothing happens before start() or after the child was reaped.
+    // Any thread, any time. Before start() the child is stopped as soon as it is launched; after
+    // the child was reaped nothing happens.
     void terminate();
 
     qint64 processId() const { return m_pid; }
@@ -100,7 +101,8 @@ private:
     std::thread m_stderrReader;
     std::thread m_stdinWriter;
 
-    // Guards m_reaped and m_stopRequested, so no signal goes to a reaped (reusable) process id.
+    // Guards m_pid, m_reaped and m_stopRequested, so no signal goes to a reaped (reusable) process
+    // id and no stop is lost while the child is being launched.
     QMutex m_stateLock;
     bool m_reaped = false;
     bool m_stopRequested = false;

@@ -166,3 +166,15 @@ TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
     EXPECT_EQ(exit.status, SIGKILL);
     EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
 }
+
+TEST(ChildProcess, StopDuringTheLaunchIsNotLost)
+{
+    LineSink out, err;
+    ChildProcess process(shell(u"sleep 30"_s), out.handler(), err.handler());
+    process.terminate();
+    ASSERT_TRUE(process.start());
+    const ChildExit exit = process.waitForFinished();
+    EXPECT_TRUE(exit.stopped);
+    EXPECT_TRUE(exit.endedBySignal);
+    EXPECT_EQ(exit.status, SIGTERM);
+}

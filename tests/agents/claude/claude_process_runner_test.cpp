@@ -73,9 +73,8 @@ TEST(ClaudeProcessRunner, StopByRunIDEndsTheChildAndItsGrandchildWithinASecond)
 {
     const QUuid runID = QUuid::createUuid();
     LineSink out, err;
-    auto run = std::async(
-        std::launch::async, [&] { return runShell(u"sleep 60 & echo $!; echo started >&2; wait"_s, runID, out, err); });
-    while (err.lines().isEmpty())
+    auto run = std::async(std::launch::async, [&] { return runShell(u"sleep 60 & echo $!; wait"_s, runID, out, err); });
+    while (out.lines().isEmpty())
         std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(ClaudeCLIService::isProcessRunning(runID));
     const pid_t grandchild = out.lines().at(0).toInt();

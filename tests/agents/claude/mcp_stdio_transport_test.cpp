@@ -1,0 +1,199 @@
+#include "agents/claude/mcp_stdio_transport.h"
+
+#include <QJsonValue>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A transport between two pipes; the test plays the client on the other ends.
+class Pipes
+{
+public:
+    Pipes()
+    {
+        EXPECT_EQ(::pipe(m_toServer), 0);
+        EXPECT_EQ(::pipe(m_fromServer), 0);
+    }
+    ~Pipes()
+    {
+        for (int fd : { m_toServer[0], m_toServer[1], m_fromServer[0], m_fromServer[1] }) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    int serverInput() const { return m_toServer[0]; }
+    int serverOutput() const { return m_fromServer[1]; }
+
+    void write(const QByteArray &bytes)
+    {
+        ASSERT_EQ(::write(m_toServer[1], bytes.constData(), bytes.size()), bytes.size());
+    }
+    void closeClientOutput()
+    {
+        ::close(m_toServer[1]);
+        m_toServer[1] = -1;
+    }
+    // What the server has written so far.
+    QByteArray written()
+    {
+        QByteArray bytes;
+        pollfd readable{ m_fromServer[0], POLLIN, 0 };
+        while (::poll(&readable, 1, 0) > 0) {
+            char chunk[4096];
+            const ssize_t n = ::read(m_fromServer[0], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            bytes.append(chunk, n);
+        }
+        return bytes;
+    }
+
+private:
+    int m_toServer[2]{ -1, -1 };
+    int m_fromServer[2]{ -1, -1 };
+};
+
+QByteArray frame(const QByteArray &body)
+{
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+struct ReadCase {
+    const char *name;
+    // Each chunk reaches the transport in a read of its own.
+    std::vector<QByteArray> chunks;
+    std::vector<int> ids;
+    MCPStdioTransport::FramingMode framing;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TransportReads : public testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(TransportReads, TakesTheMessagesInOrder)
+{
+    Pipes pipes;
+    MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    const ReadCase &c = GetParam();
+    for (size_t i = 0; i < c.chunks.size(); ++i) {
+        pipes.write(c.chunks[i]);
+        if (i + 1 < c.chunks.size()) {
+            EXPECT_FALSE(transport.waitForInputEnd(30ms)); // pulls the chunk in as one read
+        }
+    }
+    pipes.closeClientOutput();
+
+    std::vector<int> ids;
+    while (const auto message = transport.readMessage())
+        ids.push_back(message->value("id"_L1).toInt());
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(transport.framingMode(), c.framing);
+}
+
+const QByteArray ping1 = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+const QByteArray ping2 = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+using Mode = MCPStdioTransport::FramingMode;
+
+INSTANTIATE_TEST_SUITE_P(Framing, TransportReads,
+    testing::Values(ReadCase{ "LinesWithBlankLinesInOneWrite", { ping1 + "\n\n \r\n" + ping2 + "\n" }, { 1, 2 },
+                        Mode::newlineDelimited },
+        ReadCase{
+            "JunkLineThenPingInOneWrite", { "this is not json\n" + ping1 + "\n" }, { 1 }, Mode::newlineDelimited },
+        ReadCase{ "LineSplitAcrossReads", { ping1.left(10), ping1.mid(10) + "\n" }, { 1 }, Mode::newlineDelimited },
+        ReadCase{ "ArraysAndBareValuesDropped", { "[1,2]\n3\n\"x\"\n" + ping1 + "\n" }, { 1 }, Mode::newlineDelimited },
+        ReadCase{ "FrameHeaderThenBodyInLaterRead", { frame(ping1).left(22), frame(ping1).mid(22) }, { 1 },
+            Mode::contentLength },
+        ReadCase{
+            "FrameHeaderNameSplitAcrossReads", { "Content-Len", frame(ping1).mid(11) }, { 1 }, Mode::contentLength },
+        ReadCase{ "FrameHeaderLineWithoutSeparatorYet",
+            { "Content-Length: " + QByteArray::number(ping1.size()) + "\r\n", "\r\n" + ping1 }, { 1 },
+            Mode::contentLength },
+        ReadCase{ "FrameWithLineFeedsAndOtherHeaders",
+            { "content-type: application/json\ncontent-LENGTH:  " + QByteArray::number(ping1.size()) + " \n\n"
+                + ping1 },
+            { 1 }, Mode::contentLength },
+        ReadCase{ "TwoFramesInOneWrite", { frame(ping1) + frame(ping2) }, { 1, 2 }, Mode::contentLength },
+        ReadCase{ "FrameBodyNotAnObjectDropped", { frame("[1]") + frame(ping2) }, { 2 }, Mode::contentLength },
+        ReadCase{
+            "NegativeLengthIsNoFrame", { "Content-Length: -5\r\n\r\n" + ping1 + "\n" }, { 1 }, Mode::newlineDelimited },
+        ReadCase{ "LineThenFrameInOneWrite", { ping1 + "\n" + frame(ping2) }, { 1, 2 }, Mode::contentLength },
+        ReadCase{
+            "IncompleteTailAtEndOfInputGivenUp", { ping1 + "\n" + ping2.left(12) }, { 1 }, Mode::newlineDelimited },
+        ReadCase{ "IncompleteFrameAtEndOfInputGivenUp", { frame(ping1).chopped(3) }, {}, Mode::unknown }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MCPStdioTransport, RepliesInTheFramingTheClientShowed)
+{
+    Pipes pipes;
+    MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    const QJsonObject reply{ { u"id"_s, 1 } };
+
+    transport.send(reply);
+    EXPECT_EQ(pipes.written(), "Content-Length: 8\r\n\r\n{\"id\":1}") << "before any message";
+
+    pipes.write(ping1 + "\n");
+    ASSERT_TRUE(transport.readMessage());
+    transport.send(reply);
+    EXPECT_EQ(pipes.written(), "{\"id\":1}\n");
+
+    pipes.write(frame(ping2));
+    ASSERT_TRUE(transport.readMessage());
+    transport.send(reply);
+    EXPECT_EQ(pipes.written(), "Content-Length: 8\r\n\r\n{\"id\":1}");
+
+    pipes.write(ping1 + "\n");
+    ASSERT_TRUE(transport.readMessage());
+    transport.send(reply);
+    EXPECT_EQ(pipes.written(), "Content-Length: 8\r\n\r\n{\"id\":1}") << "a frame once seen stays the framing";
+}
+
+TEST(MCPStdioTransport, WaitingForTheEndKeepsWhatArrives)
+{
+    Pipes pipes;
+    MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    EXPECT_FALSE(transport.waitForInputEnd(20ms));
+    pipes.write(ping1 + "\n");
+    EXPECT_FALSE(transport.waitForInputEnd(20ms));
+    pipes.closeClientOutput();
+    EXPECT_TRUE(transport.waitForInputEnd(10s));
+    EXPECT_TRUE(transport.waitForInputEnd(0ms)) << "the end is remembered";
+
+    const auto message = transport.readMessage();
+    ASSERT_TRUE(message) << "a message that came before the end is still served";
+    EXPECT_EQ(message->value("id"_L1).toInt(), 1);
+    EXPECT_FALSE(transport.readMessage());
+}
+
+// Some clients hand over non-blocking pipes: "nothing yet" must not read as the end of input.
+TEST(MCPStdioTransport, NonBlockingInputWaitsForBytes)
+{
+    Pipes pipes;
+    ASSERT_EQ(::fcntl(pipes.serverInput(), F_SETFL, O_NONBLOCK), 0);
+    MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    std::thread client([&] {
+        std::this_thread::sleep_for(50ms);
+        pipes.write(ping1 + "\n");
+        pipes.closeClientOutput();
+    });
+    const auto message = transport.readMessage();
+    client.join();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->value("id"_L1).toInt(), 1);
+    EXPECT_FALSE(transport.readMessage());
+}
+
+} // namespace
