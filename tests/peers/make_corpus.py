@@ -6,10 +6,11 @@
 
 The pinned `claude` and `codex` (scripts/install-agent-clis.sh, default build/agent-clis) run
 against the mocks in tests/peers/mocks, each case in a working folder under /home/dev/projects
-with HOME=/home/dev. So that the paths the CLIs record say nothing about this machine, the whole
-run happens in a private mount namespace (util-linux `unshare`; as root, or as a user where user
-namespaces are allowed) in which /home and /tmp are fresh, empty file systems: nothing outside
-that namespace sees /home/dev, and the files are kept exactly as the CLIs wrote them.
+with HOME=/home/dev. So that what the CLIs record says nothing about this machine, the whole run
+happens in private namespaces (util-linux `unshare`; as root, or as a user where user namespaces
+are allowed): /home and /tmp are fresh, empty file systems, the host is named devbox, and the
+network is a loopback of its own. Nothing outside sees /home/dev, and the files are kept exactly
+as the CLIs wrote them.
 
 What comes out (see the README written beside it):
   .claude/projects/<folder>/<session>.jsonl   Claude Code transcripts (+ subagents/ of a session)
@@ -28,6 +29,7 @@ import os
 import queue
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -50,13 +52,14 @@ class Failure(Exception):
 
 # ------------------------------------------------------------------------------------ namespace
 def enter_namespace(args):
-    """Runs this script again inside a private mount namespace (see the module text)."""
-    if not shutil.which("unshare"):
-        sys.exit("make_corpus: `unshare` (util-linux) is needed")
-    # A PID namespace makes the process ids that end up in the files (socket names) repeat from
-    # run to run; a UTS namespace keeps the machine's host name out of them.
-    # A network namespace has nothing but its own loopback, so the CLIs can reach no other host and
-    # the mocks can listen on fixed ports, which the CLIs write into their error texts.
+    """Runs this script again inside private namespaces (see the module text)."""
+    for tool, package in (("unshare", "util-linux"), ("ip", "iproute2")):
+        if not shutil.which(tool):
+            sys.exit("make_corpus: `%s` (%s) is needed" % (tool, package))
+    # Mount: a fresh /home and /tmp. PID: the process ids in the files (socket names) stay small
+    # and nearly repeat. UTS: the host name the CLIs record is ours. Network: nothing but a
+    # loopback of its own, so no other host can be reached and the mocks can listen on a fixed
+    # port, which the CLIs write into their error texts.
     command = ["unshare", "--mount", "--propagation", "private", "--uts", "--pid", "--fork", "--mount-proc",
                "--net"]
     if os.geteuid() != 0:
@@ -165,10 +168,10 @@ def codex_env(port):
     return env
 
 
-def run_cli(command, cwd, env, stdin=None):
-    """Runs a CLI to its end; returns (exit code, stdout lines)."""
-    proc = subprocess.run(command, cwd=cwd, env=env, input=stdin if stdin is not None else "",
-                          capture_output=True, text=True, timeout=CLI_TIMEOUT)
+def run_cli(command, cwd, env):
+    """Runs a CLI to its end with an empty stdin; returns (exit code, stdout lines, stderr)."""
+    proc = subprocess.run(command, cwd=cwd, env=env, input="", capture_output=True, text=True,
+                          timeout=CLI_TIMEOUT)
     return proc.returncode, proc.stdout.splitlines(), proc.stderr
 
 
@@ -417,8 +420,9 @@ Written by `tests/peers/make_corpus.py` with claude {claude} (`@anthropic-ai/cla
 codex {codex} (`@openai/codex`) against the mock model servers in `tests/peers/mocks`. Do not edit
 these files by hand: they are what the CLIs wrote, so readers are tested on the real formats.
 
-The CLIs ran with `HOME=/home/dev`, in working folders under `/home/dev/projects/` (in a private
-mount namespace, so the recorded paths are these and nothing of the machine that made them).
+The CLIs ran with `HOME=/home/dev`, in working folders under `/home/dev/projects/`, on a host
+named devbox (in private namespaces, so the recorded paths and names say nothing of the machine
+that made them).
 Both CLIs copy their whole system text into every file (about 140 KB per claude session and
 22 KB per codex rollout with the defaults), so to keep the corpus small claude ran with a
 one-line `--system-prompt`, `--tools` limited to what each case uses and
@@ -437,7 +441,7 @@ and its streams:
 `codex exec --json`, and `codex app-server`'s answers and notifications to `initialize`,
 `thread/start` and two `turn/start`).
 
-Regenerate with `python3 tests/peers/make_corpus.py` (it needs `unshare` and root or user
+Regenerate with `python3 tests/peers/make_corpus.py` (it needs `unshare`, `ip`, and root or user
 namespaces). The mocks hand out ids from a fixed seed and listen on a fixed port in a network
 namespace of their own, so regenerating changes nothing but the ids, timestamps and measured
 durations that the CLIs make themselves (session, thread, agent, message, request and process
@@ -470,7 +474,7 @@ def generate(args):
     isolate_home_and_tmp([ROOT, args.clis, args.out, os.path.dirname(os.path.realpath(node)),
                           os.path.realpath(sys.prefix)])
     os.makedirs(HOME, exist_ok=True)
-    subprocess.check_call(["hostname", "devbox"])
+    socket.sethostname("devbox")
     subprocess.check_call(["ip", "link", "set", "lo", "up"])
     cases = make_cases(ctx)
     entries = collect(cases, ctx.streams, args.out)
