@@ -1,3 +1,4 @@
+#include "model/subagent_color_palette.h"
 #include "runs/run_keys.h"
 #include "runs/subagent_nicknames.h"
 #include "runs/text_normalizers.h"
@@ -67,8 +68,9 @@ TEST(RunKeys, PairAndScopedKeys)
     EXPECT_EQ(RunKeys::scopedKey(u" k "_s, std::nullopt), u"k"_s);
 }
 
-TEST(SubagentNicknames, PoolHoldsFortyNineDistinctWords)
+TEST(SubagentNicknames, PoolHoldsFortyNineDistinctWordsAndColoursFollowThePalette)
 {
+    EXPECT_EQ(SubagentNicknames::colorCount, subagentColorPalette().size());
     const QStringList &pool = SubagentNicknames::pool();
     EXPECT_EQ(pool.size(), 49);
     EXPECT_EQ(QSet<QString>(pool.cbegin(), pool.cend()).size(), 49);

@@ -12,6 +12,7 @@ struct AuthCase {
     const char *name;
     QString text;
     std::optional<QString> expected;
+    friend void PrintTo(const AuthCase &test, std::ostream *out) { *out << test.name; }
 };
 
 class AuthenticationFailure : public testing::TestWithParam<AuthCase>
