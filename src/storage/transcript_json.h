@@ -77,7 +77,10 @@ struct SimdJson {
     }
     template <class F> static void forEach(const Value &array, F &&visit)
     {
-        for (const Value item : array.get_array().value_unsafe())
+        simdjson::dom::array items;
+        if (array.get_array().get(items))
+            return;
+        for (const Value item : items)
             visit(item);
     }
 };
