@@ -32,14 +32,14 @@ ClaudeModelOption kimiEntry(const char16_t *id, const char16_t *label, const cha
 // A decimal integer as the whole text, with an optional sign; absent on overflow.
 std::optional<qint64> decimalInteger(QStringView text)
 {
-    bool ok = false;
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+    if (text.isEmpty())
         return std::nullopt;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (!(c >= u'0' && c <= u'9') && !(i == 0 && (c == u'+' || c == u'-') && text.size() > 1))
             return std::nullopt;
     }
+    bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional(value) : std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "model/message_text.h"
 
+#include "model/path_text.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -152,25 +154,31 @@ QStringList splitIntoCopies(QStringView text, const QString &blockKey, qsizetype
 {
     const qsizetype blockKeyLength = characterCount(blockKey);
     QStringList result;
-    QString piece;
+    qsizetype pieceStart = 0;
     QString key;
     qsizetype keyLength = 0;
     bool failed = false;
     forEachCharacter(text, [&](QStringView character) {
-        piece += character;
         if (isWhiteCharacter(character))
             return true;
-        const QString lowered = character.toString().toLower();
-        key += lowered;
-        keyLength += characterCount(lowered);
+        const char16_t first = character.front().unicode();
+        if (character.size() == 1 && first < 0x80) {
+            key += QChar(first >= u'A' && first <= u'Z' ? first + 0x20 : first);
+            ++keyLength;
+        } else {
+            const QString lowered = character.toString().toLower();
+            key += lowered;
+            keyLength += characterCount(lowered);
+        }
         if (keyLength < blockKeyLength)
             return true;
         if (key != blockKey) {
             failed = true;
             return false;
         }
-        result.append(piece.trimmed());
-        piece.clear();
+        const qsizetype pieceEnd = character.data() - text.data() + character.size();
+        result.append(text.mid(pieceStart, pieceEnd - pieceStart).trimmed().toString());
+        pieceStart = pieceEnd;
         key.clear();
         keyLength = 0;
         return true;
@@ -183,25 +191,6 @@ QStringList splitIntoCopies(QStringView text, const QString &blockKey, qsizetype
 bool isFileViewer(const QString &tool)
 {
     return tool == "cat"_L1 || tool == "sed"_L1 || tool == "head"_L1 || tool == "tail"_L1;
-}
-
-// The last component of a word read as a file path; trailing separators are ignored and "/" stays.
-QString lastPathComponent(const QString &path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    if (trimmed == "/"_L1)
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-}
-
-// The text after the last dot of the last component; a leading dot (a hidden file) is no extension.
-QString pathExtension(const QString &path)
-{
-    const QString name = lastPathComponent(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
 QString trimmedOf(const QString &text, QStringView characters)
@@ -408,7 +397,7 @@ std::optional<QString> summarizeShellCommand(const QString &command)
         u"^\\d+(?:,\\d+)?[a-zA-Z]$"_s, QRegularExpression::UseUnicodePropertiesOption);
     std::optional<QString> found;
     for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString tool = lastPathComponent(words[i]).toLower();
+        const QString tool = PathText::lastPathComponent(words[i]).toLower();
         if (!isFileViewer(tool))
             continue;
         for (qsizetype j = i + 1; j < words.size(); ++j) {
@@ -421,8 +410,8 @@ std::optional<QString> summarizeShellCommand(const QString &command)
                 continue;
             if (tool == "sed"_L1 && sedAddress.match(argument).hasMatch())
                 continue;
-            if (argument.contains(u'/') || !pathExtension(argument).isEmpty()) {
-                if (QString name = lastPathComponent(argument); !name.isEmpty())
+            if (argument.contains(u'/') || !PathText::pathExtension(argument).isEmpty()) {
+                if (QString name = PathText::lastPathComponent(argument); !name.isEmpty())
                     found = std::move(name);
             }
         }
