@@ -57,5 +57,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-[ -x "$here/scripts/install-agent-clis.sh" ] && "$here/scripts/install-agent-clis.sh"
-true
+# The first argument, when given, is the build folder that receives the agent CLIs.
+if [ -x "$here/scripts/install-agent-clis.sh" ]; then
+    "$here/scripts/install-agent-clis.sh" "$@"
+fi
