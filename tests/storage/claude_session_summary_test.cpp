@@ -13,11 +13,6 @@ using namespace TranscriptFixtures;
 
 namespace {
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 QString sessionFile(const QByteArray &content, const QString &name = u"S1.jsonl"_s)
 {
     return TestEnvironment::writeFile(

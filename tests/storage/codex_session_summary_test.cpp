@@ -11,11 +11,6 @@ using namespace TranscriptFixtures;
 
 namespace {
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 QString rolloutPath()
 {
     return TestEnvironment::scratchHome()

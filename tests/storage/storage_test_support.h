@@ -41,6 +41,12 @@ inline void PrintTo(const ClaudeThreadSummary &s, std::ostream *out)
          << ", provider " << int(s.provider) << '}';
 }
 
+// A UTC date from an ISO 8601 text, with or without milliseconds.
+inline QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+}
+
 inline QJsonObject jsonObject(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
