@@ -1,0 +1,124 @@
+#pragma once
+
+#include "agents/claude/stream_json_fields.h"
+#include "model/agent_approval_request.h"
+#include "model/agent_run_record.h"
+#include "model/plan_requests.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace ClaudeCLIService {
+
+// How a run's permission prompts reach the application: through the permission-bridge MCP server,
+// or (when the CLI cannot use it) through the appended system prompt.
+enum class PermissionBridgeMode { NativeMCP, LegacyPrompt };
+QString rawValue(PermissionBridgeMode mode);
+std::optional<PermissionBridgeMode> permissionBridgeModeFromRaw(QStringView raw);
+
+// Every event through which a Claude run reaches the rest of the application, in declaration
+// order. The stream parser produces most of them; the streaming run adds the invocation, the
+// bridge mode and the final outcome.
+struct StreamingEvent {
+    // The CLI invocation of an attempt, or the command of a tool use.
+    struct Command {
+        QString text;
+    };
+    // A standard-output line that is not a JSON object, or a line of a text-mode attempt.
+    struct StdoutLine {
+        QString line;
+    };
+    struct StderrLine {
+        QString line;
+    };
+    // A one-line milestone: a stream-json type with its summary, "tool" with a tool phrase,
+    // "api_retry", "subagent" (background work notices).
+    struct JsonEvent {
+        QString type;
+        QString summary;
+    };
+    // A file's content before the run first edits it, for undo.
+    struct FileEditSnapshot {
+        QString path;
+        bool exists = false;
+        std::optional<QString> content;
+    };
+    // A file the top-level agent edited.
+    struct FileEdited {
+        StreamFileEdit edit;
+    };
+    struct SubagentFileEdited {
+        StreamFileEdit edit;
+    };
+    // The top-level turn ended while background work still runs, or background work finished and
+    // the CLI starts a new turn; the summary says which.
+    struct TurnBoundary {
+        std::optional<QString> summary;
+    };
+    // Reasoning delivered whole.
+    struct Reasoning {
+        QString text;
+    };
+    // Pieces of streamed text, white space kept.
+    struct ReasoningDelta {
+        QString text;
+    };
+    struct AssistantDelta {
+        QString text;
+    };
+    // The full text of an assistant message; replaces what its deltas built.
+    struct AssistantSnapshot {
+        QString text;
+    };
+    struct TodoSnapshot {
+        QList<AgentTodoItem> todos;
+    };
+    struct PlanUserInput {
+        PlanUserInputRequest request;
+    };
+    struct PlanExitMode {
+        PlanExitModeRequest request;
+    };
+    struct ApprovalRequest {
+        AgentApprovalRequest request;
+    };
+    // Sent when first seen or changed.
+    struct SessionID {
+        QString id;
+    };
+    struct AssistantMessageID {
+        QString id;
+    };
+    struct ResultText {
+        QString text;
+    };
+    struct PermissionBridgeModeChanged {
+        PermissionBridgeMode mode;
+    };
+    struct Completed {
+        qint32 exitStatus = 0;
+    };
+    // The reason is shown to the user.
+    struct Failed {
+        QString reason;
+    };
+
+    using Value = std::variant<Command, StdoutLine, StderrLine, JsonEvent, FileEditSnapshot, FileEdited,
+        SubagentFileEdited, TurnBoundary, Reasoning, ReasoningDelta, AssistantDelta, AssistantSnapshot, TodoSnapshot,
+        PlanUserInput, PlanExitMode, ApprovalRequest, SessionID, AssistantMessageID, ResultText,
+        PermissionBridgeModeChanged, Completed, Failed>;
+    Value value;
+
+    template <typename Case> const Case *as() const { return std::get_if<Case>(&value); }
+
+    // The case name ("assistantDelta", "turnBoundary", ...).
+    QString name() const;
+    // One line of compact JSON: the case name, then the payload (["jsonEvent","tool","Reading a.txt"]).
+    // For logs and for comparing event sequences in tests.
+    QString debugText() const;
+};
+
+} // namespace ClaudeCLIService

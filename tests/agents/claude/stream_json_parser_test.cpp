@@ -1,0 +1,221 @@
+#include "agents/claude/stream_json_parser.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ClaudeCLIService;
+
+namespace {
+
+// Feeds lines to one attempt and keeps its events as debug text.
+class Attempt
+{
+public:
+    explicit Attempt(StreamOutputMode mode = StreamOutputMode::StreamJsonWithPartialMessages)
+        : m_mode(mode)
+    { }
+
+    QStringList out(const QString &line)
+    {
+        QStringList events;
+        parseStreamLine(
+            line, m_mode, [&](const StreamingEvent &event) { events.append(event.debugText()); }, capture, runID);
+        return events;
+    }
+    QStringList err(const QString &line)
+    {
+        QStringList events;
+        handleStderrLine(line, capture, [&](const StreamingEvent &event) { events.append(event.debugText()); });
+        return events;
+    }
+
+    AttemptCapture capture;
+    QUuid runID = QUuid::createUuid();
+
+private:
+    StreamOutputMode m_mode;
+};
+
+} // namespace
+
+TEST(StreamJsonParser, LinesThatAreNotObjectsAreOnlyStdoutLines)
+{
+    Attempt attempt;
+    EXPECT_EQ(attempt.out(u"  \t "_s), QStringList());
+    EXPECT_EQ(attempt.out(u"  plain text  "_s), QStringList{ uR"(["stdoutLine","plain text"])"_s });
+    EXPECT_EQ(attempt.out(u"[1,2]"_s), QStringList{ uR"(["stdoutLine","[1,2]"])"_s });
+    EXPECT_EQ(attempt.out(uR"("bare")"_s), QStringList{ uR"(["stdoutLine","\"bare\""])"_s });
+}
+
+TEST(StreamJsonParser, TextModeBuildsTheResultLineByLine)
+{
+    Attempt attempt(StreamOutputMode::Text);
+    EXPECT_EQ(
+        attempt.out(u" first "_s), (QStringList{ uR"(["stdoutLine","first"])"_s, uR"(["assistantDelta","first"])"_s }));
+    EXPECT_EQ(attempt.out(u"second"_s),
+        (QStringList{ uR"(["stdoutLine","second"])"_s, uR"(["assistantDelta","\nsecond"])"_s }));
+    EXPECT_EQ(attempt.capture.resultText(), u"first\nsecond"_s);
+}
+
+TEST(StreamJsonParser, SessionIDIsAnnouncedOnlyWhenItChanges)
+{
+    Attempt attempt;
+    const QString line = uR"({"type":"system","subtype":"status","session_id":"s-1"})"_s;
+    EXPECT_EQ(
+        attempt.out(line), (QStringList{ uR"(["jsonEvent","system","Thinking"])"_s, uR"(["sessionID","s-1"])"_s }));
+    EXPECT_EQ(attempt.out(line), QStringList{ uR"(["jsonEvent","system","Thinking"])"_s });
+    EXPECT_EQ(attempt.out(uR"({"sessionId":"s-2"})"_s),
+        (QStringList{ uR"(["jsonEvent","event","Thinking"])"_s, uR"(["sessionID","s-2"])"_s }));
+}
+
+TEST(StreamJsonParser, QuietSystemLinesGiveNoEvents)
+{
+    Attempt attempt;
+    for (const char *subtype : { "thinking_tokens", "task_progress", "task_updated", "hook_started", "hook_progress",
+             "hook_response", "task_started", "task_notification", "background_tasks_changed" }) {
+        const QString line = uR"({"type":"system","subtype":"%1","session_id":"s"})"_s.arg(QLatin1StringView(subtype));
+        EXPECT_EQ(attempt.out(line), QStringList()) << subtype;
+    }
+    EXPECT_FALSE(attempt.capture.sawBackgroundTask());
+    EXPECT_EQ(attempt.capture.sessionID(), std::nullopt);
+}
+
+TEST(StreamJsonParser, ApiRetrySummaryAndRepeatedAuthenticationRejection)
+{
+    Attempt attempt;
+    EXPECT_EQ(attempt.out(uR"({"type":"system","subtype":"api_retry"})"_s),
+        QStringList{ u"[\"jsonEvent\",\"api_retry\",\"API error -1 (api_error) \u2014 retry 0/0\"]"_s });
+    EXPECT_EQ(attempt.out(uR"({"type":"system","subtype":"api_retry","error_status":400,"attempt":5,"max_retries":9,
+                              "error":"%1 bad"})"_s),
+        QStringList{ u"[\"jsonEvent\",\"api_retry\",\"API error 400 (%1 bad) \u2014 retry 5/9\"]"_s });
+    EXPECT_EQ(attempt
+                  .out(uR"({"type":"system","subtype":"api_retry","error_status":401,"attempt":1,"max_retries":3,
+                              "error":"authentication_error"})"_s)
+                  .size(),
+        1);
+
+    const QStringList second = attempt.out(uR"({"type":"system","subtype":"api_retry","error_status":401,"attempt":2,
+                                                "max_retries":3,"error":"authentication_error"})"_s);
+    const QString reason = u"Failed to authenticate. API error 401: the API rejected the credentials "
+                           u"(authentication_error). Check your API key in Settings."_s;
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second.at(1), uR"(["failed","%1"])"_s.arg(reason));
+    EXPECT_EQ(attempt.capture.errorOutput(), reason);
+}
+
+TEST(StreamJsonParser, BackgroundTasksRequireABackgroundedTopLevelStart)
+{
+    Attempt attempt;
+    attempt.out(uR"({"type":"system","subtype":"task_started","task_id":"t1"})"_s);
+    attempt.out(uR"({"type":"system","subtype":"task_started","task_id":"t2","is_backgrounded":true,
+                     "owned_by_subagent":true})"_s);
+    EXPECT_FALSE(attempt.capture.sawBackgroundTask());
+    attempt.out(uR"({"type":"system","subtype":"task_started","task_id":"t3","is_backgrounded":1})"_s);
+    EXPECT_TRUE(attempt.capture.sawBackgroundTask());
+}
+
+TEST(StreamJsonParser, TurnBoundariesFollowTheTopLevelTurn)
+{
+    const QString start = uR"({"type":"stream_event","event":{"type":"message_start"}})"_s;
+    const QString endTurn
+        = uR"({"type":"stream_event","event":{"type":"message_delta","delta":{"stop_reason":"end_turn"}}})"_s;
+    const QString stop = uR"({"type":"stream_event","event":{"type":"message_stop"}})"_s;
+    const QString thinking = uR"(["jsonEvent","stream_event","Thinking"])"_s;
+
+    Attempt quiet;
+    EXPECT_EQ(quiet.out(stop), QStringList{ thinking }) << "a stop without end_turn is no boundary";
+    quiet.out(endTurn);
+    EXPECT_EQ(quiet.out(stop), QStringList{ thinking }) << "no background work: the turn ends silently";
+    EXPECT_EQ(quiet.out(start), (QStringList{ uR"(["turnBoundary",null])"_s, thinking }));
+    EXPECT_EQ(quiet.out(start), QStringList{ thinking });
+
+    Attempt busy;
+    busy.out(uR"({"type":"system","subtype":"task_started","task_id":"a","is_backgrounded":true,
+                  "task_type":"local_agent","description":" Review "})"_s);
+    busy.out(uR"({"type":"system","subtype":"task_started","task_id":"b","is_backgrounded":true,
+                  "task_type":"local_agent"})"_s);
+    busy.out(uR"({"type":"system","subtype":"background_tasks_changed","tasks":[{"task_type":"local_agent"},
+                  {"task_type":"local_agent"}]})"_s);
+    busy.out(endTurn);
+    EXPECT_EQ(busy.out(stop), (QStringList{ uR"(["turnBoundary","Waiting for 2 background agents"])"_s, thinking }));
+    busy.out(uR"({"type":"system","subtype":"task_notification","task_id":"a"})"_s);
+    busy.out(uR"({"type":"system","subtype":"task_notification","task_id":"b"})"_s);
+    busy.out(uR"({"type":"system","subtype":"task_notification","task_id":"unknown"})"_s);
+    EXPECT_EQ(busy.out(start), (QStringList{ uR"(["turnBoundary","2 background agents finished"])"_s, thinking }));
+}
+
+TEST(StreamJsonParser, BackgroundWorkPhrases)
+{
+    EXPECT_EQ(backgroundWorkPhrase(1, false), u"background task"_s);
+    EXPECT_EQ(backgroundWorkPhrase(3, true), u"3 background agents"_s);
+    EXPECT_EQ(finishedBackgroundWorkSummary({}), std::nullopt);
+    EXPECT_EQ(finishedBackgroundWorkSummary({ { u"Lint"_s, false } }), u"Background task finished: Lint"_s);
+    EXPECT_EQ(finishedBackgroundWorkSummary({ { u"Review"_s, true } }), u"Background agent finished: Review"_s);
+    EXPECT_EQ(finishedBackgroundWorkSummary({ { QString(), true } }), u"Background agent finished"_s);
+    EXPECT_EQ(finishedBackgroundWorkSummary({ { u"a"_s, true }, { u"b"_s, false } }), u"2 background tasks finished"_s);
+}
+
+TEST(StreamJsonParser, SubagentLinesOnlyReportEditedFiles)
+{
+    Attempt attempt;
+    const QString edit = uR"({"type":"user","parent_tool_use_id":"toolu_1","session_id":"s",
+        "message":{"content":[{"type":"text","text":"hi"},{"type":"tool_use","id":"x","name":"Bash","input":{"command":"ls"}}]},
+        "tool_use_result":{"filePath":"/p/f.txt","content":"a\nb"}})"_s;
+    EXPECT_EQ(attempt.out(edit), QStringList{ uR"(["subagentFileEdited","/p/f.txt",2,0,"a\nb"])"_s });
+    EXPECT_EQ(attempt.capture.sessionID(), std::nullopt);
+
+    Attempt topLevel;
+    const QStringList events = topLevel.out(QString(edit).replace(u"\"toolu_1\""_s, u"null"_s));
+    EXPECT_TRUE(events.contains(uR"(["fileEdited","/p/f.txt",2,0,"a\nb"])"_s)) << events.join(u'\n').toStdString();
+    EXPECT_TRUE(events.contains(uR"(["sessionID","s"])"_s));
+}
+
+TEST(StreamJsonParser, ResultLines)
+{
+    Attempt plain;
+    EXPECT_EQ(plain.out(uR"({"type":"result","subtype":"success","is_error":false,"result":" done "})"_s),
+        (QStringList{ uR"(["jsonEvent","result","Summarizing response"])"_s, uR"(["resultText","done"])"_s }));
+    EXPECT_EQ(plain.capture.resultText(), u"done"_s);
+    EXPECT_EQ(plain.capture.errorResultReason(), std::nullopt);
+
+    Attempt background;
+    background.out(uR"({"type":"system","subtype":"background_tasks_changed","tasks":[{"task_type":"local_bash"}]})"_s);
+    EXPECT_EQ(background.out(uR"({"type":"result","result":"later"})"_s),
+        QStringList{ uR"(["jsonEvent","result","Summarizing response"])"_s });
+    EXPECT_EQ(background.capture.resultText(), u"later"_s);
+
+    Attempt failed;
+    const QStringList events = failed.out(
+        uR"({"type":"result","subtype":"success","is_error":true,"error":{"type":"overloaded"},"result":"x"})"_s);
+    EXPECT_EQ(events.last(), uR"(["failed","{\"type\":\"overloaded\"}"])"_s);
+    EXPECT_EQ(failed.capture.errorResultReason(), uR"({"type":"overloaded"})"_s);
+    EXPECT_EQ(failed.capture.errorOutput(), uR"({"type":"overloaded"})"_s);
+    failed.out(uR"({"type":"result","is_error":false,"result":"recovered"})"_s);
+    EXPECT_EQ(failed.capture.errorResultReason(), std::nullopt) << "the latest result decides";
+
+    Attempt bare;
+    EXPECT_EQ(bare.out(uR"({"type":"result","is_error":true})"_s).last(),
+        uR"(["failed","Claude CLI returned an error result."])"_s);
+}
+
+TEST(StreamJsonParser, ErrorEventsFail)
+{
+    Attempt attempt;
+    EXPECT_EQ(attempt.out(uR"({"type":"error","message":"boom"})"_s),
+        (QStringList{ uR"(["jsonEvent","error","boom"])"_s, uR"(["failed","boom"])"_s }));
+    EXPECT_EQ(attempt.out(uR"({"type":"error"})"_s).last(), uR"(["failed","Claude CLI emitted an error event."])"_s);
+    EXPECT_EQ(attempt.capture.errorOutput(), u"boom\nClaude CLI emitted an error event."_s);
+}
+
+TEST(StreamJsonParser, StandardErrorLines)
+{
+    Attempt attempt;
+    EXPECT_EQ(attempt.err(u"  "_s), QStringList());
+    EXPECT_EQ(attempt.err(u"  warning: slow  "_s), QStringList{ uR"(["stderrLine","warning: slow"])"_s });
+    EXPECT_EQ(attempt.err(u"Background tasks still running after 2h"_s),
+        QStringList{
+            uR"(["jsonEvent","subagent","Stopped background work still running long after the last reply"])"_s });
+    EXPECT_EQ(attempt.capture.errorOutput(), u"warning: slow\nBackground tasks still running after 2h"_s);
+}
