@@ -1,0 +1,133 @@
+#include "agents/claude/claude_auth.h"
+
+#include "agents/claude/claude_failure_text.h"
+#include "agents/claude/claude_logging.h"
+#include "agents/claude/claude_one_shot.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <initializer_list>
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeCLIService {
+
+namespace {
+
+// The "loggedIn" boolean of a JSON object answer; absent for anything else.
+std::optional<bool> loggedInMember(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue loggedIn = document.object().value("loggedIn"_L1);
+    if (!loggedIn.isBool())
+        return std::nullopt;
+    return loggedIn.toBool();
+}
+
+bool isNonBlankString(const QJsonValue &value)
+{
+    return value.isString() && !value.toString().trimmed().isEmpty();
+}
+
+QString accountFileHome(const LocationContext &context)
+{
+    const QString home = context.environment.value(u"HOME"_s);
+    return home.trimmed().isEmpty() ? context.homeDirectory : home;
+}
+
+} // namespace
+
+QString binaryMissingMessage()
+{
+    return u"Install Claude Code CLI and ensure `claude` is available in PATH."_s;
+}
+
+std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::chrono::milliseconds timeLimit)
+{
+    const auto output = runOneShot(executable, { .arguments = { u"auth"_s, u"status"_s }, .timeLimit = timeLimit });
+    if (!output || output->timedOut)
+        return std::nullopt;
+    const QString text = output->combined();
+
+    // The CLI has been seen to exit non-zero while its JSON says "loggedIn": true; the JSON is the
+    // answer whenever there is one.
+    if (const std::optional<bool> loggedIn = loggedInMember(output->standardOutput)) {
+        if (*loggedIn)
+            return ClaudeAuth::Authenticated{};
+        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+    }
+    if (output->exitStatus == 0)
+        return ClaudeAuth::Authenticated{};
+
+    if (isUnknownSubcommandOutput(text))
+        return std::nullopt;
+    if (output->exitStatus == 1 || isAuthenticationFailureText(text))
+        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+    if (!text.isEmpty())
+        return ClaudeAuth::Unauthenticated{ u"Unable to confirm Claude CLI authentication.\n\n"_s + text };
+    return std::nullopt;
+}
+
+AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
+{
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return ClaudeAuth::BinaryMissing{ binaryMissingMessage() };
+
+    const std::optional<AuthCheckResult> status = queryAuthStatus(*executable);
+    if (status && std::holds_alternative<ClaudeAuth::Authenticated>(*status))
+        return *status;
+    // The account file is read only when the environment holds no credential.
+    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(accountFileHome(context)))
+        return ClaudeAuth::Authenticated{};
+    if (status)
+        return *status;
+    return ClaudeAuth::Unauthenticated{ loginRequiredSentence() };
+}
+
+AuthCheckResult checkClaudeAuthentication()
+{
+    return checkClaudeAuthentication(LocationContext::current());
+}
+
+bool hasCredentialEnvironment(const QProcessEnvironment &environment)
+{
+    for (const QString &name : { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s }) {
+        if (environment.contains(name) && !environment.value(name).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool accountFileHasCredentials(const QString &homeDirectory)
+{
+    QFile file(homeDirectory + u"/.claude.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return false;
+    const QJsonObject account = document.object();
+    const QJsonValue oauthAccount = account.value("oauthAccount"_L1);
+    if (oauthAccount.isObject() && isNonBlankString(oauthAccount.toObject().value("accountUuid"_L1)))
+        return true;
+    return isNonBlankString(account.value("authToken"_L1)) || isNonBlankString(account.value("apiKey"_L1));
+}
+
+bool isUnknownSubcommandOutput(const QString &output)
+{
+    const QString lower = output.toLower();
+    for (const QLatin1StringView phrase : { "unknown command"_L1, "unknown subcommand"_L1, "invalid choice"_L1,
+             "unexpected argument"_L1, "unrecognized option"_L1 }) {
+        if (lower.contains(phrase))
+            return true;
+    }
+    return false;
+}
+
+} // namespace ClaudeCLIService
