@@ -1,0 +1,225 @@
+#include "runs/edited_files.h"
+
+#include "runs/path_names.h"
+#include "runs/run_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype exactComparisonLimit = 2'000'000;
+
+// The file as UTF-8 text; nothing when it is missing, unreadable or not valid UTF-8.
+std::optional<QString> readUtf8File(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+namespace EditedFiles {
+
+QList<QStringView> textLines(const QString &text, QString &normalized)
+{
+    normalized = text;
+    if (normalized.contains(u'\r'))
+        normalized.replace("\r\n"_L1, "\n"_L1);
+    QList<QStringView> lines;
+    for (const QStringView line : QStringView(normalized).tokenize(u'\n'))
+        lines.append(line);
+    return lines;
+}
+
+qsizetype commonLineCount(const QList<QStringView> &before, const QList<QStringView> &after)
+{
+    if (before.isEmpty() || after.isEmpty())
+        return 0;
+    if (before.size() * after.size() <= exactComparisonLimit) {
+        // Longest common subsequence with two rows of counters.
+        QList<qsizetype> previous(after.size() + 1, 0);
+        QList<qsizetype> current(after.size() + 1, 0);
+        for (const QStringView line : before) {
+            for (qsizetype j = 1; j <= after.size(); ++j)
+                current[j] = line == after[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
+            std::swap(previous, current);
+        }
+        return previous[after.size()];
+    }
+    QHash<QStringView, qsizetype> remaining;
+    for (const QStringView line : before)
+        ++remaining[line];
+    qsizetype common = 0;
+    for (const QStringView line : after) {
+        if (auto it = remaining.find(line); it != remaining.end() && *it > 0) {
+            --*it;
+            ++common;
+        }
+    }
+    return common;
+}
+
+std::optional<LineChangeCounts> lineChangeCounts(
+    const std::optional<QString> &before, const std::optional<QString> &after)
+{
+    QString beforeText;
+    QString afterText;
+    if (!before && !after)
+        return std::nullopt;
+    if (!before)
+        return LineChangeCounts{ textLines(*after, afterText).size(), 0 };
+    if (!after)
+        return LineChangeCounts{ 0, textLines(*before, beforeText).size() };
+    const QList<QStringView> beforeLines = textLines(*before, beforeText);
+    const QList<QStringView> afterLines = textLines(*after, afterText);
+    if (beforeLines == afterLines)
+        return LineChangeCounts{};
+    const qsizetype common = commonLineCount(beforeLines, afterLines);
+    return LineChangeCounts{ std::max<qint64>(0, afterLines.size() - common),
+        std::max<qint64>(0, beforeLines.size() - common) };
+}
+
+QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record)
+{
+    QList<AgentRunEditedFile> files;
+    if (!record.persistedPreEditSnapshotsByPath)
+        return files;
+    for (auto it = record.persistedPreEditSnapshotsByPath->cbegin();
+         it != record.persistedPreEditSnapshotsByPath->cend(); ++it) {
+        const QString path = it.key().trimmed();
+        if (path.isEmpty())
+            continue;
+        const std::optional<QString> current = readUtf8File(path);
+        const std::optional<QString> before = it->exists ? it->text : std::nullopt;
+        const auto counts = lineChangeCounts(before, current);
+        if (!counts || (counts->additions <= 0 && counts->deletions <= 0))
+            continue;
+        files.append(AgentRunEditedFile{ path, counts->additions, counts->deletions,
+            counts->additions + counts->deletions > RunLog::inlineRenderLimit });
+    }
+    RunLog::sortEditedFiles(files);
+    return files;
+}
+
+QList<GitDiffLine> inlineDiffLines(
+    const std::optional<QString> &before, const std::optional<QString> &after, qsizetype maxRows)
+{
+    if (maxRows <= 0)
+        return {};
+    const auto counts = lineChangeCounts(before, after);
+    if (!counts || (counts->additions <= 0 && counts->deletions <= 0))
+        return {};
+    const auto lineList = [](const std::optional<QString> &text) {
+        QStringList lines;
+        if (text) {
+            QString normalized;
+            for (const QStringView line : textLines(*text, normalized))
+                lines.append(line.toString());
+        }
+        return lines;
+    };
+    const QList<InlineDiffRow> rows = LineDiff::lineDiffRows(lineList(before), lineList(after));
+    if (rows.isEmpty())
+        return {};
+    return numberedDiffLines(LineDiff::foldUnchangedRows(rows, 3), maxRows);
+}
+
+QList<GitDiffLine> numberedDiffLines(const QList<InlineDiffRow> &rows, qsizetype maxRows)
+{
+    if (rows.isEmpty() || maxRows < 1)
+        return {};
+    const qsizetype shown = std::min(maxRows, rows.size());
+    QList<GitDiffLine> lines;
+    lines.reserve(shown + 1);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const InlineDiffRow &row = rows[i];
+        lines.append(
+            GitDiffLine{ QString::number(i), row.kind, row.oldLineNumber, row.newLineNumber, row.text, std::nullopt });
+    }
+    if (rows.size() > shown) {
+        lines.append(GitDiffLine{ u"truncated-"_s + QString::number(maxRows),
+            GitDiffLine::Kind::truncated(rows.size() - shown), std::nullopt, std::nullopt, QString(), std::nullopt });
+    }
+    return lines;
+}
+
+std::optional<QList<GitDiffLine>> persistedInlineDiffLines(const QString &path, const AgentRunRecord &record)
+{
+    if (!record.persistedInlineDiffLinesByPath || record.persistedInlineDiffLinesByPath->isEmpty())
+        return std::nullopt;
+    const QHash<QString, QList<GitDiffLine>> &stored = *record.persistedInlineDiffLinesByPath;
+    if (const auto found = stored.constFind(path); found != stored.cend())
+        return *found;
+    const QString expanded = PathNames::expandingTilde(path);
+    if (const auto found = stored.constFind(expanded); found != stored.cend())
+        return *found;
+    if (expanded.startsWith(u'/')) {
+        if (const auto found = stored.constFind(QDir::cleanPath(expanded)); found != stored.cend())
+            return *found;
+    }
+    const QString name = PathNames::lastPathComponent(expanded).toLower();
+    if (name.isEmpty())
+        return std::nullopt;
+    std::optional<QList<GitDiffLine>> match;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (PathNames::lastPathComponent(it.key()).toLower() != name)
+            continue;
+        if (match)
+            return std::nullopt; // more than one file of that name: no guess
+        match = *it;
+    }
+    return match;
+}
+
+void storeInlineDiffLines(AgentRunRecord &record, const QString &path, const QList<GitDiffLine> &lines)
+{
+    QHash<QString, QList<GitDiffLine>> stored
+        = record.persistedInlineDiffLinesByPath.value_or(QHash<QString, QList<GitDiffLine>>{});
+    if (const auto found = stored.constFind(path); found != stored.cend() && !found->isEmpty())
+        return;
+    stored.insert(path, lines);
+    record.persistedInlineDiffLinesByPath = std::move(stored);
+}
+
+bool pathMatchesEditedPaths(const QString &path, const QSet<QString> &lowercasedPaths)
+{
+    const QString lowered = path.toLower();
+    if (lowercasedPaths.contains(lowered) || lowercasedPaths.contains(PathNames::lastPathComponent(path).toLower()))
+        return true;
+    for (const QString &member : lowercasedPaths) {
+        if (lowered.size() > member.size() && lowered.endsWith(member)
+            && lowered[lowered.size() - member.size() - 1] == u'/')
+            return true;
+    }
+    return false;
+}
+
+bool shouldReplaceEditedFiles(
+    const QList<AgentRunEditedFile> &current, qint64 newFileCount, qint64 newAdditions, qint64 newDeletions)
+{
+    if (current.isEmpty())
+        return true;
+    const AgentRunSummary summary = AgentRunSummary::fromEditedFiles(current);
+    const qint64 existingLines = summary.additions + summary.deletions;
+    const qint64 newLines = std::max<qint64>(newAdditions, 0) + std::max<qint64>(newDeletions, 0);
+    if (existingLines < newLines)
+        return true;
+    return existingLines == 0 && current.size() < newFileCount;
+}
+
+} // namespace EditedFiles

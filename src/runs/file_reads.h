@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Small synchronous file reads that transcript sync runs while it follows a live run's files.
+// Unreadable files count as absent; nothing is reported.
+namespace FileReads {
+
+// The complete lines among the last `byteCount` bytes of a UTF-8 text file (the whole file when it
+// is smaller); nothing when the file cannot be read, is empty or not UTF-8, or the tail holds no
+// complete line.
+std::optional<QString> readTextFileTail(const QString &path, qint64 byteCount);
+
+struct SizeAndModificationTime {
+    quint64 size = 0;
+    std::optional<double> modificationTime; // seconds since 1970
+
+    bool operator==(const SizeAndModificationTime &) const = default;
+};
+
+// The file's size and modification time; nothing when its attributes cannot be read.
+std::optional<SizeAndModificationTime> fileSizeAndModificationTime(const QString &path);
+
+} // namespace FileReads

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/ai_provider.h"
+#include "model/chat_message.h"
+#include "model/json_decoder.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The model and effort last chosen in a thread, kept per thread id in the user defaults.
+struct ThreadModelSettings {
+    QString modelID;
+    QString effort; // the raw value of a ClaudeEffort
+
+    bool operator==(const ThreadModelSettings &) const = default;
+
+    // Keys "modelID" and "effort", both required.
+    QJsonObject toJson() const;
+    static Decoded<ThreadModelSettings> fromJson(const QJsonObject &json);
+};
+
+namespace ThreadModelSettingsStore {
+
+// The user-defaults key whose data is one JSON object: thread id to {"modelID", "effort"}.
+inline constexpr QLatin1StringView settingsKey{ "tarnwick.threadModelSettings" };
+
+// Every stored entry. Missing or undecodable data gives an empty map; an entry that does not decode
+// is left out, the others stay.
+QHash<QString, ThreadModelSettings> loadThreadModelSettingsMap();
+
+// The entry of one thread; nothing for an empty id, without reading the user defaults.
+std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID);
+
+// The provider a message most likely came from, for provider badges: the run record's provider, or
+// a guess from words of the model label; nothing without either.
+std::optional<AIProvider> inferredMessageProvider(const ChatMessage &message);
+
+} // namespace ThreadModelSettingsStore

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/claude_thread_summary.h"
+
+#include <QList>
+#include <QString>
+
+namespace ThreadTitles {
+
+// The folders with every thread of the given id titled `title`; all else (order included) as it was.
+QList<ClaudeThreadFolder> foldersRenamingThread(
+    const QList<ClaudeThreadFolder> &folders, const QString &threadID, const QString &title);
+
+} // namespace ThreadTitles
