@@ -3,7 +3,9 @@
 #include "agents/claude/claude_failure_text.h"
 #include "agents/claude/claude_logging.h"
 #include "agents/claude/claude_one_shot.h"
+#include "platform/terminal_launcher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +36,7 @@ bool isNonBlankString(const QJsonValue &value)
     return value.isString() && !value.toString().trimmed().isEmpty();
 }
 
-QString accountFileHome(const LocationContext &context)
+QString homeFolder(const LocationContext &context)
 {
     const QString home = context.environment.value(u"HOME"_s);
     return home.trimmed().isEmpty() ? context.homeDirectory : home;
@@ -83,7 +85,7 @@ AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
     if (status && std::holds_alternative<ClaudeAuth::Authenticated>(*status))
         return *status;
     // The account file is read only when the environment holds no credential.
-    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(accountFileHome(context)))
+    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(homeFolder(context)))
         return ClaudeAuth::Authenticated{};
     if (status)
         return *status;
@@ -128,6 +130,64 @@ bool isUnknownSubcommandOutput(const QString &output)
             return true;
     }
     return false;
+}
+
+std::expected<void, ErrorType> logout(const LocationContext &context)
+{
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return std::unexpected(ErrorType::binaryNotFound());
+    const auto output
+        = runOneShot(*executable, { .arguments = { u"auth"_s, u"logout"_s }, .timeLimit = logoutTimeLimit });
+    if (!output)
+        return std::unexpected(ErrorType::commandFailed(userMessage(output.error())));
+    const QString text = output->combined();
+    const QString lower = text.toLower();
+    if (lower.contains("already logged out"_L1) || lower.contains("not logged in"_L1) || output->succeeded()
+        || lower.contains("not authenticated"_L1))
+        return {};
+    qCWarning(lcClaudeCLI) << "logout failed with" << output->exitStatus;
+    return std::unexpected(ErrorType::commandFailed(text));
+}
+
+std::expected<void, ErrorType> logout()
+{
+    return logout(LocationContext::current());
+}
+
+QStringList claudeLoginCommand(const QString &executable, const std::optional<QString> &configurationDirectory)
+{
+    // The window stays open after the login ends, so the user can read how it went.
+    static const QString script = uR"(clear 2>/dev/null
+printf '%s\n' "$1"
+if [ "$2" = 1 ]; then CLAUDE_CONFIG_DIR=$3; export CLAUDE_CONFIG_DIR; fi
+shift 3
+"$@"
+status=$?
+printf '\n%s' 'Press Enter to close this window.'
+read -r _
+exit $status)"_s;
+    return { u"/bin/sh"_s, u"-c"_s, script, u"corvane-login"_s,
+        u"Starting Claude login flow. Return to Corvane when done."_s, configurationDirectory ? u"1"_s : u"0"_s,
+        configurationDirectory.value_or(QString()), executable, u"auth"_s, u"login"_s };
+}
+
+std::expected<void, ErrorType> openClaudeLoginInTerminal(
+    const std::optional<QString> &configurationDirectory, const LocationContext &context)
+{
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return std::unexpected(ErrorType::binaryNotFound());
+    const auto opened = TerminalLauncher::openInTerminal(
+        claudeLoginCommand(*executable, configurationDirectory), context.environment, homeFolder(context));
+    if (!opened)
+        return std::unexpected(ErrorType::commandFailed(u"Failed to open Terminal for Claude login."_s));
+    return {};
+}
+
+std::expected<void, ErrorType> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory)
+{
+    return openClaudeLoginInTerminal(configurationDirectory, LocationContext::current());
 }
 
 } // namespace ClaudeCLIService

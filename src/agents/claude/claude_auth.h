@@ -1,12 +1,15 @@
 #pragma once
 
+#include "agents/claude/claude_cli_error.h"
 #include "agents/claude/claude_cli_location.h"
 #include "agents/claude/claude_one_shot.h"
 #include "model/claude_auth_state.h"
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
+#include <expected>
 #include <optional>
 #include <variant>
 
@@ -42,5 +45,23 @@ bool accountFileHasCredentials(const QString &homeDirectory);
 
 // Whether the CLI's output says it does not know the subcommand or an option.
 bool isUnknownSubcommandOutput(const QString &output);
+
+// Signs the CLI out with `claude auth logout`. An answer saying the user was not signed in counts
+// as success. Blocks up to logoutTimeLimit.
+std::expected<void, ErrorType> logout();
+std::expected<void, ErrorType> logout(const LocationContext &context);
+
+// Opens the user's terminal emulator running `claude auth login`, with CLAUDE_CONFIG_DIR set to
+// `configurationDirectory` when one is given (even an empty one), after a line telling the user to
+// come back when done. Returns once the terminal has started; the login's outcome shows in later
+// sign-in checks. The context gives the search for `claude` and the terminal's environment.
+std::expected<void, ErrorType> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory);
+std::expected<void, ErrorType> openClaudeLoginInTerminal(
+    const std::optional<QString> &configurationDirectory, const LocationContext &context);
+
+// What the terminal runs: a fixed shell script that prints the line, sets the folder and runs
+// `claude auth login`, given the line, the folder and the executable as its own arguments, so that
+// no path ever becomes shell text.
+QStringList claudeLoginCommand(const QString &executable, const std::optional<QString> &configurationDirectory);
 
 } // namespace ClaudeCLIService

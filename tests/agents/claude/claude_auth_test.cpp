@@ -5,6 +5,7 @@
 #include "one_shot_test_support.h"
 
 #include <QDir>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace ClaudeCLIService;
@@ -141,4 +142,112 @@ TEST(SignInStatus, RealClaudeAnswersFromItsEnvironment)
     ASSERT_TRUE(unauthenticated) << describe(*signedOut);
     EXPECT_TRUE(unauthenticated->message.startsWith(base + u"\n\n"_s));
     EXPECT_TRUE(unauthenticated->message.contains(u"\"loggedIn\": false"_s)) << unauthenticated->message.toStdString();
+}
+
+TEST(ClaudeLogout, SucceedsWhenSignedOutAfterwardsAndReportsOtherFailures)
+{
+    const struct {
+        const char *output;
+        int exitStatus;
+        std::optional<ErrorType> expected;
+    } cases[] = {
+        { "Successfully logged out", 0, std::nullopt },
+        { "Could not reach the keychain", 0, std::nullopt },
+        { "Not Logged In", 1, std::nullopt },
+        { "You are already logged out.", 2, std::nullopt },
+        { "Error: not authenticated", 1, std::nullopt },
+        { "Keychain locked", 1, ErrorType::commandFailed(u"Keychain locked"_s) },
+        { "", 1, ErrorType::commandFailed(QString()) },
+    };
+    for (const auto &test : cases) {
+        writeFakeClaude(QByteArray(R"(printf '%s\n' "$@" > "$0.args"
+echo ')") + test.output
+            + "' >&2\nexit " + QByteArray::number(test.exitStatus) + "\n");
+        const auto result = ClaudeCLIService::logout(scratchLocation());
+        if (test.expected) {
+            ASSERT_FALSE(result) << test.output;
+            EXPECT_EQ(result.error(), *test.expected) << test.output;
+        } else {
+            EXPECT_TRUE(result) << test.output << ": " << userMessage(result.error()).toStdString();
+        }
+        QFile arguments(fakeClaudePath() + u".args"_s);
+        ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arguments.readAll(), "auth\nlogout\n");
+    }
+    EXPECT_EQ(userMessage(ErrorType::commandFailed(QString())), u"Claude CLI command failed."_s);
+}
+
+namespace {
+
+// A terminal emulator of the test's own: it runs what follows -e without a window and with its
+// output in a file, as $TERMINAL names it.
+ClaudeCLIService::LocationContext withFakeTerminal()
+{
+    const QString bin = TestEnvironment::scratchHome() + u"/terminal-bin"_s;
+    const QString terminal = TestEnvironment::writeFile(bin + u"/my-terminal"_s,
+        "#!/bin/sh\n[ \"$1\" = -e ] && shift\nexec \"$@\" </dev/null >\"$HOME/terminal.out\" 2>&1\n");
+    QFile::setPermissions(terminal, QFile::permissions(terminal) | QFileDevice::ExeOwner);
+    ClaudeCLIService::LocationContext location = scratchLocation(bin + u":/usr/bin:/bin"_s);
+    location.environment.insert(u"TERMINAL"_s, u"my-terminal"_s);
+    return location;
+}
+
+// The file the fake `claude` writes, once it is complete (the terminal runs detached).
+QByteArray waitForFile(const QString &path)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray content = file.readAll();
+            if (content.endsWith("end\n"))
+                return content;
+        }
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ClaudeLogin, RunsTheLoginInTheTerminalWithTheFolderIntact)
+{
+    const QString record = TestEnvironment::scratchHome() + u"/login.record"_s;
+    writeFakeClaude(R"(printf '%s\n' "${CLAUDE_CONFIG_DIR-unset}" "$@" end > ")" + record.toUtf8() + "\"\n");
+    const QString home = TestEnvironment::scratchHome();
+    const struct {
+        std::optional<QString> folder;
+        QByteArray expectedVariable;
+    } cases[] = {
+        { home + u"/Accounts/it's \"mine\" $(touch pwned) `touch pwned` ; touch pwned"_s,
+            (home + u"/Accounts/it's \"mine\" $(touch pwned) `touch pwned` ; touch pwned"_s).toUtf8() },
+        { QString(), QByteArray() },
+        { std::nullopt, "unset" },
+    };
+    for (const auto &test : cases) {
+        QFile::remove(record);
+        ClaudeCLIService::LocationContext location = withFakeTerminal();
+        location.environment.remove(u"CLAUDE_CONFIG_DIR"_s);
+        const auto opened = openClaudeLoginInTerminal(test.folder, location);
+        ASSERT_TRUE(opened) << userMessage(opened.error()).toStdString();
+        EXPECT_EQ(waitForFile(record), test.expectedVariable + "\nauth\nlogin\nend\n");
+    }
+    EXPECT_FALSE(QFile::exists(home + u"/pwned"_s));
+    QFile shown(home + u"/terminal.out"_s);
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shown.readAll().contains("Starting Claude login flow. Return to Corvane when done.\n"));
+}
+
+TEST(ClaudeLogin, WithoutATerminalOrClaudeTheLoginFails)
+{
+    writeFakeClaude("exit 0\n");
+    ClaudeCLIService::LocationContext location = scratchLocation(TestEnvironment::scratchHome() + u"/no-bin"_s);
+    const auto opened = openClaudeLoginInTerminal(std::nullopt, location);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(userMessage(opened.error()), u"Failed to open Terminal for Claude login."_s);
+
+    QFile::remove(fakeClaudePath());
+    if (locateClaudeExecutable(location))
+        GTEST_SKIP() << "a claude is installed in a system folder of this machine";
+    EXPECT_EQ(openClaudeLoginInTerminal(std::nullopt, location).error(), ErrorType::binaryNotFound());
+    EXPECT_EQ(ClaudeCLIService::logout(location).error(), ErrorType::binaryNotFound());
 }
