@@ -10,8 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <initializer_list>
-
 using namespace Qt::StringLiterals;
 
 namespace ClaudeCLIService {
@@ -119,17 +117,6 @@ bool accountFileHasCredentials(const QString &homeDirectory)
     if (oauthAccount.isObject() && isNonBlankString(oauthAccount.toObject().value("accountUuid"_L1)))
         return true;
     return isNonBlankString(account.value("authToken"_L1)) || isNonBlankString(account.value("apiKey"_L1));
-}
-
-bool isUnknownSubcommandOutput(const QString &output)
-{
-    const QString lower = output.toLower();
-    for (const QLatin1StringView phrase : { "unknown command"_L1, "unknown subcommand"_L1, "invalid choice"_L1,
-             "unexpected argument"_L1, "unrecognized option"_L1 }) {
-        if (lower.contains(phrase))
-            return true;
-    }
-    return false;
 }
 
 std::expected<void, ErrorType> logout(const LocationContext &context)

@@ -43,9 +43,6 @@ bool hasCredentialEnvironment(const QProcessEnvironment &environment);
 // "accountUuid"), an "authToken" or an "apiKey". Only presence is tested; no value is read out.
 bool accountFileHasCredentials(const QString &homeDirectory);
 
-// Whether the CLI's output says it does not know the subcommand or an option.
-bool isUnknownSubcommandOutput(const QString &output);
-
 // Signs the CLI out with `claude auth logout`. An answer saying the user was not signed in counts
 // as success. Blocks up to logoutTimeLimit.
 std::expected<void, ErrorType> logout();

@@ -6,24 +6,11 @@
 #include "agents/claude/claude_run_options.h"
 #include "model/json_access.h"
 
-#include <QRegularExpression>
-
-#include <initializer_list>
-
 using namespace Qt::StringLiterals;
 
 namespace ClaudeCLIService {
 
 namespace {
-
-bool containsAny(const QString &text, std::initializer_list<QLatin1StringView> phrases)
-{
-    for (const QLatin1StringView phrase : phrases) {
-        if (text.contains(phrase))
-            return true;
-    }
-    return false;
-}
 
 std::optional<qint64> contextWindowOf(const QJsonValue &usage)
 {
@@ -39,9 +26,8 @@ std::optional<qint64> contextWindowOf(const QJsonValue &usage)
 
 ProbeOutput parseProbeOutput(const QString &output)
 {
-    static const QRegularExpression lineBreaks(u"[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"_s);
     ProbeOutput result;
-    for (const QString &rawLine : output.split(lineBreaks, Qt::SkipEmptyParts)) {
+    for (const QString &rawLine : outputLines(output)) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty())
             continue;
@@ -72,13 +58,10 @@ ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString
 {
     if (const auto authFailure = isAuthenticationFailureText(output))
         return ModelProbeAuthFailure{ *authFailure };
-    const QString lower = output.toLower();
-    if (containsAny(lower,
-            { "may not exist"_L1, "may not have access"_L1, "issue with the selected model"_L1, "unknown model"_L1,
-                "invalid model"_L1 }))
+    if (isUnsupportedModelText(output))
         return ModelProbeUnsupported{};
     const ProbeOutput parsed = parseProbeOutput(output);
-    if (!parsed.modelID && lower.contains("error"_L1))
+    if (!parsed.modelID && output.contains("error"_L1, Qt::CaseInsensitive))
         return ModelProbeUnsupported{};
     return ModelProbeSupported{ option.resolved(parsed.modelID, parsed.contextWindow) };
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,12 @@ std::expected<OneShotOutput, ChildProcessError> runOneShot(const QString &execut
         .standardError = standardError.text(),
         .exitStatus = exit->endedBySignal ? 128 + exit->status : exit->status,
         .timedOut = exit->timedOut };
+}
+
+QStringList outputLines(const QString &output)
+{
+    static const QRegularExpression newline(u"[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"_s);
+    return output.split(newline, Qt::SkipEmptyParts);
 }
 
 QString loginRequiredSentence()

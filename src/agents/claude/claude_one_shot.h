@@ -57,6 +57,10 @@ struct OneShotOutput {
 // launch failure.
 std::expected<OneShotOutput, ChildProcessError> runOneShot(const QString &executable, const OneShotCommand &command);
 
+// The lines of a command's output, split at every newline character (LF, CR, VT, FF, NEL, LS, PS),
+// empty pieces dropped.
+QStringList outputLines(const QString &output);
+
 // The base login sentence, or the trimmed detail after it (two line feeds between them); a detail
 // that already begins with the base sentence is returned trimmed as it is.
 QString loginRequiredMessage(const QString &detail);
