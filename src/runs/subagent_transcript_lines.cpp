@@ -60,6 +60,20 @@ std::optional<QJsonObject> payloadOfType(
     return std::nullopt;
 }
 
+// The usable `field` of the last block of the given type in a content array.
+std::optional<QString> lastBlockText(const QJsonValue &content, QLatin1StringView type, QLatin1StringView field)
+{
+    const QJsonArray blocks = content.toArray();
+    for (qsizetype index = blocks.size() - 1; index >= 0; --index) {
+        const QJsonObject block = blocks.at(index).toObject();
+        if (!hasText(block, "type"_L1, type))
+            continue;
+        if (auto text = usableText(block.value(field)))
+            return text;
+    }
+    return std::nullopt;
+}
+
 SubagentTranscriptSnapshot running(QString activity, std::optional<QString> model = std::nullopt)
 {
     return { std::move(activity), false, std::move(model) };
@@ -180,37 +194,14 @@ std::optional<SubagentTranscriptSnapshot> claudeAssistantLineActivity(const QJso
 
 std::optional<QString> lastToolUseActivity(const QJsonValue &content)
 {
-    if (!content.isArray())
-        return std::nullopt;
-    const QJsonArray blocks = content.toArray();
-    for (qsizetype index = blocks.size() - 1; index >= 0; --index) {
-        const QJsonObject block = blocks.at(index).toObject();
-        if (!hasText(block, "type"_L1, "tool_use"_L1))
-            continue;
-        if (const auto name = usableText(block.value("name"_L1)))
-            return activityLabelForText(*name);
-    }
-    return std::nullopt;
+    const auto name = lastBlockText(content, "tool_use"_L1, "name"_L1);
+    return name ? std::optional(activityLabelForText(*name)) : std::nullopt;
 }
 
 std::optional<QString> lastTextActivity(const QJsonValue &content)
 {
-    if (content.isString()) {
-        if (const auto text = usableText(content))
-            return activityLabelForText(*text);
-        return std::nullopt;
-    }
-    if (!content.isArray())
-        return std::nullopt;
-    const QJsonArray blocks = content.toArray();
-    for (qsizetype index = blocks.size() - 1; index >= 0; --index) {
-        const QJsonObject block = blocks.at(index).toObject();
-        if (!hasText(block, "type"_L1, "text"_L1))
-            continue;
-        if (const auto text = usableText(block.value("text"_L1)))
-            return activityLabelForText(*text);
-    }
-    return std::nullopt;
+    const auto text = content.isString() ? usableText(content) : lastBlockText(content, "text"_L1, "text"_L1);
+    return text ? std::optional(activityLabelForText(*text)) : std::nullopt;
 }
 
 SubagentMetaSnapshot codexSubagentIdentity(const QString &path)

@@ -58,12 +58,12 @@ int millisecondsUntil(Clock::time_point deadline)
     return static_cast<int>(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max()));
 }
 
-QString resolveProgram(const ChildProcessSpec &spec)
+QString resolveProgram(const ChildProcessCommand &command)
 {
-    if (spec.program.contains(u'/'))
-        return spec.program;
-    const QStringList path = spec.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
-    return QStandardPaths::findExecutable(spec.program, path);
+    if (command.program.contains(u'/'))
+        return command.program;
+    const QStringList path = command.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
+    return QStandardPaths::findExecutable(command.program, path);
 }
 
 // Byte strings that outlive the spawn call, with the null-terminated pointer array over them.
@@ -95,8 +95,8 @@ QString userMessage(ChildProcessError error)
     return {};
 }
 
-ChildProcess::ChildProcess(ChildProcessSpec spec, LineHandler onStandardOutput, LineHandler onStandardError)
-    : m_spec(std::move(spec))
+ChildProcess::ChildProcess(ChildProcessCommand command, LineHandler onStandardOutput, LineHandler onStandardError)
+    : m_command(std::move(command))
     , m_onStandardOutput(std::move(onStandardOutput))
     , m_onStandardError(std::move(onStandardError))
 { }
@@ -113,17 +113,17 @@ ChildProcess::~ChildProcess()
 std::expected<void, ChildProcessError> ChildProcess::start()
 {
     Q_ASSERT(m_pid < 0);
-    const QString program = resolveProgram(m_spec);
+    const QString program = resolveProgram(m_command);
     if (program.isEmpty()) {
-        qCWarning(lcClaudeCLI) << "cannot find" << m_spec.program;
+        qCWarning(lcClaudeCLI) << "cannot find" << m_command.program;
         return std::unexpected(ChildProcessError::NotFound);
     }
 
     std::vector<QByteArray> arguments{ QFile::encodeName(program) };
-    for (const QString &argument : std::as_const(m_spec.arguments))
+    for (const QString &argument : std::as_const(m_command.arguments))
         arguments.push_back(argument.toUtf8());
     std::vector<QByteArray> variables;
-    for (const QString &variable : m_spec.environment.toStringList())
+    for (const QString &variable : m_command.environment.toStringList())
         variables.push_back(variable.toUtf8());
     CStringList argv(std::move(arguments));
     CStringList envp(std::move(variables));
@@ -136,7 +136,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
             closeDescriptor(*fd);
     };
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0
-        || (m_spec.standardInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
+        || (m_command.standardInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
         qCWarning(lcClaudeCLI) << "cannot make pipes for" << program << ::strerror(errno);
         closePipes();
         return std::unexpected(ChildProcessError::CannotStart);
@@ -146,12 +146,12 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, stderrPipe[1], STDERR_FILENO);
-    if (m_spec.standardInput)
+    if (m_command.standardInput)
         posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const QByteArray workingDirectory = QFile::encodeName(m_spec.workingDirectory);
-    if (!m_spec.workingDirectory.isEmpty() && QFileInfo(m_spec.workingDirectory).isDir())
+    const QByteArray workingDirectory = QFile::encodeName(m_command.workingDirectory);
+    if (!m_command.workingDirectory.isEmpty() && QFileInfo(m_command.workingDirectory).isDir())
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
 
     // Its own process group, so a stop reaches everything it started; default signal handling and
@@ -183,7 +183,6 @@ std::expected<void, ChildProcessError> ChildProcess::start()
         return std::unexpected(ChildProcessError::CannotStart);
     }
 
-    m_pid = pid;
     m_stdoutFd = std::exchange(stdoutPipe[0], -1);
     m_stderrFd = std::exchange(stderrPipe[0], -1);
     m_stdinFd = std::exchange(stdinPipe[1], -1);
@@ -192,6 +191,14 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     m_controlEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_stopReadingEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    {
+        const QMutexLocker locker(&m_stateLock);
+        m_pid = pid;
+        if (m_stopRequested) { // stopped while it was being launched
+            signalGroupLocked(SIGTERM);
+            setEvent(m_controlEvent);
+        }
+    }
     setNonBlocking(m_stdoutFd);
     setNonBlocking(m_stderrFd);
 
@@ -200,7 +207,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     m_stderrReader = std::thread([this] { readPipe(m_stderrFd, m_onStandardError); });
     if (m_stdinFd >= 0) {
         setNonBlocking(m_stdinFd);
-        m_stdinWriter = std::thread([this] { writeStandardInput(m_stdinFd, *m_spec.standardInput); });
+        m_stdinWriter = std::thread([this] { writeStandardInput(m_stdinFd, *m_command.standardInput); });
     }
     qCDebug(lcClaudeCLI) << "started" << program << "as" << pid;
     return {};
@@ -214,8 +221,8 @@ ChildExit ChildProcess::waitForFinished()
     m_waited = true;
 
     std::optional<Clock::time_point> timeLimit;
-    if (m_spec.timeLimit)
-        timeLimit = Clock::now() + *m_spec.timeLimit;
+    if (m_command.timeLimit)
+        timeLimit = Clock::now() + *m_command.timeLimit;
     std::optional<Clock::time_point> killAt;
 
     for (;;) {
@@ -278,9 +285,9 @@ ChildExit ChildProcess::waitForFinished()
         std::unique_lock lock(m_readersLock);
         if (!m_readersDone.wait_for(lock, pipeGraceAfterExit, [this] { return m_runningReaders == 0; })) {
             qCDebug(lcClaudeCLI) << "pipes of" << m_pid << "are still held open after its exit; draining them";
-            setEvent(m_stopReadingEvent);
         }
     }
+    // Readers still waiting take what is buffered and stop; the standard-input writer gives up.
     setEvent(m_stopReadingEvent);
     for (std::thread *thread : { &m_stdoutReader, &m_stderrReader, &m_stdinWriter }) {
         if (thread->joinable())
@@ -293,20 +300,27 @@ ChildExit ChildProcess::waitForFinished()
 
 void ChildProcess::terminate()
 {
-    {
-        const QMutexLocker locker(&m_stateLock);
-        if (m_pid <= 0 || m_reaped)
-            return;
-        m_stopRequested = true;
-    }
-    signalGroup(SIGTERM);
+    // All under the lock: once the child is reaped its descriptors may be closed and their numbers
+    // reused, so nothing may be signalled or written after that.
+    const QMutexLocker locker(&m_stateLock);
+    if (m_reaped)
+        return;
+    m_stopRequested = true;
+    if (m_pid <= 0)
+        return; // start() stops the child as soon as it is launched
+    signalGroupLocked(SIGTERM);
     setEvent(m_controlEvent);
 }
 
 void ChildProcess::signalGroup(int signal)
 {
-    // The child is not reaped while the lock is held, so its id (and group id) cannot be reused.
     const QMutexLocker locker(&m_stateLock);
+    signalGroupLocked(signal);
+}
+
+void ChildProcess::signalGroupLocked(int signal)
+{
+    // The child is not reaped while the lock is held, so its id (and group id) cannot be reused.
     if (m_reaped)
         return;
     if (::kill(-static_cast<pid_t>(m_pid), signal) != 0)

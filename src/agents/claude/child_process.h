@@ -16,7 +16,7 @@
 #include <thread>
 
 // What to start: a program with an explicit argument list and environment, never a shell line.
-struct ChildProcessSpec {
+struct ChildProcessCommand {
     // An absolute path, or a bare name looked up in the PATH of `environment`.
     QString program;
     QStringList arguments;
@@ -28,7 +28,7 @@ struct ChildProcessSpec {
     // For one-shot work: past this the child's process group is terminated.
     std::optional<std::chrono::milliseconds> timeLimit;
 
-    bool operator==(const ChildProcessSpec &) const = default;
+    bool operator==(const ChildProcessCommand &) const = default;
 };
 
 enum class ChildProcessError { NotFound, PermissionDenied, CannotStart };
@@ -62,7 +62,7 @@ public:
     static constexpr std::chrono::milliseconds pipeGraceAfterExit{ 250 };
     static constexpr std::chrono::milliseconds terminateGrace{ 2000 };
 
-    ChildProcess(ChildProcessSpec spec, LineHandler onStandardOutput, LineHandler onStandardError);
+    ChildProcess(ChildProcessCommand command, LineHandler onStandardOutput, LineHandler onStandardError);
     // A child still running is terminated and waited for.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -72,7 +72,8 @@ public:
     // Blocks the calling thread until the child has exited and every line has been handled.
     // Call once, from one thread.
     ChildExit waitForFinished();
-    // Any thread, any time; nothing happens before start() or after the child was reaped.
+    // Any thread, any time. Before start() the child is stopped as soon as it is launched; after
+    // the child was reaped nothing happens.
     void terminate();
 
     qint64 processId() const { return m_pid; }
@@ -81,10 +82,11 @@ private:
     void readPipe(int fd, const LineHandler &handler);
     void writeStandardInput(int fd, QByteArray data);
     void signalGroup(int signal);
+    void signalGroupLocked(int signal);
     void readerFinished();
     void closeDescriptors();
 
-    ChildProcessSpec m_spec;
+    ChildProcessCommand m_command;
     LineHandler m_onStandardOutput;
     LineHandler m_onStandardError;
 
@@ -99,7 +101,8 @@ private:
     std::thread m_stderrReader;
     std::thread m_stdinWriter;
 
-    // Guards m_reaped and m_stopRequested, so no signal goes to a reaped (reusable) process id.
+    // Guards m_pid, m_reaped and m_stopRequested, so no signal goes to a reaped (reusable) process
+    // id and no stop is lost while the child is being launched.
     QMutex m_stateLock;
     bool m_reaped = false;
     bool m_stopRequested = false;

@@ -43,24 +43,27 @@ std::expected<ChildExit, ChildProcessError> runClaudeProcess(const QString &exec
         environment.insert(backgroundWaitCeilingVariable, backgroundWaitCeiling);
 
     auto process = std::make_shared<ChildProcess>(
-        ChildProcessSpec{ executable, arguments, environment, workingDirectory.value_or(QString()),
+        ChildProcessCommand{ executable, arguments, environment, workingDirectory.value_or(QString()),
             options.standardInput, options.timeLimit },
         onStandardOutput, onStandardError);
-    if (const auto started = process->start(); !started)
-        return std::unexpected(started.error());
-
+    // Registered before the launch, so a stop that comes while it is being launched is not lost.
     RunningProcesses &table = runningProcesses();
-    {
-        const QMutexLocker locker(&table.lock);
-        table.processes.insert(runID, process);
-    }
-    const ChildExit exit = process->waitForFinished();
-    {
+    const auto unregister = [&] {
         // Only our own entry: a stop may have removed it, and a new run may reuse the id.
         const QMutexLocker locker(&table.lock);
         if (table.processes.value(runID) == process)
             table.processes.remove(runID);
+    };
+    {
+        const QMutexLocker locker(&table.lock);
+        table.processes.insert(runID, process);
     }
+    if (const auto started = process->start(); !started) {
+        unregister();
+        return std::unexpected(started.error());
+    }
+    const ChildExit exit = process->waitForFinished();
+    unregister();
     return exit;
 }
 

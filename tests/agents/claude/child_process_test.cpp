@@ -25,7 +25,7 @@ class LineFraming : public testing::TestWithParam<FramingCase>
 {
 };
 
-ChildProcessSpec shell(const QString &script)
+ChildProcessCommand shell(const QString &script)
 {
     return { u"/bin/sh"_s, { u"-c"_s, script }, QProcessEnvironment::systemEnvironment(), {}, {}, {} };
 }
@@ -69,9 +69,9 @@ TEST(ChildProcess, StandardInputIsTheGivenDataOrClosed)
     for (const std::optional<QByteArray> &input :
         { std::optional<QByteArray>(), std::optional<QByteArray>("x\ny\n") }) {
         LineSink out, err;
-        ChildProcessSpec spec = shell(u"cat; echo end"_s);
-        spec.standardInput = input;
-        ChildProcess process(spec, out.handler(), err.handler());
+        ChildProcessCommand command = shell(u"cat; echo end"_s);
+        command.standardInput = input;
+        ChildProcess process(command, out.handler(), err.handler());
         ASSERT_TRUE(process.start());
         EXPECT_EQ(process.waitForFinished().status, 0);
         EXPECT_EQ(out.lines(), input ? (QStringList{ u"x"_s, u"y"_s, u"end"_s }) : QStringList{ u"end"_s });
@@ -85,9 +85,9 @@ TEST(ChildProcess, RunsInTheGivenFolderOrInOurs)
     for (const auto &[given, expected] :
         { std::pair{ folder, folder }, std::pair{ folder + u"/missing"_s, QDir::currentPath() } }) {
         LineSink out, err;
-        ChildProcessSpec spec = shell(u"pwd -P"_s);
-        spec.workingDirectory = given;
-        ChildProcess process(spec, out.handler(), err.handler());
+        ChildProcessCommand command = shell(u"pwd -P"_s);
+        command.workingDirectory = given;
+        ChildProcess process(command, out.handler(), err.handler());
         ASSERT_TRUE(process.start());
         process.waitForFinished();
         EXPECT_EQ(out.lines(), QStringList{ QDir(expected).canonicalPath() });
@@ -138,9 +138,9 @@ TEST(ChildProcess, EndsWhenTheChildExitsThoughAGrandchildHoldsItsPipes)
 TEST(ChildProcess, TimeLimitTerminatesTheProcessGroup)
 {
     LineSink out, err;
-    ChildProcessSpec spec = shell(u"sleep 30 & echo $!; wait"_s);
-    spec.timeLimit = 200ms;
-    ChildProcess process(spec, out.handler(), err.handler());
+    ChildProcessCommand command = shell(u"sleep 30 & echo $!; wait"_s);
+    command.timeLimit = 200ms;
+    ChildProcess process(command, out.handler(), err.handler());
     ASSERT_TRUE(process.start());
     const ChildExit exit = process.waitForFinished();
 
@@ -148,7 +148,7 @@ TEST(ChildProcess, TimeLimitTerminatesTheProcessGroup)
     EXPECT_TRUE(exit.endedBySignal);
     EXPECT_EQ(exit.status, SIGTERM);
     ASSERT_EQ(out.lines().size(), 1);
-    EXPECT_FALSE(processIsAlive(out.lines().at(0).toInt()));
+    EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
 }
 
 TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
@@ -164,5 +164,17 @@ TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
     EXPECT_TRUE(exit.stopped);
     EXPECT_TRUE(exit.endedBySignal);
     EXPECT_EQ(exit.status, SIGKILL);
-    EXPECT_FALSE(processIsAlive(out.lines().at(0).toInt()));
+    EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
+}
+
+TEST(ChildProcess, StopDuringTheLaunchIsNotLost)
+{
+    LineSink out, err;
+    ChildProcess process(shell(u"sleep 30"_s), out.handler(), err.handler());
+    process.terminate();
+    ASSERT_TRUE(process.start());
+    const ChildExit exit = process.waitForFinished();
+    EXPECT_TRUE(exit.stopped);
+    EXPECT_TRUE(exit.endedBySignal);
+    EXPECT_EQ(exit.status, SIGTERM);
 }

@@ -73,9 +73,8 @@ TEST(ClaudeProcessRunner, StopByRunIDEndsTheChildAndItsGrandchildWithinASecond)
 {
     const QUuid runID = QUuid::createUuid();
     LineSink out, err;
-    auto run = std::async(
-        std::launch::async, [&] { return runShell(u"sleep 60 & echo $!; echo started >&2; wait"_s, runID, out, err); });
-    while (err.lines().isEmpty())
+    auto run = std::async(std::launch::async, [&] { return runShell(u"sleep 60 & echo $!; wait"_s, runID, out, err); });
+    while (out.lines().isEmpty())
         std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(ClaudeCLIService::isProcessRunning(runID));
     const pid_t grandchild = out.lines().at(0).toInt();
@@ -92,9 +91,8 @@ TEST(ClaudeProcessRunner, StopByRunIDEndsTheChildAndItsGrandchildWithinASecond)
     EXPECT_TRUE(exit->stopped);
     EXPECT_EQ(exit->status, SIGTERM);
     EXPECT_LT(timer.elapsed(), 1000);
-    while (processIsAlive(grandchild) && timer.elapsed() < 1000)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(processIsAlive(grandchild)) << "the grandchild was left behind";
+    EXPECT_TRUE(processEnds(grandchild, std::chrono::milliseconds(std::max<qint64>(0, 1000 - timer.elapsed()))))
+        << "the grandchild was left behind";
 }
 
 TEST(ClaudeProcessRunner, StoppedChildStillDeliversItsLastOutput)

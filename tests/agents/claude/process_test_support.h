@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 
 // Lines handed to a handler from a reader thread, read by the test's thread.
 class LineSink
@@ -41,4 +43,16 @@ inline bool processIsAlive(pid_t pid)
     std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto afterName = content.rfind(')');
     return afterName == std::string::npos || afterName + 2 >= content.size() || content[afterName + 2] != 'Z';
+}
+
+// Whether the process is gone within the time: a signalled process takes a moment to die.
+inline bool processEnds(pid_t pid, std::chrono::milliseconds within = std::chrono::milliseconds(1000))
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (processIsAlive(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
