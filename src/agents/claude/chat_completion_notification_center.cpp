@@ -3,6 +3,7 @@
 #include "agents/claude/stream_json_fields.h"
 #include "platform/user_defaults.h"
 
+#include <QCryptographicHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -67,6 +68,16 @@ void ChatCompletionNotificationCenter::post(const QString &identity, const Deskt
 bool ChatCompletionNotificationCenter::notificationsEnabled()
 {
     return UserDefaults::boolValue(enabledSettingKey, true);
+}
+
+QString ChatCompletionNotificationCenter::messageIdentity(
+    const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text)
+{
+    if (assistantMessageID && !assistantMessageID->trimmed().isEmpty())
+        return u"assistant:"_s + *assistantMessageID;
+    const QString session = sessionID && !sessionID->trimmed().isEmpty() ? *sessionID : u"unknown-session"_s;
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return u"session:"_s + session + u"|sha256:"_s + QString::fromLatin1(digest);
 }
 
 QString ChatCompletionNotificationCenter::notificationBody(const QString &text)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <optional>
+
 // Announces a finished answer with one desktop notification, at most once per answer and process
 // however many paths report the same completion. Notifications are off when the user default
 // "tarnwick.notifications.enabled" is false (absent counts as on).
@@ -33,6 +35,12 @@ public:
     // the notification was handed on or given up.
     QFuture<void> notifyCompletion(
         const QString &threadID, const QString &title, const QString &messageIdentity, const QString &text);
+
+    // The identity under which callers report an answer: "assistant:<id>" when the assistant
+    // message's id is known (not blank), else "session:<session id or unknown-session>|sha256:<lower-case
+    // hex SHA-256 of the UTF-8 text>".
+    static QString messageIdentity(
+        const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text);
 
     // The body for an answer: white space folded to single blanks and trimmed, cut to 180 characters
     // (then trimmed and followed by "…"); "The latest agent response is ready." when nothing is left.

@@ -260,4 +260,14 @@ TEST(CompletionNotificationBody, FoldsWhiteSpaceAndCutsAt180Characters)
             << test.text.toStdString();
 }
 
+TEST(CompletionNotificationIdentity, AssistantIdElseSessionAndDigestOfTheText)
+{
+    const QString digestOfAbc = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s;
+    EXPECT_EQ(ChatCompletionNotificationCenter::messageIdentity(u"msg_1"_s, u"S1"_s, u"abc"_s), u"assistant:msg_1"_s);
+    EXPECT_EQ(ChatCompletionNotificationCenter::messageIdentity(u" "_s, u"S1"_s, u"abc"_s),
+        u"session:S1|sha256:"_s + digestOfAbc);
+    EXPECT_EQ(ChatCompletionNotificationCenter::messageIdentity(std::nullopt, std::nullopt, u"abc"_s),
+        u"session:unknown-session|sha256:"_s + digestOfAbc);
+}
+
 #include "chat_completion_notification_center_test.moc"
