@@ -12,7 +12,7 @@ namespace {
 const QString service = u"org.freedesktop.Notifications"_s;
 const QString path = u"/org/freedesktop/Notifications"_s;
 const QString interface = u"org.freedesktop.Notifications"_s;
-// From the sound naming specification: the sound of a newly arrived message.
+// The freedesktop sound theme's name for the sound of a newly arrived message.
 const QString messageSound = u"message-new-instant"_s;
 
 } // namespace
