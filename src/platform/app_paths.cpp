@@ -1,6 +1,8 @@
 #include "platform/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +33,22 @@ QString dataPath(const QString &relativePath)
 QString legacyDataDirectory()
 {
     return dataHome() + u"/Tarnwick"_s;
+}
+
+std::optional<QString> ownExecutable()
+{
+    const auto executable = [](const QString &path) {
+        const QFileInfo info(path);
+        return !path.isEmpty() && info.isFile() && info.isExecutable();
+    };
+    const QString started = QFileInfo(u"/proc/self/exe"_s).canonicalFilePath();
+    if (executable(started))
+        return started;
+    // Helper modes may run before (or without) an application object.
+    const QStringList arguments = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+    if (!arguments.isEmpty() && executable(arguments.first()))
+        return QFileInfo(arguments.first()).absoluteFilePath();
+    return std::nullopt;
 }
 
 } // namespace AppPaths

@@ -5,6 +5,7 @@
 // server on pipes in the test process.
 
 #include "agents/claude/permission_bridge_exchange.h"
+#include "qt_test_printers.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -19,11 +20,6 @@
 #include <ostream>
 #include <poll.h>
 #include <unistd.h>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace McpTest {
 

@@ -1,0 +1,289 @@
+#include "agents/claude/claude_streaming_run.h"
+
+#include "agents/claude/attempt_capture.h"
+#include "agents/claude/claude_failure_text.h"
+#include "agents/claude/claude_logging.h"
+#include "agents/claude/claude_process_runner.h"
+#include "agents/claude/claude_run_options.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeCLIService {
+
+namespace {
+
+using E = StreamingEvent;
+
+QStringList firstArguments(StreamOutputMode mode)
+{
+    switch (mode) {
+    case StreamOutputMode::StreamJsonWithPartialMessages:
+        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s, u"--include-partial-messages"_s };
+    case StreamOutputMode::StreamJson:
+        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s };
+    case StreamOutputMode::Text:
+        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"text"_s };
+    }
+    return {};
+}
+
+// How one attempt differs from the others of its run.
+struct AttemptSettings {
+    StreamOutputMode output = StreamOutputMode::StreamJsonWithPartialMessages;
+    std::optional<QString> appendSystemPrompt;
+    std::optional<QString> bridgeSessionID;
+    bool resume = true;
+};
+
+// One run: its attempts, the retries between them and the classification of the last one.
+class StreamingRun
+{
+public:
+    StreamingRun(const StreamingRunRequest &request, const EventHandler &onEvent, QString executable)
+        : m_request(request)
+        , m_onEvent(onEvent)
+        , m_executable(std::move(executable))
+    { }
+
+    std::expected<QString, ErrorType> run()
+    {
+        const bool native
+            = canUseNativePermissionBridge(m_request.permissionMode, m_request.permissionBridgeSessionID, m_executable);
+        if (needsApprovalBridge(m_request.permissionMode))
+            emit(E::PermissionBridgeModeChanged{
+                native ? PermissionBridgeMode::NativeMCP : PermissionBridgeMode::LegacyPrompt });
+
+        std::expected<AttemptResult, ErrorType> last;
+        if (native) {
+            last = nativeChain();
+            if (!last && !m_switchedToLegacy) {
+                qCInfo(lcClaudeCLI).noquote() << "permission bridge unavailable, asking in the conversation instead:"
+                                              << userMessage(last.error());
+                switchToLegacy();
+                last = legacyChain();
+            }
+        } else {
+            last = legacyChain();
+        }
+        if (!last)
+            return std::unexpected(last.error());
+        return classify(*last);
+    }
+
+private:
+    AttemptSettings native(StreamOutputMode output, bool resume = true) const
+    {
+        return { output, std::nullopt, m_request.permissionBridgeSessionID, resume };
+    }
+    AttemptSettings legacy(StreamOutputMode output, bool resume = true) const
+    {
+        return { output, m_request.appendSystemPrompt, std::nullopt, resume };
+    }
+
+    std::expected<AttemptResult, ErrorType> nativeChain()
+    {
+        auto r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages));
+        if (!r)
+            return r;
+        if (r->exitStatus != 0 && !r->stopped) {
+            bool succeeded = false;
+            if (isPartialMessagesFlagRejected(combined(*r))) {
+                r = attempt(native(StreamOutputMode::StreamJson));
+                if (!r)
+                    return r;
+                succeeded = r->exitStatus == 0;
+            }
+            if (!succeeded && !r->stopped && isStreamJSONOutputRejected(combined(*r))) {
+                r = attempt(native(StreamOutputMode::Text));
+                if (!r)
+                    return r;
+                succeeded = r->exitStatus == 0;
+            }
+            if (!succeeded)
+                return afterNativeFailure(std::move(*r));
+        }
+        if (needsFreshSession(*r)) {
+            r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages, false));
+            if (!r)
+                return r;
+            if (r->exitStatus != 0)
+                return afterNativeFailure(std::move(*r));
+        }
+        return r;
+    }
+
+    // A native attempt that failed: when the CLI turned down the bridge itself (no answer, no
+    // session, and a complaint about the prompt tool or an MCP server), the rest of the run asks
+    // through the appended system prompt instead.
+    std::expected<AttemptResult, ErrorType> afterNativeFailure(AttemptResult r)
+    {
+        if (r.stopped || !isPermissionBridgeRejected(combined(r), r.text, r.sessionID))
+            return r;
+        switchToLegacy();
+        auto retried = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages));
+        if (!retried)
+            return retried;
+        return legacyAfterFirstAttempt(std::move(*retried));
+    }
+
+    std::expected<AttemptResult, ErrorType> legacyChain()
+    {
+        auto r = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages));
+        if (!r)
+            return r;
+        return legacyAfterFirstAttempt(std::move(*r));
+    }
+
+    std::expected<AttemptResult, ErrorType> legacyAfterFirstAttempt(AttemptResult first)
+    {
+        std::expected<AttemptResult, ErrorType> r = std::move(first);
+        if (r->exitStatus != 0 && !r->stopped) {
+            bool succeeded = false;
+            if (isPartialMessagesFlagRejected(combined(*r))) {
+                r = attempt(legacy(StreamOutputMode::StreamJson));
+                if (!r)
+                    return r;
+                succeeded = r->exitStatus == 0;
+            }
+            if (!succeeded && !r->stopped && isStreamJSONOutputRejected(combined(*r))) {
+                r = attempt(legacy(StreamOutputMode::Text));
+                if (!r)
+                    return r;
+                succeeded = r->exitStatus == 0;
+            }
+            if (!succeeded)
+                return r;
+        }
+        if (needsFreshSession(*r))
+            r = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages, false));
+        return r;
+    }
+
+    // A resumed session that the CLI could not continue because the reasoning of its earlier turns
+    // no longer verifies (the effort changed): the message goes to a fresh session.
+    bool needsFreshSession(const AttemptResult &r)
+    {
+        if (r.exitStatus != 0 || !m_request.sessionID || !isInvalidThinkingSignatureError(combined(r)))
+            return false;
+        emit(E::JsonEvent{ u"session_reset"_s, u"Reasoning effort changed \u2014 starting a fresh session."_s });
+        return true;
+    }
+
+    void switchToLegacy()
+    {
+        m_switchedToLegacy = true;
+        emit(E::PermissionBridgeModeChanged{ PermissionBridgeMode::LegacyPrompt });
+    }
+
+    std::expected<AttemptResult, ErrorType> attempt(const AttemptSettings &settings)
+    {
+        QStringList arguments = firstArguments(settings.output);
+        if (settings.resume && m_request.sessionID)
+            arguments << u"--resume"_s << *m_request.sessionID;
+        arguments << m_request.prompt;
+        auto built = buildRunOptionArguments(m_executable,
+            { m_request.model, m_request.effort, m_request.permissionMode, m_request.enableComputerUseMCP,
+                settings.appendSystemPrompt, settings.bridgeSessionID },
+            std::move(arguments));
+        if (!built)
+            return std::unexpected(built.error());
+
+        emit(E::Command{ commandDisplayText(m_executable, built->arguments) });
+        AttemptCapture capture;
+        const QUuid runID = m_request.runID;
+        const EventHandler &onEvent = m_onEvent;
+        const auto exit = runClaudeProcess(
+            m_executable, built->arguments,
+            m_request.projectPath.isEmpty() ? std::nullopt : std::optional(m_request.projectPath),
+            m_request.environmentOverrides, runID,
+            [&](const QString &line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
+            [&](const QString &line) { handleStderrLine(line, capture, onEvent); });
+        built->cleanup.run();
+        if (!exit) {
+            return std::unexpected(
+                ErrorType::commandFailed(u"Claude CLI could not be started: %1"_s.arg(userMessage(exit.error()))));
+        }
+
+        AttemptResult result;
+        result.exitStatus = exit->status;
+        result.reportedError = capture.errorResultReason().has_value();
+        result.stopped = exit->stopped;
+        result.text = capture.resultText();
+        if (result.text.trimmed().isEmpty()) {
+            if (const QString assistant = capture.assistantText().trimmed(); !assistant.isEmpty())
+                result.text = assistant;
+        }
+        result.errorOutput = capture.errorOutput();
+        result.sessionID = capture.sessionID();
+        return result;
+    }
+
+    std::expected<QString, ErrorType> classify(const AttemptResult &r)
+    {
+        if (isAuthenticationFailureText(r.text) || isAuthenticationFailureText(r.errorOutput)) {
+            const QString reason = r.text.isEmpty() ? r.errorOutput : r.text;
+            emit(E::Failed{ reason });
+            return std::unexpected(ErrorType::notLoggedIn(reason));
+        }
+        // An error result fails the run even when the CLI exits with 0.
+        const qint32 status = r.exitStatus == 0 && r.reportedError ? 1 : r.exitStatus;
+        if (status == 0) {
+            emit(E::Completed{ 0 });
+            if (!r.text.trimmed().isEmpty())
+                emit(E::ResultText{ r.text });
+            return r.text;
+        }
+        QString reason = !r.errorOutput.isEmpty() ? r.errorOutput : r.text;
+        if (reason.isEmpty())
+            reason = u"CLI exited with status %1"_s.arg(status);
+        emit(E::Failed{ reason });
+        return std::unexpected(ErrorType::commandFailed(reason));
+    }
+
+    static QString combined(const AttemptResult &r) { return combinedFailureText(r.text, r.errorOutput); }
+
+    void emit(E::Value value) const
+    {
+        if (m_onEvent)
+            m_onEvent(StreamingEvent{ std::move(value) });
+    }
+
+    const StreamingRunRequest &m_request;
+    const EventHandler &m_onEvent;
+    const QString m_executable;
+    bool m_switchedToLegacy = false;
+};
+
+} // namespace
+
+std::expected<QString, ErrorType> sendMessageStreaming(
+    const StreamingRunRequest &request, const EventHandler &onEvent, const LocationContext &context)
+{
+    const auto executable = locateClaudeExecutable(context);
+    if (!executable)
+        return std::unexpected(ErrorType::binaryNotFound());
+    return StreamingRun(request, onEvent, *executable).run();
+}
+
+std::expected<QString, ErrorType> sendMessageStreaming(const StreamingRunRequest &request, const EventHandler &onEvent)
+{
+    return sendMessageStreaming(request, onEvent, LocationContext::current());
+}
+
+QString combinedFailureText(const QString &a, const QString &b)
+{
+    if (!a.isEmpty() && !b.isEmpty())
+        return a + u'\n' + b;
+    return a.isEmpty() ? b : a;
+}
+
+QString commandDisplayText(const QString &executable, const QStringList &arguments)
+{
+    QStringList quoted;
+    quoted.reserve(arguments.size() + 1);
+    for (const QString &part : QStringList{ executable } + arguments)
+        quoted.append(u'\'' + QString(part).replace(u"'"_s, u"'\\''"_s) + u'\'');
+    return quoted.join(u' ');
+}
+
+} // namespace ClaudeCLIService

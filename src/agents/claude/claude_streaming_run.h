@@ -1,0 +1,73 @@
+#pragma once
+
+#include "agents/claude/claude_cli_error.h"
+#include "agents/claude/claude_cli_location.h"
+#include "agents/claude/stream_json_parser.h"
+#include "model/tool_permission_mode.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+namespace ClaudeCLIService {
+
+// One chat message to run through `claude`.
+struct StreamingRunRequest {
+    QString prompt; // one argument, as is
+    std::optional<QString> sessionID; // continued with "--resume" when given
+    QString projectPath; // the child's working folder when it exists
+    std::optional<QString> model;
+    std::optional<QString> effort;
+    ToolPermissionMode permissionMode = ToolPermissionMode::Ask;
+    bool enableComputerUseMCP = false;
+    // Passed only when the permission prompts cannot go through the bridge.
+    std::optional<QString> appendSystemPrompt;
+    // The bridge session the application listens on; used when the prompts go through the bridge.
+    std::optional<QString> permissionBridgeSessionID;
+    QHash<QString, QString> environmentOverrides;
+    // The child is registered under it, so terminateProcess(runID) stops the run.
+    QUuid runID = QUuid::createUuid();
+
+    bool operator==(const StreamingRunRequest &) const = default;
+};
+
+// What one attempt left behind.
+struct AttemptResult {
+    qint32 exitStatus = 0; // the child's own
+    // The last result line reported an error: the attempt failed whatever the exit status.
+    bool reportedError = false;
+    // The attempt ended because the run was stopped (terminateProcess).
+    bool stopped = false;
+    QString text; // the result text, else the trimmed assistant text, else the result text as is
+    QString errorOutput;
+    std::optional<QString> sessionID;
+
+    bool operator==(const AttemptResult &) const = default;
+};
+
+// Runs one message through the located `claude` and blocks until the run has ended (call it on a
+// thread of the run's own): chooses how permission prompts reach the application (the bridge, or
+// the appended system prompt), starts the attempts, retries without the flags the installed CLI
+// rejects (partial messages, then stream-json output, then the bridge), starts a fresh session
+// when a resumed one fails on an invalid thinking signature, and classifies the last attempt.
+// Every event reaches `onEvent`, from this thread and from the child's two reader threads at once.
+// Returns the final text; an error comes after a `failed` event with the same reason, except when
+// `claude` is missing or, once the prompts go through the appended system prompt, the child
+// cannot be started or its configuration file cannot be written.
+std::expected<QString, ErrorType> sendMessageStreaming(const StreamingRunRequest &request, const EventHandler &onEvent);
+// The same with `claude` looked for as `context` says.
+std::expected<QString, ErrorType> sendMessageStreaming(
+    const StreamingRunRequest &request, const EventHandler &onEvent, const LocationContext &context);
+
+// a, a line feed and b when both are non-empty; otherwise the one that is.
+QString combinedFailureText(const QString &a, const QString &b);
+
+// The command line as shown in the run log: the executable and every argument in single quotes,
+// a quote inside written '\'' , joined by blanks.
+QString commandDisplayText(const QString &executable, const QStringList &arguments);
+
+} // namespace ClaudeCLIService

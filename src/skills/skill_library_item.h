@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/raw_enum.h"
+
+#include <QString>
+
+#include <optional>
+
+// Where an installed or offered skill comes from, in the library's order.
+enum class SkillSource { Personal, System, Curated, Anthropic, LocalBridge };
+
+template <> struct RawEnumTraits<SkillSource> {
+    static constexpr std::array<std::pair<SkillSource, QStringView>, 5> values{ {
+        { SkillSource::Personal, u"personal" },
+        { SkillSource::System, u"system" },
+        { SkillSource::Curated, u"curated" },
+        { SkillSource::Anthropic, u"anthropic" },
+        { SkillSource::LocalBridge, u"localBridge" },
+    } };
+};
+
+// "Personal", "System", "OpenAI Curated", "Anthropic", "Local Bridge": shown to the user and
+// written into the prompts of runs that use the skill.
+QString displayLabel(SkillSource source);
+
+// One skill of the skills library, as far as runs use it: its name, where its instructions are
+// and where it comes from.
+struct SkillLibraryItem {
+    QString displayName;
+    std::optional<QString> markdownPath; // the skill's SKILL.md
+    std::optional<QString> directoryPath; // the skill's folder
+    SkillSource source = SkillSource::Personal;
+
+    bool operator==(const SkillLibraryItem &) const = default;
+};

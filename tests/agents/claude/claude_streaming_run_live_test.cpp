@@ -1,0 +1,159 @@
+#include "agents/claude/claude_run_options.h"
+#include "agents/claude/claude_streaming_run.h"
+#include "event_log.h"
+#include "peers_test_support.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using namespace ClaudeCLIService;
+
+// Whole runs of the real, pinned `claude` through sendMessageStreaming against the loopback mock
+// Anthropic server, with our built executable as the permission bridge.
+
+namespace {
+
+class StreamingRunLive : public AgentCliTest
+{
+protected:
+    StreamingRunLive()
+        : AgentCliTest(AgentCli::Claude, MockServer::Api::Anthropic)
+    { }
+
+    void SetUp() override
+    {
+        AgentCliTest::SetUp();
+        forgetProbeResults();
+        setPermissionBridgeExecutablePath(TestEnvironment::binaryDir() + u"/src/app/corvane"_s);
+    }
+    void TearDown() override
+    {
+        setPermissionBridgeExecutablePath(std::nullopt);
+        forgetProbeResults();
+    }
+
+    StreamingRunRequest request(const QString &prompt, ToolPermissionMode mode) const
+    {
+        StreamingRunRequest request;
+        request.prompt = prompt;
+        request.projectPath = m_work;
+        request.permissionMode = mode;
+        request.appendSystemPrompt = u"Ask before acting."_s;
+        request.permissionBridgeSessionID = u"LIVE-BRIDGE"_s;
+        const QProcessEnvironment environment = CliEnvironment::claude(m_folders, *m_mock);
+        for (const QString &name : environment.keys())
+            request.environmentOverrides.insert(name, environment.value(name));
+        return request;
+    }
+
+    // Where sendMessageStreaming finds the pinned claude: only its own folder is searched.
+    LocationContext location() const
+    {
+        QProcessEnvironment environment;
+        environment.insert(u"PATH"_s, QFileInfo(m_program).absolutePath());
+        return { TestEnvironment::scratchHome(), environment };
+    }
+
+    // The configuration files that the attempts named, all of which must be gone after the run.
+    static QStringList configFiles(const EventLog &log)
+    {
+        static const QRegularExpression file(u"'--mcp-config' '([^']+)'"_s);
+        QStringList files;
+        for (const auto &command : log.all<StreamingEvent::Command>()) {
+            if (const auto match = file.match(command.text); match.hasMatch())
+                files.append(match.captured(1));
+        }
+        return files;
+    }
+
+    static QString transcriptOf(const QString &configFolder, const QString &sessionID)
+    {
+        QDirIterator it(
+            configFolder + u"/projects"_s, { sessionID + u".jsonl"_s }, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(StreamingRunLive, StreamsTheAnswerAndReturnsTheFinalText)
+{
+    ASSERT_TRUE(startMock({ .arguments = { u"--text"_s, u"Hello from the mock."_s, u"--chunk"_s, u"6"_s } }));
+    EventLog log;
+    const auto result
+        = sendMessageStreaming(request(u"say hello"_s, ToolPermissionMode::Ask), log.handler(), location());
+
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+    EXPECT_EQ(*result, u"Hello from the mock."_s);
+    QString streamed;
+    for (const auto &delta : log.all<StreamingEvent::AssistantDelta>())
+        streamed += delta.text;
+    EXPECT_EQ(streamed, u"Hello from the mock."_s);
+    EXPECT_GE(log.all<StreamingEvent::AssistantDelta>().size(), 3) << "the answer arrives in pieces";
+    const auto modes = log.all<StreamingEvent::PermissionBridgeModeChanged>();
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0].mode, PermissionBridgeMode::NativeMCP);
+    const auto events = log.events();
+    EXPECT_TRUE(events[events.size() - 2].as<StreamingEvent::Completed>());
+    ASSERT_TRUE(events.last().as<StreamingEvent::ResultText>());
+    EXPECT_EQ(events.last().as<StreamingEvent::ResultText>()->text, u"Hello from the mock."_s);
+
+    const QStringList files = configFiles(log);
+    ASSERT_EQ(files.size(), 1) << "one attempt with the bridge";
+    EXPECT_FALSE(QFile::exists(files[0]));
+}
+
+TEST_F(StreamingRunLive, AutoModeWritesTheFileAndReportsTheEdit)
+{
+    ASSERT_TRUE(startMock({ .scenario = u"write"_s }));
+    EventLog log;
+    const auto result
+        = sendMessageStreaming(request(u"write the file"_s, ToolPermissionMode::Auto), log.handler(), location());
+
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+    EXPECT_EQ(*result, u"Done: the file is written."_s);
+    const QString file = m_work + u"/hello.txt"_s;
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the file is on disk";
+    EXPECT_EQ(written.readAll(), "hello from the mock\n");
+    const auto edits = log.all<StreamingEvent::FileEdited>();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0].edit.path, file);
+    EXPECT_EQ(edits[0].edit.createdContent, u"hello from the mock\n"_s);
+    for (const QString &config : configFiles(log))
+        EXPECT_FALSE(QFile::exists(config));
+}
+
+TEST_F(StreamingRunLive, ResumeContinuesTheSessionAndGrowsItsTranscript)
+{
+    ASSERT_TRUE(startMock({ .arguments = { u"--text"_s, u"Noted."_s } }));
+    EventLog first;
+    ASSERT_TRUE(sendMessageStreaming(request(u"remember 42"_s, ToolPermissionMode::Plan), first.handler(), location()));
+    const auto sessions = first.all<StreamingEvent::SessionID>();
+    ASSERT_FALSE(sessions.isEmpty());
+    const QString session = sessions.last().id;
+    const QString transcript = transcriptOf(m_folders.claudeConfig, session);
+    ASSERT_FALSE(transcript.isEmpty()) << "no transcript for " << session.toStdString();
+    const qsizetype recordsBefore = CliRunner::readJsonLines(transcript).size();
+
+    StreamingRunRequest resumed = request(u"what did I ask you to remember?"_s, ToolPermissionMode::Plan);
+    resumed.sessionID = session;
+    EventLog second;
+    const auto result = sendMessageStreaming(resumed, second.handler(), location());
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+
+    const auto commands = second.all<StreamingEvent::Command>();
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_TRUE(commands[0].text.contains(u"'--resume' '"_s + session + u'\''));
+    const auto secondSessions = second.all<StreamingEvent::SessionID>();
+    ASSERT_FALSE(secondSessions.isEmpty());
+    EXPECT_EQ(secondSessions.last().id, session);
+    const QList<QJsonObject> records = CliRunner::readJsonLines(transcript);
+    EXPECT_GT(records.size(), recordsBefore);
+    const auto asked = std::any_of(records.cbegin() + recordsBefore, records.cend(), [](const QJsonObject &record) {
+        return record.value("type"_L1) == "user"_L1
+            && record.value("message"_L1)["content"_L1].toString() == "what did I ask you to remember?"_L1;
+    });
+    EXPECT_TRUE(asked) << "the second prompt is in the same transcript";
+}
