@@ -67,17 +67,21 @@ Keychain::KeychainError keychainError(QKeychain::Error error)
     return Keychain::KeychainError::Failed;
 }
 
-// Makes the job on the keychain thread, runs it there and waits here for its outcome. A job that
-// outlives the time limit still finishes on the keychain thread and deletes itself.
-template <typename MakeJob>
-std::expected<JobOutcome, Keychain::KeychainError> runJob(MakeJob makeJob, std::chrono::milliseconds timeout)
+// Makes a job for one item on the keychain thread, runs it there and waits here for its outcome: the
+// item's text for a read. A job that outlives the time limit still finishes on the keychain thread
+// and deletes itself. Failures other than a missing item are logged, with the item's names only.
+template <typename Job, typename Configure>
+std::expected<QString, Keychain::KeychainError> runItemJob(const char *operation, const QString &service,
+    const QString &account, std::chrono::milliseconds timeout, Configure configure)
 {
     auto promise = std::make_shared<std::promise<JobOutcome>>();
-    std::future<JobOutcome> outcome = promise->get_future();
-    QMetaObject::invokeMethod(keychainThread()->context(), [makeJob = std::move(makeJob), promise] {
-        QKeychain::Job *job = makeJob();
+    std::future<JobOutcome> future = promise->get_future();
+    QMetaObject::invokeMethod(keychainThread()->context(), [service, account, configure, promise] {
+        auto *job = new Job(service);
+        job->setKey(account);
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
+        configure(job);
         QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *finished) {
             JobOutcome result{ finished->error(), finished->errorString(), {} };
             if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished);
@@ -87,14 +91,16 @@ std::expected<JobOutcome, Keychain::KeychainError> runJob(MakeJob makeJob, std::
         });
         job->start();
     });
-    if (outcome.wait_for(timeout) != std::future_status::ready)
+    if (future.wait_for(timeout) != std::future_status::ready) {
+        qCWarning(lcKeychain) << operation << "of" << service << account << "timed out";
         return std::unexpected(Keychain::KeychainError::TimedOut);
-    return outcome.get();
-}
-
-void warnFailure(const char *operation, const QString &service, const QString &account, const JobOutcome &outcome)
-{
-    qCWarning(lcKeychain) << operation << "of" << service << account << "failed:" << outcome.errorString;
+    }
+    JobOutcome outcome = future.get();
+    if (outcome.error == QKeychain::NoError)
+        return std::move(outcome.text);
+    if (outcome.error != QKeychain::EntryNotFound)
+        qCWarning(lcKeychain) << operation << "of" << service << account << "failed:" << outcome.errorString;
+    return std::unexpected(keychainError(outcome.error));
 }
 
 } // namespace
@@ -121,59 +127,25 @@ QString userMessage(KeychainError error)
 std::expected<QString, KeychainError> readPassword(
     const QString &service, const QString &account, std::chrono::milliseconds timeout)
 {
-    const auto outcome = runJob(
-        [service, account] {
-            auto *job = new QKeychain::ReadPasswordJob(service);
-            job->setKey(account);
-            return job;
-        },
-        timeout);
-    if (!outcome)
-        return std::unexpected(outcome.error());
-    if (outcome->error != QKeychain::NoError) {
-        if (outcome->error != QKeychain::EntryNotFound)
-            warnFailure("reading", service, account, *outcome);
-        return std::unexpected(keychainError(outcome->error));
-    }
-    return outcome->text;
+    return runItemJob<QKeychain::ReadPasswordJob>("reading", service, account, timeout, [](auto *) {});
 }
 
 std::expected<void, KeychainError> writePassword(
     const QString &service, const QString &account, const QString &value, std::chrono::milliseconds timeout)
 {
-    const auto outcome = runJob(
-        [service, account, value] {
-            auto *job = new QKeychain::WritePasswordJob(service);
-            job->setKey(account);
-            job->setTextData(value);
-            return job;
-        },
-        timeout);
-    if (!outcome)
-        return std::unexpected(outcome.error());
-    if (outcome->error != QKeychain::NoError) {
-        warnFailure("writing", service, account, *outcome);
-        return std::unexpected(keychainError(outcome->error));
-    }
+    const auto written = runItemJob<QKeychain::WritePasswordJob>(
+        "writing", service, account, timeout, [value](QKeychain::WritePasswordJob *job) { job->setTextData(value); });
+    if (!written)
+        return std::unexpected(written.error());
     return {};
 }
 
 std::expected<void, KeychainError> deletePassword(
     const QString &service, const QString &account, std::chrono::milliseconds timeout)
 {
-    const auto outcome = runJob(
-        [service, account] {
-            auto *job = new QKeychain::DeletePasswordJob(service);
-            job->setKey(account);
-            return job;
-        },
-        timeout);
-    if (!outcome)
-        return std::unexpected(outcome.error());
-    if (outcome->error != QKeychain::NoError && outcome->error != QKeychain::EntryNotFound) {
-        warnFailure("deleting", service, account, *outcome);
-        return std::unexpected(keychainError(outcome->error));
-    }
+    const auto deleted = runItemJob<QKeychain::DeletePasswordJob>("deleting", service, account, timeout, [](auto *) {});
+    if (!deleted && deleted.error() != KeychainError::NotFound)
+        return std::unexpected(deleted.error());
     return {};
 }
 

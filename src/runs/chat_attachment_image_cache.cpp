@@ -1,5 +1,6 @@
 #include "runs/chat_attachment_image_cache.h"
 
+#include "model/path_text.h"
 #include "platform/shared_cache.h"
 
 #include <QFileInfo>
@@ -87,7 +88,7 @@ bool isImageFilePath(const QString &path)
 {
     static const QSet<QString> knownImageExtensions{ u"png"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s, u"webp"_s, u"heic"_s,
         u"heif"_s, u"bmp"_s, u"tiff"_s, u"tif"_s, u"avif"_s, u"svg"_s };
-    const QString extension = QFileInfo(path).suffix().toLower();
+    const QString extension = PathText::pathExtension(path).toLower();
     if (extension.isEmpty())
         return false;
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(u"file."_s + extension);

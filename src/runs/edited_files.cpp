@@ -1,5 +1,6 @@
 #include "runs/edited_files.h"
 
+#include "model/path_text.h"
 #include "runs/path_names.h"
 #include "runs/run_log.h"
 
@@ -172,12 +173,12 @@ std::optional<QList<GitDiffLine>> persistedInlineDiffLines(const QString &path, 
         if (const auto found = stored.constFind(QDir::cleanPath(expanded)); found != stored.cend())
             return *found;
     }
-    const QString name = PathNames::lastPathComponent(expanded).toLower();
+    const QString name = PathText::lastPathComponent(expanded).toLower();
     if (name.isEmpty())
         return std::nullopt;
     std::optional<QList<GitDiffLine>> match;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (PathNames::lastPathComponent(it.key()).toLower() != name)
+        if (PathText::lastPathComponent(it.key()).toLower() != name)
             continue;
         if (match)
             return std::nullopt; // more than one file of that name: no guess
@@ -199,7 +200,7 @@ void storeInlineDiffLines(AgentRunRecord &record, const QString &path, const QLi
 bool pathMatchesEditedPaths(const QString &path, const QSet<QString> &lowercasedPaths)
 {
     const QString lowered = path.toLower();
-    if (lowercasedPaths.contains(lowered) || lowercasedPaths.contains(PathNames::lastPathComponent(path).toLower()))
+    if (lowercasedPaths.contains(lowered) || lowercasedPaths.contains(PathText::lastPathComponent(path).toLower()))
         return true;
     for (const QString &member : lowercasedPaths) {
         if (lowered.size() > member.size() && lowered.endsWith(member)

@@ -26,16 +26,6 @@ std::optional<QString> homeOfUser(const QString &name)
 
 namespace PathNames {
 
-QString lastPathComponent(const QString &path)
-{
-    QStringView view(path);
-    while (view.size() > 1 && view.endsWith(u'/'))
-        view.chop(1);
-    if (view == u"/")
-        return u"/"_s;
-    return view.sliced(view.lastIndexOf(u'/') + 1).toString();
-}
-
 QString expandingTilde(const QString &path)
 {
     if (!path.startsWith(u'~'))

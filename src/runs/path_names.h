@@ -5,9 +5,6 @@
 // Path text as the agents and the user write it.
 namespace PathNames {
 
-// The last component of a path, trailing separators ignored ("/" stays "/").
-QString lastPathComponent(const QString &path);
-
 // "~" and "~/…" under the user's home folder, "~name/…" under that user's; anything else, and a
 // user that does not exist, as given.
 QString expandingTilde(const QString &path);

@@ -1,6 +1,6 @@
 #include "runs/run_log.h"
 
-#include "runs/path_names.h"
+#include "model/path_text.h"
 #include "runs/timeline_text.h"
 
 #include <QCollator>
@@ -201,7 +201,7 @@ QSet<QString> editedPathKeysFromLog(const QList<AgentRunLogEntry> &entries)
     QSet<QString> keys;
     const auto addPath = [&keys](const QString &path) {
         keys.insert(path.toLower());
-        keys.insert(PathNames::lastPathComponent(path).toLower());
+        keys.insert(PathText::lastPathComponent(path).toLower());
     };
     for (const AgentRunLogEntry &entry : entries) {
         const QString trimmed = entry.text.trimmed();

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -21,11 +22,7 @@ using Phrases = std::initializer_list<QLatin1StringView>;
 
 bool startsWithAny(QStringView text, std::span<const QLatin1StringView> phrases)
 {
-    for (const QLatin1StringView phrase : phrases) {
-        if (text.startsWith(phrase))
-            return true;
-    }
-    return false;
+    return std::any_of(phrases.begin(), phrases.end(), [text](QLatin1StringView p) { return text.startsWith(p); });
 }
 
 bool startsWithAny(QStringView text, Phrases phrases)
@@ -35,20 +32,12 @@ bool startsWithAny(QStringView text, Phrases phrases)
 
 bool containsAny(QStringView text, Phrases phrases)
 {
-    for (const QLatin1StringView phrase : phrases) {
-        if (text.contains(phrase))
-            return true;
-    }
-    return false;
+    return std::any_of(phrases.begin(), phrases.end(), [text](QLatin1StringView p) { return text.contains(p); });
 }
 
 bool equalsAny(QStringView text, Phrases phrases)
 {
-    for (const QLatin1StringView phrase : phrases) {
-        if (text == phrase)
-            return true;
-    }
-    return false;
+    return std::any_of(phrases.begin(), phrases.end(), [text](QLatin1StringView p) { return text == p; });
 }
 
 bool isNewline(QChar c)

@@ -13,11 +13,6 @@ using namespace TranscriptFixtures;
 
 namespace {
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 QString sessionFile(const QByteArray &content, const QString &name = u"S1.jsonl"_s)
 {
     return TestEnvironment::writeFile(
@@ -53,22 +48,25 @@ TEST(ClaudeSessionSummary, SummarisesATurnAsTheCliWritesIt)
 {
     const auto summary = summarize(oneTurn());
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->id, u"S1"_s);
-    EXPECT_EQ(summary->sessionID, u"S1"_s);
-    EXPECT_EQ(summary->transcriptPath, sessionFile(oneTurn()));
-    EXPECT_EQ(summary->projectPath, u"/home/dev/projects/app"_s);
-    EXPECT_EQ(summary->title, u"Please edit a.txt for me"_s);
-    EXPECT_EQ(summary->preview, u"Please   edit\n a.txt for me now"_s);
-    EXPECT_EQ(summary->latestUserPreview, summary->preview);
-    EXPECT_EQ(summary->latestAssistantPreview, u"Done: a.txt is edited."_s);
-    EXPECT_EQ(summary->messageCount, 4) << "the prompt and three assistant records; the tool result is no message";
-    EXPECT_EQ(summary->modifiedAt, at("2026-01-31T09:00:05.000Z"));
-    EXPECT_EQ(summary->lastUserMessageAt, at("2026-01-31T09:00:01.000Z"));
-    EXPECT_EQ(summary->lastMessageAt, at("2026-01-31T09:00:05.000Z"));
-    EXPECT_EQ(summary->kind, ClaudeThreadKind::Primary);
-    EXPECT_FALSE(summary->parentSessionID);
-    EXPECT_FALSE(summary->agentID);
-    EXPECT_EQ(summary->provider, AIProvider::Claude);
+    EXPECT_EQ(*summary,
+        (ClaudeThreadSummary{
+            .id = u"S1"_s,
+            .sessionID = u"S1"_s,
+            .transcriptPath = sessionFile(oneTurn()),
+            .projectPath = u"/home/dev/projects/app"_s,
+            .title = u"Please edit a.txt for me"_s,
+            .preview = u"Please   edit\n a.txt for me now"_s,
+            .latestUserPreview = u"Please   edit\n a.txt for me now"_s,
+            .latestAssistantPreview = u"Done: a.txt is edited."_s,
+            .modifiedAt = at("2026-01-31T09:00:05.000Z"),
+            .lastUserMessageAt = at("2026-01-31T09:00:01.000Z"),
+            .lastMessageAt = at("2026-01-31T09:00:05.000Z"),
+            .messageCount = 4, // the prompt and three assistant records; the tool result is no message
+            .kind = ClaudeThreadKind::Primary,
+            .parentSessionID = std::nullopt,
+            .agentID = std::nullopt,
+            .provider = AIProvider::Claude,
+        }));
 }
 
 TEST(ClaudeSessionSummary, TranscriptsWithoutMessagesGiveNoSummary)
@@ -241,4 +239,61 @@ TEST(ClaudeSessionSummary, ApplyLineMatchesTheFileReading)
     EXPECT_EQ(state.firstUserText, u"hi"_s);
     EXPECT_EQ(resolveClaudeSessionID(ClaudeSummaryState{}, u"  F  "_s, u"stem"_s), u"F"_s);
     EXPECT_EQ(resolveClaudeSessionID(ClaudeSummaryState{}, u"  "_s, u"stem"_s), u"stem"_s);
+}
+
+TEST(ClaudeSessionSummary, BrokenLinesAreSkippedAndTheRestCounts)
+{
+    const QByteArray good = line(claudeUser(u"kept"_s, u"2026-01-31T09:00:00Z"_s)).trimmed();
+    const QByteArray content = good.left(good.size() - 1) + "\n" // cut short, as a line being written
+        + good + good + "\n" // two records on one line
+        + good + " trailing\n" //
+        + R"({"type":"user","message":{"content":"x"},"timestamp":"2026-01-31T09:00:00Z",})" + "\n" //
+        + R"({"type":"assistant","message":{"stop_reason":"end_turn","content":[{"type":"text","text":"ok")" + "\n" //
+        + good + "\n";
+    const auto summary = summarize(content);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->messageCount, 1);
+    EXPECT_EQ(summary->latestAssistantPreview, QString());
+}
+
+TEST(ClaudeSessionSummary, RecordShapesTheReadersAccept)
+{
+    struct ShapeCase {
+        const char *name;
+        QByteArray line;
+        qint64 count;
+        QString userPreview;
+        QString assistantPreview;
+    };
+    const ShapeCase cases[] = {
+        { "user text blocks",
+            R"({"type":"user","message":{"content":[{"type":"text","text":" a "},{"type":"text","text":"b"}]}})", 1,
+            u"a\nb"_s, QString() },
+        { "user content beside the message", R"({"type":"user","message":{"content":"  "},"content":"outer"})", 1,
+            u"outer"_s, QString() },
+        { "tool result among text",
+            R"({"type":"user","message":{"content":[{"type":"text","text":"a"},{"type":"tool_result","content":"x"}]}})",
+            0, QString(), QString() },
+        { "sidechain given as a number", R"({"type":"user","isSidechain":1,"message":{"content":"a"}})", 0, QString(),
+            QString() },
+        { "meta given as false", R"({"type":"user","isMeta":false,"message":{"content":"a"}})", 1, u"a"_s, QString() },
+        { "answer content beside the message",
+            R"({"type":"assistant","message":{"stop_reason":"end_turn"},"content":[{"type":"text","text":"outer"}]})",
+            1, {}, u"outer"_s },
+        { "message content wins even when null",
+            R"({"type":"assistant","message":{"stop_reason":"end_turn","content":null},"content":"outer"})", 1, {},
+            QString() },
+        { "plain string answer", R"({"type":"assistant","message":{"stop_reason":"END_TURN ","content":" hi "}})", 1,
+            {}, u"hi"_s },
+        { "message that is no object", R"({"type":"assistant","message":"text"})", 1, {}, QString() },
+        { "escaped keys and values", R"({"ty\u0070e":"user","message":{"content":"caf\u00e9 \"x\""}})", 1,
+            u"café \"x\""_s, QString() },
+    };
+    for (const ShapeCase &c : cases) {
+        ClaudeSummaryState state;
+        applyClaudeSummaryLine(c.line, false, state);
+        EXPECT_EQ(state.messageCount, c.count) << c.name;
+        EXPECT_EQ(state.latestUserPreview.value_or(QString()), c.userPreview) << c.name;
+        EXPECT_EQ(state.latestAssistantPreview, c.assistantPreview) << c.name;
+    }
 }

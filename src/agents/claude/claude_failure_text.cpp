@@ -81,4 +81,18 @@ bool isPermissionBridgeRejected(
     return containsAny(lower, rejectedOptionPhrases);
 }
 
+bool isUnsupportedModelText(const QString &text)
+{
+    return containsAny(text.toLower(),
+        { "may not exist"_L1, "may not have access"_L1, "issue with the selected model"_L1, "unknown model"_L1,
+            "invalid model"_L1 });
+}
+
+bool isUnknownSubcommandOutput(const QString &text)
+{
+    return containsAny(text.toLower(),
+        { "unknown command"_L1, "unknown subcommand"_L1, "invalid choice"_L1, "unexpected argument"_L1,
+            "unrecognized option"_L1 });
+}
+
 } // namespace ClaudeCLIService

@@ -19,4 +19,9 @@ bool isInvalidThinkingSignatureError(const QString &text);
 bool isPermissionBridgeRejected(
     const QString &combinedText, const QString &attemptText, const std::optional<QString> &sessionID);
 
+// A model probe's output saying the model cannot be used (unknown, or not open to the account).
+bool isUnsupportedModelText(const QString &text);
+// The CLI's output saying it does not know the subcommand or an option.
+bool isUnknownSubcommandOutput(const QString &text);
+
 } // namespace ClaudeCLIService

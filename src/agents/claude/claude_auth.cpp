@@ -1,0 +1,180 @@
+#include "agents/claude/claude_auth.h"
+
+#include "agents/claude/claude_failure_text.h"
+#include "agents/claude/claude_logging.h"
+#include "agents/claude/claude_one_shot.h"
+#include "platform/terminal_launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeCLIService {
+
+namespace {
+
+// The "loggedIn" boolean of a JSON object answer; absent for anything else.
+std::optional<bool> loggedInMember(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue loggedIn = document.object().value("loggedIn"_L1);
+    if (!loggedIn.isBool())
+        return std::nullopt;
+    return loggedIn.toBool();
+}
+
+bool isNonBlankString(const QJsonValue &value)
+{
+    return value.isString() && !value.toString().trimmed().isEmpty();
+}
+
+QString homeFolder(const LocationContext &context)
+{
+    const QString home = context.environment.value(u"HOME"_s);
+    return home.trimmed().isEmpty() ? context.homeDirectory : home;
+}
+
+} // namespace
+
+QString binaryMissingMessage()
+{
+    return u"Install Claude Code CLI and ensure `claude` is available in PATH."_s;
+}
+
+std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::chrono::milliseconds timeLimit)
+{
+    const auto output = runOneShot(executable, { .arguments = { u"auth"_s, u"status"_s }, .timeLimit = timeLimit });
+    if (!output || output->timedOut)
+        return std::nullopt;
+    const QString text = output->combined();
+
+    // The CLI has been seen to exit non-zero while its JSON says "loggedIn": true; the JSON is the
+    // answer whenever there is one.
+    if (const std::optional<bool> loggedIn = loggedInMember(output->standardOutput)) {
+        if (*loggedIn)
+            return ClaudeAuth::Authenticated{};
+        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+    }
+    if (output->exitStatus == 0)
+        return ClaudeAuth::Authenticated{};
+
+    if (isUnknownSubcommandOutput(text))
+        return std::nullopt;
+    if (output->exitStatus == 1 || isAuthenticationFailureText(text))
+        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+    if (!text.isEmpty())
+        return ClaudeAuth::Unauthenticated{ u"Unable to confirm Claude CLI authentication.\n\n"_s + text };
+    return std::nullopt;
+}
+
+AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
+{
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return ClaudeAuth::BinaryMissing{ binaryMissingMessage() };
+
+    const std::optional<AuthCheckResult> status = queryAuthStatus(*executable);
+    if (status && std::holds_alternative<ClaudeAuth::Authenticated>(*status))
+        return *status;
+    // The account file is read only when the environment holds no credential.
+    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(homeFolder(context)))
+        return ClaudeAuth::Authenticated{};
+    if (status)
+        return *status;
+    return ClaudeAuth::Unauthenticated{ loginRequiredSentence() };
+}
+
+AuthCheckResult checkClaudeAuthentication()
+{
+    return checkClaudeAuthentication(LocationContext::current());
+}
+
+bool hasCredentialEnvironment(const QProcessEnvironment &environment)
+{
+    for (const QString &name : { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s }) {
+        if (environment.contains(name) && !environment.value(name).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool accountFileHasCredentials(const QString &homeDirectory)
+{
+    QFile file(homeDirectory + u"/.claude.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return false;
+    const QJsonObject account = document.object();
+    const QJsonValue oauthAccount = account.value("oauthAccount"_L1);
+    if (oauthAccount.isObject() && isNonBlankString(oauthAccount.toObject().value("accountUuid"_L1)))
+        return true;
+    return isNonBlankString(account.value("authToken"_L1)) || isNonBlankString(account.value("apiKey"_L1));
+}
+
+std::expected<void, ErrorType> logout(const LocationContext &context)
+{
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return std::unexpected(ErrorType::binaryNotFound());
+    const auto output
+        = runOneShot(*executable, { .arguments = { u"auth"_s, u"logout"_s }, .timeLimit = logoutTimeLimit });
+    if (!output)
+        return std::unexpected(ErrorType::commandFailed(userMessage(output.error())));
+    const QString text = output->combined();
+    const QString lower = text.toLower();
+    if (lower.contains("already logged out"_L1) || lower.contains("not logged in"_L1) || output->succeeded()
+        || lower.contains("not authenticated"_L1))
+        return {};
+    qCWarning(lcClaudeCLI) << "logout failed with" << output->exitStatus;
+    return std::unexpected(ErrorType::commandFailed(text));
+}
+
+std::expected<void, ErrorType> logout()
+{
+    return logout(LocationContext::current());
+}
+
+QStringList claudeLoginCommand(const QString &executable, const std::optional<QString> &configurationDirectory)
+{
+    // The window stays open after the login ends, so the user can read how it went.
+    static const QString script = uR"(clear 2>/dev/null
+printf '%s\n' "$1"
+if [ "$2" = 1 ]; then CLAUDE_CONFIG_DIR=$3; export CLAUDE_CONFIG_DIR; fi
+shift 3
+"$@"
+status=$?
+printf '\n%s' 'Press Enter to close this window.'
+read -r _
+exit $status)"_s;
+    return { u"/bin/sh"_s, u"-c"_s, script, u"corvane-login"_s,
+        u"Starting Claude login flow. Return to Corvane when done."_s, configurationDirectory ? u"1"_s : u"0"_s,
+        configurationDirectory.value_or(QString()), executable, u"auth"_s, u"login"_s };
+}
+
+std::expected<void, ErrorType> openClaudeLoginInTerminal(
+    const std::optional<QString> &configurationDirectory, const LocationContext &context)
+{
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return std::unexpected(ErrorType::binaryNotFound());
+    const auto opened = TerminalLauncher::openInTerminal(
+        claudeLoginCommand(*executable, configurationDirectory), context.environment, homeFolder(context));
+    if (!opened)
+        return std::unexpected(ErrorType::commandFailed(u"Failed to open Terminal for Claude login."_s));
+    return {};
+}
+
+std::expected<void, ErrorType> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory)
+{
+    return openClaudeLoginInTerminal(configurationDirectory, LocationContext::current());
+}
+
+} // namespace ClaudeCLIService

@@ -1,0 +1,79 @@
+#include "agents/claude/claude_config_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeConfigService {
+
+namespace {
+
+std::optional<ClaudeEffort> effortOfString(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return parseClaudeEffort(value.toString());
+}
+
+} // namespace
+
+std::optional<ClaudeEffort> findEffort(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member) {
+            const QString key = member.key().toLower();
+            if (key.contains("effort"_L1)) {
+                if (const auto effort = effortOfString(member.value()))
+                    return effort;
+            }
+            if (key.contains("reason"_L1) && member.value().isObject()) {
+                const QJsonObject reasoning = member.value().toObject();
+                if (const auto effort = effortOfString(reasoning.value("effort"_L1)))
+                    return effort;
+                if (const auto effort = effortOfString(reasoning.value("level"_L1)))
+                    return effort;
+            }
+        }
+        for (auto member = object.begin(); member != object.end(); ++member) {
+            if (const auto effort = findEffort(member.value()))
+                return effort;
+        }
+        return std::nullopt;
+    }
+    if (value.isArray()) {
+        for (const QJsonValue element : value.toArray()) {
+            if (const auto effort = findEffort(element))
+                return effort;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ClaudeEffort> loadDefaultEffort(const QString &homeDirectory)
+{
+    for (const QString &name : { u"/.claude/settings.json"_s, u"/.claude.json"_s }) {
+        QFile file(homeDirectory + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError)
+            continue;
+        const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        if (const auto effort = findEffort(root))
+            return effort;
+    }
+    return std::nullopt;
+}
+
+std::optional<ClaudeEffort> loadDefaultEffort()
+{
+    return loadDefaultEffort(QDir::homePath());
+}
+
+} // namespace ClaudeConfigService

@@ -1,0 +1,112 @@
+#include "agents/claude/claude_model_probe.h"
+
+#include "agents/claude/claude_failure_text.h"
+#include "agents/claude/claude_logging.h"
+#include "agents/claude/claude_one_shot.h"
+#include "agents/claude/claude_run_options.h"
+#include "model/json_access.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeCLIService {
+
+namespace {
+
+std::optional<qint64> contextWindowOf(const QJsonValue &usage)
+{
+    if (!usage.isObject())
+        return std::nullopt;
+    const auto window = JsonAccess::number(usage.toObject(), "contextWindow"_L1);
+    if (!window)
+        return std::nullopt;
+    return static_cast<qint64>(*window);
+}
+
+} // namespace
+
+ProbeOutput parseProbeOutput(const QString &output)
+{
+    ProbeOutput result;
+    for (const QString &rawLine : outputLines(output)) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty())
+            continue;
+        const auto object = JsonAccess::parseObject(line.toUtf8());
+        if (!object)
+            continue;
+        const auto type = JsonAccess::string(*object, "type"_L1);
+        if (type == "system"_L1 && JsonAccess::string(*object, "subtype"_L1) == "init"_L1) {
+            if (const auto model = JsonAccess::nonBlankString(*object, "model"_L1))
+                result.modelID = model->trimmed();
+        } else if (type == "result"_L1) {
+            const auto usage = JsonAccess::object(*object, "modelUsage"_L1);
+            if (!usage || usage->isEmpty())
+                continue;
+            std::optional<qint64> window;
+            if (result.modelID && usage->contains(*result.modelID))
+                window = contextWindowOf(usage->value(*result.modelID));
+            else
+                window = contextWindowOf(usage->begin().value());
+            if (window)
+                result.contextWindow = window;
+        }
+    }
+    return result;
+}
+
+ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString &output)
+{
+    if (const auto authFailure = isAuthenticationFailureText(output))
+        return ModelProbeAuthFailure{ *authFailure };
+    if (isUnsupportedModelText(output))
+        return ModelProbeUnsupported{};
+    const ProbeOutput parsed = parseProbeOutput(output);
+    if (!parsed.modelID && output.contains("error"_L1, Qt::CaseInsensitive))
+        return ModelProbeUnsupported{};
+    return ModelProbeSupported{ option.resolved(parsed.modelID, parsed.contextWindow) };
+}
+
+ModelProbeResult probeModel(const ClaudeModelOption &option, const QString &executable)
+{
+    // Permission mode ask, no effort, no MCP servers, no appended prompt: only the model.
+    RunOptionInputs inputs;
+    inputs.model = option.cliArgument;
+    BuiltOptions options = buildOneShotOptionArguments(executable, inputs,
+        { u"--verbose"_s, u"--disable-slash-commands"_s, u"--tools"_s, QString(), u"--strict-mcp-config"_s, u"-p"_s,
+            u"--output-format"_s, u"stream-json"_s, u"--no-session-persistence"_s, u"--max-budget-usd"_s,
+            u"0.0000001"_s, u"Reply with OK."_s });
+    const auto output = runOneShot(executable, { .arguments = options.arguments, .timeLimit = modelProbeTimeLimit });
+    options.cleanup.run();
+    if (!output || output->timedOut)
+        return ModelProbeUnsupported{};
+    return judgeProbeOutput(option, output->combined());
+}
+
+ModelDiscoveryResult discoverModels(const LocationContext &context)
+{
+    const QList<ClaudeModelOption> &catalog = claudeModelCatalog();
+    const std::optional<QString> executable = locateClaudeExecutable(context);
+    if (!executable)
+        return { catalog, std::nullopt };
+
+    QList<ClaudeModelOption> supported;
+    for (const ClaudeModelOption &option : catalog) {
+        const ModelProbeResult result = probeModel(option, *executable);
+        if (const auto *authFailure = std::get_if<ModelProbeAuthFailure>(&result)) {
+            qCInfo(lcClaudeCLI) << "model discovery stopped at" << option.id << "by a sign-in failure";
+            return { catalog, loginRequiredMessage(authFailure->output) };
+        }
+        if (const auto *found = std::get_if<ModelProbeSupported>(&result))
+            supported.append(found->option);
+    }
+    if (supported.isEmpty())
+        return { catalog, std::nullopt };
+    return { supported, std::nullopt };
+}
+
+ModelDiscoveryResult discoverModels()
+{
+    return discoverModels(LocationContext::current());
+}
+
+} // namespace ClaudeCLIService

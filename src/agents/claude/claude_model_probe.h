@@ -1,0 +1,63 @@
+#pragma once
+
+#include "agents/claude/claude_cli_location.h"
+#include "model/claude_model_option.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// Which catalogue models the installed `claude` can use, learnt by asking each for a one-word
+// answer with a spending cap far below one request.
+namespace ClaudeCLIService {
+
+struct ModelProbeSupported {
+    // The catalogue option bound to the model and context window the CLI reported.
+    ClaudeModelOption option;
+    bool operator==(const ModelProbeSupported &) const = default;
+};
+struct ModelProbeAuthFailure {
+    // The probe's output, trimmed.
+    QString output;
+    bool operator==(const ModelProbeAuthFailure &) const = default;
+};
+struct ModelProbeUnsupported {
+    bool operator==(const ModelProbeUnsupported &) const = default;
+};
+using ModelProbeResult = std::variant<ModelProbeSupported, ModelProbeAuthFailure, ModelProbeUnsupported>;
+
+struct ModelDiscoveryResult {
+    // The usable models in catalogue order, or the whole catalogue when none could be confirmed.
+    QList<ClaudeModelOption> models;
+    // Present when a probe met a sign-in failure: the login prompt with the probe's output.
+    std::optional<QString> authFailureMessage;
+    bool operator==(const ModelDiscoveryResult &) const = default;
+};
+
+struct ProbeOutput {
+    std::optional<QString> modelID;
+    std::optional<qint64> contextWindow;
+    bool operator==(const ProbeOutput &) const = default;
+};
+
+// The model of the last init line and the context window of the last result line that names one.
+// Of several models in a result's "modelUsage", the one the init line named wins, else the first.
+ProbeOutput parseProbeOutput(const QString &output);
+
+// Judges the probe's output; the exit status plays no part (a probe that hit its spending cap
+// exits non-zero after a perfectly good answer).
+ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString &output);
+
+// One probe of `option` with `executable`. Blocks the calling thread up to modelProbeTimeLimit; a
+// launch failure or a probe that runs past its limit is `unsupported`.
+ModelProbeResult probeModel(const ClaudeModelOption &option, const QString &executable);
+
+// Probes the whole Claude catalogue, one model after another. Without `claude` the whole catalogue
+// comes back without a message; the first sign-in failure stops discovery with the whole catalogue
+// and the login message.
+ModelDiscoveryResult discoverModels();
+ModelDiscoveryResult discoverModels(const LocationContext &context);
+
+} // namespace ClaudeCLIService

@@ -1,0 +1,77 @@
+#include "platform/desktop_notifications.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QStringList>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString service = u"org.freedesktop.Notifications"_s;
+const QString path = u"/org/freedesktop/Notifications"_s;
+const QString interface = u"org.freedesktop.Notifications"_s;
+// The freedesktop sound theme's name for the sound of a newly arrived message.
+const QString messageSound = u"message-new-instant"_s;
+
+} // namespace
+
+const QLoggingCategory &lcNotification()
+{
+    static const QLoggingCategory category(
+        "CorvaneNotification", qEnvironmentVariableIsSet("CORVANE_NOTIFICATION_DEBUG") ? QtDebugMsg : QtInfoMsg);
+    return category;
+}
+
+QString userMessage(DesktopNotificationError error)
+{
+    switch (error) {
+    case DesktopNotificationError::NoNotificationService:
+        return u"No notification service is running on the desktop session bus."_s;
+    case DesktopNotificationError::Rejected:
+        return u"The desktop notification service refused the notification."_s;
+    }
+    return {};
+}
+
+DesktopNotifier DesktopNotifier::forSessionBus()
+{
+    return DesktopNotifier(QDBusConnection::sessionBus());
+}
+
+DesktopNotifier::DesktopNotifier(std::optional<QDBusConnection> bus)
+{
+    if (bus && bus->isConnected())
+        m_bus = std::move(bus);
+}
+
+std::expected<DesktopNotificationDelivery, DesktopNotificationError> DesktopNotifier::post(
+    const DesktopNotification &notification) const
+{
+    if (!m_bus) {
+        qCInfo(lcNotification).noquote() << notification.title + u": "_s + notification.body;
+        return DesktopNotificationDelivery::PrintedToConsole;
+    }
+
+    QVariantMap hints{ { u"x-corvane-id"_s, notification.identifier } };
+    if (notification.playsSound)
+        hints.insert(u"sound-name"_s, messageSound);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, u"Notify"_s);
+    // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
+    // service's default).
+    call << QString(applicationName) << 0u << QString() << notification.title << notification.body << QStringList()
+         << hints << -1;
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, static_cast<int>(callTimeout.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return DesktopNotificationDelivery::Shown;
+
+    const QString errorName = reply.errorName();
+    qCWarning(lcNotification) << "notification" << notification.identifier << "not shown:" << errorName;
+    if (errorName == QDBusError::errorString(QDBusError::ServiceUnknown)
+        || errorName == QDBusError::errorString(QDBusError::NoReply)
+        || errorName == QDBusError::errorString(QDBusError::Timeout)
+        || errorName == QDBusError::errorString(QDBusError::Disconnected))
+        return std::unexpected(DesktopNotificationError::NoNotificationService);
+    return std::unexpected(DesktopNotificationError::Rejected);
+}

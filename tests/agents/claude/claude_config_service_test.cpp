@@ -1,0 +1,57 @@
+#include "agents/claude/claude_config_service.h"
+#include "test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<ClaudeEffort> effortIn(const char *json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    return ClaudeConfigService::findEffort(
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+}
+
+} // namespace
+
+TEST(ClaudeConfigService, FindsTheEffortWhereverTheSettingsKeepIt)
+{
+    const struct {
+        const char *json;
+        std::optional<ClaudeEffort> expected;
+    } cases[] = {
+        { R"({"effortLevel": "HIGH"})", ClaudeEffort::High },
+        { R"({"reasoning": {"level": " max "}})", ClaudeEffort::Max },
+        { R"({"Reasoning": {"effort": "low", "level": "max"}})", ClaudeEffort::Low },
+        { R"({"effort": "turbo", "nested": {"effortLevel": "extra-high"}})", ClaudeEffort::Xhigh },
+        { R"({"model": "x", "profiles": [{"name": "a"}, {"defaultEffort": "ultra_code"}]})", ClaudeEffort::Ultracode },
+        { R"({"effortLevel": 3, "reasoning": "high"})", std::nullopt },
+        { R"([{"effort": "medium"}])", ClaudeEffort::Medium },
+        { R"({"effort": "turbo"})", std::nullopt },
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(effortIn(test.json), test.expected) << test.json;
+}
+
+TEST(ClaudeConfigService, ReadsTheSettingsFileThenTheAccountFile)
+{
+    const QString home = TestEnvironment::scratchHome();
+    EXPECT_FALSE(ClaudeConfigService::loadDefaultEffort()) << "no files";
+
+    TestEnvironment::writeFile(home + u"/.claude.json"_s, R"({"effortLevel": "low"})");
+    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, "{ not json");
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Low)
+        << "an unparsable settings file is passed over";
+
+    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, R"({"theme": "dark"})");
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Low) << "no effort in the settings file";
+
+    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, R"({"effortLevel": "max"})");
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Max) << "the settings file comes first";
+}
