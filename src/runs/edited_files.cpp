@@ -1,12 +1,11 @@
 #include "runs/edited_files.h"
 
 #include "model/path_text.h"
+#include "runs/file_reads.h"
 #include "runs/path_names.h"
 #include "runs/run_log.h"
 
 #include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -15,22 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype exactComparisonLimit = 2'000'000;
-
-// The file as UTF-8 text; nothing when it is missing, unreadable or not valid UTF-8.
-std::optional<QString> readUtf8File(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -105,7 +88,7 @@ QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record)
         const QString path = it.key().trimmed();
         if (path.isEmpty())
             continue;
-        const std::optional<QString> current = readUtf8File(path);
+        const std::optional<QString> current = FileReads::readUtf8File(path);
         const std::optional<QString> before = it->exists ? it->text : std::nullopt;
         const auto counts = lineChangeCounts(before, current);
         if (!counts || (counts->additions <= 0 && counts->deletions <= 0))

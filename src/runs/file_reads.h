@@ -8,6 +8,9 @@
 // Unreadable files count as absent; nothing is reported.
 namespace FileReads {
 
+// The whole file as UTF-8 text; nothing when it is missing, unreadable or not valid UTF-8.
+std::optional<QString> readUtf8File(const QString &path);
+
 // The complete lines among the last `byteCount` bytes of a UTF-8 text file (the whole file when it
 // is smaller); nothing when the file cannot be read, is empty or not UTF-8, or the tail holds no
 // complete line.

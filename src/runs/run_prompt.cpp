@@ -1,31 +1,14 @@
 #include "runs/run_prompt.h"
 
 #include "model/prompt_literals.h"
+#include "runs/file_reads.h"
 #include "runs/visible_characters.h"
-
-#include <QFile>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
 namespace RunPrompt {
 
 namespace {
-
-std::optional<QString> readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 QString textWithAttachments(const QString &text, const QStringList &attachmentPaths)
 {
@@ -40,7 +23,7 @@ std::optional<QString> skillInstructionBlock(const SkillLibraryItem &skill)
 {
     if (!skill.markdownPath)
         return std::nullopt;
-    const auto content = readUtf8(*skill.markdownPath);
+    const auto content = FileReads::readUtf8File(*skill.markdownPath);
     if (!content)
         return std::nullopt;
     QString instructions = content->trimmed();

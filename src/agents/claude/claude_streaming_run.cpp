@@ -85,28 +85,11 @@ private:
         auto r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages));
         if (!r)
             return r;
-        if (r->exitStatus != 0 && !r->stopped) {
-            bool succeeded = false;
-            if (isPartialMessagesFlagRejected(combined(*r))) {
-                r = attempt(native(StreamOutputMode::StreamJson));
-                if (!r)
-                    return r;
-                succeeded = r->exitStatus == 0;
-            }
-            if (!succeeded && !r->stopped && isStreamJSONOutputRejected(combined(*r))) {
-                r = attempt(native(StreamOutputMode::Text));
-                if (!r)
-                    return r;
-                succeeded = r->exitStatus == 0;
-            }
-            if (!succeeded)
-                return afterNativeFailure(std::move(*r));
-        }
+        if (r->exitStatus != 0 && !r->stopped && !retryWithoutRejectedFlags(r, &StreamingRun::native))
+            return r ? afterNativeFailure(std::move(*r)) : r;
         if (needsFreshSession(*r)) {
             r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages, false));
-            if (!r)
-                return r;
-            if (r->exitStatus != 0)
+            if (r && r->exitStatus != 0)
                 return afterNativeFailure(std::move(*r));
         }
         return r;
@@ -137,26 +120,28 @@ private:
     std::expected<AttemptResult, ErrorType> legacyAfterFirstAttempt(AttemptResult first)
     {
         std::expected<AttemptResult, ErrorType> r = std::move(first);
-        if (r->exitStatus != 0 && !r->stopped) {
-            bool succeeded = false;
-            if (isPartialMessagesFlagRejected(combined(*r))) {
-                r = attempt(legacy(StreamOutputMode::StreamJson));
-                if (!r)
-                    return r;
-                succeeded = r->exitStatus == 0;
-            }
-            if (!succeeded && !r->stopped && isStreamJSONOutputRejected(combined(*r))) {
-                r = attempt(legacy(StreamOutputMode::Text));
-                if (!r)
-                    return r;
-                succeeded = r->exitStatus == 0;
-            }
-            if (!succeeded)
-                return r;
-        }
+        if (r->exitStatus != 0 && !r->stopped && !retryWithoutRejectedFlags(r, &StreamingRun::legacy))
+            return r;
         if (needsFreshSession(*r))
             r = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages, false));
         return r;
+    }
+
+    // After the failed attempt r: the same attempt without partial messages when the CLI turned
+    // that flag down, then with text output when it turned stream-json down. True when r is now an
+    // attempt that succeeded; r holds the error when a retry could not be made.
+    bool retryWithoutRejectedFlags(std::expected<AttemptResult, ErrorType> &r,
+        AttemptSettings (StreamingRun::*settings)(StreamOutputMode, bool) const)
+    {
+        if (isPartialMessagesFlagRejected(combined(*r))) {
+            r = attempt((this->*settings)(StreamOutputMode::StreamJson, true));
+            if (!r || r->exitStatus == 0)
+                return r.has_value();
+        }
+        if (r->stopped || !isStreamJSONOutputRejected(combined(*r)))
+            return false;
+        r = attempt((this->*settings)(StreamOutputMode::Text, true));
+        return r && r->exitStatus == 0;
     }
 
     // A resumed session that the CLI could not continue because the reasoning of its earlier turns
