@@ -47,10 +47,10 @@ public:
 
     std::expected<QString, ErrorType> run()
     {
-        const bool native
-            = canUseNativePermissionBridge(m_request.permissionMode, m_request.permissionBridgeSessionID, m_executable);
-        if (needsApprovalBridge(m_request.permissionMode))
-            emit(E::PermissionBridgeModeChanged{
+        const bool native = canUseNativePermissionBridge(
+            m_request.options.permissionMode, m_request.options.permissionBridgeSessionID, m_executable);
+        if (needsApprovalBridge(m_request.options.permissionMode))
+            report(E::PermissionBridgeModeChanged{
                 native ? PermissionBridgeMode::NativeMCP : PermissionBridgeMode::LegacyPrompt });
 
         std::expected<AttemptResult, ErrorType> last;
@@ -73,11 +73,11 @@ public:
 private:
     AttemptSettings native(StreamOutputMode output, bool resume = true) const
     {
-        return { output, std::nullopt, m_request.permissionBridgeSessionID, resume };
+        return { output, std::nullopt, m_request.options.permissionBridgeSessionID, resume };
     }
     AttemptSettings legacy(StreamOutputMode output, bool resume = true) const
     {
-        return { output, m_request.appendSystemPrompt, std::nullopt, resume };
+        return { output, m_request.options.appendSystemPrompt, std::nullopt, resume };
     }
 
     std::expected<AttemptResult, ErrorType> nativeChain()
@@ -150,14 +150,14 @@ private:
     {
         if (r.exitStatus != 0 || !m_request.sessionID || !isInvalidThinkingSignatureError(combined(r)))
             return false;
-        emit(E::JsonEvent{ u"session_reset"_s, u"Reasoning effort changed \u2014 starting a fresh session."_s });
+        report(E::JsonEvent{ u"session_reset"_s, u"Reasoning effort changed \u2014 starting a fresh session."_s });
         return true;
     }
 
     void switchToLegacy()
     {
         m_switchedToLegacy = true;
-        emit(E::PermissionBridgeModeChanged{ PermissionBridgeMode::LegacyPrompt });
+        report(E::PermissionBridgeModeChanged{ PermissionBridgeMode::LegacyPrompt });
     }
 
     std::expected<AttemptResult, ErrorType> attempt(const AttemptSettings &settings)
@@ -166,14 +166,14 @@ private:
         if (settings.resume && m_request.sessionID)
             arguments << u"--resume"_s << *m_request.sessionID;
         arguments << m_request.prompt;
-        auto built = buildRunOptionArguments(m_executable,
-            { m_request.model, m_request.effort, m_request.permissionMode, m_request.enableComputerUseMCP,
-                settings.appendSystemPrompt, settings.bridgeSessionID },
-            std::move(arguments));
+        RunOptionInputs options = m_request.options;
+        options.appendSystemPrompt = settings.appendSystemPrompt;
+        options.permissionBridgeSessionID = settings.bridgeSessionID;
+        auto built = buildRunOptionArguments(m_executable, options, std::move(arguments));
         if (!built)
             return std::unexpected(built.error());
 
-        emit(E::Command{ commandDisplayText(m_executable, built->arguments) });
+        report(E::Command{ commandDisplayText(m_executable, built->arguments) });
         AttemptCapture capture;
         const QUuid runID = m_request.runID;
         const EventHandler &onEvent = m_onEvent;
@@ -207,27 +207,27 @@ private:
     {
         if (isAuthenticationFailureText(r.text) || isAuthenticationFailureText(r.errorOutput)) {
             const QString reason = r.text.isEmpty() ? r.errorOutput : r.text;
-            emit(E::Failed{ reason });
+            report(E::Failed{ reason });
             return std::unexpected(ErrorType::notLoggedIn(reason));
         }
         // An error result fails the run even when the CLI exits with 0.
         const qint32 status = r.exitStatus == 0 && r.reportedError ? 1 : r.exitStatus;
         if (status == 0) {
-            emit(E::Completed{ 0 });
+            report(E::Completed{ 0 });
             if (!r.text.trimmed().isEmpty())
-                emit(E::ResultText{ r.text });
+                report(E::ResultText{ r.text });
             return r.text;
         }
         QString reason = !r.errorOutput.isEmpty() ? r.errorOutput : r.text;
         if (reason.isEmpty())
             reason = u"CLI exited with status %1"_s.arg(status);
-        emit(E::Failed{ reason });
+        report(E::Failed{ reason });
         return std::unexpected(ErrorType::commandFailed(reason));
     }
 
     static QString combined(const AttemptResult &r) { return combinedFailureText(r.text, r.errorOutput); }
 
-    void emit(E::Value value) const
+    void report(E::Value value) const
     {
         if (m_onEvent)
             m_onEvent(StreamingEvent{ std::move(value) });

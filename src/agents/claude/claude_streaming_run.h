@@ -2,8 +2,8 @@
 
 #include "agents/claude/claude_cli_error.h"
 #include "agents/claude/claude_cli_location.h"
+#include "agents/claude/claude_run_options.h"
 #include "agents/claude/stream_json_parser.h"
-#include "model/tool_permission_mode.h"
 
 #include <QHash>
 #include <QString>
@@ -20,14 +20,10 @@ struct StreamingRunRequest {
     QString prompt; // one argument, as is
     std::optional<QString> sessionID; // continued with "--resume" when given
     QString projectPath; // the child's working folder when it exists
-    std::optional<QString> model;
-    std::optional<QString> effort;
-    ToolPermissionMode permissionMode = ToolPermissionMode::Ask;
-    bool enableComputerUseMCP = false;
-    // Passed only when the permission prompts cannot go through the bridge.
-    std::optional<QString> appendSystemPrompt;
-    // The bridge session the application listens on; used when the prompts go through the bridge.
-    std::optional<QString> permissionBridgeSessionID;
+    // Model, effort, permission mode and computer use of every attempt. The appended system prompt
+    // goes only to attempts whose permission prompts cannot go through the bridge, the bridge
+    // session only to those whose prompts do.
+    RunOptionInputs options;
     QHash<QString, QString> environmentOverrides;
     // The child is registered under it, so terminateProcess(runID) stops the run.
     QUuid runID = QUuid::createUuid();

@@ -38,9 +38,9 @@ protected:
         StreamingRunRequest request;
         request.prompt = prompt;
         request.projectPath = m_work;
-        request.permissionMode = mode;
-        request.appendSystemPrompt = u"Ask before acting."_s;
-        request.permissionBridgeSessionID = u"LIVE-BRIDGE"_s;
+        request.options.permissionMode = mode;
+        request.options.appendSystemPrompt = u"Ask before acting."_s;
+        request.options.permissionBridgeSessionID = u"LIVE-BRIDGE"_s;
         const QProcessEnvironment environment = CliEnvironment::claude(m_folders, *m_mock);
         for (const QString &name : environment.keys())
             request.environmentOverrides.insert(name, environment.value(name));

@@ -54,9 +54,9 @@ protected:
         request.prompt = prompt;
         request.sessionID = std::move(session);
         request.projectPath = TestEnvironment::scratchHome();
-        request.permissionMode = mode;
-        request.appendSystemPrompt = systemPrompt;
-        request.permissionBridgeSessionID = std::move(bridgeSession);
+        request.options.permissionMode = mode;
+        request.options.appendSystemPrompt = systemPrompt;
+        request.options.permissionBridgeSessionID = std::move(bridgeSession);
         return request;
     }
 
