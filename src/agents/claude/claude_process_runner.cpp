@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,8 @@ const QString backgroundWaitCeiling = u"7200000"_s;
 struct RunningProcesses {
     QMutex lock;
     QHash<QUuid, std::shared_ptr<ChildProcess>> processes;
+    // Runs with an open RunStopScope, and whether a stop has come for them.
+    QHash<QUuid, bool> openRuns;
 };
 
 RunningProcesses &runningProcesses()
@@ -56,6 +59,8 @@ std::expected<ChildExit, ChildProcessError> runClaudeProcess(const QString &exec
     };
     {
         const QMutexLocker locker(&table.lock);
+        if (table.openRuns.value(runID, false))
+            return ChildExit{ .status = SIGTERM, .endedBySignal = true, .stopped = true };
         table.processes.insert(runID, process);
     }
     if (const auto started = process->start(); !started) {
@@ -74,11 +79,28 @@ void terminateProcess(const QUuid &runID)
         RunningProcesses &table = runningProcesses();
         const QMutexLocker locker(&table.lock);
         process = table.processes.take(runID);
+        if (const auto open = table.openRuns.find(runID); open != table.openRuns.end())
+            open.value() = true;
     }
     if (process) {
         qCInfo(lcClaudeCLI) << "stopping run" << runID.toString(QUuid::WithoutBraces);
         process->terminate();
     }
+}
+
+RunStopScope::RunStopScope(const QUuid &runID)
+    : m_runID(runID)
+{
+    RunningProcesses &table = runningProcesses();
+    const QMutexLocker locker(&table.lock);
+    table.openRuns.insert(m_runID, false);
+}
+
+RunStopScope::~RunStopScope()
+{
+    RunningProcesses &table = runningProcesses();
+    const QMutexLocker locker(&table.lock);
+    table.openRuns.remove(m_runID);
 }
 
 bool isProcessRunning(const QUuid &runID)

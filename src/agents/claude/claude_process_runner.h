@@ -37,8 +37,25 @@ std::expected<ChildExit, ChildProcessError> runClaudeProcess(const QString &exec
 
 // Removes the child registered under `runID` and asks its process group to end (SIGTERM, then
 // SIGKILL when it does not). The runner of that child still drains its output and returns as
-// usual. An unknown id does nothing. Any thread.
+// usual. While a RunStopScope of the id is open, the stop is also kept for the run's later
+// attempts. Otherwise an unknown id does nothing. Any thread.
 void terminateProcess(const QUuid &runID);
+
+// Holds the stops of one run for as long as the run lasts. A run of several attempts (flag retries,
+// a fresh session) has moments when no child of it is registered: probes before the first attempt,
+// the gap between two attempts. A stop that comes then is kept here, and the run's next
+// runClaudeProcess() starts nothing and reports its exit as stopped.
+class RunStopScope
+{
+public:
+    explicit RunStopScope(const QUuid &runID);
+    ~RunStopScope();
+    RunStopScope(const RunStopScope &) = delete;
+    RunStopScope &operator=(const RunStopScope &) = delete;
+
+private:
+    QUuid m_runID;
+};
 
 // Whether a child is registered under `runID`.
 bool isProcessRunning(const QUuid &runID);

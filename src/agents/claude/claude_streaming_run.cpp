@@ -247,6 +247,7 @@ std::expected<QString, ErrorType> sendMessageStreaming(
     const auto executable = locateClaudeExecutable(context);
     if (!executable)
         return std::unexpected(ErrorType::binaryNotFound());
+    const RunStopScope stops(request.runID);
     return StreamingRun(request, onEvent, *executable).run();
 }
 

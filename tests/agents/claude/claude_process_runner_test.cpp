@@ -4,6 +4,7 @@
 #include "test_environment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -122,4 +123,27 @@ TEST(ClaudeProcessRunner, AnErrorResultNeverCountsAsSuccess)
     EXPECT_EQ(ClaudeCLIService::judgedExitStatus(0, failed), 1);
     EXPECT_EQ(ClaudeCLIService::judgedExitStatus(2, failed), 2);
     EXPECT_EQ(ClaudeCLIService::judgedExitStatus(2, clean), 2);
+}
+
+TEST(ClaudeProcessRunner, StopBetweenAttemptsOfAnOpenRunStartsNothingMore)
+{
+    const QUuid runID = QUuid::createUuid();
+    const QString marker = TestEnvironment::scratchHome() + u"/started"_s;
+    LineSink out, err;
+    {
+        const ClaudeCLIService::RunStopScope scope(runID);
+        ASSERT_TRUE(runShell(u"true"_s, runID, out, err));
+        // No child of the run is registered now, as between two attempts.
+        ClaudeCLIService::terminateProcess(runID);
+        const auto next = runShell(u"touch '%1'"_s.arg(marker), runID, out, err);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->stopped);
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+    // Once the run is over, its id keeps nothing: a stop of an unknown run does nothing.
+    ClaudeCLIService::terminateProcess(runID);
+    const auto later = runShell(u"touch '%1'"_s.arg(marker), runID, out, err);
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->stopped);
+    EXPECT_TRUE(QFile::exists(marker));
 }
