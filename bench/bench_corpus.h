@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// A large, realistic tree of agent transcripts for the storage benchmarks: Claude Code project
+// folders (sessions with their subagent transcripts and meta files) and Codex rollout folders,
+// laid out and shaped as the pinned CLIs write them (the same record types, field sets and size
+// mix: big system-prompt snapshots and request shapes, tool results with file contents, many small
+// event records), scaled up to any total size. Generation is deterministic for given options, so a
+// corpus kept in CORVANE_BENCH_CORPUS is reused across runs and machines compare alike.
+namespace BenchCorpus {
+
+struct Options {
+    int sessions = 2000; // main sessions: Claude sessions and Codex rollouts together
+    qint64 totalBytes = 1'000'000'000; // about; subagent transcripts included
+    int codexPercent = 25; // share of the sessions that are Codex rollouts
+    int subagentPercent = 20; // share of the Claude sessions that spawned subagents
+    int projects = 40;
+    quint64 seed = 20260131;
+
+    bool operator==(const Options &) const = default;
+};
+
+struct Corpus {
+    QString root;
+    QString claudeConfigDir; // holds projects/
+    QString codexHome; // holds sessions/
+    int transcriptFiles = 0; // sessions, subagent transcripts and rollouts
+    qint64 transcriptBytes = 0;
+};
+
+// Writes the corpus under root, or reuses the one already there when it was written with the same
+// options (a manifest beside it says so). Returns an empty root when the folder cannot be written.
+Corpus ensureCorpus(const QString &root, const Options &options = {});
+
+// The folder named by CORVANE_BENCH_CORPUS, else a folder under the system's temporary folder that
+// is removed when the process exits.
+QString corpusRoot();
+
+// Points HOME, XDG_DATA_HOME, CLAUDE_CONFIG_DIR and CODEX_HOME of this process at a scratch home and
+// the corpus, so that the code under test reads the corpus and never the user's own files.
+void useCorpus(const Corpus &corpus);
+
+} // namespace BenchCorpus

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/claude_thread_summary.h"
+#include "model/json_decoder.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The thread-summary cache: for every transcript the last listing visited, the
+// summary read from it with the file's size and modification time at that
+// moment, so that an unchanged transcript is never opened again. One JSON
+// object keyed by transcript path, replaced whole by every listing.
+namespace ClaudeStorageService {
+
+// The schema version the listing writes; entries of older versions are read
+// again.
+inline constexpr int threadSummaryCacheSchemaVersion = 7;
+
+// A ClaudeThreadSummary without its transcript path (the entry's key holds it).
+// Dates are written as whole seconds.
+struct CachedThreadSummary {
+    QString id;
+    QString sessionID;
+    QString projectPath;
+    QString title;
+    QString preview;
+    std::optional<QString> latestUserPreview;
+    std::optional<QString> latestAssistantPreview;
+    QDateTime modifiedAt;
+    std::optional<QDateTime> lastUserMessageAt;
+    std::optional<QDateTime> lastMessageAt;
+    qint64 messageCount = 0;
+    ClaudeThreadKind kind = ClaudeThreadKind::Primary;
+    std::optional<QString> parentSessionID;
+    std::optional<QString> agentID;
+    std::optional<AIProvider> provider;
+
+    bool operator==(const CachedThreadSummary &) const = default;
+    QJsonObject toJson() const;
+    // Fails when a required member is missing or a member has the wrong type or
+    // value; dates must be whole seconds.
+    static Decoded<CachedThreadSummary> fromJson(const QJsonObject &json);
+};
+
+struct ThreadSummaryCacheEntry {
+    double modificationTimestamp = 0; // seconds since 1970, with the fraction
+    qint64 fileSize = 0;
+    std::optional<CachedThreadSummary> summary; // absent: the file yields no thread
+    int schemaVersion = threadSummaryCacheSchemaVersion;
+
+    bool operator==(const ThreadSummaryCacheEntry &) const = default;
+    QJsonObject toJson() const;
+    // Reads older entries too (an ISO "modificationDate", no "schemaVersion").
+    static Decoded<ThreadSummaryCacheEntry> fromJson(const QJsonObject &json);
+};
+
+using ThreadSummaryCache = QHash<QString, ThreadSummaryCacheEntry>;
+
+// thread-summary-cache.json in the data folder.
+QString threadSummaryCachePath();
+
+// The cache on disk; empty when the file is missing or is not a JSON object. An
+// entry that cannot be decoded is left out, the others are kept.
+ThreadSummaryCache readThreadSummaryCache();
+// Replaces the file atomically (sorted keys, one line). Failures are ignored.
+void saveThreadSummaryCache(const ThreadSummaryCache &cache);
+
+// Whether a listing may use the entry instead of reading its transcript (given
+// that the file's size and time match): current schema, consistent subagent
+// fields, all previews and dates present.
+bool isCacheEntryCurrent(const ThreadSummaryCacheEntry &entry);
+
+CachedThreadSummary makeCachedSummary(const ClaudeThreadSummary &summary);
+ClaudeThreadSummary threadSummaryFromCache(const CachedThreadSummary &cached, const QString &transcriptPath);
+
+// The thread list from the cache alone, without opening any transcript (threads
+// whose transcripts were deleted since the last listing included). Summaries
+// modified before modifiedSince are left out.
+QList<ClaudeThreadFolder> loadCachedThreadSummaries(const std::optional<QDateTime> &modifiedSince);
+
+} // namespace ClaudeStorageService

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFile>
+
+#include <memory>
+#include <optional>
+
+// Reads a JSON-lines transcript front to back in fixed-size chunks and hands out one line at a
+// time, so memory stays at about one chunk plus the longest line however big the file is. The
+// line-feed search never looks at a byte twice, also when a line spans many chunks.
+class TranscriptLineReader
+{
+public:
+    static constexpr qsizetype defaultChunkSize = 128 * 1024;
+    // Readable bytes that always follow a returned line inside the buffer, so the JSON scanner can
+    // parse the line in place (their content is unspecified).
+    static constexpr qsizetype padding = 64;
+
+    explicit TranscriptLineReader(const QString &path, qsizetype chunkSize = defaultChunkSize);
+
+    // False when the file could not be opened; nextLine() then returns nothing.
+    bool isOpen() const { return m_file.isOpen(); }
+
+    // The next non-empty line, without its line feed and without one trailing carriage return. The
+    // view stays valid until the next call. A last line without a line feed is returned too. A read
+    // error ends the file like its end does.
+    std::optional<QByteArrayView> nextLine();
+
+private:
+    bool fill();
+
+    QFile m_file;
+    qsizetype m_chunkSize;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_capacity = 0;
+    qsizetype m_begin = 0; // first byte of the line in progress
+    qsizetype m_scanned = 0; // no line feed in [m_begin, m_scanned)
+    qsizetype m_end = 0; // end of the bytes read so far
+    bool m_atEnd = false;
+};

@@ -1,0 +1,55 @@
+#include "storage/transcript_markup.h"
+
+#include "storage/transcript_text.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace TranscriptMarkup {
+
+bool isClaudeLocalCommandMarkup(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    static constexpr std::array tags{ "local-command-stdout"_L1, "local-command-stderr"_L1, "local-command-caveat"_L1 };
+    for (const QLatin1StringView tag : tags) {
+        const QString open = u'<' + tag + u'>';
+        const QString close = "</"_L1 + tag + u'>';
+        if (trimmed.startsWith(open) && trimmed.endsWith(close) && trimmed.indexOf(close) >= open.size())
+            return true;
+    }
+    if (!trimmed.contains("<command-name>"_L1) && !trimmed.contains("<command-message>"_L1)
+        && !trimmed.contains("<command-args>"_L1))
+        return false;
+    static const QRegularExpression commandElement(u"<(command-name|command-message|command-args)>[\\s\\S]*?</\\1>"_s);
+    QString rest = trimmed;
+    rest.replace(commandElement, u" "_s);
+    return TranscriptText::collapseWhitespace(rest).trimmed().isEmpty();
+}
+
+QString cleanCodexUserMessageText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(u'#'))
+        return text;
+    const QString lowered = trimmed.toLower();
+    if (!lowered.contains("files mentioned by the user:"_L1) && !lowered.contains("context from my ide setup:"_L1)
+        && !lowered.contains("distinguish instructions in attached documents"_L1))
+        return text;
+    static const QRegularExpression requestHeading(
+        u"(?im)^#{1,6}\\s+My request(?:\\s+for\\s+Codex)?:\\s*$"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression imageElement(u"<image\\b[^>]*>[\\s\\S]*?</image>"_s);
+    const QRegularExpressionMatch heading = requestHeading.match(trimmed);
+    if (!heading.hasMatch())
+        return text;
+    QString request = trimmed.mid(heading.capturedEnd());
+    request.remove(imageElement);
+    request = request.trimmed();
+    return request.isEmpty() ? text : request;
+}
+
+} // namespace TranscriptMarkup

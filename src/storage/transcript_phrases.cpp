@@ -1,0 +1,94 @@
+#include "storage/transcript_phrases.h"
+
+#include "model/prompt_literals.h"
+#include "storage/transcript_text.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeStorageService {
+
+bool isInterruptionMarker(const QString &userText)
+{
+    const QString text = userText.trimmed();
+    return text.startsWith("[Request interrupted by user"_L1) && text.endsWith(u']') && !text.contains(u'\n');
+}
+
+std::optional<QString> relayTargetAgentID(const QString &userText)
+{
+    const QString text = userText.trimmed();
+    if (!text.contains(PromptLiterals::subagentRelayOpen))
+        return std::nullopt;
+    const qsizetype open = text.indexOf(PromptLiterals::relayAgentIdOpen);
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype begin = open + PromptLiterals::relayAgentIdOpen.size();
+    const qsizetype close = text.indexOf(PromptLiterals::relayAgentIdClose, begin);
+    if (close < 0)
+        return std::nullopt;
+    QString id = text.mid(begin, close - begin).trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+namespace {
+
+bool containsAny(const QString &text, std::initializer_list<QStringView> phrases)
+{
+    return std::ranges::any_of(phrases, [&](QStringView phrase) { return text.contains(phrase); });
+}
+
+} // namespace
+
+bool isRelayAcknowledgement(const QString &assistantText)
+{
+    const QString text = assistantText.trimmed().toLower();
+    if (text.size() >= 200)
+        return false;
+    if (text == u"message sent. i\u2019ll be notified when the agent responds."
+        || text == u"message sent. you\u2019ll be notified when the agent responds.")
+        return true;
+    if (text.contains(u"message sent") && text.contains(u"agent"))
+        return true;
+    if (containsAny(text, { u"message relayed", u"relayed to the subagent", u"relayed to the agent" }))
+        return true;
+    if (containsAny(text, { u"sendmessage", u"send message" })
+        && containsAny(text, { u"sent", u"relayed", u"forwarded" }))
+        return true;
+    return text.contains(u"notified when") && containsAny(text, { u"respond", u"complet", u"agent" });
+}
+
+bool isRelayedAgentResponse(const QString &assistantText)
+{
+    static constexpr std::array prefixes{ u"the agent responded:", u"the subagent responded:", u"the agent replied:",
+        u"the subagent replied:", u"agent response:", u"subagent response:" };
+    const QString text = assistantText.trimmed().toLower();
+    return std::ranges::any_of(prefixes, [&](const char16_t *prefix) { return text.startsWith(QStringView(prefix)); });
+}
+
+bool isApprovalRequestText(const QString &assistantText)
+{
+    const QString text = assistantText.toLower();
+    return containsAny(text,
+        { u"this action requires your approval", u"needs your approval", u"need your approval", u"permission settings",
+            u"blocked by permission", u"please grant access", u"please approve", u"file access is restricted",
+            u"restricted to the project directory", u"outside my allowed working directory",
+            u"outside the allowed directories" });
+}
+
+bool isClarificationAnswer(const QString &userText)
+{
+    const QString text = TranscriptText::normalizedComparisonText(userText);
+    return text.startsWith(PromptLiterals::clarificationAnswerPrefix)
+        && text.contains(PromptLiterals::clarificationMyAnswerMarker);
+}
+
+QString normalizedMessageKey(const QString &text)
+{
+    return TranscriptText::collapseWhitespace(QStringView(text).trimmed()).toLower();
+}
+
+} // namespace ClaudeStorageService

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/agent_run_log_entry.h"
+#include "model/agent_run_record.h"
+#include "model/git_diff_line.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+// Readers of single Claude Code transcript records (one decoded JSON line each), shared by the
+// session summaries and the message loader. None of them fails: what is missing or of the wrong
+// JSON type reads as absent.
+namespace ClaudeStorageService {
+
+// One tool call of an assistant record.
+struct ParsedToolUse {
+    QString id; // pairs the call with its result; a random id when the record gives none
+    QString name;
+    QString command; // the input's command, trimmed; empty when there is none
+    std::optional<QString> path; // the first file path found in the input
+
+    bool operator==(const ParsedToolUse &) const = default;
+};
+
+// One tool result of a user record.
+struct ParsedToolResult {
+    std::optional<QString> toolUseID;
+    QString content;
+    bool isError = false;
+
+    bool operator==(const ParsedToolResult &) const = default;
+};
+
+// What an assistant record says: its text, its thinking and its tool calls in block order.
+struct AssistantContent {
+    QString text;
+    QString thinking;
+    QList<ParsedToolUse> toolUses;
+
+    bool operator==(const AssistantContent &) const = default;
+};
+
+// A run being collected from a transcript, from the record that opened it to the one that ended
+// the turn.
+struct TranscriptRunAccumulator {
+    QDateTime startedAt; // the opening record's time, or the distant past
+    std::optional<QDateTime> finishedAt;
+    std::optional<QString> finalAssistantMessageID; // API message id of the record that ended the turn
+    QString finalSummary; // that record's text
+    QList<AgentRunLogEntry> logEntries; // in append order
+    QHash<QString, AgentRunEditedFile> editedFilesByPath;
+    QHash<QString, QList<GitDiffLine>> inlineDiffsByPath;
+
+    bool operator==(const TranscriptRunAccumulator &) const = default;
+
+    // A new run opened by a record with the given time (none: the distant past).
+    static TranscriptRunAccumulator startingAt(const std::optional<QDateTime> &openedAt);
+};
+
+// A whole number read leniently: integers, booleans (1 or 0), finite doubles within range
+// (truncated) and strings of decimal digits with an optional sign.
+std::optional<qint64> jsonIntValue(const QJsonValue &value);
+// A string as it is; a number or boolean in its text form (42, 3.5, 1 or 0).
+std::optional<QString> jsonStringValue(const QJsonValue &value);
+// The first of the keys whose string or number value is not blank, trimmed.
+std::optional<QString> firstNonBlankString(
+    const std::optional<QJsonObject> &object, std::initializer_list<QLatin1StringView> keys);
+
+// Input tokens of the context window an assistant record reports (input + cache read + cache
+// creation, never below 0); absent when its usage names none of the three.
+std::optional<qint64> recordContextTokens(const QJsonObject &record);
+// The API message id (the message's, else the record's own), untrimmed.
+std::optional<QString> recordMessageID(const QJsonObject &record);
+// The message's stop reason trimmed and lower-cased; empty when there is none.
+QString recordStopReason(const QJsonObject &record);
+
+AssistantContent parseAssistantContent(const QJsonObject &record);
+QList<ParsedToolResult> parseToolResults(const QJsonObject &record);
+// The display text of a user, assistant, system or progress record; empty for anything else.
+QString transcriptRecordText(const QJsonObject &record);
+QString transcriptContentText(const QJsonValue &content);
+std::optional<QString> transcriptContentBlockText(const QJsonObject &block);
+
+// An ISO 8601 internet date-time (2025-01-31T08:15:30.123Z or without the fraction, Z or an
+// offset). Absent for anything else.
+std::optional<QDateTime> parseTranscriptTimestamp(QStringView text);
+// The same as milliseconds since 1970, for scanners that compare many timestamps.
+std::optional<qint64> parseTranscriptTimestampMsecs(std::string_view text);
+
+} // namespace ClaudeStorageService

@@ -1,0 +1,245 @@
+#include "storage/thread_summary_cache.h"
+#include "storage_test_support.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ClaudeStorageService;
+
+namespace {
+
+QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+CachedThreadSummary cachedSummary()
+{
+    return {
+        .id = u"S1"_s,
+        .sessionID = u"S1"_s,
+        .projectPath = u"/home/dev/projects/app"_s,
+        .title = u"Fix the build"_s,
+        .preview = u"Fix the build please"_s,
+        .latestUserPreview = u"and the tests"_s,
+        .latestAssistantPreview = u"Done."_s,
+        .modifiedAt = at("2026-01-31T09:15:00Z"),
+        .lastUserMessageAt = at("2026-01-31T09:10:00Z"),
+        .lastMessageAt = at("2026-01-31T09:14:00Z"),
+        .messageCount = 12,
+        .kind = ClaudeThreadKind::Primary,
+        .parentSessionID = std::nullopt,
+        .agentID = std::nullopt,
+        .provider = AIProvider::Claude,
+    };
+}
+
+QByteArray readCacheFile()
+{
+    QFile file(threadSummaryCachePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeCacheFile(const QByteArray &content)
+{
+    TestEnvironment::writeFile(threadSummaryCachePath(), content);
+}
+
+// A cache file with one well-formed entry and the given one.
+QByteArray cacheWithEntry(const QByteArray &entry)
+{
+    return R"({"/p/good.jsonl":{"fileSize":1,"modificationTimestamp":5,"schemaVersion":7},"/p/bad.jsonl":)" + entry
+        + "}";
+}
+
+} // namespace
+
+TEST(ThreadSummaryCache, FileIsOneLineWithSortedKeysEscapedSlashesAndWholeSeconds)
+{
+    CachedThreadSummary summary = cachedSummary();
+    summary.modifiedAt = summary.modifiedAt.addMSecs(250);
+    saveThreadSummaryCache({ { u"/p/b.jsonl"_s, { 1700000000.5, 42, std::nullopt, 7 } },
+        { u"/p/a.jsonl"_s, { 1700000000.25, 7, summary, 7 } } });
+    EXPECT_EQ(readCacheFile(),
+        R"({"\/p\/a.jsonl":{"fileSize":7,"modificationTimestamp":1700000000.25,"schemaVersion":7,"summary":{)"
+        R"("id":"S1","kind":"primary","lastMessageAt":"2026-01-31T09:14:00Z",)"
+        R"("lastUserMessageAt":"2026-01-31T09:10:00Z","latestAssistantPreview":"Done.",)"
+        R"("latestUserPreview":"and the tests","messageCount":12,"modifiedAt":"2026-01-31T09:15:00Z",)"
+        R"("preview":"Fix the build please","projectPath":"\/home\/dev\/projects\/app","provider":"claude",)"
+        R"("sessionID":"S1","title":"Fix the build"}},)"
+        R"("\/p\/b.jsonl":{"fileSize":42,"modificationTimestamp":1700000000.5,"schemaVersion":7}})");
+
+    const ThreadSummaryCache read = readThreadSummaryCache();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.value(u"/p/a.jsonl"_s).summary->modifiedAt, at("2026-01-31T09:15:00Z")) << "the fraction is lost";
+    EXPECT_EQ(read.value(u"/p/b.jsonl"_s), (ThreadSummaryCacheEntry{ 1700000000.5, 42, std::nullopt, 7 }));
+}
+
+TEST(ThreadSummaryCache, EmptyCacheIsAnEmptyObject)
+{
+    saveThreadSummaryCache({});
+    EXPECT_EQ(readCacheFile(), "{}");
+    EXPECT_TRUE(readThreadSummaryCache().isEmpty());
+}
+
+TEST(ThreadSummaryCache, SubagentSummaryRoundTrips)
+{
+    CachedThreadSummary summary = cachedSummary();
+    summary.id = u"S1::subagent::a1"_s;
+    summary.kind = ClaudeThreadKind::Subagent;
+    summary.parentSessionID = u"S1"_s;
+    summary.agentID = u"a1"_s;
+    summary.provider = std::nullopt;
+    summary.latestUserPreview = std::nullopt;
+    saveThreadSummaryCache({ { u"/p/x.jsonl"_s, { 1.0, 2, summary, 7 } } });
+    EXPECT_EQ(readThreadSummaryCache().value(u"/p/x.jsonl"_s).summary, summary);
+}
+
+TEST(ThreadSummaryCache, OlderEntriesRead)
+{
+    writeCacheFile(R"({"/p/legacy.jsonl":{"modificationDate":"2026-01-31T09:15:00Z","fileSize":3},)"
+                   R"("/p/bare.jsonl":{"fileSize":4,"schemaVersion":8}})");
+    const ThreadSummaryCache cache = readThreadSummaryCache();
+    const ThreadSummaryCacheEntry legacy = cache.value(u"/p/legacy.jsonl"_s);
+    EXPECT_EQ(legacy.modificationTimestamp, double(at("2026-01-31T09:15:00Z").toSecsSinceEpoch()));
+    EXPECT_EQ(legacy.schemaVersion, 1);
+    EXPECT_FALSE(isCacheEntryCurrent(legacy));
+    EXPECT_EQ(cache.value(u"/p/bare.jsonl"_s).modificationTimestamp, 0.0);
+    EXPECT_TRUE(isCacheEntryCurrent(cache.value(u"/p/bare.jsonl"_s))) << "a newer version without summary";
+}
+
+TEST(ThreadSummaryCache, AnEntryThatCannotBeDecodedCostsOnlyItself)
+{
+    const QByteArray summary
+        = R"("summary":{"id":"S","sessionID":"S","projectPath":"/p","title":"t","preview":"p","messageCount":1,)";
+    const std::pair<const char *, QByteArray> cases[] = {
+        { "no fileSize", R"({"modificationTimestamp":5})" },
+        { "fileSize is text", R"({"fileSize":"5"})" },
+        { "not an object", "[1]" },
+        { "unknown kind", R"({"fileSize":1,)" + summary + R"("kind":"helper","modifiedAt":"2026-01-31T09:15:00Z"}})" },
+        { "unknown provider",
+            R"({"fileSize":1,)" + summary
+                + R"("kind":"primary","provider":"gpt","modifiedAt":"2026-01-31T09:15:00Z"}})" },
+        { "date with a fraction",
+            R"({"fileSize":1,)" + summary + R"("kind":"primary","modifiedAt":"2026-01-31T09:15:00.5Z"}})" },
+        { "summary without title",
+            R"({"fileSize":1,"summary":{"id":"S","sessionID":"S","projectPath":"/p","preview":"p","messageCount":1,)"
+            R"("kind":"primary","modifiedAt":"2026-01-31T09:15:00Z"}})" },
+    };
+    for (const auto &[name, entry] : cases) {
+        writeCacheFile(cacheWithEntry(entry));
+        const ThreadSummaryCache cache = readThreadSummaryCache();
+        EXPECT_EQ(cache.keys(), QList<QString>{ u"/p/good.jsonl"_s }) << name;
+    }
+    // The control: the same entry, well formed, is read.
+    writeCacheFile(
+        cacheWithEntry(R"({"fileSize":1,)" + summary + R"("kind":"primary","modifiedAt":"2026-01-31T09:15:00Z"}})"));
+    EXPECT_EQ(readThreadSummaryCache().size(), 2);
+}
+
+TEST(ThreadSummaryCache, UnreadableFileCountsAsEmptyAndIsMovedAside)
+{
+    writeCacheFile("not json");
+    EXPECT_TRUE(readThreadSummaryCache().isEmpty());
+    const QStringList aside = QDir(QFileInfo(threadSummaryCachePath()).absolutePath())
+                                  .entryList({ u"thread-summary-cache.json.corrupt-*"_s }, QDir::Files);
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_TRUE(readThreadSummaryCache().isEmpty()) << "a missing file is an empty cache";
+}
+
+TEST(ThreadSummaryCache, WhichEntriesAreCurrent)
+{
+    const auto entry = [](auto change) {
+        CachedThreadSummary summary = cachedSummary();
+        change(summary);
+        return ThreadSummaryCacheEntry{ 1, 1, summary, 7 };
+    };
+    struct CurrentCase {
+        const char *name;
+        ThreadSummaryCacheEntry entry;
+        bool current;
+    };
+    const CurrentCase cases[] = {
+        { "complete", entry([](auto &) {}), true },
+        { "older schema", { 1, 1, cachedSummary(), 6 }, false },
+        { "newer schema", { 1, 1, cachedSummary(), 8 }, true },
+        { "no summary", { 1, 1, std::nullopt, 7 }, true },
+        { "no assistant preview", entry([](auto &s) { s.latestAssistantPreview.reset(); }), false },
+        { "no user preview", entry([](auto &s) { s.latestUserPreview.reset(); }), false },
+        { "empty previews", entry([](auto &s) { s.latestUserPreview = s.latestAssistantPreview = QString(); }), true },
+        { "no last message date", entry([](auto &s) { s.lastMessageAt.reset(); }), false },
+        { "no last user date", entry([](auto &s) { s.lastUserMessageAt.reset(); }), false },
+        { "subagent id of a primary", entry([](auto &s) { s.id = u"S::subagent::a"_s; }), false },
+        { "parent of a primary", entry([](auto &s) { s.parentSessionID = u"P"_s; }), false },
+        { "blank parent of a primary", entry([](auto &s) { s.parentSessionID = u"  "_s; }), true },
+        { "subagent", entry([](auto &s) {
+             s.id = u"S::subagent::a"_s;
+             s.parentSessionID = u"S"_s;
+             s.kind = ClaudeThreadKind::Subagent;
+         }),
+            true },
+    };
+    for (const CurrentCase &c : cases)
+        EXPECT_EQ(isCacheEntryCurrent(c.entry), c.current) << c.name;
+}
+
+TEST(ThreadSummaryCache, RestoringFillsGapsFromThePath)
+{
+    CachedThreadSummary sparse = cachedSummary();
+    sparse.latestUserPreview.reset();
+    sparse.latestAssistantPreview.reset();
+    sparse.lastMessageAt.reset();
+    sparse.provider.reset();
+    sparse.kind = ClaudeThreadKind::Subagent;
+    sparse.agentID = u"  "_s;
+
+    const ClaudeThreadSummary restored = threadSummaryFromCache(sparse, u"/p/S1/subagents/agent-abc.jsonl"_s);
+    EXPECT_EQ(restored.transcriptPath, u"/p/S1/subagents/agent-abc.jsonl"_s);
+    EXPECT_EQ(restored.latestUserPreview, sparse.preview);
+    EXPECT_EQ(restored.latestAssistantPreview, QString());
+    EXPECT_EQ(restored.lastUserMessageAt, at("2026-01-31T09:10:00Z"));
+    EXPECT_EQ(restored.lastMessageAt, at("2026-01-31T09:10:00Z"));
+    EXPECT_EQ(restored.agentID, u"abc"_s);
+    EXPECT_EQ(restored.provider, AIProvider::Claude);
+
+    EXPECT_FALSE(threadSummaryFromCache(sparse, u"/p/S1/subagents/notes.jsonl"_s).agentID);
+    sparse.lastUserMessageAt.reset();
+    EXPECT_EQ(threadSummaryFromCache(sparse, u"/p/x.jsonl"_s).lastMessageAt, sparse.modifiedAt);
+    EXPECT_EQ(
+        threadSummaryFromCache(sparse, u"/h/.codex/sessions/2026/01/31/rollout-x.jsonl"_s).provider, AIProvider::Codex);
+
+    // What the listing writes back holds every optional member it knows.
+    EXPECT_EQ(makeCachedSummary(restored).latestAssistantPreview, QString());
+    EXPECT_EQ(makeCachedSummary(restored).provider, AIProvider::Claude);
+    EXPECT_EQ(threadSummaryFromCache(makeCachedSummary(restored), restored.transcriptPath), restored);
+}
+
+TEST(ThreadSummaryCache, CachedThreadListNeedsNoTranscript)
+{
+    CachedThreadSummary older = cachedSummary();
+    older.id = older.sessionID = u"S0"_s;
+    older.modifiedAt = at("2026-01-30T09:15:00Z");
+    CachedThreadSummary stale = cachedSummary();
+    stale.id = u"S2"_s;
+    stale.latestAssistantPreview.reset();
+    saveThreadSummaryCache(
+        { { u"/gone/S1.jsonl"_s, { 1, 1, cachedSummary(), 7 } }, { u"/gone/S0.jsonl"_s, { 1, 1, older, 7 } },
+            { u"/gone/S2.jsonl"_s, { 1, 1, stale, 7 } }, { u"/gone/empty.jsonl"_s, { 1, 1, std::nullopt, 7 } } });
+
+    const QList<ClaudeThreadFolder> all = loadCachedThreadSummaries(std::nullopt);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].title, u"app"_s);
+    ASSERT_EQ(all[0].threads.size(), 2);
+    EXPECT_EQ(all[0].threads[0].id, u"S1"_s);
+    EXPECT_EQ(all[0].threads[1].id, u"S0"_s);
+
+    const QList<ClaudeThreadFolder> recent = loadCachedThreadSummaries(at("2026-01-31T09:15:00Z"));
+    ASSERT_EQ(recent.size(), 1);
+    ASSERT_EQ(recent[0].threads.size(), 1) << "the one modified exactly then stays";
+    EXPECT_EQ(recent[0].threads[0].id, u"S1"_s);
+    EXPECT_TRUE(QFile::exists(threadSummaryCachePath()));
+}
