@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// What to start: a program with an explicit argument list and environment, never a shell line.
+struct ChildProcessSpec {
+    // An absolute path, or a bare name looked up in the PATH of `environment`.
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    // The child's working folder; empty, or not an existing folder: the application's own.
+    QString workingDirectory;
+    // Written to the child's standard input, which is then closed; absent: /dev/null.
+    std::optional<QByteArray> standardInput;
+    // For one-shot work: past this the child's process group is terminated.
+    std::optional<std::chrono::milliseconds> timeLimit;
+
+    bool operator==(const ChildProcessSpec &) const = default;
+};
+
+enum class ChildProcessError { NotFound, PermissionDenied, CannotStart };
+QString userMessage(ChildProcessError error);
+
+struct ChildExit {
+    // The exit code, or the number of the signal that ended the child.
+    qint32 status = 0;
+    bool endedBySignal = false;
+    bool timedOut = false;
+    // terminate() was called while the child was running.
+    bool stopped = false;
+
+    bool operator==(const ChildExit &) const = default;
+};
+
+// One child process in a process group of its own, with its standard output and standard error
+// read line by line (LineFramer) on two threads of its own. The handlers are called on those
+// threads, each pipe's lines in order, the two pipes at the same time.
+//
+// waitForFinished() returns once the child has exited and both pipes are drained. A grandchild
+// that still holds a pipe open does not keep it waiting: after the child's exit the readers get
+// pipeGraceAfterExit to reach the end of the pipes, then take what is already buffered and stop.
+// terminate() sends SIGTERM to the whole group and SIGKILL after terminateGrace when the child
+// has not exited by then.
+class ChildProcess
+{
+public:
+    using LineHandler = std::function<void(const QString &line)>;
+
+    static constexpr std::chrono::milliseconds pipeGraceAfterExit{ 250 };
+    static constexpr std::chrono::milliseconds terminateGrace{ 2000 };
+
+    ChildProcess(ChildProcessSpec spec, LineHandler onStandardOutput, LineHandler onStandardError);
+    // A child still running is terminated and waited for.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    std::expected<void, ChildProcessError> start();
+    // Blocks the calling thread until the child has exited and every line has been handled.
+    // Call once, from one thread.
+    ChildExit waitForFinished();
+    // Any thread, any time; nothing happens before start() or after the child was reaped.
+    void terminate();
+
+    qint64 processId() const { return m_pid; }
+
+private:
+    void readPipe(int fd, const LineHandler &handler);
+    void writeStandardInput(int fd, QByteArray data);
+    void signalGroup(int signal);
+    void readerFinished();
+    void closeDescriptors();
+
+    ChildProcessSpec m_spec;
+    LineHandler m_onStandardOutput;
+    LineHandler m_onStandardError;
+
+    qint64 m_pid = -1;
+    int m_pidfd = -1;
+    int m_controlEvent = -1; // terminate() wakes the waiter
+    int m_stopReadingEvent = -1; // the waiter tells readers and writer to stop
+    int m_stdoutFd = -1;
+    int m_stderrFd = -1;
+    int m_stdinFd = -1;
+    std::thread m_stdoutReader;
+    std::thread m_stderrReader;
+    std::thread m_stdinWriter;
+
+    // Guards m_reaped and m_stopRequested, so no signal goes to a reaped (reusable) process id.
+    QMutex m_stateLock;
+    bool m_reaped = false;
+    bool m_stopRequested = false;
+    bool m_waited = false;
+
+    std::mutex m_readersLock;
+    std::condition_variable m_readersDone;
+    int m_runningReaders = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Tests on the texts of a finished `claude` attempt (its text, its error output, or both joined),
+// from which the streaming run picks its retries and its final error. Each test lower-cases the
+// text and looks for plain substrings.
+namespace ClaudeCLIService {
+
+// The trimmed text when it reports a missing or expired sign-in.
+std::optional<QString> isAuthenticationFailureText(const QString &text);
+bool isPartialMessagesFlagRejected(const QString &text);
+bool isStreamJSONOutputRejected(const QString &text);
+bool isInvalidThinkingSignatureError(const QString &text);
+// Only an attempt that produced no text and reported no session can have been rejected for its
+// permission prompt tool.
+bool isPermissionBridgeRejected(
+    const QString &combinedText, const QString &attemptText, const std::optional<QString> &sessionID);
+
+} // namespace ClaudeCLIService

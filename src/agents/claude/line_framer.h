@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+// Splits a byte stream into text lines at line feeds. A line that is not valid UTF-8 is dropped;
+// newline characters (CR, LF, VT, FF, NEL, LS, PS) are trimmed at both ends, blanks and tabs are
+// kept; an empty line is not delivered. The bytes after the last line feed are delivered as one
+// more line by finish().
+class LineFramer
+{
+public:
+    using LineHandler = std::function<void(const QString &line)>;
+
+    void feed(QByteArrayView bytes, const LineHandler &handler);
+    void finish(const LineHandler &handler);
+
+private:
+    static void deliver(QByteArrayView line, const LineHandler &handler);
+
+    QByteArray m_buffer;
+};

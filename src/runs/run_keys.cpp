@@ -1,0 +1,26 @@
+#include "runs/run_keys.h"
+
+using namespace Qt::StringLiterals;
+
+namespace RunKeys {
+
+QString trimmedPairKey(const QString &first, const QString &second)
+{
+    return first.trimmed() + u'|' + second.trimmed();
+}
+
+QString scopedKey(const QString &key, const std::optional<QString> &scope)
+{
+    const QString trimmedScope = scope ? scope->trimmed() : QString();
+    if (trimmedScope.isEmpty())
+        return key.trimmed();
+    return trimmedScope + u'|' + key.trimmed();
+}
+
+QString effectiveRunID(const AgentRunRecord &record)
+{
+    const QString runID = record.runID.trimmed();
+    return runID.isEmpty() ? record.id.trimmed() : runID;
+}
+
+} // namespace RunKeys

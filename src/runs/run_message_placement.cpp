@@ -1,0 +1,96 @@
+#include "runs/run_message_placement.h"
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace RunMessagePlacement {
+
+QList<ChatMessage> insertAgentRunMessage(
+    const AgentRunRecord &record, const QString &messageID, QList<ChatMessage> messages)
+{
+    if (!record.showsInlineChatDisplay)
+        return messages;
+
+    ChatMessage card;
+    card.id = messageID;
+    card.role = ChatMessage::Role::Assistant;
+    card.text = record.finalSummary;
+    card.timestamp = record.startedAt;
+    card.displayKind = ChatMessage::AgentRun{ record };
+    card.sourceAssistantMessageID = record.assistantMessageID;
+
+    auto existing = std::find_if(
+        messages.begin(), messages.end(), [&](const ChatMessage &message) { return message.id == messageID; });
+    if (existing == messages.end() && record.assistantMessageID) {
+        existing = std::find_if(messages.begin(), messages.end(), [&](const ChatMessage &message) {
+            return message.role == ChatMessage::Role::Assistant
+                && message.sourceAssistantMessageID == record.assistantMessageID;
+        });
+    }
+    if (existing != messages.end())
+        messages.erase(existing);
+
+    const qsizetype index = agentRunInsertionIndex(record, messages, record.startedAt);
+    messages.insert(index, std::move(card));
+    return messages;
+}
+
+qsizetype agentRunInsertionIndex(
+    const AgentRunRecord &record, const QList<ChatMessage> &messages, const QDateTime &referenceDate)
+{
+    const QDateTime &startedAt = record.startedAt;
+    qsizetype anchor = -1;
+    qint64 anchorDistance = 0;
+    bool anchorAtOrBefore = false;
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        const ChatMessage &message = messages.at(index);
+        if (message.role != ChatMessage::Role::User || !message.timestamp)
+            continue;
+        const qint64 offset = startedAt.msecsTo(*message.timestamp);
+        const qint64 distance = std::llabs(offset);
+        if (distance > placementWindowSeconds * 1000)
+            continue;
+        const bool atOrBefore = offset <= 0;
+        if (anchor < 0 || distance < anchorDistance
+            || (distance == anchorDistance && atOrBefore && !anchorAtOrBefore)) {
+            anchor = index;
+            anchorDistance = distance;
+            anchorAtOrBefore = atOrBefore;
+        }
+    }
+
+    if (anchor < 0) {
+        const auto later = std::find_if(messages.cbegin(), messages.cend(),
+            [&](const ChatMessage &message) { return message.timestamp && *message.timestamp > referenceDate; });
+        return later - messages.cbegin();
+    }
+
+    qsizetype position = anchor + 1;
+    while (position < messages.size()) {
+        const ChatMessage &message = messages.at(position);
+        const AgentRunRecord *run = message.agentRun();
+        if (message.id.startsWith(u"compact-"_s) || (run && run->startedAt <= startedAt))
+            ++position;
+        else
+            break;
+    }
+    return position;
+}
+
+bool looksLikePlanRun(const AgentRunRecord &record)
+{
+    if (record.isPlanRun || record.hadPlanQuestions)
+        return true;
+    if (record.planFilePath && !record.planFilePath->trimmed().isEmpty())
+        return true;
+    for (const AgentRunEditedFile &file : record.editedFiles) {
+        if (file.path.toLower().endsWith(u".md"_s))
+            return true;
+    }
+    const QString summary = record.finalSummary.toLower();
+    return summary.contains(u"plan:"_s) || summary.contains(u"## context"_s)
+        || summary.contains(u"implement this plan"_s);
+}
+
+} // namespace RunMessagePlacement

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+#include "model/chat_message.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Where an agent run's card goes among a thread's messages.
+namespace RunMessagePlacement {
+
+// A user message within this many seconds of a run's start can be the message the run answers.
+constexpr qint64 placementWindowSeconds = 120;
+
+// The messages with the run's card in place: an earlier card with the same message id (or the
+// assistant message the run answered with) is replaced, and the card goes right after the user
+// message the run answers. A run not shown inline leaves the list as it is.
+QList<ChatMessage> insertAgentRunMessage(
+    const AgentRunRecord &record, const QString &messageID, QList<ChatMessage> messages);
+
+// The position for the run's card: after the nearest user message within the placement window of
+// its start (and after the compaction markers and earlier-started run cards that follow it), or
+// else before the first message later than `referenceDate`, or at the end.
+qsizetype agentRunInsertionIndex(
+    const AgentRunRecord &record, const QList<ChatMessage> &messages, const QDateTime &referenceDate);
+
+// Whether a finished run reads as a plan run: flagged as one, asked plan questions, wrote a plan
+// file or a markdown file, or its summary talks like a plan.
+bool looksLikePlanRun(const AgentRunRecord &record);
+
+} // namespace RunMessagePlacement

@@ -1,0 +1,341 @@
+#include "runs/run_record_merging.h"
+
+#include "model/message_text.h"
+#include "runs/collection_rules.h"
+#include "runs/run_keys.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace RunRecordMerging {
+
+namespace {
+
+constexpr qsizetype textMatchPrefixLength = 220;
+constexpr double attachWindowSeconds = 600;
+
+QString key(const QString &text)
+{
+    return MessageText::lowercasedWithoutWhitespace(text);
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Counts and prefixes in characters a reader sees (grapheme clusters). In ASCII only "\r\n" joins
+// two code units into one character; keys hold no line breaks, so there every unit counts.
+qsizetype characterCount(const QString &text)
+{
+    if (isAscii(text) && !text.contains(u'\r'))
+        return text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString characterPrefix(const QString &text, qsizetype count)
+{
+    if (isAscii(text) && !text.contains(u'\r'))
+        return text.left(count);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// Characters that are line breaks: U+000A..U+000D, U+0085, U+2028, U+2029, "\r\n" counting once.
+qsizetype lineBreakCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index].unicode();
+        if ((unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029) {
+            ++count;
+            if (unit == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
+                ++index;
+        }
+    }
+    return count;
+}
+
+double secondsBetween(const QDateTime &a, const QDateTime &b)
+{
+    return std::abs(double(a.msecsTo(b)) / 1000.0);
+}
+
+bool hasCounts(const AgentRunSummary &summary)
+{
+    return summary.files != 0 || summary.additions != 0 || summary.deletions != 0;
+}
+
+bool hasInlineDiffs(const AgentRunRecord &record)
+{
+    return record.persistedInlineDiffLinesByPath && !record.persistedInlineDiffLinesByPath->isEmpty();
+}
+
+// The trimmed text when it has strictly more line breaks than the trimmed summary, else the
+// summary as it was given.
+QString withMoreLineBreaks(const QString &summary, const QString &trimmedSummary, const QString &trimmedText)
+{
+    return lineBreakCount(trimmedText) > lineBreakCount(trimmedSummary) ? trimmedText : summary;
+}
+
+// Whether two keys are equal or one holds the other, or one holds the first characters of the
+// other; the score of the strongest relation, 0 for none.
+int keyRelationScore(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return 0;
+    if (a == b)
+        return 1000;
+    if (b.contains(a) || a.contains(b))
+        return 800;
+    if (b.contains(characterPrefix(a, textMatchPrefixLength)) || a.contains(characterPrefix(b, textMatchPrefixLength)))
+        return 620;
+    return 0;
+}
+
+} // namespace
+
+QString trimmedText(const std::optional<QString> &text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+QDateTime recordDate(const AgentRunRecord &record)
+{
+    return record.finishedAt.value_or(record.startedAt);
+}
+
+int agentRunRecordCompletenessScore(const AgentRunRecord &record)
+{
+    int score = int(record.logEntries.size()) * 12 + int(record.editedFiles.size()) * 4;
+    if (!trimmedText(record.assistantMessageID).isEmpty())
+        score += 70;
+    if (!key(record.finalSummary).isEmpty())
+        score += 18;
+    if (hasCounts(record.fileSummary))
+        score += 14;
+    if (record.status != AgentRunStatus::Running)
+        score += 6;
+    if (record.finishedAt)
+        score += 3;
+    return score;
+}
+
+AgentRunRecord mergedAgentRunRecord(const AgentRunRecord &a, const AgentRunRecord &b)
+{
+    const int scoreA = agentRunRecordCompletenessScore(a);
+    const int scoreB = agentRunRecordCompletenessScore(b);
+    const bool bWins = scoreB > scoreA || (scoreB == scoreA && recordDate(b) > recordDate(a));
+    AgentRunRecord merged = bWins ? b : a;
+    const AgentRunRecord &donor = bWins ? a : b;
+
+    if (trimmedText(merged.sessionID).isEmpty())
+        merged.sessionID = donor.sessionID;
+    if (trimmedText(merged.assistantMessageID).isEmpty())
+        merged.assistantMessageID = donor.assistantMessageID;
+    if (merged.messageID.trimmed().isEmpty())
+        merged.messageID = donor.messageID;
+    if (merged.logEntries.isEmpty() && !donor.logEntries.isEmpty())
+        merged.logEntries = donor.logEntries;
+    if (merged.finalSummary.trimmed().isEmpty())
+        merged.finalSummary = donor.finalSummary;
+    if (merged.editedFiles.isEmpty() && !donor.editedFiles.isEmpty())
+        merged.editedFiles = donor.editedFiles;
+    if (!hasCounts(merged.fileSummary) && hasCounts(donor.fileSummary))
+        merged.fileSummary = donor.fileSummary;
+    if (!hasInlineDiffs(merged) && hasInlineDiffs(donor))
+        merged.persistedInlineDiffLinesByPath = donor.persistedInlineDiffLinesByPath;
+    if (!merged.diffBaselineRef)
+        merged.diffBaselineRef = donor.diffBaselineRef;
+    if (!merged.diffFinalRef)
+        merged.diffFinalRef = donor.diffFinalRef;
+    if (!merged.finishedAt)
+        merged.finishedAt = donor.finishedAt;
+    if (!merged.durationSeconds)
+        merged.durationSeconds = donor.durationSeconds;
+    if (merged.status == AgentRunStatus::Running && donor.status != AgentRunStatus::Running)
+        merged.status = donor.status;
+    if (donor.activityHistory.size() > merged.activityHistory.size())
+        merged.activityHistory = donor.activityHistory;
+    merged.showsInlineChatDisplay = a.showsInlineChatDisplay || b.showsInlineChatDisplay;
+    return merged;
+}
+
+bool agentRunRecordsMatch(const AgentRunRecord &a, const AgentRunRecord &b)
+{
+    const QString assistantID = trimmedText(a.assistantMessageID);
+    if (!assistantID.isEmpty() && assistantID == trimmedText(b.assistantMessageID))
+        return true;
+    const QString runID = a.runID.trimmed();
+    if (!runID.isEmpty() && runID == b.runID.trimmed())
+        return true;
+    const QString messageID = a.messageID.trimmed();
+    if (!messageID.isEmpty() && messageID == b.messageID.trimmed())
+        return true;
+
+    const QString keyA = key(a.finalSummary);
+    const QString keyB = key(b.finalSummary);
+    if (keyA.isEmpty() || keyB.isEmpty())
+        return false;
+    if (keyA != keyB && !keyA.contains(keyB) && !keyB.contains(keyA))
+        return false;
+
+    const double seconds = secondsBetween(recordDate(a), recordDate(b));
+    const qsizetype shorter = std::min(characterCount(keyA), characterCount(keyB));
+    const bool near = seconds <= 120 && shorter >= 24;
+    const bool farButLong = seconds <= 1200 && shorter >= 40;
+    if (a.fileSummary == b.fileSummary)
+        return near || farButLong;
+    if (a.editedFiles.size() != b.editedFiles.size())
+        return near;
+    return near || (farButLong && !a.editedFiles.isEmpty());
+}
+
+QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &records)
+{
+    QList<AgentRunRecord> shown;
+    for (const AgentRunRecord &record : records) {
+        if (record.showsInlineChatDisplay)
+            shown.append(record);
+    }
+    std::stable_sort(shown.begin(), shown.end(), CollectionRules::agentRunRecordPrecedes);
+
+    QList<AgentRunRecord> result;
+    for (const AgentRunRecord &record : std::as_const(shown)) {
+        const auto same = std::find_if(result.begin(), result.end(),
+            [&record](const AgentRunRecord &kept) { return agentRunRecordsMatch(kept, record); });
+        if (same != result.end())
+            *same = mergedAgentRunRecord(*same, record);
+        else
+            result.append(record);
+    }
+    return result;
+}
+
+QList<AgentRunRecord> mergeRunRecords(const QList<AgentRunRecord> &stored, const QList<AgentRunRecord> &transcript)
+{
+    if (transcript.isEmpty())
+        return stored;
+
+    QHash<QString, qsizetype> positionByAssistantID;
+    for (qsizetype index = 0; index < stored.size(); ++index) {
+        const QString assistantID = trimmedText(stored[index].assistantMessageID);
+        if (!assistantID.isEmpty())
+            positionByAssistantID.insert(assistantID, index);
+    }
+
+    QList<AgentRunRecord> result = stored;
+    for (const AgentRunRecord &record : transcript) {
+        const QString assistantID = trimmedText(record.assistantMessageID);
+        const auto position
+            = assistantID.isEmpty() ? positionByAssistantID.cend() : positionByAssistantID.constFind(assistantID);
+        if (position == positionByAssistantID.cend()) {
+            if (!assistantID.isEmpty())
+                positionByAssistantID.insert(assistantID, result.size());
+            result.append(record);
+            continue;
+        }
+        AgentRunRecord &kept = result[*position];
+        if (kept.editedFiles.isEmpty() && kept.fileSummary.files <= 0
+            && (!record.editedFiles.isEmpty() || record.fileSummary.files > 0)) {
+            kept.editedFiles = record.editedFiles;
+            kept.fileSummary = record.fileSummary;
+        }
+        if (!hasInlineDiffs(kept) && hasInlineDiffs(record))
+            kept.persistedInlineDiffLinesByPath = record.persistedInlineDiffLinesByPath;
+        if (kept.finalSummary.trimmed().isEmpty())
+            kept.finalSummary = record.finalSummary;
+    }
+    std::stable_sort(result.begin(), result.end(), CollectionRules::agentRunRecordStartPrecedes);
+    return result;
+}
+
+QString mergedRunText(const QString &summary, const QString &text)
+{
+    const QString trimmedIncoming = text.trimmed();
+    if (trimmedIncoming.isEmpty())
+        return summary;
+    const QString trimmedSummary = summary.trimmed();
+    if (trimmedSummary.isEmpty())
+        return trimmedIncoming;
+    if (trimmedSummary == trimmedIncoming || trimmedSummary.contains(trimmedIncoming))
+        return summary;
+    if (trimmedIncoming.contains(trimmedSummary))
+        return trimmedIncoming;
+
+    const QString summaryKey = key(trimmedSummary);
+    const QString textKey = key(trimmedIncoming);
+    if (!summaryKey.isEmpty() && !textKey.isEmpty()) {
+        if (summaryKey == textKey)
+            return withMoreLineBreaks(summary, trimmedSummary, trimmedIncoming);
+        if (summaryKey.contains(textKey))
+            return summary;
+        if (textKey.contains(summaryKey))
+            return trimmedIncoming;
+    }
+    if (MessageText::isNearDuplicateText(trimmedSummary, trimmedIncoming))
+        return withMoreLineBreaks(summary, trimmedSummary, trimmedIncoming);
+    return summary + (summary.endsWith(u'\n') ? u"\n"_s : u"\n\n"_s) + trimmedIncoming;
+}
+
+bool agentRunRecordMatchesMessageText(const ChatMessage &message, const AgentRunRecord &record)
+{
+    if (!record.showsInlineChatDisplay)
+        return false;
+    const QString messageKey = key(message.text);
+    const QString summaryKey = key(record.finalSummary);
+    if (messageKey.isEmpty() || summaryKey.isEmpty())
+        return false;
+    return keyRelationScore(messageKey, summaryKey) > 0
+        || MessageText::isNearDuplicateText(message.text, record.finalSummary);
+}
+
+int agentRunTextMatchScore(const ChatMessage &message, const AgentRunRecord &record)
+{
+    return keyRelationScore(key(message.text), key(record.finalSummary));
+}
+
+std::optional<AgentRunRecord> attachAgentRunRecords(
+    const ChatMessage &message, bool includeSeen, const QList<AgentRunRecord> &records, const QSet<QString> &seenRunIDs)
+{
+    const auto distance = [&message](const AgentRunRecord &record) {
+        return message.timestamp ? secondsBetween(recordDate(record), *message.timestamp) : 0.0;
+    };
+    const AgentRunRecord *best = nullptr;
+    int bestScore = 0;
+    for (const AgentRunRecord &record : records) {
+        if (!includeSeen && seenRunIDs.contains(RunKeys::effectiveRunID(record)))
+            continue;
+        if (record.status == AgentRunStatus::Running && !record.finishedAt)
+            continue;
+        if (!agentRunRecordMatchesMessageText(message, record))
+            continue;
+        if (message.timestamp && distance(record) > attachWindowSeconds)
+            continue;
+        const int score = agentRunTextMatchScore(message, record);
+        if (!best || score > bestScore || (score == bestScore && distance(record) < distance(*best))) {
+            best = &record;
+            bestScore = score;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}
+
+} // namespace RunRecordMerging

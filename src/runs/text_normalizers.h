@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Small text and path normalisers shared around threads and runs.
+namespace TextNormalizers {
+
+// The trimmed text, or nothing when it is absent or blank.
+std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text);
+// Every run of white space becomes one blank; the result is trimmed.
+QString collapsedWhitespace(const QString &text);
+// collapsedWhitespace(), lower-cased.
+QString normalizedComparisonText(const QString &text);
+// An absolute path with dot segments resolved and no trailing separator; empty stays empty.
+QString standardizedDirectoryPath(const QString &path);
+// A plan file path as an agent wrote it: quotes and backticks around it dropped, a file:// URL
+// turned into its path.
+QString normalizedPlanFilePath(const QString &text);
+// The name of the folder under the Claude CLI's "projects" folder that holds the sessions of a
+// project folder: the standardized path with every character other than an ASCII letter or digit
+// replaced by "-", as the CLI itself names it. Nothing for a blank path.
+std::optional<QString> encodedProjectFolderName(const QString &projectPath);
+// The title of a new thread before the agent names it: its first five words, "New Thread" when
+// the text has none.
+QString provisionalThreadTitle(const QString &text);
+
+} // namespace TextNormalizers

@@ -1,0 +1,145 @@
+#include "runs/run_keys.h"
+#include "runs/run_message_placement.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using RunMessagePlacement::agentRunInsertionIndex;
+using RunMessagePlacement::insertAgentRunMessage;
+
+namespace {
+
+const QDateTime start = QDateTime::fromString(u"2026-03-01T10:00:00Z"_s, Qt::ISODate);
+
+ChatMessage message(const QString &id, ChatMessage::Role role, std::optional<qint64> secondsFromStart)
+{
+    ChatMessage result;
+    result.id = id;
+    result.role = role;
+    if (secondsFromStart)
+        result.timestamp = start.addSecs(*secondsFromStart);
+    return result;
+}
+
+ChatMessage user(const QString &id, qint64 secondsFromStart)
+{
+    return message(id, ChatMessage::Role::User, secondsFromStart);
+}
+
+AgentRunRecord run(const QString &id, qint64 secondsFromStart = 0)
+{
+    AgentRunRecord record;
+    record.id = id;
+    record.runID = id;
+    record.startedAt = start.addSecs(secondsFromStart);
+    record.finalSummary = u"summary of "_s + id;
+    return record;
+}
+
+ChatMessage card(const QString &id, qint64 secondsFromStart)
+{
+    ChatMessage result = message(id, ChatMessage::Role::Assistant, secondsFromStart);
+    result.displayKind = ChatMessage::AgentRun{ run(id, secondsFromStart) };
+    return result;
+}
+
+QStringList ids(const QList<ChatMessage> &messages)
+{
+    QStringList result;
+    for (const ChatMessage &message : messages)
+        result.append(message.id);
+    return result;
+}
+
+} // namespace
+
+TEST(RunMessagePlacement, CardFollowsTheNearestUserMessageInTheWindow)
+{
+    struct Case {
+        const char *name;
+        QList<ChatMessage> messages;
+        qsizetype index;
+    };
+    const QList<Case> cases{
+        { "NearerLaterMessageWins",
+            { user(u"u1"_s, -30), message(u"a1"_s, ChatMessage::Role::Assistant, -25), user(u"u2"_s, 20),
+                message(u"a2"_s, ChatMessage::Role::Assistant, 25) },
+            3 },
+        { "OnEqualDistanceTheMessageBeforeTheStartWins",
+            { user(u"after"_s, 10), message(u"a"_s, ChatMessage::Role::Assistant, 11), user(u"before"_s, -10) }, 3 },
+        { "TooFarAwayFallsBackToTheFirstLaterMessage",
+            { user(u"u1"_s, -121), message(u"a1"_s, ChatMessage::Role::Assistant, -100),
+                message(u"a2"_s, ChatMessage::Role::Assistant, 5) },
+            2 },
+        { "NothingLaterGoesToTheEnd",
+            { user(u"u1"_s, -121), message(u"undated"_s, ChatMessage::Role::Assistant, std::nullopt) }, 2 },
+        { "SkipsCompactionMarkersAndEarlierRunsButNotLaterOnes",
+            { user(u"u1"_s, -5), message(u"compact-1"_s, ChatMessage::Role::System, -4), card(u"earlier"_s, -3),
+                card(u"later"_s, 4), message(u"a1"_s, ChatMessage::Role::Assistant, 6) },
+            3 },
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(agentRunInsertionIndex(run(u"new"_s), test.messages, start), test.index) << test.name;
+}
+
+TEST(RunMessagePlacement, InsertingReplacesTheEarlierCard)
+{
+    const AgentRunRecord record = run(u"r"_s);
+    const QList<ChatMessage> messages{ user(u"u1"_s, -2), message(u"a1"_s, ChatMessage::Role::Assistant, 30) };
+
+    const QList<ChatMessage> once = insertAgentRunMessage(record, u"card-r"_s, messages);
+    ASSERT_EQ(ids(once), (QStringList{ u"u1"_s, u"card-r"_s, u"a1"_s }));
+    const ChatMessage &inserted = once.at(1);
+    EXPECT_EQ(inserted.role, ChatMessage::Role::Assistant);
+    EXPECT_EQ(inserted.text, record.finalSummary);
+    EXPECT_EQ(inserted.timestamp, record.startedAt);
+    ASSERT_NE(inserted.agentRun(), nullptr);
+    EXPECT_EQ(*inserted.agentRun(), record);
+
+    EXPECT_EQ(ids(insertAgentRunMessage(record, u"card-r"_s, once)), ids(once));
+}
+
+TEST(RunMessagePlacement, InsertingReplacesTheAssistantMessageTheRunAnsweredWith)
+{
+    AgentRunRecord record = run(u"r"_s);
+    record.assistantMessageID = u"msg_1"_s;
+    ChatMessage answer = message(u"answer"_s, ChatMessage::Role::Assistant, 3);
+    answer.sourceAssistantMessageID = u"msg_1"_s;
+
+    const auto placed = insertAgentRunMessage(record, u"card-r"_s, { user(u"u1"_s, -1), answer });
+    EXPECT_EQ(ids(placed), (QStringList{ u"u1"_s, u"card-r"_s }));
+    EXPECT_EQ(placed.at(1).sourceAssistantMessageID, u"msg_1"_s);
+}
+
+TEST(RunMessagePlacement, HiddenRunLeavesTheMessagesAlone)
+{
+    AgentRunRecord record = run(u"r"_s);
+    record.showsInlineChatDisplay = false;
+    const QList<ChatMessage> messages{ user(u"u1"_s, -1), card(u"card-r"_s, 0) };
+    EXPECT_EQ(insertAgentRunMessage(record, u"card-r"_s, messages), messages);
+}
+
+TEST(RunMessagePlacement, PlanRunsAreRecognised)
+{
+    const auto with = [](auto change) {
+        AgentRunRecord record = run(u"r"_s);
+        change(record);
+        return RunMessagePlacement::looksLikePlanRun(record);
+    };
+    EXPECT_FALSE(with([](AgentRunRecord &) {}));
+    EXPECT_TRUE(with([](AgentRunRecord &r) { r.hadPlanQuestions = true; }));
+    EXPECT_TRUE(with([](AgentRunRecord &r) { r.planFilePath = u" /p/plan.md "_s; }));
+    EXPECT_FALSE(with([](AgentRunRecord &r) { r.planFilePath = u"  "_s; }));
+    EXPECT_TRUE(with([](AgentRunRecord &r) { r.editedFiles = { { u"docs/NOTES.MD"_s, 1, 0, false } }; }));
+    EXPECT_TRUE(with([](AgentRunRecord &r) { r.finalSummary = u"Ready. Implement this plan?"_s; }));
+}
+
+TEST(RunKeys, EffectiveRunIDFallsBackToTheRecordID)
+{
+    AgentRunRecord record;
+    record.id = u" rec "_s;
+    record.runID = u"  "_s;
+    EXPECT_EQ(RunKeys::effectiveRunID(record), u"rec"_s);
+    record.runID = u" run "_s;
+    EXPECT_EQ(RunKeys::effectiveRunID(record), u"run"_s);
+}
