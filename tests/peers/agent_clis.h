@@ -21,4 +21,7 @@ QString installFolder();
 // install it.
 std::expected<QString, QString> executable(AgentCli cli);
 
+// The version in the installed npm package's manifest; empty when it is not installed.
+QString installedVersion(AgentCli cli);
+
 } // namespace AgentClis

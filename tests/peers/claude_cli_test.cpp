@@ -31,12 +31,6 @@ protected:
     }
 };
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QStringList userPrompts(const QList<QJsonObject> &records)
 {
     QStringList out;
@@ -85,14 +79,7 @@ TEST_F(ClaudeCli, TextReply_StreamsInitAndResultAndWritesTheTranscript)
 
     // The traffic switches leave the model requests as the only traffic, and the key stays out
     // of the mock's log.
-    const QList<QJsonObject> requests = mock->requests();
-    ASSERT_FALSE(requests.isEmpty());
-    for (const QJsonObject &request : requests) {
-        EXPECT_EQ(request.value("method"_L1).toString(), u"POST"_s);
-        EXPECT_EQ(request.value("path"_L1).toString(), u"/v1/messages"_s);
-        EXPECT_TRUE(request.value("header_names"_L1).toArray().contains(u"x-api-key"_s));
-    }
-    EXPECT_FALSE(readText(mock->logPath()).contains(CliEnvironment::claudeApiKey()));
+    expectOnlyModelRequests(u"/v1/messages"_s, u"x-api-key"_s, CliEnvironment::claudeApiKey());
 }
 
 struct ToolRound {
@@ -103,6 +90,12 @@ struct ToolRound {
     const char *content; // its content when allowed; {work} is the work folder
     bool allowed;
 };
+
+// The case name, also in the test list ctest shows.
+void PrintTo(const ToolRound &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ClaudeToolRounds : public ClaudeCli, public testing::WithParamInterface<ToolRound>
 {

@@ -46,12 +46,6 @@ CliFolders CliFolders::ofRunningTest()
         home + u"/.cli-tmp"_s };
 }
 
-CliFolders CliFolders::under(const QString &root)
-{
-    const QString home = root + u"/home"_s;
-    return { home, home + u"/.claude"_s, home + u"/.codex"_s, root + u"/tmp"_s };
-}
-
 namespace CliEnvironment {
 
 QString claudeApiKey()
@@ -84,39 +78,16 @@ QProcessEnvironment claude(const CliFolders &folders, const MockServer &mock)
 
 QString codexConfig(const QString &baseUrl, const CodexSettings &settings)
 {
-    return uR"(model = "%1"
-model_provider = "mock"
-approval_policy = "%2"
-sandbox_mode = "%3"
-check_for_update_on_startup = false
-
-[model_providers.mock]
-name = "Mock"
-base_url = "%4"
-wire_api = "responses"
-env_key = "MOCK_API_KEY"
-request_max_retries = 0
-stream_max_retries = 0
-stream_idle_timeout_ms = 20000
-
-[analytics]
-enabled = false
-
-[feedback]
-enabled = false
-
-# Each of these reaches another host at start-up (plugin and app catalogues, model discovery,
-# updates); unbounded_connection_retries would retry an unreachable provider for ever.
-[features]
-plugins = false
-remote_plugin = false
-apps = false
-api_key_model_discovery = false
-daemon_updates = false
-in_app_updates = false
-tool_suggest = false
-unbounded_connection_retries = false
-)"_s.arg(settings.model, settings.approvalPolicy, settings.sandboxMode, baseUrl);
+    QFile file(QDir(QStringLiteral(CORVANE_PEERS_MOCKS_DIR)).filePath(u"codex_config.toml"_s));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("cannot read %s: codex gets no config", qPrintable(file.fileName()));
+        return {};
+    }
+    return QString::fromUtf8(file.readAll())
+        .replace(u"{model}"_s, settings.model)
+        .replace(u"{approval_policy}"_s, settings.approvalPolicy)
+        .replace(u"{sandbox_mode}"_s, settings.sandboxMode)
+        .replace(u"{base_url}"_s, baseUrl);
 }
 
 QProcessEnvironment codex(const CliFolders &folders, const MockServer &mock, const CodexSettings &settings)

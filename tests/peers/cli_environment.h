@@ -15,8 +15,6 @@ struct CliFolders {
     // The running test's scratch home and the CLAUDE_CONFIG_DIR and CODEX_HOME it already points
     // to, so product code that reads the test's own environment finds what the CLI wrote.
     static CliFolders ofRunningTest();
-    // root/home, root/home/.claude, root/home/.codex and root/tmp.
-    static CliFolders under(const QString &root);
 
     bool operator==(const CliFolders &) const = default;
 };
@@ -46,9 +44,9 @@ QProcessEnvironment claude(const CliFolders &folders, const MockServer &mock);
 // MOCK_API_KEY.
 QProcessEnvironment codex(const CliFolders &folders, const MockServer &mock, const CodexSettings &settings = {});
 
-// config.toml for a codex that talks to the mock only: the mock as its model provider without
-// retries, analytics, feedback, update checks and the features that reach other hosts at
-// start-up all off.
+// config.toml for a codex that talks to the mock only (mocks/codex_config.toml filled in): the
+// mock as its model provider without retries; analytics, feedback, update checks and the
+// features that reach other hosts at start-up all off.
 QString codexConfig(const QString &baseUrl, const CodexSettings &settings);
 
 // The made-up keys the environments carry, so tests can check that no log holds them.

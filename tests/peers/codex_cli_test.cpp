@@ -21,12 +21,6 @@ protected:
     }
 };
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // The "item" of every item.completed event whose item has `type`.
 QList<QJsonObject> completedItems(const QList<QJsonObject> &events, const QString &type)
 {
@@ -76,14 +70,7 @@ TEST_F(CodexCli, ExecText_PrintsTheTurnAndWritesADatedRollout)
     EXPECT_EQ(meta->value("payload"_L1).toObject().value("id"_L1).toString(), threadId);
     EXPECT_EQ(meta->value("payload"_L1).toObject().value("cwd"_L1).toString(), m_work);
 
-    const QList<QJsonObject> requests = mock->requests();
-    ASSERT_FALSE(requests.isEmpty());
-    for (const QJsonObject &request : requests) {
-        EXPECT_EQ(request.value("method"_L1).toString(), u"POST"_s);
-        EXPECT_EQ(request.value("path"_L1).toString(), u"/v1/responses"_s);
-        EXPECT_TRUE(request.value("header_names"_L1).toArray().contains(u"authorization"_s));
-    }
-    EXPECT_FALSE(readText(mock->logPath()).contains(CliEnvironment::codexApiKey()));
+    expectOnlyModelRequests(u"/v1/responses"_s, u"authorization"_s, CliEnvironment::codexApiKey());
 }
 
 struct ExecTool {
@@ -93,6 +80,12 @@ struct ExecTool {
     const char *file; // what the call writes into the work folder
     const char *content;
 };
+
+// The case name, also in the test list ctest shows.
+void PrintTo(const ExecTool &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CodexExecTools : public CodexCli, public testing::WithParamInterface<ExecTool>
 {

@@ -64,6 +64,12 @@ struct JsonReplyCase {
     QList<std::pair<const char *, const char *>> expected; // path in the reply, its string value
 };
 
+// The case name, also in the test list ctest shows.
+void PrintTo(const JsonReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MockJsonReplies : public testing::TestWithParam<JsonReplyCase>
 {
 };

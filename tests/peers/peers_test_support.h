@@ -7,10 +7,17 @@
 #include "test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 #include <optional>
+
+inline QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // What the tests of this folder share: a CLI and a mock for each test, and lookups in what the CLI
 // printed.
@@ -48,6 +55,20 @@ protected:
         const QStringList &arguments, const QProcessEnvironment &environment, const QByteArray &standardInput = {})
     {
         return CliRunner::run({ m_program, arguments, m_work, environment, standardInput });
+    }
+
+    // Every request the mock received was a POST to `path` carrying `credentialHeader`, and the
+    // key sent in it never reached the mock's log.
+    void expectOnlyModelRequests(const QString &path, const QString &credentialHeader, const QString &key) const
+    {
+        const QList<QJsonObject> requests = m_mock->requests();
+        ASSERT_FALSE(requests.isEmpty());
+        for (const QJsonObject &request : requests) {
+            EXPECT_EQ(request.value(QLatin1StringView("method")).toString(), QStringLiteral("POST"));
+            EXPECT_EQ(request.value(QLatin1StringView("path")).toString(), path);
+            EXPECT_TRUE(request.value(QLatin1StringView("header_names")).toArray().contains(credentialHeader));
+        }
+        EXPECT_FALSE(readText(m_mock->logPath()).contains(key));
     }
 
     AgentCli m_cli;

@@ -39,6 +39,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mock_base  # noqa: E402
 
 TOOL_OUTPUTS = ("function_call_output", "custom_tool_call_output", "local_shell_call_output")
+# How a tool call's text streams: the item's field and the prefix of its delta and done events.
+TOOL_CALL_STREAMS = {"function_call": ("arguments", "response.function_call_arguments"),
+                     "custom_tool_call": ("input", "response.custom_tool_call_input")}
 
 
 def input_items(body):
@@ -193,7 +196,7 @@ class OpenAiHandler(mock_base.Handler):
             kind = item.get("type")
             prefix = {"message": "msg_mock_", "function_call": "fc_mock_", "custom_tool_call": "ctc_mock_"}
             item.setdefault("id", ids.make(prefix.get(kind, "item_mock_"), 20))
-            if kind in ("function_call", "custom_tool_call"):
+            if kind in TOOL_CALL_STREAMS:
                 item.setdefault("call_id", ids.make("call_mock_", 16))
             if kind == "message":
                 item.setdefault("role", "assistant")
@@ -234,20 +237,14 @@ class OpenAiHandler(mock_base.Handler):
                     self.event(dict(at, type="response.output_text.delta", content_index=0, delta=piece))
                 self.event(dict(at, type="response.output_text.done", content_index=0, text=text))
                 self.event(dict(at, type="response.content_part.done", content_index=0, part=dict(part, text=text)))
-            elif kind == "function_call":
+            elif kind in TOOL_CALL_STREAMS:
+                field, prefix = TOOL_CALL_STREAMS[kind]
                 self.event({"type": "response.output_item.added", "output_index": index,
-                            "item": dict(item, arguments="", status="in_progress")})
-                for piece in self.pieces(item["arguments"]):
+                            "item": dict(item, status="in_progress", **{field: ""})})
+                for piece in self.pieces(item[field]):
                     self.pause(delay)
-                    self.event(dict(at, type="response.function_call_arguments.delta", delta=piece))
-                self.event(dict(at, type="response.function_call_arguments.done", arguments=item["arguments"]))
-            elif kind == "custom_tool_call":
-                self.event({"type": "response.output_item.added", "output_index": index,
-                            "item": dict(item, input="", status="in_progress")})
-                for piece in self.pieces(item["input"]):
-                    self.pause(delay)
-                    self.event(dict(at, type="response.custom_tool_call_input.delta", delta=piece))
-                self.event(dict(at, type="response.custom_tool_call_input.done", input=item["input"]))
+                    self.event(dict(at, type=prefix + ".delta", delta=piece))
+                self.event(dict(at, type=prefix + ".done", **{field: item[field]}))
             else:
                 self.event({"type": "response.output_item.added", "output_index": index, "item": item})
             self.event({"type": "response.output_item.done", "output_index": index, "item": item})
