@@ -167,10 +167,13 @@ public:
     BenchCorpus::Corpus write(const QString &root)
     {
         BenchCorpus::Corpus corpus{ root, root + u"/claude"_s, root + u"/codex"_s, 0, 0 };
-        const qint64 averageSession = m_options.totalBytes / qMax(1, m_options.sessions);
         const qint64 now = QDateTime(QDate(2026, 1, 31), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
         for (int i = 0; i < m_options.sessions; ++i) {
-            const qint64 budget = qMax<qint64>(4096, qint64(double(averageSession) * m_random.skewed()));
+            // Sessions overshoot their budget by up to a turn; aiming at what is left keeps the total
+            // close to the target.
+            const qint64 average
+                = qMax<qint64>(0, m_options.totalBytes - corpus.transcriptBytes) / (m_options.sessions - i);
+            const qint64 budget = qMax<qint64>(4096, qint64(double(average) * m_random.skewed()));
             const qint64 start = now - m_random.between(0, 365LL * 24 * 3600 * 1000);
             const Project &project = m_projects[qsizetype(m_random.next() % quint64(m_projects.size()))];
             const bool ok = m_random.percent(m_options.codexPercent)
@@ -298,11 +301,11 @@ private:
             R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + toolId
                 + R"(","type":"tool_result","content":")" + result + R"("}]})",
             R"(,"toolUseResult":{"type":"update","filePath":")" + file + R"(","content":")"
-                + result.left(resultSize / 2) + R"(","structuredPatch":[]},"sourceToolAssistantUUID":")"
+                + text(resultSize / 2).toByteArray() + R"(","structuredPatch":[]},"sourceToolAssistantUUID":")"
                 + context.parent + '"');
     }
 
-    void claudeTurn(TranscriptWriter &out, Context &context, bool first)
+    void claudeTurn(TranscriptWriter &out, Context &context, bool first, qint64 budget)
     {
         userPrompt(out, context);
         if (first && !context.sidechain) {
@@ -314,7 +317,7 @@ private:
                     + text(38'000).toByteArray() + R"("}]})");
         }
         const qint64 rounds = m_random.between(0, 6);
-        for (qint64 round = 0; round < rounds; ++round) {
+        for (qint64 round = 0; round < rounds && out.size() < budget; ++round) {
             if (!context.sidechain && m_random.percent(50))
                 claudeAttachment(out, context, "prompt_snapshot", m_random.between(7'000, 57'000));
             sessionRecord(out, "api-request", context.sessionId, context.time,
@@ -336,7 +339,7 @@ private:
         }
         bool first = true;
         while (out.size() < budget) {
-            claudeTurn(out, context, first);
+            claudeTurn(out, context, first, budget);
             first = false;
         }
         if (!context.sidechain)
@@ -420,7 +423,7 @@ private:
             codexLine(out, time, ordinal, "response_item",
                 codexMessage("user", text(m_random.between(20, 600)), "input_text"));
             const qint64 calls = m_random.between(0, 8);
-            for (qint64 call = 0; call < calls; ++call) {
+            for (qint64 call = 0; call < calls && out.size() < budget; ++call) {
                 const QByteArray callId = "call_" + m_random.uuid();
                 codexLine(out, time, ordinal, "response_item",
                     R"({"type":"reasoning","summary":[],"encrypted_content":")"
@@ -457,7 +460,7 @@ QJsonObject manifestOf(const BenchCorpus::Options &options)
 {
     return { { "sessions"_L1, options.sessions }, { "totalBytes"_L1, options.totalBytes },
         { "codexPercent"_L1, options.codexPercent }, { "subagentPercent"_L1, options.subagentPercent },
-        { "projects"_L1, options.projects }, { "seed"_L1, QString::number(options.seed) }, { "generator"_L1, 1 } };
+        { "projects"_L1, options.projects }, { "seed"_L1, QString::number(options.seed) }, { "generator"_L1, 3 } };
 }
 
 } // namespace

@@ -15,30 +15,135 @@ namespace ClaudeStorageService {
 
 namespace {
 
+using TranscriptScan::PaddedText;
+using TranscriptScan::Scanner;
+
 void moveForward(std::optional<qint64> &date, qint64 candidate)
 {
     if (!date || *date < candidate)
         date = candidate;
 }
 
-void setOnceTrimmed(std::optional<QString> &field, const simdjson::dom::element &record, std::string_view key)
+// What the summary takes from the top level of one record. Message bodies stay raw text until the
+// record turns out to be one that counts.
+struct RecordFields {
+    enum class Type { Other, User, Assistant };
+    std::optional<qint64> timestamp;
+    std::optional<QString> sessionID;
+    std::optional<QString> agentID;
+    std::optional<QString> workingDirectory;
+    Type type = Type::Other;
+    bool sidechain = false;
+    bool meta = false;
+    std::optional<PaddedText> message; // the "message" object
+    std::optional<PaddedText> content; // the record's own "content"
+};
+
+// The first non-blank trimmed value of a string member.
+void takeTrimmed(std::optional<QString> &field, simdjson::ondemand::value value)
 {
     if (field)
         return;
-    if (const auto text = TranscriptScan::stringView(record, key)) {
+    if (const auto text = TranscriptScan::stringValue(value)) {
         QString trimmed = TranscriptScan::toQString(*text).trimmed();
         if (!trimmed.isEmpty())
             field = std::move(trimmed);
     }
 }
 
-void applyUserRecord(const simdjson::dom::element &record, std::optional<qint64> timestamp, ClaudeSummaryState &state)
+std::optional<RecordFields> scanRecord(Scanner &scanner, PaddedText line, const ClaudeSummaryState &state)
 {
-    if (const auto isMeta = SimdJson::member(record, "isMeta"_L1); isMeta && SimdJson::boolean(*isMeta) == true)
+    RecordFields fields;
+    bool seenTimestamp = false, seenType = false, seenSidechain = false, seenMeta = false;
+    const bool wellFormed = scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
+        // A repeated key counts once, as its first occurrence.
+        if (key == "timestamp" && !std::exchange(seenTimestamp, true)) {
+            if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
+                fields.timestamp = parseTranscriptTimestampMsecs(*text);
+        } else if (key == "sessionId" && !state.sessionID) {
+            takeTrimmed(fields.sessionID, value);
+        } else if (key == "agentId" && !state.agentID) {
+            takeTrimmed(fields.agentID, value);
+        } else if (key == "cwd" && !state.workingDirectory && !fields.workingDirectory) {
+            if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
+                fields.workingDirectory = TranscriptScan::toQString(*text);
+        } else if (key == "type" && !std::exchange(seenType, true)) {
+            const auto type = TranscriptScan::stringValue(value);
+            fields.type = type == "user" ? RecordFields::Type::User
+                : type == "assistant"    ? RecordFields::Type::Assistant
+                                         : RecordFields::Type::Other;
+        } else if (key == "isSidechain" && !std::exchange(seenSidechain, true)) {
+            fields.sidechain = TranscriptScan::booleanValue(value).value_or(false);
+        } else if (key == "isMeta" && !std::exchange(seenMeta, true)) {
+            fields.meta = TranscriptScan::booleanValue(value).value_or(false);
+        } else if (key == "message" && !fields.message) {
+            simdjson::ondemand::object object;
+            std::string_view raw;
+            if (!value.get_object().get(object) && !object.raw_json().get(raw))
+                fields.message = raw;
+        } else if (key == "content" && !fields.content) {
+            fields.content = TranscriptScan::rawValue(value);
+        }
+        return true;
+    });
+    if (!wellFormed)
+        return std::nullopt;
+    return fields;
+}
+
+// The message's "content" (raw) and its stop reason, trimmed and lower-cased.
+struct MessageFields {
+    std::optional<PaddedText> content;
+    QString stopReason;
+};
+
+MessageFields scanMessage(Scanner &scanner, PaddedText message)
+{
+    MessageFields fields;
+    scanner.forEachMember(message, [&](std::string_view key, simdjson::ondemand::value value) {
+        if (key == "content" && !fields.content)
+            fields.content = TranscriptScan::rawValue(value);
+        else if (key == "stop_reason" && fields.stopReason.isNull())
+            fields.stopReason
+                = TranscriptScan::toQString(TranscriptScan::stringValue(value).value_or("")).trimmed().toLower();
+        return true;
+    });
+    return fields;
+}
+
+// Whether a content list holds a tool result. Only the blocks' "type" members are looked at, so the
+// tool output itself (often whole files) is stepped over.
+bool holdsToolResult(Scanner &scanner, PaddedText content)
+{
+    bool found = false;
+    scanner.forEachElement(content, [&](simdjson::ondemand::value element) {
+        simdjson::ondemand::object block;
+        std::string_view type;
+        if (!element.get_object().get(block) && !block.find_field_unordered("type").get_string().get(type))
+            found = type == "tool_result";
+        return !found;
+    });
+    return found;
+}
+
+QString contentText(Scanner &scanner, const std::optional<PaddedText> &content)
+{
+    if (!content)
+        return {};
+    const auto element = scanner.parse(*content);
+    return element ? TranscriptJson::contentText<SimdJson>(*element) : QString();
+}
+
+void applyUserRecord(Scanner &scanner, const RecordFields &record, ClaudeSummaryState &state)
+{
+    if (record.meta)
         return;
-    if (TranscriptJson::hasToolResults<SimdJson>(record))
+    const MessageFields message = record.message ? scanMessage(scanner, *record.message) : MessageFields();
+    if (message.content && holdsToolResult(scanner, *message.content))
         return;
-    const QString raw = TranscriptJson::recordText<SimdJson>(record);
+    QString raw = contentText(scanner, message.content);
+    if (raw.isEmpty())
+        raw = contentText(scanner, record.content);
     if (TranscriptMarkup::isClaudeLocalCommandMarkup(raw) || isInterruptionMarker(raw))
         return;
     const QString display = userMessageDisplayText(raw);
@@ -46,55 +151,57 @@ void applyUserRecord(const simdjson::dom::element &record, std::optional<qint64>
         return;
     state.latestUserPreview = TranscriptText::previewForm(display);
     state.latestAssistantPreview.clear();
-    if (timestamp) {
-        moveForward(state.lastUserMessageAt, *timestamp);
-        moveForward(state.lastMessageAt, *timestamp);
+    if (record.timestamp) {
+        moveForward(state.lastUserMessageAt, *record.timestamp);
+        moveForward(state.lastMessageAt, *record.timestamp);
     }
     ++state.messageCount;
     if (!state.firstUserText && !display.isEmpty())
         state.firstUserText = display;
 }
 
-void applyAssistantRecord(
-    const simdjson::dom::element &record, std::optional<qint64> timestamp, ClaudeSummaryState &state)
+void applyAssistantRecord(Scanner &scanner, const RecordFields &record, ClaudeSummaryState &state)
 {
     ++state.messageCount;
-    if (TranscriptJson::stopReason<SimdJson>(record) != "end_turn"_L1)
+    if (!record.message)
         return;
-    const auto content = TranscriptJson::assistantContent<SimdJson>(record, [](const auto &) {});
-    QString text = TranscriptText::previewForm(content.text);
+    const MessageFields message = scanMessage(scanner, *record.message);
+    if (message.stopReason != "end_turn"_L1)
+        return;
+    // The message's content when it has one, else the record's own.
+    const auto rawContent = message.content ? message.content : record.content;
+    const auto content = rawContent ? scanner.parse(*rawContent) : std::nullopt;
+    if (!content)
+        return;
+    QString text
+        = TranscriptText::previewForm(TranscriptJson::assistantContentOf<SimdJson>(*content, [](const auto &) {}).text);
     if (text.isEmpty())
         return;
     state.latestAssistantPreview = std::move(text);
-    if (timestamp)
-        moveForward(state.lastMessageAt, *timestamp);
+    if (record.timestamp)
+        moveForward(state.lastMessageAt, *record.timestamp);
 }
 
-void applyRecord(const simdjson::dom::element &record, bool isSubagent, ClaudeSummaryState &state)
+void applyLine(Scanner &scanner, PaddedText line, bool isSubagent, ClaudeSummaryState &state)
 {
-    std::optional<qint64> timestamp;
-    if (const auto text = TranscriptScan::stringView(record, "timestamp"); text && !text->empty()) {
-        timestamp = parseTranscriptTimestampMsecs(*text);
-        if (timestamp)
-            moveForward(state.latestTimestamp, *timestamp);
-    }
-    setOnceTrimmed(state.sessionID, record, "sessionId");
-    setOnceTrimmed(state.agentID, record, "agentId");
-    if (!state.workingDirectory) {
-        if (const auto cwd = TranscriptScan::stringView(record, "cwd"); cwd && !cwd->empty())
-            state.workingDirectory = TranscriptScan::toQString(*cwd);
-    }
+    const auto record = scanRecord(scanner, line, state);
+    if (!record)
+        return;
+    if (record->timestamp)
+        moveForward(state.latestTimestamp, *record->timestamp);
+    if (!state.sessionID)
+        state.sessionID = record->sessionID;
+    if (!state.agentID)
+        state.agentID = record->agentID;
+    if (!state.workingDirectory)
+        state.workingDirectory = record->workingDirectory;
 
-    if (!isSubagent) {
-        if (const auto sidechain = SimdJson::member(record, "isSidechain"_L1);
-            sidechain && SimdJson::boolean(*sidechain) == true)
-            return;
-    }
-    const std::string_view type = TranscriptScan::stringView(record, "type").value_or(std::string_view());
-    if (type == "user")
-        applyUserRecord(record, timestamp, state);
-    else if (type == "assistant")
-        applyAssistantRecord(record, timestamp, state);
+    if (!isSubagent && record->sidechain)
+        return;
+    if (record->type == RecordFields::Type::User)
+        applyUserRecord(scanner, *record, state);
+    else if (record->type == RecordFields::Type::Assistant)
+        applyAssistantRecord(scanner, *record, state);
 }
 
 QDateTime utcDate(qint64 msecs)
@@ -106,9 +213,9 @@ QDateTime utcDate(qint64 msecs)
 
 void applyClaudeSummaryLine(QByteArrayView line, bool isSubagent, ClaudeSummaryState &state)
 {
-    simdjson::dom::parser parser;
-    if (const auto record = TranscriptScan::parseObject(parser, line, false))
-        applyRecord(*record, isSubagent, state);
+    Scanner scanner;
+    const simdjson::padded_string padded = TranscriptScan::padded(line);
+    applyLine(scanner, PaddedText(padded.data(), padded.size()), isSubagent, state);
 }
 
 QString resolveClaudeSessionID(
@@ -150,8 +257,9 @@ std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &pat
     if (stem.isEmpty())
         return std::nullopt;
     ClaudeSummaryState state;
-    const bool opened = TranscriptScan::forEachRecord(path, [&](const simdjson::dom::element &record) {
-        applyRecord(record, isSubagent, state);
+    Scanner scanner;
+    const bool opened = TranscriptScan::forEachLine(path, [&](PaddedText line) {
+        applyLine(scanner, line, isSubagent, state);
         return true;
     });
     if (!opened)

@@ -11,6 +11,8 @@
 using namespace Qt::StringLiterals;
 using TranscriptJson::SimdJson;
 using Element = simdjson::dom::element;
+using TranscriptScan::PaddedText;
+using TranscriptScan::Scanner;
 
 namespace ClaudeStorageService {
 
@@ -38,10 +40,19 @@ std::optional<QString> trimmedMember(const Element &object, QLatin1StringView ke
     return trimmedString(SimdJson::member(object, key));
 }
 
-void applySessionMeta(const Element &line, CodexSummaryState &state)
+// The string value of a member of a parsed object.
+std::optional<std::string_view> stringMember(const Element &object, std::string_view key)
 {
-    const auto payload = TranscriptJson::objectMember<SimdJson>(line, "payload"_L1);
-    if (!payload)
+    std::string_view text;
+    if (object.at_key(key).get_string().get(text))
+        return std::nullopt;
+    return text;
+}
+
+void applySessionMeta(Scanner &scanner, PaddedText rawPayload, CodexSummaryState &state)
+{
+    const auto payload = scanner.parse(rawPayload);
+    if (!payload || !payload->is_object())
         return;
     const auto sessionId = trimmedMember(*payload, "session_id"_L1);
     const auto id = trimmedMember(*payload, "id"_L1);
@@ -63,7 +74,7 @@ void applySessionMeta(const Element &line, CodexSummaryState &state)
     const auto parentThreadID = spawnDetail("parent_thread_id"_L1);
 
     const bool claimedSubagent
-        = TranscriptScan::stringView(*payload, "thread_source") == std::string_view("subagent") || parentThreadID;
+        = stringMember(*payload, "thread_source") == std::string_view("subagent") || parentThreadID;
     if (claimedSubagent) {
         state.isSubagent = true;
         if (!spawn && !agentPath && !agentNickname) {
@@ -95,23 +106,41 @@ void applySessionMeta(const Element &line, CodexSummaryState &state)
         if (!state.threadID)
             state.threadID = candidate;
     }
-    if (const auto cwd = TranscriptScan::stringView(*payload, "cwd"); cwd && !cwd->empty())
+    if (const auto cwd = stringMember(*payload, "cwd"); cwd && !cwd->empty())
         state.workingDirectory = TranscriptScan::toQString(*cwd);
 }
 
-void applyResponseItem(const Element &line, std::optional<qint64> timestamp, CodexSummaryState &state)
+// A "response_item" line: counted when its payload is a user or assistant message. The payload is
+// walked on demand, so tool calls, their output and reasoning are stepped over unread.
+void applyResponseItem(
+    Scanner &scanner, PaddedText rawPayload, std::optional<qint64> timestamp, CodexSummaryState &state)
 {
-    const auto payload = TranscriptJson::objectMember<SimdJson>(line, "payload"_L1);
-    if (!payload || TranscriptScan::stringView(*payload, "type") != std::string_view("message"))
+    enum class Role { None, User, Assistant, Other };
+    bool isMessage = false, commentary = false;
+    Role role = Role::None;
+    std::optional<PaddedText> rawContent;
+    scanner.forEachMember(rawPayload, [&](std::string_view key, simdjson::ondemand::value value) {
+        if (key == "type") {
+            isMessage = TranscriptScan::stringValue(value) == "message";
+        } else if (key == "role") {
+            const auto text = TranscriptScan::stringValue(value);
+            role = !text               ? Role::None
+                : *text == "user"      ? Role::User
+                : *text == "assistant" ? Role::Assistant
+                                       : Role::Other;
+        } else if (key == "phase") {
+            commentary = TranscriptScan::stringValue(value) == "commentary";
+        } else if (key == "content") {
+            rawContent = TranscriptScan::rawValue(value);
+        }
+        return true;
+    });
+    if (!isMessage || role == Role::None || role == Role::Other)
         return;
-    const auto role = TranscriptScan::stringView(*payload, "role");
-    if (!role)
-        return;
-    const bool isUser = *role == "user";
-    if (!isUser && *role != "assistant")
-        return;
+    const bool isUser = role == Role::User;
 
-    QString text = TranscriptJson::codexMessageText<SimdJson>(*payload);
+    const auto content = rawContent ? scanner.parse(*rawContent) : std::nullopt;
+    QString text = content ? TranscriptJson::codexContentText<SimdJson>(*content) : QString();
     if (isUser) {
         if (isInjectedContextMessage(text))
             return;
@@ -137,7 +166,7 @@ void applyResponseItem(const Element &line, std::optional<qint64> timestamp, Cod
         state.latestAssistantPreview.clear();
         return;
     }
-    if (TranscriptScan::stringView(*payload, "phase") == std::string_view("commentary"))
+    if (commentary)
         return;
     QString preview = TranscriptText::previewForm(text);
     if (preview.isEmpty())
@@ -146,20 +175,40 @@ void applyResponseItem(const Element &line, std::optional<qint64> timestamp, Cod
     moveForward(state.lastMessageAt, timestamp);
 }
 
-void applyLine(const Element &line, CodexSummaryState &state)
+void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
 {
-    const auto type = TranscriptScan::stringView(line, "type");
-    if (!type)
-        return;
+    enum class Type { None, SessionMeta, ResponseItem, Other };
+    Type type = Type::None;
     std::optional<qint64> timestamp;
-    if (const auto text = TranscriptScan::stringView(line, "timestamp"); text && !text->empty()) {
-        timestamp = parseTranscriptTimestampMsecs(*text);
-        moveForward(state.latestTimestamp, timestamp);
-    }
-    if (*type == "session_meta")
-        applySessionMeta(line, state);
-    else if (*type == "response_item")
-        applyResponseItem(line, timestamp, state);
+    std::optional<PaddedText> payload;
+    bool seenTimestamp = false;
+    const bool wellFormed = scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
+        if (key == "type" && type == Type::None) {
+            const auto text = TranscriptScan::stringValue(value);
+            type = !text                   ? Type::None
+                : *text == "session_meta"  ? Type::SessionMeta
+                : *text == "response_item" ? Type::ResponseItem
+                                           : Type::Other;
+        } else if (key == "timestamp" && !std::exchange(seenTimestamp, true)) {
+            if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
+                timestamp = parseTranscriptTimestampMsecs(*text);
+        } else if (key == "payload" && !payload) {
+            simdjson::ondemand::object object;
+            std::string_view raw;
+            if (!value.get_object().get(object) && !object.raw_json().get(raw))
+                payload = raw;
+        }
+        return true;
+    });
+    if (!wellFormed || type == Type::None)
+        return;
+    moveForward(state.latestTimestamp, timestamp);
+    if (!payload)
+        return;
+    if (type == Type::SessionMeta)
+        applySessionMeta(scanner, *payload, state);
+    else if (type == Type::ResponseItem)
+        applyResponseItem(scanner, *payload, timestamp, state);
 }
 
 QDateTime utcDate(qint64 msecs)
@@ -171,9 +220,9 @@ QDateTime utcDate(qint64 msecs)
 
 void applyCodexSummaryLine(QByteArrayView line, CodexSummaryState &state)
 {
-    simdjson::dom::parser parser;
-    if (const auto record = TranscriptScan::parseObject(parser, line, false))
-        applyLine(*record, state);
+    Scanner scanner;
+    const simdjson::padded_string padded = TranscriptScan::padded(line);
+    applyLine(scanner, PaddedText(padded.data(), padded.size()), state);
 }
 
 QString codexThreadTitle(const CodexSummaryState &state, const QString &fallbackTitle)
@@ -190,14 +239,15 @@ QString codexThreadTitle(const CodexSummaryState &state, const QString &fallback
 
 QString codexMessageText(const QJsonObject &payload)
 {
-    return TranscriptJson::codexMessageText<TranscriptJson::QtJson>(QJsonValue(payload));
+    return TranscriptJson::codexContentText<TranscriptJson::QtJson>(payload.value("content"_L1));
 }
 
 std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path)
 {
     CodexSummaryState state;
-    const bool opened = TranscriptScan::forEachRecord(path, [&](const Element &line) {
-        applyLine(line, state);
+    Scanner scanner;
+    const bool opened = TranscriptScan::forEachLine(path, [&](PaddedText line) {
+        applyLine(scanner, line, state);
         return !state.skipFile;
     });
     if (!opened || state.skipFile || !state.sessionID || !state.threadID || state.messageCount <= 0)

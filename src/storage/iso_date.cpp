@@ -1,6 +1,7 @@
 #include "storage/iso_date.h"
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -117,9 +118,25 @@ std::optional<QDateTime> parse(QStringView text, bool allowFraction)
     return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
 }
 
-QString formatSeconds(const QDateTime &date)
+QByteArray formatSeconds(qint64 msecs)
 {
-    return date.toUTC().toString(Qt::ISODate);
+    qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
+    qint64 days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+    seconds -= days * 86400;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = unsigned(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const unsigned month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const qint64 year = qint64(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", (long long)year,
+        month, day, (long long)(seconds / 3600), (long long)(seconds / 60 % 60), (long long)(seconds % 60));
+    return QByteArray(text, length);
 }
 
 } // namespace IsoDate

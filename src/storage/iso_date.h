@@ -18,7 +18,7 @@ std::optional<qint64> parseMsecs(QStringView text, bool allowFraction);
 
 std::optional<QDateTime> parse(QStringView text, bool allowFraction);
 
-// UTC, whole seconds: 2026-01-31T09:15:00Z (the fraction is dropped).
-QString formatSeconds(const QDateTime &date);
+// UTC, whole seconds: 2026-01-31T09:15:00Z (the fraction is dropped, toward the past).
+QByteArray formatSeconds(qint64 msecs);
 
 } // namespace IsoDate

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -104,7 +105,7 @@ class Listing
 public:
     Listing(
         const std::optional<QDateTime> &modifiedSince, const ThreadListProgress &onProgress, const ListingClock &clock)
-        : m_modifiedSince(modifiedSince)
+        : m_modifiedSinceMsecs(modifiedSince ? std::optional(modifiedSince->toMSecsSinceEpoch()) : std::nullopt)
         , m_onProgress(onProgress)
         , m_clock(clock ? clock : ListingClock(steadyMsecs))
         , m_previous(readThreadSummaryCache())
@@ -133,17 +134,22 @@ private:
         qint64 size;
     };
 
-    // The file's cache key, time and size; absent when it is older than the
-    // listing's date.
+    // The file's cache key, time and size; absent when it is older than the listing's date. One
+    // stat call; the time stays in UTC (QFileInfo converts every time to local time, which costs
+    // more than the stat itself when thousands of files are listed).
     std::optional<FileState> fileState(const QFileInfo &file) const
     {
-        QDateTime modified = file.lastModified();
-        if (!modified.isValid())
-            modified = JsonDate::distantPast();
-        if (m_modifiedSince && modified < *m_modifiedSince)
+        const QString path = file.filePath();
+        struct stat status {
+        };
+        const bool known = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+        const qint64 modifiedMsecs = known ? qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000
+                                           : JsonDate::distantPast().toMSecsSinceEpoch();
+        if (m_modifiedSinceMsecs && modifiedMsecs < *m_modifiedSinceMsecs)
             return std::nullopt;
-        return FileState{ file.filePath(), double(modified.toMSecsSinceEpoch()) / 1000.0,
-            qMax<qint64>(file.size(), 0) };
+        const double seconds = known ? double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9
+                                     : double(modifiedMsecs) / 1000.0;
+        return FileState{ path, seconds, known ? qint64(status.st_size) : 0 };
     }
 
     // The previous entry when it describes the file as it is now and may be used.
@@ -273,7 +279,7 @@ private:
         m_onProgress(groupThreadFolders(m_summaries));
     }
 
-    const std::optional<QDateTime> m_modifiedSince;
+    const std::optional<qint64> m_modifiedSinceMsecs;
     const ThreadListProgress &m_onProgress;
     const ListingClock m_clock;
     const ThreadSummaryCache m_previous;

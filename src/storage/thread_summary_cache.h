@@ -1,11 +1,10 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "model/json_decoder.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -20,8 +19,8 @@ namespace ClaudeStorageService {
 // again.
 inline constexpr int threadSummaryCacheSchemaVersion = 7;
 
-// A ClaudeThreadSummary without its transcript path (the entry's key holds it).
-// Dates are written as whole seconds.
+// A ClaudeThreadSummary without its transcript path (the entry's key holds it). Dates are stored
+// as whole seconds.
 struct CachedThreadSummary {
     QString id;
     QString sessionID;
@@ -40,10 +39,6 @@ struct CachedThreadSummary {
     std::optional<AIProvider> provider;
 
     bool operator==(const CachedThreadSummary &) const = default;
-    QJsonObject toJson() const;
-    // Fails when a required member is missing or a member has the wrong type or
-    // value; dates must be whole seconds.
-    static Decoded<CachedThreadSummary> fromJson(const QJsonObject &json);
 };
 
 struct ThreadSummaryCacheEntry {
@@ -53,12 +48,18 @@ struct ThreadSummaryCacheEntry {
     int schemaVersion = threadSummaryCacheSchemaVersion;
 
     bool operator==(const ThreadSummaryCacheEntry &) const = default;
-    QJsonObject toJson() const;
-    // Reads older entries too (an ISO "modificationDate", no "schemaVersion").
-    static Decoded<ThreadSummaryCacheEntry> fromJson(const QJsonObject &json);
 };
 
 using ThreadSummaryCache = QHash<QString, ThreadSummaryCacheEntry>;
+
+// The file's bytes: one JSON object on one line, keys sorted, slashes escaped ("\/"), dates as
+// ISO 8601 whole seconds in UTC, optional members left out when absent.
+QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
+// The entries of a cache file, older forms included (an ISO "modificationDate" in place of the
+// timestamp, no "schemaVersion"); absent when the text is not a JSON object. An entry that cannot be
+// decoded (a required member missing, a member of the wrong type, an unknown kind or provider, a
+// date with a fraction of a second) is left out and the others are kept.
+std::optional<ThreadSummaryCache> decodeThreadSummaryCache(QByteArrayView json);
 
 // thread-summary-cache.json in the data folder.
 QString threadSummaryCachePath();

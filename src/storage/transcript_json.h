@@ -77,7 +77,10 @@ struct SimdJson {
     }
     template <class F> static void forEach(const Value &array, F &&visit)
     {
-        for (const Value item : array.get_array().value_unsafe())
+        simdjson::dom::array items;
+        if (array.get_array().get(items))
+            return;
+        for (const Value item : items)
             visit(item);
     }
 };
@@ -199,28 +202,34 @@ template <class J> QString recordText(const typename J::Value &record)
     return {};
 }
 
-// Calls visit for every content block of the message's content list (only the message's content is
-// looked at; object elements of a mixed list count, the rest is passed over).
+// Calls visit for every object element of a content list; anything else gives no blocks.
+template <class J, class F> void forEachBlock(const typename J::Value &content, F &&visit)
+{
+    if (!J::isArray(content))
+        return;
+    J::forEach(content, [&](const typename J::Value &item) {
+        if (J::isObject(item))
+            visit(item);
+    });
+}
+
+// The blocks of the message's content (only the message's content is looked at).
 template <class J, class F> void forEachMessageBlock(const typename J::Value &record, F &&visit)
 {
     using namespace Qt::StringLiterals;
     const auto message = objectMember<J>(record, "message"_L1);
     if (!message)
         return;
-    const auto content = J::member(*message, "content"_L1);
-    if (!content || !J::isArray(*content))
-        return;
-    J::forEach(*content, [&](const typename J::Value &item) {
-        if (J::isObject(item))
-            visit(item);
-    });
+    if (const auto content = J::member(*message, "content"_L1))
+        forEachBlock<J>(*content, visit);
 }
 
-template <class J> bool hasToolResults(const typename J::Value &record)
+// Whether a content list holds a tool result (a user record that answers a tool call).
+template <class J> bool hasToolResultBlocks(const typename J::Value &content)
 {
     using namespace Qt::StringLiterals;
     bool found = false;
-    forEachMessageBlock<J>(record, [&](const typename J::Value &block) {
+    forEachBlock<J>(content, [&](const typename J::Value &block) {
         found = found || stringMember<J>(block, "type"_L1) == "tool_result"_L1;
     });
     return found;
@@ -231,21 +240,16 @@ struct AssistantText {
     QString thinking;
 };
 
-// The text and thinking of an assistant record; onToolUse is called with every tool-use block in
-// order.
-template <class J, class F> AssistantText assistantContent(const typename J::Value &record, F &&onToolUse)
+// The text and thinking of an assistant message's content; onToolUse is called with every tool-use
+// block in order.
+template <class J, class F> AssistantText assistantContentOf(const typename J::Value &content, F &&onToolUse)
 {
     using namespace Qt::StringLiterals;
-    const auto content = recordContent<J>(record);
-    if (!content)
-        return {};
-    if (!J::isArray(*content))
-        return { contentText<J>(*content), {} };
+    if (!J::isArray(content))
+        return { contentText<J>(content), {} };
     QStringList texts;
     QStringList thinking;
-    J::forEach(*content, [&](const typename J::Value &block) {
-        if (!J::isObject(block))
-            return;
+    forEachBlock<J>(content, [&](const typename J::Value &block) {
         const auto type = blockType<J>(block);
         if (type == "tool_use"_L1)
             onToolUse(block);
@@ -253,6 +257,14 @@ template <class J, class F> AssistantText assistantContent(const typename J::Val
             (type == "text"_L1 ? texts : thinking).append(*text);
     });
     return { texts.join(u'\n').trimmed(), thinking.join(u'\n').trimmed() };
+}
+
+template <class J, class F> AssistantText assistantContent(const typename J::Value &record, F &&onToolUse)
+{
+    const auto content = recordContent<J>(record);
+    if (!content)
+        return {};
+    return assistantContentOf<J>(*content, onToolUse);
 }
 
 // The message's stop reason, trimmed and lower-cased; empty when there is none.
@@ -265,16 +277,15 @@ template <class J> QString stopReason(const typename J::Value &record)
     return stringMember<J>(*message, "stop_reason"_L1).value_or(QString()).trimmed().toLower();
 }
 
-// The text of a Codex message payload: the string "text" members of its content objects, one per
-// line; empty unless the content is a list of objects.
-template <class J> QString codexMessageText(const typename J::Value &payload)
+// The text of a Codex message's content: the string "text" members of its objects, one per line;
+// empty unless the content is a list of objects.
+template <class J> QString codexContentText(const typename J::Value &content)
 {
     using namespace Qt::StringLiterals;
-    const auto content = J::member(payload, "content"_L1);
-    if (!content || !J::isArray(*content) || !isListOfObjects<J>(*content))
+    if (!J::isArray(content) || !isListOfObjects<J>(content))
         return {};
     QStringList texts;
-    J::forEach(*content, [&](const typename J::Value &item) {
+    J::forEach(content, [&](const typename J::Value &item) {
         if (auto text = stringMember<J>(item, "text"_L1))
             texts.append(*text);
     });

@@ -11,7 +11,7 @@ TranscriptLineReader::TranscriptLineReader(const QString &path, qsizetype chunkS
 {
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
-    m_capacity = m_chunkSize + padding;
+    m_capacity = 2 * m_chunkSize + padding;
     m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
 }
 
@@ -66,11 +66,13 @@ std::optional<QByteArrayView> TranscriptLineReader::nextLine()
     }
 }
 
-// Moves the unfinished line to the front, grows the buffer when that line leaves no room for a
-// whole chunk, and reads one chunk. False at the end of the file or on a read error.
+// Reads one chunk behind the bytes in hand. The unfinished line moves to the front only when the
+// room behind it is less than a chunk (with two chunks of buffer, about every other read), and the
+// buffer doubles when the line alone leaves no room. False at the end of the file or on a read
+// error.
 bool TranscriptLineReader::fill()
 {
-    if (m_begin > 0) {
+    if (m_capacity < m_end + m_chunkSize + padding && m_begin > 0) {
         const qsizetype kept = m_end - m_begin;
         std::memmove(m_buffer.get(), m_buffer.get() + m_begin, kept);
         m_scanned -= m_begin;

@@ -7,7 +7,7 @@
 #include <optional>
 
 // Reads a JSON-lines transcript front to back in fixed-size chunks and hands out one line at a
-// time, so memory stays at about one chunk plus the longest line however big the file is. The
+// time, so memory stays at a couple of chunks plus the longest line however big the file is. The
 // line-feed search never looks at a byte twice, also when a line spans many chunks.
 class TranscriptLineReader
 {

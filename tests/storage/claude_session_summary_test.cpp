@@ -242,3 +242,60 @@ TEST(ClaudeSessionSummary, ApplyLineMatchesTheFileReading)
     EXPECT_EQ(resolveClaudeSessionID(ClaudeSummaryState{}, u"  F  "_s, u"stem"_s), u"F"_s);
     EXPECT_EQ(resolveClaudeSessionID(ClaudeSummaryState{}, u"  "_s, u"stem"_s), u"stem"_s);
 }
+
+TEST(ClaudeSessionSummary, BrokenLinesAreSkippedAndTheRestCounts)
+{
+    const QByteArray good = line(claudeUser(u"kept"_s, u"2026-01-31T09:00:00Z"_s)).trimmed();
+    const QByteArray content = good.left(good.size() - 1) + "\n" // cut short, as a line being written
+        + good + good + "\n" // two records on one line
+        + good + " trailing\n" //
+        + R"({"type":"user","message":{"content":"x"},"timestamp":"2026-01-31T09:00:00Z",})" + "\n" //
+        + R"({"type":"assistant","message":{"stop_reason":"end_turn","content":[{"type":"text","text":"ok")" + "\n" //
+        + good + "\n";
+    const auto summary = summarize(content);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->messageCount, 1);
+    EXPECT_EQ(summary->latestAssistantPreview, QString());
+}
+
+TEST(ClaudeSessionSummary, RecordShapesTheReadersAccept)
+{
+    struct ShapeCase {
+        const char *name;
+        QByteArray line;
+        qint64 count;
+        QString userPreview;
+        QString assistantPreview;
+    };
+    const ShapeCase cases[] = {
+        { "user text blocks",
+            R"({"type":"user","message":{"content":[{"type":"text","text":" a "},{"type":"text","text":"b"}]}})", 1,
+            u"a\nb"_s, QString() },
+        { "user content beside the message", R"({"type":"user","message":{"content":"  "},"content":"outer"})", 1,
+            u"outer"_s, QString() },
+        { "tool result among text",
+            R"({"type":"user","message":{"content":[{"type":"text","text":"a"},{"type":"tool_result","content":"x"}]}})",
+            0, QString(), QString() },
+        { "sidechain given as a number", R"({"type":"user","isSidechain":1,"message":{"content":"a"}})", 0, QString(),
+            QString() },
+        { "meta given as false", R"({"type":"user","isMeta":false,"message":{"content":"a"}})", 1, u"a"_s, QString() },
+        { "answer content beside the message",
+            R"({"type":"assistant","message":{"stop_reason":"end_turn"},"content":[{"type":"text","text":"outer"}]})",
+            1, {}, u"outer"_s },
+        { "message content wins even when null",
+            R"({"type":"assistant","message":{"stop_reason":"end_turn","content":null},"content":"outer"})", 1, {},
+            QString() },
+        { "plain string answer", R"({"type":"assistant","message":{"stop_reason":"END_TURN ","content":" hi "}})", 1,
+            {}, u"hi"_s },
+        { "message that is no object", R"({"type":"assistant","message":"text"})", 1, {}, QString() },
+        { "escaped keys and values", R"({"ty\u0070e":"user","message":{"content":"caf\u00e9 \"x\""}})", 1,
+            u"café \"x\""_s, QString() },
+    };
+    for (const ShapeCase &c : cases) {
+        ClaudeSummaryState state;
+        applyClaudeSummaryLine(c.line, false, state);
+        EXPECT_EQ(state.messageCount, c.count) << c.name;
+        EXPECT_EQ(state.latestUserPreview.value_or(QString()), c.userPreview) << c.name;
+        EXPECT_EQ(state.latestAssistantPreview, c.assistantPreview) << c.name;
+    }
+}
