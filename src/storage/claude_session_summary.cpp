@@ -1,5 +1,6 @@
 #include "storage/claude_session_summary.h"
 
+#include "storage/session_summary_fields.h"
 #include "storage/transcript_json.h"
 #include "storage/transcript_markup.h"
 #include "storage/transcript_phrases.h"
@@ -9,6 +10,7 @@
 #include "storage/user_message_cleanup.h"
 
 using namespace Qt::StringLiterals;
+using SessionSummaryFields::moveForward;
 using TranscriptJson::SimdJson;
 
 namespace ClaudeStorageService {
@@ -17,12 +19,6 @@ namespace {
 
 using TranscriptScan::PaddedText;
 using TranscriptScan::Scanner;
-
-void moveForward(std::optional<qint64> &date, qint64 candidate)
-{
-    if (!date || *date < candidate)
-        date = candidate;
-}
 
 // What the summary takes from the top level of one record. Message bodies stay raw text until the
 // record turns out to be one that counts.
@@ -151,10 +147,8 @@ void applyUserRecord(Scanner &scanner, const RecordFields &record, ClaudeSummary
         return;
     state.latestUserPreview = TranscriptText::previewForm(display);
     state.latestAssistantPreview.clear();
-    if (record.timestamp) {
-        moveForward(state.lastUserMessageAt, *record.timestamp);
-        moveForward(state.lastMessageAt, *record.timestamp);
-    }
+    moveForward(state.lastUserMessageAt, record.timestamp);
+    moveForward(state.lastMessageAt, record.timestamp);
     ++state.messageCount;
     if (!state.firstUserText && !display.isEmpty())
         state.firstUserText = display;
@@ -178,8 +172,7 @@ void applyAssistantRecord(Scanner &scanner, const RecordFields &record, ClaudeSu
     if (text.isEmpty())
         return;
     state.latestAssistantPreview = std::move(text);
-    if (record.timestamp)
-        moveForward(state.lastMessageAt, *record.timestamp);
+    moveForward(state.lastMessageAt, record.timestamp);
 }
 
 void applyLine(Scanner &scanner, PaddedText line, bool isSubagent, ClaudeSummaryState &state)
@@ -187,8 +180,7 @@ void applyLine(Scanner &scanner, PaddedText line, bool isSubagent, ClaudeSummary
     const auto record = scanRecord(scanner, line, state);
     if (!record)
         return;
-    if (record->timestamp)
-        moveForward(state.latestTimestamp, *record->timestamp);
+    moveForward(state.latestTimestamp, record->timestamp);
     if (!state.sessionID)
         state.sessionID = record->sessionID;
     if (!state.agentID)
@@ -202,11 +194,6 @@ void applyLine(Scanner &scanner, PaddedText line, bool isSubagent, ClaudeSummary
         applyUserRecord(scanner, *record, state);
     else if (record->type == RecordFields::Type::Assistant)
         applyAssistantRecord(scanner, *record, state);
-}
-
-QDateTime utcDate(qint64 msecs)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 } // namespace
@@ -268,8 +255,7 @@ std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &pat
     const QString sessionID = resolveClaudeSessionID(state, sessionIDFallback, stem);
     if (state.messageCount < 1)
         return std::nullopt;
-    const qint64 modifiedAt = state.latestTimestamp.or_else([&] { return TranscriptScan::fileModifiedMsecs(path); })
-                                  .value_or(QDateTime::currentMSecsSinceEpoch());
+    const qint64 modifiedAt = SessionSummaryFields::modifiedAt(state, path);
     const QString fallbackTitle = u"Session "_s + TranscriptText::leftCharacters(sessionID, 8);
     QString title = state.firstUserText ? shortThreadTitle(*state.firstUserText) : QString();
 
@@ -284,14 +270,7 @@ std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &pat
     summary.transcriptPath = path;
     summary.projectPath = state.workingDirectory.value_or(projectFallback);
     summary.title = title.isEmpty() ? fallbackTitle : title;
-    summary.preview = state.firstUserText.value_or(QString());
-    summary.latestUserPreview = state.latestUserPreview.value_or(summary.preview);
-    summary.latestAssistantPreview = state.latestAssistantPreview;
-    summary.modifiedAt = utcDate(modifiedAt);
-    summary.lastUserMessageAt = utcDate(state.lastUserMessageAt.value_or(modifiedAt));
-    summary.lastMessageAt
-        = utcDate(state.lastMessageAt.or_else([&] { return state.lastUserMessageAt; }).value_or(modifiedAt));
-    summary.messageCount = state.messageCount;
+    SessionSummaryFields::fill(summary, state, modifiedAt);
     summary.kind = isSubagent ? ClaudeThreadKind::Subagent : ClaudeThreadKind::Primary;
     if (isSubagent)
         summary.parentSessionID = sessionID;

@@ -2,6 +2,7 @@
 
 #include "model/prompt_literals.h"
 #include "storage/claude_session_summary.h"
+#include "storage/session_summary_fields.h"
 #include "storage/transcript_json.h"
 #include "storage/transcript_records.h"
 #include "storage/transcript_scan.h"
@@ -9,6 +10,7 @@
 #include "storage/user_message_cleanup.h"
 
 using namespace Qt::StringLiterals;
+using SessionSummaryFields::moveForward;
 using TranscriptJson::SimdJson;
 using Element = simdjson::dom::element;
 using TranscriptScan::PaddedText;
@@ -17,12 +19,6 @@ using TranscriptScan::Scanner;
 namespace ClaudeStorageService {
 
 namespace {
-
-void moveForward(std::optional<qint64> &date, std::optional<qint64> candidate)
-{
-    if (candidate && (!date || *date < *candidate))
-        date = candidate;
-}
 
 std::optional<QString> trimmedString(const std::optional<Element> &value)
 {
@@ -211,11 +207,6 @@ void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
         applyResponseItem(scanner, *payload, timestamp, state);
 }
 
-QDateTime utcDate(qint64 msecs)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-}
-
 } // namespace
 
 void applyCodexSummaryLine(QByteArrayView line, CodexSummaryState &state)
@@ -253,22 +244,14 @@ std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path
     if (!opened || state.skipFile || !state.sessionID || !state.threadID || state.messageCount <= 0)
         return std::nullopt;
 
-    const qint64 modifiedAt = state.latestTimestamp.or_else([&] { return TranscriptScan::fileModifiedMsecs(path); })
-                                  .value_or(QDateTime::currentMSecsSinceEpoch());
+    const qint64 modifiedAt = SessionSummaryFields::modifiedAt(state, path);
     ClaudeThreadSummary summary;
     summary.id = *state.threadID;
     summary.sessionID = *state.sessionID;
     summary.transcriptPath = path;
     summary.projectPath = state.workingDirectory.value_or(u"Codex"_s);
     summary.title = codexThreadTitle(state, u"Codex session "_s + TranscriptText::leftCharacters(*state.sessionID, 8));
-    summary.preview = state.firstUserText.value_or(QString());
-    summary.latestUserPreview = state.latestUserPreview.value_or(summary.preview);
-    summary.latestAssistantPreview = state.latestAssistantPreview;
-    summary.modifiedAt = utcDate(modifiedAt);
-    summary.lastUserMessageAt = utcDate(state.lastUserMessageAt.value_or(modifiedAt));
-    summary.lastMessageAt
-        = utcDate(state.lastMessageAt.or_else([&] { return state.lastUserMessageAt; }).value_or(modifiedAt));
-    summary.messageCount = state.messageCount;
+    SessionSummaryFields::fill(summary, state, modifiedAt);
     summary.kind = state.isSubagent ? ClaudeThreadKind::Subagent : ClaudeThreadKind::Primary;
     summary.parentSessionID = state.parentSessionID;
     summary.agentID = state.agentID;

@@ -188,15 +188,24 @@ public:
         return value;
     }
 
-    std::optional<QString> optionalString(std::string_view key)
+    // The member's text as a view into the parsed document.
+    std::optional<std::string_view> optionalText(std::string_view key)
     {
         const auto value = present(key);
         if (!value)
             return std::nullopt;
         std::string_view text;
         if (value->get_string().get(text))
-            return fail<QString>();
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+            return fail<std::string_view>();
+        return text;
+    }
+
+    std::optional<QString> optionalString(std::string_view key)
+    {
+        const auto text = optionalText(key);
+        if (!text)
+            return std::nullopt;
+        return QString::fromUtf8(text->data(), qsizetype(text->size()));
     }
     QString requiredString(std::string_view key) { return required(optionalString(key)); }
 
@@ -228,13 +237,10 @@ public:
     // Whole seconds only: a fraction is not a date of this file.
     std::optional<QDateTime> optionalDate(std::string_view key)
     {
-        const auto value = present(key);
-        if (!value)
+        const auto text = optionalText(key);
+        if (!text)
             return std::nullopt;
-        std::string_view text;
-        if (value->get_string().get(text))
-            return fail<QDateTime>();
-        const auto msecs = IsoDate::parseMsecs(text, false);
+        const auto msecs = IsoDate::parseMsecs(*text, false);
         if (!msecs)
             return fail<QDateTime>();
         return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);

@@ -13,11 +13,6 @@ using namespace TranscriptFixtures;
 
 namespace {
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 QString sessionFile(const QByteArray &content, const QString &name = u"S1.jsonl"_s)
 {
     return TestEnvironment::writeFile(
@@ -53,22 +48,25 @@ TEST(ClaudeSessionSummary, SummarisesATurnAsTheCliWritesIt)
 {
     const auto summary = summarize(oneTurn());
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->id, u"S1"_s);
-    EXPECT_EQ(summary->sessionID, u"S1"_s);
-    EXPECT_EQ(summary->transcriptPath, sessionFile(oneTurn()));
-    EXPECT_EQ(summary->projectPath, u"/home/dev/projects/app"_s);
-    EXPECT_EQ(summary->title, u"Please edit a.txt for me"_s);
-    EXPECT_EQ(summary->preview, u"Please   edit\n a.txt for me now"_s);
-    EXPECT_EQ(summary->latestUserPreview, summary->preview);
-    EXPECT_EQ(summary->latestAssistantPreview, u"Done: a.txt is edited."_s);
-    EXPECT_EQ(summary->messageCount, 4) << "the prompt and three assistant records; the tool result is no message";
-    EXPECT_EQ(summary->modifiedAt, at("2026-01-31T09:00:05.000Z"));
-    EXPECT_EQ(summary->lastUserMessageAt, at("2026-01-31T09:00:01.000Z"));
-    EXPECT_EQ(summary->lastMessageAt, at("2026-01-31T09:00:05.000Z"));
-    EXPECT_EQ(summary->kind, ClaudeThreadKind::Primary);
-    EXPECT_FALSE(summary->parentSessionID);
-    EXPECT_FALSE(summary->agentID);
-    EXPECT_EQ(summary->provider, AIProvider::Claude);
+    EXPECT_EQ(*summary,
+        (ClaudeThreadSummary{
+            .id = u"S1"_s,
+            .sessionID = u"S1"_s,
+            .transcriptPath = sessionFile(oneTurn()),
+            .projectPath = u"/home/dev/projects/app"_s,
+            .title = u"Please edit a.txt for me"_s,
+            .preview = u"Please   edit\n a.txt for me now"_s,
+            .latestUserPreview = u"Please   edit\n a.txt for me now"_s,
+            .latestAssistantPreview = u"Done: a.txt is edited."_s,
+            .modifiedAt = at("2026-01-31T09:00:05.000Z"),
+            .lastUserMessageAt = at("2026-01-31T09:00:01.000Z"),
+            .lastMessageAt = at("2026-01-31T09:00:05.000Z"),
+            .messageCount = 4, // the prompt and three assistant records; the tool result is no message
+            .kind = ClaudeThreadKind::Primary,
+            .parentSessionID = std::nullopt,
+            .agentID = std::nullopt,
+            .provider = AIProvider::Claude,
+        }));
 }
 
 TEST(ClaudeSessionSummary, TranscriptsWithoutMessagesGiveNoSummary)

@@ -11,11 +11,6 @@ using namespace TranscriptFixtures;
 
 namespace {
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 QString rolloutPath()
 {
     return TestEnvironment::scratchHome()
@@ -53,22 +48,25 @@ TEST(CodexSessionSummary, SummarisesAMainSession)
             codexLine(u"event_msg"_s, u"2026-01-31T09:00:04.000Z"_s, { { "type"_L1, "task_complete"_L1 } }));
     const auto summary = summarize(content);
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->id, sessionId);
-    EXPECT_EQ(summary->sessionID, sessionId);
-    EXPECT_EQ(summary->transcriptPath, rolloutPath());
-    EXPECT_EQ(summary->projectPath, u"/home/dev/projects/app"_s);
-    EXPECT_EQ(summary->title, u"say hi to the team"_s);
-    EXPECT_EQ(summary->preview, u"say hi to the team"_s);
-    EXPECT_EQ(summary->latestUserPreview, u"say hi to the team"_s);
-    EXPECT_EQ(summary->latestAssistantPreview, u"hi from the mock"_s);
-    EXPECT_EQ(summary->messageCount, 3) << "commentary counts; developer and injected context do not";
-    EXPECT_EQ(summary->modifiedAt, at("2026-01-31T09:00:04.000Z"));
-    EXPECT_EQ(summary->lastUserMessageAt, at("2026-01-31T09:00:01.000Z"));
-    EXPECT_EQ(summary->lastMessageAt, at("2026-01-31T09:00:03.000Z"));
-    EXPECT_EQ(summary->kind, ClaudeThreadKind::Primary);
-    EXPECT_FALSE(summary->parentSessionID);
-    EXPECT_FALSE(summary->agentID);
-    EXPECT_EQ(summary->provider, AIProvider::Codex);
+    EXPECT_EQ(*summary,
+        (ClaudeThreadSummary{
+            .id = sessionId,
+            .sessionID = sessionId,
+            .transcriptPath = rolloutPath(),
+            .projectPath = u"/home/dev/projects/app"_s,
+            .title = u"say hi to the team"_s,
+            .preview = u"say hi to the team"_s,
+            .latestUserPreview = u"say hi to the team"_s,
+            .latestAssistantPreview = u"hi from the mock"_s,
+            .modifiedAt = at("2026-01-31T09:00:04.000Z"),
+            .lastUserMessageAt = at("2026-01-31T09:00:01.000Z"),
+            .lastMessageAt = at("2026-01-31T09:00:03.000Z"),
+            .messageCount = 3, // commentary counts; developer text and injected context do not
+            .kind = ClaudeThreadKind::Primary,
+            .parentSessionID = std::nullopt,
+            .agentID = std::nullopt,
+            .provider = AIProvider::Codex,
+        }));
 }
 
 TEST(CodexSessionSummary, SessionMetaDecidesIdentity)

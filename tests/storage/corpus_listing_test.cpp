@@ -34,11 +34,6 @@ void copyCorpus()
     }
 }
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 QStringList ids(const ClaudeThreadFolder &folder)
 {
     QStringList result;

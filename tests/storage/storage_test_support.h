@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/claude_thread_summary.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -23,6 +25,26 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 inline void PrintTo(const QDateTime &date, std::ostream *out)
 {
     *out << date.toString(Qt::ISODateWithMs).toStdString();
+}
+
+inline void PrintTo(const ClaudeThreadSummary &s, std::ostream *out)
+{
+    const auto optional = [](const std::optional<QString> &text) { return text ? text->toStdString() : "(none)"; };
+    *out << "{id " << s.id.toStdString() << ", session " << s.sessionID.toStdString() << ", path "
+         << s.transcriptPath.toStdString() << ", project " << s.projectPath.toStdString() << ", title "
+         << s.title.toStdString() << ", preview " << s.preview.toStdString() << ", user "
+         << s.latestUserPreview.toStdString() << ", assistant " << s.latestAssistantPreview.toStdString()
+         << ", modified " << s.modifiedAt.toString(Qt::ISODateWithMs).toStdString() << ", last user "
+         << s.lastUserMessageAt.toString(Qt::ISODateWithMs).toStdString() << ", last "
+         << s.lastMessageAt.toString(Qt::ISODateWithMs).toStdString() << ", count " << s.messageCount << ", kind "
+         << int(s.kind) << ", parent " << optional(s.parentSessionID) << ", agent " << optional(s.agentID)
+         << ", provider " << int(s.provider) << '}';
+}
+
+// A UTC date from an ISO 8601 text, with or without milliseconds.
+inline QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
 }
 
 inline QJsonObject jsonObject(const char *text)

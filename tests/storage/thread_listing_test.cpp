@@ -26,11 +26,6 @@ QString projectsRoot()
     return home() + u"/.claude/projects"_s;
 }
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
 // One user message and one answer of a session working in cwd.
 QByteArray session(const QString &sessionId, const QString &cwd, const QString &time, const QString &text = u"hello"_s)
 {

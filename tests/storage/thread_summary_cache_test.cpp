@@ -12,11 +12,6 @@ using namespace ClaudeStorageService;
 
 namespace {
 
-QDateTime at(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
-
 CachedThreadSummary cachedSummary()
 {
     return {
