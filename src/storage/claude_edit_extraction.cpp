@@ -244,6 +244,11 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &rec
         counts && (counts->additions > 0 || counts->deletions > 0))
         return ExtractedFileEdit{ *path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };
 
+    // The success phrases speak for the tool that wrote the file. The output of a known tool that
+    // does not edit (a file read, a search, a command) may hold the same words without having
+    // changed anything.
+    if (toolUse && !isEditToolName(toolUse->name))
+        return std::nullopt;
     const QString lowered = resultText.toLower();
     static constexpr std::array successPhrases{ "updated successfully"_L1, "created successfully"_L1,
         "has been updated"_L1, "file created successfully"_L1 };

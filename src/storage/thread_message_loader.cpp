@@ -5,6 +5,7 @@
 #include "storage/codex_rollout_reader.h"
 #include "storage/thread_listing.h"
 #include "storage/transcript_line_reader.h"
+#include "storage/transcript_scan.h"
 
 #include <QLocale>
 
@@ -39,6 +40,40 @@ std::optional<QString> historyNoticeText(bool readFromWindow, qsizetype shown, q
     return std::nullopt;
 }
 
+// Claude Code writes many bookkeeping records beside the conversation (request shapes, prompt
+// snapshots, attachments), often most of a file's bytes. A quick scan of each line tells whether
+// its record can make a message, a run or a usage total; only such records are decoded in full.
+// Of the others a subagent thread keeps the uuid, as the record step would.
+bool needsFullDecoding(TranscriptScan::Scanner &scanner, QByteArrayView line, const ClaudeThreadSummary &thread,
+    TranscriptParseState &state)
+{
+    std::string_view type;
+    std::string_view uuid;
+    bool reportsUsage = false;
+    const bool wellFormed = scanner.forEachMember(
+        TranscriptScan::PaddedText(line.data(), size_t(line.size())), [&](std::string_view key, auto value) {
+            if (key == "type") {
+                if (value.get_string().get(type) != simdjson::SUCCESS)
+                    type = {};
+            } else if (key == "uuid") {
+                if (value.get_string().get(uuid) != simdjson::SUCCESS)
+                    uuid = {};
+            } else if (key == "message") {
+                simdjson::ondemand::object message;
+                reportsUsage = reportsUsage
+                    || (!value.get_object().get(message) && !message.find_field_unordered("usage").error());
+            }
+            return true;
+        });
+    if (!wellFormed || reportsUsage)
+        return true; // a line that is no JSON object is left to the full decoder, which skips it
+    if (type == "assistant" || type == "user" || type == "system" || type == "progress")
+        return true;
+    if (thread.kind == ClaudeThreadKind::Subagent && !uuid.empty())
+        state.seenRecordUUIDs.insert(TranscriptScan::toQString(uuid));
+    return false;
+}
+
 ThreadMessagesLoadResult loadClaudeTranscript(
     const ClaudeThreadSummary &thread, const ThreadMessageLoadOptions &options)
 {
@@ -47,7 +82,10 @@ ThreadMessagesLoadResult loadClaudeTranscript(
         return {};
     const TranscriptHistoryWindow window{ options.messageLimit, options.messageTrimBatch };
     TranscriptParseState state;
+    TranscriptScan::Scanner scanner;
     while (const auto line = reader.nextLine()) {
+        if (!needsFullDecoding(scanner, *line, thread, state))
+            continue;
         if (const auto record = JsonAccess::parseObject(*line))
             parseClaudeTranscript(*record, thread, window, state);
     }

@@ -149,6 +149,27 @@ TEST_F(ThreadMessageLoader, SubagentKeepsItsUnfinishedRun)
     EXPECT_EQ(primary.cliContextInputTokens, 15);
 }
 
+// Records that make no message are only scanned, yet keep what the record step takes from them:
+// a subagent's uuid and a usage total.
+TEST_F(ThreadMessageLoader, BookkeepingRecordsStillCount)
+{
+    const QByteArray content
+        = R"({"type":"attachment","uuid":"dup","attachment":{"type":"skill_listing","content":"long"}})"
+          "\n"
+          R"({"type":"user","uuid":"dup","message":{"role":"user","content":"hidden in a subagent"}})"
+          "\n"
+          R"({"type":"api-request","message":{"usage":{"input_tokens":7}}})"
+          "\n"
+          R"({"type":"user","uuid":"fresh","message":{"role":"user","content":"shown"}})"
+          "\n";
+    const auto subagent
+        = loadThreadMessages(claudeThread(content, ClaudeThreadKind::Subagent), ThreadMessageLoadOptions::complete());
+    ASSERT_EQ(subagent.messages.size(), 1);
+    EXPECT_EQ(subagent.messages[0].text, u"shown"_s);
+    EXPECT_EQ(subagent.cliContextInputTokens, 7);
+    EXPECT_EQ(loadThreadMessages(claudeThread(content), ThreadMessageLoadOptions::complete()).messages.size(), 2);
+}
+
 TEST_F(ThreadMessageLoader, TextBesideToolCallsIsInterimNarration)
 {
     const QByteArray content
