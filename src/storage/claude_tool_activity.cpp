@@ -131,18 +131,7 @@ std::optional<QString> toolActivityLine(const ParsedToolUse &toolUse)
 
 std::optional<QString> tagContent(const QString &text, const QString &tag)
 {
-    const QString opening = u'<' + tag + u'>';
-    const qsizetype open = text.indexOf(opening);
-    if (open < 0)
-        return std::nullopt;
-    const qsizetype contentStart = open + opening.size();
-    const qsizetype close = text.indexOf(u"</"_s + tag + u'>', contentStart);
-    if (close < 0)
-        return std::nullopt;
-    QString content = text.mid(contentStart, close - contentStart).trimmed();
-    if (content.isEmpty())
-        return std::nullopt;
-    return content;
+    return TranscriptText::trimmedTextBetween(text, QString(u'<' + tag + u'>'), QString(u"</"_s + tag + u'>'));
 }
 
 std::optional<ChatMessage::TaskNotificationInfo> parseTaskNotification(const QString &text)

@@ -86,4 +86,19 @@ QString previewForm(const QString &text)
     return leftCharacters(preview, previewCharacterLimit);
 }
 
+std::optional<QString> trimmedTextBetween(const QString &text, QStringView open, QStringView close)
+{
+    const qsizetype opening = text.indexOf(open);
+    if (opening < 0)
+        return std::nullopt;
+    const qsizetype begin = opening + open.size();
+    const qsizetype closing = text.indexOf(close, begin);
+    if (closing < 0)
+        return std::nullopt;
+    QString between = text.mid(begin, closing - begin).trimmed();
+    if (between.isEmpty())
+        return std::nullopt;
+    return between;
+}
+
 } // namespace TranscriptText

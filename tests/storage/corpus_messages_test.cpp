@@ -1,13 +1,12 @@
 // Every session of the corpus written by the real, pinned CLIs (tests/fixtures/corpus) opened as
 // the conversation pane shows it.
 
+#include "corpus_fixture.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -17,35 +16,11 @@ using namespace ClaudeStorageService;
 
 namespace {
 
-void copyCorpus()
-{
-    const QDir corpus(TestEnvironment::fixturePath(u"corpus"_s));
-    for (const QString &tree : { u".claude"_s, u".codex"_s }) {
-        QDirIterator it(
-            corpus.filePath(tree), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            QFile file(it.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << it.filePath().toStdString();
-            TestEnvironment::writeFile(
-                TestEnvironment::scratchHome() + u'/' + corpus.relativeFilePath(it.filePath()), file.readAll());
-        }
-    }
-}
-
 QList<ClaudeThreadFolder> g_folders;
 
 const ClaudeThreadSummary &thread(const QString &id)
 {
-    for (const ClaudeThreadFolder &folder : g_folders) {
-        for (const ClaudeThreadSummary &summary : folder.threads) {
-            if (summary.id == id)
-                return summary;
-        }
-    }
-    static const ClaudeThreadSummary none;
-    ADD_FAILURE() << "no thread " << id.toStdString();
-    return none;
+    return corpusThread(g_folders, id);
 }
 
 // The corpus listed once per test, as the view model lists it.
@@ -54,7 +29,7 @@ class CorpusMessages : public testing::Test
 protected:
     void SetUp() override
     {
-        copyCorpus();
+        copyCorpusToHome();
         g_folders = loadThreadSummaries();
     }
 };
