@@ -8,6 +8,7 @@
 #include "storage/codex_session_summary.h"
 #include "storage/transcript_line_reader.h"
 #include "storage/transcript_records.h"
+#include "storage/transcript_scan.h"
 #include "storage/user_message_cleanup.h"
 
 #include <QJsonArray>
@@ -191,6 +192,31 @@ void applyResponseItem(const QJsonObject &record, const QJsonObject &payload, co
         plainMessage(ChatMessage::Role::Assistant, std::move(trimmed), recordTime, {}, state, thread), options, state);
 }
 
+// Tool output is most of a rollout's bytes, and matters only for the images it carries. A quick
+// scan of a line that names no image tells whether it is such an output, which is then passed
+// over without being decoded.
+bool isToolOutputWithoutImages(TranscriptScan::Scanner &scanner, QByteArrayView line)
+{
+    if (line.contains(QByteArrayView("\"image_url\"")))
+        return false;
+    bool responseItem = false;
+    bool toolOutput = false;
+    const bool wellFormed = scanner.forEachMember(
+        TranscriptScan::PaddedText(line.data(), size_t(line.size())), [&](std::string_view key, auto value) {
+            if (key == "type") {
+                responseItem = TranscriptScan::stringValue(value) == "response_item";
+            } else if (key == "payload") {
+                simdjson::ondemand::object payload;
+                std::string_view type;
+                toolOutput = !value.get_object().get(payload)
+                    && !payload.find_field_unordered("type").get_string().get(type)
+                    && (type == "function_call_output" || type == "custom_tool_call_output");
+            }
+            return true;
+        });
+    return wellFormed && responseItem && toolOutput;
+}
+
 ThreadMessagesLoadResult readCodexRollout(const ClaudeThreadSummary &thread, const ThreadMessageLoadOptions &options)
 {
     std::optional<qint64> window;
@@ -200,8 +226,11 @@ ThreadMessagesLoadResult readCodexRollout(const ClaudeThreadSummary &thread, con
     if (!reader.isOpen())
         return {};
     CodexLoadState state;
-    while (const auto line = reader.nextLine())
-        parseCodexRollout(*line, options, thread, state);
+    TranscriptScan::Scanner scanner;
+    while (const auto line = reader.nextLine()) {
+        if (passesPrefilter(*line) && !isToolOutputWithoutImages(scanner, *line))
+            parseCodexRollout(*line, options, thread, state);
+    }
     flushCodexRun(QString(), std::nullopt, options, thread, state);
 
     if (state.messages.isEmpty() && reader.startOffset() != 0 && thread.messageCount > 0) {

@@ -7,6 +7,8 @@
 #include "storage/transcript_line_reader.h"
 #include "storage/transcript_scan.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <algorithm>
@@ -40,36 +42,54 @@ std::optional<QString> historyNoticeText(bool readFromWindow, qsizetype shown, q
     return std::nullopt;
 }
 
+// A record as Qt JSON, built from the simdjson document: faster than a second parse of the line,
+// above all for the escape-rich strings of tool output and file contents.
+QJsonValue toQtJson(simdjson::dom::element element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        QJsonObject object;
+        for (const auto [key, value] : simdjson::dom::object(element))
+            object.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), toQtJson(value));
+        return object;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        QJsonArray array;
+        for (const simdjson::dom::element value : simdjson::dom::array(element))
+            array.append(toQtJson(value));
+        return array;
+    }
+    case simdjson::dom::element_type::STRING:
+        return TranscriptScan::toQString(element.get_string().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return qint64(element.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(element.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return element.get_double().value_unsafe();
+    case simdjson::dom::element_type::BOOL:
+        return element.get_bool().value_unsafe();
+    case simdjson::dom::element_type::NULL_VALUE:
+        return QJsonValue::Null;
+    }
+    return {};
+}
+
 // Claude Code writes many bookkeeping records beside the conversation (request shapes, prompt
-// snapshots, attachments), often most of a file's bytes. A quick scan of each line tells whether
-// its record can make a message, a run or a usage total; only such records are decoded in full.
-// Of the others a subagent thread keeps the uuid, as the record step would.
-bool needsFullDecoding(TranscriptScan::Scanner &scanner, QByteArrayView line, const ClaudeThreadSummary &thread,
-    TranscriptParseState &state)
+// snapshots, attachments), often most of a file's bytes. Only records that can make a message, a
+// run or a usage total go through the record step; of the others a subagent thread keeps the
+// uuid, as the record step would.
+bool needsRecordStep(simdjson::dom::element record, const ClaudeThreadSummary &thread, TranscriptParseState &state)
 {
     std::string_view type;
-    std::string_view uuid;
-    bool reportsUsage = false;
-    const bool wellFormed = scanner.forEachMember(
-        TranscriptScan::PaddedText(line.data(), size_t(line.size())), [&](std::string_view key, auto value) {
-            if (key == "type") {
-                if (value.get_string().get(type) != simdjson::SUCCESS)
-                    type = {};
-            } else if (key == "uuid") {
-                if (value.get_string().get(uuid) != simdjson::SUCCESS)
-                    uuid = {};
-            } else if (key == "message") {
-                simdjson::ondemand::object message;
-                reportsUsage = reportsUsage
-                    || (!value.get_object().get(message) && !message.find_field_unordered("usage").error());
-            }
-            return true;
-        });
-    if (!wellFormed || reportsUsage)
-        return true; // a line that is no JSON object is left to the full decoder, which skips it
-    if (type == "assistant" || type == "user" || type == "system" || type == "progress")
+    if (!record.at_key("type").get_string().get(type)
+        && (type == "assistant" || type == "user" || type == "system" || type == "progress"))
         return true;
-    if (thread.kind == ClaudeThreadKind::Subagent && !uuid.empty())
+    simdjson::dom::object message;
+    if (!record.at_key("message").get_object().get(message) && !message.at_key("usage").error())
+        return true;
+    std::string_view uuid;
+    if (thread.kind == ClaudeThreadKind::Subagent && !record.at_key("uuid").get_string().get(uuid) && !uuid.empty())
         state.seenRecordUUIDs.insert(TranscriptScan::toQString(uuid));
     return false;
 }
@@ -84,10 +104,14 @@ ThreadMessagesLoadResult loadClaudeTranscript(
     TranscriptParseState state;
     TranscriptScan::Scanner scanner;
     while (const auto line = reader.nextLine()) {
-        if (!needsFullDecoding(scanner, *line, thread, state))
-            continue;
-        if (const auto record = JsonAccess::parseObject(*line))
+        const auto root = scanner.parse(TranscriptScan::PaddedText(line->data(), size_t(line->size())));
+        if (root && root->is_object()) {
+            if (needsRecordStep(*root, thread, state))
+                parseClaudeTranscript(toQtJson(*root).toObject(), thread, window, state);
+        } else if (const auto record = JsonAccess::parseObject(*line)) {
+            // What simdjson refuses but Qt reads (an integer beyond 64 bits, say).
             parseClaudeTranscript(*record, thread, window, state);
+        }
     }
 
     if (thread.kind == ClaudeThreadKind::Subagent && state.openRun) {

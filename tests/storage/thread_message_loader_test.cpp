@@ -170,6 +170,25 @@ TEST_F(ThreadMessageLoader, BookkeepingRecordsStillCount)
     EXPECT_EQ(loadThreadMessages(claudeThread(content), ThreadMessageLoadOptions::complete()).messages.size(), 2);
 }
 
+TEST_F(ThreadMessageLoader, LinesReadAsTheJsonParserReadsThem)
+{
+    const QByteArray content
+        = R"({"type":"user","uuid":"a","n":18446744073709551616,"message":{"content":"big number"}})"
+          "\n"
+          R"({"type":"user","uuid":"b","message":{"content":"one"},"message":{"content":"two"}})"
+          "\n"
+          R"({"type":"user","uuid":"c","n":1e400,"message":{"content":"no number"}})"
+          "\n"
+          "{\"type\":\"user\",\"message\":{\"content\":\"bad \xff byte\"}}\n"
+          R"({"type":"user","uuid":"d","message":{"content":"x\u0000y"}})"
+          "\n";
+    const auto result = loadThreadMessages(claudeThread(content), ThreadMessageLoadOptions::complete());
+    QStringList texts;
+    for (const ChatMessage &message : result.messages)
+        texts.append(message.text);
+    EXPECT_EQ(texts, (QStringList{ u"big number"_s, u"two"_s, u"x"_s + QChar(0) + u"y"_s }));
+}
+
 TEST_F(ThreadMessageLoader, TextBesideToolCallsIsInterimNarration)
 {
     const QByteArray content
