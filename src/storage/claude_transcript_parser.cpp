@@ -308,13 +308,22 @@ void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary 
 
 void appendAssistantTextLogLines(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run)
 {
-    QString normalised = text;
-    normalised.replace("\r\n"_L1, "\n"_L1);
+    // Line breaks are any of the newline characters (a "\r\n" pair included, which leaves an empty
+    // line between its two halves that is dropped like every empty line).
+    const auto isNewline = [](QChar c) {
+        const char16_t code = c.unicode();
+        return code == u'\n' || code == u'\r' || code == 0x0B || code == 0x0C || code == 0x85 || code == 0x2028
+            || code == 0x2029;
+    };
     QStringList lines;
-    for (const QStringView line : QStringView(normalised).tokenize(u'\n')) {
-        const QStringView trimmed = line.trimmed();
+    qsizetype start = 0;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && !isNewline(text[index]))
+            continue;
+        const QStringView trimmed = QStringView(text).sliced(start, index - start).trimmed();
         if (!trimmed.isEmpty())
             lines.append(trimmed.toString());
+        start = index + 1;
     }
     if (lines.isEmpty())
         return;
