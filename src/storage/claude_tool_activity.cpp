@@ -39,16 +39,6 @@ QStringList commandWords(const QString &command)
     return words;
 }
 
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 } // namespace
 
 bool isEditToolName(const QString &toolName)
@@ -66,7 +56,7 @@ bool isEditToolName(const QString &toolName)
 
 std::optional<QString> activityFileName(const std::optional<QString> &path, const QString &command)
 {
-    if (const auto trimmed = nonBlankTrimmed(path)) {
+    if (const auto trimmed = TranscriptText::nonBlankTrimmed(path)) {
         const QString component = PathText::lastPathComponent(*trimmed);
         return component.isEmpty() ? *trimmed : component;
     }
@@ -97,7 +87,7 @@ QString toolRunDescription(const ParsedToolUse &toolUse)
     if (!command.isEmpty())
         return command;
     const QString name = toolUse.name.trimmed();
-    if (const auto path = nonBlankTrimmed(toolUse.path))
+    if (const auto path = TranscriptText::nonBlankTrimmed(toolUse.path))
         return name.isEmpty() ? *path : name + u' ' + *path;
     if (!name.isEmpty())
         return name;
@@ -116,7 +106,7 @@ std::optional<QString> toolActivityLine(const ParsedToolUse &toolUse)
         return argument ? u"Searching "_s + *argument : u"Searching project"_s;
     }
     if (name == "ls"_L1 || name == "list"_L1) {
-        const auto path = nonBlankTrimmed(toolUse.path);
+        const auto path = TranscriptText::nonBlankTrimmed(toolUse.path);
         return path ? u"Searching "_s + *path : u"Searching project"_s;
     }
     if (isEditToolName(name)) {

@@ -86,6 +86,16 @@ QString previewForm(const QString &text)
     return leftCharacters(preview, previewCharacterLimit);
 }
 
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 std::optional<QString> trimmedTextBetween(const QString &text, QStringView open, QStringView close)
 {
     const qsizetype opening = text.indexOf(open);
@@ -95,10 +105,7 @@ std::optional<QString> trimmedTextBetween(const QString &text, QStringView open,
     const qsizetype closing = text.indexOf(close, begin);
     if (closing < 0)
         return std::nullopt;
-    QString between = text.mid(begin, closing - begin).trimmed();
-    if (between.isEmpty())
-        return std::nullopt;
-    return between;
+    return nonBlankTrimmed(text.mid(begin, closing - begin));
 }
 
 } // namespace TranscriptText
