@@ -16,6 +16,9 @@ struct Options {
     int codexPercent = 25; // share of the sessions that are Codex rollouts
     int subagentPercent = 20; // share of the Claude sessions that spawned subagents
     int projects = 40;
+    // Size of the large text blobs (tool output, file contents, prompt snapshots) in percent of
+    // what the CLIs write; lower values give more, smaller turns per megabyte.
+    int blobPercent = 100;
     quint64 seed = 20260131;
 
     bool operator==(const Options &) const = default;

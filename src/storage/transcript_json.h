@@ -5,6 +5,8 @@
 // whole transcript files, which must not build a Qt object for every line. Only .cpp files of this
 // area include this header.
 
+#include "storage/transcript_text.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -126,12 +128,7 @@ template <class J> std::optional<QString> blockText(const typename J::Value &blo
         if (!text)
             text = stringMember<J>(block, "text"_L1);
     }
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    return TranscriptText::nonBlankTrimmed(text);
 }
 
 template <class J> bool isListOfObjects(const typename J::Value &array)

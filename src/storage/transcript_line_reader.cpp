@@ -15,6 +15,20 @@ TranscriptLineReader::TranscriptLineReader(const QString &path, qsizetype chunkS
     m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
 }
 
+TranscriptLineReader::TranscriptLineReader(
+    const QString &path, qsizetype chunkSize, std::optional<qint64> tailWindowBytes)
+    : TranscriptLineReader(path, chunkSize)
+{
+    if (!m_buffer || !tailWindowBytes)
+        return;
+    const qint64 size = m_file.size();
+    m_startOffset = qMax<qint64>(size - qMax<qint64>(*tailWindowBytes, 0), 0);
+    if (m_startOffset > 0) {
+        m_file.seek(m_startOffset); // a failing seek reads from where the file stands
+        m_skipCutLine = true;
+    }
+}
+
 std::optional<QByteArrayView> TranscriptLineReader::nextLine()
 {
     if (!m_buffer)
@@ -28,6 +42,8 @@ std::optional<QByteArrayView> TranscriptLineReader::nextLine()
             m_scanned = lineEnd + 1;
         } else if (m_atEnd || !fill()) {
             m_atEnd = true;
+            if (m_skipCutLine)
+                return std::nullopt; // the cut line never ended
             data = m_buffer.get(); // fill() may have moved the bytes
             if (m_begin == m_end)
                 return std::nullopt;
@@ -38,6 +54,10 @@ std::optional<QByteArrayView> TranscriptLineReader::nextLine()
         }
         const qsizetype lineBegin = m_begin;
         m_begin = m_scanned;
+        if (m_skipCutLine) {
+            m_skipCutLine = false;
+            continue;
+        }
         qsizetype length = lineEnd - lineBegin;
         if (length > 0 && data[lineBegin + length - 1] == '\r')
             --length;

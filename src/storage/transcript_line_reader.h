@@ -19,6 +19,15 @@ public:
 
     explicit TranscriptLineReader(const QString &path, qsizetype chunkSize = defaultChunkSize);
 
+    // Reads only the last tailWindowBytes bytes of the file when given (absent: all of it). A window
+    // that starts after the file's first byte starts inside a line, taken to be cut: everything up
+    // to and including the first line feed is dropped, and a window without a line feed yields no
+    // line at all.
+    TranscriptLineReader(const QString &path, qsizetype chunkSize, std::optional<qint64> tailWindowBytes);
+
+    // Where reading started: 0, or the start of the tail window.
+    qint64 startOffset() const { return m_startOffset; }
+
     // False when the file could not be opened; nextLine() then returns nothing.
     bool isOpen() const { return m_file.isOpen(); }
 
@@ -38,4 +47,6 @@ private:
     qsizetype m_scanned = 0; // no line feed in [m_begin, m_scanned)
     qsizetype m_end = 0; // end of the bytes read so far
     bool m_atEnd = false;
+    qint64 m_startOffset = 0;
+    bool m_skipCutLine = false;
 };

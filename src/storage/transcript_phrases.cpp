@@ -21,17 +21,8 @@ std::optional<QString> relayTargetAgentID(const QString &userText)
     const QString text = userText.trimmed();
     if (!text.contains(PromptLiterals::subagentRelayOpen))
         return std::nullopt;
-    const qsizetype open = text.indexOf(PromptLiterals::relayAgentIdOpen);
-    if (open < 0)
-        return std::nullopt;
-    const qsizetype begin = open + PromptLiterals::relayAgentIdOpen.size();
-    const qsizetype close = text.indexOf(PromptLiterals::relayAgentIdClose, begin);
-    if (close < 0)
-        return std::nullopt;
-    QString id = text.mid(begin, close - begin).trimmed();
-    if (id.isEmpty())
-        return std::nullopt;
-    return id;
+    return TranscriptText::trimmedTextBetween(
+        text, QString(PromptLiterals::relayAgentIdOpen), QString(PromptLiterals::relayAgentIdClose));
 }
 
 namespace {

@@ -86,4 +86,26 @@ QString previewForm(const QString &text)
     return leftCharacters(preview, previewCharacterLimit);
 }
 
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<QString> trimmedTextBetween(const QString &text, QStringView open, QStringView close)
+{
+    const qsizetype opening = text.indexOf(open);
+    if (opening < 0)
+        return std::nullopt;
+    const qsizetype begin = opening + open.size();
+    const qsizetype closing = text.indexOf(close, begin);
+    if (closing < 0)
+        return std::nullopt;
+    return nonBlankTrimmed(text.mid(begin, closing - begin));
+}
+
 } // namespace TranscriptText

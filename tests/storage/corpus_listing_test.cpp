@@ -1,5 +1,6 @@
 // The listing over transcripts written by the real, pinned CLIs (tests/fixtures/corpus).
 
+#include "corpus_fixture.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_summary_cache.h"
 #include "storage_test_support.h"
@@ -16,43 +17,12 @@ using namespace ClaudeStorageService;
 
 namespace {
 
-// The corpus's .claude and .codex trees copied into the test's home, where CLAUDE_CONFIG_DIR and
-// CODEX_HOME point.
-void copyCorpus()
-{
-    const QDir corpus(TestEnvironment::fixturePath(u"corpus"_s));
-    for (const QString &tree : { u".claude"_s, u".codex"_s }) {
-        QDirIterator it(
-            corpus.filePath(tree), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            QFile file(it.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << it.filePath().toStdString();
-            TestEnvironment::writeFile(
-                TestEnvironment::scratchHome() + u'/' + corpus.relativeFilePath(it.filePath()), file.readAll());
-        }
-    }
-}
-
 QStringList ids(const ClaudeThreadFolder &folder)
 {
     QStringList result;
     for (const ClaudeThreadSummary &thread : folder.threads)
         result.append(thread.id);
     return result;
-}
-
-const ClaudeThreadSummary &thread(const QList<ClaudeThreadFolder> &folders, const QString &id)
-{
-    for (const ClaudeThreadFolder &folder : folders) {
-        for (const ClaudeThreadSummary &summary : folder.threads) {
-            if (summary.id == id)
-                return summary;
-        }
-    }
-    static const ClaudeThreadSummary none;
-    ADD_FAILURE() << "no thread " << id.toStdString();
-    return none;
 }
 
 const QString subagentSession = u"ec2b5257-0702-4d38-92bd-3e662e996584"_s;
@@ -62,7 +32,7 @@ const QString subagentID = u"a8bfd5bd55c67c2b7"_s;
 
 TEST(CorpusListing, ListsEverySessionOfTheRealClisByProjectNewestFirst)
 {
-    copyCorpus();
+    copyCorpusToHome();
     const QList<ClaudeThreadFolder> folders = loadThreadSummaries();
     ASSERT_EQ(folders.size(), 4);
 
@@ -86,12 +56,12 @@ TEST(CorpusListing, ListsEverySessionOfTheRealClisByProjectNewestFirst)
 
 TEST(CorpusListing, SummariesHoldWhatTheTranscriptsSay)
 {
-    copyCorpus();
+    copyCorpusToHome();
     const QList<ClaudeThreadFolder> folders = loadThreadSummaries();
 
     // A Write and an Edit round trip: the prompt and four assistant records; tool results are no
     // messages.
-    const ClaudeThreadSummary &edit = thread(folders, u"b7c61f0b-a763-4625-acbb-28fab92e3d90"_s);
+    const ClaudeThreadSummary &edit = corpusThread(folders, u"b7c61f0b-a763-4625-acbb-28fab92e3d90"_s);
     EXPECT_EQ(edit.title, u"Add a greeting file, then"_s);
     EXPECT_EQ(edit.preview, u"Add a greeting file, then make it friendlier"_s);
     EXPECT_EQ(edit.latestAssistantPreview, u"Created `src/greeting.txt` and made the greeting friendlier."_s);
@@ -102,19 +72,19 @@ TEST(CorpusListing, SummariesHoldWhatTheTranscriptsSay)
     EXPECT_EQ(edit.kind, ClaudeThreadKind::Primary);
 
     // The API error answer ends with no "end_turn": counted, but no answer preview.
-    const ClaudeThreadSummary &apiError = thread(folders, u"8c767095-a8de-469c-9da1-5367d671b8e1"_s);
+    const ClaudeThreadSummary &apiError = corpusThread(folders, u"8c767095-a8de-469c-9da1-5367d671b8e1"_s);
     EXPECT_EQ(apiError.messageCount, 2);
     EXPECT_EQ(apiError.latestAssistantPreview, QString());
     EXPECT_EQ(apiError.lastMessageAt, at("2026-12-16T05:00:21.930Z"));
 
     // Two turns in two processes append to one file.
-    const ClaudeThreadSummary &resumed = thread(folders, u"3b2b3e7c-6783-430d-a336-813fa7b06466"_s);
+    const ClaudeThreadSummary &resumed = corpusThread(folders, u"3b2b3e7c-6783-430d-a336-813fa7b06466"_s);
     EXPECT_EQ(resumed.title, u"Remember the number 42"_s);
     EXPECT_EQ(resumed.latestUserPreview, u"What was the number?"_s);
     EXPECT_EQ(resumed.latestAssistantPreview, u"It was 42."_s);
     EXPECT_EQ(resumed.messageCount, 4);
 
-    const ClaudeThreadSummary &subagent = thread(folders, subagentSession + u"::subagent::"_s + subagentID);
+    const ClaudeThreadSummary &subagent = corpusThread(folders, subagentSession + u"::subagent::"_s + subagentID);
     EXPECT_EQ(subagent.kind, ClaudeThreadKind::Subagent);
     EXPECT_EQ(subagent.sessionID, subagentSession);
     EXPECT_EQ(subagent.parentSessionID, subagentSession);
@@ -125,7 +95,7 @@ TEST(CorpusListing, SummariesHoldWhatTheTranscriptsSay)
     EXPECT_EQ(subagent.provider, AIProvider::Claude);
 
     // Codex: the developer text and the injected environment are no messages.
-    const ClaudeThreadSummary &appServer = thread(folders, u"01a27d39-4d60-7d41-8aad-98f82f83bc27"_s);
+    const ClaudeThreadSummary &appServer = corpusThread(folders, u"01a27d39-4d60-7d41-8aad-98f82f83bc27"_s);
     EXPECT_EQ(appServer.sessionID, appServer.id);
     EXPECT_EQ(appServer.projectPath, u"/home/dev/projects/api-server"_s);
     EXPECT_EQ(appServer.title, u"Where is the entry point?"_s);
@@ -133,7 +103,7 @@ TEST(CorpusListing, SummariesHoldWhatTheTranscriptsSay)
     EXPECT_EQ(appServer.latestAssistantPreview, u"It prints api."_s);
     EXPECT_EQ(appServer.messageCount, 4);
     EXPECT_EQ(appServer.provider, AIProvider::Codex);
-    const ClaudeThreadSummary &patch = thread(folders, u"01a27d39-3fbc-79a3-9917-ed037191e218"_s);
+    const ClaudeThreadSummary &patch = corpusThread(folders, u"01a27d39-3fbc-79a3-9917-ed037191e218"_s);
     EXPECT_EQ(patch.latestAssistantPreview, u"Added CHANGELOG.md."_s);
     EXPECT_EQ(patch.messageCount, 2);
 }
@@ -143,7 +113,7 @@ TEST(CorpusListing, SessionFoldersAreFoundFromTheProjectPath)
     // The CLI names a project's folder after its path with every character outside A-Z, a-z and 0-9
     // replaced by '-': a session's subagents are found from its project path alone, also for a
     // folder with dots, underscores and spaces.
-    copyCorpus();
+    copyCorpusToHome();
     const QString root = claudeProjectsDirectory().constFirst();
     for (const ClaudeThreadFolder &folder : loadThreadSummaries()) {
         for (const ClaudeThreadSummary &summary : folder.threads) {
@@ -162,7 +132,7 @@ TEST(CorpusListing, SessionFoldersAreFoundFromTheProjectPath)
 
 TEST(CorpusListing, SecondListingComesFromTheCacheUnchanged)
 {
-    copyCorpus();
+    copyCorpusToHome();
     const QList<ClaudeThreadFolder> first = loadThreadSummaries();
     const ThreadSummaryCache cache = readThreadSummaryCache();
     EXPECT_EQ(cache.size(), 12) << "seven sessions, one subagent transcript, four rollouts";
@@ -180,7 +150,7 @@ TEST(CorpusListing, SecondListingComesFromTheCacheUnchanged)
             ClaudeThreadSummary expected = summary;
             for (QDateTime *date : { &expected.modifiedAt, &expected.lastUserMessageAt, &expected.lastMessageAt })
                 *date = date->addMSecs(-date->time().msec());
-            EXPECT_EQ(thread(second, summary.id), expected) << summary.id.toStdString();
+            EXPECT_EQ(corpusThread(second, summary.id), expected) << summary.id.toStdString();
         }
     }
     EXPECT_EQ(readThreadSummaryCache(), cache);
@@ -188,7 +158,7 @@ TEST(CorpusListing, SecondListingComesFromTheCacheUnchanged)
 
 TEST(CorpusListing, ConfigFolderLinkedToTheDefaultListsOnce)
 {
-    copyCorpus();
+    copyCorpusToHome();
     const QString linked = TestEnvironment::scratchHome() + u"/claude-config"_s;
     ASSERT_TRUE(QFile::link(TestEnvironment::scratchHome() + u"/.claude"_s, linked));
     qputenv("CLAUDE_CONFIG_DIR", linked.toUtf8());

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The images a Codex rollout carries, as local files a message can show: images a tool produced
+// and images the user attached. Images embedded as data URLs are written once into the attachment
+// store, under Attachments/Codex/<thread>/<item>/<position>/ in the data folder, and found there
+// again on the next reading; file URLs name local files, which are only referred to, never written
+// or removed. Nothing fails: an image that cannot be stored is logged under [CorvaneAttachment]
+// and left out.
+namespace CodexCLIService {
+
+// A decoded image is refused above this size.
+inline constexpr qint64 maxImportedImageBytes = 32 * 1024 * 1024;
+
+// The list without empty strings and repeats, the first occurrence of each kept in order.
+QStringList uniqueNonEmptyPaths(const QStringList &paths);
+
+// The local paths of the images in a tool output payload's "output" (objects whose "image_url" is a
+// string or has a string "url", found in nested lists and in "content", "output" and "result"
+// members). Remote addresses are passed over.
+QStringList importGeneratedImages(const QJsonObject &payload, const QString &sessionID, const QString &itemKey);
+
+// The local paths of a user message's attachments: its "input_image" items (paired in order with
+// the image paths the prompt names, whose names the stored files take), then the further image
+// paths the prompt names, then the other file paths it names.
+QStringList importEmbeddedImages(
+    const QJsonObject &payload, const QString &promptText, const QString &sessionID, const QString &itemKey);
+
+// The file paths a prompt names: path attributes of <image> tags and "## label: /path" heading
+// lines, in text order, "~" expanded and file URLs read as paths.
+QStringList extractCodexFilePaths(const QString &text);
+
+// A name made safe as one folder or file name of the store: only ASCII letters, digits, ".", "_"
+// and "-"; never empty, "." or ".."; at most about 100 characters. A name that had to change (or
+// is only dots) carries a hash of the original, so different names stay different folders.
+QString safeStoreComponent(const QString &name, const QString &fallback);
+
+struct ImageDataURL {
+    QByteArray base64Payload;
+    QString fileExtension; // from the media type: "png", "jpg", "svg", ...
+    bool operator==(const ImageDataURL &) const = default;
+};
+// The payload and extension of a base64 image data URL; absent for anything else.
+std::optional<ImageDataURL> decodeImageDataURL(const QString &url);
+
+} // namespace CodexCLIService
