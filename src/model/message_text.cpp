@@ -208,6 +208,12 @@ QString trimmedOf(const QString &text, QStringView characters)
 
 namespace MessageText {
 
+QString normalizedComparisonText(QStringView text)
+{
+    // simplified() makes every run of Unicode white space one blank and trims.
+    return text.toString().toLower().simplified();
+}
+
 QString stripWritingDirective(const QString &text)
 {
     const QString normalized = withLineFeeds(text);

@@ -14,6 +14,10 @@ namespace MessageText {
 // block that a ":::" line closes. Line ends are normalised to LF and the result is trimmed.
 QString stripWritingDirective(const QString &text);
 
+// The key under which two texts compare as the same words: lower-cased, every run of white space
+// one blank, trimmed.
+QString normalizedComparisonText(QStringView text);
+
 // The comparison key of a text: lower-cased, every white character removed.
 QString lowercasedWithoutWhitespace(const QString &text);
 

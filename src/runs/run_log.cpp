@@ -1,7 +1,7 @@
 #include "runs/run_log.h"
 
 #include "model/path_text.h"
-#include "runs/timeline_text.h"
+#include "model/timeline_text.h"
 
 #include <QCollator>
 #include <QRegularExpression>

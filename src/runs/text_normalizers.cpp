@@ -39,11 +39,6 @@ QString collapsedWhitespace(const QString &text)
     return QString(text).replace(whitespaceRun(), u" "_s).trimmed();
 }
 
-QString normalizedComparisonText(const QString &text)
-{
-    return collapsedWhitespace(text).toLower();
-}
-
 QString standardizedDirectoryPath(const QString &path)
 {
     const QString trimmed = path.trimmed();

@@ -11,8 +11,6 @@ namespace TextNormalizers {
 std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text);
 // Every run of white space becomes one blank; the result is trimmed.
 QString collapsedWhitespace(const QString &text);
-// collapsedWhitespace(), lower-cased.
-QString normalizedComparisonText(const QString &text);
 // An absolute path with dot segments resolved and no trailing separator; empty stays empty.
 QString standardizedDirectoryPath(const QString &path);
 // A plan file path as an agent wrote it: quotes and backticks around it dropped, a file:// URL

@@ -2,8 +2,8 @@
 
 #include "model/json_date.h"
 #include "model/prompt_literals.h"
+#include "model/timeline_text.h"
 #include "storage/claude_tool_activity.h"
-#include "storage/timeline_dedup_key.h"
 #include "storage/transcript_markup.h"
 #include "storage/transcript_phrases.h"
 #include "storage/user_message_cleanup.h"
@@ -330,10 +330,10 @@ void appendAssistantTextLogLines(const QString &text, const QDateTime &timestamp
     QSet<QString> keys;
     for (const AgentRunLogEntry &entry : std::as_const(run.logEntries)) {
         if (entry.kind == AgentRunLogKind::AssistantText)
-            keys.insert(timelineDedupKey(entry.text));
+            keys.insert(TimelineText::timelineDedupKey(entry.text));
     }
     for (QString &line : lines) {
-        QString key = timelineDedupKey(line);
+        QString key = TimelineText::timelineDedupKey(line);
         if (keys.contains(key))
             continue;
         keys.insert(std::move(key));
@@ -350,9 +350,9 @@ void appendMilestoneLogEntry(const QString &text, const QDateTime &timestamp, Tr
     QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
-    const QString key = timelineDedupKey(trimmed);
+    const QString key = TimelineText::timelineDedupKey(trimmed);
     for (const AgentRunLogEntry &entry : std::as_const(run.logEntries)) {
-        if (entry.kind == AgentRunLogKind::Milestone && timelineDedupKey(entry.text) == key)
+        if (entry.kind == AgentRunLogKind::Milestone && TimelineText::timelineDedupKey(entry.text) == key)
             return;
     }
     run.logEntries.append({ .id = randomID(),

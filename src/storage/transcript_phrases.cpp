@@ -1,5 +1,6 @@
 #include "storage/transcript_phrases.h"
 
+#include "model/message_text.h"
 #include "model/prompt_literals.h"
 #include "storage/transcript_text.h"
 
@@ -72,7 +73,7 @@ bool isApprovalRequestText(const QString &assistantText)
 
 bool isClarificationAnswer(const QString &userText)
 {
-    const QString text = TranscriptText::normalizedComparisonText(userText);
+    const QString text = MessageText::normalizedComparisonText(userText);
     return text.startsWith(PromptLiterals::clarificationAnswerPrefix)
         && text.contains(PromptLiterals::clarificationMyAnswerMarker);
 }

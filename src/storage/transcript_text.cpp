@@ -57,11 +57,6 @@ QString collapseWhitespace(QStringView text)
     return result;
 }
 
-QString normalizedComparisonText(QStringView text)
-{
-    return collapseWhitespace(text).trimmed().toLower();
-}
-
 QString leftCharacters(const QString &text, qsizetype count)
 {
     if (count <= 0)

@@ -12,10 +12,6 @@ namespace TranscriptText {
 // Every run of white space replaced by one blank (not trimmed).
 QString collapseWhitespace(QStringView text);
 
-// White space collapsed to single blanks, trimmed and lower-cased: the key under which prompt
-// writers and transcript readers compare names.
-QString normalizedComparisonText(QStringView text);
-
 // The first count characters of the text (all of it when shorter).
 QString leftCharacters(const QString &text, qsizetype count);
 

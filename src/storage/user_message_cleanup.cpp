@@ -1,5 +1,6 @@
 #include "storage/user_message_cleanup.h"
 
+#include "model/message_text.h"
 #include "model/prompt_literals.h"
 #include "storage/transcript_markup.h"
 #include "storage/transcript_text.h"
@@ -108,7 +109,7 @@ QList<ChatMessage::SelectedSkill> transcriptSelectedSkills(const QString &stored
         const QString displayName = names[i].trimmed();
         if (displayName.isEmpty())
             continue;
-        QString slug = slugs.value(TranscriptText::normalizedComparisonText(displayName), skillSlug(displayName));
+        QString slug = slugs.value(MessageText::normalizedComparisonText(displayName), skillSlug(displayName));
         if (slug.isEmpty())
             slug = u"skill-"_s + QString::number(i);
         QString id = u"transcript-selected-skill-"_s + slug;
@@ -151,7 +152,7 @@ QStringList selectedSkillNames(const QString &text)
     QStringList names;
     QStringList seenKeys;
     for (const QString &name : candidates) {
-        const QString key = TranscriptText::normalizedComparisonText(name);
+        const QString key = MessageText::normalizedComparisonText(name);
         if (key.isEmpty() || seenKeys.contains(key))
             continue;
         seenKeys.append(key);
@@ -173,7 +174,7 @@ QHash<QString, QString> skillSlugsByName(const QString &text)
         if (lowered.startsWith(requestMarker))
             break;
         if (lowered.startsWith(PromptLiterals::skillLinePrefix)) {
-            currentKey = TranscriptText::normalizedComparisonText(line.sliced(PromptLiterals::skillLinePrefix.size()));
+            currentKey = MessageText::normalizedComparisonText(line.sliced(PromptLiterals::skillLinePrefix.size()));
             continue;
         }
         if (currentKey && !currentKey->isEmpty() && lowered.startsWith(PromptLiterals::skillFrontMatterNamePrefix)) {

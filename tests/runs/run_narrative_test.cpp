@@ -1,6 +1,6 @@
+#include "model/timeline_text.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
-#include "runs/timeline_text.h"
 
 #include <QDir>
 

@@ -1,3 +1,4 @@
+#include "model/message_text.h"
 #include "model/subagent_color_palette.h"
 #include "runs/run_keys.h"
 #include "runs/subagent_nicknames.h"
@@ -23,7 +24,7 @@ TEST(TextNormalizers, WhitespaceAndTrimming)
     EXPECT_EQ(nonEmptyTrimmed(u" \n"_s), std::nullopt);
     EXPECT_EQ(nonEmptyTrimmed(u" a b "_s), u"a b"_s);
     EXPECT_EQ(collapsedWhitespace(u"  a \n\t b  "_s), u"a b"_s);
-    EXPECT_EQ(normalizedComparisonText(u" Hello\u00A0  WORLD "_s), u"hello world"_s);
+    EXPECT_EQ(MessageText::normalizedComparisonText(u" Hello\u00A0  WORLD "_s), u"hello world"_s);
 }
 
 TEST(TextNormalizers, DirectoryPathsAreStandardized)

@@ -1,3 +1,4 @@
+#include "model/message_text.h"
 #include "storage/transcript_text.h"
 #include "storage_test_support.h"
 
@@ -28,5 +29,5 @@ TEST(TranscriptText, PreviewFormTrimsDropsObjectReplacementsAndCuts)
 TEST(TranscriptText, CollapseWhitespaceAndComparisonText)
 {
     EXPECT_EQ(TranscriptText::collapseWhitespace(u" a\t\n b\u00a0\u2028c "_s), u" a b c "_s);
-    EXPECT_EQ(TranscriptText::normalizedComparisonText(u"  My\n  SKILL "_s), u"my skill"_s);
+    EXPECT_EQ(MessageText::normalizedComparisonText(u"  My\n  SKILL "_s), u"my skill"_s);
 }

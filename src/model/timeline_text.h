@@ -6,9 +6,8 @@
 namespace TimelineText {
 
 // The key under which two log texts count as the same line: lower-cased, every run of white space
-// made one blank, trimmed (the rule of TextNormalizers::normalizedComparisonText, without a regular
-// expression: the run log computes it for many entries on every streamed event).
-QString timelineDedupKey(const QString &text);
+// made one blank, trimmed: MessageText::normalizedComparisonText.
+QString timelineDedupKey(QStringView text);
 
 // Whether timelineDedupKey(text) is `key`, deciding most texts without building their key.
 bool hasTimelineDedupKey(QStringView text, QStringView key);

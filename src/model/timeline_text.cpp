@@ -1,4 +1,6 @@
-#include "runs/timeline_text.h"
+#include "model/timeline_text.h"
+
+#include "model/message_text.h"
 
 #include <array>
 
@@ -6,10 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace TimelineText {
 
-QString timelineDedupKey(const QString &text)
+QString timelineDedupKey(QStringView text)
 {
-    // simplified() makes every run of Unicode white space one blank and trims.
-    return text.toLower().simplified();
+    return MessageText::normalizedComparisonText(text);
 }
 
 bool hasTimelineDedupKey(QStringView text, QStringView key)
@@ -20,7 +21,7 @@ bool hasTimelineDedupKey(QStringView text, QStringView key)
     bool blankPending = false;
     for (const QChar c : text) {
         if (c.unicode() >= 0x80)
-            return timelineDedupKey(text.toString()) == key;
+            return timelineDedupKey(text) == key;
         if (c.isSpace()) {
             blankPending = at > 0;
             continue;
