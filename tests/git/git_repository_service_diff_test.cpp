@@ -1,4 +1,5 @@
 #include "git/git_repository_service_diff.h"
+#include "qt_test_printers.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -9,17 +10,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace GitRepositoryService;
-
-// Readable failure messages for Qt values.
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-void PrintTo(const QByteArray &bytes, std::ostream *out)
-{
-    *out << '"' << bytes.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/git_diff_line.h"
+#include "qt_test_printers.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -11,22 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable failure messages for Qt values.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &list, std::ostream *out)
-{
-    *out << '[' << list.join(u"\", \"").prepend(u'"').append(u'"').toStdString() << ']';
-}
-
-inline void PrintTo(const QDateTime &date, std::ostream *out)
-{
-    *out << date.toString(Qt::ISODateWithMs).toStdString();
-}
 
 namespace RunsTest {
 

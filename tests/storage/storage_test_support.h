@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
+#include "qt_test_printers.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,22 +11,6 @@
 #include <QStringList>
 
 #include <ostream>
-
-// Readable failure messages for Qt values.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &list, std::ostream *out)
-{
-    *out << '[' << list.join(u"\", \"").prepend(u'"').append(u'"').toStdString() << ']';
-}
-
-inline void PrintTo(const QDateTime &date, std::ostream *out)
-{
-    *out << date.toString(Qt::ISODateWithMs).toStdString();
-}
 
 inline void PrintTo(const ClaudeThreadSummary &s, std::ostream *out)
 {
