@@ -208,6 +208,16 @@ QString trimmedOf(const QString &text, QStringView characters)
 
 namespace MessageText {
 
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 QString normalizedComparisonText(QStringView text)
 {
     // simplified() makes every run of Unicode white space one blank and trims.

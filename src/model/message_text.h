@@ -18,6 +18,9 @@ QString stripWritingDirective(const QString &text);
 // one blank, trimmed.
 QString normalizedComparisonText(QStringView text);
 
+// The text trimmed; absent when there is none or nothing but white space.
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text);
+
 // The comparison key of a text: lower-cased, every white character removed.
 QString lowercasedWithoutWhitespace(const QString &text);
 

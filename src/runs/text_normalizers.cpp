@@ -24,16 +24,6 @@ bool isAsciiAlphanumeric(QChar character)
 
 } // namespace
 
-std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 QString collapsedWhitespace(const QString &text)
 {
     return QString(text).replace(whitespaceRun(), u" "_s).trimmed();

@@ -7,8 +7,6 @@
 // Small text and path normalisers shared around threads and runs.
 namespace TextNormalizers {
 
-// The trimmed text, or nothing when it is absent or blank.
-std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text);
 // Every run of white space becomes one blank; the result is trimmed.
 QString collapsedWhitespace(const QString &text);
 // An absolute path with dot segments resolved and no trailing separator; empty stays empty.

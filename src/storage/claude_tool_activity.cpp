@@ -1,5 +1,6 @@
 #include "storage/claude_tool_activity.h"
 
+#include "model/message_text.h"
 #include "model/path_text.h"
 #include "storage/transcript_text.h"
 
@@ -56,7 +57,7 @@ bool isEditToolName(const QString &toolName)
 
 std::optional<QString> activityFileName(const std::optional<QString> &path, const QString &command)
 {
-    if (const auto trimmed = TranscriptText::nonBlankTrimmed(path)) {
+    if (const auto trimmed = MessageText::nonBlankTrimmed(path)) {
         const QString component = PathText::lastPathComponent(*trimmed);
         return component.isEmpty() ? *trimmed : component;
     }
@@ -87,7 +88,7 @@ QString toolRunDescription(const ParsedToolUse &toolUse)
     if (!command.isEmpty())
         return command;
     const QString name = toolUse.name.trimmed();
-    if (const auto path = TranscriptText::nonBlankTrimmed(toolUse.path))
+    if (const auto path = MessageText::nonBlankTrimmed(toolUse.path))
         return name.isEmpty() ? *path : name + u' ' + *path;
     if (!name.isEmpty())
         return name;
@@ -106,7 +107,7 @@ std::optional<QString> toolActivityLine(const ParsedToolUse &toolUse)
         return argument ? u"Searching "_s + *argument : u"Searching project"_s;
     }
     if (name == "ls"_L1 || name == "list"_L1) {
-        const auto path = TranscriptText::nonBlankTrimmed(toolUse.path);
+        const auto path = MessageText::nonBlankTrimmed(toolUse.path);
         return path ? u"Searching "_s + *path : u"Searching project"_s;
     }
     if (isEditToolName(name)) {

@@ -5,6 +5,7 @@
 // whole transcript files, which must not build a Qt object for every line. Only .cpp files of this
 // area include this header.
 
+#include "model/message_text.h"
 #include "storage/transcript_text.h"
 
 #include <QJsonArray>
@@ -128,7 +129,7 @@ template <class J> std::optional<QString> blockText(const typename J::Value &blo
         if (!text)
             text = stringMember<J>(block, "text"_L1);
     }
-    return TranscriptText::nonBlankTrimmed(text);
+    return MessageText::nonBlankTrimmed(text);
 }
 
 template <class J> bool isListOfObjects(const typename J::Value &array)

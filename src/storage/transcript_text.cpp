@@ -1,5 +1,7 @@
 #include "storage/transcript_text.h"
 
+#include "model/message_text.h"
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -81,16 +83,6 @@ QString previewForm(const QString &text)
     return leftCharacters(preview, previewCharacterLimit);
 }
 
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 std::optional<QString> trimmedTextBetween(const QString &text, QStringView open, QStringView close)
 {
     const qsizetype opening = text.indexOf(open);
@@ -100,7 +92,7 @@ std::optional<QString> trimmedTextBetween(const QString &text, QStringView open,
     const qsizetype closing = text.indexOf(close, begin);
     if (closing < 0)
         return std::nullopt;
-    return nonBlankTrimmed(text.mid(begin, closing - begin));
+    return MessageText::nonBlankTrimmed(text.mid(begin, closing - begin));
 }
 
 } // namespace TranscriptText

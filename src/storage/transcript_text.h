@@ -19,9 +19,6 @@ QString leftCharacters(const QString &text, qsizetype count);
 // characters.
 QString previewForm(const QString &text);
 
-// The text trimmed; absent when there is none or nothing but white space.
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text);
-
 // The trimmed text between the first `open` and the first `close` that begins after it; absent
 // when either is missing or nothing but white space stands between them.
 std::optional<QString> trimmedTextBetween(const QString &text, QStringView open, QStringView close);

@@ -20,9 +20,9 @@ TEST(TextNormalizers, ProvisionalTitleTakesTheFirstFiveWords)
 
 TEST(TextNormalizers, WhitespaceAndTrimming)
 {
-    EXPECT_EQ(nonEmptyTrimmed(std::nullopt), std::nullopt);
-    EXPECT_EQ(nonEmptyTrimmed(u" \n"_s), std::nullopt);
-    EXPECT_EQ(nonEmptyTrimmed(u" a b "_s), u"a b"_s);
+    EXPECT_EQ(MessageText::nonBlankTrimmed(std::nullopt), std::nullopt);
+    EXPECT_EQ(MessageText::nonBlankTrimmed(u" \n"_s), std::nullopt);
+    EXPECT_EQ(MessageText::nonBlankTrimmed(u" a b "_s), u"a b"_s);
     EXPECT_EQ(collapsedWhitespace(u"  a \n\t b  "_s), u"a b"_s);
     EXPECT_EQ(MessageText::normalizedComparisonText(u" Hello\u00A0  WORLD "_s), u"hello world"_s);
 }

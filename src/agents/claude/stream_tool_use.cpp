@@ -2,6 +2,7 @@
 
 #include "agents/claude/stream_json_fields.h"
 #include "model/json_access.h"
+#include "model/message_text.h"
 #include "runs/text_normalizers.h"
 
 #include <QJsonArray>
@@ -9,7 +10,7 @@
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
-using TextNormalizers::nonEmptyTrimmed;
+using MessageText::nonBlankTrimmed;
 
 namespace ClaudeCLIService {
 
@@ -264,7 +265,7 @@ std::optional<QString> toolUseSummary(const StreamToolUse &use)
         return std::nullopt;
     if (auto phrase = computerUseActionSummary(use))
         return phrase;
-    if (const auto command = nonEmptyTrimmed(use.command))
+    if (const auto command = nonBlankTrimmed(use.command))
         return u"Background terminal finished with "_s + truncatedCommandText(*command);
 
     const std::optional<QString> fileName = fileNameOf(use.path);
@@ -273,7 +274,7 @@ std::optional<QString> toolUseSummary(const StreamToolUse &use)
     if (containsAny(lowerName, { "grep"_L1, "search"_L1, "find"_L1, "glob"_L1 }))
         return use.query && !use.query->isEmpty() ? u"Searching "_s + *use.query : u"Searching"_s;
     if (containsAny(lowerName, { "edit"_L1, "write"_L1, "patch"_L1, "apply"_L1 })) {
-        if (const auto path = nonEmptyTrimmed(use.path))
+        if (const auto path = nonBlankTrimmed(use.path))
             return u"Editing "_s + *path;
         return fileName ? u"Editing "_s + *fileName : u"Editing"_s;
     }
@@ -284,7 +285,7 @@ std::optional<QString> toolUseSummary(const StreamToolUse &use)
 
 std::optional<QString> computerUseActionSummary(const StreamToolUse &use)
 {
-    const std::optional<QString> app = nonEmptyTrimmed(use.app);
+    const std::optional<QString> app = nonBlankTrimmed(use.app);
     const auto inApp
         = [&](const QString &withApp, const QString &withoutApp) { return app ? withApp + *app : withoutApp; };
     const QString name = normalizedToolName(use.name);
