@@ -29,7 +29,9 @@ function(corvane_add_gtest name)
     else()
         target_link_libraries(${name} PRIVATE corvane_test_support ${ARG_LIBS})
     endif()
+    # Parameterised tests are named by their case name or index, not by a dump of their value.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES
         PROPERTIES ${ARG_PROPERTIES})
 endfunction()
