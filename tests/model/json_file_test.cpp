@@ -20,7 +20,7 @@ QString scratchPath(const QString &relative)
 QStringList asideFiles(const QString &path)
 {
     const QFileInfo info(path);
-    return info.dir().entryList({ info.fileName() + u".corrupt-*"_s }, QDir::Files);
+    return info.dir().entryList({ info.fileName() + u".corrupt-*"_s }, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -75,15 +75,23 @@ TEST(JsonFile, UnusableFilesAreMovedAsideBeforeAnyWrite)
 
 TEST(JsonFile, UnreadableFileIsMovedAside)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
-    const QString path = TestEnvironment::writeFile(scratchPath(u"state.json"_s), "{}");
-    QFile::setPermissions(path, QFileDevice::WriteOwner);
-    const auto content = JsonFile::read(path);
-    ASSERT_FALSE(content);
-    EXPECT_EQ(content.error().kind, JsonFileFailure::Kind::Unreadable);
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(asideFiles(path).size(), 1);
+    // A folder in the file's place cannot be read by anyone; a file without read permission cannot be
+    // read by anyone but root.
+    const QString folder = scratchPath(u"folder/state.json"_s);
+    QDir().mkpath(folder);
+    QList<QString> paths{ folder };
+    if (geteuid() != 0) {
+        const QString path = TestEnvironment::writeFile(scratchPath(u"denied/state.json"_s), "{}");
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        paths.append(path);
+    }
+    for (const QString &path : paths) {
+        const auto content = JsonFile::read(path);
+        ASSERT_FALSE(content) << path.toStdString();
+        EXPECT_EQ(content.error().kind, JsonFileFailure::Kind::Unreadable) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(asideFiles(path).size(), 1) << path.toStdString();
+    }
 }
 
 TEST(JsonFile, FailedWriteLeavesThePreviousFile)
