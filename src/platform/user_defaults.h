@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -22,5 +24,22 @@ bool boolValue(const QString &key, bool fallback);
 
 void setValue(const QString &key, const QVariant &value);
 void remove(const QString &key);
+
+// A map of texts to texts (a stored dictionary), read entry by entry: an entry whose value is not
+// a text is left out. Empty when the key is missing or holds no dictionary.
+QHash<QString, QString> textMap(const QString &key);
+// A list of texts (a stored array), read entry by entry: an element that is not a text is left
+// out. Empty when the key is missing or holds no array.
+QStringList textList(const QString &key);
+
+// Store such a map or list. When the stored value could not be read in whole, it is kept aside
+// first (keepAside), since the entries that did not read are not written back.
+void setTextMap(const QString &key, const QHash<QString, QString> &map);
+void setTextList(const QString &key, const QStringList &list);
+
+// Copies the stored value of a key that could not be read (in whole or in part) to
+// "<key>.corrupt-<UTC time>", so that the next write of the key loses nothing. Returns the key it
+// went to; absent when the key holds nothing.
+std::optional<QString> keepAside(const QString &key);
 
 } // namespace UserDefaults
