@@ -52,7 +52,7 @@ Decoded<ThreadMetadataEntry> ThreadMetadataEntry::fromJson(const QJsonObject &js
         entry.providerOverride = fromRawValue<AIProvider>(*provider);
         if (!entry.providerOverride) {
             entry.unrecognizedProviderOverride = *provider;
-            qCWarning(lcModel) << "thread metadata: unknown providerOverride" << *provider << "read as unset";
+            qCWarning(lcCorvaneModel) << "thread metadata: unknown providerOverride" << *provider << "read as unset";
         }
     }
     entry.isArchived = in.optionalBool("isArchived"_L1);
@@ -83,7 +83,8 @@ Decoded<ThreadMetadataStore> ThreadMetadataStore::fromJson(
             continue;
         }
         const DecodeError error = entry.error().within(it.key()).within(u"threads"_s);
-        qCWarning(lcModel).noquote() << "thread metadata: left out an entry that cannot be read:" << userMessage(error);
+        qCWarning(lcCorvaneModel).noquote()
+            << "thread metadata: left out an entry that cannot be read:" << userMessage(error);
         if (skipped)
             skipped->append(error);
     }

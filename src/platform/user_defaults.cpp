@@ -1,9 +1,10 @@
 #include "platform/user_defaults.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 using namespace Qt::StringLiterals;
+
+CORVANE_LOGGING_CATEGORY(lcCorvaneSettings, "CorvaneSettings", "CORVANE_SETTINGS_DEBUG")
 
 namespace UserDefaults {
 
@@ -103,8 +104,8 @@ void keepAsideBeforeOverwrite(const QString &key, bool readInFull)
     if (readInFull)
         return;
     const auto aside = keepAside(key);
-    qWarning().noquote() << "the setting" << key << "was read in part; its stored value is kept as"
-                         << aside.value_or(u"(nothing)"_s);
+    qCWarning(lcCorvaneSettings).noquote()
+        << "the setting" << key << "was read in part; its stored value is kept as" << aside.value_or(u"(nothing)"_s);
 }
 
 } // namespace

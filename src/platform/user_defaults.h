@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/logging_category.h"
+
 #include <QHash>
 #include <QSettings>
 #include <QString>
@@ -7,6 +9,9 @@
 #include <QVariant>
 
 #include <optional>
+
+// Settings that could be read only in part, under [CorvaneSettings].
+CORVANE_DECLARE_LOGGING_CATEGORY(lcCorvaneSettings)
 
 // The application's persistent settings: QSettings of the fixed names below (never Qt's application
 // or organisation names, which helper modes do not set), with the dotted keys as they are.

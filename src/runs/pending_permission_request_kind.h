@@ -17,7 +17,9 @@ struct PendingPermissionRequestKind {
         QString prompt;
         std::optional<QString> sessionID;
         std::optional<QString> projectPath;
-        ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+        // No member initializer (GCC then cannot default-construct the variant inside this
+        // class); a value-initialized retry is in standard mode.
+        ChatExecutionMode executionMode;
         bool operator==(const LegacyRetry &) const = default;
     };
     struct NativeBridge {

@@ -1,7 +1,7 @@
 #include "viewmodel/app_view_model.h"
 
-#include "model/usage_snapshot.h"
 #include "platform/clock.h"
+#include "usage/usage_statistics.h"
 #include "viewmodel/auth_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/conversation_view_model.h"

@@ -2,8 +2,8 @@
 
 #include "accounts/provider_account_environment.h"
 #include "platform/user_defaults.h"
-#include "runs/thread_model_settings.h"
 #include "storage/codex_model_catalog.h"
+#include "storage/thread_model_settings.h"
 #include "viewmodel/background_job.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/window_operations.h"

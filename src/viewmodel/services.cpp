@@ -1,14 +1,13 @@
 #include "viewmodel/services.h"
 
-#include "agents/claude/agent_run_store.h"
-#include "agents/claude/chat_completion_notification_center.h"
 #include "agents/claude/claude_config_service.h"
-#include "agents/claude/permission_bridge_exchange.h"
-#include "agents/claude/permission_bridge_notification.h"
-#include "model/thread_metadata_file.h"
+#include "agents/claude/permission_bridge.h"
+#include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "platform/kimi_credential_store.h"
 #include "platform/serial_file_writer.h"
+#include "storage/agent_run_store.h"
+#include "storage/thread_metadata_file.h"
 #include "viewmodel/production_ports.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "model/ai_provider.h"
 #include "platform/user_defaults.h"
-#include "runs/thread_model_settings.h"
+#include "storage/thread_model_settings.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
 

@@ -1,6 +1,6 @@
 #include "agent_clis.h"
-#include "agents/claude/claude_process_runner.h"
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/detail/claude_process_runner.h"
+#include "agents/claude/detail/stream_json_parser.h"
 #include "cli_environment.h"
 #include "mock_server.h"
 #include "test_environment.h"

@@ -1,5 +1,5 @@
-#include "agents/claude/attempt_capture.h"
-#include "agents/claude/claude_process_runner.h"
+#include "agents/claude/detail/attempt_capture.h"
+#include "agents/claude/detail/claude_process_runner.h"
 #include "process_test_support.h"
 #include "test_environment.h"
 

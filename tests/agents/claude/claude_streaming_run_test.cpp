@@ -1,6 +1,6 @@
-#include "agents/claude/claude_process_runner.h"
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/claude_streaming_run.h"
+#include "agents/claude/detail/claude_process_runner.h"
 #include "event_log.h"
 #include "fake_claude.h"
 

@@ -1,4 +1,4 @@
-#include "agents/claude/mcp_stdio_transport.h"
+#include "agents/claude/detail/mcp_stdio_transport.h"
 
 #include <QJsonValue>
 

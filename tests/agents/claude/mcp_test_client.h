@@ -4,7 +4,7 @@
 // takes the bridge's replies apart, against the built executable (a real child process) or a
 // server on pipes in the test process.
 
-#include "agents/claude/permission_bridge_exchange.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
 #include "qt_test_printers.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "agents/claude/permission_bridge_exchange.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
 #include "test_environment.h"
 
 #include <QDir>

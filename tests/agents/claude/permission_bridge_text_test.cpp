@@ -1,4 +1,4 @@
-#include "agents/claude/permission_bridge_text.h"
+#include "agents/claude/detail/permission_bridge_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

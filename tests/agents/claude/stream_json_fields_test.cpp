@@ -1,4 +1,4 @@
-#include "agents/claude/stream_json_fields.h"
+#include "agents/claude/detail/stream_json_fields.h"
 #include "model/json_access.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "agents/claude/stream_tool_use.h"
+#include "agents/claude/detail/stream_tool_use.h"
 #include "model/json_access.h"
 
 #include <QJsonArray>

@@ -1,0 +1,103 @@
+#include "storage/thread_model_settings.h"
+
+#include "platform/user_defaults.h"
+#include "storage/detail/storage_logging.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+QJsonObject ThreadModelSettings::toJson() const
+{
+    return QJsonObject{ { "modelID"_L1, modelID }, { "effort"_L1, effort } };
+}
+
+Decoded<ThreadModelSettings> ThreadModelSettings::fromJson(const QJsonObject &json)
+{
+    JsonDecoder in(json);
+    ThreadModelSettings settings{ .modelID = in.requiredString("modelID"_L1),
+        .effort = in.requiredString("effort"_L1) };
+    return in.result(std::move(settings));
+}
+
+namespace ThreadModelSettingsStore {
+
+namespace {
+
+struct StoredMap {
+    QHash<QString, ThreadModelSettings> entries;
+    bool readInFull = true; // false when the data or one of its entries did not decode
+};
+
+StoredMap readStoredMap()
+{
+    const std::optional<QVariant> stored = UserDefaults::value(settingsKey);
+    if (!stored)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toByteArray());
+    StoredMap map{ .entries = {}, .readInFull = document.isObject() };
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        auto entry = it->isObject()
+            ? ThreadModelSettings::fromJson(it->toObject())
+            : Decoded<ThreadModelSettings>(std::unexpect, DecodeError::Kind::WrongType, QString());
+        if (entry)
+            map.entries.insert(it.key(), std::move(*entry));
+        else
+            map.readInFull = false;
+    }
+    return map;
+}
+
+} // namespace
+
+QHash<QString, ThreadModelSettings> loadThreadModelSettingsMap()
+{
+    return readStoredMap().entries;
+}
+
+void storeThreadModelSettings(const QString &threadID, const ThreadModelSettings &settings)
+{
+    StoredMap map = readStoredMap();
+    if (!map.readInFull) {
+        const auto aside = UserDefaults::keepAside(settingsKey);
+        qCWarning(lcCorvaneStorage).noquote()
+            << "per-thread model settings read in part; the stored value is kept as" << aside.value_or(u"(nothing)"_s);
+    }
+    map.entries.insert(threadID, settings);
+    QJsonObject object;
+    for (auto it = map.entries.constBegin(); it != map.entries.constEnd(); ++it)
+        object.insert(it.key(), it->toJson());
+    UserDefaults::setValue(settingsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID)
+{
+    if (threadID.isEmpty())
+        return std::nullopt;
+    const QHash<QString, ThreadModelSettings> map = loadThreadModelSettingsMap();
+    if (const auto found = map.constFind(threadID); found != map.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+std::optional<AIProvider> inferredMessageProvider(const ChatMessage &message)
+{
+    if (const AgentRunRecord *run = message.agentRun(); run && run->modelProvider)
+        return run->modelProvider;
+    if (!message.modelLabel)
+        return std::nullopt;
+    const QString label = message.modelLabel->toLower();
+    if (label.contains("kimi"_L1))
+        return AIProvider::Kimi;
+    if (label.contains("gpt"_L1) || label.contains("codex"_L1) || label.startsWith("o1"_L1) || label.startsWith("o3"_L1)
+        || label.startsWith("o4"_L1))
+        return AIProvider::Codex;
+    for (const QLatin1StringView family : { "claude"_L1, "sonnet"_L1, "opus"_L1, "haiku"_L1, "fable"_L1 }) {
+        if (label.contains(family))
+            return AIProvider::Claude;
+    }
+    return std::nullopt;
+}
+
+} // namespace ThreadModelSettingsStore
