@@ -1,6 +1,7 @@
 #include "platform/chat_completion_notification_center.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -129,8 +131,7 @@ private:
 // The posting happens on the center's own thread while this thread serves the bus.
 void waitFor(QFuture<void> future)
 {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitUntil([&] { return future.isFinished(); }, 30s));
 }
 
 void useScratchUserDefaults()

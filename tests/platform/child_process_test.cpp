@@ -2,6 +2,7 @@
 #include "platform/line_framer.h"
 #include "process_test_support.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,8 +157,7 @@ TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
     LineSink out, err;
     ChildProcess process(shell(u"trap '' TERM; sleep 30 & echo $!; wait"_s), out.handler(), err.handler());
     ASSERT_TRUE(process.start());
-    while (out.lines().isEmpty())
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
     process.terminate();
     const ChildExit exit = process.waitForFinished();
 
