@@ -58,3 +58,13 @@ void AppViewModel::startUp()
 {
     m_startupController->startUp();
 }
+
+void AppViewModel::openClaudeLogin()
+{
+    m_authController->openClaudeLogin();
+}
+
+void AppViewModel::checkClaudeAuthentication()
+{
+    m_authController->checkClaudeAuthentication();
+}

@@ -51,6 +51,11 @@ public:
     // session list. Later calls do nothing.
     Q_INVOKABLE void startUp();
 
+    // Sign-in, for the sign-in gate: opens the Claude CLI's login in a terminal and waits for it;
+    // checks the Claude sign-in again.
+    Q_INVOKABLE void openClaudeLogin();
+    Q_INVOKABLE void checkClaudeAuthentication();
+
     SessionViewModel *session() const { return m_session; }
     ModelsViewModel *models() const { return m_models; }
     SettingsViewModel *settings() const { return m_settings; }
