@@ -2,6 +2,7 @@
 
 #include "model/json_file_format.h"
 #include "model/model_logging.h"
+#include "platform/regular_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -59,8 +62,11 @@ std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &p
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(movedAside({ JsonFileFailure::Kind::Unreadable, path, {}, file.errorString() }));
+    if (!RegularFile::openForReading(file, path)) {
+        const int error = errno;
+        const QString reason = QFileInfo(path).isFile() ? qt_error_string(error) : u"not a regular file"_s;
+        return std::unexpected(movedAside({ JsonFileFailure::Kind::Unreadable, path, {}, reason }));
+    }
     const QByteArray content = file.readAll();
     const bool readFailed = file.error() != QFileDevice::NoError;
     const QString readError = file.errorString();
