@@ -2,6 +2,7 @@
 #include "app/app_palette.h"
 #include "app/startup_migrations.h"
 #include "computeruse/computer_use_helper.h"
+#include "platform/serial_file_writer.h"
 #include "viewmodel/app_view_model.h"
 
 #include <QGuiApplication>
@@ -49,5 +50,8 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    return app.exec();
+    const int status = app.exec();
+    // Saves still queued for the disk are written before the process ends.
+    SerialFileWriter::flushAll();
+    return status;
 }
