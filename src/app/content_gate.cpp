@@ -56,8 +56,7 @@ Clock &ContentGate::clock() const
 
 void ContentGate::followAuthState()
 {
-    const Screen screen
-        = m_viewModel ? screenFor(m_viewModel->session()->authState()) : Screen::StartupStage;
+    const Screen screen = m_viewModel ? screenFor(m_viewModel->session()->authState()) : Screen::StartupStage;
     if (screen == m_screen)
         return;
     const bool stageWasShown = m_screen == Screen::StartupStage;

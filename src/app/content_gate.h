@@ -9,7 +9,6 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-
 // What a window shows while the application starts and signs in: the start-up stage while the
 // sign-in check runs, the sign-in gate in its signed-out or its missing-CLI form, or the main
 // shell once signed in. It also keeps the stage hand-off, through which the shell's views continue

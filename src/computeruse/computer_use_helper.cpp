@@ -13,8 +13,7 @@ namespace {
 const QStringList &commandNames()
 {
     static const QStringList names{ u"list-apps"_s, u"ensure-access"_s, u"get-app-state"_s, u"capture-window"_s,
-        u"click-point"_s, u"click-index"_s, u"set-value"_s, u"element-center"_s, u"secondary-action"_s,
-        u"post-key"_s };
+        u"click-point"_s, u"click-index"_s, u"set-value"_s, u"element-center"_s, u"secondary-action"_s, u"post-key"_s };
     return names;
 }
 
@@ -41,9 +40,8 @@ std::optional<int> runIfRequested(const QStringList &arguments, std::FILE *outpu
     const std::optional<QString> command = requestedCommand(arguments);
     if (!command)
         return std::nullopt;
-    const QString message = commandNames().contains(*command)
-        ? u"Computer use is not available in this build."_s
-        : u"Unknown command: "_s + *command;
+    const QString message = commandNames().contains(*command) ? u"Computer use is not available in this build."_s
+                                                              : u"Unknown command: "_s + *command;
     printJSON(QJsonObject{ { u"error"_s, message }, { u"ok"_s, false } }, output);
     return 1;
 }

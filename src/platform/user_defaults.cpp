@@ -30,7 +30,8 @@ void announce(const QString &key)
         Q_EMIT notifier.changed(key);
         return;
     }
-    QMetaObject::invokeMethod(&notifier, [&notifier, key] { Q_EMIT notifier.changed(key); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &notifier, [&notifier, key] { Q_EMIT notifier.changed(key); }, Qt::QueuedConnection);
 }
 
 } // namespace

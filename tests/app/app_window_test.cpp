@@ -3,8 +3,10 @@
 #include "test_window.h"
 #include "wait_until.h"
 
+#include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -22,10 +24,66 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A `claude` whose sign-in check answers only when the test lets it, so the test sees the window
+// while the check runs.
+class GatedClaude final : public ClaudeCLIPort
+{
+public:
+    ClaudeCLIService::AuthCheckResult checkAuthentication() override
+    {
+        m_waiting.release();
+        m_answers.acquire();
+        const QMutexLocker locker(&m_lock);
+        return m_next;
+    }
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), std::nullopt }; }
+    std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override
+    {
+        return std::unexpected(u"No terminal in tests."_s);
+    }
+
+    // Waits for the check to start, then lets it answer.
+    bool answer(ClaudeCLIService::AuthCheckResult result)
+    {
+        if (!waitUntil([&] { return m_waiting.tryAcquire(); }, 20s))
+            return false;
+        {
+            const QMutexLocker locker(&m_lock);
+            m_next = std::move(result);
+        }
+        m_answers.release();
+        return true;
+    }
+
+    // Lets every check still to come, or waiting, answer at once.
+    void openGate() { m_answers.release(1000); }
+
+private:
+    QSemaphore m_waiting;
+    QSemaphore m_answers;
+    QMutex m_lock;
+    ClaudeCLIService::AuthCheckResult m_next = ClaudeAuth::Authenticated{};
+};
+
+TestPorts gatedPorts(std::shared_ptr<GatedClaude> claude)
+{
+    TestPorts ports;
+    ports.claude = std::move(claude);
+    return ports;
+}
+
 // The application's window over a view model with scripted sign-in answers and virtual time.
 class AppWindow : public testing::Test
 {
 protected:
+    ~AppWindow() override
+    {
+        claude->openGate();
+        object.reset();
+        settleBackgroundWork();
+    }
+
     void open()
     {
         object = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
@@ -37,25 +95,26 @@ protected:
         ASSERT_TRUE(gate);
     }
 
-    // The object name of the one screen on show; fails when there is none or more than one.
+    // The object names of the screens on show, comma-separated: one, once the window has settled.
     QString shownScreen() const
     {
         QStringList shown;
-        for (const QString &name :
-            { u"startupStage"_s, u"signedOutGate"_s, u"cliMissingGate"_s, u"mainShell"_s }) {
+        for (const QString &name : { u"startupStage"_s, u"signedOutGate"_s, u"cliMissingGate"_s, u"mainShell"_s }) {
             if (QQuickItem *item = window->findChild<QQuickItem *>(name); item && item->isVisible())
                 shown.append(name);
         }
-        EXPECT_EQ(shown.size(), 1) << shown.join(u", "_s).toStdString();
-        return shown.value(0);
+        return shown.join(u", "_s);
     }
 
-    bool waitForScreen(const QString &name)
+    ::testing::AssertionResult waitForScreen(const QString &name)
     {
-        return waitUntil([&] { return shownScreen() == name; }, 20s);
+        if (waitUntil([&] { return shownScreen() == name; }, 20s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "shown: " << shownScreen().toStdString();
     }
 
-    TestPorts ports;
+    std::shared_ptr<GatedClaude> claude = std::make_shared<GatedClaude>();
+    TestPorts ports = gatedPorts(claude);
     AppViewModel vm{ ports.services() };
     QmlTestLoader loader;
     std::unique_ptr<QObject> object;
@@ -67,26 +126,25 @@ protected:
 
 TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
 {
-    ports.scriptedClaude().authResult = ClaudeAuth::Unauthenticated{ u"Run claude auth login."_s };
     open();
-    EXPECT_EQ(shownScreen(), u"startupStage"_s);
-
+    ASSERT_TRUE(waitForScreen(u"startupStage"_s));
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Unauthenticated{ u"Run claude auth login."_s }));
     ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
     QQuickItem *signedOut = window->findChild<QQuickItem *>(u"signedOutGate"_s);
     EXPECT_EQ(signedOut->property("title").toString(), u"Welcome to Corvane"_s);
-    EXPECT_EQ(window->findChild<QQuickItem *>(u"loginGateNote"_s)->property("text").toString(),
-        u"Run claude auth login."_s);
+    EXPECT_EQ(
+        window->findChild<QQuickItem *>(u"loginGateNote"_s)->property("text").toString(), u"Run claude auth login."_s);
 
-    ports.scriptedClaude().authResult = ClaudeAuth::BinaryMissing{ ClaudeCLIService::binaryMissingMessage() };
     vm.checkClaudeAuthentication();
-    EXPECT_EQ(shownScreen(), u"startupStage"_s);
+    ASSERT_TRUE(waitForScreen(u"startupStage"_s));
+    ASSERT_TRUE(claude->answer(ClaudeAuth::BinaryMissing{ ClaudeCLIService::binaryMissingMessage() }));
     ASSERT_TRUE(waitForScreen(u"cliMissingGate"_s));
     EXPECT_EQ(window->findChild<QQuickItem *>(u"cliMissingGate"_s)->property("subtitle").toString(),
         u"Install Claude Code CLI first"_s);
 
-    ports.scriptedClaude().authResult = ClaudeAuth::Authenticated{};
     vm.checkClaudeAuthentication();
-    EXPECT_EQ(shownScreen(), u"startupStage"_s);
+    ASSERT_TRUE(waitForScreen(u"startupStage"_s));
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"dockedChatSidebar"_s)->isVisible());
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"newChatHero"_s)->isVisible());
@@ -97,6 +155,7 @@ TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)
     open();
     ASSERT_TRUE(gate->stageHandoff().isValid());
     EXPECT_EQ(gate->stageHandoff().toDateTime(), gate->bloomEpoch());
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
     ports.clock->advance(699ms);
     EXPECT_TRUE(gate->stageHandoff().isValid());
@@ -105,7 +164,6 @@ TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)
 
     // A stage that goes and comes back within 0.7 s: the first clearing still clears the hand-off
     // that the second appearance set, with the same epoch.
-    ports.scriptedClaude().authResult = ClaudeAuth::Unauthenticated{ u"signed out"_s };
     vm.state().session.authState.set(ClaudeAuth::Checking{});
     EXPECT_EQ(gate->stageHandoff().toDateTime(), gate->bloomEpoch());
     vm.state().session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });

@@ -11,7 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 TEST(StartupMigrations, EarlierSettingsAreMergedOnceWithTheCurrentOnesWinning)
 {
     {

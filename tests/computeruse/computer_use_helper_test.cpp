@@ -27,9 +27,10 @@ std::pair<std::optional<int>, QByteArray> run(const QStringList &arguments)
 
 TEST(ComputerUseHelper, OnlyAWholeFlagFollowedByACommandSelectsTheMode)
 {
-    for (const QStringList &arguments : { QStringList{ u"corvane"_s }, QStringList{ u"corvane"_s, u"--corvane-computer-use-helper"_s },
-             QStringList{ u"corvane"_s, u"--corvane-computer-use-helper=list-apps"_s },
-             QStringList{ u"corvane"_s, u"--Corvane-Computer-Use-Helper"_s, u"list-apps"_s } }) {
+    for (const QStringList &arguments :
+        { QStringList{ u"corvane"_s }, QStringList{ u"corvane"_s, u"--corvane-computer-use-helper"_s },
+            QStringList{ u"corvane"_s, u"--corvane-computer-use-helper=list-apps"_s },
+            QStringList{ u"corvane"_s, u"--Corvane-Computer-Use-Helper"_s, u"list-apps"_s } }) {
         const auto [status, written] = run(arguments);
         EXPECT_FALSE(status) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(written.isEmpty());
@@ -39,14 +40,16 @@ TEST(ComputerUseHelper, OnlyAWholeFlagFollowedByACommandSelectsTheMode)
 TEST(ComputerUseHelper, AnswersWithOneSortedJsonLine)
 {
     // The helper flag wins over a bridge flag later in the list.
-    auto [status, written] = run({ u"corvane"_s, u"--corvane-computer-use-helper"_s, u"list-apps"_s,
-        u"--corvane-permission-bridge"_s });
+    auto [status, written]
+        = run({ u"corvane"_s, u"--corvane-computer-use-helper"_s, u"list-apps"_s, u"--corvane-permission-bridge"_s });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(written, R"({"error":"Computer use is not available in this build.","ok":false})"
-                       "\n");
+    EXPECT_EQ(written,
+        R"({"error":"Computer use is not available in this build.","ok":false})"
+        "\n");
 
     std::tie(status, written) = run({ u"corvane"_s, u"--corvane-computer-use-helper"_s, u"List-Apps"_s });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(written, R"({"error":"Unknown command: List-Apps","ok":false})"
-                       "\n");
+    EXPECT_EQ(written,
+        R"({"error":"Unknown command: List-Apps","ok":false})"
+        "\n");
 }

@@ -1,10 +1,10 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "wait_until.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -92,36 +92,47 @@ TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
-    testing::Values(ViewCase{ "GlassSurface", "GlassSurface { width: 200; height: 100; radius: 20; moreOpaque: true }" },
+    testing::Values(
+        ViewCase{ "GlassSurface", "GlassSurface { width: 200; height: 100; radius: 20; moreOpaque: true }" },
         ViewCase{ "LargeSurfaceGlassBackground", "LargeSurfaceGlassBackground { anchors.fill: parent }" },
         ViewCase{ "ThreadLoadingOrb", "ThreadLoadingOrb {}" },
         ViewCase{ "EnergyHaloStroke", "EnergyHaloStroke { width: 120; height: 36; isMaximumTier: true }" },
-        ViewCase{ "ShimmerOnce", "Rectangle { id: t; width: 200; height: 40; radius: 20 } ShimmerOnce { target: t; "
-                                 "anchors.fill: t }" },
+        ViewCase{ "ShimmerOnce",
+            "Rectangle { id: t; width: 200; height: 40; radius: 20 } ShimmerOnce { target: t; "
+            "anchors.fill: t }" },
         ViewCase{ "WowEntrance", "WowEntrance { restingTilt: 4; delay: 0.01; Rectangle { width: 40; height: 40 } }" },
-        ViewCase{ "ScaleOnPressButton", "ScaleOnPressButton { pressedScale: 0.97; pressedOpacity: 0.72; duration: "
-                                        "0.09; contentItem: Text { text: \"Go\" } }" },
+        ViewCase{ "ScaleOnPressButton",
+            "ScaleOnPressButton { pressedScale: 0.97; pressedOpacity: 0.72; duration: "
+            "0.09; contentItem: Text { text: \"Go\" } }" },
         ViewCase{ "WindowDragRegion", "WindowDragRegion { width: 400; height: 44 }" },
         ViewCase{ "ConversationBackdropGradient", "ConversationBackdropGradient { width: 400; backdropHeight: 0 }" },
-        ViewCase{ "TopWaveReveal", "Rectangle { id: s; width: 300; height: 200; color: \"black\" } TopWaveReveal { "
-                                   "source: s; anchors.fill: s; progress: 0.5 }" },
-        ViewCase{ "SidebarGenie", "SidebarGenie { width: 300; height: 600; progress: 0.5; Rectangle { anchors.fill: "
-                                  "parent } }" },
-        ViewCase{ "NewChatBloomBackdrop", "NewChatBloomBackdrop { anchors.fill: parent; isResolving: true; "
-                                          "energyTint: \"purple\" }" },
-        ViewCase{ "NewChatHeroCluster", "NewChatHeroCluster { anchors.fill: parent; isPrepared: true; footer: "
-                                        "Component { Text { text: \"footer\" } } }" },
+        ViewCase{ "TopWaveReveal",
+            "Rectangle { id: s; width: 300; height: 200; color: \"black\" } TopWaveReveal { "
+            "source: s; anchors.fill: s; progress: 0.5 }" },
+        ViewCase{ "SidebarGenie",
+            "SidebarGenie { width: 300; height: 600; progress: 0.5; Rectangle { anchors.fill: "
+            "parent } }" },
+        ViewCase{ "NewChatBloomBackdrop",
+            "NewChatBloomBackdrop { anchors.fill: parent; isResolving: true; "
+            "energyTint: \"purple\" }" },
+        ViewCase{ "NewChatHeroCluster",
+            "NewChatHeroCluster { anchors.fill: parent; isPrepared: true; footer: "
+            "Component { Text { text: \"footer\" } } }" },
         ViewCase{ "NewChatHeroClusterContinued", "NewChatHeroCluster { anchors.fill: parent; isContinuation: true }" },
-        ViewCase{ "LoginGateView", "LoginGateView { anchors.fill: parent; viewModel: vm; title: \"Welcome to "
-                                   "Corvane\"; subtitle: \"s\"; detail: \"d\" }" },
-        ViewCase{ "StartupBuildStageView", "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
-                                           "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
-        ViewCase{ "MainShellView", "MainShellView { anchors.fill: parent; viewModel: vm; isUpdateAvailable: true; "
-                                   "stageHandoff: new Date() }" },
+        ViewCase{ "LoginGateView",
+            "LoginGateView { anchors.fill: parent; viewModel: vm; title: \"Welcome to "
+            "Corvane\"; subtitle: \"s\"; detail: \"d\" }" },
+        ViewCase{ "StartupBuildStageView",
+            "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
+            "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
+        ViewCase{ "MainShellView",
+            "MainShellView { anchors.fill: parent; viewModel: vm; isUpdateAvailable: true; "
+            "stageHandoff: new Date() }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
-        ViewCase{ "SidebarThreadRow", "SidebarThreadRow { width: 380; threadId: \"t\"; title: \"A thread\"; "
-                                      "lastMessageAt: new Date(); depth: 1; isSelected: true; isRunning: true; "
-                                      "isUnseen: false }" }),
+        ViewCase{ "SidebarThreadRow",
+            "SidebarThreadRow { width: 380; threadId: \"t\"; title: \"A thread\"; "
+            "lastMessageAt: new Date(); depth: 1; isSelected: true; isRunning: true; "
+            "isUnseen: false }" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 namespace {

@@ -21,5 +21,4 @@ QtObject {
     readonly property color glassSheen: Qt.rgba(1, 1, 1, 0.07)
     readonly property color selectionFill: Qt.rgba(1, 1, 1, 0.09)
     readonly property color hoverFill: Qt.rgba(1, 1, 1, 0.05)
-    readonly property string fontFamily: Qt.application.font.family
 }

@@ -16,7 +16,8 @@ Item {
 
         anchors.fill: parent
         source: ImageResources.appIcon
-        sourceSize: Qt.size(160, 160)
+        sourceSize.width: 160
+        sourceSize.height: 160
         fillMode: Image.PreserveAspectFit
         smooth: true
         visible: false

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
+#include <QVariant>
 #include <QVector4D>
 #include <QtQml/qqmlregistration.h>
 
@@ -96,7 +97,8 @@ class BloomClock : public QObject
     Q_PROPERTY(double warpJump READ warpJump NOTIFY frameChanged)
     Q_PROPERTY(double genie READ genie NOTIFY frameChanged)
     Q_PROPERTY(double charge READ charge NOTIFY frameChanged)
-    Q_PROPERTY(QVector4D intensityVector READ intensityVector NOTIFY intensityChanged)
+    // A vector4d: star density, brightness, streak length, depth layers.
+    Q_PROPERTY(QVariant intensityVector READ intensityVariant NOTIFY intensityChanged)
     Q_PROPERTY(double intensityScalar READ intensityScalar NOTIFY intensityChanged)
 
 public:
@@ -120,6 +122,7 @@ public:
     double genie() const { return charge(m_stageTime).genie; }
     double charge() const { return charge(m_stageTime).charge; }
     QVector4D intensityVector() const { return NewChatWarp::intensityVector(m_intensity); }
+    QVariant intensityVariant() const { return QVariant::fromValue(intensityVector()); }
     double intensityScalar() const { return NewChatWarp::intensityScalar(m_intensity); }
 
 Q_SIGNALS:

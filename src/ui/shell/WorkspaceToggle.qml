@@ -39,7 +39,8 @@ ScaleOnPressButton {
             width: 18
             height: 18
             source: root.iconSource
-            sourceSize: Qt.size(36, 36)
+            sourceSize.width: 36
+            sourceSize.height: 36
             opacity: root.checked ? 1 : 0.8
         }
     }

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QSet>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -23,8 +23,8 @@ class MainShellState : public QObject, public QQmlParserStatus
 
     // Inputs.
     Q_PROPERTY(QString selectedThreadID READ selectedThreadID WRITE setSelectedThreadID NOTIFY inputsChanged)
-    Q_PROPERTY(QString activeComposingContextID READ activeComposingContextID WRITE setActiveComposingContextID
-            NOTIFY inputsChanged)
+    Q_PROPERTY(QString activeComposingContextID READ activeComposingContextID WRITE setActiveComposingContextID NOTIFY
+            inputsChanged)
     Q_PROPERTY(bool isFullscreen READ isFullscreen WRITE setFullscreen NOTIFY inputsChanged)
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable WRITE setUpdateAvailable NOTIFY inputsChanged)
     Q_PROPERTY(QString latestVersion READ latestVersion WRITE setLatestVersion NOTIFY inputsChanged)
@@ -45,13 +45,13 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(double sidebarTopInset READ sidebarTopInset NOTIFY inputsChanged)
     Q_PROPERTY(double chatSidebarEdgeInset READ chatSidebarEdgeInset CONSTANT)
     Q_PROPERTY(bool isChatSidebarDragging READ isChatSidebarDragging NOTIFY sidebarChanged)
-    Q_PROPERTY(bool isHoveringChatSidebarResizer READ isHoveringChatSidebarResizer WRITE
-            setHoveringChatSidebarResizer NOTIFY sidebarChanged)
+    Q_PROPERTY(bool isHoveringChatSidebarResizer READ isHoveringChatSidebarResizer WRITE setHoveringChatSidebarResizer
+            NOTIFY sidebarChanged)
 
     Q_PROPERTY(bool showsDiffPanel READ showsDiffPanel NOTIFY diffPanelChanged)
     Q_PROPERTY(double diffPanelWidth READ diffPanelWidth NOTIFY diffPanelChanged)
-    Q_PROPERTY(bool isHoveringDiffResizer READ isHoveringDiffResizer WRITE setHoveringDiffResizer NOTIFY
-            diffPanelChanged)
+    Q_PROPERTY(
+        bool isHoveringDiffResizer READ isHoveringDiffResizer WRITE setHoveringDiffResizer NOTIFY diffPanelChanged)
 
     Q_PROPERTY(QString terminalContextKey READ terminalContextKey NOTIFY terminalChanged)
     Q_PROPERTY(bool isTerminalAvailable READ isTerminalAvailable NOTIFY terminalChanged)

@@ -19,7 +19,8 @@ Item {
 
         anchors.fill: parent
         source: ImageResources.appIcon
-        sourceSize: Qt.size(root.iconSize * 2, root.iconSize * 2)
+        sourceSize.width: root.iconSize * 2
+        sourceSize.height: root.iconSize * 2
         smooth: true
         visible: false
     }
