@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.App
@@ -47,6 +46,8 @@ ApplicationWindow {
         }
     }
 
+    // The screens' components read the gate and the window from this file's scope.
+    // qmllint disable unqualified
     Loader {
         id: stage
 
@@ -93,6 +94,8 @@ ApplicationWindow {
             isFullscreen: window.isFullscreen
         }
     }
+
+    // qmllint enable unqualified
 
     Component.onCompleted: window.viewModel.startUp()
 }

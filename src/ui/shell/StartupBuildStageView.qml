@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.Ui.Effects
 import Corvane.Ui.NewChat
@@ -33,10 +32,12 @@ Item {
         composerInsetHeight: root.composerInsetHeight
         isPrepared: false
         isContinuation: false
+        // qmllint disable unqualified
         footer: Component {
             StartupStatusFooter {
                 title: root.title
                 detail: root.detail
+                footerWidth: metrics.statusFooterWidth
             }
         }
     }
@@ -51,11 +52,13 @@ Item {
     // The footer's width follows the stage's size class.
     component StartupStatusFooter: Item {
         id: footer
+        // qmllint enable unqualified
 
         required property string title
         required property string detail
+        required property real footerWidth
 
-        implicitWidth: metrics.statusFooterWidth
+        implicitWidth: footerWidth
         implicitHeight: 42
         Accessible.ignored: true
 
