@@ -122,6 +122,10 @@ void StreamEventBuffer::deliver(const QList<Entry> &batch)
 
 void StreamEventBuffer::finish(std::function<void()> then)
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_closed = true; // what comes after the run's end is dropped
+    }
     // Holds the buffer: the run task lets go of it when it has called this, and a torn-down run is
     // no longer in the run table, yet the run must still be finished.
     onGuiThread([self = shared_from_this(), then = std::move(then)] {
@@ -131,7 +135,6 @@ void StreamEventBuffer::finish(std::function<void()> then)
         QList<Entry> batch;
         {
             QMutexLocker lock(&self->m_mutex);
-            self->m_closed = true;
             batch.swap(self->m_pending);
         }
         self->deliver(batch);
