@@ -10,7 +10,7 @@ constexpr qsizetype windowUnits = 16;
 constexpr qsizetype stride = 8;
 // A key at least this long has one sampled window inside each of its occurrences.
 constexpr qsizetype indexedKeyUnits = windowUnits + stride - 1;
-constexpr qsizetype firstCharacterCount = 8;
+constexpr qsizetype firstCharacterCount = 48; // as many as isNearDuplicateText compares
 
 quint64 windowHash(QStringView window)
 {

@@ -49,7 +49,7 @@ private:
 
     struct Break {
         qsizetype countBefore = 0; // non-white characters before it
-        QString firstCharacters; // the first 8 non-white characters after it, lower-cased
+        QString firstCharacters; // the first 48 non-white characters after it, lower-cased
         bool wild = false; // those hold a character outside ASCII
     };
 

@@ -5,6 +5,7 @@
 #include "agents/claude/detail/stream_json_parser.h"
 #include "corpus_fixture.h"
 #include "run_test_support.h"
+#include "runs/run_narrative.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
 #include "viewmodel/stream_event_buffer.h"
@@ -63,7 +64,8 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
 {
     copyCorpusToHome();
     const QString sessionID = QString::fromLatin1(GetParam().sessionID);
-    const ClaudeThreadSummary &thread = corpusThread(ClaudeStorageService::loadThreadSummaries(), sessionID);
+    const QList<ClaudeThreadFolder> folders = ClaudeStorageService::loadThreadSummaries();
+    const ClaudeThreadSummary &thread = corpusThread(folders, sessionID);
     const ThreadMessagesLoadResult loaded
         = ClaudeStorageService::loadThreadMessages(thread, ClaudeStorageService::ThreadMessageLoadOptions::complete());
     ASSERT_EQ(loaded.transcriptRunRecords.size(), 1);
@@ -78,7 +80,11 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
 
     EXPECT_EQ(streamed.sessionID, sessionID);
     EXPECT_EQ(streamed.finalSummary, fromTranscript.finalSummary);
-    EXPECT_EQ(streamed.editedFiles, fromTranscript.editedFiles);
+    // The same files; the live counts add up the run's edits one by one, the transcript's compare
+    // the file's versions.
+    ASSERT_EQ(streamed.editedFiles.size(), fromTranscript.editedFiles.size());
+    for (qsizetype i = 0; i < streamed.editedFiles.size(); ++i)
+        EXPECT_EQ(streamed.editedFiles[i].path, fromTranscript.editedFiles[i].path);
     EXPECT_TRUE(kinds(streamed).contains(kinds(fromTranscript)))
         << "streamed " << kinds(streamed).size() << " kinds, transcript " << kinds(fromTranscript).size();
     EXPECT_EQ(vm.state().conversation.messages.get().last().text, streamed.finalSummary) << "the card shows it";
@@ -98,10 +104,19 @@ TEST_P(RecordedStreamReplay, EndsWithTheResultAndTheEdits)
 {
     const QString fixture = u"claude-stream/"_s + QString::fromLatin1(GetParam());
     AttemptCapture capture;
-    QList<AgentRunEditedFile> edits;
+    QList<AgentRunEditedFile> edits; // one per file, the counts of its edits added up
     const EventHandler collect = [&](const StreamingEvent &event) {
-        if (const auto *edited = event.as<StreamingEvent::FileEdited>())
-            edits.append({ edited->edit.path, edited->edit.additions, edited->edit.deletions });
+        const auto *edited = event.as<StreamingEvent::FileEdited>();
+        if (!edited)
+            return;
+        for (AgentRunEditedFile &file : edits) {
+            if (file.path == edited->edit.path) {
+                file.additions += edited->edit.additions;
+                file.deletions += edited->edit.deletions;
+                return;
+            }
+        }
+        edits.append({ edited->edit.path, edited->edit.additions, edited->edit.deletions });
     };
     for (const QByteArray &line : TestEnvironment::readFixture(fixture).split('\n'))
         parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, collect, capture, QUuid());
@@ -112,7 +127,8 @@ TEST_P(RecordedStreamReplay, EndsWithTheResultAndTheEdits)
     run.start(vm);
     replay(vm, run, fixture);
     const AgentRunRecord &record = run.record(vm);
-    EXPECT_EQ(record.finalSummary, capture.resultText().trimmed());
+    // What the summary keeps of the result: an echo of an activity ("Edited notes.txt.") is not prose.
+    EXPECT_EQ(record.finalSummary, RunNarrative::narrationText(capture.resultText()));
     EXPECT_EQ(record.editedFiles, edits);
     EXPECT_EQ(record.currentActivity, AgentActivityLabel::Summarizing);
     EXPECT_FALSE(record.logEntries.isEmpty());
