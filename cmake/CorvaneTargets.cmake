@@ -1,12 +1,14 @@
 # corvane_add_library(<name> [SOURCES ...] [LIBS ...])
 # One static library per source area, named corvane_<name>. Without SOURCES it takes every .cpp
-# and .h of the calling folder, so several people can add files to one area without touching
-# its list.
+# and .h of the calling folder and of its detail/ folder, so several people can add files to one
+# area without touching its list. The headers at an area's root are what other areas may include;
+# detail/ holds what only the area itself uses.
 function(corvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
-            ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+            ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.h)
     endif()
     add_library(corvane_${name} STATIC ${ARG_SOURCES})
     target_include_directories(corvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

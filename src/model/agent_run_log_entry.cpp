@@ -31,7 +31,7 @@ Decoded<AgentRunLogEntry> AgentRunLogEntry::fromJson(const QJsonObject &json, Js
     if (const auto known = fromRawValue<AgentRunLogKind>(kind)) {
         entry.kind = *known;
     } else {
-        qCWarning(lcModel) << "log entry" << entry.id << "has the unknown kind" << kind << "- read as info";
+        qCWarning(lcCorvaneModel) << "log entry" << entry.id << "has the unknown kind" << kind << "- read as info";
         entry.kind = AgentRunLogKind::Info;
     }
     return entry;

@@ -2,6 +2,7 @@
 
 #include "model/model_hash.h"
 #include "model/model_logging.h"
+#include "model/text_order.h"
 
 #include <QUuid>
 
@@ -160,8 +161,8 @@ std::optional<E> enumOrFallback(JsonDecoder &in, QLatin1StringView key, std::opt
         return std::nullopt;
     if (const auto known = fromRawValue<E>(*raw))
         return known;
-    qCWarning(lcModel).nospace() << "run record " << id << ": unknown " << key << " " << *raw << ", read as "
-                                 << (fallback ? rawValue(*fallback) : u"unset"_s);
+    qCWarning(lcCorvaneModel).nospace() << "run record " << id << ": unknown " << key << " " << *raw << ", read as "
+                                        << (fallback ? rawValue(*fallback) : u"unset"_s);
     return fallback;
 }
 
@@ -171,7 +172,8 @@ Decoded<AgentActivityLabel> activityOrThinking(const QJsonValue &value)
         return std::unexpected(DecodeError{ DecodeError::Kind::WrongType, {} });
     if (const auto known = fromRawValue<AgentActivityLabel>(value.toString()))
         return *known;
-    qCWarning(lcModel) << "run record: unknown activity" << value.toString() << "in its history, read as thinking";
+    qCWarning(lcCorvaneModel) << "run record: unknown activity" << value.toString()
+                              << "in its history, read as thinking";
     return AgentActivityLabel::Thinking;
 }
 
@@ -192,7 +194,7 @@ Decoded<QList<GitDiffLine>> diffLinesKeepingKnownKinds(const QJsonValue &value)
         if (line) {
             lines.append(std::move(*line));
         } else if (line.error() == DecodeError{ DecodeError::Kind::UnknownValue, u"kind.type"_s }) {
-            qCWarning(lcModel) << "run record: left out a diff line of an unknown kind";
+            qCWarning(lcCorvaneModel) << "run record: left out a diff line of an unknown kind";
         } else {
             return std::unexpected(line.error().within(u"[%1]"_s.arg(i)));
         }
@@ -264,7 +266,7 @@ QList<AgentRunRecord> AgentRunRecord::listFromJson(
             continue;
         }
         const DecodeError error = record.error().within(u"[%1]"_s.arg(i));
-        qCWarning(lcModel) << "left out a run record that cannot be read:" << userMessage(error);
+        qCWarning(lcCorvaneModel) << "left out a run record that cannot be read:" << userMessage(error);
         if (skipped)
             skipped->append(error);
     }
@@ -312,4 +314,14 @@ size_t qHash(const AgentRunRecord &record, size_t seed)
         record.persistedPreEditSnapshotsByPath, record.diffBaselineRef, record.diffFinalRef, record.wereChangesUndone,
         record.isLogExpanded, record.isPlanRun, record.hadPlanQuestions, record.planFilePath, record.modelProvider,
         record.modelLabel, record.reasoningLabel, record.reasoningTint);
+}
+
+bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b)
+{
+    return localizedCaseInsensitivePrecedes(a.path, b.path);
+}
+
+bool agentRunRecordStartPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
+{
+    return a.startedAt < b.startedAt;
 }

@@ -140,6 +140,13 @@ struct AgentRunRecord {
 // with it, so the history holds no two equal neighbours.
 void setCurrentActivity(AgentActivityLabel label, AgentRunRecord &record);
 
+// Edited files by path, in the user's locale with case ignored.
+bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b);
+
+// Records by `startedAt` only: records of one start keep their order, so a record appended after
+// the stored ones stays behind a stored record of the same start.
+bool agentRunRecordStartPrecedes(const AgentRunRecord &a, const AgentRunRecord &b);
+
 size_t qHash(const AgentRunEditedFile &file, size_t seed = 0);
 size_t qHash(const AgentRunSummary &summary, size_t seed = 0);
 size_t qHash(const FileUndoSnapshot &snapshot, size_t seed = 0);

@@ -39,3 +39,11 @@ Decoded<ChatMessagePresentationFallbackMetadata> ChatMessagePresentationFallback
         in.optionalString("modelLabel"_L1), in.optionalString("executionMode"_L1) };
     return in.result(std::move(metadata));
 }
+
+bool presentationFallbackPrecedes(
+    const ChatMessagePresentationFallbackMetadata &a, const ChatMessagePresentationFallbackMetadata &b)
+{
+    if (!a.timestamp || !b.timestamp)
+        return a.timestamp.has_value() && !b.timestamp.has_value();
+    return *a.timestamp < *b.timestamp;
+}

@@ -39,3 +39,7 @@ struct ChatMessagePresentationFallbackMetadata {
     // "text" is required.
     static Decoded<ChatMessagePresentationFallbackMetadata> fromJson(const QJsonObject &json, JsonDateForm dateForm);
 };
+
+// Presentation fallbacks by timestamp; one without a timestamp comes after every dated one.
+bool presentationFallbackPrecedes(
+    const ChatMessagePresentationFallbackMetadata &a, const ChatMessagePresentationFallbackMetadata &b);

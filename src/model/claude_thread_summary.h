@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Whether a thread is a session the user started or one that such a session spawned as a
 // subagent. JSON: the raw string.
@@ -59,3 +60,28 @@ struct ClaudeThreadFolder {
     QString projectPath; // absolute
     QList<ClaudeThreadSummary> threads; // in display order
 };
+
+// A thread's provider: a Codex rollout under a .codex/sessions path is a Codex thread unless its
+// stored provider is another route through the Codex CLI; otherwise the stored provider, else Claude.
+AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, const QString &transcriptPath);
+
+// Summaries into project folders: duplicates by id keep the later one (the first on equal dates),
+// threads newest first, folders by title (case-insensitive, locale order).
+QList<ClaudeThreadFolder> groupThreadFolders(const QList<ClaudeThreadSummary> &summaries);
+
+// Orderings of threads and folders; each tells whether its first argument comes before its second.
+// Apply them with a stable sort.
+
+// Folders of the thread list by title, in the user's locale with case ignored.
+bool threadFolderPrecedes(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b);
+
+// Threads inside a folder: newest `modifiedAt` first; equal times keep the caller's order.
+bool threadSummaryPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b);
+
+// Threads by recent use: newest `lastUserMessageAt`, then newest `modifiedAt`, then by id.
+bool recentThreadPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b);
+
+// A run's subagent threads paired with their transcripts' creation dates: earliest first, then
+// by thread id.
+bool datedThreadSummaryPrecedes(
+    const std::pair<ClaudeThreadSummary, QDateTime> &a, const std::pair<ClaudeThreadSummary, QDateTime> &b);

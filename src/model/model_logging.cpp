@@ -1,3 +1,3 @@
 #include "model/model_logging.h"
 
-Q_LOGGING_CATEGORY(lcModel, "CorvaneModel")
+CORVANE_LOGGING_CATEGORY(lcCorvaneModel, "CorvaneModel", "CORVANE_MODEL_DEBUG")

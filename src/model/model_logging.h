@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "model/logging_category.h"
 
 // The model's diagnostics, printed under [CorvaneModel]: stored records that could only be read
 // in part, and files that had to be moved aside.
-Q_DECLARE_LOGGING_CATEGORY(lcModel)
+CORVANE_DECLARE_LOGGING_CATEGORY(lcCorvaneModel)

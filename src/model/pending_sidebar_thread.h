@@ -25,3 +25,6 @@ inline size_t qHash(const PendingSidebarThread &thread, size_t seed = 0)
     return ModelHash::fields(seed, thread.id, thread.composingContextID, thread.title, thread.modelID,
         thread.folderTitle, thread.projectPath, thread.modifiedAt);
 }
+
+// Pending sidebar threads: newest `modifiedAt` first, then by id.
+bool pendingSidebarThreadPrecedes(const PendingSidebarThread &a, const PendingSidebarThread &b);

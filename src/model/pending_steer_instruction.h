@@ -20,3 +20,6 @@ inline size_t qHash(const PendingSteerInstruction &instruction, size_t seed = 0)
 {
     return ModelHash::fields(seed, instruction.id, instruction.prompt, instruction.createdAt);
 }
+
+// The steer queue: oldest first, then by the upper-case text of the ids.
+bool pendingSteerInstructionPrecedes(const PendingSteerInstruction &a, const PendingSteerInstruction &b);

@@ -49,7 +49,7 @@ Decoded<ThreadMetadataEntry> ThreadMetadataEntry::fromJson(const QJsonObject &js
     if (const auto provider = in.optionalString("providerOverride"_L1)) {
         entry.providerOverride = fromRawValue<AIProvider>(*provider);
         if (!entry.providerOverride)
-            qCWarning(lcModel) << "thread metadata: unknown providerOverride" << *provider << "read as unset";
+            qCWarning(lcCorvaneModel) << "thread metadata: unknown providerOverride" << *provider << "read as unset";
     }
     entry.isArchived = in.optionalBool("isArchived"_L1);
     entry.isGauntletEnabled = in.optionalBool("isGauntletEnabled"_L1);
@@ -79,7 +79,8 @@ Decoded<ThreadMetadataStore> ThreadMetadataStore::fromJson(
             continue;
         }
         const DecodeError error = entry.error().within(it.key()).within(u"threads"_s);
-        qCWarning(lcModel).noquote() << "thread metadata: left out an entry that cannot be read:" << userMessage(error);
+        qCWarning(lcCorvaneModel).noquote()
+            << "thread metadata: left out an entry that cannot be read:" << userMessage(error);
         if (skipped)
             skipped->append(error);
     }

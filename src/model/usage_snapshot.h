@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/claude_thread_summary.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -62,10 +60,6 @@ struct UsageSnapshot {
 
     bool operator==(const UsageSnapshot &) const = default;
 };
-
-// The snapshot of the threads in `folders` at `now`. Days, hours and weekdays are those of the
-// system's time zone, daylight saving time included; negative message counts count as 0.
-UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const QDateTime &now, double sessionFraction);
 
 size_t qHash(const UsageSnapshot::DailyBucket &bucket, size_t seed = 0);
 size_t qHash(const UsageSnapshot::HourBucket &bucket, size_t seed = 0);

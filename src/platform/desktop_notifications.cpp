@@ -17,12 +17,7 @@ const QString messageSound = u"message-new-instant"_s;
 
 } // namespace
 
-const QLoggingCategory &lcNotification()
-{
-    static const QLoggingCategory category(
-        "CorvaneNotification", qEnvironmentVariableIsSet("CORVANE_NOTIFICATION_DEBUG") ? QtDebugMsg : QtInfoMsg);
-    return category;
-}
+CORVANE_LOGGING_CATEGORY(lcCorvaneNotification, "CorvaneNotification", "CORVANE_NOTIFICATION_DEBUG")
 
 QString userMessage(DesktopNotificationError error)
 {
@@ -50,7 +45,7 @@ std::expected<DesktopNotificationDelivery, DesktopNotificationError> DesktopNoti
     const DesktopNotification &notification) const
 {
     if (!m_bus) {
-        qCInfo(lcNotification).noquote() << notification.title + u": "_s + notification.body;
+        qCInfo(lcCorvaneNotification).noquote() << notification.title + u": "_s + notification.body;
         return DesktopNotificationDelivery::PrintedToConsole;
     }
 
@@ -67,7 +62,7 @@ std::expected<DesktopNotificationDelivery, DesktopNotificationError> DesktopNoti
         return DesktopNotificationDelivery::Shown;
 
     const QString errorName = reply.errorName();
-    qCWarning(lcNotification) << "notification" << notification.identifier << "not shown:" << errorName;
+    qCWarning(lcCorvaneNotification) << "notification" << notification.identifier << "not shown:" << errorName;
     if (errorName == QDBusError::errorString(QDBusError::ServiceUnknown)
         || errorName == QDBusError::errorString(QDBusError::NoReply)
         || errorName == QDBusError::errorString(QDBusError::Timeout)

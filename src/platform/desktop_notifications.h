@@ -1,7 +1,8 @@
 #pragma once
 
+#include "model/logging_category.h"
+
 #include <QDBusConnection>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <chrono>
@@ -9,7 +10,7 @@
 #include <optional>
 
 // Diagnostics of the desktop notifications, printed under [CorvaneNotification].
-const QLoggingCategory &lcNotification();
+CORVANE_DECLARE_LOGGING_CATEGORY(lcCorvaneNotification)
 
 // One notification as the user sees it.
 struct DesktopNotification {

@@ -1,6 +1,7 @@
 #include "platform/keychain.h"
 
-#include <QLoggingCategory>
+#include "model/logging_category.h"
+
 #include <QMetaObject>
 #include <QThread>
 #include <qt6keychain/keychain.h>
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcKeychain, "Keychain", QtInfoMsg)
+CORVANE_LOGGING_CATEGORY(lcKeychain, "Keychain", "CORVANE_PLATFORM_DEBUG")
 
 // The thread every keychain job is created, started and finished on. qtkeychain queues its jobs in a
 // singleton that lives on the thread of the first job and finishes each job through queued calls on

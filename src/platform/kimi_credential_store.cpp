@@ -1,14 +1,13 @@
 #include "platform/kimi_credential_store.h"
 
+#include "model/logging_category.h"
 #include "platform/keychain.h"
-
-#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcKimiCredentialStore, "KimiCredentialStore", QtInfoMsg)
+CORVANE_LOGGING_CATEGORY(lcKimiCredentialStore, "KimiCredentialStore", "CORVANE_PLATFORM_DEBUG")
 
 std::optional<QString> loadTrimmed(const QString &account)
 {

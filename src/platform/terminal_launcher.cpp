@@ -1,7 +1,8 @@
 #include "platform/terminal_launcher.h"
 
+#include "model/logging_category.h"
+
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcTerminal, "CorvaneTerminal", QtInfoMsg)
+CORVANE_LOGGING_CATEGORY(lcCorvaneTerminal, "CorvaneTerminal", "CORVANE_PLATFORM_DEBUG")
 
 using TerminalLauncher::CommandStyle;
 
@@ -122,7 +123,7 @@ std::expected<void, TerminalLaunchError> openInTerminal(
 {
     const QList<TerminalEmulator> emulators = availableEmulators(environment);
     if (emulators.isEmpty()) {
-        qCWarning(lcTerminal) << "no terminal emulator on PATH";
+        qCWarning(lcCorvaneTerminal) << "no terminal emulator on PATH";
         return std::unexpected(TerminalLaunchError::NoTerminal);
     }
     // Only the first: a second emulator after one that started but failed would open two windows.
@@ -136,10 +137,10 @@ std::expected<void, TerminalLaunchError> openInTerminal(
     process.setStandardInputFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
-        qCWarning(lcTerminal) << "cannot start" << emulator.program << process.errorString();
+        qCWarning(lcCorvaneTerminal) << "cannot start" << emulator.program << process.errorString();
         return std::unexpected(TerminalLaunchError::CannotStart);
     }
-    qCInfo(lcTerminal) << "opened" << emulator.program << "as" << pid;
+    qCInfo(lcCorvaneTerminal) << "opened" << emulator.program << "as" << pid;
     return {};
 }
 

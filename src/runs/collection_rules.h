@@ -1,15 +1,8 @@
 #pragma once
 
-#include "model/agent_run_record.h"
-#include "model/chat_message_presentation.h"
-#include "model/claude_thread_summary.h"
 #include "model/git_diff_line.h"
-#include "model/pending_sidebar_thread.h"
-#include "model/pending_steer_instruction.h"
-#include "runs/line_diff.h"
-#include "runs/pending_permission_request_kind.h"
+#include "model/text_order.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -17,17 +10,13 @@
 
 #include <utility>
 
-// The orders in which the view model presents and processes its collections, and the rules by which
-// it prunes stale entries from its maps. Each ordering tells whether its first argument comes
+// Rules over the view model's own collections: orderings of its keyed requests, live subagents
+// and realtime events (each ordering of a record type sits beside that type), and the rules by
+// which it prunes stale entries from its maps. Each ordering tells whether its first argument comes
 // before its second; apply it with a stable sort, so elements it leaves unordered keep their input
 // order. Each pruning rule returns the kept entries, values unchanged. Pure; callable from any
 // thread.
 namespace CollectionRules {
-
-// Code-point order of the canonically composed (NFC) texts; case-sensitive, locale-free.
-bool textPrecedes(const QString &a, const QString &b);
-// The user's locale, case ignored: texts that differ only in case compare equal.
-bool localizedCaseInsensitivePrecedes(const QString &a, const QString &b);
 
 // Keyed entries of pendingPermissionRequests, pendingPlanInputRequests and pendingPlanExitRequests:
 // oldest `createdAt` first, then by key.
@@ -50,43 +39,6 @@ template <typename Event> bool transcriptRealtimeEventPrecedes(const Event &a, c
 {
     return quint64(a.sequence) < quint64(b.sequence);
 }
-
-// Folders of the thread list by title, in the user's locale with case ignored.
-bool threadFolderPrecedes(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b);
-
-bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b);
-
-// A run's subagent threads paired with their transcripts' creation dates: earliest first, then
-// by thread id.
-bool datedThreadSummaryPrecedes(
-    const std::pair<ClaudeThreadSummary, QDateTime> &a, const std::pair<ClaudeThreadSummary, QDateTime> &b);
-
-// Threads inside a folder: newest `modifiedAt` first; equal times keep the caller's order.
-bool threadSummaryPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b);
-
-// Threads by recent use: newest `lastUserMessageAt`, then newest `modifiedAt`, then by id.
-bool recentThreadPrecedes(const ClaudeThreadSummary &a, const ClaudeThreadSummary &b);
-
-// Pending sidebar threads: newest `modifiedAt` first, then by id.
-bool pendingSidebarThreadPrecedes(const PendingSidebarThread &a, const PendingSidebarThread &b);
-
-// The steer queue: oldest first, then by the upper-case text of the ids.
-bool pendingSteerInstructionPrecedes(const PendingSteerInstruction &a, const PendingSteerInstruction &b);
-
-// Presentation fallbacks by timestamp; one without a timestamp comes after every dated one.
-bool presentationFallbackPrecedes(
-    const ChatMessagePresentationFallbackMetadata &a, const ChatMessagePresentationFallbackMetadata &b);
-
-// Records by `startedAt` only: records of one start keep their order, so a record appended after
-// the stored ones stays behind a stored record of the same start.
-bool agentRunRecordStartPrecedes(const AgentRunRecord &a, const AgentRunRecord &b);
-
-// Records by their record date (`finishedAt`, or `startedAt` while unfinished), then by the
-// effective run id.
-bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b);
-
-// The removals or the insertions of a line difference: by offset, then by the order listed.
-bool lineChangePrecedes(const OrderedChange &a, const OrderedChange &b);
 
 // Pruning rules.
 

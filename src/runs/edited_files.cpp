@@ -1,8 +1,8 @@
 #include "runs/edited_files.h"
 
 #include "model/path_text.h"
+#include "runs/detail/path_names.h"
 #include "runs/file_reads.h"
-#include "runs/path_names.h"
 #include "runs/run_log.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "model/agent_run_record.h"
 #include "model/git_diff_line.h"
-#include "runs/line_diff.h"
+#include "runs/detail/line_diff.h"
 
 #include <QList>
 #include <QSet>

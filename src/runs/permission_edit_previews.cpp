@@ -1,6 +1,6 @@
 #include "runs/permission_edit_previews.h"
 
-#include "git/git_repository_service_diff.h"
+#include "git/diff/unified_diff.h"
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ std::optional<PermissionEditPreviewFile> permissionEditPreviewFile(const Permiss
 
     QList<GitDiffLine> rows;
     if (const auto diffText = unifiedDiffText(section)) {
-        rows = GitRepositoryService::parseUnifiedDiffLines(*diffText, previewRowLimit).rows;
+        rows = UnifiedDiff::parseUnifiedDiffLines(*diffText, previewRowLimit).rows;
         if (rows.isEmpty())
             rows = fallbackDiffLines(section.bodyLines, previewRowLimit);
     }

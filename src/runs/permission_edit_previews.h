@@ -2,7 +2,7 @@
 
 #include "model/git_diff_line.h"
 #include "model/permission_edit_preview.h"
-#include "runs/line_diff.h"
+#include "runs/detail/line_diff.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "runs/reply_previews.h"
 
+#include "model/visible_characters.h"
 #include "runs/chat_attachment_image_cache.h"
 #include "runs/text_metrics.h"
 #include "runs/text_normalizers.h"
-#include "runs/visible_characters.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -3,9 +3,9 @@
 #include "model/agent_run_record.h"
 #include "model/message_text.h"
 #include "model/timeline_text.h"
-#include "runs/path_names.h"
+#include "model/visible_characters.h"
+#include "runs/detail/path_names.h"
 #include "runs/run_log.h"
-#include "runs/visible_characters.h"
 
 #include <QRegularExpression>
 #include <QSet>

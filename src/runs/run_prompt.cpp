@@ -1,8 +1,8 @@
 #include "runs/run_prompt.h"
 
 #include "model/prompt_literals.h"
+#include "model/visible_characters.h"
 #include "runs/file_reads.h"
-#include "runs/visible_characters.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "runs/run_record_merging.h"
 
 #include "model/message_text.h"
-#include "runs/collection_rules.h"
+#include "model/text_order.h"
 #include "runs/run_keys.h"
 
 #include <QTextBoundaryFinder>
@@ -120,6 +120,15 @@ QDateTime recordDate(const AgentRunRecord &record)
     return record.finishedAt.value_or(record.startedAt);
 }
 
+bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
+{
+    const QDateTime dateA = recordDate(a);
+    const QDateTime dateB = recordDate(b);
+    if (dateA != dateB)
+        return dateA < dateB;
+    return textPrecedes(RunKeys::effectiveRunID(a), RunKeys::effectiveRunID(b));
+}
+
 int agentRunRecordCompletenessScore(const AgentRunRecord &record)
 {
     int score = int(record.logEntries.size()) * 12 + int(record.editedFiles.size()) * 4;
@@ -213,7 +222,7 @@ QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &r
         if (record.showsInlineChatDisplay)
             shown.append(record);
     }
-    std::stable_sort(shown.begin(), shown.end(), CollectionRules::agentRunRecordPrecedes);
+    std::stable_sort(shown.begin(), shown.end(), agentRunRecordPrecedes);
 
     QList<AgentRunRecord> result;
     for (const AgentRunRecord &record : std::as_const(shown)) {
@@ -261,7 +270,7 @@ QList<AgentRunRecord> mergeRunRecords(const QList<AgentRunRecord> &stored, const
         if (kept.finalSummary.trimmed().isEmpty())
             kept.finalSummary = record.finalSummary;
     }
-    std::stable_sort(result.begin(), result.end(), CollectionRules::agentRunRecordStartPrecedes);
+    std::stable_sort(result.begin(), result.end(), agentRunRecordStartPrecedes);
     return result;
 }
 

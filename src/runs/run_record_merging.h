@@ -23,6 +23,9 @@ QString trimmedText(const std::optional<QString> &text);
 // `finishedAt`, or `startedAt` while the run has not finished.
 QDateTime recordDate(const AgentRunRecord &record);
 
+// Records by their record date, then by the effective run id; for a stable sort.
+bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b);
+
 // How much a copy knows: log entries, edited files, an assistant message id, a summary, counts,
 // a final status and a finish date all add points.
 int agentRunRecordCompletenessScore(const AgentRunRecord &record);

@@ -1,7 +1,6 @@
 #include "runs/thread_timeline.h"
 
 #include "model/message_text.h"
-#include "runs/collection_rules.h"
 #include "runs/run_keys.h"
 #include "runs/run_message_placement.h"
 #include "runs/run_record_merging.h"
@@ -211,7 +210,7 @@ private:
             if (!matchesPlaced)
                 leftovers.append(record);
         }
-        std::stable_sort(leftovers.begin(), leftovers.end(), CollectionRules::agentRunRecordPrecedes);
+        std::stable_sort(leftovers.begin(), leftovers.end(), RunRecordMerging::agentRunRecordPrecedes);
 
         for (AgentRunRecord &record : leftovers) {
             record.sessionID = m_sessionID;

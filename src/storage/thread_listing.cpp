@@ -1,12 +1,11 @@
 #include "storage/thread_listing.h"
 
 #include "model/json_date.h"
-#include "storage/claude_session_summary.h"
-#include "storage/codex_session_summary.h"
-#include "storage/storage_logging.h"
+#include "storage/detail/claude_session_summary.h"
+#include "storage/detail/codex_session_summary.h"
+#include "storage/detail/storage_logging.h"
 #include "storage/thread_summary_cache.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -45,16 +44,6 @@ QString resolvedFolder(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
-QString lastPathComponent(const QString &path)
-{
-    QStringView trimmed(path);
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    if (trimmed == u"/")
-        return u"/"_s;
-    return trimmed.sliced(trimmed.lastIndexOf(u'/') + 1).toString();
 }
 
 // The entries of a folder in the file system's order, hidden ones left out;
@@ -121,8 +110,8 @@ public:
         }
         listCodexRollouts();
         saveThreadSummaryCache(m_next);
-        qCDebug(lcStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read," << m_reused
-                           << "from the cache";
+        qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
+                                  << m_reused << "from the cache";
         return groupThreadFolders(m_summaries);
     }
 
@@ -339,54 +328,6 @@ QFuture<QList<ClaudeThreadFolder>> startThreadListing(
 {
     return QtConcurrent::run(
         [modifiedSince, onProgress = std::move(onProgress)] { return loadThreadSummaries(modifiedSince, onProgress); });
-}
-
-QList<ClaudeThreadFolder> groupThreadFolders(const QList<ClaudeThreadSummary> &summaries)
-{
-    QList<ClaudeThreadSummary> unique;
-    QHash<QString, qsizetype> indexByID;
-    for (const ClaudeThreadSummary &summary : summaries) {
-        const auto found = indexByID.constFind(summary.id);
-        if (found == indexByID.constEnd()) {
-            indexByID.insert(summary.id, unique.size());
-            unique.append(summary);
-        } else if (summary.modifiedAt > unique[*found].modifiedAt) {
-            unique[*found] = summary;
-        }
-    }
-
-    QList<ClaudeThreadFolder> folders;
-    QHash<QString, qsizetype> folderByPath;
-    for (ClaudeThreadSummary &summary : unique) {
-        auto found = folderByPath.constFind(summary.projectPath);
-        if (found == folderByPath.constEnd()) {
-            const QString title = lastPathComponent(summary.projectPath);
-            found = folderByPath.insert(summary.projectPath, folders.size());
-            folders.append(
-                { summary.projectPath, title.isEmpty() ? summary.projectPath : title, summary.projectPath, {} });
-        }
-        folders[*found].threads.append(std::move(summary));
-    }
-    for (ClaudeThreadFolder &folder : folders) {
-        std::ranges::stable_sort(folder.threads,
-            [](const ClaudeThreadSummary &a, const ClaudeThreadSummary &b) { return a.modifiedAt > b.modifiedAt; });
-    }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::ranges::stable_sort(folders, [&](const ClaudeThreadFolder &a, const ClaudeThreadFolder &b) {
-        return collator.compare(a.title, b.title) < 0;
-    });
-    return folders;
-}
-
-AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, const QString &transcriptPath)
-{
-    const QStringList components = QDir::cleanPath(transcriptPath).toLower().split(u'/', Qt::SkipEmptyParts);
-    const bool isCodexRollout = !components.isEmpty() && components.last().startsWith("rollout-"_L1)
-        && components.contains(".codex"_L1) && components.contains("sessions"_L1);
-    if (isCodexRollout)
-        return storedProvider && usesCodexCLI(*storedProvider) ? *storedProvider : AIProvider::Codex;
-    return storedProvider.value_or(AIProvider::Claude);
 }
 
 } // namespace ClaudeStorageService

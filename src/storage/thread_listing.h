@@ -51,14 +51,4 @@ QList<ClaudeThreadFolder> loadThreadSummaries(const std::optional<QDateTime> &mo
 QFuture<QList<ClaudeThreadFolder>> startThreadListing(
     const std::optional<QDateTime> &modifiedSince = std::nullopt, ThreadListProgress onProgress = {});
 
-// Summaries into project folders: duplicates by id keep the later one (the
-// first on equal dates), threads newest first, folders by title
-// (case-insensitive, locale order).
-QList<ClaudeThreadFolder> groupThreadFolders(const QList<ClaudeThreadSummary> &summaries);
-
-// A thread's provider: a Codex rollout under a .codex/sessions path is a Codex
-// thread unless its stored provider is another route through the Codex CLI;
-// otherwise the stored provider, else Claude.
-AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, const QString &transcriptPath);
-
 } // namespace ClaudeStorageService

@@ -1,11 +1,11 @@
 #include "storage/thread_message_loader.h"
 
 #include "model/json_access.h"
-#include "storage/claude_transcript_parser.h"
-#include "storage/codex_rollout_reader.h"
+#include "storage/detail/claude_transcript_parser.h"
+#include "storage/detail/codex_rollout_reader.h"
+#include "storage/detail/transcript_line_reader.h"
+#include "storage/detail/transcript_scan.h"
 #include "storage/thread_listing.h"
-#include "storage/transcript_line_reader.h"
-#include "storage/transcript_scan.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,10 +1,9 @@
 #include "storage/thread_summary_cache.h"
 
-#include "model/json_file.h"
 #include "platform/app_paths.h"
-#include "storage/iso_date.h"
-#include "storage/storage_logging.h"
-#include "storage/thread_listing.h"
+#include "storage/detail/iso_date.h"
+#include "storage/detail/storage_logging.h"
+#include "storage/json_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +44,7 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        qCDebug(lcStorage) << "cannot write" << path << file.errorString();
+        qCDebug(lcCorvaneStorage) << "cannot write" << path << file.errorString();
 }
 
 bool isCacheEntryCurrent(const ThreadSummaryCacheEntry &entry)

@@ -3,7 +3,7 @@
 // replaced by every listing: with thousands of sessions the generic JSON path dominated the time of
 // a listing that opens no transcript.
 
-#include "storage/iso_date.h"
+#include "storage/detail/iso_date.h"
 #include "storage/thread_summary_cache.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "storage/transcript_markup.h"
 
-#include "storage/transcript_text.h"
+#include "storage/detail/transcript_text.h"
 
 #include <QRegularExpression>
 

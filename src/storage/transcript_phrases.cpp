@@ -2,7 +2,7 @@
 
 #include "model/message_text.h"
 #include "model/prompt_literals.h"
-#include "storage/transcript_text.h"
+#include "storage/detail/transcript_text.h"
 
 #include <algorithm>
 #include <array>

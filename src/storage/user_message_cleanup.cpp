@@ -2,8 +2,8 @@
 
 #include "model/message_text.h"
 #include "model/prompt_literals.h"
+#include "storage/detail/transcript_text.h"
 #include "storage/transcript_markup.h"
-#include "storage/transcript_text.h"
 
 #include <QRegularExpression>
 #include <QSet>

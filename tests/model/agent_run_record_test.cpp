@@ -1,6 +1,6 @@
 #include "golden.h"
 #include "model/agent_run_record.h"
-#include "model/json_file.h"
+#include "model/json_file_format.h"
 
 #include <QJsonDocument>
 
@@ -79,7 +79,7 @@ TEST(AgentRunRecord, GoldenFileRoundTrip)
 {
     const AgentRunRecord record = representativeRecord();
     const QJsonObject document{ { "runs"_L1, AgentRunRecord::listToJson({ record }, JsonDateForm::Iso8601) } };
-    expectMatchesGolden(u"agent-runs.json"_s, JsonFile::serialize(document));
+    expectMatchesGolden(u"agent-runs.json"_s, JsonFileFormat::serialize(document));
 
     const QJsonObject golden
         = QJsonDocument::fromJson(TestEnvironment::readFixture(u"model/agent-runs.json"_s)).object();

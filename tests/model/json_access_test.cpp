@@ -1,6 +1,7 @@
 #include "model/json_access.h"
 
 #include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,5 @@
 #include "agent_clis.h"
+#include "json_literal.h"
 #include "mock_server.h"
 #include "test_environment.h"
 
@@ -15,11 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
 
 struct Reply {
     int status = 0;
@@ -81,11 +77,11 @@ class MockJsonReplies : public testing::TestWithParam<JsonReplyCase>
 TEST_P(MockJsonReplies, ScriptedReplyWithoutStreaming)
 {
     const JsonReplyCase &c = GetParam();
-    auto mock = MockServer::start(
-        c.api, TestEnvironment::scratchHome() + u"/mock"_s, { .scenario = u"script"_s, .script = parse(c.script) });
+    auto mock = MockServer::start(c.api, TestEnvironment::scratchHome() + u"/mock"_s,
+        { .scenario = u"script"_s, .script = jsonObject(c.script) });
     ASSERT_TRUE(mock) << mock.error().toStdString();
     const Reply reply
-        = post(u"http://127.0.0.1:%1%2"_s.arg((*mock)->port()).arg(QLatin1StringView(c.path)), parse(c.request));
+        = post(u"http://127.0.0.1:%1%2"_s.arg((*mock)->port()).arg(QLatin1StringView(c.path)), jsonObject(c.request));
     ASSERT_EQ(reply.status, c.status) << reply.body.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
     for (const auto &[path, value] : c.expected)

@@ -16,7 +16,7 @@ TEST(AppPaths, DataFolderFollowsXdgDataHome)
 TEST(AppPaths, UnsetOrRelativeXdgDataHomeFallsBackToTheHomeFolder)
 {
     const QString expected = TestEnvironment::scratchHome() + u"/.local/share/Corvane"_s;
-    for (const QByteArray &value : {QByteArray(), QByteArray("relative/data")}) {
+    for (const QByteArray &value : { QByteArray(), QByteArray("relative/data") }) {
         qputenv("XDG_DATA_HOME", value);
         EXPECT_EQ(AppPaths::dataDirectory(), expected) << value.constData();
     }

@@ -1,4 +1,12 @@
+#include "model/agent_run_record.h"
+#include "model/chat_message_presentation.h"
+#include "model/claude_thread_summary.h"
+#include "model/pending_sidebar_thread.h"
+#include "model/pending_steer_instruction.h"
 #include "runs/collection_rules.h"
+#include "runs/detail/line_diff.h"
+#include "runs/pending_permission_request_kind.h"
+#include "runs/run_record_merging.h"
 #include "runs_test_support.h"
 
 #include <QUuid>
@@ -8,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace CollectionRules;
+using namespace RunRecordMerging;
 using namespace RunsTest;
 
 namespace {

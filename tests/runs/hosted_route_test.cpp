@@ -3,7 +3,7 @@
 #include "platform/user_defaults.h"
 #include "private_secret_service.h"
 #include "runs/hosted_route.h"
-#include "runs/thread_model_settings.h"
+#include "storage/thread_model_settings.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "runs/line_diff.h"
+#include "runs/detail/line_diff.h"
 #include "runs_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "storage/claude_edit_extraction.h"
+#include "storage/detail/claude_edit_extraction.h"
 #include "storage_test_support.h"
 
 #include <QJsonArray>
@@ -19,7 +19,8 @@ QJsonObject withResult(const char *toolUseResult)
 {
     QJsonObject record = jsonObject(R"({"type":"user"})");
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(toolUseResult));
-    record.insert("toolUseResult"_L1, document.isObject() ? QJsonValue(document.object()) : QJsonValue(toolUseResult));
+    record.insert("toolUseResult"_L1,
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(QString::fromUtf8(toolUseResult)));
     return record;
 }
 

@@ -1,4 +1,4 @@
-#include "storage/claude_session_summary.h"
+#include "storage/detail/claude_session_summary.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
 #include "transcript_fixtures.h"

@@ -1,4 +1,4 @@
-#include "storage/claude_tool_activity.h"
+#include "storage/detail/claude_tool_activity.h"
 #include "storage_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "model/json_date.h"
-#include "storage/claude_transcript_parser.h"
+#include "storage/detail/claude_transcript_parser.h"
 #include "storage_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/app_paths.h"
-#include "storage/codex_image_import.h"
+#include "storage/detail/codex_image_import.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
 

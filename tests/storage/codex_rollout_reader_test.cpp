@@ -1,6 +1,6 @@
 #include "model/json_date.h"
 #include "storage/codex_model_catalog.h"
-#include "storage/codex_rollout_reader.h"
+#include "storage/detail/codex_rollout_reader.h"
 #include "storage/thread_message_loader.h"
 #include "storage_test_support.h"
 #include "test_environment.h"

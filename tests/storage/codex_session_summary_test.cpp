@@ -1,4 +1,4 @@
-#include "storage/codex_session_summary.h"
+#include "storage/detail/codex_session_summary.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
 #include "transcript_fixtures.h"

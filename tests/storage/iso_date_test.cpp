@@ -1,4 +1,4 @@
-#include "storage/iso_date.h"
+#include "storage/detail/iso_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "json_literal.h"
 #include "model/claude_thread_summary.h"
 #include "qt_test_printers.h"
 
@@ -30,9 +31,4 @@ inline void PrintTo(const ClaudeThreadSummary &s, std::ostream *out)
 inline QDateTime at(const char *iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-}
-
-inline QJsonObject jsonObject(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
 }

@@ -1,4 +1,4 @@
-#include "storage/transcript_line_reader.h"
+#include "storage/detail/transcript_line_reader.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "storage/transcript_records.h"
+#include "storage/detail/transcript_records.h"
 #include "storage_test_support.h"
 
 #include <QJsonArray>

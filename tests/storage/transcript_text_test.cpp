@@ -1,5 +1,5 @@
 #include "model/message_text.h"
-#include "storage/transcript_text.h"
+#include "storage/detail/transcript_text.h"
 #include "storage_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "agents/claude/claude_auth.h"
 
-#include "agents/claude/claude_failure_text.h"
-#include "agents/claude/claude_logging.h"
 #include "agents/claude/claude_one_shot.h"
+#include "agents/claude/detail/claude_failure_text.h"
+#include "agents/claude/detail/claude_logging.h"
 #include "platform/terminal_launcher.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "agents/claude/claude_model_probe.h"
 
-#include "agents/claude/claude_failure_text.h"
-#include "agents/claude/claude_logging.h"
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/claude_run_options.h"
+#include "agents/claude/detail/claude_failure_text.h"
+#include "agents/claude/detail/claude_logging.h"
 #include "model/json_access.h"
 
 using namespace Qt::StringLiterals;

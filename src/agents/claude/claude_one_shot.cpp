@@ -1,7 +1,7 @@
 #include "agents/claude/claude_one_shot.h"
 
-#include "agents/claude/claude_logging.h"
-#include "agents/claude/claude_process_runner.h"
+#include "agents/claude/detail/claude_logging.h"
+#include "agents/claude/detail/claude_process_runner.h"
 
 #include <QDir>
 #include <QFileInfo>

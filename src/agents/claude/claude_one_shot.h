@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/claude/child_process.h"
+#include "platform/child_process.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "agents/claude/claude_run_options.h"
 
 #include "agents/claude/claude_cli_location.h"
-#include "agents/claude/claude_logging.h"
-#include "agents/claude/claude_process_runner.h"
+#include "agents/claude/detail/claude_logging.h"
+#include "agents/claude/detail/claude_process_runner.h"
 #include "computeruse/computer_use_bridge.h"
 #include "model/claude_effort.h"
 #include "platform/app_paths.h"

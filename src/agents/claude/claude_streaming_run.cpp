@@ -1,10 +1,10 @@
 #include "agents/claude/claude_streaming_run.h"
 
-#include "agents/claude/attempt_capture.h"
-#include "agents/claude/claude_failure_text.h"
-#include "agents/claude/claude_logging.h"
-#include "agents/claude/claude_process_runner.h"
 #include "agents/claude/claude_run_options.h"
+#include "agents/claude/detail/attempt_capture.h"
+#include "agents/claude/detail/claude_failure_text.h"
+#include "agents/claude/detail/claude_logging.h"
+#include "agents/claude/detail/claude_process_runner.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include "agents/claude/claude_cli_error.h"
 #include "agents/claude/claude_cli_location.h"
 #include "agents/claude/claude_run_options.h"
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/detail/stream_json_parser.h"
 
 #include <QHash>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "agents/claude/claude_thread_title.h"
 
-#include "agents/claude/claude_logging.h"
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/claude_run_options.h"
-#include "agents/claude/stream_json_fields.h"
+#include "agents/claude/detail/claude_logging.h"
+#include "agents/claude/detail/stream_json_fields.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
 #include "agents/claude/permission_bridge_server.h"
 
-#include "agents/claude/permission_bridge_notification.h"
-#include "agents/claude/permission_bridge_text.h"
+#include "agents/claude/detail/permission_bridge_notification.h"
+#include "agents/claude/detail/permission_bridge_text.h"
 #include "model/json_access.h"
+#include "model/logging_category.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QUuid>
 
 #include <csignal>
@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcPermissionBridge, "CorvanePermissionBridge")
+CORVANE_LOGGING_CATEGORY(lcCorvanePermissionBridge, "CorvanePermissionBridge", "CORVANE_CLAUDE_DEBUG")
 
 namespace {
 
@@ -296,7 +296,7 @@ std::optional<int> runPermissionBridgeIfRequested(int &argc, char **argv)
     const std::optional<QString> sessionID = PermissionPromptBridge::resolveBridgeSessionID(
         variable("CORVANE_PERMISSION_BRIDGE_SESSION_ID"), variable("TARNWICK_PERMISSION_BRIDGE_SESSION_ID"));
     if (!sessionID) {
-        qCWarning(lcPermissionBridge) << "refusing a bridge session id that is not a plain id";
+        qCWarning(lcCorvanePermissionBridge) << "refusing a bridge session id that is not a plain id";
         return 1;
     }
     NativePermissionPromptBridgeServer server(*sessionID, PermissionPromptBridge::permissionBridgeRootURL(),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agents/claude/mcp_stdio_transport.h"
-#include "agents/claude/permission_bridge_exchange.h"
+#include "agents/claude/detail/mcp_stdio_transport.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

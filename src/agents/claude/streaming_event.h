@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/claude/stream_json_fields.h"
+#include "agents/claude/detail/stream_json_fields.h"
 #include "model/agent_approval_request.h"
 #include "model/agent_run_record.h"
 #include "model/plan_requests.h"

@@ -1,8 +1,10 @@
 #include "agents/codex/app_server_runner.h"
 
-#include "agents/claude/child_process.h"
 #include "agents/codex/codex_cli_location.h"
-#include "agents/codex/codex_logging.h"
+#include "agents/codex/detail/app_server_protocol.h"
+#include "agents/codex/detail/app_server_run.h"
+#include "agents/codex/detail/codex_logging.h"
+#include "platform/child_process.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "agents/codex/app_server_protocol.h"
-#include "agents/codex/app_server_run.h"
 #include "agents/codex/codex_cli_error.h"
+#include "agents/codex/codex_event.h"
 #include "model/agent_approval_request.h"
+#include "model/tool_permission_mode.h"
 
 #include <QHash>
 #include <QString>
@@ -21,6 +21,20 @@ namespace CodexCLIService {
 // After the turn has ended the server's input is closed; a server still running after this is
 // terminated (and killed when it ignores that).
 inline constexpr std::chrono::milliseconds exitGraceAfterTurn{ 500 };
+
+// What one turn sends.
+struct AppServerTurn {
+    QString prompt;
+    // The thread to continue; absent starts a new one.
+    std::optional<QString> resumeThreadID;
+    QString projectPath;
+    std::optional<QString> model; // sent when not empty
+    std::optional<QString> effort; // sent when not empty
+    ToolPermissionMode permissionMode = ToolPermissionMode::Ask;
+    QUuid runID; // also the client's id of the user message
+
+    bool operator==(const AppServerTurn &) const = default;
+};
 
 struct AppServerRunRequest {
     // The `codex` of resolveBinaryPath().

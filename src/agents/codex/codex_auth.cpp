@@ -1,7 +1,7 @@
 #include "agents/codex/codex_auth.h"
 
-#include "agents/claude/child_process.h"
-#include "agents/codex/codex_logging.h"
+#include "agents/codex/detail/codex_logging.h"
+#include "platform/child_process.h"
 #include "platform/terminal_launcher.h"
 
 #include <QMutex>

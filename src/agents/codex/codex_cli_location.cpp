@@ -1,8 +1,8 @@
 #include "agents/codex/codex_cli_location.h"
 
 #include "accounts/provider_account_environment.h"
-#include "agents/claude/child_process.h"
-#include "agents/codex/codex_logging.h"
+#include "agents/codex/detail/codex_logging.h"
+#include "platform/child_process.h"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -86,6 +87,8 @@ struct CodexEvent {
     template <typename Case> const Case *as() const { return std::get_if<Case>(&value); }
     bool isIgnored() const { return std::holds_alternative<Ignored>(value); }
 };
+
+using CodexEventHandler = std::function<void(const CodexEvent &event)>;
 
 // Which thread is the run's own, and the nicknames of the other threads (subagents that Codex
 // starts as collaborators), by thread id.

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/streaming_event.h"
 #include "agents/codex/codex_event.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // How a Codex run reaches the rest of the application: its CodexEvents and standard-error lines
@@ -15,7 +16,7 @@
 namespace CodexCLIService {
 
 using StreamingEvent = ClaudeCLIService::StreamingEvent;
-using StreamingEventHandler = ClaudeCLIService::EventHandler;
+using StreamingEventHandler = std::function<void(const StreamingEvent &event)>;
 
 // Files larger than this get no snapshot before Codex edits them (the snapshot says so).
 inline constexpr qint64 fileSnapshotByteLimit = 4 * 1024 * 1024;

@@ -1,4 +1,4 @@
-#include "agents/claude/claude_failure_text.h"
+#include "agents/claude/detail/claude_failure_text.h"
 
 #include <QList>
 

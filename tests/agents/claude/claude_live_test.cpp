@@ -1,9 +1,10 @@
 #include "agent_clis.h"
-#include "agents/claude/claude_process_runner.h"
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/detail/claude_process_runner.h"
+#include "agents/claude/detail/stream_json_parser.h"
 #include "cli_environment.h"
 #include "mock_server.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,11 +141,7 @@ TEST_F(ClaudeLive, StopEndsTheRunMidStream)
         return std::any_of(m_events.cbegin(), m_events.cend(),
             [](const StreamingEvent &event) { return event.as<StreamingEvent::AssistantDelta>(); });
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (!streaming() && waited.elapsed() < 60'000)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(streaming()) << "no text arrived";
+    ASSERT_TRUE(waitUntil(streaming, 60s)) << "no text arrived";
 
     QElapsedTimer timer;
     timer.start();

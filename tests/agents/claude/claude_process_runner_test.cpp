@@ -1,7 +1,8 @@
-#include "agents/claude/attempt_capture.h"
-#include "agents/claude/claude_process_runner.h"
+#include "agents/claude/detail/attempt_capture.h"
+#include "agents/claude/detail/claude_process_runner.h"
 #include "process_test_support.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,8 +76,7 @@ TEST(ClaudeProcessRunner, StopByRunIDEndsTheChildAndItsGrandchildWithinASecond)
     const QUuid runID = QUuid::createUuid();
     LineSink out, err;
     auto run = std::async(std::launch::async, [&] { return runShell(u"sleep 60 & echo $!; wait"_s, runID, out, err); });
-    while (out.lines().isEmpty())
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
     ASSERT_TRUE(ClaudeCLIService::isProcessRunning(runID));
     const pid_t grandchild = out.lines().at(0).toInt();
     ASSERT_TRUE(processIsAlive(grandchild));
@@ -103,8 +103,7 @@ TEST(ClaudeProcessRunner, StoppedChildStillDeliversItsLastOutput)
     auto run = std::async(std::launch::async, [&] {
         return runShell(u"trap 'echo bye; exit 0' TERM; echo ready; while :; do sleep 0.05; done"_s, runID, out, err);
     });
-    while (out.lines().isEmpty())
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
     ClaudeCLIService::terminateProcess(runID);
     const auto exit = run.get();
 

@@ -1,8 +1,9 @@
-#include "agents/claude/claude_process_runner.h"
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/claude_streaming_run.h"
+#include "agents/claude/detail/claude_process_runner.h"
 #include "event_log.h"
 #include "fake_claude.h"
+#include "wait_until.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -224,13 +225,9 @@ TEST_F(StreamingRunTest, StoppedAttemptIsNotRetried)
     StreamingRunRequest stopped = request(ToolPermissionMode::Plan, std::nullopt);
     auto run = std::async(
         std::launch::async, [&] { return sendMessageStreaming(stopped, log.handler(), claude.location()); });
-    QElapsedTimer waited;
-    waited.start();
     // Stopped after it turned the flag down: a retry would start the run again.
-    const auto started = [&] { return isProcessRunning(stopped.runID) && log.has<StreamingEvent::StderrLine>(); };
-    while (!started() && waited.elapsed() < 20'000)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(started());
+    ASSERT_TRUE(
+        waitUntil([&] { return isProcessRunning(stopped.runID) && log.has<StreamingEvent::StderrLine>(); }, 20s));
     terminateProcess(stopped.runID);
     ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(run.get());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/detail/stream_json_parser.h"
 
 #include <QList>
 #include <QMutex>

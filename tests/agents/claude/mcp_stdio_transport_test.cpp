@@ -1,10 +1,13 @@
-#include "agents/claude/mcp_stdio_transport.h"
+#include "agents/claude/detail/mcp_stdio_transport.h"
+#include "wait_until.h"
 
+#include <QFile>
 #include <QJsonValue>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +16,16 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Whether a thread of this process is blocked in poll(), waiting for its descriptors.
+bool isWaitingInPoll(pid_t thread)
+{
+    QFile syscall(u"/proc/self/task/%1/syscall"_s.arg(thread));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray number = syscall.readAll().split(' ').value(0).trimmed();
+    return number == QByteArray::number(SYS_poll) || number == QByteArray::number(SYS_ppoll);
+}
 
 // A transport between two pipes; the test plays the client on the other ends.
 class Pipes
@@ -184,8 +197,9 @@ TEST(MCPStdioTransport, NonBlockingInputWaitsForBytes)
     Pipes pipes;
     ASSERT_EQ(::fcntl(pipes.serverInput(), F_SETFL, O_NONBLOCK), 0);
     MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    const pid_t server = ::gettid();
     std::thread client([&] {
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(waitUntil([&] { return isWaitingInPoll(server); }));
         pipes.write(ping1 + "\n");
         pipes.closeClientOutput();
     });

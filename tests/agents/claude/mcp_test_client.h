@@ -4,7 +4,7 @@
 // takes the bridge's replies apart, against the built executable (a real child process) or a
 // server on pipes in the test process.
 
-#include "agents/claude/permission_bridge_exchange.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
 #include "qt_test_printers.h"
 
 #include <QByteArray>
@@ -15,10 +15,12 @@
 #include <QThread>
 
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace McpTest {
@@ -158,6 +160,18 @@ public:
         return m_process.exitCode();
     }
     QByteArray standardError() { return m_process.readAllStandardError(); }
+    // The bytes written to the process that it has not read yet.
+    int unreadInput() const
+    {
+        const int fd = ::open(QByteArray("/proc/" + QByteArray::number(m_process.processId()) + "/fd/0").constData(),
+            O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        int unread = -1;
+        ::ioctl(fd, FIONREAD, &unread);
+        ::close(fd);
+        return unread;
+    }
     qint64 processId() const { return m_process.processId(); }
 
 protected:

@@ -1,4 +1,5 @@
-#include "agents/claude/permission_bridge_exchange.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
+#include "json_literal.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -37,11 +38,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
 }
 
 int mode(const QString &path)
@@ -109,7 +105,7 @@ class RequestReads : public testing::TestWithParam<RequestReadCase>
 
 TEST_P(RequestReads, AcceptsOnlyCompleteRequests)
 {
-    const auto request = NativePermissionBridgeRequest::fromJsonObject(parse(GetParam().json));
+    const auto request = NativePermissionBridgeRequest::fromJsonObject(jsonObject(GetParam().json));
     ASSERT_EQ(request.has_value(), GetParam().isRequest);
     if (request) {
         EXPECT_EQ(request->toolInputJSON, GetParam().toolInputJSON);
@@ -230,7 +226,7 @@ class DecisionReads : public testing::TestWithParam<DecisionCase>
 
 TEST_P(DecisionReads, AcceptsExactBehaviors)
 {
-    const auto decision = PermissionPromptBridge::parsePermissionBridgeDecision(parse(GetParam().json));
+    const auto decision = PermissionPromptBridge::parsePermissionBridgeDecision(jsonObject(GetParam().json));
     ASSERT_EQ(decision.has_value(), GetParam().behavior.has_value());
     if (decision) {
         EXPECT_EQ(decision->first, u"R1"_s);

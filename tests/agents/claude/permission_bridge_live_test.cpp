@@ -1,6 +1,7 @@
-#include "agents/claude/permission_bridge_exchange.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
 #include "mcp_test_client.h"
 #include "peers_test_support.h"
+#include "wait_until.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -93,10 +94,7 @@ TEST_P(PermissionBridgeLive, WriteToolCallIsDecidedInCorvane)
     EXPECT_TRUE(PermissionPromptBridge::loadPendingPermissionBridgeRequests(root).isEmpty());
     // claude ends its MCP servers with a signal as it exits; the bridge then clears its session.
     const QString sessionFolder = root + u"/requests/"_s + session;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (QFile::exists(sessionFolder) && std::chrono::steady_clock::now() < deadline)
-        QThread::msleep(20);
-    EXPECT_FALSE(QFile::exists(sessionFolder));
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(sessionFolder); }, 20s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Claude, PermissionBridgeLive,

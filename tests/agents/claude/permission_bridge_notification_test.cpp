@@ -1,5 +1,5 @@
-#include "agents/claude/permission_bridge_exchange.h"
-#include "agents/claude/permission_bridge_notification.h"
+#include "agents/claude/detail/permission_bridge_exchange.h"
+#include "agents/claude/detail/permission_bridge_notification.h"
 #include "mcp_test_client.h"
 #include "test_environment.h"
 

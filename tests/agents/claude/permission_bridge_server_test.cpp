@@ -1,6 +1,7 @@
 #include "agents/claude/permission_bridge_server.h"
 #include "mcp_test_client.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,7 +187,7 @@ TEST(PermissionBridgeProcess, FramedClientGetsAllowAndDeny)
 
     const QByteArray initialize = frame(request(1, u"initialize"_s, { { u"protocolVersion"_s, u"2025-06-18"_s } }));
     client.write(initialize.left(9)); // the header split inside its name
-    QThread::msleep(20);
+    ASSERT_TRUE(waitUntil([&] { return client.unreadInput() == 0; }));
     client.write(initialize.mid(9));
     auto reply = client.next();
     ASSERT_TRUE(reply);
@@ -428,10 +429,7 @@ TEST(PermissionBridgeServer, WaitingRequestSurvivesTheStaleSweep)
     const timespec old{ ::time(nullptr) - 86400, 0 };
     const timespec times[2]{ old, old };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (QFileInfo(folder).lastModified().secsTo(QDateTime::currentDateTime()) > 3600
-        && std::chrono::steady_clock::now() < deadline)
-        QThread::msleep(10);
+    waitUntil([&] { return QFileInfo(folder).lastModified().secsTo(QDateTime::currentDateTime()) <= 3600; }, 20s);
 
     PermissionPromptBridge::removeStalePermissionBridgeFiles(root, 43200s);
     const auto pending = waitForPending(root, u"RUN-6"_s, 1, 0ms);

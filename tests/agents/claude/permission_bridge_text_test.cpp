@@ -1,4 +1,5 @@
-#include "agents/claude/permission_bridge_text.h"
+#include "agents/claude/detail/permission_bridge_text.h"
+#include "json_literal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,13 +11,6 @@ using namespace Qt::StringLiterals;
 using namespace PermissionPromptBridge;
 
 namespace {
-
-QJsonValue json(const char *text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text + "]");
-    EXPECT_TRUE(document.isArray()) << text;
-    return document.array().at(0);
-}
 
 struct FirstStringCase {
     const char *name;
@@ -41,20 +35,21 @@ TEST_P(FirstNonEmptyString, FindsTheFirstText)
 
 INSTANTIATE_TEST_SUITE_P(PermissionBridgeText, FirstNonEmptyString,
     testing::Values(FirstStringCase{ "Absent", QJsonValue(QJsonValue::Undefined), {}, std::nullopt },
-        FirstStringCase{ "TextTrimmed", json("\"  Bash \\n\""), {}, u"Bash"_s },
-        FirstStringCase{ "BlankText", json("\" \\t \""), {}, std::nullopt },
-        FirstStringCase{ "BareTextWithKeys", json("\"ls\""), { u"command"_s }, std::nullopt },
-        FirstStringCase{ "ScalarsYieldNothing", json("[1, true, null]"), {}, std::nullopt },
-        FirstStringCase{ "PreferredKeysInOrder", json(R"({"cmd":"second","command":"first"})"),
+        FirstStringCase{ "TextTrimmed", jsonValue("\"  Bash \\n\""), {}, u"Bash"_s },
+        FirstStringCase{ "BlankText", jsonValue("\" \\t \""), {}, std::nullopt },
+        FirstStringCase{ "BareTextWithKeys", jsonValue("\"ls\""), { u"command"_s }, std::nullopt },
+        FirstStringCase{ "ScalarsYieldNothing", jsonValue("[1, true, null]"), {}, std::nullopt },
+        FirstStringCase{ "PreferredKeysInOrder", jsonValue(R"({"cmd":"second","command":"first"})"),
             { u"command"_s, u"cmd"_s }, u"first"_s },
         FirstStringCase{
-            "BlankPreferredSkipped", json(R"({"command":" ","cmd":"ls"})"), { u"command"_s, u"cmd"_s }, u"ls"_s },
-        FirstStringCase{ "AnyTextInsideAPreferredMember", json(R"({"command":{"argv":["", "make"]}})"),
+            "BlankPreferredSkipped", jsonValue(R"({"command":" ","cmd":"ls"})"), { u"command"_s, u"cmd"_s }, u"ls"_s },
+        FirstStringCase{ "AnyTextInsideAPreferredMember", jsonValue(R"({"command":{"argv":["", "make"]}})"),
             { u"command"_s }, u"make"_s },
-        FirstStringCase{ "PreferredKeyFoundDeeper", json(R"({"other":"x","nested":[{"url":"http://h/"}]})"),
+        FirstStringCase{ "PreferredKeyFoundDeeper", jsonValue(R"({"other":"x","nested":[{"url":"http://h/"}]})"),
             { u"url"_s }, u"http://h/"_s },
-        FirstStringCase{ "NoKeyAnywhere", json(R"({"other":"x","nested":{"more":"y"}})"), { u"url"_s }, std::nullopt },
-        FirstStringCase{ "ArrayInOrder", json(R"([{}, "", "first", "second"])"), {}, u"first"_s }),
+        FirstStringCase{
+            "NoKeyAnywhere", jsonValue(R"({"other":"x","nested":{"more":"y"}})"), { u"url"_s }, std::nullopt },
+        FirstStringCase{ "ArrayInOrder", jsonValue(R"([{}, "", "first", "second"])"), {}, u"first"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct SummaryCase {
@@ -86,15 +81,16 @@ QJsonValue longInput()
 }
 
 INSTANTIATE_TEST_SUITE_P(PermissionBridgeText, CommandSummary,
-    testing::Values(
-        SummaryCase{ "ShellCommandAlone", json(R"({"command":"rm -rf build","description":"x"})"), u"rm -rf build"_s },
-        SummaryCase{ "CommandBeatsPath", json(R"({"file_path":"/a","cmd":"make"})"), u"make"_s },
-        SummaryCase{ "FilePath", json(R"({"file_path":"/work/a.txt","content":"hi"})"), u"Tool /work/a.txt"_s },
-        SummaryCase{ "Url", json(R"({"url":"https://example.org/","prompt":"read"})"), u"Tool https://example.org/"_s },
-        SummaryCase{ "PreviewOfOtherInput", json(R"({"b":1,"a":[true]})"), u"Tool {\"a\":[true],\"b\":1}"_s },
+    testing::Values(SummaryCase{ "ShellCommandAlone", jsonValue(R"({"command":"rm -rf build","description":"x"})"),
+                        u"rm -rf build"_s },
+        SummaryCase{ "CommandBeatsPath", jsonValue(R"({"file_path":"/a","cmd":"make"})"), u"make"_s },
+        SummaryCase{ "FilePath", jsonValue(R"({"file_path":"/work/a.txt","content":"hi"})"), u"Tool /work/a.txt"_s },
+        SummaryCase{
+            "Url", jsonValue(R"({"url":"https://example.org/","prompt":"read"})"), u"Tool https://example.org/"_s },
+        SummaryCase{ "PreviewOfOtherInput", jsonValue(R"({"b":1,"a":[true]})"), u"Tool {\"a\":[true],\"b\":1}"_s },
         SummaryCase{ "LongPreviewCut", longInput(), u"Tool "_s + u"{\"content\":\""_s + QString(145, u'x') + u"..."_s },
         SummaryCase{ "NoInput", QJsonValue(QJsonValue::Undefined), u"Tool"_s },
-        SummaryCase{ "TextInput", json("\"just text\""), u"Tool"_s }),
+        SummaryCase{ "TextInput", jsonValue("\"just text\""), u"Tool"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
@@ -113,19 +109,19 @@ TEST(PermissionBridgeText, PreviewKeepsExactly160AndCountsWhatAPersonSees)
     const QString preview = *compactJSONPreview(QJsonObject{ { u"k"_s, accented } });
     EXPECT_TRUE(preview.endsWith(u"e\u0301..."_s));
     EXPECT_EQ(preview.size(), 6 + 151 * 2 + 3);
-    EXPECT_FALSE(compactJSONPreview(json("\"text\"")));
+    EXPECT_FALSE(compactJSONPreview(jsonValue("\"text\"")));
     EXPECT_FALSE(compactJSONPreview(QJsonValue(QJsonValue::Undefined)));
 }
 
 TEST(PermissionBridgeText, DecisionTexts)
 {
     using enum NativePermissionBridgeDecisionBehavior;
-    const QJsonValue input = json(R"({"file_path":"/a","content":"x"})");
+    const QJsonValue input = jsonValue(R"({"file_path":"/a","content":"x"})");
     EXPECT_EQ(
         permissionDecisionText(deny, input), uR"({"behavior":"deny","message":"Permission denied in Corvane."})"_s);
     EXPECT_EQ(permissionDecisionText(allow, input),
         uR"({"behavior":"allow","updatedInput":{"content":"x","file_path":"/a"}})"_s);
-    EXPECT_EQ(permissionDecisionText(allow, json("[1]")), uR"({"behavior":"allow","updatedInput":[1]})"_s);
-    EXPECT_EQ(permissionDecisionText(allow, json("\"x\"")), uR"({"behavior":"allow"})"_s);
+    EXPECT_EQ(permissionDecisionText(allow, jsonValue("[1]")), uR"({"behavior":"allow","updatedInput":[1]})"_s);
+    EXPECT_EQ(permissionDecisionText(allow, jsonValue("\"x\"")), uR"({"behavior":"allow"})"_s);
     EXPECT_EQ(permissionDecisionText(allow, QJsonValue(QJsonValue::Undefined)), uR"({"behavior":"allow"})"_s);
 }

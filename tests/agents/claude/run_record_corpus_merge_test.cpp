@@ -2,11 +2,11 @@
 // and as the record rebuilt from the CLI's transcript. Both copies of a session written by the real,
 // pinned CLI (tests/fixtures/corpus) must show as one run.
 
-#include "agents/claude/agent_run_store.h"
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/detail/stream_json_parser.h"
 #include "corpus_fixture.h"
 #include "runs/run_record_merging.h"
 #include "runs/thread_timeline.h"
+#include "storage/agent_run_store.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
 #include "test_environment.h"

@@ -1,4 +1,5 @@
-#include "agents/claude/stream_json_fields.h"
+#include "agents/claude/detail/stream_json_fields.h"
+#include "json_literal.h"
 #include "model/json_access.h"
 
 #include <QJsonArray>
@@ -9,50 +10,35 @@
 using namespace Qt::StringLiterals;
 using namespace ClaudeCLIService;
 
-namespace {
-
-QJsonObject object(const char *json)
-{
-    const auto parsed = JsonAccess::parseObject(QByteArrayView(json));
-    EXPECT_TRUE(parsed) << json;
-    return parsed.value_or(QJsonObject());
-}
-
-QJsonValue value(const char *json)
-{
-    return object((std::string(R"({"v":)") + json + "}").c_str()).value("v"_L1);
-}
-
-} // namespace
-
 TEST(StreamJsonFields, ContentTextJoinsTextBlocksAndSkipsTools)
 {
-    const QJsonValue blocks = value(R"([{"type":"text","text":" a "},{"type":"tool_use","name":"Read"},
+    const QJsonValue blocks = jsonValue(R"([{"type":"text","text":" a "},{"type":"tool_use","name":"Read"},
                                        {"type":"thinking","thinking":"hm"},{"type":"text","text":"b"}])");
     EXPECT_EQ(contentText(blocks, false), u"a\nb"_s);
     EXPECT_EQ(contentText(blocks, true), u" a b"_s);
 
-    const QJsonValue blank = value(R"({"type":"text","text":"   "})");
+    const QJsonValue blank = jsonValue(R"({"type":"text","text":"   "})");
     EXPECT_EQ(contentText(blank, false), std::nullopt);
     EXPECT_EQ(contentText(blank, true), u"   "_s);
 
-    EXPECT_EQ(contentText(value(R"({"message":{"content":"inner"},"text":"outer"})"), false), u"inner"_s);
-    EXPECT_EQ(contentText(value(R"({"message":null,"text":"outer"})"), false), std::nullopt);
-    EXPECT_EQ(contentText(value(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"x "}})"), true),
+    EXPECT_EQ(contentText(jsonValue(R"({"message":{"content":"inner"},"text":"outer"})"), false), u"inner"_s);
+    EXPECT_EQ(contentText(jsonValue(R"({"message":null,"text":"outer"})"), false), std::nullopt);
+    EXPECT_EQ(
+        contentText(jsonValue(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"x "}})"), true),
         u"x "_s);
-    EXPECT_EQ(contentText(value(R"({"completion":"","output_text":" out "})"), false), u"out"_s);
-    EXPECT_EQ(contentText(value("42"), false), std::nullopt);
+    EXPECT_EQ(contentText(jsonValue(R"({"completion":"","output_text":" out "})"), false), u"out"_s);
+    EXPECT_EQ(contentText(jsonValue("42"), false), std::nullopt);
     EXPECT_EQ(contentText(QJsonValue(QJsonValue::Undefined), false), std::nullopt);
 }
 
 TEST(StreamJsonFields, FirstStringPrefersTheObjectsOwnKeys)
 {
-    EXPECT_EQ(firstString(value(R"({"id":"  ","input":{"id":" nested "}})"), { "id"_L1 }), u"nested"_s);
+    EXPECT_EQ(firstString(jsonValue(R"({"id":"  ","input":{"id":" nested "}})"), { "id"_L1 }), u"nested"_s);
     EXPECT_EQ(
-        firstString(value(R"({"x":{"session_id":"deep"},"sessionId":"own"})"), { "session_id"_L1, "sessionId"_L1 }),
+        firstString(jsonValue(R"({"x":{"session_id":"deep"},"sessionId":"own"})"), { "session_id"_L1, "sessionId"_L1 }),
         u"own"_s);
-    EXPECT_EQ(firstString(value(R"([{"a":1},{"name":"second"}])"), { "name"_L1 }), u"second"_s);
-    EXPECT_EQ(firstString(value(R"({"name":7})"), { "name"_L1 }), std::nullopt);
+    EXPECT_EQ(firstString(jsonValue(R"([{"a":1},{"name":"second"}])"), { "name"_L1 }), u"second"_s);
+    EXPECT_EQ(firstString(jsonValue(R"({"name":7})"), { "name"_L1 }), std::nullopt);
 }
 
 TEST(StreamJsonFields, StreamedDeltasByKind)
@@ -77,7 +63,7 @@ TEST(StreamJsonFields, StreamedDeltasByKind)
             std::nullopt },
     };
     for (const Case &test : cases) {
-        const QJsonObject line = object(test.line);
+        const QJsonObject line = jsonObject(test.line);
         const QString type = line.value("type"_L1).toString();
         EXPECT_EQ(reasoningDeltaText(type, line), test.reasoning) << test.line;
         EXPECT_EQ(assistantDeltaText(type, line), test.assistant) << test.line;
@@ -86,35 +72,35 @@ TEST(StreamJsonFields, StreamedDeltasByKind)
 
 TEST(StreamJsonFields, AssistantSnapshotIsTheTrimmedTextBlocks)
 {
-    const QJsonObject line = object(R"({"type":"assistant","message":{"content":[
+    const QJsonObject line = jsonObject(R"({"type":"assistant","message":{"content":[
         {"type":"thinking","thinking":"t"},{"type":"text","text":"  answer \n"},{"type":"tool_use","name":"Bash"}]}})");
     EXPECT_EQ(assistantSnapshotText(u"assistant"_s, line), u"answer"_s);
     EXPECT_EQ(assistantSnapshotText(u"user"_s, line), std::nullopt);
-    EXPECT_EQ(assistantSnapshotText(u"result"_s, object(R"({"completion":" done "})")), u"done"_s);
+    EXPECT_EQ(assistantSnapshotText(u"result"_s, jsonObject(R"({"completion":" done "})")), u"done"_s);
 }
 
 TEST(StreamJsonFields, ResultTextAndMessageID)
 {
-    EXPECT_EQ(extractResultText(object(R"({"result":" final "})")), u"final"_s);
-    EXPECT_EQ(extractResultText(object(R"({"result":{"code":5}})")), uR"({"code":5})"_s);
-    EXPECT_EQ(extractResultText(object(R"({"result":"","text":"fallback"})")), u"fallback"_s);
-    EXPECT_EQ(extractResultText(object(R"({"output_text":"out","text":"text"})")), u"out"_s);
-    EXPECT_EQ(extractResultText(object(R"({"text":"text"})")), u"text"_s);
+    EXPECT_EQ(extractResultText(jsonObject(R"({"result":" final "})")), u"final"_s);
+    EXPECT_EQ(extractResultText(jsonObject(R"({"result":{"code":5}})")), uR"({"code":5})"_s);
+    EXPECT_EQ(extractResultText(jsonObject(R"({"result":"","text":"fallback"})")), u"fallback"_s);
+    EXPECT_EQ(extractResultText(jsonObject(R"({"output_text":"out","text":"text"})")), u"out"_s);
+    EXPECT_EQ(extractResultText(jsonObject(R"({"text":"text"})")), u"text"_s);
 
-    EXPECT_EQ(extractAssistantMessageID(object(R"({"message":{"id":" msg_1 "}})")), u"msg_1"_s);
-    EXPECT_EQ(extractAssistantMessageID(object(R"({"message":{"id":" "},"x":{"message_id":"m2"}})")), u"m2"_s);
-    EXPECT_EQ(extractAssistantMessageID(object(R"({"type":"system"})")), std::nullopt);
+    EXPECT_EQ(extractAssistantMessageID(jsonObject(R"({"message":{"id":" msg_1 "}})")), u"msg_1"_s);
+    EXPECT_EQ(extractAssistantMessageID(jsonObject(R"({"message":{"id":" "},"x":{"message_id":"m2"}})")), u"m2"_s);
+    EXPECT_EQ(extractAssistantMessageID(jsonObject(R"({"type":"system"})")), std::nullopt);
 }
 
 TEST(StreamJsonFields, ErrorTextOfEachValueKind)
 {
-    EXPECT_EQ(errorText(value("529")), u"529"_s);
-    EXPECT_EQ(errorText(value("1.5")), u"1.5"_s);
-    EXPECT_EQ(errorText(value("true")), u"1"_s);
-    EXPECT_EQ(errorText(value(R"({"type":"overloaded"})")), uR"({"type":"overloaded"})"_s);
-    EXPECT_EQ(errorText(value(R"(["a"])")), uR"(["a"])"_s);
-    EXPECT_EQ(errorText(value(R"("  ")")), std::nullopt);
-    EXPECT_EQ(errorText(value("null")), std::nullopt);
+    EXPECT_EQ(errorText(jsonValue("529")), u"529"_s);
+    EXPECT_EQ(errorText(jsonValue("1.5")), u"1.5"_s);
+    EXPECT_EQ(errorText(jsonValue("true")), u"1"_s);
+    EXPECT_EQ(errorText(jsonValue(R"({"type":"overloaded"})")), uR"({"type":"overloaded"})"_s);
+    EXPECT_EQ(errorText(jsonValue(R"(["a"])")), uR"(["a"])"_s);
+    EXPECT_EQ(errorText(jsonValue(R"("  ")")), std::nullopt);
+    EXPECT_EQ(errorText(jsonValue("null")), std::nullopt);
 }
 
 TEST(StreamJsonFields, EventSummaryByType)
@@ -125,15 +111,15 @@ TEST(StreamJsonFields, EventSummaryByType)
         QString summary;
     };
     const QList<Case> cases{
-        { object(R"({"type":"result"})"), u"Summarizing response"_s },
-        { object(R"({"type":"message_stop"})"), u"Summarizing response"_s },
-        { object(R"({"type":"error","error":{"type":"overloaded"}})"), uR"({"type":"overloaded"})"_s },
-        { object(R"({"type":"error","message":"boom"})"), u"boom"_s },
-        { object(R"({"type":"error"})"), u"Error"_s },
-        { object(R"({"type":"system","message":"ignored"})"), u"Thinking"_s },
-        { object(R"({"type":"custom","message":{"k":"v"}})"), uR"({"k":"v"})"_s },
+        { jsonObject(R"({"type":"result"})"), u"Summarizing response"_s },
+        { jsonObject(R"({"type":"message_stop"})"), u"Summarizing response"_s },
+        { jsonObject(R"({"type":"error","error":{"type":"overloaded"}})"), uR"({"type":"overloaded"})"_s },
+        { jsonObject(R"({"type":"error","message":"boom"})"), u"boom"_s },
+        { jsonObject(R"({"type":"error"})"), u"Error"_s },
+        { jsonObject(R"({"type":"system","message":"ignored"})"), u"Thinking"_s },
+        { jsonObject(R"({"type":"custom","message":{"k":"v"}})"), uR"({"k":"v"})"_s },
         { QJsonObject{ { u"type"_s, u"custom"_s }, { u"message"_s, longMessage } }, QString(180, u'x') },
-        { object(R"({"type":"custom"})"), u"Thinking"_s },
+        { jsonObject(R"({"type":"custom"})"), u"Thinking"_s },
     };
     for (const Case &test : cases)
         EXPECT_EQ(eventSummary(test.line), test.summary) << QJsonDocument(test.line).toJson().constData();
@@ -162,7 +148,7 @@ TEST(StreamJsonFields, FileEditOfAToolResult)
         { "NotAnObject", R"({"toolUseResult":"text"})", std::nullopt },
     };
     for (const Case &test : cases)
-        EXPECT_EQ(fileEditFromToolUseResult(object(test.line)), test.edit) << test.name;
+        EXPECT_EQ(fileEditFromToolUseResult(jsonObject(test.line)), test.edit) << test.name;
 }
 
 TEST(StreamJsonFields, GraphemesCountWhatAPersonSees)

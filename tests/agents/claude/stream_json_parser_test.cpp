@@ -1,4 +1,4 @@
-#include "agents/claude/stream_json_parser.h"
+#include "agents/claude/detail/stream_json_parser.h"
 
 #include <QStringList>
 

@@ -1,4 +1,5 @@
-#include "agents/claude/stream_tool_use.h"
+#include "agents/claude/detail/stream_tool_use.h"
+#include "json_literal.h"
 #include "model/json_access.h"
 
 #include <QJsonArray>
@@ -9,13 +10,6 @@ using namespace Qt::StringLiterals;
 using namespace ClaudeCLIService;
 
 namespace {
-
-QJsonObject object(const char *json)
-{
-    const auto parsed = JsonAccess::parseObject(QByteArrayView(json));
-    EXPECT_TRUE(parsed) << json;
-    return parsed.value_or(QJsonObject());
-}
 
 StreamToolUse toolUse(const QString &name, const QJsonObject &input = {})
 {
@@ -30,7 +24,7 @@ StreamToolUse toolUse(const QString &name, const QJsonObject &input = {})
 
 TEST(StreamToolUse, FindsEveryToolUseOnceInWalkOrder)
 {
-    const QJsonObject line = object(R"({"type":"assistant","message":{"content":[
+    const QJsonObject line = jsonObject(R"({"type":"assistant","message":{"content":[
         {"type":"tool_use","id":"a","name":"Read","input":{"file_path":"/p/a.txt"}},
         {"type":"tool_use","id":"b","name":"Task","input":{"prompt":"x",
             "inner":{"type":"tool_use","id":"c","name":"Grep","input":{"pattern":"TODO"}}}},
@@ -46,7 +40,7 @@ TEST(StreamToolUse, FindsEveryToolUseOnceInWalkOrder)
 
 TEST(StreamToolUse, MissingIdsAreFreshSoNeverRepeats)
 {
-    const QJsonObject line = object(R"({"content":[{"type":"tool_use","name":"Bash","input":{"command":"ls"}},
+    const QJsonObject line = jsonObject(R"({"content":[{"type":"tool_use","name":"Bash","input":{"command":"ls"}},
                                                    {"type":"tool_use","name":"Bash","input":{"command":"ls"}}]})");
     const QList<StreamToolUse> uses = uniqueToolUses(line);
     ASSERT_EQ(uses.size(), 2);
@@ -56,9 +50,9 @@ TEST(StreamToolUse, MissingIdsAreFreshSoNeverRepeats)
 
 TEST(StreamToolUse, InputValuesByKeyPreference)
 {
-    EXPECT_EQ(toolUse(u"Bash"_s, object(R"({"command":"ls","cmd":"pwd"})")).command, u"ls"_s);
-    EXPECT_EQ(toolUse(u"Bash"_s, object(R"({"command":"  ","cmd":" pwd "})")).command, u"pwd"_s);
-    const StreamToolUse use = toolUse(u"x"_s, object(R"({"bundle_id":"org.app","text":"hi","keys":"ctrl+c",
+    EXPECT_EQ(toolUse(u"Bash"_s, jsonObject(R"({"command":"ls","cmd":"pwd"})")).command, u"ls"_s);
+    EXPECT_EQ(toolUse(u"Bash"_s, jsonObject(R"({"command":"  ","cmd":" pwd "})")).command, u"pwd"_s);
+    const StreamToolUse use = toolUse(u"x"_s, jsonObject(R"({"bundle_id":"org.app","text":"hi","keys":"ctrl+c",
                                                           "direction":"down","action":"Open","filePath":"/f"})"));
     EXPECT_EQ(use.app, u"org.app"_s);
     EXPECT_EQ(use.value, u"hi"_s);
@@ -70,7 +64,7 @@ TEST(StreamToolUse, InputValuesByKeyPreference)
 
 TEST(StreamToolUse, TodoLists)
 {
-    const StreamToolUse use = toolUse(u"TodoWrite"_s, object(R"({"todos":[
+    const StreamToolUse use = toolUse(u"TodoWrite"_s, jsonObject(R"({"todos":[
         {"content":"Write tests","status":"in_progress","active_form":"Writing tests"},
         {"content":"No status"}, "not an object", {"content":"Ship","status":"pending"}]})"));
     ASSERT_TRUE(use.todos);
@@ -79,14 +73,14 @@ TEST(StreamToolUse, TodoLists)
             { u"Write tests"_s, u"in_progress"_s, u"Writing tests"_s }, { u"Ship"_s, u"pending"_s, std::nullopt } }));
     EXPECT_EQ(toolUseSummary(use), std::nullopt);
 
-    const StreamToolUse invalid = toolUse(u"TodoWrite"_s, object(R"({"todos":[{"content":"x"}]})"));
+    const StreamToolUse invalid = toolUse(u"TodoWrite"_s, jsonObject(R"({"todos":[{"content":"x"}]})"));
     EXPECT_EQ(invalid.todos, std::nullopt);
     EXPECT_EQ(toolUseSummary(invalid), std::nullopt);
 }
 
 TEST(StreamToolUse, PlanQuestions)
 {
-    const StreamToolUse use = toolUse(u"ask_user_question"_s, object(R"({"questions":[
+    const StreamToolUse use = toolUse(u"ask_user_question"_s, jsonObject(R"({"questions":[
         {"question":"  Which database? ","header":"   ","multiSelect":true,
          "options":[{"label":" Postgres ","description":" solid "},{"label":"  "},{"label":"SQLite"}]},
         {"question":"   ","header":"Dropped"}]})"));
@@ -97,17 +91,18 @@ TEST(StreamToolUse, PlanQuestions)
                 true } } }));
     EXPECT_EQ(toolUseSummary(use), std::nullopt);
 
-    EXPECT_EQ(toolUse(u"AskUserQuestion"_s, object(R"({"questions":[{"question":" "}]})")).planUserInputRequest,
+    EXPECT_EQ(toolUse(u"AskUserQuestion"_s, jsonObject(R"({"questions":[{"question":" "}]})")).planUserInputRequest,
         std::nullopt);
-    EXPECT_EQ(toolUse(u"Other"_s, object(R"({"questions":[{"question":"Q?"}]})")).planUserInputRequest, std::nullopt);
+    EXPECT_EQ(
+        toolUse(u"Other"_s, jsonObject(R"({"questions":[{"question":"Q?"}]})")).planUserInputRequest, std::nullopt);
 }
 
 TEST(StreamToolUse, PlanExits)
 {
     EXPECT_EQ(toolUse(u"ExitPlanMode"_s, QJsonObject()).planExitModeRequest, std::nullopt);
-    EXPECT_EQ(toolUse(u"exit_plan_mode"_s, object(R"({"path":" /p/plan.md "})")).planExitModeRequest,
+    EXPECT_EQ(toolUse(u"exit_plan_mode"_s, jsonObject(R"({"path":" /p/plan.md "})")).planExitModeRequest,
         (PlanExitModeRequest{ u"t1"_s, QString(), QString(), u"/p/plan.md"_s }));
-    EXPECT_EQ(toolUse(u"ExitPlanMode"_s, object(R"({"plan":" # Plan ","planFilePath":"  ","path":"/ignored"})"))
+    EXPECT_EQ(toolUse(u"ExitPlanMode"_s, jsonObject(R"({"plan":" # Plan ","planFilePath":"  ","path":"/ignored"})"))
                   .planExitModeRequest,
         (PlanExitModeRequest{ u"t1"_s, QString(), u"# Plan"_s, std::nullopt }));
     EXPECT_TRUE(isExitPlanModeToolName(u"Finalize-Plan-Mode"_s));
@@ -144,7 +139,7 @@ TEST(StreamToolUse, ActivityPhrases)
         { u"list_apps"_s, R"({})", u"Checked available apps"_s },
     };
     for (const Case &test : cases)
-        EXPECT_EQ(toolUseSummary(toolUse(test.name, object(test.input))), test.phrase) << test.input;
+        EXPECT_EQ(toolUseSummary(toolUse(test.name, jsonObject(test.input))), test.phrase) << test.input;
 
     const StreamToolUse longOne = toolUse(u"Bash"_s, QJsonObject{ { u"command"_s, longCommand } });
     EXPECT_EQ(toolUseSummary(longOne), u"Background terminal finished with "_s + QString(117, u'x') + u"..."_s);

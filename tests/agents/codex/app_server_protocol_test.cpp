@@ -1,5 +1,6 @@
-#include "agents/codex/app_server_protocol.h"
-#include "agents/codex/app_server_run.h"
+#include "agents/codex/detail/app_server_protocol.h"
+#include "agents/codex/detail/app_server_run.h"
+#include "json_literal.h"
 #include "qt_test_printers.h"
 
 #include <QJsonDocument>
@@ -13,11 +14,6 @@ using namespace CodexCLIService;
 using E = CodexEvent;
 
 namespace {
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
 
 // The lines a run writes, instead of a child's standard input.
 class Wire
@@ -110,14 +106,14 @@ TEST_F(Dispatch, HandshakeStartsTheThreadAndTheTurn)
     EXPECT_FALSE(feed(R"({"id":1,"result":{"userAgent":"x"}})"));
     const QList<QJsonObject> handshake = wire.take();
     ASSERT_EQ(handshake.size(), 2);
-    EXPECT_EQ(handshake[0], json(R"({"method":"initialized"})"));
-    EXPECT_EQ(handshake[1], json(R"({"id":2,"method":"thread/start","params":{"cwd":"/work/app",
+    EXPECT_EQ(handshake[0], jsonObject(R"({"method":"initialized"})"));
+    EXPECT_EQ(handshake[1], jsonObject(R"({"id":2,"method":"thread/start","params":{"cwd":"/work/app",
         "approvalPolicy":"on-request","sandbox":"workspace-write","model":"gpt-5.5"}})"));
 
     EXPECT_FALSE(feed(R"({"id":2,"result":{"thread":{"id":"T"}}})"));
     EXPECT_EQ(events.take(), QList<CodexEvent>{ { E::Session{ u"T"_s } } });
     EXPECT_EQ(cells.routing.mainThreadID, u"T"_s);
-    EXPECT_EQ(wire.take(), QList<QJsonObject>{ json(R"({"id":3,"method":"turn/start","params":{"threadId":"T",
+    EXPECT_EQ(wire.take(), QList<QJsonObject>{ jsonObject(R"({"id":3,"method":"turn/start","params":{"threadId":"T",
         "clientUserMessageId":"6F1C7A3E-0000-4000-8000-00000000ABCD",
         "input":[{"type":"text","text":"do it","text_elements":[]}],"cwd":"/work/app",
         "approvalPolicy":"on-request","model":"gpt-5.5"}})") });
@@ -139,7 +135,7 @@ TEST_F(Dispatch, ResumeAsksForTheThreadInAskMode)
     feed(R"({"id":1,"result":{}})");
     const QList<QJsonObject> handshake = wire.take();
     ASSERT_EQ(handshake.size(), 2);
-    EXPECT_EQ(handshake[1], json(R"({"id":2,"method":"thread/resume","params":{"cwd":"/work/app",
+    EXPECT_EQ(handshake[1], jsonObject(R"({"id":2,"method":"thread/resume","params":{"cwd":"/work/app",
         "approvalPolicy":"on-request","sandbox":"read-only","threadId":"old"}})"));
     feed(R"({"id":2,"result":{"thread":{"id":"old"}}})");
     EXPECT_TRUE(run.setThreadID(u"new"_s)) << "only a different id is news";
@@ -224,11 +220,11 @@ TEST_F(Dispatch, ApprovalRequestsWaitForTheirAnswer)
 
     run.answerApproval(approval->request.id, AgentApprovalChoice::AllowOnce);
     run.answerApproval(approval->request.id, AgentApprovalChoice::Deny);
-    EXPECT_EQ(wire.take(), QList<QJsonObject>{ json(R"({"id":0,"result":{"decision":"accept"}})") })
+    EXPECT_EQ(wire.take(), QList<QJsonObject>{ jsonObject(R"({"id":0,"result":{"decision":"accept"}})") })
         << "a second answer writes nothing";
 
     EXPECT_FALSE(feed(R"({"id":"r-9","method":"item/tool/requestUserInput","params":{}})"));
-    EXPECT_EQ(wire.take(), QList<QJsonObject>{ json(R"({"id":"r-9","error":{"code":-32601,
+    EXPECT_EQ(wire.take(), QList<QJsonObject>{ jsonObject(R"({"id":"r-9","error":{"code":-32601,
         "message":"Corvane does not support the Codex server request `item/tool/requestUserInput` yet."}})") });
     EXPECT_FALSE(cells.protocolError);
 }
@@ -310,9 +306,10 @@ TEST(AppServerRun, StopDeclinesApprovalsInterruptsTheTurnAndTerminates)
             run.steer(u"queued"_s, u"S1"_s);
         run.interrupt();
 
-        QList<QJsonObject> expected{ json(R"({"id":4,"result":{"decision":"decline"}})") };
+        QList<QJsonObject> expected{ jsonObject(R"({"id":4,"result":{"decision":"decline"}})") };
         if (turnKnown)
-            expected.append(json(R"({"id":1000,"method":"turn/interrupt","params":{"threadId":"T","turnId":"U"}})"));
+            expected.append(
+                jsonObject(R"({"id":1000,"method":"turn/interrupt","params":{"threadId":"T","turnId":"U"}})"));
         EXPECT_EQ(wire.take(), expected);
         EXPECT_EQ(wire.terminated(), 1);
         EXPECT_FALSE(run.steer(u"after"_s, u"S2"_s));

@@ -1,4 +1,5 @@
-#include "agents/codex/codex_approval.h"
+#include "agents/codex/detail/codex_approval.h"
+#include "json_literal.h"
 #include "qt_test_printers.h"
 
 #include <QJsonDocument>
@@ -8,24 +9,10 @@
 using namespace Qt::StringLiterals;
 using namespace CodexCLIService;
 
-namespace {
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-QJsonArray jsonArray(const char *text)
-{
-    return QJsonDocument::fromJson(text).array();
-}
-
-} // namespace
-
 TEST(ApprovalRequest, CommandRequestOfThePinnedServer)
 {
     // As codex app-server 0.177 asks before running a command outside the sandbox.
-    const QJsonObject params = json(R"({"threadId":"t","turnId":"u","itemId":"call_1",
+    const QJsonObject params = jsonObject(R"({"threadId":"t","turnId":"u","itemId":"call_1",
         "reason":"  needs the network  ","command":"/bin/bash -lc 'echo hi > a.txt'",
         "commandActions":[{"type":"unknown","command":"echo hi > a.txt"}],
         "availableDecisions":["accept",{"acceptWithExecpolicyAmendment":{}},"cancel"]})");
@@ -66,7 +53,7 @@ TEST(ApprovalRequest, CommandSummaryTakesTheFirstUsableMember)
         { R"({"command":42})", "Run a command" },
     };
     for (const auto &test : cases)
-        EXPECT_EQ(commandApprovalSummary(json(test.params)), QString::fromUtf8(test.summary)) << test.params;
+        EXPECT_EQ(commandApprovalSummary(jsonObject(test.params)), QString::fromUtf8(test.summary)) << test.params;
 }
 
 TEST(ApprovalRequest, FileChangeAsAPatch)
@@ -88,14 +75,14 @@ TEST(ApprovalRequest, FileChangeAsAPatch)
 TEST(ApprovalRequest, FileChangesFromTheRequestOrFromItsItem)
 {
     // Keyed by path, as the legacy request sends them.
-    const QJsonObject legacy = json(R"({"changes":{"x.txt":{"kind":"add","diff":"1"},"y.txt":"odd"}})");
+    const QJsonObject legacy = jsonObject(R"({"changes":{"x.txt":{"kind":"add","diff":"1"},"y.txt":"odd"}})");
     EXPECT_EQ(fileChanges(legacy), jsonArray(R"([{"path":"x.txt","kind":"add","diff":"1"},{"path":"y.txt"}])"));
-    EXPECT_EQ(fileChanges(json(R"({"changes":[1],"files":[{"path":"z"}]})")), jsonArray(R"([{"path":"z"}])"));
+    EXPECT_EQ(fileChanges(jsonObject(R"({"changes":[1],"files":[{"path":"z"}]})")), jsonArray(R"([{"path":"z"}])"));
 
     // The v2 request names only its item; the item's changes came with item/started.
     const QJsonArray captured = jsonArray(R"([{"path":"new.txt","kind":"add","diff":"hi\n"}])");
-    const auto request = makeApprovalRequest(
-        u"item/fileChange/requestApproval"_s, QJsonValue(5), json(R"({"itemId":"i1","reason":"write"})"), captured);
+    const auto request = makeApprovalRequest(u"item/fileChange/requestApproval"_s, QJsonValue(5),
+        jsonObject(R"({"itemId":"i1","reason":"write"})"), captured);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->summary, u"Edit new.txt"_s);
     EXPECT_EQ(request->detailJSON,

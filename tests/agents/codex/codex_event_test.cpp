@@ -1,4 +1,5 @@
 #include "agents/codex/codex_event.h"
+#include "json_literal.h"
 #include "qt_test_printers.h"
 
 #include <QJsonDocument>
@@ -10,11 +11,6 @@ using namespace CodexCLIService;
 using E = CodexEvent;
 
 namespace {
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
 
 struct MappingCase {
     const char *name;
@@ -33,7 +29,7 @@ class NotificationMapping : public testing::TestWithParam<MappingCase>
 TEST_P(NotificationMapping, GivesTheEvent)
 {
     const MappingCase &test = GetParam();
-    EXPECT_EQ(mapNotification(QString::fromUtf8(test.method), json(test.params)), test.expected);
+    EXPECT_EQ(mapNotification(QString::fromUtf8(test.method), jsonObject(test.params)), test.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codex, NotificationMapping,
@@ -83,22 +79,22 @@ INSTANTIATE_TEST_SUITE_P(Codex, NotificationMapping,
 
 TEST(ThreadRouting, OnlyTheKnownMainThreadIsTheRunsOwn)
 {
-    const QJsonObject ofMain = json(R"({"threadId":"main"})");
+    const QJsonObject ofMain = jsonObject(R"({"threadId":"main"})");
     EXPECT_TRUE(isMainThreadNotification(u"item/completed"_s, ofMain, u"main"_s));
     EXPECT_FALSE(isMainThreadNotification(u"item/completed"_s, ofMain, std::nullopt))
         << "before the thread response nothing carrying a thread id is the run's own";
-    EXPECT_FALSE(isMainThreadNotification(u"item/completed"_s, json(R"({"thread_id":"other"})"), u"main"_s));
-    EXPECT_FALSE(isMainThreadNotification(u"item/completed"_s, json("{}"), u"main"_s));
-    EXPECT_TRUE(isMainThreadNotification(u"error"_s, json("{}"), u"main"_s));
-    EXPECT_EQ(notificationThreadID(u"thread/started"_s, json(R"({"thread":{"id":"t"},"threadId":"x"})")), u"t"_s);
+    EXPECT_FALSE(isMainThreadNotification(u"item/completed"_s, jsonObject(R"({"thread_id":"other"})"), u"main"_s));
+    EXPECT_FALSE(isMainThreadNotification(u"item/completed"_s, jsonObject("{}"), u"main"_s));
+    EXPECT_TRUE(isMainThreadNotification(u"error"_s, jsonObject("{}"), u"main"_s));
+    EXPECT_EQ(notificationThreadID(u"thread/started"_s, jsonObject(R"({"thread":{"id":"t"},"threadId":"x"})")), u"t"_s);
 }
 
 TEST(SubagentSummary, NamesTheSubagentAndWhatItDid)
 {
     ThreadRoutingState routing;
     routing.mainThreadID = u"main"_s;
-    EXPECT_EQ(subagentSummary(
-                  u"thread/started"_s, json(R"({"thread":{"id":"0199aaaa-bbbb","agent_nickname":"Scout"}})"), routing),
+    EXPECT_EQ(subagentSummary(u"thread/started"_s,
+                  jsonObject(R"({"thread":{"id":"0199aaaa-bbbb","agent_nickname":"Scout"}})"), routing),
         std::nullopt);
     EXPECT_EQ(routing.nicknames.value(u"0199aaaa-bbbb"_s), u"Scout"_s);
 
@@ -121,6 +117,6 @@ TEST(SubagentSummary, NamesTheSubagentAndWhatItDid)
         { "turn/completed", R"({"threadId":"main"})", std::nullopt },
     };
     for (const auto &test : cases)
-        EXPECT_EQ(subagentSummary(QString::fromUtf8(test.method), json(test.params), routing), test.summary)
+        EXPECT_EQ(subagentSummary(QString::fromUtf8(test.method), jsonObject(test.params), routing), test.summary)
             << test.params;
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Source checks that ctest runs with every other test (so `make test` and CI run them):
+#   check-sources.sh format <clang-format>
+#       clang-format --dry-run -Werror over every C++ file under src/, tests/ and bench/ (the root
+#       .clang-format);
+#   check-sources.sh qml <qmllint> <build folder>
+#       qmllint over every .qml file under src/, with the QML modules the build made on the import
+#       path. Passes when there is no QML file.
+# Files are found when the check runs, so files added since the last configure are checked too.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+check=${1:?format or qml}
+case "$check" in
+format)
+    tool=${2:?clang-format}
+    mapfile -d '' files < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+    [ "${#files[@]}" -gt 0 ] || exit 0
+    "$tool" --dry-run -Werror "${files[@]}"
+    echo "format: ${#files[@]} files formatted as .clang-format says"
+    ;;
+qml)
+    tool=${2:?qmllint}
+    build=${3:?build folder}
+    mapfile -d '' files < <(find src -type f -name '*.qml' -print0 | sort -z)
+    if [ "${#files[@]}" -eq 0 ]; then
+        echo "qml: no QML files"
+        exit 0
+    fi
+    # A module's root is its qmldir's folder less the module URI's path ("Corvane.App" lives in
+    # <root>/Corvane/App).
+    imports=()
+    while IFS= read -r -d '' qmldir; do
+        uri=$(sed -n 's/^module[[:space:]]\+\([^[:space:]]\+\).*/\1/p' "$qmldir" | head -n 1)
+        [ -n "$uri" ] || continue
+        folder=$(dirname "$qmldir")
+        root=${folder%/"${uri//.//}"}
+        [ "$root" != "$folder" ] && imports+=(-I "$root")
+    done < <(find "$build" -name qmldir -not -path '*/agent-clis/*' -print0)
+    "$tool" "${imports[@]}" "${files[@]}"
+    echo "qml: ${#files[@]} files lint clean"
+    ;;
+*)
+    echo "unknown check: $check" >&2
+    exit 2
+    ;;
+esac

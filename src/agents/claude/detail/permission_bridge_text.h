@@ -1,0 +1,34 @@
+#pragma once
+
+#include "agents/claude/detail/permission_bridge_exchange.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The texts the permission bridge makes from a tool call: the request's one-line command and the
+// decision handed back to `claude`. An absent tool input is QJsonValue::Undefined.
+namespace PermissionPromptBridge {
+
+// The first non-empty text in a JSON value, trimmed. A bare text counts only when there are no
+// preferred keys. An object is searched under each preferred key in order first (any text inside
+// that member counts), then through all its members with the same keys, depth first; an array
+// element by element. Numbers, booleans, null and absent yield none.
+std::optional<QString> firstNonEmptyString(const QJsonValue &value, const QStringList &preferredKeys = {});
+
+// Compact JSON text with sorted keys of an object or array; none for anything else.
+std::optional<QString> sortedCompactJSON(const QJsonValue &value);
+
+// The compact JSON of an object or array input, cut to 160 characters (157 and "...").
+std::optional<QString> compactJSONPreview(const QJsonValue &toolInput);
+
+// The one-line command: a shell command alone, else the tool name with a path, an address or a
+// JSON preview of the input, else the tool name alone.
+QString permissionRequestCommandSummary(const QString &toolName, const QJsonValue &toolInput);
+
+// The JSON text `claude` expects back from a permission-prompt tool.
+QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, const QJsonValue &toolInput);
+
+} // namespace PermissionPromptBridge

@@ -1,0 +1,257 @@
+#include "agents/claude/detail/stream_json_parser.h"
+
+#include "agents/claude/detail/claude_process_runner.h"
+#include "agents/claude/detail/stream_json_fields.h"
+#include "agents/claude/detail/stream_tool_use.h"
+#include "model/json_access.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeCLIService {
+
+namespace {
+
+using E = StreamingEvent;
+
+const QSet<QString> &backgroundTaskEventSubtypes()
+{
+    static const QSet<QString> subtypes{ u"task_started"_s, u"task_progress"_s, u"task_updated"_s,
+        u"task_notification"_s, u"background_tasks_changed"_s, u"hook_started"_s, u"hook_progress"_s,
+        u"hook_response"_s };
+    return subtypes;
+}
+
+void handleApiRetry(const QJsonObject &object, const EventHandler &onEvent, AttemptCapture &capture, const QUuid &runID)
+{
+    const qint64 status = JsonAccess::integer(object, "error_status"_L1).value_or(-1);
+    const qint64 attempt = JsonAccess::integer(object, "attempt"_L1).value_or(0);
+    const qint64 maxRetries = JsonAccess::integer(object, "max_retries"_L1).value_or(0);
+    const QString error = JsonAccess::string(object, "error"_L1).value_or(u"api_error"_s);
+    onEvent({ E::JsonEvent{ u"api_retry"_s,
+        u"API error %1 (%2) \u2014 retry %3/%4"_s.arg(
+            QString::number(status), error, QString::number(attempt), QString::number(maxRetries)) } });
+    if ((status == 401 || status == 403) && attempt >= 2) {
+        const QString reason = u"Failed to authenticate. API error %1: the API rejected the credentials (%2). "
+                               u"Check your API key in Settings."_s.arg(QString::number(status), error);
+        capture.appendErrorOutput(reason);
+        onEvent({ E::Failed{ reason } });
+        terminateProcess(runID);
+    }
+}
+
+void handleBackgroundTaskEvent(const QString &subtype, const QJsonObject &object, AttemptCapture &capture)
+{
+    if (subtype == "task_started"_L1) {
+        const auto taskID = JsonAccess::string(object, "task_id"_L1);
+        if (JsonAccess::boolean(object, "is_backgrounded"_L1) == true
+            && JsonAccess::boolean(object, "owned_by_subagent"_L1) != true && taskID) {
+            capture.registerBackgroundTask(*taskID, JsonAccess::string(object, "description"_L1),
+                JsonAccess::string(object, "task_type"_L1) == "local_agent"_L1);
+        }
+    } else if (subtype == "task_notification"_L1) {
+        if (const auto taskID = JsonAccess::string(object, "task_id"_L1))
+            capture.finishBackgroundTask(*taskID);
+    } else if (subtype == "background_tasks_changed"_L1) {
+        const QJsonValue tasks = object.value("tasks"_L1);
+        // A list with anything but objects in it counts as no list.
+        QJsonArray elements;
+        if (tasks.isArray()) {
+            elements = tasks.toArray();
+            for (const QJsonValue &element : std::as_const(elements)) {
+                if (!element.isObject()) {
+                    elements = {};
+                    break;
+                }
+            }
+        }
+        bool allAgents = true;
+        for (const QJsonValue &element : std::as_const(elements)) {
+            if (JsonAccess::string(element.toObject(), "task_type"_L1) != "local_agent"_L1)
+                allAgents = false;
+        }
+        capture.setRunningBackgroundTasks({ static_cast<int>(elements.size()), allAgents });
+    }
+}
+
+void handleStreamEvent(const QJsonObject &object, const EventHandler &onEvent, AttemptCapture &capture)
+{
+    const auto event = JsonAccess::object(object, "event"_L1);
+    const auto eventType = event ? JsonAccess::string(*event, "type"_L1) : std::nullopt;
+    if (!eventType)
+        return;
+    if (*eventType == "message_start"_L1) {
+        if (const auto finished = capture.takeFinishedBackgroundTasksIfTurnEnded())
+            onEvent({ E::TurnBoundary{ finishedBackgroundWorkSummary(*finished) } });
+    } else if (*eventType == "message_delta"_L1) {
+        const auto delta = JsonAccess::object(*event, "delta"_L1);
+        capture.setLastTopLevelStopReason(delta ? JsonAccess::string(*delta, "stop_reason"_L1) : std::nullopt);
+    } else if (*eventType == "message_stop"_L1) {
+        if (const auto running = capture.noteTopLevelMessageStop())
+            onEvent(
+                { E::TurnBoundary{ u"Waiting for "_s + backgroundWorkPhrase(running->count, running->allAgents) } });
+    }
+}
+
+void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent)
+{
+    if (use.todos)
+        onEvent({ E::TodoSnapshot{ *use.todos } });
+    if (use.planUserInputRequest)
+        onEvent({ E::PlanUserInput{ *use.planUserInputRequest } });
+    if (use.planExitModeRequest)
+        onEvent({ E::PlanExitMode{ *use.planExitModeRequest } });
+    if (const auto phrase = toolUseSummary(use); phrase && !phrase->isEmpty())
+        onEvent({ E::JsonEvent{ u"tool"_s, *phrase } });
+    if (use.command)
+        onEvent({ E::Command{ *use.command } });
+}
+
+void handleResult(const QJsonObject &object, const EventHandler &onEvent, AttemptCapture &capture)
+{
+    if (const auto text = extractResultText(object)) {
+        capture.setResultText(*text);
+        if (!capture.sawBackgroundTask())
+            onEvent({ E::ResultText{ *text } });
+    }
+    if (JsonAccess::boolean(object, "is_error"_L1) == true) {
+        const QString reason = errorText(object.value("error"_L1))
+                                   .or_else([&] { return errorText(object.value("result"_L1)); })
+                                   .value_or(u"Claude CLI returned an error result."_s);
+        capture.setErrorResultReason(reason);
+        capture.appendErrorOutput(reason);
+        onEvent({ E::Failed{ reason } });
+    } else {
+        capture.setErrorResultReason(std::nullopt);
+    }
+}
+
+} // namespace
+
+void parseStreamLine(const QString &line, StreamOutputMode outputMode, const EventHandler &onEvent,
+    AttemptCapture &capture, const QUuid &runID)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return;
+
+    if (outputMode == StreamOutputMode::Text) {
+        onEvent({ E::StdoutLine{ trimmed } });
+        capture.appendResultText(trimmed);
+        const bool firstLine = capture.resultText() == trimmed;
+        onEvent({ E::AssistantDelta{ firstLine ? trimmed : QString(u'\n') + trimmed } });
+        return;
+    }
+
+    const auto parsed = JsonAccess::parseObject(trimmed.toUtf8());
+    if (!parsed) {
+        onEvent({ E::StdoutLine{ trimmed } });
+        return;
+    }
+    const QJsonObject &object = *parsed;
+    const auto writtenType = JsonAccess::string(object, "type"_L1);
+    const QString type = writtenType.value_or(u"event"_s);
+
+    if (type == "system"_L1) {
+        const QString subtype = JsonAccess::string(object, "subtype"_L1).value_or(QString());
+        if (subtype == "api_retry"_L1) {
+            handleApiRetry(object, onEvent, capture, runID);
+            return;
+        }
+        if (subtype == "thinking_tokens"_L1)
+            return;
+        if (backgroundTaskEventSubtypes().contains(subtype)) {
+            handleBackgroundTaskEvent(subtype, object, capture);
+            return;
+        }
+    }
+
+    // A subagent's traffic only tells which files it edited.
+    if (const auto parent = JsonAccess::string(object, "parent_tool_use_id"_L1); parent && !parent->isEmpty()) {
+        if (const auto edit = fileEditFromToolUseResult(object))
+            onEvent({ E::SubagentFileEdited{ *edit } });
+        return;
+    }
+
+    if (type == "stream_event"_L1)
+        handleStreamEvent(object, onEvent, capture);
+
+    const std::optional<QString> reasoning = reasoningDeltaText(type, object);
+    const std::optional<QString> delta = reasoning ? std::nullopt : assistantDeltaText(type, object);
+    const std::optional<QString> snapshot = assistantSnapshotText(type, object);
+
+    if (const auto edit = fileEditFromToolUseResult(object))
+        onEvent({ E::FileEdited{ *edit } });
+    const QList<StreamToolUse> toolUses = uniqueToolUses(object);
+    for (const StreamToolUse &use : toolUses)
+        emitToolUseEvents(use, onEvent);
+    if (toolUses.isEmpty() && !reasoning && !delta && !snapshot)
+        onEvent({ E::JsonEvent{ type, eventSummary(object) } });
+
+    if (const auto sessionID = firstString(object, { "session_id"_L1, "sessionId"_L1 });
+        sessionID && capture.updateSessionID(*sessionID))
+        onEvent({ E::SessionID{ *sessionID } });
+    if (const auto messageID = extractAssistantMessageID(object);
+        messageID && capture.updateAssistantMessageID(*messageID))
+        onEvent({ E::AssistantMessageID{ *messageID } });
+
+    if (reasoning)
+        onEvent({ E::ReasoningDelta{ *reasoning } });
+    if (delta) {
+        onEvent({ E::AssistantDelta{ *delta } });
+        capture.appendAssistantText(*delta);
+    }
+    if (snapshot) {
+        onEvent({ E::AssistantSnapshot{ *snapshot } });
+        capture.setAssistantText(*snapshot);
+    }
+
+    if (type == "result"_L1) {
+        handleResult(object, onEvent, capture);
+    } else if (type == "error"_L1) {
+        const QJsonValue value = object.contains("error"_L1) ? object.value("error"_L1) : object.value("message"_L1);
+        const QString reason = errorText(value).value_or(u"Claude CLI emitted an error event."_s);
+        capture.appendErrorOutput(reason);
+        onEvent({ E::Failed{ reason } });
+    }
+}
+
+void handleStderrLine(const QString &line, AttemptCapture &capture, const EventHandler &onEvent)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    capture.appendErrorOutput(trimmed);
+    if (trimmed.startsWith("Background tasks still running"_L1))
+        onEvent(
+            { E::JsonEvent{ u"subagent"_s, u"Stopped background work still running long after the last reply"_s } });
+    else
+        onEvent({ E::StderrLine{ trimmed } });
+}
+
+QString backgroundWorkPhrase(int count, bool allAgents)
+{
+    const QString noun = allAgents ? u"agent"_s : u"task"_s;
+    if (count == 1)
+        return u"background "_s + noun;
+    return u"%1 background %2s"_s.arg(QString::number(count), noun);
+}
+
+std::optional<QString> finishedBackgroundWorkSummary(const QList<BackgroundTask> &tasks)
+{
+    if (tasks.isEmpty())
+        return std::nullopt;
+    if (tasks.size() == 1 && !tasks.first().description.isEmpty()) {
+        return (tasks.first().isAgent ? u"Background agent"_s : u"Background task"_s) + u" finished: "_s
+            + tasks.first().description;
+    }
+    const bool allAgents
+        = std::all_of(tasks.cbegin(), tasks.cend(), [](const BackgroundTask &task) { return task.isAgent; });
+    QString phrase = backgroundWorkPhrase(static_cast<int>(tasks.size()), allAgents);
+    phrase[0] = phrase.at(0).toUpper();
+    return phrase + u" finished"_s;
+}
+
+} // namespace ClaudeCLIService

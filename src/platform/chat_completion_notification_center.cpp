@@ -1,0 +1,92 @@
+#include "platform/chat_completion_notification_center.h"
+
+#include "model/visible_characters.h"
+#include "platform/user_defaults.h"
+
+#include <QCryptographicHash>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype bodyCharacterLimit = 180;
+
+} // namespace
+
+ChatCompletionNotificationCenter &ChatCompletionNotificationCenter::shared()
+{
+    static ChatCompletionNotificationCenter center(DesktopNotifier::forSessionBus());
+    return center;
+}
+
+ChatCompletionNotificationCenter::ChatCompletionNotificationCenter(DesktopNotifier notifier)
+    : m_notifier(std::move(notifier))
+{
+    m_queue.setMaxThreadCount(1);
+}
+
+ChatCompletionNotificationCenter::~ChatCompletionNotificationCenter()
+{
+    m_queue.waitForDone();
+}
+
+QFuture<void> ChatCompletionNotificationCenter::notifyCompletion(
+    const QString &threadID, const QString &title, const QString &messageIdentity, const QString &text)
+{
+    if (!notificationsEnabled())
+        return QtFuture::makeReadyFuture();
+    const QString identity = messageIdentity.trimmed();
+    if (identity.isEmpty())
+        return QtFuture::makeReadyFuture();
+    {
+        // Taken before anything waits, so a concurrent call with the same identity stops here.
+        const QMutexLocker locker(&m_lock);
+        if (m_deliveredOrPendingMessageIdentities.contains(identity))
+            return QtFuture::makeReadyFuture();
+        m_deliveredOrPendingMessageIdentities.insert(identity);
+    }
+
+    DesktopNotification notification{ .identifier = u"tarnwick."_s + threadID + u'.' + identity,
+        .title = title.isEmpty() ? u"Corvane"_s : title,
+        .body = notificationBody(text),
+        .playsSound = true };
+    return QtConcurrent::run(
+        &m_queue, [this, identity, notification = std::move(notification)] { post(identity, notification); });
+}
+
+void ChatCompletionNotificationCenter::post(const QString &identity, const DesktopNotification &notification)
+{
+    if (m_notifier.post(notification))
+        return;
+    const QMutexLocker locker(&m_lock);
+    m_deliveredOrPendingMessageIdentities.remove(identity);
+}
+
+bool ChatCompletionNotificationCenter::notificationsEnabled()
+{
+    return UserDefaults::boolValue(enabledSettingKey, true);
+}
+
+QString ChatCompletionNotificationCenter::messageIdentity(
+    const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text)
+{
+    if (assistantMessageID && !assistantMessageID->trimmed().isEmpty())
+        return u"assistant:"_s + *assistantMessageID;
+    const QString session = sessionID && !sessionID->trimmed().isEmpty() ? *sessionID : u"unknown-session"_s;
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return u"session:"_s + session + u"|sha256:"_s + QString::fromLatin1(digest);
+}
+
+QString ChatCompletionNotificationCenter::notificationBody(const QString &text)
+{
+    static const QRegularExpression whiteSpaceRun(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    const QString folded = QString(text).replace(whiteSpaceRun, u" "_s).trimmed();
+    if (folded.isEmpty())
+        return u"The latest agent response is ready."_s;
+    if (VisibleCharacters::count(folded) <= bodyCharacterLimit)
+        return folded;
+    return VisibleCharacters::prefix(folded, bodyCharacterLimit).trimmed() + u"\u2026"_s;
+}

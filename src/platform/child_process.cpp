@@ -1,0 +1,546 @@
+#include "platform/child_process.h"
+
+#include "model/logging_category.h"
+#include "platform/line_framer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using Clock = std::chrono::steady_clock;
+
+// Starts, time limits and exits of child processes; debug lines with CORVANE_PLATFORM_DEBUG set.
+CORVANE_LOGGING_CATEGORY(lcChildProcess, "ChildProcess", "CORVANE_PLATFORM_DEBUG")
+
+namespace {
+
+void closeDescriptor(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void setNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+bool isSet(int eventFd)
+{
+    pollfd entry{ eventFd, POLLIN, 0 };
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+void setEvent(int eventFd)
+{
+    const eventfd_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof one);
+}
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max()));
+}
+
+QString resolveProgram(const ChildProcessCommand &command)
+{
+    if (command.program.contains(u'/'))
+        return command.program;
+    const QStringList path = command.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
+    return QStandardPaths::findExecutable(command.program, path);
+}
+
+// Blocks SIGPIPE on the calling thread while it writes to a pipe whose reader may be gone, and
+// takes back a SIGPIPE the write raised, so a child that stops reading never ends this process.
+class PipeSignalGuard
+{
+public:
+    PipeSignalGuard()
+    {
+        sigemptyset(&m_pipeSignal);
+        sigaddset(&m_pipeSignal, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipeSignal, &m_previousMask);
+    }
+    ~PipeSignalGuard()
+    {
+        if (m_raised && !m_wasPending) {
+            const timespec none{};
+            while (::sigtimedwait(&m_pipeSignal, nullptr, &none) > 0) { }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+    }
+    PipeSignalGuard(const PipeSignalGuard &) = delete;
+    PipeSignalGuard &operator=(const PipeSignalGuard &) = delete;
+
+    void raised() { m_raised = true; }
+
+private:
+    sigset_t m_pipeSignal;
+    sigset_t m_previousMask;
+    bool m_wasPending = false;
+    bool m_raised = false;
+};
+
+// Byte strings that outlive the spawn call, with the null-terminated pointer array over them.
+struct CStringList {
+    std::vector<QByteArray> storage;
+    std::vector<char *> pointers;
+
+    explicit CStringList(std::vector<QByteArray> strings)
+        : storage(std::move(strings))
+    {
+        for (QByteArray &string : storage)
+            pointers.push_back(string.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+} // namespace
+
+QString userMessage(ChildProcessError error)
+{
+    switch (error) {
+    case ChildProcessError::NotFound:
+        return u"The program could not be found."_s;
+    case ChildProcessError::PermissionDenied:
+        return u"The program may not be run by this user."_s;
+    case ChildProcessError::CannotStart:
+        return u"The program could not be started."_s;
+    }
+    return {};
+}
+
+QString userMessage(ChildInputError error)
+{
+    switch (error) {
+    case ChildInputError::Closed:
+        return u"The program's input is closed."_s;
+    case ChildInputError::NotReading:
+        return u"The program no longer reads its input."_s;
+    }
+    return {};
+}
+
+ChildProcess::ChildProcess(ChildProcessCommand command, LineHandler onStandardOutput, LineHandler onStandardError)
+    : m_command(std::move(command))
+    , m_onStandardOutput(std::move(onStandardOutput))
+    , m_onStandardError(std::move(onStandardError))
+{ }
+
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0 && !m_waited) {
+        terminate();
+        waitForFinished();
+    }
+    closeDescriptors();
+    // Kept until here: closeStandardInput() may signal it from any thread at any time.
+    closeDescriptor(m_inputClosedEvent);
+}
+
+std::expected<void, ChildProcessError> ChildProcess::start()
+{
+    Q_ASSERT(m_pid < 0);
+    const QString program = resolveProgram(m_command);
+    if (program.isEmpty()) {
+        qCWarning(lcChildProcess) << "cannot find" << m_command.program;
+        return std::unexpected(ChildProcessError::NotFound);
+    }
+
+    std::vector<QByteArray> arguments{ QFile::encodeName(program) };
+    for (const QString &argument : std::as_const(m_command.arguments))
+        arguments.push_back(argument.toUtf8());
+    std::vector<QByteArray> variables;
+    for (const QString &variable : m_command.environment.toStringList())
+        variables.push_back(variable.toUtf8());
+    CStringList argv(std::move(arguments));
+    CStringList envp(std::move(variables));
+
+    int stdoutPipe[2] = { -1, -1 };
+    int stderrPipe[2] = { -1, -1 };
+    int stdinPipe[2] = { -1, -1 };
+    const auto closePipes = [&] {
+        for (int *fd : { &stdoutPipe[0], &stdoutPipe[1], &stderrPipe[0], &stderrPipe[1], &stdinPipe[0], &stdinPipe[1] })
+            closeDescriptor(*fd);
+    };
+    const bool pipedInput = m_command.interactiveInput || m_command.standardInput;
+    if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0
+        || (pipedInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
+        qCWarning(lcChildProcess) << "cannot make pipes for" << program << ::strerror(errno);
+        closePipes();
+        return std::unexpected(ChildProcessError::CannotStart);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stderrPipe[1], STDERR_FILENO);
+    if (pipedInput)
+        posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const QByteArray workingDirectory = QFile::encodeName(m_command.workingDirectory);
+    if (!m_command.workingDirectory.isEmpty() && QFileInfo(m_command.workingDirectory).isDir())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
+
+    // Its own process group, so a stop reaches everything it started; default signal handling and
+    // an empty signal mask, whatever this process has set for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    sigdelset(&signals, SIGKILL);
+    sigdelset(&signals, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+
+    pid_t pid = -1;
+    const int spawnError = ::posix_spawn(
+        &pid, argv.storage.front().constData(), &actions, &attributes, argv.pointers.data(), envp.pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawnError != 0) {
+        qCWarning(lcChildProcess) << "cannot start" << program << ::strerror(spawnError);
+        closePipes();
+        if (spawnError == ENOENT)
+            return std::unexpected(ChildProcessError::NotFound);
+        if (spawnError == EACCES || spawnError == EPERM)
+            return std::unexpected(ChildProcessError::PermissionDenied);
+        return std::unexpected(ChildProcessError::CannotStart);
+    }
+
+    m_stdoutFd = std::exchange(stdoutPipe[0], -1);
+    m_stderrFd = std::exchange(stderrPipe[0], -1);
+    {
+        const std::lock_guard input(m_inputLock);
+        m_stdinFd = std::exchange(stdinPipe[1], -1);
+        if (m_command.interactiveInput)
+            m_inputClosedEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+    closePipes();
+    // Through syscall(): the glibc 2.36 header of pidfd_open lacks C linkage for C++.
+    m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    m_controlEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_stopReadingEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    {
+        const QMutexLocker locker(&m_stateLock);
+        m_pid = pid;
+        if (m_stopRequested) { // stopped while it was being launched
+            signalGroupLocked(SIGTERM);
+            setEvent(m_controlEvent);
+        }
+    }
+    setNonBlocking(m_stdoutFd);
+    setNonBlocking(m_stderrFd);
+
+    m_runningReaders = 2;
+    m_stdoutReader = std::thread([this] { readPipe(m_stdoutFd, m_onStandardOutput); });
+    m_stderrReader = std::thread([this] { readPipe(m_stderrFd, m_onStandardError); });
+    if (m_stdinFd >= 0)
+        setNonBlocking(m_stdinFd);
+    if (m_stdinFd >= 0 && !m_command.interactiveInput)
+        m_stdinWriter = std::thread([this] { feedStandardInput(m_stdinFd, *m_command.standardInput); });
+    qCDebug(lcChildProcess) << "started" << program << "as" << pid;
+    return {};
+}
+
+ChildExit ChildProcess::waitForFinished()
+{
+    ChildExit exit;
+    if (m_pid <= 0 || m_waited)
+        return exit;
+    m_waited = true;
+
+    std::optional<Clock::time_point> timeLimit;
+    if (m_command.timeLimit)
+        timeLimit = Clock::now() + *m_command.timeLimit;
+    std::optional<Clock::time_point> killAt;
+
+    bool sawStop = false;
+    for (;;) {
+        std::optional<Clock::time_point> terminateAt;
+        {
+            const QMutexLocker locker(&m_stateLock);
+            if (m_stopRequested && !sawStop) {
+                sawStop = true; // terminate() has sent SIGTERM
+                if (!killAt)
+                    killAt = Clock::now() + terminateGrace;
+            }
+            terminateAt = m_terminateAt;
+        }
+        std::optional<Clock::time_point> next = timeLimit;
+        for (const auto &deadline : { killAt, terminateAt }) {
+            if (deadline && (!next || *deadline < *next))
+                next = deadline;
+        }
+        bool exited = false;
+        if (m_pidfd >= 0) {
+            pollfd entries[2] = { { m_pidfd, POLLIN, 0 }, { m_controlEvent, POLLIN, 0 } };
+            const int ready = ::poll(entries, 2, next ? millisecondsUntil(*next) : -1);
+            if (ready < 0 && errno != EINTR)
+                qCWarning(lcChildProcess) << "waiting for" << m_pid << "failed:" << ::strerror(errno);
+            exited = ready > 0 && (entries[0].revents & POLLIN);
+        } else {
+            // Without a pidfd (kernels before 5.3), look every 20 ms.
+            siginfo_t info{};
+            exited = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+                && info.si_pid == m_pid;
+            if (!exited)
+                ::usleep(20000);
+        }
+        if (exited)
+            break;
+
+        if (isSet(m_controlEvent)) {
+            eventfd_t value = 0;
+            ::eventfd_read(m_controlEvent, &value); // the loop's next round reads why
+        }
+        const auto now = Clock::now();
+        if (timeLimit && now >= *timeLimit) {
+            qCInfo(lcChildProcess) << "child" << m_pid << "ran past its time limit; terminating it";
+            exit.timedOut = true;
+            timeLimit.reset();
+            signalGroup(SIGTERM);
+            killAt = now + terminateGrace;
+        } else if (terminateAt && now >= *terminateAt) {
+            qCInfo(lcChildProcess) << "child" << m_pid << "did not exit in time; terminating it";
+            {
+                const QMutexLocker locker(&m_stateLock);
+                m_terminateAt.reset();
+            }
+            signalGroup(SIGTERM);
+            if (!killAt)
+                killAt = now + terminateGrace;
+        } else if (killAt && now >= *killAt) {
+            qCInfo(lcChildProcess) << "child" << m_pid << "ignored SIGTERM; killing its process group";
+            signalGroup(SIGKILL);
+            killAt.reset();
+        }
+    }
+
+    int status = 0;
+    {
+        const QMutexLocker locker(&m_stateLock);
+        while (::waitpid(static_cast<pid_t>(m_pid), &status, 0) < 0 && errno == EINTR) { }
+        m_reaped = true;
+        exit.stopped = m_stopRequested;
+    }
+    if (WIFSIGNALED(status)) {
+        exit.status = WTERMSIG(status);
+        exit.endedBySignal = true;
+    } else {
+        exit.status = WEXITSTATUS(status);
+    }
+
+    {
+        std::unique_lock lock(m_readersLock);
+        if (!m_readersDone.wait_for(lock, pipeGraceAfterExit, [this] { return m_runningReaders == 0; })) {
+            qCDebug(lcChildProcess) << "pipes of" << m_pid << "are still held open after its exit; draining them";
+        }
+    }
+    // Readers still waiting take what is buffered and stop; the standard-input writer gives up.
+    setEvent(m_stopReadingEvent);
+    for (std::thread *thread : { &m_stdoutReader, &m_stderrReader, &m_stdinWriter }) {
+        if (thread->joinable())
+            thread->join();
+    }
+    closeDescriptors();
+    qCDebug(lcChildProcess) << "child" << m_pid << "ended with" << exit.status
+                            << (exit.endedBySignal ? "(signal)" : "");
+    return exit;
+}
+
+void ChildProcess::terminate()
+{
+    // All under the lock: once the child is reaped its descriptors may be closed and their numbers
+    // reused, so nothing may be signalled or written after that.
+    const QMutexLocker locker(&m_stateLock);
+    if (m_reaped)
+        return;
+    m_stopRequested = true;
+    if (m_pid <= 0)
+        return; // start() stops the child as soon as it is launched
+    signalGroupLocked(SIGTERM);
+    setEvent(m_controlEvent);
+}
+
+void ChildProcess::terminateAfter(std::chrono::milliseconds grace)
+{
+    const QMutexLocker locker(&m_stateLock);
+    if (m_reaped)
+        return;
+    const Clock::time_point at = Clock::now() + grace;
+    if (!m_terminateAt || at < *m_terminateAt)
+        m_terminateAt = at;
+    if (m_pid > 0)
+        setEvent(m_controlEvent);
+}
+
+std::expected<void, ChildInputError> ChildProcess::writeStandardInput(QByteArrayView bytes)
+{
+    const std::lock_guard input(m_inputLock);
+    if (!m_command.interactiveInput || m_stdinFd < 0 || isSet(m_inputClosedEvent))
+        return std::unexpected(ChildInputError::Closed);
+    PipeSignalGuard pipeSignal;
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        pollfd entries[3]
+            = { { m_stdinFd, POLLOUT, 0 }, { m_stopReadingEvent, POLLIN, 0 }, { m_inputClosedEvent, POLLIN, 0 } };
+        if (::poll(entries, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(ChildInputError::NotReading);
+        }
+        if (entries[2].revents & POLLIN)
+            return std::unexpected(ChildInputError::Closed);
+        if ((entries[1].revents & POLLIN) || (entries[0].revents & POLLERR))
+            return std::unexpected(ChildInputError::NotReading);
+        const ssize_t written = ::write(m_stdinFd, bytes.data() + offset, static_cast<size_t>(bytes.size() - offset));
+        if (written > 0) {
+            offset += written;
+        } else if (errno == EPIPE) {
+            pipeSignal.raised();
+            return std::unexpected(ChildInputError::NotReading);
+        } else if (errno != EAGAIN && errno != EINTR) {
+            return std::unexpected(ChildInputError::NotReading);
+        }
+    }
+    return {};
+}
+
+void ChildProcess::closeStandardInput()
+{
+    if (!m_command.interactiveInput)
+        return;
+    if (m_inputClosedEvent >= 0)
+        setEvent(m_inputClosedEvent); // a writer blocked on a full pipe lets go of the lock
+    const std::lock_guard input(m_inputLock);
+    closeDescriptor(m_stdinFd);
+}
+
+void ChildProcess::signalGroup(int signal)
+{
+    const QMutexLocker locker(&m_stateLock);
+    signalGroupLocked(signal);
+}
+
+void ChildProcess::signalGroupLocked(int signal)
+{
+    // The child is not reaped while the lock is held, so its id (and group id) cannot be reused.
+    if (m_reaped)
+        return;
+    if (::kill(-static_cast<pid_t>(m_pid), signal) != 0)
+        ::kill(static_cast<pid_t>(m_pid), signal);
+}
+
+void ChildProcess::readPipe(int fd, const LineHandler &handler)
+{
+    LineFramer framer;
+    char buffer[65536];
+    // Once told to stop, read what is buffered: at most one pipe's capacity, all the exited child
+    // can have left there (a grandchild that keeps writing is not waited for).
+    std::optional<qint64> drainBudget;
+    for (;;) {
+        pollfd entries[2] = { { fd, POLLIN, 0 }, { m_stopReadingEvent, POLLIN, 0 } };
+        const int ready = ::poll(entries, drainBudget ? 1 : 2, drainBudget ? 0 : -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (entries[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count > 0) {
+                framer.feed(QByteArrayView(buffer, count), handler);
+                if (drainBudget && (*drainBudget -= count) <= 0)
+                    break;
+                continue;
+            }
+            if (count == 0 || (errno != EAGAIN && errno != EINTR))
+                break;
+            continue;
+        }
+        if (drainBudget)
+            break; // nothing more buffered
+        if (entries[1].revents & POLLIN) {
+            const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+            drainBudget = capacity > 0 ? capacity : 1 << 20;
+        }
+    }
+    framer.finish(handler);
+    readerFinished();
+}
+
+void ChildProcess::feedStandardInput(int fd, QByteArray data)
+{
+    // A child that exits without reading makes the write fail with EPIPE; the SIGPIPE that comes
+    // with it stays blocked and pending on this thread and is dropped when the thread ends.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+
+    qsizetype offset = 0;
+    while (offset < data.size()) {
+        pollfd entries[2] = { { fd, POLLOUT, 0 }, { m_stopReadingEvent, POLLIN, 0 } };
+        if (::poll(entries, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (entries[1].revents & POLLIN)
+            break;
+        if (entries[0].revents & (POLLERR | POLLHUP))
+            break;
+        const ssize_t written = ::write(fd, data.constData() + offset, static_cast<size_t>(data.size() - offset));
+        if (written > 0)
+            offset += written;
+        else if (errno != EAGAIN && errno != EINTR)
+            break;
+    }
+    closeDescriptor(m_stdinFd);
+}
+
+void ChildProcess::readerFinished()
+{
+    {
+        const std::lock_guard lock(m_readersLock);
+        --m_runningReaders;
+    }
+    m_readersDone.notify_all();
+}
+
+void ChildProcess::closeDescriptors()
+{
+    {
+        const std::lock_guard input(m_inputLock);
+        closeDescriptor(m_stdinFd);
+    }
+    for (int *fd : { &m_stdoutFd, &m_stderrFd, &m_pidfd, &m_controlEvent, &m_stopReadingEvent })
+        closeDescriptor(*fd);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/git_diff_line.h"
+#include "storage/detail/transcript_records.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The file an editing tool changed, read back from the tool-result record of a Claude Code
+// transcript: its absolute path, the lines added and deleted and the inline diff rows. Pure: paths
+// are normalised as text and nothing touches the file system.
+namespace ClaudeStorageService {
+
+struct ExtractedFileEdit {
+    QString path; // absolute, standardised
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    QList<GitDiffLine> diffLines; // may be empty
+
+    bool operator==(const ExtractedFileEdit &) const = default;
+};
+
+// Diffs built from structured patches keep at most this many rows.
+inline constexpr qsizetype structuredPatchRowLimit = 220;
+
+// The edit a tool result records. The result of an editing tool is read from its "toolUseResult"
+// object or, failing that, from the tool call's path and the result text; any other tool's result
+// needs a "toolUseResult" object with a patch or the file's texts (the words of its output are not
+// taken for a report of an edit). Relative paths resolve against projectPath.
+std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &record, const QString &resultText,
+    const std::optional<ParsedToolUse> &toolUse, const QString &projectPath);
+
+// An absolute path standardised ("." and ".." resolved, separators collapsed, links not followed).
+// A relative path is a path inside the folder, so "src/a.txt" under /w/app is /w/app/src/a.txt;
+// absent when the path is blank, or relative with a blank folder.
+std::optional<QString> resolvedEditPath(const QString &path, const QString &folder);
+
+// The hunk objects of a "toolUseResult" ("structuredPatch", else "structured_patch").
+std::optional<QList<QJsonObject>> structuredPatchHunks(const std::optional<QJsonObject> &toolUseResult);
+
+// A unified diff of the hunks, with "/dev/null" on the side a creation or deletion lacks.
+std::optional<QString> unifiedDiffText(
+    const QString &path, const QList<QJsonObject> &hunks, const std::optional<QJsonObject> &toolUseResult);
+
+struct EditedLineCounts {
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    bool operator==(const EditedLineCounts &) const = default;
+};
+// Lines added and deleted between two texts (a missing text is a creation or deletion); absent when
+// both are missing.
+std::optional<EditedLineCounts> editedLineCounts(
+    const std::optional<QString> &oldText, const std::optional<QString> &newText);
+
+// Lines the two lists have in common: the longest common subsequence while the table stays within
+// 2,000,000 cells, else the overlap of the two lines as multisets.
+qint64 commonLineCount(const QStringList &a, const QStringList &b);
+
+// Rows of a whole-file creation (only the new text) or deletion (only the old text); none otherwise.
+QList<GitDiffLine> simpleDiffLines(const std::optional<QString> &oldText, const std::optional<QString> &newText);
+
+} // namespace ClaudeStorageService

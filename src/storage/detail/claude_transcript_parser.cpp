@@ -1,0 +1,460 @@
+#include "storage/detail/claude_transcript_parser.h"
+
+#include "model/json_date.h"
+#include "model/prompt_literals.h"
+#include "model/timeline_text.h"
+#include "storage/detail/claude_tool_activity.h"
+#include "storage/transcript_markup.h"
+#include "storage/transcript_phrases.h"
+#include "storage/user_message_cleanup.h"
+
+#include <QCollator>
+#include <QUuid>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ClaudeStorageService {
+
+namespace {
+
+// What every message added from one record shares.
+struct RecordContext {
+    const ClaudeThreadSummary &thread;
+    const TranscriptHistoryWindow &window;
+    TranscriptParseState &state;
+    QString baseID;
+    std::optional<QDateTime> timestamp;
+    bool isSubagent = false;
+};
+
+QString randomID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> stringValue(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool booleanValue(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isBool() && value.toBool();
+}
+
+struct NewMessage {
+    ChatMessage::Role role = ChatMessage::Role::Assistant;
+    QString text;
+    std::optional<QString> sourceAssistantMessageID;
+    QStringList attachmentPaths;
+    QList<ChatMessage::SelectedSkill> selectedSkills;
+    ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+};
+
+void appendTranscriptMessage(NewMessage message, RecordContext &context)
+{
+    TranscriptParseState &state = context.state;
+    QString text = message.text.trimmed();
+    if (text.isEmpty() && message.attachmentPaths.isEmpty())
+        return;
+    ChatMessage chat;
+    chat.id = context.baseID + u'-' + QString::number(state.messageCounter);
+    ++state.messageCounter;
+    if (const auto limit = context.window.messageLimit; limit && state.messages.size() >= *limit) {
+        const qsizetype dropped = std::min(state.messages.size(), context.window.messageTrimBatch);
+        state.messages.remove(0, dropped);
+        state.hiddenMessageCount += dropped;
+    }
+    chat.role = message.role;
+    chat.text = std::move(text);
+    chat.timestamp = context.timestamp;
+    chat.sourceAssistantMessageID = std::move(message.sourceAssistantMessageID);
+    chat.attachmentPaths = std::move(message.attachmentPaths);
+    chat.selectedSkills = std::move(message.selectedSkills);
+    chat.executionMode = message.executionMode;
+    state.messages.append(std::move(chat));
+}
+
+// True when the text is a task notification; in a primary thread a notification of an agent the
+// user relayed to makes the next response-like reply a relayed answer.
+bool handleTaskNotificationText(const QString &text, RecordContext &context)
+{
+    const auto notification = parseTaskNotification(text);
+    if (!notification)
+        return false;
+    if (!context.isSubagent && context.state.relayedAgentIDs.contains(notification->taskID))
+        ++context.state.pendingRelayResponses;
+    return true;
+}
+
+void finishOpenRun(const std::optional<QDateTime> &finishedAt, RecordContext &context)
+{
+    TranscriptParseState &state = context.state;
+    TranscriptRunAccumulator &run = *state.openRun;
+    run.finishedAt = finishedAt.value_or(run.startedAt);
+    if (auto record = finishTranscriptRun(run, context.thread.sessionID, context.isSubagent, true))
+        state.runs.append(std::move(*record));
+    state.openRun.reset();
+}
+
+void openRunIfClosed(RecordContext &context)
+{
+    if (!context.state.openRun)
+        context.state.openRun = TranscriptRunAccumulator::startingAt(context.timestamp);
+}
+
+void applyAssistantRecord(const QJsonObject &record, RecordContext &context)
+{
+    TranscriptParseState &state = context.state;
+    const AssistantContent content = parseAssistantContent(record);
+    const std::optional<QString> messageID = recordMessageID(record);
+    const QString stopReason = recordStopReason(record);
+    const QDateTime logTime = context.timestamp.value_or(JsonDate::distantPast());
+
+    const bool startsRun = context.isSubagent
+        ? !content.toolUses.isEmpty() || !content.thinking.isEmpty() || !content.text.isEmpty()
+        : std::ranges::any_of(content.toolUses, [](const ParsedToolUse &use) { return isEditToolName(use.name); });
+    if (startsRun)
+        openRunIfClosed(context);
+    if (context.isSubagent && startsRun) {
+        for (const ParsedToolUse &use : content.toolUses) {
+            if (!state.openRun)
+                break;
+            if (const auto line = toolActivityLine(use))
+                appendMilestoneLogEntry(*line, logTime, *state.openRun);
+        }
+    }
+    if (!content.thinking.isEmpty() && state.openRun)
+        appendAssistantTextLogLines(content.thinking, logTime, *state.openRun);
+
+    if (!content.text.isEmpty()) {
+        if (handleTaskNotificationText(content.text, context))
+            return;
+        if (!context.isSubagent) {
+            if (state.pendingRelayAcknowledgements >= 1 && isRelayAcknowledgement(content.text)) {
+                --state.pendingRelayAcknowledgements;
+                return;
+            }
+            if (state.pendingRelayResponses >= 1 && isRelayedAgentResponse(content.text)) {
+                --state.pendingRelayResponses;
+                return;
+            }
+        }
+        if (isApprovalRequestText(content.text) && state.lastUserMessageKey && !state.lastUserMessageKey->isEmpty())
+            state.approvalRetryKey = state.lastUserMessageKey;
+        NewMessage message;
+        message.role = ChatMessage::Role::Assistant;
+        message.text = content.text;
+        message.sourceAssistantMessageID = messageID;
+        appendTranscriptMessage(std::move(message), context);
+    }
+
+    if (!content.toolUses.isEmpty() && messageID)
+        state.toolCallingAssistantMessageIDs.insert(*messageID);
+    for (const ParsedToolUse &use : content.toolUses) {
+        if (!use.id.isEmpty())
+            state.toolUsesByID.insert(use.id, use);
+    }
+
+    if (stopReason == "end_turn"_L1 && state.openRun) {
+        if (messageID)
+            state.openRun->finalAssistantMessageID = messageID;
+        if (!content.text.isEmpty())
+            state.openRun->finalSummary = content.text;
+        finishOpenRun(context.timestamp, context);
+    }
+}
+
+void applyUserRecord(const QJsonObject &record, RecordContext &context)
+{
+    TranscriptParseState &state = context.state;
+    if (booleanValue(record, "isMeta"_L1))
+        return;
+
+    const QList<ParsedToolResult> results = parseToolResults(record);
+    if (!results.isEmpty()) {
+        for (const ParsedToolResult &result : results) {
+            std::optional<ParsedToolUse> toolUse;
+            if (result.toolUseID) {
+                if (const auto found = state.toolUsesByID.constFind(*result.toolUseID);
+                    found != state.toolUsesByID.constEnd())
+                    toolUse = *found;
+            }
+            const auto edit = editedFileFromToolResult(record, result.content, toolUse, context.thread.projectPath);
+            if (!edit)
+                continue;
+            openRunIfClosed(context);
+            mergeEditedFile(*edit, *state.openRun);
+        }
+        return;
+    }
+
+    const QString text = transcriptRecordText(record);
+    QList<ChatMessage::SelectedSkill> skills = transcriptSelectedSkills(text);
+    if (TranscriptMarkup::isClaudeLocalCommandMarkup(text) || isInterruptionMarker(text)
+        || handleTaskNotificationText(text, context))
+        return;
+    const QString cleaned = userMessageDisplayText(text);
+    if (!context.isSubagent) {
+        if (const auto agentID = relayTargetAgentID(text)) {
+            state.relayedAgentIDs.insert(*agentID);
+            ++state.pendingRelayAcknowledgements;
+            return;
+        }
+    }
+    if (isClarificationAnswer(cleaned))
+        return;
+    AttachedFilesSplit split = splitAttachedFiles(cleaned);
+    const QString key = normalizedMessageKey(split.body);
+    if (state.approvalRetryKey && !key.isEmpty() && key == *state.approvalRetryKey) {
+        state.approvalRetryKey.reset();
+        return;
+    }
+    if (!key.isEmpty())
+        state.lastUserMessageKey = key;
+    const bool gauntlet = text.contains(PromptLiterals::gauntletOpen) && text.contains(PromptLiterals::gauntletClose);
+    NewMessage message;
+    message.role = ChatMessage::Role::User;
+    message.text = std::move(split.body);
+    message.attachmentPaths = std::move(split.paths);
+    message.selectedSkills = std::move(skills);
+    message.executionMode = gauntlet ? ChatExecutionMode::Gauntlet : ChatExecutionMode::Standard;
+    appendTranscriptMessage(std::move(message), context);
+}
+
+// A system or progress record as a plain message of that role.
+void appendStatusMessage(const QJsonObject &record, ChatMessage::Role role, RecordContext &context)
+{
+    const QString text = transcriptRecordText(record);
+    if (handleTaskNotificationText(text, context))
+        return;
+    NewMessage message;
+    message.role = role;
+    message.text = text;
+    appendTranscriptMessage(std::move(message), context);
+}
+
+void applyProgressRecord(const QJsonObject &record, RecordContext &context)
+{
+    if (context.isSubagent && context.state.openRun) {
+        const QJsonValue dataValue = record.value("data"_L1);
+        const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
+        const QString hookName = stringValue(data, "hookName"_L1).value_or(QString()).trimmed();
+        const QString hookEvent = stringValue(data, "hookEvent"_L1).value_or(QString()).trimmed();
+        if ((hookName + u' ' + hookEvent).toLower().contains("subagentstop"_L1))
+            finishOpenRun(context.timestamp, context);
+    }
+    appendStatusMessage(record, ChatMessage::Role::Progress, context);
+}
+
+QCollator &pathCollator()
+{
+    thread_local QCollator collator = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return collator;
+}
+
+} // namespace
+
+void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary &thread,
+    const TranscriptHistoryWindow &window, TranscriptParseState &state)
+{
+    const bool isSubagent = thread.kind == ClaudeThreadKind::Subagent;
+    const QString type = stringValue(record, "type"_L1).value_or(QString());
+    if (!isSubagent && booleanValue(record, "isSidechain"_L1))
+        return;
+    const std::optional<QString> uuid = stringValue(record, "uuid"_L1);
+    if (isSubagent && uuid && !uuid->isEmpty()) {
+        if (state.seenRecordUUIDs.contains(*uuid))
+            return;
+        state.seenRecordUUIDs.insert(*uuid);
+    }
+    if (const auto tokens = recordContextTokens(record))
+        state.latestContextTokens = tokens;
+
+    const std::optional<QString> subtype = stringValue(record, "subtype"_L1);
+    const bool compaction = subtype == "compact_boundary"_L1 || booleanValue(record, "isCompactSummary"_L1);
+    QString baseID = uuid ? *uuid : thread.sessionID + u'-' + QString::number(state.messageCounter);
+    if (compaction)
+        baseID.prepend("compact-"_L1);
+
+    RecordContext context{ .thread = thread,
+        .window = window,
+        .state = state,
+        .baseID = std::move(baseID),
+        .timestamp = parseTranscriptTimestamp(stringValue(record, "timestamp"_L1).value_or(QString())),
+        .isSubagent = isSubagent };
+
+    if (type == "assistant"_L1) {
+        applyAssistantRecord(record, context);
+    } else if (type == "user"_L1) {
+        applyUserRecord(record, context);
+    } else if (type == "system"_L1) {
+        if (subtype != "local_command"_L1)
+            appendStatusMessage(record, ChatMessage::Role::System, context);
+    } else if (type == "progress"_L1) {
+        applyProgressRecord(record, context);
+    }
+}
+
+void appendAssistantTextLogLines(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run)
+{
+    // Line breaks are any of the newline characters (a "\r\n" pair included, which leaves an empty
+    // line between its two halves that is dropped like every empty line).
+    const auto isNewline = [](QChar c) {
+        const char16_t code = c.unicode();
+        return code == u'\n' || code == u'\r' || code == 0x0B || code == 0x0C || code == 0x85 || code == 0x2028
+            || code == 0x2029;
+    };
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && !isNewline(text[index]))
+            continue;
+        const QStringView trimmed = QStringView(text).sliced(start, index - start).trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed.toString());
+        start = index + 1;
+    }
+    if (lines.isEmpty())
+        return;
+    QSet<QString> keys;
+    for (const AgentRunLogEntry &entry : std::as_const(run.logEntries)) {
+        if (entry.kind == AgentRunLogKind::AssistantText)
+            keys.insert(TimelineText::timelineDedupKey(entry.text));
+    }
+    for (QString &line : lines) {
+        QString key = TimelineText::timelineDedupKey(line);
+        if (keys.contains(key))
+            continue;
+        keys.insert(std::move(key));
+        run.logEntries.append({ .id = randomID(),
+            .timestamp = timestamp,
+            .kind = AgentRunLogKind::AssistantText,
+            .text = std::move(line),
+            .detailText = std::nullopt });
+    }
+}
+
+void appendMilestoneLogEntry(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QString key = TimelineText::timelineDedupKey(trimmed);
+    for (const AgentRunLogEntry &entry : std::as_const(run.logEntries)) {
+        if (entry.kind == AgentRunLogKind::Milestone && TimelineText::timelineDedupKey(entry.text) == key)
+            return;
+    }
+    run.logEntries.append({ .id = randomID(),
+        .timestamp = timestamp,
+        .kind = AgentRunLogKind::Milestone,
+        .text = std::move(trimmed),
+        .detailText = std::nullopt });
+}
+
+void mergeEditedFile(const ExtractedFileEdit &edit, TranscriptRunAccumulator &run)
+{
+    const auto old = run.editedFilesByPath.constFind(edit.path);
+    const bool hasOld = old != run.editedFilesByPath.constEnd();
+    const qint64 additions = std::max(hasOld ? old->additions : 0, edit.additions);
+    const qint64 deletions = std::max(hasOld ? old->deletions : 0, edit.deletions);
+    run.editedFilesByPath.insert(edit.path,
+        { .path = edit.path,
+            .additions = additions,
+            .deletions = deletions,
+            .tooLargeToRenderInline = additions + deletions > 1200 });
+    if (!edit.diffLines.isEmpty())
+        run.inlineDiffsByPath.insert(edit.path, edit.diffLines);
+}
+
+QString transcriptRunAssistantMessageID(const TranscriptRunAccumulator &run, bool synthesize, const QString &sessionID)
+{
+    if (run.finalAssistantMessageID) {
+        const QString trimmed = run.finalAssistantMessageID->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    if (!synthesize)
+        return {};
+    QString prefix;
+    int taken = 0;
+    for (const char32_t character : sessionID.toUcs4()) {
+        if (taken == 8)
+            break;
+        if (QChar::isLetterOrNumber(character)) {
+            prefix.append(QStringView(QChar::fromUcs4(character)));
+            ++taken;
+        }
+    }
+    if (prefix.isEmpty())
+        prefix = u"session"_s;
+    return u"subagent-%1-%2"_s.arg(prefix, QString::number(run.startedAt.toMSecsSinceEpoch()));
+}
+
+std::optional<AgentRunRecord> finishTranscriptRun(
+    const TranscriptRunAccumulator &run, const QString &sessionID, bool synthesize, bool completed)
+{
+    const QString messageID = transcriptRunAssistantMessageID(run, synthesize, sessionID);
+    if (messageID.isEmpty())
+        return std::nullopt;
+    QList<AgentRunEditedFile> files = run.editedFilesByPath.values();
+    if (files.isEmpty() && !synthesize)
+        return std::nullopt;
+    const QCollator &collator = pathCollator();
+    std::ranges::sort(files, [&collator](const AgentRunEditedFile &a, const AgentRunEditedFile &b) {
+        return collator.compare(a.path, b.path) < 0;
+    });
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    for (const AgentRunEditedFile &file : std::as_const(files)) {
+        additions += std::max<qint64>(file.additions, 0);
+        deletions += std::max<qint64>(file.deletions, 0);
+    }
+
+    AgentRunRecord record;
+    record.id = u"transcript-"_s + messageID;
+    record.runID = record.id;
+    record.messageID = record.id;
+    record.showsInlineChatDisplay = true;
+    record.sessionID = sessionID;
+    record.assistantMessageID = messageID;
+    record.startedAt = run.startedAt;
+    if (completed) {
+        record.finishedAt = run.finishedAt.value_or(run.startedAt);
+        record.durationSeconds = std::max<qint64>(run.startedAt.msecsTo(*record.finishedAt), 0) / 1000.0;
+        record.status = AgentRunStatus::Completed;
+        record.currentActivity = AgentActivityLabel::Summarizing;
+        record.activityHistory = { files.isEmpty() ? AgentActivityLabel::Exploring : AgentActivityLabel::Editing,
+            AgentActivityLabel::Summarizing };
+    } else {
+        record.finishedAt = run.startedAt;
+        record.status = AgentRunStatus::Running;
+        record.currentActivity = files.isEmpty() ? AgentActivityLabel::Exploring : AgentActivityLabel::Editing;
+        record.activityHistory = { record.currentActivity };
+    }
+    record.logEntries = run.logEntries;
+    std::ranges::sort(record.logEntries, [](const AgentRunLogEntry &a, const AgentRunLogEntry &b) {
+        if (a.timestamp != b.timestamp)
+            return a.timestamp < b.timestamp;
+        return a.id < b.id;
+    });
+    record.isLogTruncated = false;
+    record.finalSummary = editSummaryText(run, synthesize, files, additions, deletions);
+    record.fileSummary = { .files = files.size(), .additions = additions, .deletions = deletions };
+    record.editedFiles = std::move(files);
+    if (!run.inlineDiffsByPath.isEmpty())
+        record.persistedInlineDiffLinesByPath = run.inlineDiffsByPath;
+    return record;
+}
+
+} // namespace ClaudeStorageService

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+#include "model/chat_message.h"
+#include "model/claude_thread_summary.h"
+#include "storage/detail/claude_edit_extraction.h"
+#include "storage/detail/transcript_records.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The record step that turns a Claude Code transcript, one decoded record at a time in file order,
+// into a thread's chat messages and the agent-run records of the turns that edited files (every
+// turn, for a subagent transcript). It pairs tool uses with their results, hides relay and approval
+// chatter and bounds the message list by the history window.
+namespace ClaudeStorageService {
+
+// The state of one reading of one transcript: created empty by the loader, changed by every record
+// step, read by the loader after the last record.
+struct TranscriptParseState {
+    QSet<QString> seenRecordUUIDs; // subagent threads only: records already applied
+    qint64 messageCounter = 0; // appended to every message id
+    QList<ChatMessage> messages; // file order
+    qint64 hiddenMessageCount = 0; // dropped from the front by the history window
+    std::optional<qint64> latestContextTokens; // the last usage total read from a record
+    QSet<QString> relayedAgentIDs; // agents the user relayed a message to
+    qint64 pendingRelayAcknowledgements = 0;
+    qint64 pendingRelayResponses = 0;
+    std::optional<TranscriptRunAccumulator> openRun;
+    std::optional<QString> approvalRetryKey; // a user message an approval-needed reply answered
+    std::optional<QString> lastUserMessageKey; // the latest shown user message
+    QSet<QString> toolCallingAssistantMessageIDs; // API message ids of records with tool uses
+    QHash<QString, ParsedToolUse> toolUsesByID;
+    QList<AgentRunRecord> runs; // in the order they finished
+};
+
+// How many messages a reading keeps: with a limit, the oldest trimBatch messages are dropped
+// whenever the list is full before the next one is added.
+struct TranscriptHistoryWindow {
+    std::optional<qsizetype> messageLimit;
+    qsizetype messageTrimBatch = 0;
+};
+
+// Applies one record of the thread's transcript to the state.
+void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary &thread,
+    const TranscriptHistoryWindow &window, TranscriptParseState &state);
+
+// The record of a run, or nothing when no message id names it or (unless synthesised) it edited
+// nothing. A completed run is summarising; an unfinished one is still editing or exploring.
+std::optional<AgentRunRecord> finishTranscriptRun(
+    const TranscriptRunAccumulator &run, const QString &sessionID, bool synthesize, bool completed);
+
+// The API message id a run's record is named after: the one that ended its turn, else (for a
+// synthesised run) "subagent-<first 8 letters or digits of the session>-<start in ms>".
+QString transcriptRunAssistantMessageID(const TranscriptRunAccumulator &run, bool synthesize, const QString &sessionID);
+
+// Merges an edit into the run: the largest counts seen for a file win, newer diff rows replace
+// older ones.
+void mergeEditedFile(const ExtractedFileEdit &edit, TranscriptRunAccumulator &run);
+
+// Log lines of the run's timeline, each once (compared by timelineDedupKey).
+void appendAssistantTextLogLines(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run);
+void appendMilestoneLogEntry(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run);
+
+} // namespace ClaudeStorageService

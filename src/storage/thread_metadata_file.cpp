@@ -1,0 +1,44 @@
+#include "storage/thread_metadata_file.h"
+
+#include "model/model_logging.h"
+#include "platform/app_paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ThreadMetadataFile {
+
+QString defaultPath()
+{
+    return AppPaths::dataPath(u"thread-metadata.json"_s);
+}
+
+ThreadMetadataStore load(const QString &path)
+{
+    const auto content = JsonFile::read(path);
+    if (!content || !*content)
+        return {};
+    QList<DecodeError> skipped;
+    auto store = ThreadMetadataStore::fromJson(**content, JsonDateForm::SecondsSince2001, &skipped);
+    if (!store) {
+        const auto aside = JsonFile::moveAside(path);
+        qCWarning(lcCorvaneModel).noquote() << "thread metadata cannot be read:" << userMessage(store.error())
+                                            << "- kept as" << aside.value_or(u"(could not be moved)"_s);
+        return {};
+    }
+    if (!skipped.isEmpty()) {
+        const auto copy = JsonFile::copyAside(path);
+        qCWarning(lcCorvaneModel).noquote()
+            << "thread metadata read in part; the whole file is kept as" << copy.value_or(u"(could not be copied)"_s);
+    }
+    return std::move(*store);
+}
+
+std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, const QString &path)
+{
+    auto written = JsonFile::write(path, store.toJson(JsonDateForm::SecondsSince2001));
+    if (!written)
+        qCWarning(lcCorvaneModel).noquote() << userMessage(written.error());
+    return written;
+}
+
+} // namespace ThreadMetadataFile

@@ -1,0 +1,282 @@
+#include "qt_test_printers.h"
+#include "storage/agent_run_store.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString session = u"5b1c3a6e-0d2f-4c1a-9e8b-7f6a5d4c3b2a"_s;
+
+QDateTime at(int second, int msec = 0)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC).addSecs(second).addMSecs(msec);
+}
+
+// A run that started at `start` seconds with `entries` log entries, one second apart after it.
+AgentRunRecord run(const QString &runID, AgentRunStatus status, int start, int entries = 0, const QString &summary = {},
+    std::optional<QString> assistantMessageID = std::nullopt)
+{
+    AgentRunRecord record;
+    record.id = runID + u"-record"_s;
+    record.runID = runID;
+    record.messageID = runID + u"-message"_s;
+    record.sessionID = session;
+    record.assistantMessageID = std::move(assistantMessageID);
+    record.startedAt = at(start);
+    record.status = status;
+    for (int i = 1; i <= entries; ++i)
+        record.logEntries.append({ u"%1-%2"_s.arg(runID).arg(i), at(start + i), AgentRunLogKind::Info, u"step"_s, {} });
+    record.finalSummary = summary;
+    return record;
+}
+
+// run id, status, log entries and summary of each record, in order.
+QStringList outline(const QList<AgentRunRecord> &records)
+{
+    QStringList lines;
+    for (const AgentRunRecord &record : records) {
+        lines.append(u"%1 %2 %3 %4"_s.arg(record.runID, rawValue(record.status))
+                         .arg(record.logEntries.size())
+                         .arg(record.finalSummary));
+    }
+    return lines;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList asideFiles(const QString &folder)
+{
+    return QDir(folder).entryList({ u"*.corrupt-*"_s }, QDir::Files, QDir::Name);
+}
+
+class AgentRunStoreTest : public testing::Test
+{
+protected:
+    QList<AgentRunRecord> load(const QString &key = session) { return m_store.loadRuns(key).result(); }
+    void upsert(const AgentRunRecord &record, const QString &key = session)
+    {
+        m_store.upsert(record, key).waitForFinished();
+    }
+    QString file() const { return *m_store.fileURL(session); }
+
+    QString m_folder = TestEnvironment::scratchHome() + u"/runs"_s;
+    AgentRunStore m_store{ m_folder };
+};
+
+struct MergeCase {
+    const char *name;
+    QList<AgentRunRecord> stored;
+    AgentRunRecord incoming;
+    QStringList expected;
+};
+
+void PrintTo(const MergeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AgentRunStoreMerge : public AgentRunStoreTest, public testing::WithParamInterface<MergeCase>
+{
+};
+
+} // namespace
+
+TEST_P(AgentRunStoreMerge, KeepsTheNewestStateOfEachRun)
+{
+    for (const AgentRunRecord &record : GetParam().stored)
+        upsert(record);
+    upsert(GetParam().incoming);
+    EXPECT_EQ(outline(load()), GetParam().expected);
+}
+
+using S = AgentRunStatus;
+
+INSTANTIATE_TEST_SUITE_P(Claude, AgentRunStoreMerge,
+    testing::Values(MergeCase{ "RunningAfterCompletedIsDropped", { run(u"a"_s, S::Completed, 0, 1, u"done"_s) },
+                        run(u"a"_s, S::Running, 0, 9), { u"a completed 1 done"_s } },
+        MergeCase{ "RunningAfterFailedIsDropped", { run(u"a"_s, S::Failed, 0) }, run(u"a"_s, S::Running, 0, 3),
+            { u"a failed 0 "_s } },
+        MergeCase{ "RunningAfterCancelledIsDropped", { run(u"a"_s, S::Cancelled, 0) }, run(u"a"_s, S::Running, 0, 3),
+            { u"a cancelled 0 "_s } },
+        MergeCase{ "RunningWithAnOlderLastEntryIsDropped", { run(u"a"_s, S::Running, 0, 3) },
+            run(u"a"_s, S::Running, 0, 2), { u"a running 3 "_s } },
+        MergeCase{ "RunningWithFewerEntriesAtTheSameTimeIsDropped", { [] {
+                      auto stored = run(u"a"_s, S::Running, 0, 2);
+                      stored.logEntries.prepend(stored.logEntries.first());
+                      return stored;
+                  }() },
+            run(u"a"_s, S::Running, 0, 2), { u"a running 3 "_s } },
+        MergeCase{ "RunningWithAShorterSummaryIsDropped", { run(u"a"_s, S::Running, 0, 2, u"longer"_s) },
+            run(u"a"_s, S::Running, 0, 2, u"short"_s), { u"a running 2 longer"_s } },
+        MergeCase{ "NewerRunningSnapshotReplaces", { run(u"a"_s, S::Running, 0, 2) }, run(u"a"_s, S::Running, 0, 3),
+            { u"a running 3 "_s } },
+        MergeCase{ "CompletedReplacesRunningWithFewerEntries", { run(u"a"_s, S::Running, 0, 5) },
+            run(u"a"_s, S::Completed, 0, 1, u"done"_s), { u"a completed 1 done"_s } },
+        MergeCase{ "SameRunOtherAssistantMessageReplaces", { run(u"a"_s, S::Completed, 0, 1, u"x"_s, u"msg_1"_s) },
+            run(u"a"_s, S::Completed, 0, 1, u"y"_s, u"msg_2"_s), { u"a completed 1 y"_s } },
+        MergeCase{ "SameAssistantMessageOtherRunReplaces", { run(u"a"_s, S::Completed, 0, 1, u"x"_s, u"msg_1"_s) },
+            run(u"b"_s, S::Completed, 0, 1, u"y"_s, u"msg_1"_s), { u"b completed 1 y"_s } },
+        MergeCase{ "EmptyAssistantMessageMatchesOnlyTheRun", { run(u"a"_s, S::Completed, 0, 1, u"x"_s, u""_s) },
+            run(u"b"_s, S::Completed, 5, 1, u"y"_s, u""_s), { u"a completed 1 x"_s, u"b completed 1 y"_s } },
+        MergeCase{ "RunningSnapshotOfAFinishedRunMatchedTwiceIsDropped",
+            { run(u"a"_s, S::Running, 0, 1, {}, u"msg_1"_s), run(u"b"_s, S::Completed, 5, 1, u"done"_s) },
+            run(u"b"_s, S::Running, 5, 4, {}, u"msg_1"_s), { u"a running 1 "_s, u"b completed 1 done"_s } },
+        MergeCase{ "EqualStartsKeepTheirOrder",
+            { run(u"c"_s, S::Completed, 7), run(u"a"_s, S::Completed, 3), run(u"b"_s, S::Completed, 7) },
+            run(u"a"_s, S::Completed, 7), { u"a completed 0 "_s, u"c completed 0 "_s, u"b completed 0 "_s } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AgentRunStoreTest, SummariesAreCleanedWhenReadAndRewrittenAtTheNextSave)
+{
+    const QString repeated = u"The run is finished.\n\nThe run is finished."_s;
+    TestEnvironment::writeFile(file(),
+        QJsonDocument(
+            AgentRunStore::payload({ run(u"a"_s, S::Completed, 0, 0, u":::writing{tone=\"calm\"}\nAll done.\n:::"_s),
+                run(u"b"_s, S::Completed, 1, 0, repeated) }))
+            .toJson());
+    EXPECT_EQ(outline(load()), QStringList({ u"a completed 0 All done."_s, u"b completed 0 The run is finished."_s }));
+    EXPECT_TRUE(contentOf(file()).contains(":::writing")) << "a load writes nothing";
+
+    upsert(run(u"c"_s, S::Completed, 2));
+    EXPECT_FALSE(contentOf(file()).contains(":::writing"));
+    EXPECT_EQ(outline(load()).size(), 3);
+}
+
+TEST_F(AgentRunStoreTest, KeysThatAreNoSessionIdNameNoFile)
+{
+    const QString outside = TestEnvironment::scratchHome() + u"/outside"_s;
+    for (const QString &key : { u""_s, u"   "_s, u"../outside"_s, u"a/b"_s, u"."_s, u".."_s, u"id with blank"_s,
+             u"id.json"_s, QString(129, u'a') }) {
+        EXPECT_FALSE(m_store.fileURL(key)) << key.toStdString();
+        upsert(run(u"a"_s, S::Completed, 0), key);
+        EXPECT_TRUE(load(key).isEmpty());
+        m_store.deleteRuns(key).waitForFinished();
+    }
+    EXPECT_FALSE(QFile::exists(outside + u".json"_s));
+    EXPECT_FALSE(QDir(m_folder).exists()) << "nothing was written";
+    EXPECT_EQ(m_store.fileURL(u"ABC_def-123"_s), m_folder + u"/ABC_def-123.json"_s);
+}
+
+TEST_F(AgentRunStoreTest, FileThatCannotBeReadIsMovedAsideNotOverwritten)
+{
+    const QByteArray broken = "{\"runs\": [ {\"runID\": \"old\"";
+    TestEnvironment::writeFile(file(), broken);
+    EXPECT_TRUE(load().isEmpty());
+    upsert(run(u"new"_s, S::Completed, 0));
+
+    EXPECT_EQ(outline(load()), QStringList{ u"new completed 0 "_s });
+    const QStringList aside = asideFiles(m_folder);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contentOf(m_folder + u'/' + aside[0]), broken);
+
+    TestEnvironment::writeFile(file(), "{\"version\": 2}");
+    upsert(run(u"newer"_s, S::Completed, 1));
+    EXPECT_EQ(outline(load()), QStringList{ u"newer completed 0 "_s });
+    EXPECT_EQ(asideFiles(m_folder).size(), 2) << "a file without a list of runs is kept as well";
+}
+
+TEST_F(AgentRunStoreTest, RecordsThatCannotBeDecodedSurviveInACopy)
+{
+    QJsonArray runs = AgentRunStore::payload({ run(u"good"_s, S::Completed, 0) }).value("runs"_L1).toArray();
+    runs.append(QJsonObject{ { u"runID"_s, u"bad"_s }, { u"logEntries"_s, u"not a list"_s } });
+    const QByteArray content = QJsonDocument(QJsonObject{ { u"runs"_s, runs } }).toJson();
+    TestEnvironment::writeFile(file(), content);
+
+    EXPECT_EQ(outline(load()), QStringList{ u"good completed 0 "_s });
+    EXPECT_TRUE(asideFiles(m_folder).isEmpty()) << "reading alone changes nothing";
+    upsert(run(u"next"_s, S::Completed, 1));
+    EXPECT_EQ(outline(load()), QStringList({ u"good completed 0 "_s, u"next completed 0 "_s }));
+    const QStringList aside = asideFiles(m_folder);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contentOf(m_folder + u'/' + aside[0]), content);
+}
+
+TEST_F(AgentRunStoreTest, DeleteRemovesTheSessionsFile)
+{
+    upsert(run(u"a"_s, S::Completed, 0));
+    ASSERT_TRUE(QFile::exists(file()));
+    m_store.deleteRuns(session).waitForFinished();
+    EXPECT_FALSE(QFile::exists(file()));
+    EXPECT_TRUE(load().isEmpty());
+}
+
+TEST_F(AgentRunStoreTest, OperationsRunInTheOrderTheyWereCalled)
+{
+    // Nobody waits in between, and waiting for the load must not run it before the saves.
+    QList<QFuture<void>> saves;
+    for (int i = 0; i < 20; ++i)
+        saves.append(m_store.upsert(run(u"r"_s + QString::number(i).rightJustified(2, u'0'), S::Running, i), session));
+    saves.append(m_store.upsert(run(u"r05"_s, S::Completed, 5, 0, u"done"_s), session));
+    const QList<AgentRunRecord> records = m_store.loadRuns(session).result();
+    ASSERT_EQ(records.size(), 20);
+    EXPECT_EQ(records[5].status, S::Completed);
+}
+
+TEST_F(AgentRunStoreTest, StoresOfTwoWindowsLoseNoneOfEachOthersRecords)
+{
+    AgentRunStore other(m_folder);
+    QList<QFuture<void>> saves;
+    for (int i = 0; i < 25; ++i) {
+        saves.append(m_store.upsert(run(u"first-%1"_s.arg(i), S::Completed, i), session));
+        saves.append(other.upsert(run(u"second-%1"_s.arg(i), S::Completed, i), session));
+    }
+    for (QFuture<void> &save : saves)
+        save.waitForFinished();
+    EXPECT_EQ(load().size(), 50);
+}
+
+TEST_F(AgentRunStoreTest, NewProcessReadsTheRecordsInOrderOfTheirStartInWholeSeconds)
+{
+    // Saved out of order, with fractions of a second.
+    AgentRunRecord late = run(u"late"_s, S::Completed, 30, 1, u"third"_s);
+    late.startedAt = at(30, 750);
+    AgentRunRecord early = run(u"early"_s, S::Failed, 10, 0, u"first"_s);
+    early.startedAt = at(10, 250);
+    AgentRunRecord tied = run(u"tied"_s, S::Cancelled, 10, 0, u"second"_s);
+    tied.startedAt = at(10, 900);
+    upsert(late);
+    upsert(early);
+    upsert(tied);
+
+    const QByteArray content = contentOf(file());
+    EXPECT_TRUE(content.contains("\"startedAt\": \"2026-03-01T10:00:10Z\"")) << content.constData();
+    EXPECT_TRUE(content.contains("\"timestamp\": \"2026-03-01T10:00:31Z\""));
+    EXPECT_FALSE(content.contains(".250Z") || content.contains(".750Z") || content.contains(".900Z"));
+    EXPECT_TRUE(content.startsWith("{\n    \"runs\": [\n        {\n            \"activityHistory\""))
+        << "pretty printed, keys sorted";
+
+    QProcess reader;
+    reader.start(QStringLiteral(AGENT_RUN_STORE_READER), { m_folder, session });
+    ASSERT_TRUE(reader.waitForFinished(30'000)) << reader.errorString().toStdString();
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().constData();
+    const QJsonArray read = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray expected{
+        QJsonObject{ { u"runID"_s, u"early"_s }, { u"startedAt"_s, u"2026-03-01T10:00:10.000Z"_s },
+            { u"status"_s, u"failed"_s }, { u"finalSummary"_s, u"first"_s } },
+        QJsonObject{ { u"runID"_s, u"tied"_s }, { u"startedAt"_s, u"2026-03-01T10:00:10.000Z"_s },
+            { u"status"_s, u"cancelled"_s }, { u"finalSummary"_s, u"second"_s } },
+        QJsonObject{ { u"runID"_s, u"late"_s }, { u"startedAt"_s, u"2026-03-01T10:00:30.000Z"_s },
+            { u"status"_s, u"completed"_s }, { u"finalSummary"_s, u"third"_s } },
+    };
+    EXPECT_EQ(read, expected) << QJsonDocument(read).toJson().constData();
+}
+
+TEST(AgentRunStoreFolder, IsAgentRunsInTheDataFolder)
+{
+    AgentRunStore store;
+    EXPECT_EQ(store.directory(), qEnvironmentVariable("XDG_DATA_HOME") + u"/Corvane/agent-runs"_s);
+    EXPECT_EQ(store.fileURL(session), store.directory() + u'/' + session + u".json"_s);
+}
