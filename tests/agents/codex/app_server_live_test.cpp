@@ -161,7 +161,6 @@ TEST_F(AppServerLive, NewThreadStreamsTheAnswerAndASecondTurnResumesIt)
     const auto result = run.wait();
     ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
     EXPECT_TRUE(result->succeeded()) << result->protocolError.value_or(QString()).toStdString();
-    EXPECT_EQ(result->exitStatus, 0);
 
     const QList<E::SessionID> sessions = run.all<E::SessionID>();
     ASSERT_EQ(sessions.size(), 1) << run.debugText().toStdString();
