@@ -267,7 +267,7 @@ TEST_F(AppServerLive, SteeringReachesTheHeldTurn)
 {
     const QString held = u"A slow answer that streams out to the client a few characters at a time."_s;
     ASSERT_TRUE(startMock({ .scenario = u"script"_s,
-        .script = { { "replies"_L1, QJsonArray{ message("final_answer", held, 150) } },
+        .script = { { "replies"_L1, QJsonArray{ message("final_answer", held, 300) } },
             { "prompts"_L1,
                 QJsonArray{ QJsonObject{ { "contains"_L1, u"steer here"_s },
                     { "replies"_L1, QJsonArray{ message("final_answer", u"Steered."_s) } } } } } },
