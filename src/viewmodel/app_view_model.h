@@ -19,7 +19,13 @@
 #include <memory>
 
 class AuthController;
+class ComposingContextController;
+class MessageCacheController;
+class MessageViews;
+class SelectionController;
+class SessionListLoader;
 class SettingsController;
+class SidebarController;
 class StartupController;
 class ThreadMetadataController;
 
@@ -69,6 +75,12 @@ public:
     ThreadMetadataController &threadMetadataController() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
     StartupController &startupController() { return *m_startupController; }
+    MessageViews &messageViews() { return *m_messageViews; }
+    MessageCacheController &messageCacheController() { return *m_messageCacheController; }
+    ComposingContextController &composingContextController() { return *m_composingContextController; }
+    SelectionController &selectionController() { return *m_selectionController; }
+    SidebarController &sidebarController() { return *m_sidebarController; }
+    SessionListLoader &sessionListLoader() { return *m_sessionListLoader; }
 
 private:
     WindowState m_state;
@@ -79,6 +91,12 @@ private:
     std::unique_ptr<ThreadMetadataController> m_threadMetadataController;
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<StartupController> m_startupController;
+    std::unique_ptr<MessageViews> m_messageViews;
+    std::unique_ptr<MessageCacheController> m_messageCacheController;
+    std::unique_ptr<ComposingContextController> m_composingContextController;
+    std::unique_ptr<SelectionController> m_selectionController;
+    std::unique_ptr<SidebarController> m_sidebarController;
+    std::unique_ptr<SessionListLoader> m_sessionListLoader;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;
