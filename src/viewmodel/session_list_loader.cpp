@@ -8,6 +8,7 @@
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/selection_controller.h"
 #include "viewmodel/services.h"
+#include "viewmodel/session_list_text.h"
 #include "viewmodel/sidebar_controller.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
@@ -169,8 +170,8 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         bool loadedAny = false;
         for (const ClaudeThreadFolder &folder : customized)
             loadedAny = loadedAny || !folder.threads.isEmpty();
-        session.statusText.set(loadedAny ? u"No sessions match your visibility settings"_s
-                                         : u"No sessions found in ~/.claude/projects or ~/.codex/sessions"_s);
+        session.statusText.set(
+            loadedAny ? u"No sessions match your visibility settings"_s : SessionListText::noSessionsFound());
         conversation.loadingThreadID.set(std::nullopt);
         m_state.runs.unseenCompletedThreadIDs.set({});
         if (!conversation.isComposingNewThread.get()) {

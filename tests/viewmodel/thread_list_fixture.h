@@ -7,6 +7,7 @@
 #include "test_window.h"
 #include "viewmodel/session_list_loader.h"
 #include "viewmodel/sidebar_controller.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,7 +40,7 @@ protected:
     void reload(AppViewModel &window)
     {
         window.sessionListLoader().reloadSessions();
-        ASSERT_TRUE(processEventsUntil([&] {
+        ASSERT_TRUE(waitUntil([&] {
             ports.clock->runDue();
             return !window.state().session.isRefreshing.get();
         }));

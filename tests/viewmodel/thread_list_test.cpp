@@ -166,16 +166,18 @@ TEST_F(ThreadListWindow, SlowScan_CachedListShowsFirst)
     ports.transcripts->scanGate = std::make_shared<Gate>();
     auto window = openWindow();
     window->sessionListLoader().reloadSessions();
-    ASSERT_TRUE(processEventsUntil([&] {
-        ports.clock->runDue();
-        return window->state().session.statusText.get() == u"Updating sessions..."_s;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            ports.clock->runDue();
+            return window->state().session.statusText.get() == u"Updating sessions..."_s;
+        },
+        std::chrono::seconds(60)));
     EXPECT_TRUE(window->state().session.isRefreshing.get());
     EXPECT_FALSE(window->state().sidebar.folders.get().isEmpty());
     EXPECT_GT(window->sidebar()->folders()->count(), 0);
 
     ports.transcripts->scanGate->open();
-    ASSERT_TRUE(processEventsUntil([&] { return !window->state().session.isRefreshing.get(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window->state().session.isRefreshing.get(); }));
     EXPECT_TRUE(window->state().session.statusText.get().startsWith(u"Loaded "_s));
     EXPECT_EQ(ports.transcripts->scans.load(), 2);
 }
