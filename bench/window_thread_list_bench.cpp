@@ -90,11 +90,15 @@ void selectLargeThread(benchmark::State &state)
     transcripts->released = true;
     AppViewModel window(benchServices(transcripts));
     window.state().session.authState.set(ClaudeAuth::Authenticated{});
+    window.state().sidebar.threadVisibilityMaxAgeDays.set(0); // the corpus keeps its own dates
     window.sessionListLoader().reloadSessions();
     while (window.state().session.isRefreshing.get()) {
         BackgroundJob::waitForAll();
         QCoreApplication::sendPostedEvents();
     }
+    if (window.state().sidebar.folders.get().isEmpty()
+        || window.state().sidebar.folders.get().first().threads.isEmpty())
+        return state.SkipWithError("the corpus lists no thread");
     const ClaudeThreadSummary thread = onlyThread(window);
     double showLatest = 0;
     double fullPass = 0;
