@@ -10,6 +10,9 @@
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/run_edit_tracker.h"
+#include "viewmodel/run_persistence_controller.h"
+#include "viewmodel/run_render_controller.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/selection_controller.h"
 #include "viewmodel/session_list_loader.h"
@@ -19,6 +22,8 @@
 #include "viewmodel/sidebar_controller.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
+#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
 #include "viewmodel/usage_view_model.h"
 
@@ -69,6 +74,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
     m_operations.startNewThread
         = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
+    m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
+    m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
+    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, this);
+    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
+        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
@@ -78,6 +89,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 AppViewModel::~AppViewModel()
 {
     m_startupController->tearDown();
+}
+
+std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)
+{
+    return StreamEventBuffer::create(
+        runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
+            m_streamEventHandler->handleBatch(id, batch);
+        });
 }
 
 void AppViewModel::startUp()

@@ -22,11 +22,16 @@ class AuthController;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
+class RunEditTracker;
+class RunPersistenceController;
+class RunRenderController;
 class SelectionController;
 class SessionListLoader;
 class SettingsController;
 class SidebarController;
 class StartupController;
+class StreamEventBuffer;
+class StreamEventHandler;
 class ThreadMetadataController;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
@@ -81,6 +86,14 @@ public:
     SelectionController &selectionController() { return *m_selectionController; }
     SidebarController &sidebarController() { return *m_sidebarController; }
     SessionListLoader &sessionListLoader() { return *m_sessionListLoader; }
+    RunEditTracker &runEditTracker() { return *m_runEditTracker; }
+    RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
+    RunRenderController &runRenderController() { return *m_runRenderController; }
+    StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+
+    // A new event buffer for a run of this window: its batches reach the streaming-event handler on
+    // the GUI thread while the window lives.
+    std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
     WindowState m_state;
@@ -97,6 +110,10 @@ private:
     std::unique_ptr<SelectionController> m_selectionController;
     std::unique_ptr<SidebarController> m_sidebarController;
     std::unique_ptr<SessionListLoader> m_sessionListLoader;
+    std::unique_ptr<RunEditTracker> m_runEditTracker;
+    std::unique_ptr<RunPersistenceController> m_runPersistenceController;
+    std::unique_ptr<RunRenderController> m_runRenderController;
+    std::unique_ptr<StreamEventHandler> m_streamEventHandler;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;

@@ -5,6 +5,7 @@
 size_t qHash(const PendingPermissionTarget &target, size_t seed)
 {
     if (const auto *thread = std::get_if<PendingPermissionTarget::Thread>(&target.value))
-        return ModelHash::fields(seed, 0, thread->threadID);
-    return ModelHash::fields(seed, 1, std::get<PendingPermissionTarget::ComposingContext>(target.value).contextID);
+        return ModelHash::combine(ModelHash::combine(seed, 0), qHash(thread->threadID));
+    return ModelHash::combine(ModelHash::combine(seed, 1),
+        qHash(std::get<PendingPermissionTarget::ComposingContext>(target.value).contextID));
 }
