@@ -1,4 +1,5 @@
 #include "agents/claude/permission_bridge_server.h"
+#include "storage/interrupted_saves.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
     // Command-line modes take the process over before any GUI object exists.
     if (const std::optional<int> status = runPermissionBridgeIfRequested(argc, argv))
         return *status;
+
+    // Temporaries left by a save that a killed process never finished.
+    InterruptedSaves::sweepStores();
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);
