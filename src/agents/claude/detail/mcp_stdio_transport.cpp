@@ -207,7 +207,9 @@ MCPStdioTransport::Take MCPStdioTransport::takeHeaderLine(QByteArrayView line, q
 {
     const auto field = headerField(line);
     if (field) {
-        HeaderBlock &header = m_header ? *m_header : m_header.emplace();
+        if (!m_header)
+            m_header = HeaderBlock{};
+        HeaderBlock &header = *m_header;
         if (!header.hasLengthLine && isContentLengthName(field->first)) {
             header.hasLengthLine = true;
             header.length = contentLength(field->second);
