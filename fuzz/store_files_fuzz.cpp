@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = FuzzSupport::bytes(data, size);
     if (const auto cache = ClaudeStorageService::decodeThreadSummaryCache(bytes)) {
         // Whatever was read must write and read back.
-        const auto again = ClaudeStorageService::decodeThreadSummaryCache(
-            ClaudeStorageService::encodeThreadSummaryCache(*cache));
+        const auto again
+            = ClaudeStorageService::decodeThreadSummaryCache(ClaudeStorageService::encodeThreadSummaryCache(*cache));
         if (!again || again->size() != cache->size())
             __builtin_trap();
     }
