@@ -3,6 +3,7 @@
 #include "app/startup_migrations.h"
 #include "computeruse/computer_use_helper.h"
 #include "platform/serial_file_writer.h"
+#include "storage/interrupted_saves.h"
 #include "viewmodel/app_view_model.h"
 
 #include <QGuiApplication>
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
 
     StartupMigrations::migrateLegacyUserDefaults();
     StartupMigrations::migrateLegacyApplicationSupportFolder();
+
+    // Temporaries left by a save that a killed process never finished.
+    InterruptedSaves::sweepStores();
 
     qSetMessagePattern(u"[%{category}] %{message}"_s);
     QGuiApplication app(argc, argv);
