@@ -92,7 +92,8 @@ QJsonObject AgentRunRecord::toJson(JsonDateForm dateForm) const
         { "messageID"_L1, messageID },
         { "showsInlineChatDisplay"_L1, showsInlineChatDisplay },
         { "startedAt"_L1, JsonDate::encode(startedAt, dateForm) },
-        { "status"_L1, rawValue(status) },
+        { "status"_L1,
+            status == AgentRunStatus::Completed && unrecognizedStatus ? *unrecognizedStatus : rawValue(status) },
         { "currentActivity"_L1, rawValue(currentActivity) },
         { "activityHistory"_L1,
             JsonEncoding::array(activityHistory, [](AgentActivityLabel label) { return rawValue(label); }) },
@@ -219,6 +220,8 @@ Decoded<AgentRunRecord> AgentRunRecord::fromJson(const QJsonObject &json, JsonDa
     record.durationSeconds = in.optionalDouble("durationSeconds"_L1);
     record.status = enumOrFallback<AgentRunStatus>(in, "status"_L1, AgentRunStatus::Completed, record.id)
                         .value_or(AgentRunStatus::Completed);
+    if (const auto raw = in.optionalString("status"_L1); raw && !fromRawValue<AgentRunStatus>(*raw))
+        record.unrecognizedStatus = *raw;
     record.currentActivity
         = enumOrFallback<AgentActivityLabel>(in, "currentActivity"_L1, AgentActivityLabel::Thinking, record.id)
               .value_or(AgentActivityLabel::Thinking);
@@ -309,11 +312,11 @@ size_t qHash(const AgentRunRecord &record, size_t seed)
 {
     return ModelHash::fields(seed, record.id, record.runID, record.messageID, record.showsInlineChatDisplay,
         record.sessionID, record.assistantMessageID, record.startedAt, record.finishedAt, record.durationSeconds,
-        record.status, record.currentActivity, record.activityHistory, record.logEntries, record.isLogTruncated,
-        record.finalSummary, record.fileSummary, record.editedFiles, record.persistedInlineDiffLinesByPath,
-        record.persistedPreEditSnapshotsByPath, record.diffBaselineRef, record.diffFinalRef, record.wereChangesUndone,
-        record.isLogExpanded, record.isPlanRun, record.hadPlanQuestions, record.planFilePath, record.modelProvider,
-        record.modelLabel, record.reasoningLabel, record.reasoningTint);
+        record.status, record.unrecognizedStatus, record.currentActivity, record.activityHistory, record.logEntries,
+        record.isLogTruncated, record.finalSummary, record.fileSummary, record.editedFiles,
+        record.persistedInlineDiffLinesByPath, record.persistedPreEditSnapshotsByPath, record.diffBaselineRef,
+        record.diffFinalRef, record.wereChangesUndone, record.isLogExpanded, record.isPlanRun, record.hadPlanQuestions,
+        record.planFilePath, record.modelProvider, record.modelLabel, record.reasoningLabel, record.reasoningTint);
 }
 
 bool editedFilePrecedes(const AgentRunEditedFile &a, const AgentRunEditedFile &b)

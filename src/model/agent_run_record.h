@@ -94,6 +94,9 @@ struct AgentRunRecord {
     std::optional<QDateTime> finishedAt;
     std::optional<double> durationSeconds;
     AgentRunStatus status = AgentRunStatus::Completed;
+    // A status a newer version wrote that this one does not know: the record reads as completed,
+    // and the raw value goes back into the file while the status stays completed.
+    std::optional<QString> unrecognizedStatus;
     AgentActivityLabel currentActivity = AgentActivityLabel::Thinking;
     QList<AgentActivityLabel> activityHistory{ AgentActivityLabel::Thinking }; // oldest first
     QList<AgentRunLogEntry> logEntries; // oldest first

@@ -2,6 +2,7 @@
 
 #include "model/raw_enum.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 // Which agent route runs a chat. Stored as its raw string.
@@ -35,3 +36,8 @@ inline bool usesCodexCLI(AIProvider provider)
 // The provider a model id belongs to, by its prefix (case-sensitive, untrimmed); Claude when no
 // prefix matches.
 AIProvider providerForModelID(const QString &modelID);
+
+inline size_t qHash(AIProvider provider, size_t seed = 0)
+{
+    return qHash(static_cast<int>(provider), seed);
+}

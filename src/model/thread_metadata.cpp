@@ -25,6 +25,8 @@ QJsonObject ThreadMetadataEntry::toJson(JsonDateForm dateForm) const
     JsonEncoding::insertOptional(json, "predecessorThreadID"_L1, predecessorThreadID);
     if (providerOverride)
         json.insert("providerOverride"_L1, rawValue(*providerOverride));
+    else if (unrecognizedProviderOverride)
+        json.insert("providerOverride"_L1, *unrecognizedProviderOverride);
     JsonEncoding::insertOptional(json, "isArchived"_L1, isArchived);
     JsonEncoding::insertOptional(json, "isGauntletEnabled"_L1, isGauntletEnabled);
     return json;
@@ -48,8 +50,10 @@ Decoded<ThreadMetadataEntry> ThreadMetadataEntry::fromJson(const QJsonObject &js
     entry.predecessorThreadID = in.optionalString("predecessorThreadID"_L1);
     if (const auto provider = in.optionalString("providerOverride"_L1)) {
         entry.providerOverride = fromRawValue<AIProvider>(*provider);
-        if (!entry.providerOverride)
+        if (!entry.providerOverride) {
+            entry.unrecognizedProviderOverride = *provider;
             qCWarning(lcCorvaneModel) << "thread metadata: unknown providerOverride" << *provider << "read as unset";
+        }
     }
     entry.isArchived = in.optionalBool("isArchived"_L1);
     entry.isGauntletEnabled = in.optionalBool("isGauntletEnabled"_L1);

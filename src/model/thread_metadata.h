@@ -23,6 +23,9 @@ struct ThreadMetadataEntry {
     std::optional<QList<ChatMessagePresentationFallbackMetadata>> messagePresentationFallbacks;
     std::optional<QString> predecessorThreadID; // the thread this one continues after a hand-off
     std::optional<AIProvider> providerOverride; // shown and treated as this provider instead
+    // A providerOverride a newer version wrote that this one does not know: it counts as unset,
+    // and the raw value goes back into the file while no provider override is set.
+    std::optional<QString> unrecognizedProviderOverride;
     std::optional<bool> isArchived;
     std::optional<bool> isGauntletEnabled;
 
@@ -31,8 +34,8 @@ struct ThreadMetadataEntry {
     // Only the fields that are set, under their field names; nothing set is the empty object.
     QJsonObject toJson(JsonDateForm dateForm) const;
     // Every key optional (null is unset), unknown keys ignored; a value of the wrong type fails.
-    // A providerOverride this version does not know (written by a newer one) reads as unset, so
-    // the rest of the entry is kept.
+    // A providerOverride this version does not know (written by a newer one) reads as unset and is
+    // kept as unrecognizedProviderOverride, so the rest of the entry and the value itself are kept.
     static Decoded<ThreadMetadataEntry> fromJson(const QJsonObject &json, JsonDateForm dateForm);
 };
 

@@ -1,6 +1,10 @@
 #include "platform/user_defaults.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
+
+CORVANE_LOGGING_CATEGORY(lcCorvaneSettings, "CorvaneSettings", "CORVANE_SETTINGS_DEBUG")
 
 namespace UserDefaults {
 
@@ -35,6 +39,113 @@ void setValue(const QString &key, const QVariant &value)
 {
     QSettings settings(organization, application);
     settings.setValue(key, value);
+}
+
+namespace {
+
+template <typename T> struct PartRead {
+    T value;
+    bool readInFull = true;
+};
+
+// QSettings keeps a dictionary as a QVariantMap (or a QVariantHash written by other code).
+PartRead<QHash<QString, QString>> readTextMap(const QString &key)
+{
+    const std::optional<QVariant> stored = value(key);
+    if (!stored)
+        return {};
+    QVariantMap map;
+    if (stored->typeId() == QMetaType::QVariantMap)
+        map = stored->toMap();
+    else if (stored->typeId() == QMetaType::QVariantHash)
+        for (const auto &[name, entry] : stored->toHash().asKeyValueRange())
+            map.insert(name, entry);
+    else
+        return { {}, false };
+    PartRead<QHash<QString, QString>> read;
+    for (const auto &[name, entry] : map.asKeyValueRange()) {
+        if (entry.typeId() == QMetaType::QString)
+            read.value.insert(name, entry.toString());
+        else
+            read.readInFull = false;
+    }
+    return read;
+}
+
+// The INI backend gives a list of one text back as that text, and a list of several as a
+// QStringList.
+PartRead<QStringList> readTextList(const QString &key)
+{
+    const std::optional<QVariant> stored = value(key);
+    if (!stored || !stored->isValid())
+        return {};
+    switch (stored->typeId()) {
+    case QMetaType::QString:
+        return { { stored->toString() }, true };
+    case QMetaType::QStringList:
+        return { stored->toStringList(), true };
+    case QMetaType::QVariantList: {
+        PartRead<QStringList> read;
+        for (const QVariant &element : stored->toList()) {
+            if (element.typeId() == QMetaType::QString)
+                read.value.append(element.toString());
+            else
+                read.readInFull = false;
+        }
+        return read;
+    }
+    default:
+        return { {}, false };
+    }
+}
+
+void keepAsideBeforeOverwrite(const QString &key, bool readInFull)
+{
+    if (readInFull)
+        return;
+    const auto aside = keepAside(key);
+    qCWarning(lcCorvaneSettings).noquote()
+        << "the setting" << key << "was read in part; its stored value is kept as" << aside.value_or(u"(nothing)"_s);
+}
+
+} // namespace
+
+QHash<QString, QString> textMap(const QString &key)
+{
+    return readTextMap(key).value;
+}
+
+QStringList textList(const QString &key)
+{
+    return readTextList(key).value;
+}
+
+void setTextMap(const QString &key, const QHash<QString, QString> &map)
+{
+    keepAsideBeforeOverwrite(key, readTextMap(key).readInFull);
+    QVariantMap stored;
+    for (const auto &[name, text] : map.asKeyValueRange())
+        stored.insert(name, text);
+    setValue(key, stored);
+}
+
+void setTextList(const QString &key, const QStringList &list)
+{
+    keepAsideBeforeOverwrite(key, readTextList(key).readInFull);
+    setValue(key, QVariantList(list.begin(), list.end()));
+}
+
+std::optional<QString> keepAside(const QString &key)
+{
+    QSettings settings(organization, application);
+    if (!settings.contains(key))
+        return std::nullopt;
+    const QString base = key + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+    QString aside = base;
+    for (int n = 2; settings.contains(aside); ++n)
+        aside = base + u'-' + QString::number(n);
+    settings.setValue(aside, settings.value(key));
+    return aside;
 }
 
 void remove(const QString &key)

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "model/logging_category.h"
+
+#include <QHash>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
+
+// Settings that could be read only in part, under [CorvaneSettings].
+CORVANE_DECLARE_LOGGING_CATEGORY(lcCorvaneSettings)
 
 // The application's persistent settings: QSettings of the fixed names below (never Qt's application
 // or organisation names, which helper modes do not set), with the dotted keys as they are.
@@ -22,5 +29,22 @@ bool boolValue(const QString &key, bool fallback);
 
 void setValue(const QString &key, const QVariant &value);
 void remove(const QString &key);
+
+// A map of texts to texts (a stored dictionary), read entry by entry: an entry whose value is not
+// a text is left out. Empty when the key is missing or holds no dictionary.
+QHash<QString, QString> textMap(const QString &key);
+// A list of texts (a stored array), read entry by entry: an element that is not a text is left
+// out. Empty when the key is missing or holds no array.
+QStringList textList(const QString &key);
+
+// Store such a map or list. When the stored value could not be read in whole, it is kept aside
+// first (keepAside), since the entries that did not read are not written back.
+void setTextMap(const QString &key, const QHash<QString, QString> &map);
+void setTextList(const QString &key, const QStringList &list);
+
+// Copies the stored value of a key that could not be read (in whole or in part) to
+// "<key>.corrupt-<UTC time>", so that the next write of the key loses nothing. Returns the key it
+// went to; absent when the key holds nothing.
+std::optional<QString> keepAside(const QString &key);
 
 } // namespace UserDefaults

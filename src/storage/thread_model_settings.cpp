@@ -1,9 +1,9 @@
 #include "storage/thread_model_settings.h"
 
 #include "platform/user_defaults.h"
+#include "storage/detail/storage_logging.h"
 
 #include <QJsonDocument>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -22,19 +22,53 @@ Decoded<ThreadModelSettings> ThreadModelSettings::fromJson(const QJsonObject &js
 
 namespace ThreadModelSettingsStore {
 
-QHash<QString, ThreadModelSettings> loadThreadModelSettingsMap()
+namespace {
+
+struct StoredMap {
+    QHash<QString, ThreadModelSettings> entries;
+    bool readInFull = true; // false when the data or one of its entries did not decode
+};
+
+StoredMap readStoredMap()
 {
-    const QSettings settings(UserDefaults::organization, UserDefaults::application);
-    const QByteArray data = settings.value(settingsKey).toByteArray();
-    const QJsonObject object = QJsonDocument::fromJson(data).object();
-    QHash<QString, ThreadModelSettings> map;
+    const std::optional<QVariant> stored = UserDefaults::value(settingsKey);
+    if (!stored)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toByteArray());
+    StoredMap map{ .entries = {}, .readInFull = document.isObject() };
+    const QJsonObject object = document.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!it->isObject())
-            continue;
-        if (auto entry = ThreadModelSettings::fromJson(it->toObject()))
-            map.insert(it.key(), std::move(*entry));
+        auto entry = it->isObject()
+            ? ThreadModelSettings::fromJson(it->toObject())
+            : Decoded<ThreadModelSettings>(std::unexpect, DecodeError::Kind::WrongType, QString());
+        if (entry)
+            map.entries.insert(it.key(), std::move(*entry));
+        else
+            map.readInFull = false;
     }
     return map;
+}
+
+} // namespace
+
+QHash<QString, ThreadModelSettings> loadThreadModelSettingsMap()
+{
+    return readStoredMap().entries;
+}
+
+void storeThreadModelSettings(const QString &threadID, const ThreadModelSettings &settings)
+{
+    StoredMap map = readStoredMap();
+    if (!map.readInFull) {
+        const auto aside = UserDefaults::keepAside(settingsKey);
+        qCWarning(lcCorvaneStorage).noquote()
+            << "per-thread model settings read in part; the stored value is kept as" << aside.value_or(u"(nothing)"_s);
+    }
+    map.entries.insert(threadID, settings);
+    QJsonObject object;
+    for (auto it = map.entries.constBegin(); it != map.entries.constEnd(); ++it)
+        object.insert(it.key(), it->toJson());
+    UserDefaults::setValue(settingsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID)

@@ -34,6 +34,12 @@ QHash<QString, ThreadModelSettings> loadThreadModelSettingsMap();
 // The entry of one thread; nothing for an empty id, without reading the user defaults.
 std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID);
 
+// Stores the entry of one thread beside the others. When the stored data could not be read in
+// whole (a hand edit, an entry of a newer version), it is kept aside under
+// "<key>.corrupt-<time>" before this first overwrite, since the entries that did not decode are
+// not written back.
+void storeThreadModelSettings(const QString &threadID, const ThreadModelSettings &settings);
+
 // The provider a message most likely came from, for provider badges: the run record's provider, or
 // a guess from words of the model label; nothing without either.
 std::optional<AIProvider> inferredMessageProvider(const ChatMessage &message);

@@ -177,6 +177,11 @@ TEST(AgentRunRecord, ValuesFromANewerVersionKeepTheRecord)
                                                {"id":"2","kind":{"type":"addition"},"text":"y"}]}})");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->status, AgentRunStatus::Completed);
+    EXPECT_EQ(record->toJson(JsonDateForm::Iso8601).value("status"_L1), u"paused"_s)
+        << "the newer version's status goes back into the file";
+    AgentRunRecord failed = *record;
+    failed.status = AgentRunStatus::Failed;
+    EXPECT_EQ(failed.toJson(JsonDateForm::Iso8601).value("status"_L1), u"failed"_s) << "a status set here wins";
     EXPECT_EQ(record->currentActivity, Thinking);
     EXPECT_EQ(record->activityHistory, (QList{ Reading, Thinking }));
     EXPECT_FALSE(record->modelProvider);

@@ -112,6 +112,10 @@ TEST(ThreadMetadataFile, BadEntriesAreLeftOutAndTheFileIsKept)
     EXPECT_EQ(store.threads.value(u"good"_s).customTitle, u"Kept"_s);
     EXPECT_EQ(store.threads.value(u"future-provider"_s).isArchived, true);
     EXPECT_FALSE(store.threads.value(u"future-provider"_s).providerOverride);
+    EXPECT_EQ(
+        store.threads.value(u"future-provider"_s).toJson(JsonDateForm::SecondsSince2001).value("providerOverride"_L1),
+        u"gemini"_s)
+        << "the newer version's provider goes back into the file";
 
     const QStringList files = filesBesideMetadata();
     ASSERT_EQ(files.size(), 2);

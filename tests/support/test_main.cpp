@@ -16,6 +16,10 @@ void installScratchHome();
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest's discovery at build time) needs no application, and a GUI one
+    // could not start there without a display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     TestApplication app(argc, argv);
     TestEnvironment::installScratchHome();
     return RUN_ALL_TESTS();

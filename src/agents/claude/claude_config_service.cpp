@@ -1,5 +1,7 @@
 #include "agents/claude/claude_config_service.h"
 
+#include "accounts/provider_account_environment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -54,10 +56,25 @@ std::optional<ClaudeEffort> findEffort(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<ClaudeEffort> loadDefaultEffort(const QString &homeDirectory)
+std::optional<QString> activeConfigurationDirectory()
 {
-    for (const QString &name : { u"/.claude/settings.json"_s, u"/.claude.json"_s }) {
-        QFile file(homeDirectory + name);
+    if (auto account = ProviderAccountEnvironment::shared().claudeConfigDirectory();
+        account && !account->trimmed().isEmpty())
+        return account;
+    const QString configured = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    if (!configured.trimmed().isEmpty())
+        return configured;
+    return std::nullopt;
+}
+
+std::optional<ClaudeEffort> loadDefaultEffort(
+    const QString &homeDirectory, const std::optional<QString> &configurationDirectory)
+{
+    const QStringList files = configurationDirectory
+        ? QStringList{ *configurationDirectory + u"/settings.json"_s, *configurationDirectory + u"/.claude.json"_s }
+        : QStringList{ homeDirectory + u"/.claude/settings.json"_s, homeDirectory + u"/.claude.json"_s };
+    for (const QString &path : files) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         QJsonParseError error;
@@ -73,7 +90,7 @@ std::optional<ClaudeEffort> loadDefaultEffort(const QString &homeDirectory)
 
 std::optional<ClaudeEffort> loadDefaultEffort()
 {
-    return loadDefaultEffort(QDir::homePath());
+    return loadDefaultEffort(QDir::homePath(), activeConfigurationDirectory());
 }
 
 } // namespace ClaudeConfigService

@@ -10,12 +10,17 @@
 // What the user configured for `claude` itself, read from its settings files.
 namespace ClaudeConfigService {
 
-// The default reasoning effort: the first effort found in ~/.claude/settings.json, else in
-// ~/.claude.json (the application's home folder; neither an account's folder nor
-// CLAUDE_CONFIG_DIR). Missing or unparsable files are passed over. Reads two small files on the
-// calling thread.
+// The folder the CLI reads its configuration from: the active account's folder, else
+// CLAUDE_CONFIG_DIR when it is set and not blank; absent for the CLI's defaults under the home folder.
+std::optional<QString> activeConfigurationDirectory();
+
+// The default reasoning effort: the first effort found in the CLI's settings file, else in its main
+// configuration file. Those are settings.json and .claude.json in the active configuration folder,
+// or ~/.claude/settings.json and ~/.claude.json without one. Missing or unparsable files are passed
+// over. Reads two small files on the calling thread.
 std::optional<ClaudeEffort> loadDefaultEffort();
-std::optional<ClaudeEffort> loadDefaultEffort(const QString &homeDirectory);
+std::optional<ClaudeEffort> loadDefaultEffort(
+    const QString &homeDirectory, const std::optional<QString> &configurationDirectory);
 
 // The first effort in a parsed settings value: on an object, a string member whose key contains
 // "effort", or the "effort" then "level" of an object member whose key contains "reason" (any

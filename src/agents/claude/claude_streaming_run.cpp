@@ -165,7 +165,6 @@ private:
         QStringList arguments = firstArguments(settings.output);
         if (settings.resume && m_request.sessionID)
             arguments << u"--resume"_s << *m_request.sessionID;
-        arguments << m_request.prompt;
         RunOptionInputs options = m_request.options;
         options.appendSystemPrompt = settings.appendSystemPrompt;
         options.permissionBridgeSessionID = settings.bridgeSessionID;
@@ -182,7 +181,8 @@ private:
             m_request.projectPath.isEmpty() ? std::nullopt : std::optional(m_request.projectPath),
             m_request.environmentOverrides, runID,
             [&](const QString &line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
-            [&](const QString &line) { handleStderrLine(line, capture, onEvent); });
+            [&](const QString &line) { handleStderrLine(line, capture, onEvent); },
+            { .standardInput = m_request.prompt.toUtf8(), .timeLimit = std::nullopt });
         built->cleanup.run();
         if (!exit) {
             return std::unexpected(

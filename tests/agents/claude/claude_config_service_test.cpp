@@ -1,3 +1,4 @@
+#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_config_service.h"
 #include "test_environment.h"
 
@@ -41,17 +42,41 @@ TEST(ClaudeConfigService, FindsTheEffortWhereverTheSettingsKeepIt)
 
 TEST(ClaudeConfigService, ReadsTheSettingsFileThenTheAccountFile)
 {
-    const QString home = TestEnvironment::scratchHome();
+    // The test's CLAUDE_CONFIG_DIR is the active configuration folder.
+    const QString folder = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    ASSERT_FALSE(folder.isEmpty());
     EXPECT_FALSE(ClaudeConfigService::loadDefaultEffort()) << "no files";
 
-    TestEnvironment::writeFile(home + u"/.claude.json"_s, R"({"effortLevel": "low"})");
-    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, "{ not json");
+    TestEnvironment::writeFile(folder + u"/.claude.json"_s, R"({"effortLevel": "low"})");
+    TestEnvironment::writeFile(folder + u"/settings.json"_s, "{ not json");
     EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Low)
         << "an unparsable settings file is passed over";
 
-    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, R"({"theme": "dark"})");
+    TestEnvironment::writeFile(folder + u"/settings.json"_s, R"({"theme": "dark"})");
     EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Low) << "no effort in the settings file";
 
-    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, R"({"effortLevel": "max"})");
+    TestEnvironment::writeFile(folder + u"/settings.json"_s, R"({"effortLevel": "max"})");
     EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Max) << "the settings file comes first";
+}
+
+TEST(ClaudeConfigService, ReadsTheActiveConfigurationFolder)
+{
+    const QString home = TestEnvironment::scratchHome();
+    TestEnvironment::writeFile(home + u"/.claude/settings.json"_s, R"({"effortLevel": "low"})");
+    TestEnvironment::writeFile(home + u"/.claude.json"_s, R"({"effortLevel": "high"})");
+    TestEnvironment::writeFile(home + u"/other/settings.json"_s, R"({"effortLevel": "max"})");
+    TestEnvironment::writeFile(home + u"/account/.claude.json"_s, R"({"effortLevel": "xhigh"})");
+
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(home, std::nullopt), ClaudeEffort::Low) << "the defaults";
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(home, home + u"/other"_s), ClaudeEffort::Max);
+
+    const QByteArray saved = qgetenv("CLAUDE_CONFIG_DIR");
+    qputenv("CLAUDE_CONFIG_DIR", (home + u"/other"_s).toUtf8());
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Max) << "CLAUDE_CONFIG_DIR";
+    ProviderAccountEnvironment::shared().setClaudeConfigDirectory(home + u"/account"_s);
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Xhigh) << "the active account's folder wins";
+    ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt);
+    qunsetenv("CLAUDE_CONFIG_DIR");
+    EXPECT_EQ(ClaudeConfigService::loadDefaultEffort(), ClaudeEffort::Low) << "without any, the home folder";
+    qputenv("CLAUDE_CONFIG_DIR", saved);
 }

@@ -157,3 +157,42 @@ TEST_F(StreamingRunLive, ResumeContinuesTheSessionAndGrowsItsTranscript)
     });
     EXPECT_TRUE(asked) << "the second prompt is in the same transcript";
 }
+
+TEST_F(StreamingRunLive, PromptsReachTheModelAsTheyAre)
+{
+    // One that reads like options, and one longer than the system takes as a single argument.
+    QString large;
+    for (int line = 0; large.size() < 300'000; ++line)
+        large += u"%1 - item \u00e9 with \"quotes\" and $HOME\n"_s.arg(line);
+    const QStringList prompts{ u"-x --help"_s, large };
+    ASSERT_TRUE(startMock({ .arguments = { u"--text"_s, u"Read it."_s }, .keepRequestBodies = true }));
+
+    for (const QString &prompt : prompts) {
+        EventLog log;
+        const auto result = sendMessageStreaming(request(prompt, ToolPermissionMode::Ask), log.handler(), location());
+        ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+        EXPECT_EQ(*result, u"Read it."_s);
+        EXPECT_EQ(log.all<StreamingEvent::Command>().size(), 1) << "no retry";
+        EXPECT_EQ(log.all<StreamingEvent::PermissionBridgeModeChanged>().size(), 1) << "the bridge stays";
+        EXPECT_FALSE(log.has<StreamingEvent::Failed>());
+    }
+
+    // The user's own words are the last text block of the one user message of each run's model
+    // request (the CLI puts its reminders before them); side requests offer no tools.
+    QStringList received;
+    for (const QJsonObject &body : m_mock->requestBodies()) {
+        QJsonArray users;
+        for (const QJsonValue &message : body.value("messages"_L1).toArray()) {
+            if (message["role"_L1] == "user"_L1)
+                users.append(message);
+        }
+        if (users.size() != 1 || body.value("tools"_L1).toArray().isEmpty())
+            continue;
+        const QJsonArray blocks = users.first()["content"_L1].toArray();
+        received.append(blocks.isEmpty() ? QString() : blocks.last()["text"_L1].toString());
+    }
+    ASSERT_EQ(received.size(), prompts.size());
+    EXPECT_EQ(received[0], prompts[0]);
+    EXPECT_TRUE(received[1] == prompts[1])
+        << "the large prompt arrived with " << received[1].size() << " of " << prompts[1].size() << " characters";
+}

@@ -77,6 +77,13 @@ public:
         }
     }
 
+    // What attempt n read from its standard input.
+    QByteArray standardInput(int n) const
+    {
+        QFile file(attemptFile(n, QStringLiteral(".stdin")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // The MCP configuration as attempt n read it; empty when it was given none.
     QJsonObject mcpConfig(int n) const
     {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+#include "model/chat_message.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Which plan shown in a conversation is the current one: where each run's message is, the newest
+// plan-like run shown inline, and the plan-like runs that later conversation overtook.
+struct PlanRunVisibilityCache {
+    QHash<QString, int> runMessageIndexByRunID; // the last message when a run shows twice
+    std::optional<QString> latestPlanLikeRunID;
+    QSet<QString> supersededRunIDs;
+    bool operator==(const PlanRunVisibilityCache &) const = default;
+};
+
+// A run that made or discussed a plan: a plan run, one that asked plan questions, one with a plan
+// file, one that edited a Markdown file, or one whose summary reads like a plan.
+bool isPlanLikeRunRecord(const AgentRunRecord &record);
+
+// The cache of a message list. The newest plan-like run (latest start, later message on a tie) is
+// current unless a later user message mentions a "clarification answer" or a later run is still
+// running or plan-like; every other plan-like run is superseded.
+PlanRunVisibilityCache buildPlanRunVisibilityCache(const QList<ChatMessage> &messages);

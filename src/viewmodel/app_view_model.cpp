@@ -1,0 +1,60 @@
+#include "viewmodel/app_view_model.h"
+
+#include "platform/clock.h"
+#include "usage/usage_statistics.h"
+#include "viewmodel/auth_controller.h"
+#include "viewmodel/composer_view_model.h"
+#include "viewmodel/conversation_view_model.h"
+#include "viewmodel/git_view_model.h"
+#include "viewmodel/models_view_model.h"
+#include "viewmodel/runs_view_model.h"
+#include "viewmodel/session_view_model.h"
+#include "viewmodel/settings_controller.h"
+#include "viewmodel/settings_view_model.h"
+#include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/startup_controller.h"
+#include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/usage_view_model.h"
+
+AppViewModel::AppViewModel(QObject *parent)
+    : AppViewModel(Services::production(), parent)
+{ }
+
+AppViewModel::AppViewModel(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    // Initial values that depend on the clock.
+    m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
+
+    // The faces listen first, so every observer below runs after the views were told.
+    m_session = new SessionViewModel(m_state, this);
+    m_models = new ModelsViewModel(m_state, this);
+    m_settings = new SettingsViewModel(m_state, this);
+    m_sidebar = new SidebarViewModel(m_state, this);
+    m_conversation = new ConversationViewModel(m_state, this);
+    m_composer = new ComposerViewModel(m_state, this);
+    m_runs = new RunsViewModel(m_state, this);
+    m_git = new GitViewModel(m_state, this);
+    m_usage = new UsageViewModel(m_state, this);
+
+    m_settingsController = std::make_unique<SettingsController>(m_state, m_operations);
+    m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
+    m_authController = std::make_unique<AuthController>(m_state, m_services, m_operations, *m_settingsController, this);
+    m_startupController = std::make_unique<StartupController>(
+        m_state, m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_authController, this);
+
+    m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
+        m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
+    });
+}
+
+AppViewModel::~AppViewModel()
+{
+    m_startupController->tearDown();
+}
+
+void AppViewModel::startUp()
+{
+    m_startupController->startUp();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "viewmodel/composer_view_model.h"
+#include "viewmodel/conversation_view_model.h"
+#include "viewmodel/git_view_model.h"
+#include "viewmodel/models_view_model.h"
+#include "viewmodel/runs_view_model.h"
+#include "viewmodel/services.h"
+#include "viewmodel/session_view_model.h"
+#include "viewmodel/settings_view_model.h"
+#include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/usage_view_model.h"
+#include "viewmodel/window_operations.h"
+#include "viewmodel/window_state.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class AuthController;
+class SettingsController;
+class StartupController;
+class ThreadMetadataController;
+
+// The view model of one window: it owns the window's state, the controllers that work on it, and
+// one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
+// (`AppViewModel {}`, with the application's services), or C++ hands one in with its own services.
+// GUI thread only. Destroying it tears down what would outlive the window; runs it started finish
+// on their own.
+class AppViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(SessionViewModel *session READ session CONSTANT)
+    Q_PROPERTY(ModelsViewModel *models READ models CONSTANT)
+    Q_PROPERTY(SettingsViewModel *settings READ settings CONSTANT)
+    Q_PROPERTY(SidebarViewModel *sidebar READ sidebar CONSTANT)
+    Q_PROPERTY(ConversationViewModel *conversation READ conversation CONSTANT)
+    Q_PROPERTY(ComposerViewModel *composer READ composer CONSTANT)
+    Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
+    Q_PROPERTY(GitViewModel *git READ git CONSTANT)
+    Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
+
+public:
+    explicit AppViewModel(QObject *parent = nullptr);
+    explicit AppViewModel(Services services, QObject *parent = nullptr);
+    ~AppViewModel() override;
+
+    // Starts the window once: settings, thread metadata, then the sign-in checks and the first
+    // session list. Later calls do nothing.
+    Q_INVOKABLE void startUp();
+
+    SessionViewModel *session() const { return m_session; }
+    ModelsViewModel *models() const { return m_models; }
+    SettingsViewModel *settings() const { return m_settings; }
+    SidebarViewModel *sidebar() const { return m_sidebar; }
+    ConversationViewModel *conversation() const { return m_conversation; }
+    ComposerViewModel *composer() const { return m_composer; }
+    RunsViewModel *runs() const { return m_runs; }
+    GitViewModel *git() const { return m_git; }
+    UsageViewModel *usage() const { return m_usage; }
+
+    // For the controllers and the tests.
+    WindowState &state() { return m_state; }
+    const Services &services() const { return m_services; }
+    WindowOperations &operations() { return m_operations; }
+    SettingsController &settingsController() { return *m_settingsController; }
+    ThreadMetadataController &threadMetadataController() { return *m_threadMetadataController; }
+    AuthController &authController() { return *m_authController; }
+    StartupController &startupController() { return *m_startupController; }
+
+private:
+    WindowState m_state;
+    Services m_services;
+    WindowOperations m_operations;
+
+    std::unique_ptr<SettingsController> m_settingsController;
+    std::unique_ptr<ThreadMetadataController> m_threadMetadataController;
+    std::unique_ptr<AuthController> m_authController;
+    std::unique_ptr<StartupController> m_startupController;
+
+    SessionViewModel *m_session = nullptr;
+    ModelsViewModel *m_models = nullptr;
+    SettingsViewModel *m_settings = nullptr;
+    SidebarViewModel *m_sidebar = nullptr;
+    ConversationViewModel *m_conversation = nullptr;
+    ComposerViewModel *m_composer = nullptr;
+    RunsViewModel *m_runs = nullptr;
+    GitViewModel *m_git = nullptr;
+    UsageViewModel *m_usage = nullptr;
+};

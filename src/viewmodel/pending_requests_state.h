@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/agent_approval_request.h"
+#include "model/chat_execution_mode.h"
+#include "model/chat_message.h"
+#include "model/permission_edit_preview.h"
+#include "model/plan_requests.h"
+#include "runs/pending_permission_request_kind.h"
+#include "viewmodel/task_handle.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <variant>
+
+// The conversation a pending request or a remembered answer belongs to: a thread, or a composing
+// context (a new chat without a thread id yet). A thread never equals a composing context.
+struct PendingPermissionTarget {
+    struct Thread {
+        QString threadID;
+        bool operator==(const Thread &) const = default;
+    };
+    struct ComposingContext {
+        QUuid contextID;
+        bool operator==(const ComposingContext &) const = default;
+    };
+    std::variant<Thread, ComposingContext> value;
+    bool operator==(const PendingPermissionTarget &) const = default;
+};
+
+size_t qHash(const PendingPermissionTarget &target, size_t seed = 0);
+
+// One permission the user has not answered yet.
+struct PendingPermissionRequest {
+    QString messageID; // the message showing the card, for a request rebuilt from one; else empty
+    PendingPermissionTarget target;
+    PendingPermissionRequestKind kind;
+    bool isResolved = false;
+    QDateTime createdAt;
+    QString command;
+    QString requestedToolName;
+    std::optional<QString> toolInputJSON;
+    std::optional<PermissionEditPreview> editPreview;
+};
+
+enum class PendingPlanInputKind { Clarification, ImplementPlan };
+
+// One unanswered plan question set.
+struct PendingPlanInputRequest {
+    PendingPermissionTarget target;
+    QUuid runID;
+    PlanUserInputRequest request;
+    PendingPlanInputKind kind = PendingPlanInputKind::Clarification;
+    QDateTime createdAt;
+    std::optional<QString> sessionID;
+    std::optional<QString> projectPath;
+    ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+};
+
+// The last answer to a clarification question set, kept per target for 20 seconds of reuse.
+struct RecentPlanClarificationAnswer {
+    QString questionSignature;
+    QString answer;
+    QDateTime createdAt;
+    std::optional<QString> sessionID;
+    std::optional<QString> projectPath;
+    ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+};
+
+// Permission and plan requests waiting for the user, and the permission bridge's bookkeeping.
+struct PendingRequestsState {
+    QHash<QString, PendingPermissionRequest> pendingPermissionRequests; // by request id
+    QHash<QString, PendingPlanInputRequest> pendingPlanInputRequests; // by a new UUID text each
+    QHash<PendingPermissionTarget, RecentPlanClarificationAnswer> recentPlanClarificationAnswersByTarget;
+    QHash<PendingPermissionTarget, QList<ChatMessage>> optimisticPlanInputMessagesByTarget;
+    QSet<QUuid> scheduledPlanImplementationRunIDs;
+    QSet<QUuid> suppressedPlanContinuationRunIDs;
+
+    QHash<QUuid, QString> permissionBridgeSessionIDByRunID;
+    QSet<QString> autoApprovedPermissionBridgeSessionIDs;
+    TaskHandle permissionBridgeRefreshTask;
+    QHash<QString, int> permissionBridgeRetryCountByRequestID;
+    // Listening for the bridge's change notification; made once, at start-up.
+    bool hasPermissionBridgeObserver = false;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "agents/claude/claude_auth.h"
+#include "agents/claude/claude_model_probe.h"
+#include "model/claude_effort.h"
+#include "model/claude_model_option.h"
+#include "model/thread_metadata.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class AgentRunStore;
+class ChatCompletionNotificationCenter;
+class Clock;
+
+// What the view model reaches outside the process, or outside the GUI thread's control: the agent
+// CLIs, the keychain, files other processes share, the clock. Production wires the real services
+// (Services::production()); tests wire the real ones too wherever they can run in a test, and
+// their own where time or the outside world is involved.
+//
+// The blocking calls (CLI checks, keychain reads) are made on worker threads: every port must be
+// safe to call from any thread. The window's controllers never call them on the GUI thread.
+
+// The `claude` CLI as far as sign-in and model choice need it.
+class ClaudeCLIPort
+{
+public:
+    virtual ~ClaudeCLIPort() = default;
+    // Signed in, signed out or not installed; blocks while `claude auth status` runs.
+    virtual ClaudeCLIService::AuthCheckResult checkAuthentication() = 0;
+    // The catalogue models the CLI accepts; blocks while the probes run.
+    virtual ClaudeCLIService::ModelDiscoveryResult discoverModels() = 0;
+    // The effort configured for the CLI itself, read from its active configuration folder.
+    virtual std::optional<ClaudeEffort> defaultEffort() = 0;
+    // Opens `claude auth login` in the user's terminal; the error is a sentence for the user.
+    virtual std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &configurationDirectory) = 0;
+};
+
+// What a check of the Codex CLI found.
+namespace CodexConnection {
+struct SignedOut {
+    QString binaryPath;
+    QString message;
+    bool operator==(const SignedOut &) const = default;
+};
+struct Connected {
+    QString binaryPath;
+    QString authDescription; // "Connected with ChatGPT", ...
+    bool operator==(const Connected &) const = default;
+};
+struct BinaryMissing {
+    bool operator==(const BinaryMissing &) const = default;
+};
+using Status = std::variant<SignedOut, Connected, BinaryMissing>;
+
+// The one-line Codex status of the settings screen.
+QString detailText(const Status &status);
+} // namespace CodexConnection
+
+// The `codex` CLI as far as the connection check needs it.
+class CodexCLIPort
+{
+public:
+    virtual ~CodexCLIPort() = default;
+    // Blocks while `codex login status` runs.
+    virtual CodexConnection::Status loginStatus() = 0;
+    // The model list the CLI keeps; empty when it has none.
+    virtual QList<ClaudeModelOption> loadCachedModels() = 0;
+};
+
+// The hosted routes' secrets. Only whether they exist is of interest here; the values never leave
+// the port except into a child's environment elsewhere.
+class CredentialPort
+{
+public:
+    virtual ~CredentialPort() = default;
+    virtual bool hasKimiAPIKey() = 0;
+    // Both Kimi K3 Modal items; the secret is only looked at when the id exists.
+    virtual bool hasKimiModalCredentials() = 0;
+};
+
+// The permission bridge's exchange folders and its change notification.
+class PermissionBridgePort
+{
+public:
+    virtual ~PermissionBridgePort() = default;
+    virtual QString rootFolder() = 0;
+    // Makes sure the requests, responses and configs folders exist; errors are ignored.
+    virtual void ensureDirectories() = 0;
+    // Removes entries of the three folders last modified longer than `age` ago.
+    virtual void removeStaleFiles(std::chrono::seconds age) = 0;
+    // Starts listening for the bridge's change notification; `onChange` runs on the GUI thread for
+    // each one. Listening lasts as long as the returned object lives.
+    virtual std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) = 0;
+};
+
+// thread-metadata.json.
+class ThreadMetadataFilePort
+{
+public:
+    virtual ~ThreadMetadataFilePort() = default;
+    // The stored metadata; a file that cannot be read is set aside and gives an empty store.
+    virtual ThreadMetadataStore load() = 0;
+    // Writes the whole store in the background (the latest save wins); returns at once.
+    virtual void save(const ThreadMetadataStore &store) = 0;
+};
+
+struct Services {
+    Clock *clock = nullptr;
+    std::shared_ptr<ClaudeCLIPort> claude;
+    std::shared_ptr<CodexCLIPort> codex;
+    std::shared_ptr<CredentialPort> credentials;
+    std::shared_ptr<PermissionBridgePort> permissionBridge;
+    std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile;
+    std::shared_ptr<AgentRunStore> agentRunStore; // one per window
+    ChatCompletionNotificationCenter *completionNotifications = nullptr;
+
+    // The real services of the application.
+    static Services production();
+};

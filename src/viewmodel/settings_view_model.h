@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+struct WindowState;
+
+// Settings of the window that new chats and the thread list follow (vm.settings).
+// Reads the window's state; a write goes through the property's setter and runs its observers.
+class SettingsViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by AppViewModel")
+    Q_PROPERTY(QString selectedPermissionMode READ selectedPermissionMode WRITE setSelectedPermissionMode NOTIFY
+            selectedPermissionModeChanged)
+    Q_PROPERTY(bool isSteerQueueingEnabled READ isSteerQueueingEnabled WRITE setIsSteerQueueingEnabled NOTIFY
+            isSteerQueueingEnabledChanged)
+    Q_PROPERTY(int threadVisibilityMaxAgeDays READ threadVisibilityMaxAgeDays WRITE setThreadVisibilityMaxAgeDays NOTIFY
+            threadVisibilityMaxAgeDaysChanged)
+    Q_PROPERTY(int threadVisibilityMaxPrimaryThreads READ threadVisibilityMaxPrimaryThreads WRITE
+            setThreadVisibilityMaxPrimaryThreads NOTIFY threadVisibilityMaxPrimaryThreadsChanged)
+
+public:
+    SettingsViewModel(WindowState &state, QObject *parent);
+
+    QString selectedPermissionMode() const;
+    void setSelectedPermissionMode(const QString &value);
+    bool isSteerQueueingEnabled() const;
+    void setIsSteerQueueingEnabled(bool value);
+    int threadVisibilityMaxAgeDays() const;
+    void setThreadVisibilityMaxAgeDays(int value);
+    int threadVisibilityMaxPrimaryThreads() const;
+    void setThreadVisibilityMaxPrimaryThreads(int value);
+
+Q_SIGNALS:
+    void selectedPermissionModeChanged();
+    void isSteerQueueingEnabledChanged();
+    void threadVisibilityMaxAgeDaysChanged();
+    void threadVisibilityMaxPrimaryThreadsChanged();
+
+private:
+    WindowState &m_state;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+#include "model/claude_thread_summary.h"
+#include "viewmodel/message_cache_state.h"
+#include "viewmodel/task_handle.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <variant>
+
+// Watches one transcript file and its folder and reports changes after a quiet period; built with
+// transcript sync.
+class FileSystemChangeWatcher;
+
+// A reload of a watched transcript, queued on the GUI thread. `force` reloads also when the file's
+// signature did not change.
+struct TranscriptRealtimeEventPayload {
+    struct LiveRefresh {
+        QUuid runID;
+        bool force = false;
+        bool operator==(const LiveRefresh &) const = default;
+    };
+    struct PostRelayRefresh {
+        QString threadID;
+        bool force = false;
+        bool operator==(const PostRelayRefresh &) const = default;
+    };
+    std::variant<LiveRefresh, PostRelayRefresh> value;
+    bool operator==(const TranscriptRealtimeEventPayload &) const = default;
+};
+
+struct TranscriptRealtimeEvent {
+    quint64 sequence = 0; // the first event of a window gets 1
+    TranscriptRealtimeEventPayload payload;
+    bool operator==(const TranscriptRealtimeEvent &) const = default;
+};
+
+// The transcripts watched during a run (by run id) and after a subagent relay (by thread id).
+struct TranscriptWatchState {
+    QHash<QUuid, TaskHandle> liveTranscriptSafetyTasksByRunID;
+    QHash<QString, TaskHandle> postRelayTranscriptSafetyTasksByThreadID;
+    QHash<QUuid, std::shared_ptr<FileSystemChangeWatcher>> liveTranscriptWatcherByRunID;
+    QHash<QString, std::shared_ptr<FileSystemChangeWatcher>> postRelayTranscriptWatcherByThreadID;
+    QHash<QUuid, ClaudeThreadSummary> liveTranscriptThreadByRunID;
+    QHash<QString, ClaudeThreadSummary> postRelayThreadByThreadID;
+    QHash<QUuid, TranscriptFileSignature> liveTranscriptLastSignatureByRunID;
+    QHash<QString, TranscriptFileSignature> postRelayTranscriptLastSignatureByThreadID;
+    QHash<QString, QList<AgentRunRecord>> postRelayStoredRunRecordsByThreadID;
+    QHash<QString, QDateTime> postRelayLastActivityAtByThreadID;
+    QSet<QUuid> liveTranscriptRefreshInFlightRunIDs;
+    QSet<QUuid> liveTranscriptRefreshPendingRunIDs;
+    QSet<QString> postRelayRefreshInFlightThreadIDs;
+    QSet<QString> postRelayRefreshPendingThreadIDs;
+
+    quint64 nextTranscriptRealtimeEventSequence = 0;
+    QList<TranscriptRealtimeEvent> transcriptRealtimeEventQueue;
+    bool transcriptRealtimeDrainScheduled = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+struct WindowState;
+
+// Usage figures of the window (vm.usage).
+// Reads the window's state; a write goes through the property's setter and runs its observers.
+class UsageViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by AppViewModel")
+    Q_PROPERTY(bool isRefreshingUsageData READ isRefreshingUsageData NOTIFY isRefreshingUsageDataChanged)
+    Q_PROPERTY(bool hasLoadedUsageData READ hasLoadedUsageData NOTIFY hasLoadedUsageDataChanged)
+    Q_PROPERTY(
+        bool isAwaitingUsageTokenRefresh READ isAwaitingUsageTokenRefresh NOTIFY isAwaitingUsageTokenRefreshChanged)
+    Q_PROPERTY(QDateTime claudeUsageLastUpdatedAt READ claudeUsageLastUpdatedAt NOTIFY claudeUsageLastUpdatedAtChanged)
+    Q_PROPERTY(QDateTime codexUsageLastUpdatedAt READ codexUsageLastUpdatedAt NOTIFY codexUsageLastUpdatedAtChanged)
+
+public:
+    UsageViewModel(WindowState &state, QObject *parent);
+
+    bool isRefreshingUsageData() const;
+    bool hasLoadedUsageData() const;
+    bool isAwaitingUsageTokenRefresh() const;
+    QDateTime claudeUsageLastUpdatedAt() const;
+    QDateTime codexUsageLastUpdatedAt() const;
+
+Q_SIGNALS:
+    void isRefreshingUsageDataChanged();
+    void hasLoadedUsageDataChanged();
+    void isAwaitingUsageTokenRefreshChanged();
+    void claudeUsageLastUpdatedAtChanged();
+    void codexUsageLastUpdatedAtChanged();
+
+private:
+    WindowState &m_state;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/ai_provider.h"
+#include "model/provider_auth_challenge.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Operations one part of the view model calls on another part that is built on its own: the
+// caller sees only this slot, the owner fills it in when the AppViewModel wires its controllers.
+// A slot nobody has filled yet does nothing when called (see call()).
+struct WindowOperations {
+    // Thread list: reload the session list ("Loading recent sessions..."); returns at once.
+    std::function<void()> reloadSessions;
+    // Composing contexts: load the installed skills the composer offers.
+    std::function<void()> reloadInstalledComposerSkills;
+    // Run orchestration: the permission bridge announced a change (a fetch follows 90 ms later).
+    std::function<void()> permissionBridgeNotificationReceived;
+    // Run orchestration: (re)start the fetch of pending bridge requests after the delay; a delay
+    // of 0 keeps a fetch that is already running.
+    std::function<void(std::chrono::milliseconds delay)> schedulePermissionBridgeRefresh;
+    // Run orchestration: stop every run of the window and drop all per-run state.
+    std::function<void()> tearDownRunState;
+    // Run orchestration: close every per-run event buffer, dropping what is pending (teardown).
+    std::function<void()> closeStreamingEventBuffers;
+    // Transcript sync: stop every live and post-relay transcript watcher (teardown).
+    std::function<void()> stopTranscriptWatchers;
+    // Composer: empty the composer's text, attachments and selected skills, close its skill picker.
+    std::function<void()> clearComposerInput;
+    // Usage accounting: ask for a usage refresh.
+    std::function<void(bool includeCost, bool forceFresh)> requestUsageRefresh;
+    // Provider re-authentication: ask the user to sign a provider in again.
+    std::function<void(
+        AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt)>
+        presentProviderAuthChallenge;
+    // Source control: drop the per-run diff references when nothing runs.
+    std::function<void()> resetRunDiffRefsIfIdle;
+
+    // Calls the slot when it is filled; does nothing otherwise.
+    template <typename F, typename... Args> static void call(const F &slot, Args &&...args)
+    {
+        if (slot)
+            slot(std::forward<Args>(args)...);
+    }
+};

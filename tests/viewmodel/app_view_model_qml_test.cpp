@@ -1,0 +1,178 @@
+#include "platform/user_defaults.h"
+#include "qml_test_loader.h"
+#include "test_window.h"
+#include "viewmodel/conversation_view_model.h"
+#include "viewmodel/models_view_model.h"
+#include "viewmodel/session_view_model.h"
+#include "viewmodel/settings_controller.h"
+#include "viewmodel/settings_view_model.h"
+#include "viewmodel/sidebar_view_model.h"
+
+#include <QMetaProperty>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A view that binds to the published properties the way the window's views do.
+const QByteArray probe = R"(
+import QtQuick
+import Corvane.ViewModel
+
+Item {
+    required property AppViewModel vm
+    readonly property int authState: vm.session.authState
+    readonly property bool isChecking: vm.session.authState === SessionViewModel.Checking
+    readonly property string statusText: vm.session.statusText
+    readonly property string codexConnectionDetail: vm.session.codexConnectionDetail
+    readonly property string selectedModelID: vm.models.selectedModelID
+    readonly property string selectedEffort: vm.models.selectedEffort
+    readonly property int modelCount: vm.models.availableModels.length
+    readonly property bool isKimiReasoningEnabled: vm.models.isKimiReasoningEnabled
+    readonly property bool isKimiModalReasoningEnabled: vm.models.isKimiModalReasoningEnabled
+    readonly property string selectedPermissionMode: vm.settings.selectedPermissionMode
+    readonly property bool isSteerQueueingEnabled: vm.settings.isSteerQueueingEnabled
+    readonly property int threadVisibilityMaxAgeDays: vm.settings.threadVisibilityMaxAgeDays
+    readonly property int threadVisibilityMaxPrimaryThreads: vm.settings.threadVisibilityMaxPrimaryThreads
+    readonly property string selectedThreadID: vm.conversation.selectedThreadID
+    readonly property string gitUnavailableReason: vm.git.gitUnavailableReason
+    readonly property bool isAssistantGenerating: vm.runs.isAssistantGenerating
+    readonly property int gauntletKeys: vm.composer.gauntletEnabledContextKeys.length
+    readonly property bool isRefreshingUsageData: vm.usage.isRefreshingUsageData
+    readonly property string activeFolderProjectPath: vm.sidebar.activeFolderProjectPath
+}
+)";
+
+class AppViewModelQml : public testing::Test
+{
+protected:
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+};
+
+} // namespace
+
+TEST_F(AppViewModelQml, ViewsSeeTheInitialValuesBeforeStartUp)
+{
+    const auto view = loader.createFromData(probe, { { u"vm"_s, QVariant::fromValue(&vm) } });
+    ASSERT_TRUE(view);
+    const struct {
+        const char *property;
+        QVariant expected;
+    } expectations[] = {
+        { "isChecking", true },
+        { "statusText", u"Ready"_s },
+        { "codexConnectionDetail", u"Checking Codex CLI and login\u2026"_s },
+        { "selectedModelID", u"claude-sonnet-5-5"_s },
+        { "selectedEffort", u"medium"_s },
+        { "modelCount", int(claudeModelCatalog().size()) },
+        { "isKimiReasoningEnabled", true },
+        { "isKimiModalReasoningEnabled", true },
+        { "selectedPermissionMode", u"auto"_s },
+        { "isSteerQueueingEnabled", true },
+        { "threadVisibilityMaxAgeDays", 10 },
+        { "threadVisibilityMaxPrimaryThreads", 250 },
+        { "selectedThreadID", QString() },
+        { "gitUnavailableReason", u"No Git repository selected."_s },
+        { "isAssistantGenerating", false },
+        { "gauntletKeys", 0 },
+        { "isRefreshingUsageData", false },
+        { "activeFolderProjectPath", QString() },
+    };
+    for (const auto &expectation : expectations)
+        EXPECT_EQ(view->property(expectation.property), expectation.expected) << expectation.property;
+}
+
+// Every published property of every face announces each write once, whoever writes: a
+// controller through the state, or a view through the property.
+TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
+{
+    const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
+        vm.composer(), vm.runs(), vm.git(), vm.usage() };
+    WindowState &state = vm.state();
+    QHash<QString, std::shared_ptr<QSignalSpy>> spies;
+    // One write through the state for each group; the faces' read-only properties follow them.
+    const std::function<void()> stateWrites[] = {
+        [&] { state.session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
+        [&] { state.session.statusText.set(u"Ready"_s); }, // an equal value is a write too
+        [&] { state.session.authStatusNote.set(u"note"_s); },
+        [&] { state.session.isRefreshing.set(true); },
+        [&] { state.session.isKimiConnected.set(true); },
+        [&] { state.session.isKimiModalConnected.set(true); },
+        [&] { state.session.isCodexConnected.set(true); },
+        [&] { state.session.codexAuthModeDescription.set(u"Connected"_s); },
+        [&] { state.session.codexConnectionDetail.set(u"detail"_s); },
+        [&] { state.session.providersNeedingAuth.set({ AIProvider::Codex }); },
+        [&] { state.preferences.availableModels.set({}); },
+        [&] { state.preferences.selectedModelID.set(u"claude-opus"_s); },
+        [&] { state.preferences.selectedEffort.set(ClaudeEffort::High); },
+        [&] { state.preferences.isKimiReasoningEnabled.set(false); },
+        [&] { state.preferences.isKimiModalReasoningEnabled.set(false); },
+        [&] { state.preferences.selectedPermissionMode.set(ToolPermissionMode::Plan); },
+        [&] { state.preferences.isSteerQueueingEnabled.set(false); },
+        [&] { state.sidebar.threadVisibilityMaxAgeDays.set(3); },
+        [&] { state.sidebar.threadVisibilityMaxPrimaryThreads.set(7); },
+        [&] { state.sidebar.activeFolderProjectPath.set(u"/p"_s); },
+        [&] { state.sidebar.showArchivedThreads.set(true); },
+        [&] { state.conversation.selectedThreadID.set(u"t"_s); },
+        [&] { state.conversation.loadingThreadID.set(u"t"_s); },
+        [&] { state.conversation.isComposingNewThread.set(true); },
+        [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
+        [&] { state.conversation.siriResponseBackdropHeight.set(12); },
+        [&] { state.conversation.cliContextInputTokens.set(5); },
+        [&] { state.metadata.gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
+        [&] { state.runs.activeThreadIDs.set({ u"t"_s }); },
+        [&] { state.runs.isAssistantGenerating.set(true); },
+        [&] { state.runs.unseenCompletedThreadIDs.set({ u"t"_s }); },
+        [&] { state.git.gitRepositoryRoot.set(u"/p"_s); },
+        [&] { state.git.gitBranchName.set(u"main"_s); },
+        [&] { state.git.gitUnavailableReason.set(QString()); },
+        [&] { state.git.gitIsGitHubCLIInstalled.set(true); },
+        [&] { state.git.isApplyingGitBulkAction.set(true); },
+        [&] { state.git.isLoadingGitData.set(true); },
+        [&] { state.usage.isRefreshingUsageData.set(true); },
+        [&] { state.usage.hasLoadedUsageData.set(true); },
+        [&] { state.usage.isAwaitingUsageTokenRefresh.set(true); },
+        [&] { state.usage.claudeUsageLastUpdatedAt.set(QDateTime::currentDateTimeUtc()); },
+        [&] { state.usage.codexUsageLastUpdatedAt.set(QDateTime::currentDateTimeUtc()); },
+    };
+
+    // Counts every notification of every property.
+    for (QObject *face : faces) {
+        const QMetaObject *meta = face->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
+            ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
+            spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));
+        }
+    }
+    for (const auto &write : stateWrites)
+        write();
+    for (const auto &[name, spy] : spies.asKeyValueRange())
+        EXPECT_EQ(spy->count(), 1) << name.toStdString() << " should announce the one write of its state";
+
+    // A view's write goes through the same setter: it notifies and runs the observers (which
+    // store the setting).
+    QSignalSpy steerChanged(vm.settings(), &SettingsViewModel::isSteerQueueingEnabledChanged);
+    const auto view = loader.createFromData(R"(
+        import QtQuick
+        import Corvane.ViewModel
+        Item {
+            required property AppViewModel vm
+            Component.onCompleted: { vm.settings.isSteerQueueingEnabled = true; vm.models.selectedEffort = "low" }
+        })",
+        { { u"vm"_s, QVariant::fromValue(&vm) } });
+    ASSERT_TRUE(view);
+    EXPECT_EQ(steerChanged.count(), 1);
+    EXPECT_TRUE(UserDefaults::boolValue(SettingsController::steerQueueingKey, false));
+    EXPECT_EQ(state.preferences.selectedEffort.get(), ClaudeEffort::Low);
+}

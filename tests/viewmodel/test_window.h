@@ -1,0 +1,113 @@
+#pragma once
+
+// A window's view model wired for tests: virtual time, the real thread-metadata file and
+// permission-bridge folders in the test's scratch home, and ports of the test's own where a real
+// one would depend on this machine (the keychain, Codex) or where the test must count calls.
+
+#include "agents/claude/claude_cli_location.h"
+#include "test_environment.h"
+#include "viewmodel/app_view_model.h"
+#include "viewmodel/background_job.h"
+#include "viewmodel/production_ports.h"
+#include "virtual_clock.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// A `claude` that answers from a table, without a process.
+class ScriptedClaude final : public ClaudeCLIPort
+{
+public:
+    ClaudeCLIService::AuthCheckResult authResult = ClaudeAuth::Authenticated{};
+    ClaudeCLIService::ModelDiscoveryResult discovery{ claudeModelCatalog(), std::nullopt };
+    std::optional<ClaudeEffort> effort;
+    std::atomic_int authChecks = 0;
+
+    ClaudeCLIService::AuthCheckResult checkAuthentication() override
+    {
+        ++authChecks;
+        return authResult;
+    }
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return discovery; }
+    std::optional<ClaudeEffort> defaultEffort() override { return effort; }
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override
+    {
+        return std::unexpected(QStringLiteral("No terminal in tests."));
+    }
+};
+
+class CountingCodex final : public CodexCLIPort
+{
+public:
+    CodexConnection::Status status = CodexConnection::BinaryMissing{};
+    QList<ClaudeModelOption> models;
+    std::atomic_int statusChecks = 0;
+
+    CodexConnection::Status loginStatus() override
+    {
+        ++statusChecks;
+        return status;
+    }
+    QList<ClaudeModelOption> loadCachedModels() override { return models; }
+};
+
+class StoredCredentials final : public CredentialPort
+{
+public:
+    std::atomic_bool kimiKey = false;
+    std::atomic_bool kimiModal = false;
+    bool hasKimiAPIKey() override { return kimiKey; }
+    bool hasKimiModalCredentials() override { return kimiModal; }
+};
+
+// The real bridge folders and notification receiver, counting how often listening started.
+class CountingBridge final : public PermissionBridgePort
+{
+public:
+    std::shared_ptr<PermissionBridgePort> real = ProductionPorts::permissionBridge();
+    std::atomic_int observers = 0;
+
+    QString rootFolder() override { return real->rootFolder(); }
+    void ensureDirectories() override { real->ensureDirectories(); }
+    void removeStaleFiles(std::chrono::seconds age) override { real->removeStaleFiles(age); }
+    std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) override
+    {
+        ++observers;
+        return real->observeChanges(std::move(onChange));
+    }
+};
+
+struct TestPorts {
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<ClaudeCLIPort> claude = std::make_shared<ScriptedClaude>();
+    std::shared_ptr<CountingCodex> codex = std::make_shared<CountingCodex>();
+    std::shared_ptr<StoredCredentials> credentials = std::make_shared<StoredCredentials>();
+    std::shared_ptr<CountingBridge> bridge = std::make_shared<CountingBridge>();
+
+    ScriptedClaude &scriptedClaude() { return static_cast<ScriptedClaude &>(*claude); }
+
+    Services services() const
+    {
+        return Services{ .clock = clock.get(),
+            .claude = claude,
+            .codex = codex,
+            .credentials = credentials,
+            .permissionBridge = bridge,
+            .threadMetadataFile = ProductionPorts::threadMetadataFile(),
+            .agentRunStore = nullptr,
+            .completionNotifications = nullptr };
+    }
+};
+
+// Lets every background job of the window finish and its result come back.
+inline void settleBackgroundWork()
+{
+    do {
+        BackgroundJob::waitForAll();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    } while (BackgroundJob::running() > 0);
+}
