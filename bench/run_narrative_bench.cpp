@@ -11,6 +11,7 @@
 #include "model/timeline_text.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
+#include "runs/summary_index.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,7 @@ void streamAnswer(benchmark::State &state)
     for (auto _ : state) {
         AgentRunRecord record;
         QString summary;
+        RunSummaryIndex index; // follows the summary, as the run keeps it
         QString pending; // assistant text since the last tool step
         QString segment; // the same, raw, as the snapshot at the step carries it
         for (const StreamEvent &event : events) {
@@ -75,7 +77,8 @@ void streamAnswer(benchmark::State &state)
                     continue;
                 pending = RunNarrative::appendingStreamedText(cleaned, std::move(pending));
                 benchmark::DoNotOptimize(RunNarrative::narrativeDigest(pending));
-                summary = RunNarrative::appendingStreamedText(cleaned, std::move(summary));
+                summary += cleaned;
+                index.append(cleaned);
                 continue;
             }
             if (const auto milestone = RunNarrative::activityLogText(u"tool"_s, event.text))
@@ -87,9 +90,11 @@ void streamAnswer(benchmark::State &state)
             }
             const QString snapshot = RunNarrative::narrationText(segment);
             RunNarrative::recordAssistantNarration(record, snapshot);
-            summary = RunNarrative::mergeAssistantSummary(snapshot, std::move(summary));
-            if (!keepsSummary)
+            summary = RunNarrative::mergeAssistantSummary(snapshot, std::move(summary), index);
+            if (!keepsSummary) {
                 summary.clear();
+                index.reset(summary);
+            }
             pending.clear();
             segment.clear();
         }

@@ -2,8 +2,8 @@
 
 #include "model/line_changes.h"
 #include "model/path_text.h"
-#include "runs/detail/path_names.h"
 #include "runs/file_reads.h"
+#include "runs/path_names.h"
 #include "runs/run_log.h"
 
 #include <QDir>

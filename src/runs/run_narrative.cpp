@@ -5,8 +5,9 @@
 #include "model/plain_text.h"
 #include "model/timeline_text.h"
 #include "model/visible_characters.h"
-#include "runs/detail/path_names.h"
+#include "runs/path_names.h"
 #include "runs/run_log.h"
+#include "runs/summary_index.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -255,6 +256,72 @@ std::span<const QLatin1StringView> ownWordingPrefixes(AgentActivityLabel label)
     return {};
 }
 
+enum class SummaryChange { None, Appended, Replaced };
+
+// Merges the incoming text into `existing` in place and says how it changed it.
+SummaryChange mergeSummary(const QString &incoming, QString &existing, const RunSummaryIndex *index)
+{
+    // The summary grows with the answer while a snapshot is about one step of it, so the tests below
+    // search the summary from its end and build nothing of its size; the answers are those of
+    // comparing whole texts. A snapshot found nowhere in the summary still costs one pass over it.
+    const QString trimmedIncoming = incoming.trimmed();
+    if (trimmedIncoming.isEmpty())
+        return SummaryChange::None;
+    const auto replaceWith = [&existing](const QString &text) {
+        existing = text;
+        return SummaryChange::Replaced;
+    };
+    const QStringView trimmedExisting = QStringView(existing).trimmed();
+    if (trimmedExisting.isEmpty())
+        return replaceWith(trimmedIncoming);
+    if (beginsWithWritingDirective(trimmedExisting) && !beginsWithWritingDirective(trimmedIncoming))
+        return replaceWith(trimmedIncoming);
+    if (trimmedIncoming == trimmedExisting)
+        return SummaryChange::None;
+    if (trimmedIncoming.size() > trimmedExisting.size() && trimmedIncoming.contains(trimmedExisting))
+        return replaceWith(trimmedIncoming);
+
+    // The same text in two versions: keep the one with more line breaks, the existing on a tie.
+    const auto richer = [&] {
+        return PlainText::lineBreakCount(trimmedIncoming, PlainText::CrLf::OneBreak)
+                > PlainText::lineBreakCount(trimmedExisting, PlainText::CrLf::OneBreak)
+            ? replaceWith(trimmedIncoming)
+            : SummaryChange::None;
+    };
+    const QString incomingKey = MessageText::lowercasedWithoutWhitespace(trimmedIncoming);
+    const qsizetype incomingKeyScalars = nonWhiteScalars(incomingKey, incomingKey.size());
+    if (nonWhiteScalars(trimmedExisting, incomingKeyScalars) > incomingKeyScalars) {
+        // Every non-white scalar gives at least one scalar of the key, so the summary's key is longer
+        // than the incoming one: it can neither equal nor lie inside it. What remains to ask is
+        // whether the summary holds the incoming text, as it is or with other white space; holding
+        // it as it is implies holding its key, and both answers keep the summary.
+        if (index ? index->keyContains(incomingKey) : keyContains(trimmedExisting, incomingKey))
+            return SummaryChange::None;
+    } else {
+        if (trimmedExisting.contains(trimmedIncoming))
+            return SummaryChange::None;
+        const QString existingKey = MessageText::lowercasedWithoutWhitespace(trimmedExisting.toString());
+        if (incomingKey == existingKey)
+            return richer();
+        if (existingKey.contains(incomingKey))
+            return SummaryChange::None;
+        if (incomingKey.contains(existingKey))
+            return replaceWith(trimmedIncoming);
+    }
+    if (couldBeNearDuplicates(trimmedExisting, trimmedIncoming)
+        && MessageText::isNearDuplicateText(trimmedExisting.toString(), trimmedIncoming))
+        return richer();
+
+    const qsizetype overlap = overlapUnits(trimmedExisting, trimmedIncoming);
+    if (VisibleCharacters::count(QStringView(trimmedIncoming).first(overlap)) < 24) {
+        existing += existing.endsWith(u'\n') ? "\n"_L1 : "\n\n"_L1;
+        existing += trimmedIncoming;
+    } else {
+        existing += QStringView(trimmedIncoming).sliced(overlap);
+    }
+    return SummaryChange::Appended;
+}
+
 } // namespace
 
 namespace RunNarrative {
@@ -352,30 +419,58 @@ QString cleanedStreamedText(const QString &delta)
 
 std::optional<QString> narrativeDigest(const QString &text)
 {
-    constexpr qsizetype limit = 1200;
-    QString digest;
-    qsizetype length = 0;
-    bool truncated = false;
-    for (const QStringView line : PlainText::splitLines(text, PlainText::CrLf::OneBreak)) {
-        const QStringView trimmed = line.trimmed();
-        if (!isNarrationLine(trimmed))
-            continue;
-        if (!digest.isEmpty()) {
-            digest += u'\n';
-            ++length;
-        }
-        digest += trimmed;
-        length += VisibleCharacters::count(trimmed);
-        if (length > limit) {
-            truncated = true;
-            break;
-        }
+    NarrativeDigestBuilder builder;
+    return builder.digest(text);
+}
+
+void NarrativeDigestBuilder::addLine(QStringView line)
+{
+    const QStringView trimmed = line.trimmed();
+    if (!isNarrationLine(trimmed))
+        return;
+    if (!m_complete.isEmpty()) {
+        m_complete += u'\n';
+        ++m_length;
     }
-    if (digest.isEmpty())
+    m_complete += trimmed;
+    m_length += VisibleCharacters::count(trimmed);
+    if (m_length > limit)
+        m_final = VisibleCharacters::prefix(m_complete, limit - 1) + u'\u2026';
+}
+
+std::optional<QString> NarrativeDigestBuilder::digest(const QString &text)
+{
+    if (text.size() < m_seen)
+        *this = NarrativeDigestBuilder();
+    m_seen = text.size();
+    const QStringView view(text);
+    // Complete lines end at a newline character; a CR at the very end may still become CR LF.
+    for (qsizetype i = m_lineStart; i < view.size() && !m_final; ++i) {
+        if (!PlainText::isNewline(view[i]))
+            continue;
+        if (view[i] == u'\r' && i + 1 == view.size())
+            break;
+        addLine(view.sliced(m_lineStart, i - m_lineStart));
+        if (view[i] == u'\r' && view[i + 1] == u'\n')
+            ++i;
+        m_lineStart = i + 1;
+    }
+    if (m_final)
+        return m_final;
+
+    // The unfinished last line joins a copy: it may still change.
+    NarrativeDigestBuilder withLastLine;
+    withLastLine.m_complete = m_complete;
+    withLastLine.m_length = m_length;
+    QStringView last = view.sliced(m_lineStart);
+    if (last.endsWith(u'\r'))
+        last.chop(1);
+    withLastLine.addLine(last);
+    if (withLastLine.m_final)
+        return withLastLine.m_final;
+    if (withLastLine.m_complete.isEmpty())
         return std::nullopt;
-    if (truncated)
-        return VisibleCharacters::prefix(digest, limit - 1) + u'\u2026';
-    return digest;
+    return withLastLine.m_complete;
 }
 
 QString latestSentence(const QString &text)
@@ -412,61 +507,54 @@ qsizetype suffixPrefixOverlap(const QString &a, const QString &b)
 
 QString mergeAssistantSummary(const QString &incoming, QString existing)
 {
-    // The summary grows with the answer while a snapshot is about one step of it, so the tests below
-    // search the summary from its end and build nothing of its size; the answers are those of
-    // comparing whole texts. A snapshot found nowhere in the summary still costs one pass over it.
-    const QString trimmedIncoming = incoming.trimmed();
-    if (trimmedIncoming.isEmpty())
-        return existing;
-    const QStringView trimmedExisting = QStringView(existing).trimmed();
-    if (trimmedExisting.isEmpty())
-        return trimmedIncoming;
-    if (beginsWithWritingDirective(trimmedExisting) && !beginsWithWritingDirective(trimmedIncoming))
-        return trimmedIncoming;
-    if (trimmedIncoming == trimmedExisting)
-        return existing;
-    if (trimmedIncoming.size() > trimmedExisting.size() && trimmedIncoming.contains(trimmedExisting))
-        return trimmedIncoming;
+    mergeSummary(incoming, existing, nullptr);
+    return existing;
+}
 
-    // The same text in two versions: keep the one with more line breaks, the existing on a tie.
-    const auto richer = [&] {
-        return PlainText::lineBreakCount(trimmedIncoming, PlainText::CrLf::OneBreak)
-                > PlainText::lineBreakCount(trimmedExisting, PlainText::CrLf::OneBreak)
-            ? trimmedIncoming
-            : existing;
-    };
-    const QString incomingKey = MessageText::lowercasedWithoutWhitespace(trimmedIncoming);
-    const qsizetype incomingKeyScalars = nonWhiteScalars(incomingKey, incomingKey.size());
-    if (nonWhiteScalars(trimmedExisting, incomingKeyScalars) > incomingKeyScalars) {
-        // Every non-white scalar gives at least one scalar of the key, so the summary's key is longer
-        // than the incoming one: it can neither equal nor lie inside it. What remains to ask is
-        // whether the summary holds the incoming text, as it is or with other white space; holding
-        // it as it is implies holding its key, and both answers keep the summary.
-        if (keyContains(trimmedExisting, incomingKey))
-            return existing;
-    } else {
-        if (trimmedExisting.contains(trimmedIncoming))
-            return existing;
-        const QString existingKey = MessageText::lowercasedWithoutWhitespace(trimmedExisting.toString());
-        if (incomingKey == existingKey)
-            return richer();
-        if (existingKey.contains(incomingKey))
-            return existing;
-        if (incomingKey.contains(existingKey))
-            return trimmedIncoming;
-    }
-    if (couldBeNearDuplicates(trimmedExisting, trimmedIncoming)
-        && MessageText::isNearDuplicateText(trimmedExisting.toString(), trimmedIncoming))
-        return richer();
-
-    const qsizetype overlap = overlapUnits(trimmedExisting, trimmedIncoming);
-    if (VisibleCharacters::count(QStringView(trimmedIncoming).first(overlap)) < 24) {
-        existing += existing.endsWith(u'\n') ? "\n"_L1 : "\n\n"_L1;
-        existing += trimmedIncoming;
-    } else {
-        existing += QStringView(trimmedIncoming).sliced(overlap);
+QString mergeAssistantSummary(const QString &incoming, QString existing, RunSummaryIndex &index)
+{
+    if (index.size() != existing.size())
+        index.reset(existing);
+    const qsizetype before = existing.size();
+    switch (mergeSummary(incoming, existing, &index)) {
+    case SummaryChange::None:
+        break;
+    case SummaryChange::Appended:
+        index.append(QStringView(existing).sliced(before));
+        break;
+    case SummaryChange::Replaced:
+        index.reset(existing);
+        break;
     }
     return existing;
+}
+
+QString collapsedSummary(QString summary, RunSummaryIndex &index, bool keepTrailingWhitespace)
+{
+    if (index.size() != summary.size())
+        index.reset(summary);
+    if (index.isTrimmedAtStartWithLineFeeds() && !index.mayCollapse()) {
+        // collapseRepeatedText would only trim the end.
+        if (keepTrailingWhitespace)
+            return summary;
+        qsizetype end = summary.size();
+        while (end > 0 && summary[end - 1].isSpace())
+            --end;
+        if (end != summary.size()) {
+            summary.truncate(end);
+            index.reset(summary);
+        }
+        return summary;
+    }
+    QString collapsed = MessageText::collapseRepeatedText(summary);
+    if (keepTrailingWhitespace && !collapsed.isEmpty()) {
+        qsizetype start = summary.size();
+        while (start > 0 && summary[start - 1].isSpace())
+            --start;
+        collapsed += QStringView(summary).sliced(start);
+    }
+    index.reset(collapsed);
+    return collapsed;
 }
 
 std::optional<QString> activityDisplayText(const QString &text, AgentActivityLabel label)

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct AgentRunRecord;
+class RunSummaryIndex;
 
 // Sorting an agent's streamed output into narration (what it says it is about to do), noise (tool
 // ids, echoed activity lines, patches and code) and final prose: which lines are which, the one-line
@@ -56,6 +57,25 @@ QString cleanedStreamedText(const QString &delta);
 // feeds, cut to 1199 characters and "…" past 1200; nothing when no line is left.
 std::optional<QString> narrativeDigest(const QString &text);
 
+// narrativeDigest of a text that grows at its end, worked out from what was added since the last
+// call: each complete line is read once, and once the digest is cut nothing more is read. A text
+// shorter than the last one starts over.
+class NarrativeDigestBuilder
+{
+public:
+    std::optional<QString> digest(const QString &text);
+
+private:
+    static constexpr qsizetype limit = 1200;
+    void addLine(QStringView line);
+
+    qsizetype m_seen = 0;
+    qsizetype m_lineStart = 0; // where the unfinished last line begins
+    QString m_complete; // the narration lines of the complete lines
+    qsizetype m_length = 0; // visible characters of m_complete
+    std::optional<QString> m_final; // set once the digest was cut
+};
+
 // The last sentence of the text with its white space collapsed, at most 180 characters (179 and
 // "…" when longer); empty for a blank text.
 QString latestSentence(const QString &text);
@@ -73,6 +93,14 @@ qsizetype suffixPrefixOverlap(const QString &a, const QString &b);
 // line, or without what the two share when they overlap by 24 characters or more). Takes the summary
 // by value so that a caller who moves it in has the new text appended in place.
 QString mergeAssistantSummary(const QString &incoming, QString existing);
+// The same with the summary's index at hand: the summary is searched through the index, and the
+// index follows the summary returned (it is rebuilt first when it does not follow `existing`).
+QString mergeAssistantSummary(const QString &incoming, QString existing, RunSummaryIndex &index);
+
+// MessageText::collapseRepeatedText of the summary, with the run of white space that ends the
+// summary put back after a non-empty result when keepTrailingWhitespace is set. When the index says
+// nothing can collapse the summary is not read again; the index follows the result.
+QString collapsedSummary(QString summary, RunSummaryIndex &index, bool keepTrailingWhitespace);
 
 // The activity line shown for a text under a label: the text itself when it already words the
 // activity ("searched for foo"), else the label's title; nothing for a blank text.

@@ -7,12 +7,17 @@
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/run_edit_tracker.h"
+#include "viewmodel/run_persistence_controller.h"
+#include "viewmodel/run_render_controller.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/settings_view_model.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
+#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
 #include "viewmodel/usage_view_model.h"
 
@@ -44,6 +49,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_startupController = std::make_unique<StartupController>(
         m_state, m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_authController, this);
 
+    m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
+    m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
+    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, this);
+    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
+        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
+
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
     });
@@ -52,6 +64,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 AppViewModel::~AppViewModel()
 {
     m_startupController->tearDown();
+}
+
+std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)
+{
+    return StreamEventBuffer::create(
+        runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
+            m_streamEventHandler->handleBatch(id, batch);
+        });
 }
 
 void AppViewModel::startUp()

@@ -19,7 +19,12 @@
 #include <memory>
 
 class AuthController;
+class RunEditTracker;
+class RunPersistenceController;
+class RunRenderController;
 class SettingsController;
+class StreamEventBuffer;
+class StreamEventHandler;
 class StartupController;
 class ThreadMetadataController;
 
@@ -69,6 +74,14 @@ public:
     ThreadMetadataController &threadMetadataController() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
     StartupController &startupController() { return *m_startupController; }
+    RunEditTracker &runEditTracker() { return *m_runEditTracker; }
+    RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
+    RunRenderController &runRenderController() { return *m_runRenderController; }
+    StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+
+    // A new event buffer for a run of this window: its batches reach the streaming-event handler on
+    // the GUI thread while the window lives.
+    std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
     WindowState m_state;
@@ -79,6 +92,10 @@ private:
     std::unique_ptr<ThreadMetadataController> m_threadMetadataController;
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<StartupController> m_startupController;
+    std::unique_ptr<RunEditTracker> m_runEditTracker;
+    std::unique_ptr<RunPersistenceController> m_runPersistenceController;
+    std::unique_ptr<RunRenderController> m_runRenderController;
+    std::unique_ptr<StreamEventHandler> m_streamEventHandler;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;

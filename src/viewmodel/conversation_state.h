@@ -64,6 +64,9 @@ struct ConversationState {
     // The visible conversation; observed: rebuilds planRunVisibilityCache after structural changes.
     Published<QList<ChatMessage>> messages;
     MessageMutationMode messageMutationMode = MessageMutationMode::Structural;
+    // Set only while an assignment of `messages` runs that replaced this one message in place (a
+    // run's card): a list model changes that row alone instead of resetting.
+    std::optional<QString> replacedMessageID;
     PlanRunVisibilityCache planRunVisibilityCache;
 
     Published<std::optional<QString>> loadingThreadID;

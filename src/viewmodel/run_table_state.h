@@ -1,10 +1,13 @@
 #pragma once
 
+#include "agents/claude/streaming_event.h"
 #include "model/agent_run_record.h"
 #include "model/ai_provider.h"
 #include "model/chat_execution_mode.h"
 #include "model/chat_message.h"
 #include "model/pending_sidebar_thread.h"
+#include "runs/run_narrative.h"
+#include "runs/summary_index.h"
 #include "viewmodel/published.h"
 #include "viewmodel/task_handle.h"
 
@@ -15,7 +18,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
+#include <memory>
 #include <optional>
+
+class StreamEventBuffer;
 
 // A run that continues an existing thread's conversation in a new agent session.
 struct PendingProviderHandoff {
@@ -47,18 +54,59 @@ struct FileTextSnapshot {
     bool operator==(const FileTextSnapshot &) const = default;
 };
 
-// Everything the window keeps about one run, removed in one place when the run's state is torn
-// down. The run orchestration fills in the members it needs.
+// Everything the window keeps about one run. The entry is made when the run starts and removed
+// as a whole when the run is cleaned up (the end of finishing or cancelling it); "teardown" below
+// is the streaming-state teardown (RunRenderController::clearStreamingState), which a clean-up runs
+// first and which resets its members while the entry stays until the clean-up removes it.
 struct Run {
     QUuid runID;
+
+    // Identity and linkage; removed with the entry.
     std::optional<QString> projectPath;
     std::optional<AIProvider> provider;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+    bool isSubagentRelay = false; // relays the user's message to a subagent of the parent session
+    // Until the run finishes (or the post-run refresh settles the handoff), or a cancel.
     std::optional<PendingProviderHandoff> pendingProviderHandoff;
     std::optional<QString> knownProviderHandoffSuccessorThreadID;
-    std::optional<AgentRunRecord> activeAgentRun;
+    // The run task; taken out first of all when the run finishes, cancelled and taken out by a cancel.
     TaskHandle sendTask;
-    TaskHandle pendingPersistenceTask; // the debounced save of the run record
+
+    // The live record and its messages.
+    std::optional<AgentRunRecord> activeAgentRun; // teardown
+    std::optional<QString> agentRunMessageID; // teardown: the message that shows the run's card
+    std::optional<QList<AgentTodoItem>> todoItems; // empty at start; replaced by to-do snapshots
+    std::optional<ChatMessage> optimisticUserMessage; // shown until the transcript holds it
+    QList<ChatMessage> optimisticSteerMessages; // steers into a running run, until the transcript holds them
+    std::optional<QString> pendingRunSessionID; // teardown: the session resumed, then the one reported
+    std::optional<QString> pendingAssistantMessageID; // teardown
+
+    // Streaming text state of the event handler, made on demand; all teardown (the narrative
+    // buffer and its live entry also at a narrative boundary, the reasoning at a reasoning reset).
+    std::optional<QString> pendingAssistantTextBuffer; // answer text since the last boundary
+    RunNarrative::NarrativeDigestBuilder pendingAssistantNarrative; // the live narrative entry's text of that buffer
+    std::optional<QString> pendingAssistantNarrativeLogEntryID;
+    std::optional<QString> pendingReasoningText; // the current thought
+    std::optional<QString> pendingReasoningLogEntryID;
+    std::optional<LiveReasoningCompaction> liveReasoningCompaction;
+    std::optional<QList<StagedNarrativeLine>> stagedNarrativeLines;
+    RunSummaryIndex finalSummaryIndex; // follows activeAgentRun->finalSummary; teardown
+
+    // Timing and the per-run tasks; all teardown.
+    std::optional<QDateTime> lastEventAt; // the heartbeat calls a run silent for 1.8 s "thinking"
+    std::optional<std::chrono::milliseconds> lastRenderAt; // monotonic; renders are 0.1 s apart
+    TaskHandle pendingRenderTask; // the one delayed render
+    TaskHandle pendingPersistenceTask; // the one delayed save of the record
+    // The run's event buffer; the run task reaches it through the run's bridge. Closed at teardown.
+    std::shared_ptr<StreamEventBuffer> eventBuffer;
+    std::optional<ClaudeCLIService::PermissionBridgeMode> permissionBridgeMode; // teardown
+
+    // Edit tracking: paths seen in the run's output (teardown); snapshots and path sets (with the entry).
+    QStringList observedFilePaths;
+    QSet<QString> observedFilePathSet;
+    QHash<QString, FileTextSnapshot> preEditFileSnapshots; // path -> content before the first edit
+    QSet<QString> pendingEditingPaths; // announced, not yet settled
+    QSet<QString> directEditCountedPaths; // counts came with an edit event
 };
 
 using RunTable = QHash<QUuid, Run>;
@@ -78,6 +126,8 @@ struct RunTableState {
     QHash<QUuid, QUuid> composingContextByPendingRun; // run -> context
     QHash<QUuid, PendingSidebarThread> pendingSidebarThreadByComposingContext;
 
+    // Runs whose output reported a usage limit; taken out when the finished run is checked for it.
     QSet<QUuid> usageLimitRunIDs;
+    // One heartbeat for all runs, alive while a record is running.
     TaskHandle agentRunHeartbeatTask;
 };

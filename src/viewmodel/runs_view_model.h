@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class RunCardModel;
 struct WindowState;
 
 // The window's runs as the views see them (vm.runs).
@@ -28,11 +30,18 @@ public:
     bool isAssistantGenerating() const;
     QStringList unseenCompletedThreadIDs() const;
 
+    // The card of the run shown by this message of the conversation: its log rows and values,
+    // kept current while the message stays in the conversation. Owned by this face.
+    Q_INVOKABLE RunCardModel *runCard(const QString &messageID);
+
 Q_SIGNALS:
     void activeThreadIDsChanged();
     void isAssistantGeneratingChanged();
     void unseenCompletedThreadIDsChanged();
 
 private:
+    void updateRunCards();
+
     WindowState &m_state;
+    QHash<QString, RunCardModel *> m_cards; // by message id
 };

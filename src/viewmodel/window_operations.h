@@ -1,12 +1,16 @@
 #pragma once
 
+#include "model/agent_approval_request.h"
 #include "model/ai_provider.h"
+#include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
 
 #include <QString>
+#include <QUuid>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // Operations one part of the view model calls on another part that is built on its own: the
 // caller sees only this slot, the owner fills it in when the AppViewModel wires its controllers.
@@ -25,6 +29,16 @@ struct WindowOperations {
     std::function<void()> tearDownRunState;
     // Run orchestration: close every per-run event buffer, dropping what is pending (teardown).
     std::function<void()> closeStreamingEventBuffers;
+    // Plan mode: a run asked plan questions / asked to leave plan mode with its plan.
+    std::function<void(const PlanUserInputRequest &request, const QUuid &runID)> handlePlanUserInputRequest;
+    std::function<void(const QUuid &runID)> handlePlanExitModeRequest;
+    // Codex routes: a run asks for an approval.
+    std::function<void(const AgentApprovalRequest &request, const QUuid &runID)> handleApprovalRequest;
+    // Provider handoff: a handoff run's new session continues its predecessor thread.
+    std::function<void(const QUuid &runID, const QString &sessionID)> linkProviderHandoffSuccessor;
+    // Source control: refresh git state after the delay (650 ms when none is given), replacing a
+    // pending refresh, while runs are active.
+    std::function<void(std::optional<std::chrono::milliseconds> delay)> scheduleDebouncedGitRefresh;
     // Transcript sync: stop every live and post-relay transcript watcher (teardown).
     std::function<void()> stopTranscriptWatchers;
     // Composer: empty the composer's text, attachments and selected skills, close its skill picker.

@@ -234,3 +234,46 @@ TEST_F(SignIn, TheModelListMergesTheConnectedRoutesAndKeepsTheSelectionInside)
     auth().selectFirstAlternativeModel(AIProvider::Claude);
     EXPECT_EQ(state().preferences.selectedModelID.get(), kimiModelCatalog().first().id);
 }
+
+// The login poll waits on the window's clock: the first check 2 s after the terminal opened, then
+// every 2 s until the CLI reports the login.
+TEST_F(SignIn, TheLoginPollChecksEveryTwoSecondsUntilSignedIn)
+{
+    class TerminalClaude final : public ClaudeCLIPort
+    {
+    public:
+        std::atomic_int checks = 0;
+        std::atomic_int signedInFrom = 2;
+        ClaudeCLIService::AuthCheckResult checkAuthentication() override
+        {
+            if (++checks >= signedInFrom)
+                return ClaudeAuth::Authenticated{};
+            return ClaudeAuth::Unauthenticated{ u"Not logged in."_s };
+        }
+        ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), {} }; }
+        std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+        std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
+    };
+    auto claude = std::make_shared<TerminalClaude>();
+    TestPorts terminalPorts;
+    terminalPorts.claude = claude;
+    AppViewModel window(terminalPorts.services());
+    window.authController().openClaudeLogin();
+    settleBackgroundWork();
+    EXPECT_TRUE(window.state().session.authStatusNote.get().startsWith(u"Terminal opened."_s));
+    EXPECT_EQ(claude->checks, 0);
+
+    terminalPorts.clock->advance(std::chrono::milliseconds(1999));
+    settleBackgroundWork();
+    EXPECT_EQ(claude->checks, 0);
+    terminalPorts.clock->advance(std::chrono::milliseconds(1));
+    settleBackgroundWork();
+    EXPECT_EQ(claude->checks, 1);
+    terminalPorts.clock->advance(std::chrono::seconds(2));
+    settleBackgroundWork();
+    // The second check finds the login; the interactive check that follows applies it.
+    EXPECT_EQ(claude->checks, 3);
+    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.state().session.authState.get()));
+    EXPECT_FALSE(window.state().session.authLoginPollingTask);
+    EXPECT_EQ(terminalPorts.clock->pendingTimerCount(), 0);
+}

@@ -275,3 +275,36 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     settleBackgroundWork();
     EXPECT_EQ(reloads, 0);
 }
+
+TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
+{
+    CountingWindow window;
+    int usageRequests = 0;
+    window.vm.operations().requestUsageRefresh = [&](bool includeCost, bool forceFresh) {
+        EXPECT_FALSE(includeCost);
+        EXPECT_FALSE(forceFresh);
+        ++usageRequests;
+    };
+    VirtualClock &clock = *window.ports.clock;
+    UsageState &usage = window.vm.state().usage;
+
+    usage.isRefreshingUsageData.set(true);
+    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Codex);
+    settleBackgroundWork();
+    EXPECT_EQ(window.ports.codex->statusChecks, 1);
+    clock.advance(1000ms);
+    EXPECT_EQ(usageRequests, 0);
+    usage.isRefreshingUsageData.set(false);
+    clock.advance(250ms);
+    EXPECT_EQ(usageRequests, 1);
+
+    // A refresh that never ends is waited for 40 times 0.25 s.
+    usage.isRefreshingUsageData.set(true);
+    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Claude);
+    clock.advance(9750ms);
+    EXPECT_EQ(usageRequests, 1);
+    clock.advance(250ms);
+    EXPECT_EQ(usageRequests, 2);
+    settleBackgroundWork();
+    EXPECT_EQ(window.ports.scriptedClaude().authChecks, 1) << "the quiet re-check of Claude";
+}

@@ -213,3 +213,14 @@ TEST_F(ThreadMetadata, GauntletFollowsLinkedContexts)
     metadata().setGauntletEnabled(false, u"thread:"_s);
     EXPECT_FALSE(state().metadata.threadMetadata.threads.contains(QString())) << "an empty thread id has no entry";
 }
+
+TEST(PendingPermissionTarget, AThreadNeverEqualsAComposingContext)
+{
+    const QUuid context = QUuid::createUuid();
+    const PendingPermissionTarget thread{ PendingPermissionTarget::Thread{ u"T"_s } };
+    QHash<PendingPermissionTarget, int> targets{ { thread, 1 },
+        { PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ context } }, 2 } };
+    EXPECT_EQ(targets.value(PendingPermissionTarget{ PendingPermissionTarget::Thread{ u"T"_s } }), 1);
+    EXPECT_EQ(targets.value(PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ context } }), 2);
+    EXPECT_NE(thread, PendingPermissionTarget{ PendingPermissionTarget::Thread{ u"U"_s } });
+}

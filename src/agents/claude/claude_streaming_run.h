@@ -44,6 +44,9 @@ struct AttemptResult {
     QString errorOutput;
     std::optional<QString> sessionID;
 
+    // The CLI finished the attempt: exit status 0 and no error result.
+    bool succeeded() const { return exitStatus == 0 && !reportedError; }
+
     bool operator==(const AttemptResult &) const = default;
 };
 

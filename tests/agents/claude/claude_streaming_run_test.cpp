@@ -139,7 +139,11 @@ TEST_P(StreamingRunRetries, RetriesWithTheFlagsTheCliTakes)
     EXPECT_TRUE(events[events.size() - 2].as<StreamingEvent::Completed>());
     ASSERT_TRUE(events.last().as<StreamingEvent::ResultText>());
     EXPECT_EQ(events.last().as<StreamingEvent::ResultText>()->text, answer);
-    EXPECT_FALSE(log.has<StreamingEvent::Failed>());
+    // An attempt that ended in an error result said so; the one that answered did not.
+    const auto lastAttempt = std::find_if(events.crbegin(), events.crend(),
+        [](const StreamingEvent &event) { return event.as<StreamingEvent::Command>(); });
+    EXPECT_TRUE(std::none_of(
+        events.crbegin(), lastAttempt, [](const StreamingEvent &event) { return event.as<StreamingEvent::Failed>(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Claude, StreamingRunRetries,

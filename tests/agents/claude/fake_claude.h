@@ -28,8 +28,8 @@ public:
         RejectsStreamJson, // --output-format stream-json unsupported
         RejectsBridge, // the bridge's MCP server cannot be started: no output at all
         RejectsBridgeAndPartialMessages,
-        ThinkingSignatureOnResume, // exits 0 but complains about the resumed session's reasoning
-        NotLoggedIn, // exits 0 with a result that says so
+        ThinkingSignatureOnResume, // a resumed session fails on the reasoning of its earlier turns
+        NotLoggedIn, // an error result that says so
         ExitsWithStatus2, // no output
         HelpFails, // `--help` exits 1
         PromptToolUnknown, // `--permission-prompt-tool ... --version` is an unknown option

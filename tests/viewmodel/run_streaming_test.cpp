@@ -1,0 +1,168 @@
+// The streaming-event handler, the run-record saves and the render throttle of one window, in
+// virtual time.
+
+#include "item_model_tester.h"
+#include "run_test_support.h"
+#include "storage/agent_run_store.h"
+#include "viewmodel/run_card_model.h"
+#include "viewmodel/runs_view_model.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using ClaudeCLIService::StreamingEvent;
+
+namespace {
+
+struct StoreWindow {
+    TestPorts ports;
+    QString folder = TestEnvironment::scratchHome() + u"/agent-runs"_s;
+    std::shared_ptr<AgentRunStore> store = std::make_shared<AgentRunStore>(folder);
+    std::unique_ptr<AppViewModel> vm;
+
+    StoreWindow()
+    {
+        Services services = ports.services();
+        services.agentRunStore = store;
+        vm = std::make_unique<AppViewModel>(services);
+    }
+
+    QList<AgentRunRecord> stored(const QString &key) { return store->loadRuns(key).result(); }
+    bool fileExists(const QString &key) { return QFileInfo::exists(folder + u'/' + key + u".json"_s); }
+};
+
+} // namespace
+
+TEST(RunPersistence, TenQuickEventsMakeOneSaveOfTheLastState)
+{
+    StoreWindow w;
+    StreamingRun run;
+    const QString session = u"5d7c1e2a-0000-4000-8000-000000000001"_s;
+    run.start(*w.vm, session);
+    for (int i = 1; i <= 10; ++i) {
+        run.handle(*w.vm, StreamingEvent::StdoutLine{ u"line %1"_s.arg(i) });
+        w.ports.clock->advance(30ms);
+    }
+    w.ports.clock->advance(349ms); // 0.649 s after the first event
+    EXPECT_TRUE(w.stored(session).isEmpty());
+    w.ports.clock->advance(1ms);
+    const QList<AgentRunRecord> saved = w.stored(session);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().logEntries.last().text, u"line 10"_s) << "the save holds the tenth state";
+
+    QFile::remove(w.folder + u'/' + session + u".json"_s);
+    w.ports.clock->advance(5s);
+    w.store->loadRuns(session).waitForFinished();
+    EXPECT_FALSE(w.fileExists(session)) << "one save, not one per event";
+}
+
+TEST(RunPersistence, SessionIDSavesAtOnceAndKeysAreChecked)
+{
+    StoreWindow w;
+    StreamingRun run;
+    run.start(*w.vm);
+    run.handle(*w.vm, StreamingEvent::StdoutLine{ u"before the session"_s });
+    w.ports.clock->advance(1s);
+    EXPECT_TRUE(QDir(w.folder).isEmpty()) << "no session id, no save";
+
+    const QString session = u"0b9f3c7e-1111-4222-8333-444455556666"_s;
+    run.handle(*w.vm, StreamingEvent::SessionID{ session });
+    EXPECT_EQ(w.stored(session).size(), 1) << "saved without waiting";
+
+    StreamingRun hostile;
+    hostile.start(*w.vm);
+    hostile.handle(*w.vm, StreamingEvent::SessionID{ u"../../escape"_s });
+    hostile.handle(*w.vm, StreamingEvent::StdoutLine{ u"more"_s });
+    w.ports.clock->advance(1s);
+    w.store->loadRuns(session).waitForFinished();
+    EXPECT_EQ(QDir(w.folder).entryList(QDir::Files), QStringList{ session + u".json"_s });
+    EXPECT_FALSE(QFileInfo::exists(TestEnvironment::scratchHome() + u"/escape.json"_s));
+}
+
+TEST(RunPersistence, TeardownCancelsThePendingSave)
+{
+    StoreWindow w;
+    StreamingRun run;
+    const QString session = u"7a7a7a7a-0000-4000-8000-000000000002"_s;
+    run.start(*w.vm, session);
+    run.handle(*w.vm, StreamingEvent::StdoutLine{ u"change"_s });
+    w.ports.clock->advance(300ms);
+    w.vm->runRenderController().clearAgentRunStreamingState(run.runID);
+    w.ports.clock->advance(1s);
+    EXPECT_TRUE(w.stored(session).isEmpty());
+}
+
+// A thousand events a second for three seconds: the card is redrawn at most every 0.1 s, always in
+// place, and its log model changes by rows.
+TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
+{
+    TestPorts ports;
+    AppViewModel vm(ports.services());
+    StreamingRun run;
+    run.start(vm);
+    RunCardModel *card = vm.runs()->runCard(run.messageID);
+    ASSERT_NE(card, nullptr);
+    ItemModelTester tester(card);
+    QSignalSpy resets(card, &QAbstractItemModel::modelReset);
+
+    int assignments = 0;
+    int inPlace = 0;
+    vm.state().conversation.messages.addListener([&] {
+        ++assignments;
+        if (vm.state().conversation.replacedMessageID == run.messageID)
+            ++inPlace;
+    });
+    for (int i = 0; i < 3000; ++i) {
+        run.handle(vm,
+            i % 10 == 0 ? StreamingEvent::Value(StreamingEvent::StdoutLine{ u"step %1"_s.arg(i) })
+                        : StreamingEvent::Value(StreamingEvent::AssistantDelta{ u"word "_s }));
+        ports.clock->advance(1ms);
+    }
+    ports.clock->advance(1s);
+    EXPECT_GT(assignments, 25);
+    EXPECT_LE(assignments, 31);
+    EXPECT_EQ(inPlace, assignments) << "every redraw replaced the card's own row";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(card->rowCount(), run.record(vm).logEntries.size());
+    EXPECT_EQ(card->finalText(), run.record(vm).finalSummary);
+}
+
+TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
+{
+    TestPorts ports;
+    AppViewModel vm(ports.services());
+    StreamingRun run;
+    run.start(vm);
+    vm.runRenderController().startAgentRunHeartbeatIfNeeded();
+    int assignments = 0;
+    vm.state().conversation.messages.addListener([&] { ++assignments; });
+
+    run.handle(vm, StreamingEvent::Command{ u"make test"_s });
+    EXPECT_EQ(assignments, 1) << "the first event after a quiet period draws at once";
+    ports.clock->advance(30ms);
+    run.handle(vm, StreamingEvent::StdoutLine{ u"ok"_s });
+    EXPECT_EQ(assignments, 1);
+    ports.clock->advance(69ms);
+    EXPECT_EQ(assignments, 1);
+    ports.clock->advance(1ms);
+    EXPECT_EQ(assignments, 2) << "one delayed render at the end of the interval";
+    run.handle(vm, StreamingEvent::StdoutLine{ u"more"_s });
+    run.handle(vm, StreamingEvent::AssistantMessageID{ u"msg_01"_s });
+    EXPECT_EQ(assignments, 3) << "a forced event draws at once and takes the delayed render's place";
+    ports.clock->advance(200ms);
+    EXPECT_EQ(assignments, 3);
+    EXPECT_EQ(run.record(vm).currentActivity, AgentActivityLabel::Running);
+
+    ports.clock->advance(2200ms);
+    EXPECT_EQ(run.record(vm).currentActivity, AgentActivityLabel::Thinking) << "silent for 1.8 s";
+    EXPECT_EQ(vm.state().conversation.messages.get().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
+
+    vm.runRenderController().clearAgentRunStreamingState(run.runID);
+    EXPECT_FALSE(vm.state().runs.agentRunHeartbeatTask) << "no running record left";
+    run.handle(vm, StreamingEvent::StdoutLine{ u"after teardown"_s });
+    EXPECT_FALSE(vm.state().runs.runs[run.runID].activeAgentRun);
+}

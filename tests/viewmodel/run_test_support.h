@@ -1,0 +1,59 @@
+#pragma once
+
+// A window with one streaming run in its run table and the run's card on screen, for the tests of
+// the streaming-event handler, the render throttle and the run-record saves.
+
+#include "test_window.h"
+#include "viewmodel/run_render_controller.h"
+#include "viewmodel/stream_event_handler.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+inline QString upperID(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+struct StreamingRun {
+    QUuid runID = QUuid::createUuid();
+    QString messageID = upperID(QUuid::createUuid());
+
+    // Adds the run's entry with a running record and shows its card after a user message.
+    void start(AppViewModel &vm, std::optional<QString> sessionID = std::nullopt,
+        AIProvider provider = AIProvider::Claude, std::optional<QString> projectPath = std::nullopt)
+    {
+        AgentRunRecord record;
+        record.id = record.runID = upperID(runID);
+        record.messageID = messageID;
+        record.status = AgentRunStatus::Running;
+        record.startedAt = vm.services().clock->now();
+        record.sessionID = sessionID;
+        record.modelProvider = provider;
+        Run run;
+        run.runID = runID;
+        run.provider = provider;
+        run.projectPath = projectPath;
+        run.activeAgentRun = record;
+        run.agentRunMessageID = messageID;
+        run.todoItems = QList<AgentTodoItem>();
+        vm.state().runs.runs.insert(runID, run);
+
+        ChatMessage user;
+        user.id = upperID(QUuid::createUuid());
+        user.role = ChatMessage::Role::User;
+        user.text = u"Please do it."_s;
+        ChatMessage card;
+        card.id = messageID;
+        card.displayKind = ChatMessage::AgentRun{ record };
+        vm.state().conversation.messages.set({ user, card });
+    }
+
+    const AgentRunRecord &record(AppViewModel &vm) const { return *vm.state().runs.runs[runID].activeAgentRun; }
+
+    void handle(AppViewModel &vm, ClaudeCLIService::StreamingEvent::Value event) const
+    {
+        vm.streamEventHandler().handleStreamingEvent(runID, { std::move(event) }, std::nullopt);
+    }
+};

@@ -1,0 +1,144 @@
+// The real, pinned claude CLI's recorded streams, replayed through a window's event buffer and
+// streaming-event handler, give the run record that the transcript reader rebuilds from the same
+// session.
+
+#include "agents/claude/detail/stream_json_parser.h"
+#include "corpus_fixture.h"
+#include "run_test_support.h"
+#include "runs/run_narrative.h"
+#include "storage/thread_listing.h"
+#include "storage/thread_message_loader.h"
+#include "viewmodel/stream_event_buffer.h"
+#include "wait_until.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace ClaudeCLIService;
+
+namespace {
+
+// Feeds the stream's lines through the parser on a thread of its own, as the run's output reader
+// does, into the run's event buffer; returns once the GUI thread has applied the last batch.
+void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
+{
+    const std::shared_ptr<StreamEventBuffer> buffer = vm.makeStreamEventBuffer(run.runID);
+    const QByteArray output = TestEnvironment::readFixture(fixture);
+    std::thread reader([&] {
+        AttemptCapture capture;
+        const EventHandler onEvent = [&](const StreamingEvent &event) { buffer->enqueue(event); };
+        for (const QByteArray &line : output.split('\n'))
+            parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, onEvent, capture, run.runID);
+        buffer->enqueue({ StreamingEvent::Completed{ 0 } });
+    });
+    reader.join();
+    bool finished = false;
+    buffer->finish([&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+}
+
+QSet<AgentRunLogKind> kinds(const AgentRunRecord &record)
+{
+    QSet<AgentRunLogKind> kinds;
+    for (const AgentRunLogEntry &entry : record.logEntries)
+        kinds.insert(entry.kind);
+    return kinds;
+}
+
+struct CorpusCase {
+    const char *name;
+    const char *sessionID;
+    const char *stream;
+};
+
+class CorpusReplay : public testing::TestWithParam<CorpusCase>
+{
+};
+
+} // namespace
+
+TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
+{
+    copyCorpusToHome();
+    const QString sessionID = QString::fromLatin1(GetParam().sessionID);
+    const QList<ClaudeThreadFolder> folders = ClaudeStorageService::loadThreadSummaries();
+    const ClaudeThreadSummary &thread = corpusThread(folders, sessionID);
+    const ThreadMessagesLoadResult loaded
+        = ClaudeStorageService::loadThreadMessages(thread, ClaudeStorageService::ThreadMessageLoadOptions::complete());
+    ASSERT_EQ(loaded.transcriptRunRecords.size(), 1);
+    const AgentRunRecord &fromTranscript = loaded.transcriptRunRecords.first();
+
+    TestPorts ports;
+    AppViewModel vm(ports.services());
+    StreamingRun run;
+    run.start(vm, std::nullopt, AIProvider::Claude, thread.projectPath);
+    replay(vm, run, u"corpus/streams/"_s + QString::fromLatin1(GetParam().stream));
+    const AgentRunRecord &streamed = run.record(vm);
+
+    EXPECT_EQ(streamed.sessionID, sessionID);
+    EXPECT_EQ(streamed.finalSummary, fromTranscript.finalSummary);
+    // The same files; the live counts add up the run's edits one by one, the transcript's compare
+    // the file's versions.
+    ASSERT_EQ(streamed.editedFiles.size(), fromTranscript.editedFiles.size());
+    for (qsizetype i = 0; i < streamed.editedFiles.size(); ++i)
+        EXPECT_EQ(streamed.editedFiles[i].path, fromTranscript.editedFiles[i].path);
+    EXPECT_TRUE(kinds(streamed).contains(kinds(fromTranscript)))
+        << "streamed " << kinds(streamed).size() << " kinds, transcript " << kinds(fromTranscript).size();
+    EXPECT_EQ(vm.state().conversation.messages.get().last().text, streamed.finalSummary) << "the card shows it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Claude, CorpusReplay,
+    testing::Values(CorpusCase{ "WriteThenEdit", "b7c61f0b-a763-4625-acbb-28fab92e3d90", "claude-write-edit.jsonl" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The golden streams of the parser's own tests: the record ends with the answer the CLI reported as
+// its result, and the edits the stream reported with their counts.
+class RecordedStreamReplay : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(RecordedStreamReplay, EndsWithTheResultAndTheEdits)
+{
+    const QString fixture = u"claude-stream/"_s + QString::fromLatin1(GetParam());
+    AttemptCapture capture;
+    QList<AgentRunEditedFile> edits; // one per file, the counts of its edits added up
+    const EventHandler collect = [&](const StreamingEvent &event) {
+        const auto *edited = event.as<StreamingEvent::FileEdited>();
+        if (!edited)
+            return;
+        for (AgentRunEditedFile &file : edits) {
+            if (file.path == edited->edit.path) {
+                file.additions += edited->edit.additions;
+                file.deletions += edited->edit.deletions;
+                return;
+            }
+        }
+        edits.append({ edited->edit.path, edited->edit.additions, edited->edit.deletions });
+    };
+    for (const QByteArray &line : TestEnvironment::readFixture(fixture).split('\n'))
+        parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, collect, capture, QUuid());
+
+    TestPorts ports;
+    AppViewModel vm(ports.services());
+    StreamingRun run;
+    run.start(vm);
+    replay(vm, run, fixture);
+    const AgentRunRecord &record = run.record(vm);
+    // What the summary keeps of the result: an echo of an activity ("Edited notes.txt.") is not prose.
+    EXPECT_EQ(record.finalSummary, RunNarrative::narrationText(capture.resultText()));
+    EXPECT_EQ(record.editedFiles, edits);
+    EXPECT_EQ(record.currentActivity, AgentActivityLabel::Summarizing);
+    EXPECT_FALSE(record.logEntries.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Claude, RecordedStreamReplay,
+    testing::Values("text.jsonl", "partial-messages.jsonl", "write-round-trip.jsonl", "edit-round-trip.jsonl",
+        "api-retry-error.jsonl", "background-task.jsonl"),
+    [](const auto &info) {
+        std::string name = info.param;
+        std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+        return name;
+    });
