@@ -69,6 +69,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
         *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
+    m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
     m_operations.selectThread
         = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
