@@ -4,10 +4,13 @@
 #include "usage/usage_statistics.h"
 #include "viewmodel/auth_controller.h"
 #include "viewmodel/composer_view_model.h"
+#include "viewmodel/composing_context_controller.h"
 #include "viewmodel/conversation_context.h"
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/follow_up_controller.h"
 #include "viewmodel/git_view_model.h"
+#include "viewmodel/message_cache_controller.h"
+#include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
 #include "viewmodel/permission_request_controller.h"
 #include "viewmodel/plan_request_controller.h"
@@ -15,9 +18,12 @@
 #include "viewmodel/run_persistence_controller.h"
 #include "viewmodel/run_render_controller.h"
 #include "viewmodel/runs_view_model.h"
+#include "viewmodel/selection_controller.h"
+#include "viewmodel/session_list_loader.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/settings_view_model.h"
+#include "viewmodel/sidebar_controller.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
 #include "viewmodel/stream_event_buffer.h"
@@ -53,6 +59,25 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_startupController = std::make_unique<StartupController>(
         m_state, m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_authController, this);
 
+    // The thread list, selection and message cache.
+    m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
+    m_messageCacheController = std::make_unique<MessageCacheController>(
+        m_state, m_services, *m_threadMetadataController, *m_messageViews, this);
+    m_composingContextController = std::make_unique<ComposingContextController>(
+        m_state, m_operations, *m_threadMetadataController, *m_messageCacheController, *m_messageViews);
+    m_selectionController = std::make_unique<SelectionController>(m_state, m_services, m_operations,
+        *m_settingsController, *m_threadMetadataController, *m_messageCacheController, *m_messageViews,
+        *m_composingContextController, this);
+    m_sidebarController = std::make_unique<SidebarController>(
+        m_state, m_services, m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
+        *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
+    m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
+    m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
+    m_operations.selectThread
+        = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
+    m_operations.startNewThread
+        = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, this);
@@ -60,13 +85,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
 
-    m_conversationContext = std::make_unique<ConversationContext>(m_state);
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_followUpController
         = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
     m_permissionRequestController = std::make_unique<PermissionRequestController>(
         m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, m_services, m_operations,
-        *m_conversationContext, *m_followUpController, *m_settingsController, *m_runRenderController, this);
+    m_planRequestController
+        = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
+            *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
 

@@ -1,12 +1,12 @@
 #include "viewmodel/conversation_context.h"
 
 #include "model/message_text.h"
+#include "viewmodel/message_views.h"
 #include "viewmodel/window_state.h"
 
-#include <QSet>
-
-ConversationContext::ConversationContext(const WindowState &state)
+ConversationContext::ConversationContext(const WindowState &state, const MessageViews &views)
     : m_state(state)
+    , m_views(views)
 { }
 
 std::optional<PendingPermissionTarget> ConversationContext::currentPermissionTarget() const
@@ -71,18 +71,7 @@ std::optional<QString> ConversationContext::projectPathForPermissionTarget(const
 
 std::optional<QUuid> ConversationContext::runIDForThread(const QString &threadID) const
 {
-    QSet<QString> visited;
-    QString id = threadID.trimmed();
-    while (!id.isEmpty() && !visited.contains(id)) {
-        if (const auto run = m_state.runs.threadRunMap.constFind(id); run != m_state.runs.threadRunMap.cend())
-            return *run;
-        visited.insert(id);
-        const auto entry = m_state.metadata.threadMetadata.threads.constFind(id);
-        if (entry == m_state.metadata.threadMetadata.threads.cend())
-            break;
-        id = entry->predecessorThreadID.value_or(QString()).trimmed();
-    }
-    return std::nullopt;
+    return m_views.runIDForThread(threadID);
 }
 
 std::optional<QUuid> ConversationContext::pendingRunIDForActiveComposingContext() const

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class MessageViews;
 struct WindowState;
 
 // Which conversation, run, session and folder things belong to: the conversation on screen, the
@@ -16,7 +17,7 @@ struct WindowState;
 class ConversationContext
 {
 public:
-    explicit ConversationContext(const WindowState &state);
+    ConversationContext(const WindowState &state, const MessageViews &views);
 
     // The conversation on screen: the new chat being composed (none without a context id; it never
     // falls back to a thread), else the selected thread.
@@ -45,4 +46,5 @@ public:
 
 private:
     const WindowState &m_state;
+    const MessageViews &m_views;
 };

@@ -9,6 +9,7 @@
 #include "viewmodel/background_job.h"
 #include "viewmodel/conversation_context.h"
 #include "viewmodel/follow_up_controller.h"
+#include "viewmodel/message_cache_controller.h"
 #include "viewmodel/run_render_controller.h"
 #include "viewmodel/services.h"
 #include "viewmodel/settings_controller.h"
@@ -51,7 +52,7 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 PlanRequestController::PlanRequestController(WindowState &state, const Services &services, WindowOperations &operations,
     const ConversationContext &context, FollowUpController &followUps, SettingsController &settings,
-    RunRenderController &render, QObject *window)
+    RunRenderController &render, MessageCacheController &messageCache, QObject *window)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
@@ -59,6 +60,7 @@ PlanRequestController::PlanRequestController(WindowState &state, const Services 
     , m_followUps(followUps)
     , m_settings(settings)
     , m_render(render)
+    , m_messageCache(messageCache)
     , m_window(window)
 { }
 
@@ -546,7 +548,7 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
         return;
     QList<ChatMessage> cached = m_state.messageCache.cachedMessagesByThreadID.value(threadID);
     cached.removeIf(hidden);
-    WindowOperations::call(m_operations.updateCachedThreadMessages, threadID, cached, false);
+    m_messageCache.updateCachedThreadMessages(threadID, cached, false);
 }
 
 void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &request, const QString &answer,
@@ -633,5 +635,5 @@ void PlanRequestController::addOptimisticPlanInputMessage(
         appendOnScreen();
     QList<ChatMessage> cached = m_state.messageCache.cachedMessagesByThreadID.value(threadID);
     if (appendTo(cached, sameUserText))
-        WindowOperations::call(m_operations.updateCachedThreadMessages, threadID, cached, false);
+        m_messageCache.updateCachedThreadMessages(threadID, cached, false);
 }

@@ -16,6 +16,7 @@
 
 class ConversationContext;
 class FollowUpController;
+class MessageCacheController;
 class QObject;
 class RunRenderController;
 class SettingsController;
@@ -39,7 +40,7 @@ class PlanRequestController
 public:
     PlanRequestController(WindowState &state, const Services &services, WindowOperations &operations,
         const ConversationContext &context, FollowUpController &followUps, SettingsController &settings,
-        RunRenderController &render, QObject *window);
+        RunRenderController &render, MessageCacheController &messageCache, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
@@ -110,5 +111,6 @@ private:
     FollowUpController &m_followUps;
     SettingsController &m_settings;
     RunRenderController &m_render;
+    MessageCacheController &m_messageCache;
     QObject *m_window;
 };

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "model/agent_approval_request.h"
+#include "model/agent_run_record.h"
 #include "model/ai_provider.h"
 #include "model/chat_message.h"
+#include "model/claude_thread_summary.h"
 #include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
 #include "model/tool_permission_mode.h"
 #include "viewmodel/follow_up.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -47,15 +50,10 @@ struct WindowOperations {
     std::function<void(const QUuid &runID)> dropRunPermissionRequests;
     // Requests: set isAssistantGenerating from whether any run is active.
     std::function<void()> updateIsAssistantGenerating;
-    // Run orchestration: drop permission requests the loaded transcript has answered.
-    std::function<void()> reconcilePendingPermissionRequests;
     // Run orchestration: send a message of the window.
     std::function<void(const SendMessageRequest &request)> sendMessage;
     // Run orchestration: stop a run; a quiet cancel leaves no trace (a new send replaces the run).
     std::function<void(const QUuid &runID, bool quietly)> cancelRun;
-    // Message cache: store a thread's off-screen messages (full: the whole history).
-    std::function<void(const QString &threadID, const QList<ChatMessage> &messages, bool full)>
-        updateCachedThreadMessages;
     // Provider handoff: a handoff run's new session continues its predecessor thread.
     std::function<void(const QUuid &runID, const QString &sessionID)> linkProviderHandoffSuccessor;
     // Source control: refresh git state after the delay (650 ms when none is given), replacing a
@@ -73,6 +71,38 @@ struct WindowOperations {
         presentProviderAuthChallenge;
     // Source control: drop the per-run diff references when nothing runs.
     std::function<void()> resetRunDiffRefsIfIdle;
+
+    // Thread list: make a thread (or, with none, nothing) the selected one and show it.
+    std::function<void(const std::optional<QString> &threadID)> selectThread;
+    // Composing contexts: open a new chat in a project folder.
+    std::function<void(const QString &projectPath)> startNewThread;
+    // Run orchestration: straighten the hand-off chains of the listed threads in the thread
+    // metadata; the ids of the threads whose chain changed (empty when nothing changed).
+    std::function<QSet<QString>(const QList<ClaudeThreadFolder> &folders)> absorbHandoffPredecessors;
+    // Title generation: start titles for the listed threads that have none.
+    std::function<void(const QList<ClaudeThreadFolder> &folders)> generateThreadTitles;
+    // Run orchestration: carry out a send that waited for its thread to load.
+    std::function<void(const QString &threadID)> performDeferredThreadSend;
+    // Run orchestration: save a run's record now (immediate) or after the usual delay.
+    std::function<void(const QUuid &runID, bool immediate)> scheduleAgentRunPersistence;
+    // Run orchestration: what a run of a thread shows that its transcript does not hold yet (the
+    // optimistic user message, the live run card, queued steer messages), laid over `messages`.
+    // Empty slot: only the run's live record is applied.
+    std::function<QList<ChatMessage>(const QList<ChatMessage> &messages, const QUuid &runID, const QString &threadID)>
+        overlayRunMessages;
+    // Run orchestration: after a load of a thread with a run showed the transcript, the optimistic
+    // user message is matched with the transcript's (or appended) and the live card applied to
+    // the visible messages. Empty slot: only the run's live record is applied.
+    std::function<void(const QUuid &runID, const QString &threadID)> reconcileLoadedRunMessages;
+    // Run orchestration: drop permission requests the loaded transcript has answered.
+    std::function<void()> reconcilePendingPermissionRequests;
+    // Source control: refresh the git panel; restore the per-run diffs of loaded run records.
+    std::function<void()> refreshGitState;
+    std::function<void(const QList<AgentRunRecord> &records, const QString &projectPath)> hydrateSnapshotDiffs;
+    // Composer: its text, and a write of it by the view model itself that closes the skill picker
+    // (not typing).
+    std::function<QString()> composerText;
+    std::function<void(const QString &text)> setComposerTextProgrammatically;
 
     // Calls the slot when it is filled; does nothing otherwise.
     template <typename F, typename... Args> static void call(const F &slot, Args &&...args)

@@ -211,9 +211,7 @@ TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
 {
     RequestWindow w;
-    QHash<QString, QList<ChatMessage>> cached;
-    w.vm.operations().updateCachedThreadMessages
-        = [&](const QString &threadID, const QList<ChatMessage> &messages, bool) { cached[threadID] = messages; };
+    const QHash<QString, QList<ChatMessage>> &cached = w.state().messageCache.cachedMessagesByThreadID;
     w.show(u"T1"_s);
     const QUuid run = finishedPlanRun(w, u"T1"_s, std::nullopt);
     w.plans().presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
@@ -238,6 +236,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     EXPECT_EQ(shown.role, ChatMessage::Role::User);
     EXPECT_EQ(shown.text, u"Use   a queue instead"_s);
     EXPECT_EQ(cached.value(u"T1"_s).size(), 1) << "a thread never loaded gets a list of just that message";
+    EXPECT_FALSE(w.state().messageCache.cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
     EXPECT_EQ(w.state().requests.optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
 }
 
@@ -268,9 +267,6 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
         card("ordinary", AgentRunStatus::Completed, "Done.", 10),
     });
     w.state().messageCache.cachedMessagesByThreadID.insert(u"T1"_s, w.state().conversation.messages.get());
-    QList<ChatMessage> cached;
-    w.vm.operations().updateCachedThreadMessages
-        = [&](const QString &, const QList<ChatMessage> &messages, bool) { cached = messages; };
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.plans().handlePlanUserInputRequest(scopeQuestion(), run);
@@ -281,5 +277,5 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
     for (const ChatMessage &message : w.state().conversation.messages.get())
         shown.append(message.id);
     EXPECT_EQ(shown, (QStringList{ u"before"_s, u"running"_s, u"ordinary"_s }));
-    EXPECT_EQ(cached.size(), 3);
+    EXPECT_EQ(w.state().messageCache.cachedMessagesByThreadID.value(u"T1"_s).size(), 3);
 }
