@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
             "\"Explorer\", status: \"completed\", summary: \"Found it\", durationText: \"59s\" }) }" },
         ViewCase{ "RunCard", "RunCard { width: 900; columnWidth: 700; viewModel: vm; messageId: \"none\" }" },
         ViewCase{ "ScrollToLatestButton", "ScrollToLatestButton { shown: true }" },
+        ViewCase{ "ComposerSlot", "ComposerSlot { width: 700; viewModel: vm }" },
+        ViewCase{ "PermissionPrompt", "PermissionPrompt { width: 700; viewModel: vm }" },
+        ViewCase{ "PlanQuestionCard", "PlanQuestionCard { width: 700; viewModel: vm }" },
         ViewCase{ "PermissionEditPreview",
             "PermissionEditPreview { width: 600; requestID: \"r\"; preview: ({ files: 1, additions: 2, deletions: 1, "
             "items: [{ id: \"f\", path: \"/a/b.txt\", originalPath: \"/a/c.txt\", kind: \"renamed\", additions: 2, "

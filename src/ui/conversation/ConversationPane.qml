@@ -23,6 +23,7 @@ Item {
         objectName: "conversationPaneState"
         isComposingNewThread: root.viewModel.conversation.isComposingNewThread
         messageCount: root.viewModel.conversation.messages.count
+        hasActiveRunInCurrentContext: root.viewModel.requests.hasActiveRunInCurrentContext
         isSelectedThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
     }
 
@@ -80,14 +81,14 @@ Item {
         anchors.bottomMargin: 10
         width: Math.min(root.chatContentMaxWidth, root.width - 24)
         height: slot.implicitHeight
-        onHeightChanged: state.handleComposerAreaHeightChange(height, true)
+        onHeightChanged: state.handleComposerAreaHeightChange(height, slot.composer.isBare)
 
-        // The composer's place.
-        Item {
+        ComposerSlot {
             id: slot
 
             objectName: "composerSlot"
             anchors.fill: parent
+            viewModel: root.viewModel
         }
 
         ScrollToLatestButton {
