@@ -23,11 +23,13 @@ Item {
         anchors.fill: parent
         active: root.showsPane
 
+        // qmllint disable unqualified
         sourceComponent: ConversationPane {
             objectName: "conversationPane"
             viewModel: root.viewModel
             stageEpoch: root.stageEpoch
             continuesStartupStage: root.continuesStartupStage
         }
+        // qmllint enable unqualified
     }
 }

@@ -27,8 +27,16 @@ FocusScope {
     }
 
     implicitHeight: showsPlanQuestion ? planCard.implicitHeight : (showsPermissionPrompt ? permissionCard.implicitHeight : composer.implicitHeight)
-    onShowsPlanQuestionChanged: Qt.callLater(moveFocusToPrompt)
-    onShowsPermissionPromptChanged: Qt.callLater(moveFocusToPrompt)
+    onShowsPlanQuestionChanged: focusMove.restart()
+    onShowsPermissionPromptChanged: focusMove.restart()
+
+    // Moves the focus once the swap has been laid out.
+    Timer {
+        id: focusMove
+
+        interval: 0
+        onTriggered: root.moveFocusToPrompt()
+    }
 
     // The composer's own place; the composer fills it.
     Item {

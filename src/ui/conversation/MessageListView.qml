@@ -133,6 +133,9 @@ Item {
             onFinished: list.holdBottom()
         }
 
+        // Qt 6.4 cannot make a bound component as a ListView's header, footer or delegate, so these
+        // are unbound and reach the view's ids by name.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
 
@@ -225,5 +228,6 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }
