@@ -65,6 +65,7 @@ Services benchServices(std::shared_ptr<TranscriptStoragePort> transcripts)
 {
     Services services = Services::production();
     services.transcripts = std::move(transcripts);
+    services.threadTitles = nullptr; // no title commands during the measurements
     return services;
 }
 
@@ -200,11 +201,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
         return 1;
     }
-    // Each benchmark reads its own corpus as the user's home.
-    BenchCorpus::useCorpus(g_large);
-    benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "Selection.*");
-    BenchCorpus::useCorpus(g_many);
-    benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "SessionList.*");
+    // Each benchmark reads its own corpus as the user's home; --benchmark_filter picks either.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const auto wanted = [&](const std::string &prefix) {
+        return filter.empty() || filter == "." || filter == "all" || prefix.starts_with(filter)
+            || filter.starts_with(prefix);
+    };
+    if (wanted("Selection")) {
+        BenchCorpus::useCorpus(g_large);
+        benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "Selection.*");
+    }
+    if (wanted("SessionList")) {
+        BenchCorpus::useCorpus(g_many);
+        benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "SessionList.*");
+    }
     benchmark::Shutdown();
     return 0;
 }
