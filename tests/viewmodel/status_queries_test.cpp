@@ -37,7 +37,7 @@ protected:
     QUuid startPendingRun(const QUuid &context, std::optional<AIProvider> provider, AgentRunRecord record = {})
     {
         const QUuid runID = QUuid::createUuid();
-        Run run;
+        ::Run run;
         run.runID = runID;
         run.provider = provider;
         record.status = AgentRunStatus::Running;

@@ -26,7 +26,7 @@ protected:
     {
         const QUuid runID = QUuid::createUuid();
         RunTableState &runs = window.state().runs;
-        Run run;
+        ::Run run;
         run.runID = runID;
         AgentRunRecord record;
         record.runID = runID.toString(QUuid::WithoutBraces).toUpper();
