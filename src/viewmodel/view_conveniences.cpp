@@ -18,11 +18,11 @@
 #include <QImage>
 #include <QImageReader>
 
-CORVANE_LOGGING_CATEGORY(lcCorvaneAttachment, "CorvaneAttachment", "CORVANE_VIEWMODEL_DEBUG")
-
 using namespace Qt::StringLiterals;
 
 namespace {
+
+CORVANE_LOGGING_CATEGORY(lcCorvaneAttachment, "CorvaneAttachment", "CORVANE_VIEWMODEL_DEBUG")
 
 QList<ChatMessage> previewTail(const QList<ChatMessage> &messages)
 {

@@ -1,6 +1,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/app_view_model_peers.h"
 #include "viewmodel/message_views.h"
+#include "viewmodel/selection_controller.h"
 #include "viewmodel/status_queries.h"
 #include "viewmodel/window_peers.h"
 

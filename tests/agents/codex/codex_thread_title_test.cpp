@@ -23,7 +23,7 @@ protected:
     {
         writeFakeCodex(bin,
             "if [ \"$1\" = --version ]; then echo codex-cli 0.0.0; exit 0; fi\n"
-            "pwd -P > '"
+            "printf '%s\\n--\\n' \"$(pwd -P)\" > '"
                 + record.toUtf8()
                 + "'\n"
                   "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> '"
