@@ -90,7 +90,9 @@ void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder>
     qCInfo(lcThreadTitles) << "titling" << batch->size() << "threads";
     const TaskHandle pass = TaskHandle::start();
     titles.threadTitleGenerationTask = pass;
-    runPassItem(pass, batch, 0);
+    auto run = std::make_shared<PassRun>(PassRun{ pass, batch });
+    for (int lane = 0; lane < concurrentTitleCommands; ++lane)
+        startNextItem(run);
 }
 
 bool ThreadTitleController::isTitleGenerationCandidate(const ClaudeThreadSummary &thread, const QDateTime &now) const
@@ -158,11 +160,19 @@ std::optional<QString> ThreadTitleController::requestThreadTitle(ThreadTitlePort
     return port.claudeThreadTitle(message, model.cliArgument, projectPath, environment);
 }
 
-void ThreadTitleController::runPassItem(const TaskHandle &pass, const Batch &batch, qsizetype index)
+void ThreadTitleController::startNextItem(const std::shared_ptr<PassRun> &run)
 {
-    if (index >= batch->size() || pass.isCancelled())
-        return finishPass(pass);
-    const BatchItem &item = batch->at(index);
+    if (run->pass.isCancelled() || run->next >= run->batch->size()) {
+        // The pass ends with its last command.
+        if (run->running == 0 && !run->finished) {
+            run->finished = true;
+            finishPass(run->pass);
+        }
+        return;
+    }
+    const qsizetype index = run->next++;
+    ++run->running;
+    const BatchItem &item = run->batch->at(index);
     std::shared_ptr<ThreadTitlePort> port = m_services.threadTitles;
     BackgroundJob::run(
         m_window,
@@ -175,9 +185,10 @@ void ThreadTitleController::runPassItem(const TaskHandle &pass, const Batch &bat
             const QSemaphoreReleaser release(slots);
             return requestThreadTitle(*port, item.model, item.thread.preview, item.thread.projectPath, environment);
         },
-        [this, pass, batch, index](std::optional<QString> title) {
-            applyGeneratedTitle(title, batch->at(index).thread.id);
-            runPassItem(pass, batch, index + 1);
+        [this, run, index](std::optional<QString> title) {
+            --run->running;
+            applyGeneratedTitle(title, run->batch->at(index).thread.id);
+            startNextItem(run);
         });
 }
 

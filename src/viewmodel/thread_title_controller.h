@@ -22,8 +22,8 @@ struct Services;
 struct WindowState;
 
 // Short titles for the listed threads that have none, asked of the agents' CLIs in passes of at
-// most 12 threads, newest first, one title command at a time per window and at most two at a time
-// in the whole process. A failed thread is tried again after 2, 5, 15 and 30 s and given up at its
+// most 12 threads, newest first, at most two title commands at a time in the whole process (a pass
+// keeps two under way). A failed thread is tried again after 2, 5, 15 and 30 s and given up at its
 // fifth failure. Every title command is billed to the user, so passes only look at threads changed
 // in the last 7 days, and the user can turn automatic titles off. GUI thread; the commands run on
 // worker threads.
@@ -75,8 +75,17 @@ private:
         bool kimiReasoningEnabled = false;
     };
     using Batch = std::shared_ptr<const QList<BatchItem>>;
+    // A pass under way: the next item to ask for and the commands still running.
+    struct PassRun {
+        TaskHandle pass;
+        Batch batch;
+        qsizetype next = 0;
+        int running = 0;
+        bool finished = false;
+    };
 
-    void runPassItem(const TaskHandle &pass, const Batch &batch, qsizetype index);
+    // Starts the title command of the pass's next item, or ends the pass once nothing is left.
+    void startNextItem(const std::shared_ptr<PassRun> &run);
     void finishPass(const TaskHandle &pass);
     void armRetry(std::chrono::milliseconds delay);
 

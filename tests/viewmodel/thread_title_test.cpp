@@ -134,9 +134,9 @@ protected:
             }
         };
         note();
+        // Events are handled one at a time, so that each pass is seen while it runs.
         EXPECT_TRUE(waitUntil(
             [&] {
-                settleBackgroundWork();
                 ports.clock->runDue();
                 note();
                 return !window.state().session.isRefreshing.get() && !window.state().titles.threadTitleGenerationTask;

@@ -37,15 +37,24 @@ protected:
         runs.runs.insert(runID, run);
         runs.threadRunMap.insert(threadID, runID);
         runs.runThreadMap.insert(runID, threadID);
-        window.state().messageCache.cachedMessagesByThreadID.insert(threadID, messages);
+        showMessages(window, threadID, messages);
         return runID;
+    }
+
+    // The run's messages where its window keeps them: on screen when the thread is selected there,
+    // and in the cache.
+    static void showMessages(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
+    {
+        window.state().messageCache.cachedMessagesByThreadID.insert(threadID, messages);
+        if (window.state().conversation.selectedThreadID.get() == threadID)
+            window.state().conversation.messages.set(messages);
     }
 
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
     {
         RunTableState &runs = window.state().runs;
         runs.runs.remove(runs.threadRunMap.take(threadID));
-        window.state().messageCache.cachedMessagesByThreadID.insert(threadID, finalMessages);
+        showMessages(window, threadID, finalMessages);
     }
 };
 
@@ -69,18 +78,21 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     settle();
     const QList<ChatMessage> live{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"streaming..."_s) };
     startRun(*a, ids[1], live);
+    // What A shows: its messages with the run's card.
+    const QList<ChatMessage> shown = a->messageViews().messagesForThread(ids[1]);
+    ASSERT_GT(shown.size(), live.size());
     ConversationState &theirs = b->state().conversation;
     theirs.loadingThreadID.set(ids[1]);
     const quint64 generation = theirs.selectedThreadLoadGeneration;
 
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_EQ(theirs.messages.get(), live);
-    EXPECT_EQ(b->state().messageCache.cachedMessagesByThreadID.value(ids[1]), live);
+    EXPECT_EQ(theirs.messages.get(), shown);
+    EXPECT_EQ(b->state().messageCache.cachedMessagesByThreadID.value(ids[1]), shown);
     EXPECT_FALSE(theirs.loadingThreadID.get());
     EXPECT_GT(theirs.selectedThreadLoadGeneration, generation);
     EXPECT_TRUE(b->statusQueries().isThreadBusy(ids[1]));
     EXPECT_EQ(b->statusQueries().runEnergyTintForThread(ids[1]), ReasoningEnergyTint::Purple);
-    EXPECT_EQ(b->messageViews().overlayInFlightRunMessages({}, ids[1]), live);
+    EXPECT_EQ(b->messageViews().overlayInFlightRunMessages({}, ids[1]), shown);
 
     const QList<ChatMessage> finished{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"done"_s) };
     endRun(*a, ids[1], finished);
