@@ -4,6 +4,7 @@
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/requests_view_model.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/services.h"
 #include "viewmodel/session_view_model.h"
@@ -20,6 +21,10 @@
 #include <memory>
 
 class AuthController;
+class ConversationContext;
+class FollowUpController;
+class PermissionRequestController;
+class PlanRequestController;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
@@ -58,6 +63,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
     Q_PROPERTY(StatusViewModel *status READ status CONSTANT)
+    Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
 
 public:
     explicit AppViewModel(QObject *parent = nullptr);
@@ -80,6 +86,7 @@ public:
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
     StatusViewModel *status() const { return m_status; }
+    RequestsViewModel *requests() const { return m_requests; }
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
@@ -103,12 +110,19 @@ public:
     WindowPeers &windowPeers() { return *m_windowPeers; }
     ViewConveniences &viewConveniences() { return *m_viewConveniences; }
     StatusQueries &statusQueries() { return *m_statusQueries; }
+    ConversationContext &conversationContext() { return *m_conversationContext; }
+    FollowUpController &followUpController() { return *m_followUpController; }
+    PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
+    PlanRequestController &planRequestController() { return *m_planRequestController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
+    // Fills the operation slots of the permission and plan requests.
+    void wireRequestOperations();
+
     WindowState m_state;
     Services m_services;
     WindowOperations m_operations;
@@ -131,6 +145,10 @@ private:
     std::unique_ptr<WindowPeers> m_windowPeers;
     std::unique_ptr<ViewConveniences> m_viewConveniences;
     std::unique_ptr<StatusQueries> m_statusQueries;
+    std::unique_ptr<ConversationContext> m_conversationContext;
+    std::unique_ptr<FollowUpController> m_followUpController;
+    std::unique_ptr<PermissionRequestController> m_permissionRequestController;
+    std::unique_ptr<PlanRequestController> m_planRequestController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;
@@ -142,4 +160,5 @@ private:
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;
     StatusViewModel *m_status = nullptr;
+    RequestsViewModel *m_requests = nullptr;
 };
