@@ -25,6 +25,7 @@
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/transcript_sync_controller.h"
 #include "viewmodel/usage_view_model.h"
 
 AppViewModel::AppViewModel(QObject *parent)
@@ -80,6 +81,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
+
+    // Transcript sync.
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
+        *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
+    m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));

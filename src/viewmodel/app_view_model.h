@@ -33,6 +33,7 @@ class StartupController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
+class TranscriptSyncController;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
@@ -90,6 +91,7 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;
