@@ -146,7 +146,10 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         const auto identity = identityOf(status);
-        if (auto written = decodeThreadSummaryCache(data); identity && written)
+        auto written = threadSummaryCacheAsWritten(cache);
+        if (!written)
+            written = decodeThreadSummaryCache(data);
+        if (identity && written)
             memo().keep(path, *identity, *written);
     }
 }

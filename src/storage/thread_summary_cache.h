@@ -61,6 +61,11 @@ QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
 // date with a fraction of a second) is left out and the others are kept.
 std::optional<ThreadSummaryCache> decodeThreadSummaryCache(QByteArrayView json);
 
+// The entries as decodeThreadSummaryCache(encodeThreadSummaryCache(cache)) gives them back (dates in
+// whole seconds), without the text in between and sharing their strings with the given ones; absent
+// when a string would not come back the same (text that is not valid UTF-16).
+std::optional<ThreadSummaryCache> threadSummaryCacheAsWritten(const ThreadSummaryCache &cache);
+
 // thread-summary-cache.json in the data folder.
 QString threadSummaryCachePath();
 
