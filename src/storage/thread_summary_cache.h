@@ -72,8 +72,10 @@ QString threadSummaryCachePath();
 // The cache on disk; empty when the file is missing or is not a JSON object. An
 // entry that cannot be decoded is left out, the others are kept.
 ThreadSummaryCache readThreadSummaryCache();
-// The same; *read tells whether a cache file was there and was read.
-ThreadSummaryCache readThreadSummaryCache(bool *read);
+// The same; *read tells whether a cache file was there and was read. *version, when not 0, names the
+// file's content as this process knows it: a later read that gives the same version read the same
+// entries.
+ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version = nullptr);
 // Replaces the file atomically (sorted keys, one line). Failures are ignored.
 void saveThreadSummaryCache(const ThreadSummaryCache &cache);
 
