@@ -54,7 +54,7 @@ Item {
         visible: root.viewModel.composer.showsPlaceholder
         text: root.viewModel.composer.placeholderText
         color: Theme.secondaryText
-        font.pixelSize: 13
+        font: textView.textArea.font
         elide: Text.ElideRight
         Accessible.ignored: true
     }

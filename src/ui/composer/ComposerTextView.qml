@@ -26,6 +26,7 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height
+    onHeightChanged: ensureCaretVisible(textArea.cursorRectangle)
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AsNeeded
     }
@@ -45,8 +46,23 @@ Flickable {
         onCaretPlacementRequested: position => textArea.cursorPosition = position
     }
 
-    TextArea.flickable: TextArea {
+    // Keeps the caret's line, with the text's padding around it, in view while the text scrolls.
+    function ensureCaretVisible(caret: rect) {
+        const top = caret.y - textArea.topPadding;
+        const bottom = caret.y + caret.height + textArea.bottomPadding;
+        let y = contentY;
+        if (y > top)
+            y = top;
+        else if (y + height < bottom)
+            y = bottom - height;
+        contentY = Math.max(0, Math.min(y, contentHeight - height));
+    }
+
+    TextArea {
         id: textArea
+
+        width: root.width
+        height: Math.max(implicitHeight, root.height)
 
         objectName: "composerTextArea"
         textFormat: TextEdit.PlainText
@@ -67,6 +83,7 @@ Flickable {
         }
         Accessible.name: root.viewModel.composer.placeholderText
 
+        onCursorRectangleChanged: root.ensureCaretVisible(cursorRectangle)
         onTextChanged: controller.documentEdited(cursorPosition)
         onCursorPositionChanged: controller.caretMoved(cursorPosition)
         Keys.onPressed: event => {

@@ -290,3 +290,26 @@ TEST(SkillToken, SizeFollowsTheName)
     const double nameWidth = std::ceil(QFontMetricsF(font).horizontalAdvance(u"Review"_s));
     EXPECT_EQ(SkillTokenObject::tokenSize(u"Review"_s), QSizeF(nameWidth + 33, 20));
 }
+
+// The line being typed stays whole in view: a single line is not scrolled, and past the eighth
+// line the view follows the caret.
+TEST_F(ComposerWindow, TheCaretLineStaysInView)
+{
+    ASSERT_TRUE(textArea);
+    QQuickItem *view = textArea->parentItem()->parentItem();
+    const auto caretInView = [&] {
+        const QRectF caret = textArea->property("cursorRectangle").toRectF();
+        const double top = view->property("contentY").toDouble();
+        return caret.top() >= top && caret.bottom() <= top + view->height();
+    };
+    type(u"Reply with the single word PONG"_s);
+    EXPECT_EQ(view->property("contentY").toDouble(), 0);
+    EXPECT_TRUE(caretInView());
+    for (int line = 2; line <= 12; ++line) {
+        press(Qt::Key_Return, Qt::ShiftModifier);
+        type(QString::number(line));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(caretInView()) << "line " << line;
+    }
+    EXPECT_GT(view->property("contentY").toDouble(), 0);
+}
