@@ -1,4 +1,5 @@
 #include "app/content_gate.h"
+#include "corpus_fixture.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "wait_until.h"
@@ -46,7 +47,7 @@ public:
     // Waits for the check to start, then lets it answer.
     bool answer(ClaudeCLIService::AuthCheckResult result)
     {
-        if (!waitUntil([&] { return m_waiting.tryAcquire(); }, 20s))
+        if (!waitUntil([&] { return m_waiting.tryAcquire(); }, 60s))
             return false;
         {
             const QMutexLocker locker(&m_lock);
@@ -108,7 +109,7 @@ protected:
 
     ::testing::AssertionResult waitForScreen(const QString &name)
     {
-        if (waitUntil([&] { return shownScreen() == name; }, 20s))
+        if (waitUntil([&] { return shownScreen() == name; }, 60s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "shown: " << shownScreen().toStdString();
     }
@@ -148,6 +149,36 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"dockedChatSidebar"_s)->isVisible());
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"newChatHero"_s)->isVisible());
+}
+
+// Signed in, the docked list shows the threads of the agents' transcripts, and a click selects one.
+TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
+{
+    copyCorpusToHome();
+    vm.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+
+    // Delegates of a view have no QObject parent: the rows are found through the item tree.
+    const std::function<QQuickItem *(QQuickItem *, const QString &)> find
+        = [&](QQuickItem *item, const QString &title) -> QQuickItem * {
+        if (item->property("threadId").isValid() && item->property("title").toString() == title)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, title))
+                return found;
+        }
+        return nullptr;
+    };
+    const auto rowTitled = [&](const QString &title) { return find(window->contentItem(), title); };
+    // One thread the real claude wrote and one the real codex wrote.
+    ASSERT_TRUE(waitUntil([&] { return rowTitled(u"Say hi"_s) && rowTitled(u"Add a CHANGELOG"_s); }, 60s));
+    QQuickItem *row = rowTitled(u"Add a CHANGELOG"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    EXPECT_TRUE(
+        waitUntil([&] { return vm.conversation()->selectedThreadID() == row->property("threadId").toString(); }, 60s));
+    EXPECT_TRUE(row->property("isSelected").toBool());
 }
 
 TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)

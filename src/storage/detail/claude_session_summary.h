@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
+#include "storage/detail/transcript_scan.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -40,10 +41,6 @@ void applyClaudeSummaryLine(QByteArrayView line, bool isSubagent, ClaudeSummaryS
 QString resolveClaudeSessionID(
     const ClaudeSummaryState &state, const std::optional<QString> &sessionIDFallback, const QString &fileStem);
 
-// The first five words of the text, white space collapsed; empty for a blank
-// text.
-QString shortThreadTitle(const QString &text);
-
 // The summary of a session file, or nothing when it cannot be read or counts
 // no message. projectFallback stands in for the project path when no record
 // names a working directory; sessionIDFallback (the session folder of a
@@ -53,5 +50,9 @@ QString shortThreadTitle(const QString &text);
 std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &path, const QString &projectFallback,
     bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
     bool *unreadable = nullptr);
+// The same, reading with a workspace that the caller reuses from file to file.
+std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(TranscriptScan::Workspace &workspace, const QString &path,
+    const QString &projectFallback, bool isSubagent, const std::optional<QString> &sessionIDFallback,
+    const std::optional<QString> &agentIDHint, bool *unreadable);
 
 } // namespace ClaudeStorageService

@@ -1,18 +1,17 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
 
 // The docked list of chats along the window's leading edge: the project folders with their
-// threads, newest activity first as the view model orders them. Choosing a thread selects it.
-// `folders` is the view model's folder model: rows with the roles folderId, title and threads
-// (each folder's thread model: threadId, title, lastMessageAt, isSubagent, depth, isSelected,
-// isRunning, isUnseen).
+// threads, in the view model's order, each primary thread followed by its subagents. Choosing a
+// thread selects it. `folders` is the view model's SidebarFolderModel.
 Item {
     id: root
 
-    property var folders
+    property SidebarFolderModel folders
     signal threadChosen(string threadID)
 
     Accessible.role: Accessible.List
@@ -42,7 +41,7 @@ Item {
             id: folder
 
             required property string title
-            required property var threads
+            required property SidebarThreadModel threads
 
             width: folderList.width
             spacing: 2

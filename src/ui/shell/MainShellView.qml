@@ -81,7 +81,11 @@ Item {
 
             DockedChatSidebar {
                 anchors.fill: parent
-                onThreadChosen: threadID => state.selectSection(MainShellState.Threads)
+                folders: root.viewModel.sidebar.folders
+                onThreadChosen: threadID => {
+                    state.selectSection(MainShellState.Threads);
+                    root.viewModel.sidebar.selectThread(threadID);
+                }
             }
         }
 

@@ -1,9 +1,10 @@
 #include "agents/claude/detail/permission_bridge_text.h"
 
+#include "model/visible_characters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -13,66 +14,9 @@ namespace {
 
 constexpr qsizetype previewLimit = 160;
 
-// The first `count` characters as a person sees them (grapheme clusters), or the whole text when
-// it is not longer; `whole` tells which.
-QString leadingCharacters(const QString &text, qsizetype count, bool &whole)
-{
-    const bool plainAscii
-        = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
-    if (plainAscii) {
-        whole = text.size() <= count;
-        return text.left(count);
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0 || finder.position() >= text.size()) {
-            whole = true;
-            return text;
-        }
-        ++seen;
-    }
-    whole = false;
-    return text.left(finder.position());
-}
-
 } // namespace
 
 namespace PermissionPromptBridge {
-
-std::optional<QString> firstNonEmptyString(const QJsonValue &value, const QStringList &preferredKeys)
-{
-    if (value.isString()) {
-        if (!preferredKeys.isEmpty())
-            return std::nullopt;
-        const QString trimmed = value.toString().trimmed();
-        if (trimmed.isEmpty())
-            return std::nullopt;
-        return trimmed;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (const QString &key : preferredKeys) {
-            if (!object.contains(key))
-                continue;
-            if (auto found = firstNonEmptyString(object.value(key)))
-                return found;
-        }
-        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-            if (auto found = firstNonEmptyString(member.value(), preferredKeys))
-                return found;
-        }
-        return std::nullopt;
-    }
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            if (auto found = firstNonEmptyString(element, preferredKeys))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<QString> sortedCompactJSON(const QJsonValue &value)
 {
@@ -92,11 +36,9 @@ std::optional<QString> compactJSONPreview(const QJsonValue &toolInput)
     const QString trimmed = json->trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    bool whole = false;
-    leadingCharacters(trimmed, previewLimit, whole);
-    if (whole)
+    if (VisibleCharacters::count(trimmed) <= previewLimit)
         return trimmed;
-    return leadingCharacters(trimmed, previewLimit - 3, whole) + u"..."_s;
+    return VisibleCharacters::prefix(trimmed, previewLimit - 3) + u"..."_s;
 }
 
 QString permissionRequestCommandSummary(const QString &toolName, const QJsonValue &toolInput)
