@@ -52,6 +52,7 @@ class NoCodex final : public CodexCLIPort
 public:
     CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
     QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    void respondToApproval(const QUuid &, const AgentApprovalRequest::RequestID &, AgentApprovalChoice) override { }
 };
 
 class NoCredentials final : public CredentialPort
@@ -59,6 +60,12 @@ class NoCredentials final : public CredentialPort
 public:
     bool hasKimiAPIKey() override { return false; }
     bool hasKimiModalCredentials() override { return false; }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        return {};
+    }
+    void deleteKimiModalCredentials() override { }
 };
 
 Services benchServices()

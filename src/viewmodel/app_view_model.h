@@ -11,6 +11,7 @@
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_view_model.h"
 #include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/status_view_model.h"
 #include "viewmodel/usage_view_model.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
@@ -42,6 +43,10 @@ class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
+class StatusQueries;
+class ThreadTitleController;
+class ViewConveniences;
+class WindowPeers;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
@@ -62,6 +67,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
+    Q_PROPERTY(StatusViewModel *status READ status CONSTANT)
     Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
 
 public:
@@ -72,6 +78,8 @@ public:
     // Starts the window once: settings, thread metadata, then the sign-in checks and the first
     // session list. Later calls do nothing.
     Q_INVOKABLE void startUp();
+    // "New Window": asks whoever opens windows for another one (AppViewModelPeers::newWindowRequested).
+    Q_INVOKABLE void openNewWindow();
 
     // Sign-in, for the sign-in gate: opens the Claude CLI's login in a terminal and waits for it;
     // checks the Claude sign-in again.
@@ -88,6 +96,7 @@ public:
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
+    StatusViewModel *status() const { return m_status; }
     RequestsViewModel *requests() const { return m_requests; }
 
     // For the controllers and the tests.
@@ -111,6 +120,10 @@ public:
     ComposerController &composerController() { return *m_composerController; }
     SteerQueueController &steerQueueController() { return *m_steerQueueController; }
     ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
+    ThreadTitleController &threadTitleController() { return *m_threadTitleController; }
+    WindowPeers &windowPeers() { return *m_windowPeers; }
+    ViewConveniences &viewConveniences() { return *m_viewConveniences; }
+    StatusQueries &statusQueries() { return *m_statusQueries; }
     ConversationContext &conversationContext() { return *m_conversationContext; }
     FollowUpController &followUpController() { return *m_followUpController; }
     PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
@@ -145,6 +158,10 @@ private:
     std::unique_ptr<ComposerController> m_composerController;
     std::unique_ptr<SteerQueueController> m_steerQueueController;
     std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
+    std::unique_ptr<ThreadTitleController> m_threadTitleController;
+    std::unique_ptr<WindowPeers> m_windowPeers;
+    std::unique_ptr<ViewConveniences> m_viewConveniences;
+    std::unique_ptr<StatusQueries> m_statusQueries;
     std::unique_ptr<ConversationContext> m_conversationContext;
     std::unique_ptr<FollowUpController> m_followUpController;
     std::unique_ptr<PermissionRequestController> m_permissionRequestController;
@@ -160,5 +177,6 @@ private:
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;
+    StatusViewModel *m_status = nullptr;
     RequestsViewModel *m_requests = nullptr;
 };
