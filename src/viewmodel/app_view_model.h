@@ -43,6 +43,7 @@ class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
+class TranscriptSyncController;
 class StatusQueries;
 class ThreadTitleController;
 class ViewConveniences;
@@ -128,6 +129,7 @@ public:
     FollowUpController &followUpController() { return *m_followUpController; }
     PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
     PlanRequestController &planRequestController() { return *m_planRequestController; }
+    TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<FollowUpController> m_followUpController;
     std::unique_ptr<PermissionRequestController> m_permissionRequestController;
     std::unique_ptr<PlanRequestController> m_planRequestController;
+    std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;
