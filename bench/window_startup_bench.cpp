@@ -61,6 +61,12 @@ class NoCredentials final : public CredentialPort
 public:
     bool hasKimiAPIKey() override { return false; }
     bool hasKimiModalCredentials() override { return false; }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        return {};
+    }
+    void deleteKimiModalCredentials() override { }
 };
 
 Services benchServices()
