@@ -67,6 +67,9 @@ void setValue(const QString &key, const QVariant &value)
 {
     {
         QSettings settings(organization, application);
+        // Writing locks and syncs the file to disk: a value that is already stored is left as it is.
+        if (settings.contains(key) && settings.value(key) == value)
+            return;
         settings.setValue(key, value);
     }
     announce(key);

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "usage/usage_statistics.h"
 #include "viewmodel/auth_controller.h"
+#include "viewmodel/composer_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/composing_context_controller.h"
 #include "viewmodel/conversation_context.h"
@@ -12,6 +13,7 @@
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/provider_settings_controller.h"
 #include "viewmodel/permission_request_controller.h"
 #include "viewmodel/plan_request_controller.h"
 #include "viewmodel/run_edit_tracker.h"
@@ -26,6 +28,7 @@
 #include "viewmodel/sidebar_controller.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
+#include "viewmodel/steer_queue_controller.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
@@ -49,6 +52,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sidebar = new SidebarViewModel(m_state, this);
     m_conversation = new ConversationViewModel(m_state, this);
     m_composer = new ComposerViewModel(m_state, this);
+    m_composerInput = new ComposerInputViewModel(m_state, this);
     m_runs = new RunsViewModel(m_state, this);
     m_git = new GitViewModel(m_state, this);
     m_usage = new UsageViewModel(m_state, this);
@@ -86,6 +90,27 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
 
+    // The composer.
+    m_composerController = std::make_unique<ComposerController>(
+        m_state, m_operations, *m_composingContextController, *m_settingsController, *m_messageViews, this);
+    m_steerQueueController = std::make_unique<SteerQueueController>(
+        m_state, m_operations, *m_composingContextController, *m_composerController);
+    m_providerSettingsController = std::make_unique<ProviderSettingsController>(
+        m_state, m_services, m_operations, *m_settingsController, *m_authController, this);
+    m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
+    m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
+    m_operations.setComposerTextProgrammatically
+        = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
+    m_operations.clearComposerInput = [this] { m_composerController->clearComposerInput(); };
+    m_operations.composerSubmission = [this] { return m_composerController->submission(); };
+    m_operations.clearSentComposerInput = [this](const std::optional<QString> &submittedText,
+                                              const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
+        m_composerController->clearSentComposerInput(submittedText, attachmentIDs, skillIDs);
+    };
+    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
+                                                    const QString &detail, const QString &pendingPrompt) {
+        m_providerSettingsController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+    };
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_followUpController
         = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodel/composer_input_view_model.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
@@ -20,13 +21,15 @@
 #include <memory>
 
 class AuthController;
+class ComposerController;
+class ComposingContextController;
 class ConversationContext;
 class FollowUpController;
-class PermissionRequestController;
-class PlanRequestController;
-class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
+class PermissionRequestController;
+class PlanRequestController;
+class ProviderSettingsController;
 class RunEditTracker;
 class RunPersistenceController;
 class RunRenderController;
@@ -35,6 +38,7 @@ class SessionListLoader;
 class SettingsController;
 class SidebarController;
 class StartupController;
+class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
@@ -54,6 +58,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(SidebarViewModel *sidebar READ sidebar CONSTANT)
     Q_PROPERTY(ConversationViewModel *conversation READ conversation CONSTANT)
     Q_PROPERTY(ComposerViewModel *composer READ composer CONSTANT)
+    Q_PROPERTY(ComposerInputViewModel *composerInput READ composerInput CONSTANT)
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
@@ -79,6 +84,7 @@ public:
     SidebarViewModel *sidebar() const { return m_sidebar; }
     ConversationViewModel *conversation() const { return m_conversation; }
     ComposerViewModel *composer() const { return m_composer; }
+    ComposerInputViewModel *composerInput() const { return m_composerInput; }
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
@@ -102,6 +108,9 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    ComposerController &composerController() { return *m_composerController; }
+    SteerQueueController &steerQueueController() { return *m_steerQueueController; }
+    ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
     ConversationContext &conversationContext() { return *m_conversationContext; }
     FollowUpController &followUpController() { return *m_followUpController; }
     PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
@@ -133,6 +142,9 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<ComposerController> m_composerController;
+    std::unique_ptr<SteerQueueController> m_steerQueueController;
+    std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
     std::unique_ptr<ConversationContext> m_conversationContext;
     std::unique_ptr<FollowUpController> m_followUpController;
     std::unique_ptr<PermissionRequestController> m_permissionRequestController;
@@ -144,6 +156,7 @@ private:
     SidebarViewModel *m_sidebar = nullptr;
     ConversationViewModel *m_conversation = nullptr;
     ComposerViewModel *m_composer = nullptr;
+    ComposerInputViewModel *m_composerInput = nullptr;
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;

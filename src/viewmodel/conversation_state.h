@@ -94,5 +94,4 @@ struct ConversationState {
     bool hasLoadedComposerSkills = false;
     // True while the view model itself writes the composer text, so it does not count as typing.
     bool isProgrammaticComposerTextUpdate = false;
-    // The composer's own state (text, attachments, skills) comes with the composer.
 };

@@ -85,6 +85,16 @@ public:
         return KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenIDAccount).has_value()
             && KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenSecretAccount).has_value();
     }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret) override
+    {
+        return KimiModalCredentialStore::save(tokenID, tokenSecret);
+    }
+    void deleteKimiModalCredentials() override
+    {
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenIDAccount);
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenSecretAccount);
+    }
 };
 
 class ProductionPermissionBridge final : public PermissionBridgePort

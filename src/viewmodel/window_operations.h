@@ -3,11 +3,13 @@
 #include "model/agent_approval_request.h"
 #include "model/agent_run_record.h"
 #include "model/ai_provider.h"
+#include "model/attachment_item.h"
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
 #include "model/tool_permission_mode.h"
+#include "skills/skill_library_item.h"
 #include "viewmodel/follow_up.h"
 
 #include <QList>
@@ -18,6 +20,13 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+// What the composer holds when the user presses Send.
+struct ComposerSubmission {
+    QString text; // with the inline skill tokens' placeholder characters
+    QList<AttachmentItem> attachments;
+    QList<SkillLibraryItem> selectedSkills; // in token order
+};
 
 // Operations one part of the view model calls on another part that is built on its own: the
 // caller sees only this slot, the owner fills it in when the AppViewModel wires its controllers.
@@ -103,6 +112,21 @@ struct WindowOperations {
     // (not typing).
     std::function<QString()> composerText;
     std::function<void(const QString &text)> setComposerTextProgrammatically;
+    // Composer: what the composer holds when the user sends (text, attachments, selected skills),
+    // and clearing what was sent: the text only while it is still the sent text (or when none is
+    // given), the attachments and skills by id.
+    std::function<ComposerSubmission()> composerSubmission;
+    std::function<void(
+        const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)>
+        clearSentComposerInput;
+    // Run orchestration, for the composer's Enter and circular button: send what the composer
+    // holds as a new message; stop the run of the conversation on screen; steer that run with a
+    // text (into its live turn, queued, or as a follow-up).
+    std::function<void()> sendFromComposer;
+    std::function<void()> stopFromComposer;
+    std::function<void(const QString &prompt)> steerRun;
+    // Sound: a cue ("messageSend", "runStopped") at a volume; the chime of one finished answer.
+    std::function<void(const QString &cue, double volume)> playSoundCue;
 
     // Calls the slot when it is filled; does nothing otherwise.
     template <typename F, typename... Args> static void call(const F &slot, Args &&...args)

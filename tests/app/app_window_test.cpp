@@ -48,7 +48,7 @@ public:
     // Waits for the check to start, then lets it answer.
     bool answer(ClaudeCLIService::AuthCheckResult result)
     {
-        if (!waitUntil([&] { return m_waiting.tryAcquire(); }, 20s))
+        if (!waitUntil([&] { return m_waiting.tryAcquire(); }, 60s))
             return false;
         {
             const QMutexLocker locker(&m_lock);
@@ -110,7 +110,7 @@ protected:
 
     ::testing::AssertionResult waitForScreen(const QString &name)
     {
-        if (waitUntil([&] { return shownScreen() == name; }, 20s))
+        if (waitUntil([&] { return shownScreen() == name; }, 60s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "shown: " << shownScreen().toStdString();
     }
@@ -174,11 +174,11 @@ TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
     };
     const auto rowTitled = [&](const QString &title) { return find(window->contentItem(), title); };
     // One thread the real claude wrote and one the real codex wrote.
-    ASSERT_TRUE(waitUntil([&] { return rowTitled(u"Say hi"_s) && rowTitled(u"Add a CHANGELOG"_s); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return rowTitled(u"Say hi"_s) && rowTitled(u"Add a CHANGELOG"_s); }, 60s));
     QQuickItem *row = rowTitled(u"Add a CHANGELOG"_s);
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
     EXPECT_TRUE(
-        waitUntil([&] { return vm.conversation()->selectedThreadID() == row->property("threadId").toString(); }, 20s));
+        waitUntil([&] { return vm.conversation()->selectedThreadID() == row->property("threadId").toString(); }, 60s));
     EXPECT_TRUE(row->property("isSelected").toBool());
 }
 

@@ -152,6 +152,11 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             const QMetaProperty property = meta->property(i);
             if (property.isConstant())
                 continue; // the list models, which announce their own changes
+            // The composer's presentation (placeholder, button, suggestions, steer queue) is
+            // computed from several groups and announced when it changes; the composer's own
+            // tests cover it.
+            if (face == vm.composer() && QLatin1StringView(property.name()) != "gauntletEnabledContextKeys"_L1)
+                continue;
             const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
             ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
             spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));

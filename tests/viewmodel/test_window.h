@@ -77,6 +77,18 @@ public:
     std::atomic_bool kimiModal = false;
     bool hasKimiAPIKey() override { return kimiKey; }
     bool hasKimiModalCredentials() override { return kimiModal; }
+    // Saving stores the pair unless `saveFailure` is set; the checks of empty values are the
+    // store's own and stay out of this fake.
+    std::optional<KimiModalCredentialStore::KimiModalCredentialError> saveFailure;
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        if (saveFailure)
+            return std::unexpected(*saveFailure);
+        kimiModal = true;
+        return {};
+    }
+    void deleteKimiModalCredentials() override { kimiModal = false; }
 };
 
 // The real bridge folders and notification receiver, counting how often listening started.
