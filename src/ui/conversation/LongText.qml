@@ -26,10 +26,10 @@ Column {
         }
 
         TextEdit {
-            required property string text
+            required property string piece
 
             width: root.width
-            text: text
+            text: piece
             readOnly: true
             selectByMouse: true
             activeFocusOnPress: true

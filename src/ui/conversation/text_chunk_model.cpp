@@ -107,5 +107,5 @@ QVariant TextChunkModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TextChunkModel::roleNames() const
 {
-    return { { TextRole, "text" } };
+    return { { TextRole, "piece" } };
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// A long text as consecutive pieces, each a row with its "text", so that a view lays out each
+// A long text as consecutive pieces, each a row with its "piece", so that a view lays out each
 // piece as a text item of its own: when a streamed answer grows, only its last piece changes and
 // is laid out again, however long the answer is. Pieces end after a line break once they hold 2 KB,
 // or at the last blank before 8 KB in a text without line breaks; a piece's end depends only on the
