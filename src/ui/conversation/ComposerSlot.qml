@@ -1,6 +1,6 @@
 import QtQuick
 import Corvane.ViewModel
-import Corvane.Ui.Effects
+import Corvane.Ui.Composer
 import Corvane.Ui.Conversation
 
 // The composer's place at the bottom of the conversation: the composer, or in its stead, while the
@@ -38,63 +38,40 @@ FocusScope {
         onTriggered: root.moveFocusToPrompt()
     }
 
-    // The composer's own place; the composer fills it.
-    Item {
+    Composer {
         id: composer
-
-        readonly property bool isBare: true
-
-        function focusInput() {
-        }
 
         width: root.width
         visible: !root.showsPlanQuestion && !root.showsPermissionPrompt
+        viewModel: root.viewModel
     }
 
-    Item {
+    ComposerPromptCard {
         id: planCard
 
         visible: root.showsPlanQuestion
         width: root.width
-        implicitHeight: planQuestion.implicitHeight + 20
-
-        GlassSurface {
-            anchors.fill: parent
-            radius: 24
-            moreOpaque: true
-        }
 
         PlanQuestionCard {
             id: planQuestion
 
             objectName: "planQuestionCard"
-            x: 12
-            y: 10
-            width: parent.width - 24
+            width: parent.width
             viewModel: root.viewModel
         }
     }
 
-    Item {
+    ComposerPromptCard {
         id: permissionCard
 
         visible: root.showsPermissionPrompt
         width: root.width
-        implicitHeight: permissionPrompt.implicitHeight + 20
-
-        GlassSurface {
-            anchors.fill: parent
-            radius: 24
-            moreOpaque: true
-        }
 
         PermissionPrompt {
             id: permissionPrompt
 
             objectName: "permissionPrompt"
-            x: 12
-            y: 10
-            width: parent.width - 24
+            width: parent.width
             visible: root.showsPermissionPrompt
             viewModel: root.viewModel
         }
