@@ -1,4 +1,5 @@
 #include "agents/claude/permission_bridge_server.h"
+#include "platform/serial_file_writer.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -23,5 +24,8 @@ int main(int argc, char *argv[])
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    return app.exec();
+    const int status = app.exec();
+    // Saves still queued for the disk are written before the process ends.
+    SerialFileWriter::flushAll();
+    return status;
 }

@@ -46,8 +46,9 @@ QString AgentApprovalRequest::decisionValue(AgentApprovalChoice choice) const
     };
     switch (choice) {
     case AgentApprovalChoice::Deny:
-        return firstOffered({ "decline"_L1, "cancel"_L1, "denied"_L1, "abort"_L1, "reject"_L1 })
-            .value_or(v2 ? u"decline"_s : u"denied"_s);
+        // Only words that let the turn go on: "cancel" and "abort" also end the turn, and the
+        // app server offers "cancel" without "decline" although it takes "decline".
+        return firstOffered({ "decline"_L1, "denied"_L1, "reject"_L1 }).value_or(v2 ? u"decline"_s : u"denied"_s);
     case AgentApprovalChoice::AllowOnce:
         return allowOnce();
     case AgentApprovalChoice::AllowForSession:

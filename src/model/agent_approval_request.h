@@ -45,8 +45,11 @@ struct AgentApprovalRequest {
     std::optional<QString> detailJSON; // the request's details as JSON text
     QStringList availableDecisions; // in the server's order; empty when it listed none
 
+    bool operator==(const AgentApprovalRequest &) const = default;
+
     // The decision word to send back for a choice: the first candidate of the choice that the
-    // server offers, else the vocabulary's default. Never empty.
+    // server offers, else the vocabulary's default. Never empty. A denial never ends the turn: it
+    // is never "cancel" or "abort", even when the server offers only those.
     QString decisionValue(AgentApprovalChoice choice) const;
 };
 

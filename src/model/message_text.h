@@ -18,6 +18,19 @@ QString stripWritingDirective(const QString &text);
 // one blank, trimmed.
 QString normalizedComparisonText(QStringView text);
 
+// The text without the characters at either end for which `strip` holds (quotes around a path,
+// decorations around a title).
+template <typename Predicate> QString trimmedWhere(const QString &text, Predicate strip)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && strip(text.at(begin)))
+        ++begin;
+    while (end > begin && strip(text.at(end - 1)))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 // The text trimmed; absent when there is none or nothing but white space.
 std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text);
 

@@ -1,9 +1,9 @@
 #include "platform/chat_completion_notification_center.h"
 
+#include "model/answer_identity.h"
 #include "model/visible_characters.h"
 #include "platform/user_defaults.h"
 
-#include <QCryptographicHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -73,11 +73,7 @@ bool ChatCompletionNotificationCenter::notificationsEnabled()
 QString ChatCompletionNotificationCenter::messageIdentity(
     const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text)
 {
-    if (assistantMessageID && !assistantMessageID->trimmed().isEmpty())
-        return u"assistant:"_s + *assistantMessageID;
-    const QString session = sessionID && !sessionID->trimmed().isEmpty() ? *sessionID : u"unknown-session"_s;
-    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return u"session:"_s + session + u"|sha256:"_s + QString::fromLatin1(digest);
+    return AnswerIdentity::messageIdentityKey(assistantMessageID, sessionID, text);
 }
 
 QString ChatCompletionNotificationCenter::notificationBody(const QString &text)

@@ -36,9 +36,9 @@ public:
     QFuture<void> notifyCompletion(
         const QString &threadID, const QString &title, const QString &messageIdentity, const QString &text);
 
-    // The identity under which callers report an answer: "assistant:<id>" when the assistant
-    // message's id is known (not blank), else "session:<session id or unknown-session>|sha256:<lower-case
-    // hex SHA-256 of the UTF-8 text>".
+    // The identity under which callers report an answer (AnswerIdentity::messageIdentityKey):
+    // "assistant:<id>" when the assistant message's id is known (not blank), else
+    // "session:<session id or unknown-session>|sha256:<lower-case hex SHA-256 of the UTF-8 text>".
     static QString messageIdentity(
         const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text);
 

@@ -69,6 +69,40 @@ QString resolveProgram(const ChildProcessCommand &command)
     return QStandardPaths::findExecutable(command.program, path);
 }
 
+// Blocks SIGPIPE on the calling thread while it writes to a pipe whose reader may be gone, and
+// takes back a SIGPIPE the write raised, so a child that stops reading never ends this process.
+class PipeSignalGuard
+{
+public:
+    PipeSignalGuard()
+    {
+        sigemptyset(&m_pipeSignal);
+        sigaddset(&m_pipeSignal, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipeSignal, &m_previousMask);
+    }
+    ~PipeSignalGuard()
+    {
+        if (m_raised && !m_wasPending) {
+            const timespec none{};
+            while (::sigtimedwait(&m_pipeSignal, nullptr, &none) > 0) { }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+    }
+    PipeSignalGuard(const PipeSignalGuard &) = delete;
+    PipeSignalGuard &operator=(const PipeSignalGuard &) = delete;
+
+    void raised() { m_raised = true; }
+
+private:
+    sigset_t m_pipeSignal;
+    sigset_t m_previousMask;
+    bool m_wasPending = false;
+    bool m_raised = false;
+};
+
 // Byte strings that outlive the spawn call, with the null-terminated pointer array over them.
 struct CStringList {
     std::vector<QByteArray> storage;
@@ -98,6 +132,17 @@ QString userMessage(ChildProcessError error)
     return {};
 }
 
+QString userMessage(ChildInputError error)
+{
+    switch (error) {
+    case ChildInputError::Closed:
+        return u"The program's input is closed."_s;
+    case ChildInputError::NotReading:
+        return u"The program no longer reads its input."_s;
+    }
+    return {};
+}
+
 ChildProcess::ChildProcess(ChildProcessCommand command, LineHandler onStandardOutput, LineHandler onStandardError)
     : m_command(std::move(command))
     , m_onStandardOutput(std::move(onStandardOutput))
@@ -111,6 +156,8 @@ ChildProcess::~ChildProcess()
         waitForFinished();
     }
     closeDescriptors();
+    // Kept until here: closeStandardInput() may signal it from any thread at any time.
+    closeDescriptor(m_inputClosedEvent);
 }
 
 std::expected<void, ChildProcessError> ChildProcess::start()
@@ -138,8 +185,9 @@ std::expected<void, ChildProcessError> ChildProcess::start()
         for (int *fd : { &stdoutPipe[0], &stdoutPipe[1], &stderrPipe[0], &stderrPipe[1], &stdinPipe[0], &stdinPipe[1] })
             closeDescriptor(*fd);
     };
+    const bool pipedInput = m_command.interactiveInput || m_command.standardInput;
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0
-        || (m_command.standardInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
+        || (pipedInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
         qCWarning(lcChildProcess) << "cannot make pipes for" << program << ::strerror(errno);
         closePipes();
         return std::unexpected(ChildProcessError::CannotStart);
@@ -149,7 +197,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, stderrPipe[1], STDERR_FILENO);
-    if (m_command.standardInput)
+    if (pipedInput)
         posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -188,7 +236,12 @@ std::expected<void, ChildProcessError> ChildProcess::start()
 
     m_stdoutFd = std::exchange(stdoutPipe[0], -1);
     m_stderrFd = std::exchange(stderrPipe[0], -1);
-    m_stdinFd = std::exchange(stdinPipe[1], -1);
+    {
+        const std::lock_guard input(m_inputLock);
+        m_stdinFd = std::exchange(stdinPipe[1], -1);
+        if (m_command.interactiveInput)
+            m_inputClosedEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
     closePipes();
     // Through syscall(): the glibc 2.36 header of pidfd_open lacks C linkage for C++.
     m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -208,10 +261,10 @@ std::expected<void, ChildProcessError> ChildProcess::start()
     m_runningReaders = 2;
     m_stdoutReader = std::thread([this] { readPipe(m_stdoutFd, m_onStandardOutput); });
     m_stderrReader = std::thread([this] { readPipe(m_stderrFd, m_onStandardError); });
-    if (m_stdinFd >= 0) {
+    if (m_stdinFd >= 0)
         setNonBlocking(m_stdinFd);
-        m_stdinWriter = std::thread([this] { writeStandardInput(m_stdinFd, *m_command.standardInput); });
-    }
+    if (m_stdinFd >= 0 && !m_command.interactiveInput)
+        m_stdinWriter = std::thread([this] { feedStandardInput(m_stdinFd, *m_command.standardInput); });
     qCDebug(lcChildProcess) << "started" << program << "as" << pid;
     return {};
 }
@@ -228,10 +281,23 @@ ChildExit ChildProcess::waitForFinished()
         timeLimit = Clock::now() + *m_command.timeLimit;
     std::optional<Clock::time_point> killAt;
 
+    bool sawStop = false;
     for (;;) {
+        std::optional<Clock::time_point> terminateAt;
+        {
+            const QMutexLocker locker(&m_stateLock);
+            if (m_stopRequested && !sawStop) {
+                sawStop = true; // terminate() has sent SIGTERM
+                if (!killAt)
+                    killAt = Clock::now() + terminateGrace;
+            }
+            terminateAt = m_terminateAt;
+        }
         std::optional<Clock::time_point> next = timeLimit;
-        if (killAt && (!next || *killAt < *next))
-            next = killAt;
+        for (const auto &deadline : { killAt, terminateAt }) {
+            if (deadline && (!next || *deadline < *next))
+                next = deadline;
+        }
         bool exited = false;
         if (m_pidfd >= 0) {
             pollfd entries[2] = { { m_pidfd, POLLIN, 0 }, { m_controlEvent, POLLIN, 0 } };
@@ -252,9 +318,7 @@ ChildExit ChildProcess::waitForFinished()
 
         if (isSet(m_controlEvent)) {
             eventfd_t value = 0;
-            ::eventfd_read(m_controlEvent, &value);
-            if (!killAt)
-                killAt = Clock::now() + terminateGrace;
+            ::eventfd_read(m_controlEvent, &value); // the loop's next round reads why
         }
         const auto now = Clock::now();
         if (timeLimit && now >= *timeLimit) {
@@ -263,6 +327,15 @@ ChildExit ChildProcess::waitForFinished()
             timeLimit.reset();
             signalGroup(SIGTERM);
             killAt = now + terminateGrace;
+        } else if (terminateAt && now >= *terminateAt) {
+            qCInfo(lcChildProcess) << "child" << m_pid << "did not exit in time; terminating it";
+            {
+                const QMutexLocker locker(&m_stateLock);
+                m_terminateAt.reset();
+            }
+            signalGroup(SIGTERM);
+            if (!killAt)
+                killAt = now + terminateGrace;
         } else if (killAt && now >= *killAt) {
             qCInfo(lcChildProcess) << "child" << m_pid << "ignored SIGTERM; killing its process group";
             signalGroup(SIGKILL);
@@ -314,6 +387,60 @@ void ChildProcess::terminate()
         return; // start() stops the child as soon as it is launched
     signalGroupLocked(SIGTERM);
     setEvent(m_controlEvent);
+}
+
+void ChildProcess::terminateAfter(std::chrono::milliseconds grace)
+{
+    const QMutexLocker locker(&m_stateLock);
+    if (m_reaped)
+        return;
+    const Clock::time_point at = Clock::now() + grace;
+    if (!m_terminateAt || at < *m_terminateAt)
+        m_terminateAt = at;
+    if (m_pid > 0)
+        setEvent(m_controlEvent);
+}
+
+std::expected<void, ChildInputError> ChildProcess::writeStandardInput(QByteArrayView bytes)
+{
+    const std::lock_guard input(m_inputLock);
+    if (!m_command.interactiveInput || m_stdinFd < 0 || isSet(m_inputClosedEvent))
+        return std::unexpected(ChildInputError::Closed);
+    PipeSignalGuard pipeSignal;
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        pollfd entries[3]
+            = { { m_stdinFd, POLLOUT, 0 }, { m_stopReadingEvent, POLLIN, 0 }, { m_inputClosedEvent, POLLIN, 0 } };
+        if (::poll(entries, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(ChildInputError::NotReading);
+        }
+        if (entries[2].revents & POLLIN)
+            return std::unexpected(ChildInputError::Closed);
+        if ((entries[1].revents & POLLIN) || (entries[0].revents & POLLERR))
+            return std::unexpected(ChildInputError::NotReading);
+        const ssize_t written = ::write(m_stdinFd, bytes.data() + offset, static_cast<size_t>(bytes.size() - offset));
+        if (written > 0) {
+            offset += written;
+        } else if (errno == EPIPE) {
+            pipeSignal.raised();
+            return std::unexpected(ChildInputError::NotReading);
+        } else if (errno != EAGAIN && errno != EINTR) {
+            return std::unexpected(ChildInputError::NotReading);
+        }
+    }
+    return {};
+}
+
+void ChildProcess::closeStandardInput()
+{
+    if (!m_command.interactiveInput)
+        return;
+    if (m_inputClosedEvent >= 0)
+        setEvent(m_inputClosedEvent); // a writer blocked on a full pipe lets go of the lock
+    const std::lock_guard input(m_inputLock);
+    closeDescriptor(m_stdinFd);
 }
 
 void ChildProcess::signalGroup(int signal)
@@ -369,7 +496,7 @@ void ChildProcess::readPipe(int fd, const LineHandler &handler)
     readerFinished();
 }
 
-void ChildProcess::writeStandardInput(int fd, QByteArray data)
+void ChildProcess::feedStandardInput(int fd, QByteArray data)
 {
     // A child that exits without reading makes the write fail with EPIPE; the SIGPIPE that comes
     // with it stays blocked and pending on this thread and is dropped when the thread ends.
@@ -410,6 +537,10 @@ void ChildProcess::readerFinished()
 
 void ChildProcess::closeDescriptors()
 {
-    for (int *fd : { &m_stdoutFd, &m_stderrFd, &m_stdinFd, &m_pidfd, &m_controlEvent, &m_stopReadingEvent })
+    {
+        const std::lock_guard input(m_inputLock);
+        closeDescriptor(m_stdinFd);
+    }
+    for (int *fd : { &m_stdoutFd, &m_stderrFd, &m_pidfd, &m_controlEvent, &m_stopReadingEvent })
         closeDescriptor(*fd);
 }

@@ -27,12 +27,18 @@ struct ChildProcessCommand {
     std::optional<QByteArray> standardInput;
     // For one-shot work: past this the child's process group is terminated.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // The child's standard input stays open for writeStandardInput() until closeStandardInput();
+    // `standardInput` is then not used.
+    bool interactiveInput = false;
 
     bool operator==(const ChildProcessCommand &) const = default;
 };
 
 enum class ChildProcessError { NotFound, PermissionDenied, CannotStart };
 QString userMessage(ChildProcessError error);
+
+enum class ChildInputError { Closed, NotReading };
+QString userMessage(ChildInputError error);
 
 struct ChildExit {
     // The exit code, or the number of the signal that ended the child.
@@ -54,6 +60,9 @@ struct ChildExit {
 // pipeGraceAfterExit to reach the end of the pipes, then take what is already buffered and stop.
 // terminate() sends SIGTERM to the whole group and SIGKILL after terminateGrace when the child
 // has not exited by then.
+//
+// A child started with interactiveInput reads what writeStandardInput() sends it, from any thread,
+// while its output is read: a conversation over its pipes.
 class ChildProcess
 {
 public:
@@ -75,12 +84,21 @@ public:
     // Any thread, any time. Before start() the child is stopped as soon as it is launched; after
     // the child was reaped nothing happens.
     void terminate();
+    // As terminate(), but only when the child has not exited within `grace` from now.
+    void terminateAfter(std::chrono::milliseconds grace);
+
+    // Writes all of `bytes` to the standard input of an interactive child. Any thread; the writes
+    // of several threads do not interleave. Blocks while the pipe is full, until the child reads,
+    // exits, or the input is closed.
+    std::expected<void, ChildInputError> writeStandardInput(QByteArrayView bytes);
+    // Closes the standard input of an interactive child; later writes fail. Any thread.
+    void closeStandardInput();
 
     qint64 processId() const { return m_pid; }
 
 private:
     void readPipe(int fd, const LineHandler &handler);
-    void writeStandardInput(int fd, QByteArray data);
+    void feedStandardInput(int fd, QByteArray data);
     void signalGroup(int signal);
     void signalGroupLocked(int signal);
     void readerFinished();
@@ -97,6 +115,7 @@ private:
     int m_stdoutFd = -1;
     int m_stderrFd = -1;
     int m_stdinFd = -1;
+    int m_inputClosedEvent = -1; // closeStandardInput() wakes blocked writers
     std::thread m_stdoutReader;
     std::thread m_stderrReader;
     std::thread m_stdinWriter;
@@ -106,7 +125,11 @@ private:
     QMutex m_stateLock;
     bool m_reaped = false;
     bool m_stopRequested = false;
+    std::optional<std::chrono::steady_clock::time_point> m_terminateAt;
     bool m_waited = false;
+
+    // Held for each write to an interactive child's standard input and for closing it.
+    std::mutex m_inputLock;
 
     std::mutex m_readersLock;
     std::condition_variable m_readersDone;

@@ -15,6 +15,24 @@ const QString interface = u"org.freedesktop.Notifications"_s;
 // The freedesktop sound theme's name for the sound of a newly arrived message.
 const QString messageSound = u"message-new-instant"_s;
 
+// The body as the service shows it: a service that reads the body as markup gets the characters
+// of the markup written as entities, so an answer with "<", ">" or "&" in it shows as written.
+QString bodyFor(const QDBusConnection &bus, const QString &body)
+{
+    if (!body.contains(u'<') && !body.contains(u'>') && !body.contains(u'&'))
+        return body;
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(service, path, interface, u"GetCapabilities"_s),
+        QDBus::Block, static_cast<int>(DesktopNotifier::callTimeout.count()));
+    // A service that does not tell is taken to read markup, as nearly all do.
+    const bool readsMarkup = reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+        || reply.arguments().constFirst().toStringList().contains(u"body-markup"_s);
+    if (!readsMarkup)
+        return body;
+    QString escaped = body;
+    escaped.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
+    return escaped;
+}
+
 } // namespace
 
 CORVANE_LOGGING_CATEGORY(lcCorvaneNotification, "CorvaneNotification", "CORVANE_NOTIFICATION_DEBUG")
@@ -55,8 +73,9 @@ std::expected<DesktopNotificationDelivery, DesktopNotificationError> DesktopNoti
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, u"Notify"_s);
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
     // service's default).
-    call << QString(applicationName) << 0u << QString() << notification.title << notification.body << QStringList()
-         << hints << -1;
+    // The summary is plain text to every service; only the body may be read as markup.
+    call << QString(applicationName) << 0u << QString() << notification.title << bodyFor(*m_bus, notification.body)
+         << QStringList() << hints << -1;
     const QDBusMessage reply = m_bus->call(call, QDBus::Block, static_cast<int>(callTimeout.count()));
     if (reply.type() == QDBusMessage::ReplyMessage)
         return DesktopNotificationDelivery::Shown;

@@ -18,6 +18,7 @@ struct DesktopNotification {
     // the vendor hint "x-corvane-id".
     QString identifier;
     QString title;
+    // Plain text; for a service that reads the body as markup, "<", ">" and "&" go as entities.
     QString body;
     // Ask the service for its usual sound for a new message.
     bool playsSound = true;

@@ -100,6 +100,24 @@ QString userMessage(TerminalLaunchError error)
     return {};
 }
 
+QStringList loginSessionCommand(
+    const QString &banner, const std::optional<std::pair<QString, QString>> &variable, const QStringList &command)
+{
+    // The window stays open after the login ends, so the user can read how it went.
+    static const QString script = uR"(clear 2>/dev/null
+printf '%s\n' "$1"
+if [ -n "$2" ]; then export "$2=$3"; fi
+shift 3
+"$@"
+status=$?
+printf '\n%s' 'Press Enter to close this window.'
+read -r _
+exit $status)"_s;
+    return QStringList{ u"/bin/sh"_s, u"-c"_s, script, u"corvane-login"_s, banner,
+        variable ? variable->first : QString(), variable ? variable->second : QString() }
+    + command;
+}
+
 std::expected<void, TerminalLaunchError> openInTerminal(
     const QStringList &command, const QProcessEnvironment &environment, const QString &workingDirectory)
 {

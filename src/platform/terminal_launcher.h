@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <expected>
+#include <optional>
+#include <utility>
 
 // Opens the user's terminal emulator running one command, given as a program and its arguments.
 // The command reaches the emulator as separate arguments, never as a line a shell would read.
@@ -45,5 +47,12 @@ QString userMessage(TerminalLaunchError error);
 // lives on its own and this returns once the emulator has started.
 std::expected<void, TerminalLaunchError> openInTerminal(
     const QStringList &command, const QProcessEnvironment &environment, const QString &workingDirectory);
+
+// What a terminal runs for a CLI's interactive login: a fixed shell script that clears the screen,
+// prints `banner`, exports `variable` (name, value) when one is given (an empty value too), runs
+// `command`, and keeps the window open until Enter. Banner, value and command reach the script as
+// its own arguments, so none of them ever becomes shell text.
+QStringList loginSessionCommand(
+    const QString &banner, const std::optional<std::pair<QString, QString>> &variable, const QStringList &command);
 
 } // namespace TerminalLauncher

@@ -1,8 +1,10 @@
 #include "runs/chat_attachment_image_cache.h"
 
 #include "model/path_text.h"
+#include "platform/regular_file.h"
 #include "platform/shared_cache.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -60,7 +62,10 @@ InFlightDecodes &inFlight()
 
 std::optional<QImage> makeThumbnail(const QString &path, double maxPixelSize)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
+        return std::nullopt;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const int limit = std::max(smallestPreviewSide, int(std::ceil(maxPixelSize)));
     if (const QSize size = reader.size(); size.isValid() && std::max(size.width(), size.height()) > limit)

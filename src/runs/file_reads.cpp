@@ -1,5 +1,7 @@
 #include "runs/file_reads.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -8,8 +10,8 @@ namespace FileReads {
 
 std::optional<QString> readUtf8File(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -23,8 +25,8 @@ std::optional<QString> readUtf8File(const QString &path)
 
 std::optional<QString> readTextFileTail(const QString &path, qint64 byteCount)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return std::nullopt;
     const qint64 size = file.size();
     const qint64 start = size < byteCount ? 0 : size - byteCount;

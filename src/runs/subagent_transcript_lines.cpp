@@ -1,5 +1,7 @@
 #include "runs/subagent_transcript_lines.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -208,8 +210,8 @@ SubagentMetaSnapshot codexSubagentIdentity(const QString &path)
 {
     if (!QFileInfo(path).fileName().startsWith("rollout-"_L1))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return {};
     const QByteArray head = file.read(identityReadLimit);
     const qsizetype lineEnd = head.indexOf('\n');

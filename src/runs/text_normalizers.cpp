@@ -1,5 +1,7 @@
 #include "runs/text_normalizers.h"
 
+#include "model/message_text.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QUrl>
@@ -39,15 +41,8 @@ QString standardizedDirectoryPath(const QString &path)
 
 QString normalizedPlanFilePath(const QString &text)
 {
-    QString trimmed = text.trimmed();
     const auto isQuote = [](QChar character) { return character == u'`' || character == u'"' || character == u'\''; };
-    qsizetype begin = 0;
-    qsizetype end = trimmed.size();
-    while (begin < end && isQuote(trimmed.at(begin)))
-        ++begin;
-    while (end > begin && isQuote(trimmed.at(end - 1)))
-        --end;
-    trimmed = trimmed.sliced(begin, end - begin);
+    const QString trimmed = MessageText::trimmedWhere(text.trimmed(), isQuote);
     if (trimmed.startsWith(u"file://"_s)) {
         const QUrl url(trimmed);
         if (url.isValid() && url.isLocalFile())

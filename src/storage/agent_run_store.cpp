@@ -4,6 +4,7 @@
 #include "model/model_logging.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
+#include "platform/private_files.h"
 #include "storage/json_file.h"
 
 #include <QFile>
@@ -103,7 +104,8 @@ void upsertInto(const QString &path, AgentRunRecord incoming)
         qCWarning(lcCorvaneModel).noquote() << "agent runs" << path << "were read in part; the whole file is kept as"
                                             << copy.value_or(u"(could not be copied)"_s);
     }
-    if (const auto written = JsonFile::write(path, AgentRunStore::payload(records)); !written)
+    if (const auto written = JsonFile::write(path, AgentRunStore::payload(records), JsonFile::Access::OwnerOnly);
+        !written)
         qCWarning(lcCorvaneModel).noquote() << userMessage(written.error());
 }
 
@@ -136,6 +138,9 @@ AgentRunStore::AgentRunStore(QString directory)
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(u"corvane.agent-run-store"_s);
+    // Made by an earlier version with the usual rights.
+    if (!PrivateFiles::restrictExistingFolder(m_directory))
+        qCWarning(lcCorvaneModel).noquote() << "agent runs folder" << m_directory << "could not be made private";
 }
 
 AgentRunStore::~AgentRunStore()

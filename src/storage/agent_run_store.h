@@ -12,7 +12,9 @@
 // The agent-run records of each agent session, one file per session:
 // <data folder>/agent-runs/<session id>.json = {"runs": [record, ...]}, pretty printed with sorted
 // keys, dates in ISO-8601 UTC whole seconds, records in ascending order of their start. They keep
-// what the agent's own transcript does not hold, so a thread's run cards survive a relaunch.
+// what the agent's own transcript does not hold, so a thread's run cards survive a relaunch. They
+// hold prompts and run logs: the folder is 0700 (an existing one is narrowed when a store is made),
+// the files 0600.
 //
 // One store per window. Its operations run one at a time, in the order they were called, on the
 // store's own thread; every operation goes to the file again (nothing is kept in memory). Upserts of

@@ -2,6 +2,8 @@
 
 #include "model/json_file_format.h"
 #include "model/model_logging.h"
+#include "platform/private_files.h"
+#include "platform/regular_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -59,8 +63,11 @@ std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &p
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(movedAside({ JsonFileFailure::Kind::Unreadable, path, {}, file.errorString() }));
+    if (!RegularFile::openForReading(file, path)) {
+        const int error = errno;
+        const QString reason = QFileInfo(path).isFile() ? qt_error_string(error) : u"not a regular file"_s;
+        return std::unexpected(movedAside({ JsonFileFailure::Kind::Unreadable, path, {}, reason }));
+    }
     const QByteArray content = file.readAll();
     const bool readFailed = file.error() != QFileDevice::NoError;
     const QString readError = file.errorString();
@@ -78,14 +85,17 @@ std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &p
     return document.object();
 }
 
-std::expected<void, JsonFileFailure> write(const QString &path, const QJsonObject &object)
+std::expected<void, JsonFileFailure> write(const QString &path, const QJsonObject &object, Access access)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!(access == Access::OwnerOnly ? PrivateFiles::makeFolder(folder) : QDir().mkpath(folder)))
         return std::unexpected(
             JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, u"cannot make the folder"_s });
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, file.errorString() });
+    // The temporary file gets the rights before any content, and the rename keeps them.
+    if (access == Access::OwnerOnly && !file.setPermissions(PrivateFiles::filePermissions))
         return std::unexpected(JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, file.errorString() });
     file.write(JsonFileFormat::serialize(object));
     if (!file.commit())

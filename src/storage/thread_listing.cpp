@@ -1,6 +1,6 @@
 #include "storage/thread_listing.h"
 
-#include "model/json_date.h"
+#include "platform/regular_file.h"
 #include "storage/detail/claude_session_summary.h"
 #include "storage/detail/codex_session_summary.h"
 #include "storage/detail/storage_logging.h"
@@ -71,8 +71,8 @@ std::optional<QString> subagentDescription(const QString &transcriptPath)
     QString metaPath = transcriptPath;
     metaPath.chop(5); // "jsonl"
     metaPath += "meta.json"_L1;
-    QFile file(metaPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, metaPath))
         return std::nullopt;
     const QJsonValue description = QJsonDocument::fromJson(file.readAll()).object().value("description"_L1);
     if (!description.isString())
@@ -122,22 +122,22 @@ private:
         qint64 size;
     };
 
-    // The file's cache key, time and size; absent when it is older than the listing's date. One
-    // stat call; the time stays in UTC (QFileInfo converts every time to local time, which costs
-    // more than the stat itself when thousands of files are listed).
+    // The file's cache key, time and size; absent when it is no regular file (a FIFO or device
+    // under a transcript's name, a dangling link) or older than the listing's date. One stat call;
+    // the time stays in UTC (QFileInfo converts every time to local time, which costs more than the
+    // stat itself when thousands of files are listed).
     std::optional<FileState> fileState(const QFileInfo &file) const
     {
         const QString path = file.filePath();
         struct stat status {
         };
-        const bool known = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-        const qint64 modifiedMsecs = known ? qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000
-                                           : JsonDate::distantPast().toMSecsSinceEpoch();
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        const qint64 modifiedMsecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
         if (m_modifiedSinceMsecs && modifiedMsecs < *m_modifiedSinceMsecs)
             return std::nullopt;
-        const double seconds = known ? double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9
-                                     : double(modifiedMsecs) / 1000.0;
-        return FileState{ path, seconds, known ? qint64(status.st_size) : 0 };
+        const double seconds = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+        return FileState{ path, seconds, qint64(status.st_size) };
     }
 
     // The previous entry when it describes the file as it is now and may be used.
@@ -150,9 +150,13 @@ private:
         return &*found;
     }
 
-    void remember(const FileState &file, const std::optional<ClaudeThreadSummary> &summary)
+    // A transcript that could not be read is neither listed nor cached, so the next listing tries
+    // it again.
+    void remember(const FileState &file, const std::optional<ClaudeThreadSummary> &summary, bool unreadable)
     {
         ++m_read;
+        if (unreadable)
+            return;
         m_next.insert(file.path,
             { file.modifiedSeconds, file.size, summary ? std::optional(makeCachedSummary(*summary)) : std::nullopt,
                 threadSummaryCacheSchemaVersion });
@@ -176,11 +180,14 @@ private:
             if (!hasTranscriptExtension(entry))
                 continue;
             if (const auto file = fileState(entry)) {
-                if (const auto *cached = currentEntry(*file))
+                if (const auto *cached = currentEntry(*file)) {
                     reuse(*file, *cached);
-                else
-                    remember(*file,
-                        summarizeClaudeSessionFile(file->path, projectFolderName, false, std::nullopt, std::nullopt));
+                } else {
+                    bool unreadable = false;
+                    auto summary = summarizeClaudeSessionFile(
+                        file->path, projectFolderName, false, std::nullopt, std::nullopt, &unreadable);
+                    remember(*file, summary, unreadable);
+                }
             }
             reportProgress();
         }
@@ -209,14 +216,16 @@ private:
         QString agentID = transcript.completeBaseName();
         if (agentID.startsWith("agent-"_L1))
             agentID.remove(0, 6);
-        auto summary = summarizeClaudeSessionFile(file->path, projectFolderName, true, parentSessionID, agentID);
+        bool unreadable = false;
+        auto summary
+            = summarizeClaudeSessionFile(file->path, projectFolderName, true, parentSessionID, agentID, &unreadable);
         if (summary) {
             if (auto description = subagentDescription(file->path)) {
                 summary->title = std::move(*description);
                 summary->provider = AIProvider::Claude;
             }
         }
-        remember(*file, summary);
+        remember(*file, summary, unreadable);
     }
 
     void listCodexRollouts()
@@ -232,10 +241,13 @@ private:
         std::ranges::sort(rollouts, [](const QFileInfo &a, const QFileInfo &b) { return a.filePath() > b.filePath(); });
         for (const QFileInfo &rollout : std::as_const(rollouts)) {
             if (const auto file = fileState(rollout)) {
-                if (const auto *cached = currentEntry(*file))
+                if (const auto *cached = currentEntry(*file)) {
                     reuseRollout(*file, *cached);
-                else
-                    remember(*file, summarizeCodexRolloutFile(file->path));
+                } else {
+                    bool unreadable = false;
+                    auto summary = summarizeCodexRolloutFile(file->path, &unreadable);
+                    remember(*file, summary, unreadable);
+                }
             }
             reportProgress();
         }

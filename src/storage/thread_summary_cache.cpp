@@ -1,6 +1,7 @@
 #include "storage/thread_summary_cache.h"
 
 #include "platform/app_paths.h"
+#include "platform/regular_file.h"
 #include "storage/detail/iso_date.h"
 #include "storage/detail/storage_logging.h"
 #include "storage/json_file.h"
@@ -22,8 +23,8 @@ QString threadSummaryCachePath()
 ThreadSummaryCache readThreadSummaryCache()
 {
     const QString path = threadSummaryCachePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return {};
     const QByteArray content = file.readAll();
     file.close();

@@ -54,6 +54,8 @@ std::expected<std::unique_ptr<MockServer>, QString> MockServer::start(
             return std::unexpected(u"cannot write the mock's script %1"_s.arg(script));
         arguments << u"--script"_s << script;
     }
+    if (options.keepRequestBodies)
+        arguments << u"--dump-dir"_s << server->bodiesFolder();
     arguments << options.arguments;
 
     QProcess &process = *server->m_process;
@@ -110,6 +112,18 @@ QList<QJsonObject> MockServer::requests() const
     for (const QByteArray &line : readAll(m_logPath).split('\n')) {
         if (const auto record = JsonAccess::parseObject(line))
             out.append(*record);
+    }
+    return out;
+}
+
+QList<QJsonObject> MockServer::requestBodies() const
+{
+    // req-0001.json, req-0002.json, ...: the name order is the order of arrival.
+    QList<QJsonObject> out;
+    const QDir folder(bodiesFolder());
+    for (const QString &name : folder.entryList({ u"req-*.json"_s }, QDir::Files, QDir::Name)) {
+        if (const auto body = JsonAccess::parseObject(readAll(folder.filePath(name))))
+            out.append(*body);
     }
     return out;
 }

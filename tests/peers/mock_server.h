@@ -17,6 +17,8 @@ struct MockServerOptions {
     QJsonObject script{};
     // Further switches of the mock, e.g. {"--text", "hello"} or {"--delay-ms", "20"}.
     QStringList arguments{};
+    // Keep every request body as the mock received it, for requestBodies().
+    bool keepRequestBodies = false;
     int idleSeconds = 60;
     int lifetimeSeconds = 300;
 };
@@ -53,6 +55,9 @@ public:
     // header names, harmless header values, body summary).
     QList<QJsonObject> requests() const;
     QString logPath() const { return m_logPath; }
+    // The bodies of the requests received so far that were JSON objects, in order; only when the
+    // mock was started with keepRequestBodies.
+    QList<QJsonObject> requestBodies() const;
 
     // Waits for the mock to stop by itself; true when it did within the time.
     bool waitForExit(int milliseconds);
@@ -61,6 +66,7 @@ public:
 
 private:
     MockServer(Api api, const QString &folder);
+    QString bodiesFolder() const { return m_folder + QStringLiteral("/bodies"); }
 
     Api m_api;
     QString m_folder;

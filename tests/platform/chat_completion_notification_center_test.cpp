@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -91,7 +92,8 @@ struct NotifyCall {
     }
 };
 
-// The test's own notification service: records each Notify and can refuse the next ones.
+// The test's own notification service: records each Notify, can refuse the next ones, and reads
+// the body as markup unless told not to.
 class NotificationService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -105,8 +107,13 @@ public:
     }
     void refuseNext(int count) { m_refusals = count; }
     int refused() const { return m_refused; }
+    void setReadsMarkup(bool readsMarkup) { m_readsMarkup = readsMarkup; }
 
 public Q_SLOTS:
+    QStringList GetCapabilities() const
+    {
+        return m_readsMarkup ? QStringList{ u"body"_s, u"body-markup"_s } : QStringList{ u"body"_s };
+    }
     uint Notify(const QString &applicationName, uint, const QString &, const QString &summary, const QString &body,
         const QStringList &, const QVariantMap &hints, int)
     {
@@ -126,6 +133,7 @@ private:
     QList<NotifyCall> m_calls;
     int m_refusals = 0;
     int m_refused = 0;
+    std::atomic<bool> m_readsMarkup = true;
 };
 
 // The posting happens on the center's own thread while this thread serves the bus.
@@ -184,6 +192,21 @@ TEST_F(CompletionNotifications, OneNotifyPerAnswer)
             { u"Corvane"_s, u"tarnwick.T1.assistant:A1"_s, u"Fix the login"_s, u"Done. The redirect is fixed."_s },
             { u"Corvane"_s, u"tarnwick.T2.session:S9|sha256:ab12"_s, u"Corvane"_s,
                 u"The latest agent response is ready."_s } }));
+}
+
+TEST_F(CompletionNotifications, MarkupCharactersOfTheAnswerShowAsWritten)
+{
+    registerService();
+    ChatCompletionNotificationCenter center{ DesktopNotifier(m_clientConnection) };
+    const QString answer = u"Use <b>std::vector<T></b> & done"_s;
+    waitFor(center.notifyCompletion(u"T1"_s, u"A <b> & c"_s, u"assistant:A1"_s, answer));
+    m_service.setReadsMarkup(false);
+    waitFor(center.notifyCompletion(u"T1"_s, u"A <b> & c"_s, u"assistant:A2"_s, answer));
+
+    EXPECT_EQ(m_service.calls(),
+        (QList<NotifyCall>{ { u"Corvane"_s, u"tarnwick.T1.assistant:A1"_s, u"A <b> & c"_s,
+                                u"Use &lt;b&gt;std::vector&lt;T&gt;&lt;/b&gt; &amp; done"_s },
+            { u"Corvane"_s, u"tarnwick.T1.assistant:A2"_s, u"A <b> & c"_s, answer } }));
 }
 
 TEST_F(CompletionNotifications, AnAnswerThatCouldNotBeShownIsTriedAgain)

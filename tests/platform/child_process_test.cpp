@@ -178,3 +178,57 @@ TEST(ChildProcess, StopDuringTheLaunchIsNotLost)
     EXPECT_TRUE(exit.endedBySignal);
     EXPECT_EQ(exit.status, SIGTERM);
 }
+
+TEST(ChildProcess, InteractiveInputIsAConversationUntilClosed)
+{
+    LineSink out, err;
+    ChildProcessCommand command = shell(u"while read -r line; do echo \"got $line\"; done; echo closed"_s);
+    command.interactiveInput = true;
+    ChildProcess process(command, out.handler(), err.handler());
+    ASSERT_TRUE(process.start());
+    ASSERT_TRUE(process.writeStandardInput("one\n"));
+    while (out.lines().isEmpty())
+        std::this_thread::sleep_for(5ms);
+    std::thread other([&] { EXPECT_TRUE(process.writeStandardInput("two\n")); });
+    other.join();
+    process.closeStandardInput();
+    EXPECT_EQ(process.writeStandardInput("three\n").error(), ChildInputError::Closed);
+    EXPECT_EQ(process.waitForFinished().status, 0);
+    EXPECT_EQ(out.lines(), (QStringList{ u"got one"_s, u"got two"_s, u"closed"_s }));
+}
+
+TEST(ChildProcess, WritingToAChildThatStoppedReadingFailsQuietly)
+{
+    LineSink out, err;
+    ChildProcessCommand command = shell(u"exec 0<&-; echo ready; sleep 30"_s);
+    command.interactiveInput = true;
+    ChildProcess process(command, out.handler(), err.handler());
+    ASSERT_TRUE(process.start());
+    while (out.lines().isEmpty())
+        std::this_thread::sleep_for(5ms);
+    // The pipe has no reader any more: the write fails with EPIPE and its SIGPIPE does not end us.
+    EXPECT_EQ(process.writeStandardInput("lost\n").error(), ChildInputError::NotReading);
+    process.terminate();
+    process.waitForFinished();
+}
+
+TEST(ChildProcess, TerminateAfterGivesTheChildItsGraceFirst)
+{
+    struct Case {
+        const char *script;
+        bool terminated;
+    };
+    for (const Case &test : { Case{ "read -r _; exit 4", false }, Case{ "sleep 30", true } }) {
+        LineSink out, err;
+        ChildProcessCommand command = shell(QString::fromUtf8(test.script));
+        command.interactiveInput = true;
+        ChildProcess process(command, out.handler(), err.handler());
+        ASSERT_TRUE(process.start());
+        process.closeStandardInput();
+        process.terminateAfter(300ms);
+        const ChildExit exit = process.waitForFinished();
+        EXPECT_EQ(exit.endedBySignal, test.terminated) << test.script;
+        EXPECT_EQ(exit.status, test.terminated ? SIGTERM : 4) << test.script;
+        EXPECT_FALSE(exit.stopped) << test.script;
+    }
+}

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,13 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 QStringList asideFiles(const QString &folder)
@@ -202,6 +210,25 @@ TEST_F(AgentRunStoreTest, RecordsThatCannotBeDecodedSurviveInACopy)
     const QStringList aside = asideFiles(m_folder);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(contentOf(m_folder + u'/' + aside[0]), content);
+}
+
+TEST_F(AgentRunStoreTest, FolderAndFilesAreTheUsersAlone)
+{
+    upsert(run(u"a"_s, S::Completed, 0));
+    EXPECT_EQ(modeOf(m_folder), 0700);
+    EXPECT_EQ(modeOf(file()), 0600);
+
+    // Left by an earlier version with the usual rights.
+    const QString older = TestEnvironment::scratchHome() + u"/older-runs"_s;
+    const QString olderFile = TestEnvironment::writeFile(older + u'/' + session + u".json"_s,
+        QJsonDocument(AgentRunStore::payload({ run(u"a"_s, S::Completed, 0) })).toJson());
+    ::chmod(QFile::encodeName(older).constData(), 0755);
+    ::chmod(QFile::encodeName(olderFile).constData(), 0644);
+    AgentRunStore store(older);
+    EXPECT_EQ(modeOf(older), 0700) << "narrowed when the store is made";
+    store.upsert(run(u"b"_s, S::Completed, 1), session).waitForFinished();
+    EXPECT_EQ(modeOf(olderFile), 0600);
+    EXPECT_EQ(outline(store.loadRuns(session).result()).size(), 2);
 }
 
 TEST_F(AgentRunStoreTest, DeleteRemovesTheSessionsFile)

@@ -2,7 +2,11 @@
 #include "storage_test_support.h"
 #include "test_environment.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,4 +54,46 @@ TEST(TranscriptLineReader, MissingFileGivesNoLines)
     TranscriptLineReader reader(TestEnvironment::scratchHome() + u"/missing.jsonl"_s);
     EXPECT_FALSE(reader.isOpen());
     EXPECT_FALSE(reader.nextLine());
+}
+
+TEST(TranscriptLineReader, ALineOverManyChunksIsScannedOnce)
+{
+    // Read 64 bytes at a time, a line that rescanned its pending bytes at every chunk would take
+    // hours here.
+    const QByteArray content = QByteArray(8 * 1024 * 1024, 'x') + "\nend\n";
+    const QString path = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/t.jsonl"_s, content);
+    TranscriptLineReader reader(path, 64);
+    EXPECT_EQ(reader.nextLine().value_or(QByteArrayView()).size(), 8 * 1024 * 1024);
+    EXPECT_EQ(reader.nextLine().value_or(QByteArrayView()), "end");
+    EXPECT_FALSE(reader.nextLine());
+}
+
+TEST(TranscriptLineReader, LinesOverTheLimitAreSkipped)
+{
+    const QByteArray longLine(50, 'x');
+    const QByteArray content
+        = "one\n" + longLine + "\ntwo\n" + longLine + "\r\n" + QByteArray(20, 'y') + "\n" + longLine;
+    const QString path = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/t.jsonl"_s, content);
+    for (const qsizetype chunk : { 1, 3, 16, 4096 }) {
+        TranscriptLineReader reader(path, chunk);
+        reader.setLineLengthLimit(20);
+        QStringList lines;
+        while (const auto line = reader.nextLine())
+            lines.append(QString::fromUtf8(*line));
+        EXPECT_EQ(lines, (QStringList{ u"one"_s, u"two"_s, QString(20, u'y') })) << "chunk size " << chunk;
+    }
+}
+
+TEST(TranscriptLineReader, OnlyRegularFilesAreRead)
+{
+    const QString fifo = TestEnvironment::scratchHome() + u"/fifo.jsonl"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = TestEnvironment::scratchHome() + u"/folder.jsonl"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &path : { fifo, u"/dev/zero"_s, folder }) {
+        TranscriptLineReader reader(path);
+        EXPECT_FALSE(reader.isOpen()) << path.toStdString();
+        EXPECT_TRUE(reader.failed()) << path.toStdString();
+        EXPECT_FALSE(reader.nextLine()) << path.toStdString();
+    }
 }

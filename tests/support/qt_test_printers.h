@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,4 +28,9 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 inline void PrintTo(const QDateTime &date, std::ostream *out)
 {
     *out << date.toString(Qt::ISODateWithMs).toStdString();
+}
+
+inline void PrintTo(const QJsonObject &object, std::ostream *out)
+{
+    *out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ class ScratchHomeListener : public testing::EmptyTestEventListener
         qputenv("XDG_STATE_HOME", folder(u".local/state"_s));
         qputenv("CLAUDE_CONFIG_DIR", folder(u".claude"_s));
         qputenv("CODEX_HOME", folder(u".codex"_s));
+        // QSettings works its folder out once per process; every test gets its own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + u"/.config"_s);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + u"/.config"_s);
     }
 
     void OnTestEnd(const testing::TestInfo &) override { g_scratch.reset(); }

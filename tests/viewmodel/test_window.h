@@ -12,7 +12,6 @@
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <functional>
@@ -102,17 +101,6 @@ struct TestPorts {
             .completionNotifications = nullptr };
     }
 };
-
-// Runs the event loop (which brings background results back) until `done` holds; false after the
-// time limit.
-inline bool processEventsUntil(const std::function<bool()> &done, qint64 limitMsecs = 60000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < limitMsecs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // Lets every background job of the window finish and its result come back.
 inline void settleBackgroundWork()

@@ -144,19 +144,11 @@ std::expected<void, ErrorType> logout()
 
 QStringList claudeLoginCommand(const QString &executable, const std::optional<QString> &configurationDirectory)
 {
-    // The window stays open after the login ends, so the user can read how it went.
-    static const QString script = uR"(clear 2>/dev/null
-printf '%s\n' "$1"
-if [ "$2" = 1 ]; then CLAUDE_CONFIG_DIR=$3; export CLAUDE_CONFIG_DIR; fi
-shift 3
-"$@"
-status=$?
-printf '\n%s' 'Press Enter to close this window.'
-read -r _
-exit $status)"_s;
-    return { u"/bin/sh"_s, u"-c"_s, script, u"corvane-login"_s,
-        u"Starting Claude login flow. Return to Corvane when done."_s, configurationDirectory ? u"1"_s : u"0"_s,
-        configurationDirectory.value_or(QString()), executable, u"auth"_s, u"login"_s };
+    std::optional<std::pair<QString, QString>> variable;
+    if (configurationDirectory)
+        variable = std::pair{ u"CLAUDE_CONFIG_DIR"_s, *configurationDirectory };
+    return TerminalLauncher::loginSessionCommand(
+        u"Starting Claude login flow. Return to Corvane when done."_s, variable, { executable, u"auth"_s, u"login"_s });
 }
 
 std::expected<void, ErrorType> openClaudeLoginInTerminal(

@@ -4,6 +4,7 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
+#include "agents/claude/detail/stream_json_fields.h"
 #include "model/json_access.h"
 
 using namespace Qt::StringLiterals;
@@ -22,18 +23,47 @@ std::optional<qint64> contextWindowOf(const QJsonValue &usage)
     return static_cast<qint64>(*window);
 }
 
+// Calls visit(line, object) for each line of the output that is not blank, trimmed, with the JSON
+// object it holds (none when it holds none).
+template <typename Visit> void forEachLine(const QString &output, Visit visit)
+{
+    for (const QString &rawLine : outputLines(output)) {
+        const QString line = rawLine.trimmed();
+        if (!line.isEmpty())
+            visit(line, JsonAccess::parseObject(line.toUtf8()));
+    }
+}
+
+// What the output says of a failure: its lines that are no JSON record (standard error, plain
+// messages) and the texts of error results. The model's answer and the CLI's records of a
+// successful turn are no part of it, so an answer that mentions sign-in or models decides nothing.
+QString failureText(const QString &output)
+{
+    QStringList parts;
+    forEachLine(output, [&](const QString &line, const std::optional<QJsonObject> &object) {
+        if (!object) {
+            parts.append(line);
+            return;
+        }
+        const auto type = JsonAccess::string(*object, "type"_L1);
+        if (type == "error"_L1 || (type == "result"_L1 && JsonAccess::boolean(*object, "is_error"_L1) == true)) {
+            for (const QLatin1StringView key : { "result"_L1, "error"_L1, "errors"_L1 }) {
+                if (const auto text = errorText(object->value(key)))
+                    parts.append(*text);
+            }
+        }
+    });
+    return parts.join(u'\n');
+}
+
 } // namespace
 
 ProbeOutput parseProbeOutput(const QString &output)
 {
     ProbeOutput result;
-    for (const QString &rawLine : outputLines(output)) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty())
-            continue;
-        const auto object = JsonAccess::parseObject(line.toUtf8());
+    forEachLine(output, [&](const QString &, const std::optional<QJsonObject> &object) {
         if (!object)
-            continue;
+            return;
         const auto type = JsonAccess::string(*object, "type"_L1);
         if (type == "system"_L1 && JsonAccess::string(*object, "subtype"_L1) == "init"_L1) {
             if (const auto model = JsonAccess::nonBlankString(*object, "model"_L1))
@@ -41,7 +71,7 @@ ProbeOutput parseProbeOutput(const QString &output)
         } else if (type == "result"_L1) {
             const auto usage = JsonAccess::object(*object, "modelUsage"_L1);
             if (!usage || usage->isEmpty())
-                continue;
+                return;
             std::optional<qint64> window;
             if (result.modelID && usage->contains(*result.modelID))
                 window = contextWindowOf(usage->value(*result.modelID));
@@ -50,15 +80,16 @@ ProbeOutput parseProbeOutput(const QString &output)
             if (window)
                 result.contextWindow = window;
         }
-    }
+    });
     return result;
 }
 
 ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString &output)
 {
-    if (const auto authFailure = isAuthenticationFailureText(output))
+    const QString failure = failureText(output);
+    if (const auto authFailure = isAuthenticationFailureText(failure))
         return ModelProbeAuthFailure{ *authFailure };
-    if (isUnsupportedModelText(output))
+    if (isUnsupportedModelText(failure))
         return ModelProbeUnsupported{};
     const ProbeOutput parsed = parseProbeOutput(output);
     if (!parsed.modelID && output.contains("error"_L1, Qt::CaseInsensitive))

@@ -19,7 +19,7 @@ struct ModelProbeSupported {
     bool operator==(const ModelProbeSupported &) const = default;
 };
 struct ModelProbeAuthFailure {
-    // The probe's output, trimmed.
+    // What the probe's output said of the failure, trimmed.
     QString output;
     bool operator==(const ModelProbeAuthFailure &) const = default;
 };
@@ -47,7 +47,8 @@ struct ProbeOutput {
 ProbeOutput parseProbeOutput(const QString &output);
 
 // Judges the probe's output; the exit status plays no part (a probe that hit its spending cap
-// exits non-zero after a perfectly good answer).
+// exits non-zero after a perfectly good answer). Sign-in and model phrases count only in what the
+// output says of a failure (plain lines, error results), never in the model's answer.
 ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString &output);
 
 // One probe of `option` with `executable`. Blocks the calling thread up to modelProbeTimeLimit; a

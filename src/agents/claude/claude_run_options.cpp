@@ -6,6 +6,7 @@
 #include "computeruse/computer_use_bridge.h"
 #include "model/claude_effort.h"
 #include "platform/app_paths.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,7 +261,7 @@ std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(file.errorString());
     // It names the bridge session the application listens on.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.setPermissions(PrivateFiles::filePermissions);
     // QJsonObject keeps its keys sorted, so the indented document is in key order at every level.
     file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
     if (!file.commit())

@@ -71,27 +71,24 @@ public:
     }
 
 private:
-    AttemptSettings native(StreamOutputMode output, bool resume = true) const
+    AttemptSettings native(StreamOutputMode output) const
     {
-        return { output, std::nullopt, m_request.options.permissionBridgeSessionID, resume };
+        return { output, std::nullopt, m_request.options.permissionBridgeSessionID, m_resume };
     }
-    AttemptSettings legacy(StreamOutputMode output, bool resume = true) const
+    AttemptSettings legacy(StreamOutputMode output) const
     {
-        return { output, m_request.options.appendSystemPrompt, std::nullopt, resume };
+        return { output, m_request.options.appendSystemPrompt, std::nullopt, m_resume };
     }
 
     std::expected<AttemptResult, ErrorType> nativeChain()
     {
         auto r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages));
-        if (!r)
-            return r;
-        if (r->exitStatus != 0 && !r->stopped && !retryWithoutRejectedFlags(r, &StreamingRun::native))
-            return r ? afterNativeFailure(std::move(*r)) : r;
-        if (needsFreshSession(*r)) {
-            r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages, false));
-            if (r && r->exitStatus != 0)
-                return afterNativeFailure(std::move(*r));
-        }
+        if (r && !r->succeeded() && !r->stopped)
+            retryWithoutRejectedFlags(r, &StreamingRun::native);
+        if (r && needsFreshSession(*r))
+            r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages));
+        if (r && !r->succeeded())
+            return afterNativeFailure(std::move(*r));
         return r;
     }
 
@@ -120,36 +117,38 @@ private:
     std::expected<AttemptResult, ErrorType> legacyAfterFirstAttempt(AttemptResult first)
     {
         std::expected<AttemptResult, ErrorType> r = std::move(first);
-        if (r->exitStatus != 0 && !r->stopped && !retryWithoutRejectedFlags(r, &StreamingRun::legacy))
-            return r;
-        if (needsFreshSession(*r))
-            r = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages, false));
+        if (!r->succeeded() && !r->stopped)
+            retryWithoutRejectedFlags(r, &StreamingRun::legacy);
+        if (r && needsFreshSession(*r))
+            r = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages));
         return r;
     }
 
     // After the failed attempt r: the same attempt without partial messages when the CLI turned
-    // that flag down, then with text output when it turned stream-json down. True when r is now an
-    // attempt that succeeded; r holds the error when a retry could not be made.
-    bool retryWithoutRejectedFlags(std::expected<AttemptResult, ErrorType> &r,
-        AttemptSettings (StreamingRun::*settings)(StreamOutputMode, bool) const)
+    // that flag down, then with text output when it turned stream-json down. r is then the last
+    // attempt made, or the error when a retry could not be made.
+    void retryWithoutRejectedFlags(
+        std::expected<AttemptResult, ErrorType> &r, AttemptSettings (StreamingRun::*settings)(StreamOutputMode) const)
     {
         if (isPartialMessagesFlagRejected(combined(*r))) {
-            r = attempt((this->*settings)(StreamOutputMode::StreamJson, true));
-            if (!r || r->exitStatus == 0)
-                return r.has_value();
+            r = attempt((this->*settings)(StreamOutputMode::StreamJson));
+            if (!r || r->succeeded())
+                return;
         }
         if (r->stopped || !isStreamJSONOutputRejected(combined(*r)))
-            return false;
-        r = attempt((this->*settings)(StreamOutputMode::Text, true));
-        return r && r->exitStatus == 0;
+            return;
+        r = attempt((this->*settings)(StreamOutputMode::Text));
     }
 
     // A resumed session that the CLI could not continue because the reasoning of its earlier turns
-    // no longer verifies (the effort changed): the message goes to a fresh session.
+    // no longer verifies (the effort changed): the message goes to a fresh session, once; every
+    // later attempt of the run stays in it.
     bool needsFreshSession(const AttemptResult &r)
     {
-        if (r.exitStatus != 0 || !m_request.sessionID || !isInvalidThinkingSignatureError(combined(r)))
+        if (r.succeeded() || r.stopped || !m_resume || !m_request.sessionID
+            || !isInvalidThinkingSignatureError(combined(r)))
             return false;
+        m_resume = false;
         report(E::JsonEvent{ u"session_reset"_s, u"Reasoning effort changed \u2014 starting a fresh session."_s });
         return true;
     }
@@ -165,7 +164,6 @@ private:
         QStringList arguments = firstArguments(settings.output);
         if (settings.resume && m_request.sessionID)
             arguments << u"--resume"_s << *m_request.sessionID;
-        arguments << m_request.prompt;
         RunOptionInputs options = m_request.options;
         options.appendSystemPrompt = settings.appendSystemPrompt;
         options.permissionBridgeSessionID = settings.bridgeSessionID;
@@ -182,7 +180,8 @@ private:
             m_request.projectPath.isEmpty() ? std::nullopt : std::optional(m_request.projectPath),
             m_request.environmentOverrides, runID,
             [&](const QString &line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
-            [&](const QString &line) { handleStderrLine(line, capture, onEvent); });
+            [&](const QString &line) { handleStderrLine(line, capture, onEvent); },
+            { .standardInput = m_request.prompt.toUtf8(), .timeLimit = std::nullopt });
         built->cleanup.run();
         if (!exit) {
             return std::unexpected(
@@ -205,10 +204,14 @@ private:
 
     std::expected<QString, ErrorType> classify(const AttemptResult &r)
     {
-        if (isAuthenticationFailureText(r.text) || isAuthenticationFailureText(r.errorOutput)) {
-            const QString reason = r.text.isEmpty() ? r.errorOutput : r.text;
-            report(E::Failed{ reason });
-            return std::unexpected(ErrorType::notLoggedIn(reason));
+        // Sign-in phrases judge only an attempt that failed or gave no answer: a finished answer
+        // may well talk about tokens and 401s.
+        if (!r.succeeded() || r.text.trimmed().isEmpty()) {
+            if (isAuthenticationFailureText(r.text) || isAuthenticationFailureText(r.errorOutput)) {
+                const QString reason = r.text.isEmpty() ? r.errorOutput : r.text;
+                report(E::Failed{ reason });
+                return std::unexpected(ErrorType::notLoggedIn(reason));
+            }
         }
         // An error result fails the run even when the CLI exits with 0.
         const qint32 status = r.exitStatus == 0 && r.reportedError ? 1 : r.exitStatus;
@@ -237,6 +240,8 @@ private:
     const EventHandler &m_onEvent;
     const QString m_executable;
     bool m_switchedToLegacy = false;
+    // Attempts continue the request's session until one has to start afresh.
+    bool m_resume = true;
 };
 
 } // namespace

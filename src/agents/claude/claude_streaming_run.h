@@ -17,7 +17,9 @@ namespace ClaudeCLIService {
 
 // One chat message to run through `claude`.
 struct StreamingRunRequest {
-    QString prompt; // one argument, as is
+    // Written to the child's standard input as is: an argument would be read as an option when it
+    // starts with "-", and could not be longer than the system's limit for one argument.
+    QString prompt;
     std::optional<QString> sessionID; // continued with "--resume" when given
     QString projectPath; // the child's working folder when it exists
     // Model, effort, permission mode and computer use of every attempt. The appended system prompt
@@ -41,6 +43,9 @@ struct AttemptResult {
     QString text; // the result text, else the trimmed assistant text, else the result text as is
     QString errorOutput;
     std::optional<QString> sessionID;
+
+    // The CLI finished the attempt: exit status 0 and no error result.
+    bool succeeded() const { return exitStatus == 0 && !reportedError; }
 
     bool operator==(const AttemptResult &) const = default;
 };

@@ -4,6 +4,7 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/stream_json_fields.h"
+#include "model/message_text.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -35,13 +36,7 @@ bool isTitleDecoration(QChar character)
 
 QString trimmedOfDecorations(const QString &text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isTitleDecoration(text.at(start)))
-        ++start;
-    while (end > start && isTitleDecoration(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return MessageText::trimmedWhere(text, isTitleDecoration);
 }
 
 const QRegularExpression &whiteSpaceRun()

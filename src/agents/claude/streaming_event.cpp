@@ -35,7 +35,7 @@ QJsonArray payload(const StreamingEvent::Value &value)
             else if constexpr (std::is_same_v<T, E::JsonEvent>)
                 return { event.type, event.summary };
             else if constexpr (std::is_same_v<T, E::FileEditSnapshot>)
-                return { event.path, event.exists, optionalText(event.content) };
+                return { event.path, event.exists, optionalText(event.content), event.tooLarge };
             else if constexpr (std::is_same_v<T, E::FileEdited> || std::is_same_v<T, E::SubagentFileEdited>)
                 return editPayload(event.edit);
             else if constexpr (std::is_same_v<T, E::TurnBoundary>)

@@ -45,6 +45,8 @@ struct StreamingEvent {
         QString path;
         bool exists = false;
         std::optional<QString> content;
+        // The file was too large to keep a copy of; content is absent.
+        bool tooLarge = false;
     };
     // A file the top-level agent edited.
     struct FileEdited {

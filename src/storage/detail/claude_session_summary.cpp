@@ -238,18 +238,21 @@ QString shortThreadTitle(const QString &text)
 }
 
 std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &path, const QString &projectFallback,
-    bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint)
+    bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
+    bool *unreadable)
 {
     const QString stem = TranscriptScan::fileStem(path);
     if (stem.isEmpty())
         return std::nullopt;
     ClaudeSummaryState state;
     Scanner scanner;
-    const bool opened = TranscriptScan::forEachLine(path, [&](PaddedText line) {
+    const bool readWhole = TranscriptScan::forEachLine(path, [&](PaddedText line) {
         applyLine(scanner, line, isSubagent, state);
         return true;
     });
-    if (!opened)
+    if (unreadable)
+        *unreadable = !readWhole;
+    if (!readWhole)
         return std::nullopt;
 
     const QString sessionID = resolveClaudeSessionID(state, sessionIDFallback, stem);

@@ -44,12 +44,14 @@ QString resolveClaudeSessionID(
 // text.
 QString shortThreadTitle(const QString &text);
 
-// The summary of a session file, or nothing when it cannot be opened or counts
+// The summary of a session file, or nothing when it cannot be read or counts
 // no message. projectFallback stands in for the project path when no record
 // names a working directory; sessionIDFallback (the session folder of a
 // subagent file) for the session id; agentIDHint is a subagent's id from its
-// file name.
+// file name. *unreadable, when given, tells whether the file could not be
+// opened or read to its end (a result that must not be remembered).
 std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &path, const QString &projectFallback,
-    bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint);
+    bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
+    bool *unreadable = nullptr);
 
 } // namespace ClaudeStorageService

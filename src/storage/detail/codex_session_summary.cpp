@@ -233,15 +233,17 @@ QString codexMessageText(const QJsonObject &payload)
     return TranscriptJson::codexContentText<TranscriptJson::QtJson>(payload.value("content"_L1));
 }
 
-std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path)
+std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path, bool *unreadable)
 {
     CodexSummaryState state;
     Scanner scanner;
-    const bool opened = TranscriptScan::forEachLine(path, [&](PaddedText line) {
+    const bool readWhole = TranscriptScan::forEachLine(path, [&](PaddedText line) {
         applyLine(scanner, line, state);
         return !state.skipFile;
     });
-    if (!opened || state.skipFile || !state.sessionID || !state.threadID || state.messageCount <= 0)
+    if (unreadable)
+        *unreadable = !readWhole;
+    if (!readWhole || state.skipFile || !state.sessionID || !state.threadID || state.messageCount <= 0)
         return std::nullopt;
 
     const qint64 modifiedAt = SessionSummaryFields::modifiedAt(state, path);

@@ -48,8 +48,9 @@ QString codexThreadTitle(const CodexSummaryState &state, const QString &fallback
 // The text members of a message payload's content objects, one per line.
 QString codexMessageText(const QJsonObject &payload);
 
-// The summary of a rollout file; nothing when it cannot be opened, has no
-// session meta, counts no message or is marked as not listable.
-std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path);
+// The summary of a rollout file; nothing when it cannot be read, has no
+// session meta, counts no message or is marked as not listable. *unreadable,
+// when given, tells whether the file could not be opened or read to its end.
+std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path, bool *unreadable = nullptr);
 
 } // namespace ClaudeStorageService

@@ -1,15 +1,18 @@
 #include "storage/detail/transcript_line_reader.h"
 
+#include "platform/regular_file.h"
+#include "storage/detail/storage_logging.h"
+
 #include <cstring>
 #include <simdjson.h>
 
 static_assert(TranscriptLineReader::padding >= qsizetype(simdjson::SIMDJSON_PADDING));
 
 TranscriptLineReader::TranscriptLineReader(const QString &path, qsizetype chunkSize)
-    : m_file(path)
+    : m_path(path)
     , m_chunkSize(qMax<qsizetype>(chunkSize, 1))
 {
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!RegularFile::openForReading(m_file, path, QIODevice::Unbuffered))
         return;
     m_capacity = 2 * m_chunkSize + padding;
     m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
@@ -40,30 +43,48 @@ std::optional<QByteArrayView> TranscriptLineReader::nextLine()
         if (feed) {
             lineEnd = feed - data;
             m_scanned = lineEnd + 1;
-        } else if (m_atEnd || !fill()) {
+        } else {
+            m_scanned = m_end; // no line feed up to here: the next search starts behind these bytes
+            if (m_skipCutLine || m_skipLongLine) {
+                m_begin = m_end; // bytes of a line that is dropped anyway are not kept
+            } else if (m_end - m_begin > m_lineLengthLimit) {
+                skipLongLine(m_end - m_begin);
+                m_begin = m_end;
+            }
+            if (!m_atEnd && fill())
+                continue;
             m_atEnd = true;
-            if (m_skipCutLine)
-                return std::nullopt; // the cut line never ended
+            if (m_skipCutLine || m_skipLongLine)
+                return std::nullopt; // the dropped line never ended
             data = m_buffer.get(); // fill() may have moved the bytes
             if (m_begin == m_end)
                 return std::nullopt;
             lineEnd = m_end;
-            m_scanned = m_end;
-        } else {
-            continue;
         }
         const qsizetype lineBegin = m_begin;
         m_begin = m_scanned;
-        if (m_skipCutLine) {
-            m_skipCutLine = false;
+        if (m_skipCutLine || m_skipLongLine) {
+            m_skipCutLine = m_skipLongLine = false;
             continue;
         }
         qsizetype length = lineEnd - lineBegin;
+        if (length > m_lineLengthLimit) {
+            skipLongLine(length);
+            m_skipLongLine = false;
+            continue;
+        }
         if (length > 0 && data[lineBegin + length - 1] == '\r')
             --length;
         if (length > 0)
             return QByteArrayView(data + lineBegin, length);
     }
+}
+
+void TranscriptLineReader::skipLongLine(qsizetype length)
+{
+    m_skipLongLine = true;
+    qCWarning(lcCorvaneStorage).nospace()
+        << "skipping a line of more than " << m_lineLengthLimit << " bytes (" << length << " so far) in " << m_path;
 }
 
 // Reads one chunk behind the bytes in hand. The unfinished line moves to the front only when the
@@ -80,13 +101,17 @@ bool TranscriptLineReader::fill()
         m_begin = 0;
     }
     if (m_capacity < m_end + m_chunkSize + padding) {
-        const qsizetype capacity = qMax(m_capacity * 2, m_end + m_chunkSize + padding);
+        // Never more than the longest line kept plus a chunk: a longer one is dropped as it comes.
+        const qsizetype capacity
+            = qMax(qMin(m_capacity * 2, m_lineLengthLimit + m_chunkSize + padding), m_end + m_chunkSize + padding);
         auto grown = std::make_unique_for_overwrite<char[]>(capacity);
         std::memcpy(grown.get(), m_buffer.get(), m_end);
         m_buffer = std::move(grown);
         m_capacity = capacity;
     }
     const qint64 count = m_file.read(m_buffer.get() + m_end, m_chunkSize);
+    if (count < 0)
+        m_readFailed = true;
     if (count <= 0)
         return false;
     m_end += count;

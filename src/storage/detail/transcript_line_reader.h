@@ -8,7 +8,9 @@
 
 // Reads a JSON-lines transcript front to back in fixed-size chunks and hands out one line at a
 // time, so memory stays at a couple of chunks plus the longest line however big the file is. The
-// line-feed search never looks at a byte twice, also when a line spans many chunks.
+// line-feed search never looks at a byte twice, also when a line spans many chunks. Only a regular
+// file is read (a FIFO or device under a transcript's name counts as unreadable), and a line longer
+// than the line-length limit is skipped with a log line rather than held in memory.
 class TranscriptLineReader
 {
 public:
@@ -16,6 +18,7 @@ public:
     // Readable bytes that always follow a returned line inside the buffer, so the JSON scanner can
     // parse the line in place (their content is unspecified).
     static constexpr qsizetype padding = 64;
+    static constexpr qsizetype defaultLineLengthLimit = 64 * 1024 * 1024;
 
     explicit TranscriptLineReader(const QString &path, qsizetype chunkSize = defaultChunkSize);
 
@@ -31,6 +34,12 @@ public:
     // False when the file could not be opened; nextLine() then returns nothing.
     bool isOpen() const { return m_file.isOpen(); }
 
+    // True when the file could not be opened or a read failed: what was read is not the whole file.
+    bool failed() const { return !m_buffer || m_readFailed; }
+
+    // Lines longer than this many bytes are skipped (without being kept in memory).
+    void setLineLengthLimit(qsizetype limit) { m_lineLengthLimit = qMax<qsizetype>(limit, 1); }
+
     // The next non-empty line, without its line feed and without one trailing carriage return. The
     // view stays valid until the next call. A last line without a line feed is returned too. A read
     // error ends the file like its end does.
@@ -38,7 +47,9 @@ public:
 
 private:
     bool fill();
+    void skipLongLine(qsizetype length);
 
+    QString m_path;
     QFile m_file;
     qsizetype m_chunkSize;
     std::unique_ptr<char[]> m_buffer;
@@ -49,4 +60,7 @@ private:
     bool m_atEnd = false;
     qint64 m_startOffset = 0;
     bool m_skipCutLine = false;
+    bool m_skipLongLine = false; // the line in progress is too long: its bytes are dropped as they come
+    bool m_readFailed = false;
+    qsizetype m_lineLengthLimit = defaultLineLengthLimit;
 };

@@ -86,17 +86,15 @@ std::optional<std::string_view> stringValue(simdjson::ondemand::value value);
 std::optional<bool> booleanValue(simdjson::ondemand::value value);
 
 // Calls visit with every line of the file, in file order, until visit returns false. False when the
-// file cannot be opened.
+// file cannot be opened or a read fails before visit has stopped the walk.
 template <class F> bool forEachLine(const QString &path, F &&visit)
 {
     TranscriptLineReader reader(path);
-    if (!reader.isOpen())
-        return false;
     while (const auto line = reader.nextLine()) {
         if (!visit(PaddedText(line->data(), size_t(line->size()))))
-            break;
+            return true;
     }
-    return true;
+    return !reader.failed();
 }
 
 // The line copied into a buffer with padding, for callers that hold a bare line.

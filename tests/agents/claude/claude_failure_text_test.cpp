@@ -55,6 +55,9 @@ TEST(ClaudeFailureText, InvalidThinkingSignature)
 {
     EXPECT_TRUE(ClaudeCLIService::isInvalidThinkingSignatureError(u"400 Invalid signature in thinking block"_s));
     EXPECT_TRUE(ClaudeCLIService::isInvalidThinkingSignatureError(u"the Signature of a thinking block is stale"_s));
+    // As the CLI prints the API's answer.
+    EXPECT_TRUE(ClaudeCLIService::isInvalidThinkingSignatureError(
+        u"API Error: 400 messages.1.content.0: Invalid `signature` in `thinking` block"_s));
     EXPECT_FALSE(ClaudeCLIService::isInvalidThinkingSignatureError(u"invalid signature"_s));
 }
 

@@ -68,7 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ProbeJudgement,
             u"supported:claude-sonnet-5-5"_s },
         JudgeCase{ "NeitherInitNorError", u"OK"_s, u"supported:"_s },
         JudgeCase{ "SignInFailureComesFirst",
-            initLine(u"claude-x"_s) + u"\nFailed to authenticate. API Error: 401 unknown model"_s, u"auth"_s }),
+            initLine(u"claude-x"_s) + u"\nFailed to authenticate. API Error: 401 unknown model"_s, u"auth"_s },
+        JudgeCase{ "SignInFailureInAnErrorResult", initLine(u"claude-x"_s) + uR"(
+{"type":"result","subtype":"success","is_error":true,"result":"Not logged in · Please run /login"})"_s,
+            u"auth"_s },
+        JudgeCase{ "AnswerAboutSignInOrModelsIsAnAnswer", initLine(u"claude-x"_s) + uR"(
+{"type":"assistant","message":{"content":[{"type":"text","text":"401 Unauthorized: the model may not exist"}]}}
+{"type":"result","subtype":"success","is_error":false,"result":"401 Unauthorized: the model may not exist"})"_s,
+            u"supported:claude-x"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProbeOutput, TakesTheLastModelAndTheContextWindowOfThatModel)
@@ -128,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Mock, LiveProbe,
         LiveProbeCase{ "ModelNotFound", { .scenario = u"error"_s, .arguments = { u"--error-status"_s, u"404"_s } },
             u"unsupported"_s },
         LiveProbeCase{
-            "KeyRejected", { .scenario = u"error"_s, .arguments = { u"--error-status"_s, u"401"_s } }, u"auth"_s }),
+            "KeyRejected", { .scenario = u"error"_s, .arguments = { u"--error-status"_s, u"401"_s } }, u"auth"_s },
+        LiveProbeCase{ "AnswerThatTalksAboutAuth",
+            { .arguments
+                = { u"--side-text"_s, u"The endpoint returns 401 Unauthorized when the token is missing."_s } },
+            u"supported:claude-opus-4-7"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ModelDiscovery, KeepsTheModelsThatAnswerInCatalogueOrder)

@@ -157,3 +157,104 @@ TEST_F(StreamingRunLive, ResumeContinuesTheSessionAndGrowsItsTranscript)
     });
     EXPECT_TRUE(asked) << "the second prompt is in the same transcript";
 }
+
+TEST_F(StreamingRunLive, PromptsReachTheModelAsTheyAre)
+{
+    // One that reads like options, and one longer than the system takes as a single argument.
+    QString large;
+    for (int line = 0; large.size() < 300'000; ++line)
+        large += u"%1 - item \u00e9 with \"quotes\" and $HOME\n"_s.arg(line);
+    const QStringList prompts{ u"-x --help"_s, large };
+    ASSERT_TRUE(startMock({ .arguments = { u"--text"_s, u"Read it."_s }, .keepRequestBodies = true }));
+
+    for (const QString &prompt : prompts) {
+        EventLog log;
+        const auto result = sendMessageStreaming(request(prompt, ToolPermissionMode::Ask), log.handler(), location());
+        ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+        EXPECT_EQ(*result, u"Read it."_s);
+        EXPECT_EQ(log.all<StreamingEvent::Command>().size(), 1) << "no retry";
+        EXPECT_EQ(log.all<StreamingEvent::PermissionBridgeModeChanged>().size(), 1) << "the bridge stays";
+        EXPECT_FALSE(log.has<StreamingEvent::Failed>());
+    }
+
+    // The user's own words are the last text block of the one user message of each run's model
+    // request (the CLI puts its reminders before them); side requests offer no tools.
+    QStringList received;
+    for (const QJsonObject &body : m_mock->requestBodies()) {
+        QJsonArray users;
+        for (const QJsonValue &message : body.value("messages"_L1).toArray()) {
+            if (message["role"_L1] == "user"_L1)
+                users.append(message);
+        }
+        if (users.size() != 1 || body.value("tools"_L1).toArray().isEmpty())
+            continue;
+        const QJsonArray blocks = users.first()["content"_L1].toArray();
+        received.append(blocks.isEmpty() ? QString() : blocks.last()["text"_L1].toString());
+    }
+    ASSERT_EQ(received.size(), prompts.size());
+    EXPECT_EQ(received[0], prompts[0]);
+    EXPECT_TRUE(received[1] == prompts[1])
+        << "the large prompt arrived with " << received[1].size() << " of " << prompts[1].size() << " characters";
+}
+
+TEST_F(StreamingRunLive, SignInPhrasesJudgeOnlyAFailedRun)
+{
+    const QString answer = u"The endpoint returns 401 Unauthorized when the token is missing."_s;
+    ASSERT_TRUE(startMock({ .arguments = { u"--text"_s, answer } }));
+
+    EventLog answered;
+    const auto result
+        = sendMessageStreaming(request(u"why 401?"_s, ToolPermissionMode::Ask), answered.handler(), location());
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+    EXPECT_EQ(*result, answer);
+    EXPECT_FALSE(answered.has<StreamingEvent::Failed>());
+    ASSERT_TRUE(answered.events().last().as<StreamingEvent::ResultText>());
+
+    // Without a key the CLI answers with its own sign-in failure.
+    StreamingRunRequest signedOut = request(u"why 401?"_s, ToolPermissionMode::Ask);
+    signedOut.environmentOverrides.insert(u"ANTHROPIC_API_KEY"_s, QString());
+    EventLog failed;
+    const auto refused = sendMessageStreaming(signedOut, failed.handler(), location());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorType::Kind::NotLoggedIn) << userMessage(refused.error()).toStdString();
+    ASSERT_TRUE(failed.events().last().as<StreamingEvent::Failed>());
+}
+
+TEST_F(StreamingRunLive, InvalidThinkingSignatureOfAResumedSessionStartsAFreshOne)
+{
+    // The API's answer when the reasoning of an earlier turn no longer verifies.
+    const QJsonObject signatureError{ { u"error"_s,
+        QJsonObject{ { u"status"_s, 400 }, { u"type"_s, u"invalid_request_error"_s },
+            { u"message"_s, u"messages.1.content.0: Invalid `signature` in `thinking` block"_s } } } };
+    const QJsonObject thoughtAnswer{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"thinking"_s }, { u"thinking"_s, u"Let me think."_s } },
+            QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, u"Thought it over."_s } } } } };
+    ASSERT_TRUE(startMock({ .scenario = u"script"_s,
+        .script = { { u"replies"_s, QJsonArray{ thoughtAnswer } },
+            { u"prompts"_s,
+                QJsonArray{ QJsonObject{ { u"contains"_s, u"again"_s }, { u"resumed"_s, true },
+                    { u"replies"_s, QJsonArray{ signatureError } } } } } } }));
+
+    EventLog first;
+    ASSERT_TRUE(sendMessageStreaming(request(u"think"_s, ToolPermissionMode::Plan), first.handler(), location()));
+    ASSERT_FALSE(first.all<StreamingEvent::SessionID>().isEmpty());
+    const QString session = first.all<StreamingEvent::SessionID>().last().id;
+
+    StreamingRunRequest resumed = request(u"think again"_s, ToolPermissionMode::Plan);
+    resumed.sessionID = session;
+    EventLog second;
+    const auto result = sendMessageStreaming(resumed, second.handler(), location());
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+    EXPECT_EQ(*result, u"Thought it over."_s);
+
+    const auto commands = second.all<StreamingEvent::Command>();
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_TRUE(commands[0].text.contains(u"'--resume' '"_s + session + u'\''));
+    EXPECT_FALSE(commands[1].text.contains(u"--resume"_s));
+    const auto milestones = second.all<StreamingEvent::JsonEvent>();
+    EXPECT_EQ(std::count_if(milestones.cbegin(), milestones.cend(),
+                  [](const auto &milestone) { return milestone.type == u"session_reset"_s; }),
+        1);
+    ASSERT_FALSE(second.all<StreamingEvent::SessionID>().isEmpty());
+    EXPECT_NE(second.all<StreamingEvent::SessionID>().last().id, session) << "the answer comes from a new session";
+}

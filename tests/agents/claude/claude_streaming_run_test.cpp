@@ -70,7 +70,8 @@ protected:
     }
 
     // The attempts with the configuration file's path replaced by <config>; every file named is
-    // gone, and each attempt's command event shows exactly its arguments.
+    // gone, each attempt's command event shows exactly its arguments, and each read the prompt
+    // from its standard input.
     static QList<QStringList> checkedAttempts(const FakeClaude &claude, const EventLog &log)
     {
         const QList<StreamingEvent::Command> commands = log.all<StreamingEvent::Command>();
@@ -80,6 +81,7 @@ protected:
             if (n < commands.size()) {
                 EXPECT_EQ(commands[n].text, commandDisplayText(claude.executable(), attempts[n]));
             }
+            EXPECT_EQ(claude.standardInput(int(n)), prompt.toUtf8()) << "attempt " << n;
             QStringList &arguments = attempts[n];
             const qsizetype at = arguments.indexOf(u"--mcp-config"_s);
             if (at < 0)
@@ -137,45 +139,43 @@ TEST_P(StreamingRunRetries, RetriesWithTheFlagsTheCliTakes)
     EXPECT_TRUE(events[events.size() - 2].as<StreamingEvent::Completed>());
     ASSERT_TRUE(events.last().as<StreamingEvent::ResultText>());
     EXPECT_EQ(events.last().as<StreamingEvent::ResultText>()->text, answer);
-    EXPECT_FALSE(log.has<StreamingEvent::Failed>());
+    // An attempt that ended in an error result said so; the one that answered did not.
+    const auto lastAttempt = std::find_if(events.crbegin(), events.crend(),
+        [](const StreamingEvent &event) { return event.as<StreamingEvent::Command>(); });
+    EXPECT_TRUE(std::none_of(
+        events.crbegin(), lastAttempt, [](const StreamingEvent &event) { return event.as<StreamingEvent::Failed>(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Claude, StreamingRunRetries,
     testing::Values(RetryCase{ "AskRunsThroughTheBridge", Behaviour::Succeeds, ToolPermissionMode::Ask, std::nullopt,
-                        u"B1"_s, { partial + QStringList{ prompt } + bridge + askMode }, { u"nativeMCP"_s } },
+                        u"B1"_s, { partial + bridge + askMode }, { u"nativeMCP"_s } },
         RetryCase{ "PartialMessagesRejectedKeepsResume", Behaviour::RejectsPartialMessages, ToolPermissionMode::Ask,
-            u"S1"_s, u"B1"_s,
-            { partial + resumed + QStringList{ prompt } + bridge + askMode,
-                streamJson + resumed + QStringList{ prompt } + bridge + askMode },
+            u"S1"_s, u"B1"_s, { partial + resumed + bridge + askMode, streamJson + resumed + bridge + askMode },
             { u"nativeMCP"_s } },
         RetryCase{ "StreamJsonRejectedFallsBackToText", Behaviour::RejectsStreamJson, ToolPermissionMode::Auto,
             std::nullopt, u"B1"_s,
-            { partial + QStringList{ prompt } + bridge + QStringList{ u"--permission-mode"_s, u"auto"_s },
-                text + QStringList{ prompt } + bridge + QStringList{ u"--permission-mode"_s, u"auto"_s } },
+            { partial + bridge + QStringList{ u"--permission-mode"_s, u"auto"_s },
+                text + bridge + QStringList{ u"--permission-mode"_s, u"auto"_s } },
             { u"nativeMCP"_s } },
         RetryCase{ "BridgeRejectedAsksInTheConversation", Behaviour::RejectsBridge, ToolPermissionMode::Ask, u"S1"_s,
-            u"B1"_s,
-            { partial + resumed + QStringList{ prompt } + bridge + askMode,
-                partial + resumed + QStringList{ prompt } + legacy + askMode },
+            u"B1"_s, { partial + resumed + bridge + askMode, partial + resumed + legacy + askMode },
             { u"nativeMCP"_s, u"legacyPrompt"_s } },
         RetryCase{ "BridgeThenPartialMessagesRejected", Behaviour::RejectsBridgeAndPartialMessages,
             ToolPermissionMode::Ask, std::nullopt, u"B1"_s,
-            { partial + QStringList{ prompt } + bridge + askMode, partial + QStringList{ prompt } + legacy + askMode,
-                streamJson + QStringList{ prompt } + legacy + askMode },
+            { partial + bridge + askMode, partial + legacy + askMode, streamJson + legacy + askMode },
             { u"nativeMCP"_s, u"legacyPrompt"_s } },
         RetryCase{ "InvalidThinkingSignatureStartsAFreshSession", Behaviour::ThinkingSignatureOnResume,
             ToolPermissionMode::Plan, u"S1"_s, u"B1"_s,
-            { partial + resumed + QStringList{ prompt } + legacy + QStringList{ u"--permission-mode"_s, u"plan"_s },
-                partial + QStringList{ prompt } + legacy + QStringList{ u"--permission-mode"_s, u"plan"_s } },
+            { partial + resumed + legacy + QStringList{ u"--permission-mode"_s, u"plan"_s },
+                partial + legacy + QStringList{ u"--permission-mode"_s, u"plan"_s } },
             {}, true },
         RetryCase{ "BlankBridgeSessionAsksInTheConversation", Behaviour::Succeeds, ToolPermissionMode::Ask,
-            std::nullopt, u" \n"_s, { partial + QStringList{ prompt } + legacy + askMode }, { u"legacyPrompt"_s } },
+            std::nullopt, u" \n"_s, { partial + legacy + askMode }, { u"legacyPrompt"_s } },
         RetryCase{ "CliWithoutThePromptToolAsksInTheConversation", Behaviour::PromptToolUnknown,
-            ToolPermissionMode::Ask, std::nullopt, u"B1"_s, { partial + QStringList{ prompt } + legacy + askMode },
-            { u"legacyPrompt"_s } },
+            ToolPermissionMode::Ask, std::nullopt, u"B1"_s, { partial + legacy + askMode }, { u"legacyPrompt"_s } },
         RetryCase{ "FullAccessNeedsNoBridge", Behaviour::Succeeds, ToolPermissionMode::FullAccess, std::nullopt,
             u"B1"_s,
-            { partial + QStringList{ prompt, u"--add-dir"_s, u"/"_s } + legacy
+            { partial + QStringList{ u"--add-dir"_s, u"/"_s } + legacy
                 + QStringList{ u"--permission-mode"_s, u"bypassPermissions"_s, u"--dangerously-skip-permissions"_s } },
             {} }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -28,8 +28,8 @@ public:
         RejectsStreamJson, // --output-format stream-json unsupported
         RejectsBridge, // the bridge's MCP server cannot be started: no output at all
         RejectsBridgeAndPartialMessages,
-        ThinkingSignatureOnResume, // exits 0 but complains about the resumed session's reasoning
-        NotLoggedIn, // exits 0 with a result that says so
+        ThinkingSignatureOnResume, // a resumed session fails on the reasoning of its earlier turns
+        NotLoggedIn, // an error result that says so
         ExitsWithStatus2, // no output
         HelpFails, // `--help` exits 1
         PromptToolUnknown, // `--permission-prompt-tool ... --version` is an unknown option
@@ -75,6 +75,13 @@ public:
             arguments.removeLast(); // after the last NUL
             all.append(arguments);
         }
+    }
+
+    // What attempt n read from its standard input.
+    QByteArray standardInput(int n) const
+    {
+        QFile file(attemptFile(n, QStringLiteral(".stdin")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The MCP configuration as attempt n read it; empty when it was given none.

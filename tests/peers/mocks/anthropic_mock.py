@@ -15,8 +15,9 @@ Scenarios (--scenario):
   error   HTTP --error-status (default 529) with an Anthropic error body
 
 Script file: {"replies": [REPLY, ...], "prompts": [{"contains": TEXT, "replies": [REPLY, ...]}]}.
-The list used is the first "prompts" entry whose text occurs in the last plain user message, else
-"replies"; the reply is picked by the number of tool results after that message (the last repeats).
+The list used is the first "prompts" entry whose text occurs in the last plain user message (and,
+when it says "resumed": true or false, whose request does or does not carry an earlier assistant
+message, as a resumed session does), else "replies"; the reply is picked by the number of tool results after that message (the last repeats).
 A REPLY is {"content": [blocks], "stop_reason": optional, "delay_ms": optional} with text,
 thinking ({"type": "thinking", "thinking": "..."}) and tool_use blocks (ids are made up when
 missing), or {"error": {"status": 529, "type": "overloaded_error", "message": "..."}}.
@@ -68,6 +69,14 @@ def turn_position(body):
             return text_of(message.get("content")), step
         step += 1
     return "", step
+
+
+def has_earlier_turns(body):
+    """Whether an assistant message comes before the last plain user message (a resumed session)."""
+    messages = body.get("messages") or []
+    last_prompt = max((i for i, m in enumerate(messages) if m.get("role") == "user" and not is_tool_result(m)),
+                      default=0)
+    return any(m.get("role") == "assistant" for m in messages[:last_prompt])
 
 
 def summarize(body):
@@ -137,7 +146,7 @@ class AnthropicHandler(mock_base.Handler):
         cwd = a.cwd or mock_base.working_folder(
             [system_text(body)] + [text_of(m.get("content")) for m in body.get("messages") or []]) or os.getcwd()
         if a.scenario == "script":
-            reply = self.mock.script.pick(prompt, step)
+            reply = self.mock.script.pick(prompt, step, has_earlier_turns(body))
             if reply is None:
                 return {"content": [{"type": "text", "text": "mock: the script has no reply for this prompt"}]}
             return mock_base.substitute(reply, {"cwd": cwd})

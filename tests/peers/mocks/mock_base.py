@@ -69,8 +69,9 @@ def substitute(value, replacements):
 class Script:
     """Scripted replies: {"replies": [...], "prompts": [{"contains": "...", "replies": [...]}]}.
 
-    The reply list is the first "prompts" entry whose text occurs in the turn's user prompt, else
-    "replies". Within a list the reply is chosen by the number of tool results since that prompt
+    The reply list is the first "prompts" entry whose text occurs in the turn's user prompt (and,
+    when the entry says "resumed": true or false, whose conversation does or does not already hold
+    an earlier answer), else "replies". Within a list the reply is chosen by the number of tool results since that prompt
     (the last one repeats), so the mock keeps no state per conversation."""
 
     def __init__(self, path):
@@ -81,9 +82,11 @@ class Script:
         if not self.replies and not self.prompts:
             raise ValueError("script %s has no replies" % path)
 
-    def pick(self, prompt, step):
+    def pick(self, prompt, step, resumed=False):
         replies = self.replies
         for entry in self.prompts:
+            if entry.get("resumed", resumed) != resumed:
+                continue
             if entry.get("contains", "") in (prompt or ""):
                 replies = entry["replies"]
                 break

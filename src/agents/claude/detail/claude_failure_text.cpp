@@ -61,7 +61,8 @@ bool isStreamJSONOutputRejected(const QString &text)
 
 bool isInvalidThinkingSignatureError(const QString &text)
 {
-    const QString lower = text.toLower();
+    // The CLI passes the API's message on as it is: "Invalid `signature` in `thinking` block".
+    const QString lower = text.toLower().remove(u'`');
     return lower.contains("invalid signature in thinking block"_L1)
         || (lower.contains("signature"_L1) && lower.contains("thinking block"_L1));
 }

@@ -5,6 +5,7 @@
 #include "model/json_access.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QFileDevice::Permissions privateFolder
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 const QString requestsFolder = u"requests"_s;
 const QString responsesFolder = u"responses"_s;
 const QString configsFolder = u"configs"_s;
@@ -39,22 +36,13 @@ QString sessionFolderPath(const QString &root, const QString &folder, const QStr
     return folderPath(root, folder) + u'/' + bridgeSessionID;
 }
 
-// Creates a folder (with missing parents) and makes it private, also when it existed already with
-// wider rights.
-bool makePrivateFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, privateFolder);
-}
-
 std::expected<void, PermissionBridgeFileError> writePrivateJson(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(PermissionBridgeFileError::notWritten);
     // The temporary file gets the rights before any content, and the rename keeps them.
-    if (!file.setPermissions(privateFile))
+    if (!file.setPermissions(PrivateFiles::filePermissions))
         return std::unexpected(PermissionBridgeFileError::notWritten);
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     if (file.write(bytes) != bytes.size() || !file.commit())
@@ -181,10 +169,10 @@ QString permissionBridgeResponsePath(const QString &root, const QString &bridgeS
 
 std::expected<void, PermissionBridgeFileError> ensurePermissionBridgeDirectories(const QString &root)
 {
-    if (!makePrivateFolder(root))
+    if (!PrivateFiles::makeFolder(root))
         return std::unexpected(PermissionBridgeFileError::folderNotCreated);
     for (const QString &folder : { requestsFolder, responsesFolder, configsFolder }) {
-        if (!makePrivateFolder(folderPath(root, folder)))
+        if (!PrivateFiles::makeFolder(folderPath(root, folder)))
             return std::unexpected(PermissionBridgeFileError::folderNotCreated);
     }
     return {};
@@ -197,7 +185,7 @@ std::expected<void, PermissionBridgeFileError> writePermissionBridgeRequest(
         return std::unexpected(PermissionBridgeFileError::invalidId);
     if (auto ready = ensurePermissionBridgeDirectories(root); !ready)
         return ready;
-    if (!makePrivateFolder(sessionFolderPath(root, requestsFolder, request.bridgeSessionID)))
+    if (!PrivateFiles::makeFolder(sessionFolderPath(root, requestsFolder, request.bridgeSessionID)))
         return std::unexpected(PermissionBridgeFileError::folderNotCreated);
     const QString path = permissionBridgeRequestPath(root, request.bridgeSessionID, request.id);
     if (auto written = writePrivateJson(path, request.jsonObject()); !written)
@@ -240,7 +228,7 @@ std::expected<void, PermissionBridgeFileError> writePermissionBridgeResponse(con
         return std::unexpected(PermissionBridgeFileError::invalidId);
     if (auto ready = ensurePermissionBridgeDirectories(root); !ready)
         return ready;
-    if (!makePrivateFolder(sessionFolderPath(root, responsesFolder, bridgeSessionID)))
+    if (!PrivateFiles::makeFolder(sessionFolderPath(root, responsesFolder, bridgeSessionID)))
         return std::unexpected(PermissionBridgeFileError::folderNotCreated);
     const QJsonObject decision{ { u"behavior"_s, toString(behavior) }, { u"requestID"_s, requestID } };
     if (auto written = writePrivateJson(permissionBridgeResponsePath(root, bridgeSessionID, requestID), decision);

@@ -1,0 +1,118 @@
+#include "agents/codex/codex_auth.h"
+
+#include "agents/codex/detail/codex_logging.h"
+#include "platform/child_process.h"
+#include "platform/terminal_launcher.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+using namespace Qt::StringLiterals;
+
+namespace CodexCLIService {
+
+QString userMessage(const ErrorType &error)
+{
+    switch (error.kind) {
+    case ErrorType::Kind::NotLoggedIn:
+        return u"Codex is not authenticated. Run `codex login` in Terminal.\n\n"_s + error.detail;
+    case ErrorType::Kind::CommandFailed:
+        return error.detail.isEmpty() ? u"Codex command failed."_s : error.detail;
+    case ErrorType::Kind::BinaryNotFound:
+        return u"Codex CLI binary not found. Install Codex and ensure `codex` works in Terminal."_s;
+    }
+    return {};
+}
+
+CommandOutput runCommand(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment,
+    std::chrono::milliseconds timeLimit)
+{
+    // Both pipes into one text, in about the order the lines came.
+    QMutex lock;
+    QStringList lines;
+    const auto collect = [&](const QString &line) {
+        const QMutexLocker locker(&lock);
+        lines.append(line);
+    };
+    ChildProcess child({ path, arguments, environment, {}, {}, timeLimit }, collect, collect);
+    if (const auto started = child.start(); !started)
+        return { -1, userMessage(started.error()) };
+    const ChildExit exit = child.waitForFinished();
+    if (exit.timedOut)
+        return { -1, u"Codex CLI did not respond."_s };
+    return { exit.endedBySignal ? 128 + exit.status : exit.status, lines.join(u'\n') };
+}
+
+ConnectionStatus loginStatus(const LocationContext &context)
+{
+    const std::optional<QString> executable = resolveBinaryPath(context);
+    if (!executable)
+        return { ConnectionStatus::BinaryMissing{} };
+    const CommandOutput result = runCommand(
+        *executable, { u"login"_s, u"status"_s }, childEnvironment(*executable, {}, context), loginStatusTimeLimit);
+    const QString output = result.output.trimmed();
+    if (result.exitStatus != 0) {
+        qCInfo(lcCodexCLI) << "codex login status exited with" << result.exitStatus;
+        return { ConnectionStatus::SignedOut{
+            *executable, output.isEmpty() ? u"Run `codex login` to continue."_s : output } };
+    }
+    const QString lower = output.toLower();
+    QString description = u"Connected to Codex"_s;
+    if (lower.contains("chatgpt"_L1))
+        description = u"Connected with ChatGPT"_s;
+    else if (lower.contains("api key"_L1) || lower.contains("api-key"_L1))
+        description = u"Connected with API key"_s;
+    else if (lower.contains("access token"_L1))
+        description = u"Connected with Codex access token"_s;
+    return { ConnectionStatus::Connected{ *executable, description } };
+}
+
+ConnectionStatus loginStatus()
+{
+    return loginStatus(LocationContext::current());
+}
+
+QString connectionDetailText(const ConnectionStatus &status)
+{
+    if (const auto *signedOut = std::get_if<ConnectionStatus::SignedOut>(&status.value)) {
+        if (signedOut->message.isEmpty())
+            return u"Codex CLI is installed but not signed in."_s;
+        return u"Codex CLI is installed but not signed in. "_s + signedOut->message;
+    }
+    if (const auto *connected = std::get_if<ConnectionStatus::Connected>(&status.value))
+        return connected->authDescription + u". GPT models are available in the composer."_s;
+    return u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s;
+}
+
+QStringList codexLoginCommand(const QString &executable, const std::optional<QString> &codexHome)
+{
+    std::optional<std::pair<QString, QString>> variable;
+    if (codexHome)
+        variable = std::pair{ u"CODEX_HOME"_s, *codexHome };
+    return TerminalLauncher::loginSessionCommand(
+        u"Starting Codex login flow. Return to Corvane when done."_s, variable, { executable, u"login"_s });
+}
+
+std::expected<void, ErrorType> openLoginInTerminal(
+    const std::optional<QString> &codexHome, const LocationContext &context)
+{
+    const std::optional<QString> executable = resolveBinaryPath(context);
+    if (!executable)
+        return std::unexpected(ErrorType::binaryNotFound());
+    // The application's environment with the PATH of a child, so a launcher finds its node; the
+    // folder of the account to sign in to is set by the script alone.
+    QProcessEnvironment environment = context.environment;
+    environment.insert(u"PATH"_s, childEnvironment(*executable, {}, context).value(u"PATH"_s));
+    const auto opened = TerminalLauncher::openInTerminal(
+        codexLoginCommand(*executable, codexHome), environment, context.homeDirectory);
+    if (!opened)
+        return std::unexpected(ErrorType::commandFailed(u"Failed to open Terminal for Codex login."_s));
+    return {};
+}
+
+std::expected<void, ErrorType> openLoginInTerminal(const std::optional<QString> &codexHome)
+{
+    return openLoginInTerminal(codexHome, LocationContext::current());
+}
+
+} // namespace CodexCLIService

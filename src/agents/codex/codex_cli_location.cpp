@@ -1,0 +1,124 @@
+#include "agents/codex/codex_cli_location.h"
+
+#include "accounts/provider_account_environment.h"
+#include "agents/codex/detail/codex_logging.h"
+#include "platform/child_process.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+using namespace Qt::StringLiterals;
+
+namespace CodexCLIService {
+
+namespace {
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+// The executables found, by what the search looked at (home folder and PATH).
+struct RememberedPaths {
+    QMutex lock;
+    QHash<QString, QString> byContext;
+};
+
+RememberedPaths &rememberedPaths()
+{
+    static RememberedPaths paths;
+    return paths;
+}
+
+QString contextKey(const LocationContext &context)
+{
+    return context.homeDirectory + u'\n' + context.environment.value(u"PATH"_s);
+}
+
+} // namespace
+
+QStringList searchDirectories(const QStringList &extraFolders, const LocationContext &context)
+{
+    return ClaudeCLIService::augmentedSearchDirectories(extraFolders, context);
+}
+
+bool isWorkingBinary(const QString &path, const LocationContext &context)
+{
+    ChildProcess check(
+        { path, { u"--version"_s }, childEnvironment(path, {}, context), {}, {}, versionCheckTimeLimit },
+        [](const QString &) {}, [](const QString &) {});
+    if (!check.start())
+        return false;
+    const ChildExit exit = check.waitForFinished();
+    if (exit.timedOut)
+        qCInfo(lcCodexCLI) << path << "did not answer --version in time";
+    return !exit.timedOut && !exit.endedBySignal && exit.status == 0;
+}
+
+std::optional<QString> resolveBinaryPath(const LocationContext &context)
+{
+    RememberedPaths &remembered = rememberedPaths();
+    const QString key = contextKey(context);
+    {
+        const QMutexLocker locker(&remembered.lock);
+        const QString known = remembered.byContext.value(key);
+        if (!known.isEmpty() && isExecutableFile(known))
+            return known;
+    }
+
+    QStringList candidates{ context.homeDirectory + u"/.codex/bin/codex"_s, u"/usr/local/bin/codex"_s };
+    for (const QString &folder : searchDirectories({}, context))
+        candidates.append(folder + u"/codex"_s);
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (!isExecutableFile(candidate) || !isWorkingBinary(candidate, context))
+            continue;
+        const QMutexLocker locker(&remembered.lock);
+        remembered.byContext.insert(key, candidate);
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> resolveBinaryPath()
+{
+    return resolveBinaryPath(LocationContext::current());
+}
+
+QProcessEnvironment childEnvironment(
+    const QString &executable, const QHash<QString, QString> &overrides, const LocationContext &context)
+{
+    QProcessEnvironment environment = context.environment;
+    const QString executableFolder = executable.contains(u'/') ? QFileInfo(executable).path() : QString();
+    const QStringList searchPath = searchDirectories({ executableFolder }, context);
+    if (!searchPath.isEmpty())
+        environment.insert(u"PATH"_s, searchPath.join(u':'));
+    if (environment.value(u"HOME"_s).trimmed().isEmpty())
+        environment.insert(u"HOME"_s, context.homeDirectory);
+    if (const std::optional<QString> codexHome = ProviderAccountEnvironment::shared().codexHome())
+        environment.insert(u"CODEX_HOME"_s, *codexHome);
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    return environment;
+}
+
+QProcessEnvironment childEnvironment(const QString &executable, const QHash<QString, QString> &overrides)
+{
+    return childEnvironment(executable, overrides, LocationContext::current());
+}
+
+QString codexHomeDirectory(const LocationContext &context)
+{
+    const QString configured = context.environment.value(u"CODEX_HOME"_s).trimmed();
+    if (!configured.isEmpty())
+        return configured;
+    return context.homeDirectory + u"/.codex"_s;
+}
+
+QString codexHomeDirectory()
+{
+    return codexHomeDirectory(LocationContext::current());
+}
+
+} // namespace CodexCLIService

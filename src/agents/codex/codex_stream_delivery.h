@@ -1,0 +1,79 @@
+#pragma once
+
+#include "agents/claude/streaming_event.h"
+#include "agents/codex/codex_event.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// How a Codex run reaches the rest of the application: its CodexEvents and standard-error lines
+// become the StreamingEvents of a Claude run, and one StreamingResultState per run collects what
+// the run's conclusion needs.
+namespace CodexCLIService {
+
+using StreamingEvent = ClaudeCLIService::StreamingEvent;
+using StreamingEventHandler = std::function<void(const StreamingEvent &event)>;
+
+// Files larger than this get no snapshot before Codex edits them (the snapshot says so).
+inline constexpr qint64 fileSnapshotByteLimit = 4 * 1024 * 1024;
+
+// The answer text, the agent message held back until it is known whether it is the answer, the
+// tail of the child's standard error and whether it looked like a sign-in failure. Written from
+// the run's reader threads and read by the run task after the run; every access takes the lock.
+class StreamingResultState
+{
+public:
+    static constexpr qsizetype stderrTailLength = 2000;
+
+    // The phase an agent message started with, lower-cased ("" when it had none), by item id.
+    void recordAgentMessagePhase(const QString &itemID, const std::optional<QString> &phase);
+    std::optional<QString> agentMessagePhase(const QString &itemID) const;
+
+    // Holds the trimmed text back, answering the message it replaces; blank text changes nothing.
+    std::optional<QString> stageAgentMessage(const QString &text);
+    std::optional<QString> takeStagedAgentMessage();
+
+    QString assistantText() const;
+    void setAssistantText(const QString &text);
+
+    void appendStderr(const QString &line, bool authFailure);
+    QString stderrTail() const;
+    bool sawAuthFailure() const;
+
+private:
+    mutable QMutex m_lock;
+    QString m_assistantText;
+    std::optional<QString> m_stagedAgentMessage;
+    QHash<QString, QString> m_agentMessagePhaseByItemID;
+    QString m_stderrTail;
+    bool m_sawAuthFailure = false;
+};
+
+// Turns one event of the run into streaming events for `forward`. Agent messages go by phase:
+// "commentary" is narration (reasoning), "final_answer" is the answer; a message without a known
+// phase is held back until the next message, command, reasoning or file change shows it was
+// narration, or the run ends (the run task then decides). Before a file change, the file's
+// current content is forwarded as a snapshot (relative paths resolved against `projectPath`).
+void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &forward, StreamingResultState &state,
+    const QString &projectPath);
+
+// One line of the child's standard error, without its terminal colour codes: kept in the tail and
+// forwarded, except codex's own warnings and its stdin notice.
+void handleStderrLine(const QString &line, StreamingResultState &state, const StreamingEventHandler &forward);
+
+// The line without terminal escape sequences (colours, cursor moves).
+QString withoutTerminalEscapes(const QString &line);
+
+// Whether a standard-error line reports a sign-in failure: "not logged in", "unauthorized",
+// "authentication failed", or the HTTP status 401 (not any 401 in a time, an id or a count).
+bool isAuthFailureLine(const QString &line);
+
+// The snapshot of a file before an edit: absent content for a file that does not exist, is not a
+// regular file, is not UTF-8 or is larger than fileSnapshotByteLimit (marked too large).
+StreamingEvent::FileEditSnapshot fileSnapshot(const QString &path);
+
+} // namespace CodexCLIService

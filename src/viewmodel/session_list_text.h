@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Status lines of the session list that depend on where the sessions were looked for.
+namespace SessionListText {
+
+// "No sessions found in ~/.claude/projects or ~/.codex/sessions", naming the folders the listing
+// actually searched (CLAUDE_CONFIG_DIR and CODEX_HOME move them), the home folder written "~".
+QString noSessionsFound();
+QString noSessionsFound(const QStringList &searchedFolders, const QString &homeFolder);
+
+} // namespace SessionListText

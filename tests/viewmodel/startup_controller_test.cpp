@@ -1,0 +1,310 @@
+#include "agents/claude/permission_bridge.h"
+#include "platform/serial_file_writer.h"
+#include "platform/user_defaults.h"
+#include "storage/thread_metadata_file.h"
+#include "test_window.h"
+#include "viewmodel/settings_controller.h"
+#include "viewmodel/startup_controller.h"
+#include "viewmodel/thread_metadata_controller.h"
+#include "wait_until.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How many match rules this process has on the session bus.
+std::optional<uint> sessionBusMatchRules()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+        u"org.freedesktop.DBus.Debug.Stats"_s, u"GetConnectionStats"_s);
+    call << bus.baseService();
+    const QDBusReply<QVariantMap> reply = bus.call(call);
+    if (!reply.isValid())
+        return std::nullopt;
+    return reply.value().value(u"MatchRules"_s).toUInt();
+}
+
+void setModificationTime(const QString &path, std::chrono::hours age)
+{
+    const auto then = std::chrono::system_clock::now() - age;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(then.time_since_epoch()).count();
+    const timeval times[2] = { { seconds, 0 }, { seconds, 0 } };
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
+}
+
+// A window with counters on the operations that start-up calls into other parts.
+struct CountingWindow {
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    int sessionReloads = 0;
+    int skillLoads = 0;
+    int bridgeRefreshes = 0;
+
+    CountingWindow()
+    {
+        vm.operations().reloadSessions = [this] { ++sessionReloads; };
+        vm.operations().reloadInstalledComposerSkills = [this] { ++skillLoads; };
+        vm.operations().schedulePermissionBridgeRefresh = [this](std::chrono::milliseconds) { ++bridgeRefreshes; };
+    }
+
+    void startUp()
+    {
+        vm.startUp();
+        settleBackgroundWork();
+    }
+};
+
+} // namespace
+
+TEST(StartUp, RunsOnceEvenWhenAskedTwice)
+{
+    const std::optional<uint> rulesBefore = sessionBusMatchRules();
+    ASSERT_TRUE(rulesBefore) << "the session bus of the test run keeps connection statistics";
+    {
+        CountingWindow window;
+        window.vm.startUp();
+        window.vm.startUp();
+        settleBackgroundWork();
+        window.vm.startUp();
+        settleBackgroundWork();
+
+        EXPECT_EQ(sessionBusMatchRules(), *rulesBefore + 1) << "one subscription to the bridge's notification";
+        EXPECT_EQ(window.ports.bridge->observers, 1);
+        EXPECT_EQ(window.ports.codex->statusChecks, 1);
+        EXPECT_EQ(window.ports.scriptedClaude().authChecks, 1);
+        EXPECT_EQ(window.skillLoads, 1);
+        EXPECT_EQ(window.bridgeRefreshes, 1);
+        EXPECT_EQ(window.sessionReloads, 1) << "the sign-in check ends with the first session list";
+        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.vm.state().session.authState.get()));
+        EXPECT_EQ(window.vm.state().session.statusText.get(), u"Ready"_s);
+        EXPECT_EQ(window.vm.state().session.codexConnectionDetail.get(),
+            u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s);
+        for (const char *folder : { "requests", "responses", "configs" })
+            EXPECT_TRUE(QFileInfo(window.ports.bridge->rootFolder() + u'/' + QLatin1StringView(folder)).isDir());
+    }
+    EXPECT_EQ(sessionBusMatchRules(), *rulesBefore) << "teardown ends the subscription";
+}
+
+TEST(StartUp, SweepsBridgeFilesOlderThanTwelveHours)
+{
+    CountingWindow window;
+    const QString requests = window.ports.bridge->rootFolder() + u"/requests"_s;
+    const QString stale = TestEnvironment::writeFile(requests + u"/stale-session/R1.json"_s, "{}");
+    const QString fresh = TestEnvironment::writeFile(requests + u"/fresh-session/R2.json"_s, "{}");
+    setModificationTime(stale, 13h);
+    setModificationTime(QFileInfo(stale).absolutePath(), 13h);
+    setModificationTime(fresh, 11h);
+    setModificationTime(QFileInfo(fresh).absolutePath(), 11h);
+
+    window.startUp();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(stale).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+}
+
+TEST(StartUp, RestoresTheStoredSettings)
+{
+    const struct {
+        const char *name;
+        QString key;
+        QVariant stored;
+        // What start-up made of it: the property read back, the key as stored afterwards.
+        std::function<QVariant(WindowState &)> property;
+        QVariant expected;
+        QVariant storedAfter;
+        int sessionReloadsBeforeSignIn;
+    } cases[] = {
+        { "LegacyPermissionMode", u"tarnwick.permissionMode"_s, u"defaultPermissions"_s,
+            [](WindowState &s) { return QVariant(rawValue(s.preferences.selectedPermissionMode.get())); }, u"ask"_s,
+            u"ask"_s, 0 },
+        { "PlanMode", u"tarnwick.permissionMode"_s, u"plan"_s,
+            [](WindowState &s) {
+                return QVariant(rawValue(s.preferences.selectedPermissionMode.get()) + u'/'
+                    + rawValue(s.preferences.lastSelectedNonPlanPermissionMode));
+            },
+            u"plan/auto"_s, u"plan"_s, 0 },
+        { "UnknownPermissionMode", u"tarnwick.permissionMode"_s, u"yolo"_s,
+            [](WindowState &s) { return QVariant(rawValue(s.preferences.selectedPermissionMode.get())); }, u"auto"_s,
+            u"yolo"_s, 0 },
+        { "NegativeAge", u"tarnwick.threadVisibility.maxAgeDays"_s, -3,
+            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxAgeDays.get()); }, 0, 0, 1 },
+        { "UnchangedAge", u"tarnwick.threadVisibility.maxAgeDays"_s, 10,
+            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxAgeDays.get()); }, 10, 10, 0 },
+        { "ThreadCount", u"tarnwick.threadVisibility.maxPrimaryThreads"_s, 40,
+            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxPrimaryThreads.get()); }, 40, 40, 1 },
+        { "SteerQueueingOff", u"tarnwick.steerQueueingEnabled"_s, false,
+            [](WindowState &s) { return QVariant(s.preferences.isSteerQueueingEnabled.get()); }, false, false, 0 },
+        { "KimiModelWithoutKey", u"tarnwick.selectedModelID"_s, u"kimi-k3"_s,
+            [](WindowState &s) { return QVariant(s.preferences.selectedModelID.get()); }, u"claude-sonnet-5-5"_s,
+            u"kimi-k3"_s, 0 },
+        { "CodexModelWaitsForCodex", u"tarnwick.selectedModelID"_s, u"gpt-5.5"_s,
+            [](WindowState &s) { return QVariant(s.preferences.selectedModelID.get()); }, u"claude-sonnet-5-5"_s,
+            u"gpt-5.5"_s, 0 },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        UserDefaults::remove(test.key);
+        UserDefaults::setValue(test.key, test.stored);
+        CountingWindow window;
+        window.vm.operations().reloadSessions = [&window] {
+            if (!window.vm.state().preferences.hasLoadedModelPreferences)
+                ++window.sessionReloads;
+        };
+        window.startUp();
+        EXPECT_EQ(test.property(window.vm.state()), test.expected);
+        EXPECT_EQ(UserDefaults::value(test.key).value_or(QVariant()).toString(), test.storedAfter.toString());
+        EXPECT_EQ(window.sessionReloads, test.sessionReloadsBeforeSignIn) << "reloads caused by the stored limits";
+        UserDefaults::remove(test.key);
+    }
+}
+
+TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
+{
+    const struct {
+        const char *name;
+        std::optional<ClaudeEffort> cliEffort;
+        std::optional<QString> storedEffort;
+        QString model;
+        bool kimiKey;
+        ClaudeEffort expected;
+    } cases[] = {
+        { "NothingConfigured", std::nullopt, std::nullopt, u"claude-sonnet-5-5"_s, false, ClaudeEffort::Medium },
+        { "TheCliSays", ClaudeEffort::High, std::nullopt, u"claude-sonnet-5-5"_s, false, ClaudeEffort::High },
+        { "StoredWins", ClaudeEffort::High, u"low"_s, u"claude-sonnet-5-5"_s, false, ClaudeEffort::Low },
+        { "StoredUnsupported", ClaudeEffort::High, u"ultra"_s, u"claude-sonnet-5-5"_s, false, ClaudeEffort::High },
+        { "StoredNamesNoEffort", std::nullopt, u"HIGH"_s, u"claude-sonnet-5-5"_s, false, ClaudeEffort::Medium },
+        { "KimiModelWithItsKey", std::nullopt, u"high"_s, u"kimi-k3"_s, true, ClaudeEffort::High },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        UserDefaults::remove(SettingsController::selectedEffortKey);
+        if (test.storedEffort)
+            UserDefaults::setValue(SettingsController::selectedEffortKey, *test.storedEffort);
+        UserDefaults::setValue(SettingsController::selectedModelIDKey, test.model);
+        CountingWindow window;
+        window.ports.scriptedClaude().effort = test.cliEffort;
+        window.ports.credentials->kimiKey = test.kimiKey;
+        window.startUp();
+        EXPECT_EQ(window.vm.state().preferences.selectedModelID.get(), test.model);
+        EXPECT_EQ(window.vm.state().preferences.selectedEffort.get(), test.expected);
+        EXPECT_EQ(UserDefaults::value(SettingsController::selectedEffortKey).value_or(QVariant()).toString(),
+            rawValue(test.expected));
+    }
+}
+
+TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
+{
+    ThreadMetadataStore stored;
+    stored.threads[u"generated"_s].generatedTitle = u"A generated title"_s;
+    stored.threads[u"titled"_s].customTitle = u"Mine"_s;
+    stored.threads[u"gauntlet"_s].isGauntletEnabled = true;
+    ASSERT_TRUE(ThreadMetadataFile::save(stored));
+    UserDefaults::setValue(ThreadMetadataController::threadTitleOverridesKey,
+        QVariantMap{ { u"generated"_s, u"Old"_s }, { u"titled"_s, u"Old"_s }, { u"plain"_s, u"  Kept title "_s },
+            { u"blank"_s, u"  "_s } });
+    UserDefaults::setValue(
+        ThreadMetadataController::folderTitleOverridesKey, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
+    UserDefaults::setValue(
+        ThreadMetadataController::userAddedFolderProjectPathsKey, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
+    UserDefaults::setValue(ThreadMetadataController::folderOrderKey, QStringList{ u"/z"_s, u"/a"_s });
+
+    CountingWindow window;
+    window.startUp();
+    SerialFileWriter::flushAll();
+    const WindowState &state = window.vm.state();
+
+    const ThreadMetadataStore saved = ThreadMetadataFile::load();
+    EXPECT_EQ(saved.threads.value(u"plain"_s).customTitle, u"Kept title"_s);
+    EXPECT_EQ(saved.threads.value(u"titled"_s).customTitle, u"Mine"_s);
+    EXPECT_FALSE(saved.threads.value(u"generated"_s).customTitle);
+    EXPECT_FALSE(saved.threads.contains(u"blank"_s));
+    EXPECT_EQ(state.metadata.gauntletEnabledContextKeys.get(), QSet<QString>{ u"thread:gauntlet"_s });
+    EXPECT_EQ(UserDefaults::textMap(ThreadMetadataController::threadTitleOverridesKey).keys().size(), 3)
+        << "the override of a thread with a generated title is dropped, the others stay";
+    EXPECT_EQ(state.sidebar.folderTitleOverrides, (QHash<QString, QString>{ { u"/p"_s, u"Project"_s } }))
+        << "an entry that is not a text is left out, the others kept";
+    EXPECT_EQ(state.sidebar.userAddedFolderProjectPaths, (QSet<QString>{ u"/a/c"_s, QString() }));
+    EXPECT_EQ(state.sidebar.folderOrder, (QStringList{ u"/z"_s, u"/a"_s }));
+}
+
+// The window's background results hold the window only weakly: a window closed while its sign-in
+// check runs drops the answer.
+TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    class SlowClaude final : public ClaudeCLIPort
+    {
+    public:
+        std::shared_future<void> gate;
+        ClaudeCLIService::AuthCheckResult checkAuthentication() override
+        {
+            gate.wait();
+            return ClaudeAuth::Authenticated{};
+        }
+        ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), {} }; }
+        std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+        std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
+    };
+    auto claude = std::make_shared<SlowClaude>();
+    claude->gate = released;
+    TestPorts ports;
+    ports.claude = claude;
+    int reloads = 0;
+    {
+        AppViewModel vm(ports.services());
+        vm.operations().reloadSessions = [&] { ++reloads; };
+        vm.startUp();
+        ASSERT_TRUE(waitUntil([&] { return ports.codex->statusChecks == 1 && BackgroundJob::running() == 1; }));
+    }
+    release.set_value();
+    settleBackgroundWork();
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
+{
+    CountingWindow window;
+    int usageRequests = 0;
+    window.vm.operations().requestUsageRefresh = [&](bool includeCost, bool forceFresh) {
+        EXPECT_FALSE(includeCost);
+        EXPECT_FALSE(forceFresh);
+        ++usageRequests;
+    };
+    VirtualClock &clock = *window.ports.clock;
+    UsageState &usage = window.vm.state().usage;
+
+    usage.isRefreshingUsageData.set(true);
+    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Codex);
+    settleBackgroundWork();
+    EXPECT_EQ(window.ports.codex->statusChecks, 1);
+    clock.advance(1000ms);
+    EXPECT_EQ(usageRequests, 0);
+    usage.isRefreshingUsageData.set(false);
+    clock.advance(250ms);
+    EXPECT_EQ(usageRequests, 1);
+
+    // A refresh that never ends is waited for 40 times 0.25 s.
+    usage.isRefreshingUsageData.set(true);
+    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Claude);
+    clock.advance(9750ms);
+    EXPECT_EQ(usageRequests, 1);
+    clock.advance(250ms);
+    EXPECT_EQ(usageRequests, 2);
+    settleBackgroundWork();
+    EXPECT_EQ(window.ports.scriptedClaude().authChecks, 1) << "the quiet re-check of Claude";
+}
