@@ -7,10 +7,17 @@
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/models_view_model.h"
+#include "storage/agent_run_store.h"
+#include "viewmodel/post_run_refresh.h"
+#include "viewmodel/run_cleanup_controller.h"
+#include "viewmodel/run_diff_controller.h"
 #include "viewmodel/run_edit_tracker.h"
+#include "viewmodel/run_finish_controller.h"
 #include "viewmodel/run_persistence_controller.h"
 #include "viewmodel/run_render_controller.h"
+#include "viewmodel/run_view_queries.h"
 #include "viewmodel/runs_view_model.h"
+#include "viewmodel/send_controller.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/settings_view_model.h"
@@ -51,10 +58,37 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
-    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, this);
+    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, m_operations, this);
     m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    m_runDiffController
+        = std::make_unique<RunDiffController>(m_state, m_services, *m_runEditTracker, *m_runRenderController, this);
+    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, m_services, m_operations,
+        *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, m_services, m_operations, this,
+        [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations,
+        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh);
+    m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
+        *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
+        *m_runFinishController, *m_runCleanupController,
+        [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+
+    m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_sendController);
+    m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
+
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
+    m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
+    m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
+        m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
+    };
+    m_operations.handlePlanExitModeRequest
+        = [this](const QUuid &runID) { m_runFinishController->finalizePlanAfterExitRequest(runID); };
+    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
+                                                    const QString &detail, const QString &pendingPrompt) {
+        m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+    };
+    m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
@@ -64,6 +98,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 AppViewModel::~AppViewModel()
 {
     m_startupController->tearDown();
+    // Runs go on without the window; what they streamed so far is kept.
+    for (const Run &run : std::as_const(m_state.runs.runs)) {
+        if (run.activeAgentRun)
+            m_runDiffController->saveRecord(*run.activeAgentRun);
+    }
 }
 
 std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)
