@@ -1,10 +1,13 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+SANITIZED_DIR ?= build-sanitized
+FUZZ_DIR ?= build-fuzz
+SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitized fuzz bench clean
 
 all: build
 
@@ -25,10 +28,26 @@ run: deps build
 test: deps build
 	scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer (GCC).
+test-sanitized:
+	scripts/install-deps.sh $(SANITIZED_DIR)
+	cmake -S . -B $(SANITIZED_DIR) -G Ninja -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZED_DIR) --parallel $(JOBS)
+	ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
+		scripts/run-tests.sh $(SANITIZED_DIR) $(JOBS)
+
+# Every fuzz target for SECONDS seconds (libFuzzer; clang 16).
+fuzz:
+	CORVANE_FUZZ_DEPS=1 scripts/install-deps.sh
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_FUZZ=ON \
+		-DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) --target corvane_fuzz_targets --parallel $(JOBS)
+	scripts/run-fuzz.sh $(FUZZ_DIR) $(SECONDS)
+
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) --parallel $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZED_DIR) $(FUZZ_DIR)

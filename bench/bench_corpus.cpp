@@ -525,4 +525,21 @@ void useCorpus(const Corpus &corpus)
     qputenv("CODEX_HOME", corpus.codexHome.toLocal8Bit());
 }
 
+Corpus singleSession(const QString &root, bool codex, qint64 bytes, int blobPercent)
+{
+    Options options;
+    options.blobPercent = blobPercent;
+    options.sessions = 1;
+    options.codexPercent = codex ? 100 : 0;
+    options.subagentPercent = 0;
+    options.projects = 1;
+    // A small probe of the same seed draws the same size factor.
+    options.totalBytes = bytes / 10;
+    const Corpus probe = ensureCorpus(root + QStringLiteral("-probe"), options);
+    if (probe.transcriptBytes <= 0)
+        return probe;
+    options.totalBytes = qint64(double(bytes) * double(options.totalBytes) / double(probe.transcriptBytes));
+    return ensureCorpus(root, options);
+}
+
 } // namespace BenchCorpus

@@ -36,6 +36,11 @@ struct Corpus {
 // options (a manifest beside it says so). Returns an empty root when the folder cannot be written.
 Corpus ensureCorpus(const QString &root, const Options &options = {});
 
+// A corpus of one session of about `bytes` (a Claude session, or a Codex rollout): the generator
+// draws each session's size around the budget, so the budget is scaled by how far the first draw
+// of the seed lands from it. Smaller blobs give a Claude session of 50 MB about a thousand turns.
+Corpus singleSession(const QString &root, bool codex, qint64 bytes, int blobPercent);
+
 // The folder named by CORVANE_BENCH_CORPUS, else a folder under the system's temporary folder that
 // is removed when the process exits.
 QString corpusRoot();

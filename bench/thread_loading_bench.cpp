@@ -100,27 +100,6 @@ void codexLiveReload(benchmark::State &state)
 }
 BENCHMARK(codexLiveReload)->Name("CodexRollout/LiveReload")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One session of about the given size: the generator draws each session's size around the
-// budget, so the budget is scaled by how far the first draw of this seed lands from it. Smaller
-// blobs give a Claude session of 50 MB about a thousand turns that edit files.
-BenchCorpus::Corpus singleSession(const QString &root, bool codex, qint64 bytes, int blobPercent)
-{
-    BenchCorpus::Options options;
-    options.blobPercent = blobPercent;
-    options.sessions = 1;
-    options.codexPercent = codex ? 100 : 0;
-    options.subagentPercent = 0;
-    options.projects = 1;
-    options.totalBytes = bytes;
-    // A small probe of the same seed draws the same size factor.
-    options.totalBytes = bytes / 10;
-    const BenchCorpus::Corpus probe = BenchCorpus::ensureCorpus(root + u"-probe"_s, options);
-    if (probe.transcriptBytes <= 0)
-        return probe;
-    options.totalBytes = qint64(double(bytes) * double(options.totalBytes) / double(probe.transcriptBytes));
-    return BenchCorpus::ensureCorpus(root, options);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,8 +107,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString root = BenchCorpus::corpusRoot();
-    const BenchCorpus::Corpus claude = singleSession(root + u"/thread-loading-claude"_s, false, 50'000'000, 20);
-    const BenchCorpus::Corpus codex = singleSession(root + u"/thread-loading-codex"_s, true, 50'000'000, 100);
+    const BenchCorpus::Corpus claude
+        = BenchCorpus::singleSession(root + u"/thread-loading-claude"_s, false, 50'000'000, 20);
+    const BenchCorpus::Corpus codex
+        = BenchCorpus::singleSession(root + u"/thread-loading-codex"_s, true, 50'000'000, 100);
     if (claude.root.isEmpty() || codex.root.isEmpty()) {
         std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
         return 1;

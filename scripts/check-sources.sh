@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Source checks that ctest runs with every other test (so `make test` and CI run them):
 #   check-sources.sh format <clang-format>
-#       clang-format --dry-run -Werror over every C++ file under src/, tests/ and bench/ (the root
+#       clang-format --dry-run -Werror over every C++ file under src/, tests/, bench/ and fuzz/ (the root
 #       .clang-format);
 #   check-sources.sh qml <qmllint> <build folder>
 #       qmllint over every .qml file under src/, with the QML modules the build made on the import
@@ -14,7 +14,7 @@ check=${1:?format or qml}
 case "$check" in
 format)
     tool=${2:?clang-format}
-    mapfile -d '' files < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+    mapfile -d '' files < <(find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
     [ "${#files[@]}" -gt 0 ] || exit 0
     "$tool" --dry-run -Werror "${files[@]}"
     echo "format: ${#files[@]} files formatted as .clang-format says"

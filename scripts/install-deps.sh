@@ -21,6 +21,11 @@ packages=(
     python3 nodejs npm bubblewrap
 )
 
+# `make fuzz` builds libFuzzer targets with clang 16 (clang 14 lacks what std::expected needs).
+if [ "${CORVANE_FUZZ_DEPS:-}" = 1 ]; then
+    packages+=(clang-16 libclang-rt-16-dev)
+fi
+
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)

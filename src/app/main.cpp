@@ -1,5 +1,6 @@
 #include "agents/claude/permission_bridge_server.h"
 #include "platform/serial_file_writer.h"
+#include "storage/interrupted_saves.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     // Command-line modes take the process over before any GUI object exists.
     if (const std::optional<int> status = runPermissionBridgeIfRequested(argc, argv))
         return *status;
+
+    // Temporaries left by a save that a killed process never finished.
+    InterruptedSaves::sweepStores();
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);

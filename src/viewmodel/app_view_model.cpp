@@ -4,8 +4,11 @@
 #include "usage/usage_statistics.h"
 #include "viewmodel/auth_controller.h"
 #include "viewmodel/composer_view_model.h"
+#include "viewmodel/composing_context_controller.h"
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
+#include "viewmodel/message_cache_controller.h"
+#include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/post_run_refresh.h"
@@ -18,9 +21,12 @@
 #include "viewmodel/run_view_queries.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/send_controller.h"
+#include "viewmodel/selection_controller.h"
+#include "viewmodel/session_list_loader.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/settings_view_model.h"
+#include "viewmodel/sidebar_controller.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
 #include "viewmodel/stream_event_buffer.h"
@@ -56,6 +62,25 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_startupController = std::make_unique<StartupController>(
         m_state, m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_authController, this);
 
+    // The thread list, selection and message cache.
+    m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
+    m_messageCacheController = std::make_unique<MessageCacheController>(
+        m_state, m_services, *m_threadMetadataController, *m_messageViews, this);
+    m_composingContextController = std::make_unique<ComposingContextController>(
+        m_state, m_operations, *m_threadMetadataController, *m_messageCacheController, *m_messageViews);
+    m_selectionController = std::make_unique<SelectionController>(m_state, m_services, m_operations,
+        *m_settingsController, *m_threadMetadataController, *m_messageCacheController, *m_messageViews,
+        *m_composingContextController, this);
+    m_sidebarController = std::make_unique<SidebarController>(
+        m_state, m_services, m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
+        *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
+    m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
+    m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
+    m_operations.selectThread
+        = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
+    m_operations.startNewThread
+        = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, m_operations, this);
@@ -66,12 +91,18 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, m_services, m_operations,
         *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, m_services, m_operations, this,
+        PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
+            .selection = m_selectionController.get(),
+            .contexts = m_composingContextController.get(),
+            .cache = m_messageCacheController.get(),
+            .loader = m_sessionListLoader.get(),
+            .metadata = m_threadMetadataController.get() },
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
     m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations,
         *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh);
     m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
         *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
-        *m_runFinishController, *m_runCleanupController,
+        *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_sendController);
@@ -89,6 +120,28 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
     };
     m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
+    m_operations.performDeferredThreadSend
+        = [this](const QString &threadID) { m_sendController->performDeferredThreadSend(threadID); };
+    m_operations.scheduleAgentRunPersistence = [this](const QUuid &runID, bool immediate) {
+        m_runPersistenceController->scheduleAgentRunPersistence(runID, immediate);
+    };
+    m_operations.hydrateSnapshotDiffs = [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
+        m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
+    };
+    // What run orchestration asks of the thread list.
+    m_operations.upsertThreadInFolders
+        = [this](const QString &threadID) { m_sidebarController->touchThreadInFolders(threadID); };
+    m_operations.unhideFolder = [this](const QString &projectPath) { m_sidebarController->unhideFolder(projectPath); };
+    m_operations.folderTitleForProjectPath
+        = [this](const QString &projectPath) { return m_sidebarController->folderTitleForProjectPath(projectPath); };
+    m_operations.rebuildPendingSidebarThreads = [this] { m_composingContextController->rebuildPendingSidebarThreads(); };
+    m_operations.currentComposerContextKey = [this] { return m_composingContextController->currentComposerContextKey(); };
+    m_operations.currentConversationRenderID
+        = [this] { return m_composingContextController->currentConversationRenderID(); };
+    m_operations.updateCachedThreadMessages = [this](const QString &threadID, const QList<ChatMessage> &messages,
+                                                  bool full) {
+        m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
+    };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));

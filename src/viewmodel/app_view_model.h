@@ -22,16 +22,22 @@ class AuthController;
 class PostRunRefresh;
 class RunCleanupController;
 class RunDiffController;
+class ComposingContextController;
+class MessageCacheController;
+class MessageViews;
 class RunEditTracker;
 class RunFinishController;
 class RunPersistenceController;
 class RunRenderController;
 class RunViewQueries;
 class SendController;
+class SelectionController;
+class SessionListLoader;
 class SettingsController;
+class SidebarController;
+class StartupController;
 class StreamEventBuffer;
 class StreamEventHandler;
-class StartupController;
 class ThreadMetadataController;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
@@ -80,6 +86,12 @@ public:
     ThreadMetadataController &threadMetadataController() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
     StartupController &startupController() { return *m_startupController; }
+    MessageViews &messageViews() { return *m_messageViews; }
+    MessageCacheController &messageCacheController() { return *m_messageCacheController; }
+    ComposingContextController &composingContextController() { return *m_composingContextController; }
+    SelectionController &selectionController() { return *m_selectionController; }
+    SidebarController &sidebarController() { return *m_sidebarController; }
+    SessionListLoader &sessionListLoader() { return *m_sessionListLoader; }
     RunEditTracker &runEditTracker() { return *m_runEditTracker; }
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
@@ -104,6 +116,12 @@ private:
     std::unique_ptr<ThreadMetadataController> m_threadMetadataController;
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<StartupController> m_startupController;
+    std::unique_ptr<MessageViews> m_messageViews;
+    std::unique_ptr<MessageCacheController> m_messageCacheController;
+    std::unique_ptr<ComposingContextController> m_composingContextController;
+    std::unique_ptr<SelectionController> m_selectionController;
+    std::unique_ptr<SidebarController> m_sidebarController;
+    std::unique_ptr<SessionListLoader> m_sessionListLoader;
     std::unique_ptr<RunEditTracker> m_runEditTracker;
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;

@@ -1,6 +1,7 @@
 #include "viewmodel/conversation_view_model.h"
 
 #include "viewmodel/face_values.h"
+#include "viewmodel/message_list_model.h"
 #include "viewmodel/window_state.h"
 
 using namespace FaceValues;
@@ -8,7 +9,9 @@ using namespace FaceValues;
 ConversationViewModel::ConversationViewModel(WindowState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_messages(new MessageListModel(this))
 {
+    m_state.conversation.messages.addListener([this] { m_messages->setMessages(m_state.conversation.messages.get()); });
     m_state.conversation.selectedThreadID.addListener([this] { Q_EMIT selectedThreadIDChanged(); });
     m_state.conversation.loadingThreadID.addListener([this] { Q_EMIT loadingThreadIDChanged(); });
     m_state.conversation.isComposingNewThread.addListener([this] { Q_EMIT isComposingNewThreadChanged(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/message_list_model.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -23,6 +25,8 @@ class ConversationViewModel : public QObject
     Q_PROPERTY(
         double siriResponseBackdropHeight READ siriResponseBackdropHeight NOTIFY siriResponseBackdropHeightChanged)
     Q_PROPERTY(QVariant cliContextInputTokens READ cliContextInputTokens NOTIFY cliContextInputTokensChanged)
+    // The visible conversation, one row per message, changing by message id.
+    Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
 
 public:
     ConversationViewModel(WindowState &state, QObject *parent);
@@ -33,6 +37,7 @@ public:
     QString activeComposingContextID() const;
     double siriResponseBackdropHeight() const;
     QVariant cliContextInputTokens() const;
+    MessageListModel *messages() const { return m_messages; }
 
 Q_SIGNALS:
     void selectedThreadIDChanged();
@@ -44,4 +49,5 @@ Q_SIGNALS:
 
 private:
     WindowState &m_state;
+    MessageListModel *m_messages = nullptr;
 };

@@ -23,7 +23,13 @@ struct PostRunRefreshInputs {
     std::optional<QString> alreadyCompletedThreadID; // marked completed by the run's end already
 };
 
+class ComposingContextController;
+class MessageCacheController;
 class QObject;
+class SelectionController;
+class SessionListLoader;
+class SidebarController;
+class ThreadMetadataController;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -36,8 +42,18 @@ struct WindowState;
 class PostRunRefresh
 {
 public:
+    // The thread list's parts the refresh works with.
+    struct ThreadListControllers {
+        SidebarController *sidebar = nullptr;
+        SelectionController *selection = nullptr;
+        ComposingContextController *contexts = nullptr;
+        MessageCacheController *cache = nullptr;
+        SessionListLoader *loader = nullptr;
+        ThreadMetadataController *metadata = nullptr;
+    };
+
     PostRunRefresh(WindowState &state, const Services &services, WindowOperations &operations, QObject *window,
-        std::function<void(const QString &threadID)> markThreadCompleted);
+        ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted);
 
     // Now minus the list's age limit in days; none without a limit.
     std::optional<QDateTime> threadVisibilityCutoffDate() const;
@@ -49,9 +65,18 @@ public:
     void announceThreadCompletion(const QString &threadID, const QList<ClaudeThreadFolder> &folders);
 
 private:
+    void applyThreadList(const PostRunRefreshInputs &inputs, const QList<ClaudeThreadFolder> &loaded);
+    // The loaded folders as the sidebar lists them, published.
+    QList<ClaudeThreadFolder> rebuildFolders(const QList<ClaudeThreadFolder> &loaded);
+    // A new chat's draft becomes the thread its session made: its messages, run, render id,
+    // Gauntlet flag and model go over; with `select` the window switches to the thread.
+    void bindComposingContextToThread(
+        const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID);
+
     WindowState &m_state;
     const Services &m_services;
     WindowOperations &m_operations;
     QObject *m_window;
+    ThreadListControllers m_threadList;
     std::function<void(const QString &threadID)> m_markThreadCompleted;
 };

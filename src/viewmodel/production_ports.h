@@ -16,5 +16,7 @@ std::shared_ptr<CredentialPort> keychainCredentials();
 std::shared_ptr<PermissionBridgePort> permissionBridge();
 // thread-metadata.json in the data folder, written by its serial background writer.
 std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile();
+// The agents' transcripts under the user's home (and CLAUDE_CONFIG_DIR, CODEX_HOME).
+std::shared_ptr<TranscriptStoragePort> transcriptStorage();
 
 } // namespace ProductionPorts

@@ -26,18 +26,6 @@ QString draftKey(const QUuid &contextID)
     return u"draft:"_s + contextID.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void publishPendingSidebarThreads(WindowState &state)
-{
-    QList<PendingSidebarThread> rows = state.runs.pendingSidebarThreadByComposingContext.values();
-    std::sort(rows.begin(), rows.end(), [](const PendingSidebarThread &a, const PendingSidebarThread &b) {
-        if (a.modifiedAt != b.modifiedAt)
-            return a.modifiedAt > b.modifiedAt;
-        return a.id < b.id;
-    });
-    if (state.sidebar.pendingSidebarThreads.get() != rows)
-        state.sidebar.pendingSidebarThreads.set(rows);
-}
-
 } // namespace
 
 RunCleanupController::RunCleanupController(WindowState &state, const Services &services,
@@ -124,7 +112,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
                     [&](auto &queues) { queues.remove(draftKey(context)); });
             }
         }
-        publishPendingSidebarThreads(m_state);
+        WindowOperations::call(m_operations.rebuildPendingSidebarThreads);
     }
 
     updateIsAssistantGenerating(runs);

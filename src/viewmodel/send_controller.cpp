@@ -6,6 +6,8 @@
 #include "runs/hosted_route.h"
 #include "runs/run_prompt.h"
 #include "runs/thread_titles.h"
+#include "viewmodel/composing_context_controller.h"
+#include "viewmodel/message_views.h"
 #include "viewmodel/run_activity.h"
 #include "viewmodel/run_cleanup_controller.h"
 #include "viewmodel/run_diff_controller.h"
@@ -19,7 +21,6 @@
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -72,7 +73,7 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 SendController::SendController(WindowState &state, const Services &services, WindowOperations &operations,
     SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
     RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    BufferFactory makeBuffer)
+    const MessageViews &views, const ComposingContextController &contexts, BufferFactory makeBuffer)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
@@ -83,6 +84,8 @@ SendController::SendController(WindowState &state, const Services &services, Win
     , m_diffs(diffs)
     , m_finish(finish)
     , m_cleanup(cleanup)
+    , m_views(views)
+    , m_contexts(contexts)
     , m_makeBuffer(std::move(makeBuffer))
 { }
 
@@ -179,7 +182,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
 
     QString projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
     if (projectPath.isEmpty())
-        projectPath = target ? target->projectPath : currentProjectPath();
+        projectPath = target ? target->projectPath : m_contexts.currentProjectPath();
     const bool targetSelected = isThreadSelected(target);
     const ClaudeModelOption option = m_settings.selectedModelOption();
     const QString modelArgument = option.cliArgument;
@@ -501,19 +504,6 @@ std::optional<QString> SendController::currentSessionID() const
     return nonBlank(conversation.sessionIDByComposingContext.value(*conversation.activeComposingContextID.get()));
 }
 
-QString SendController::currentProjectPath() const
-{
-    if (m_state.conversation.selectedThreadID.get()) {
-        if (const auto thread = selectedThreadSummary())
-            return thread->projectPath;
-    }
-    if (const auto &active = m_state.sidebar.activeFolderProjectPath.get())
-        return *active;
-    if (const QList<ClaudeThreadFolder> &folders = m_state.sidebar.folders.get(); !folders.isEmpty())
-        return folders.first().projectPath;
-    return QDir::currentPath();
-}
-
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSession(const QString &sessionID) const
 {
     const QString trimmed = sessionID.trimmed();
@@ -550,10 +540,7 @@ std::optional<QString> SendController::activeComposingContextProjectPath() const
 
 std::optional<QUuid> SendController::runIDForThread(const QString &threadID) const
 {
-    const auto found = m_state.runs.threadRunMap.constFind(threadID);
-    if (found == m_state.runs.threadRunMap.cend())
-        return std::nullopt;
-    return *found;
+    return m_views.runIDForThread(threadID);
 }
 
 std::optional<QUuid> SendController::pendingRunIDForActiveComposingContext() const

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class ComposingContextController;
+class MessageViews;
 class QObject;
 class RunCleanupController;
 class RunDiffController;
@@ -37,7 +39,8 @@ public:
     SendController(WindowState &state, const Services &services, WindowOperations &operations,
         SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
-        RunCleanupController &cleanup, BufferFactory makeBuffer);
+        RunCleanupController &cleanup, const MessageViews &views, const ComposingContextController &contexts,
+        BufferFactory makeBuffer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -58,14 +61,12 @@ public:
     // The conversation on screen. The session of a new chat whose run reported one (never a
     // selected thread's).
     std::optional<QString> currentSessionID() const;
-    // The selected thread's folder, the active folder, the first folder, else the working folder.
-    QString currentProjectPath() const;
     // The listed thread of a session, a primary one first; else the selected thread of it.
     std::optional<ClaudeThreadSummary> threadSummaryForSession(const QString &sessionID) const;
     // The folder of the new chat being composed, from its pending sidebar row.
     std::optional<QString> activeComposingContextProjectPath() const;
 
-    // The run working in the thread; the run of the new chat on screen.
+    // The run working in the thread (or one it continues); the run of the new chat on screen.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
     std::optional<QUuid> pendingRunIDForActiveComposingContext() const;
     // A run works in the conversation on screen.
@@ -87,5 +88,7 @@ private:
     RunDiffController &m_diffs;
     RunFinishController &m_finish;
     RunCleanupController &m_cleanup;
+    const MessageViews &m_views;
+    const ComposingContextController &m_contexts;
     BufferFactory m_makeBuffer;
 };

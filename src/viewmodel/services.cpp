@@ -155,6 +155,7 @@ Services Services::production()
         .credentials = ProductionPorts::keychainCredentials(),
         .permissionBridge = ProductionPorts::permissionBridge(),
         .threadMetadataFile = ProductionPorts::threadMetadataFile(),
+        .transcripts = ProductionPorts::transcriptStorage(),
         .agentRunStore = std::make_shared<AgentRunStore>(),
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
         .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),

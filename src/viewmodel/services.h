@@ -5,6 +5,10 @@
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
 #include "model/thread_metadata.h"
+#include "storage/thread_listing.h"
+#include "storage/thread_message_load_options.h"
+#include "storage/thread_messages_load_result.h"
+#include "viewmodel/message_cache_state.h"
 
 #include <QObject>
 #include <QString>
@@ -113,6 +117,27 @@ public:
     virtual void save(const ThreadMetadataStore &store) = 0;
 };
 
+// The agents' session transcripts: the thread list (from the summary cache alone, or from a scan
+// that reports partial lists as it goes) and one thread's messages. Every call blocks on the
+// disk: call them on worker threads only.
+class TranscriptStoragePort
+{
+public:
+    virtual ~TranscriptStoragePort() = default;
+    // The listing from the thread-summary cache without opening a transcript; empty without one.
+    virtual QList<ClaudeThreadFolder> loadCachedThreadSummaries(const std::optional<QDateTime> &modifiedSince) = 0;
+    // A scan of both agents' transcript folders; onProgress gets partial lists on the calling
+    // thread.
+    virtual QList<ClaudeThreadFolder> loadThreadSummaries(
+        const std::optional<QDateTime> &modifiedSince, const ClaudeStorageService::ThreadListProgress &onProgress)
+        = 0;
+    virtual ThreadMessagesLoadResult loadThreadMessages(
+        const ClaudeThreadSummary &thread, const ClaudeStorageService::ThreadMessageLoadOptions &options)
+        = 0;
+    // The transcript's size and modification time; none when they cannot be read.
+    virtual std::optional<TranscriptFileSignature> transcriptSignature(const QString &path) = 0;
+};
+
 struct Services {
     Clock *clock = nullptr;
     std::shared_ptr<ClaudeCLIPort> claude;
@@ -120,6 +145,7 @@ struct Services {
     std::shared_ptr<CredentialPort> credentials;
     std::shared_ptr<PermissionBridgePort> permissionBridge;
     std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile;
+    std::shared_ptr<TranscriptStoragePort> transcripts;
     std::shared_ptr<AgentRunStore> agentRunStore; // one per window
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
     // The routes that run a message: the `claude` CLI, and the Codex app server (unset until the

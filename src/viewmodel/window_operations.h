@@ -1,15 +1,16 @@
 #pragma once
 
 #include "model/agent_approval_request.h"
+#include "model/agent_run_record.h"
 #include "model/ai_provider.h"
 #include "model/attachment_item.h"
 #include "model/chat_message.h"
 #include "model/chat_execution_mode.h"
 #include "model/claude_thread_summary.h"
 #include "model/tool_permission_mode.h"
-#include "skills/skill_library_item.h"
 #include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
+#include "skills/skill_library_item.h"
 
 #include <QList>
 #include <QSet>
@@ -99,9 +100,8 @@ struct WindowOperations {
     std::function<void(const QString &threadID)> stopPostRelayTranscriptWatch;
     // Subagents: poll for spawned subagents while runs are active.
     std::function<void()> startSubagentPollingIfNeeded;
-    // Source control: the git refresh loop while runs are active, and one refresh now.
+    // Source control: the git refresh loop while runs are active.
     std::function<void()> startActiveRunGitRefreshLoop;
-    std::function<void()> refreshGitState;
     // Plan mode: after a plan-mode run, ask whether to implement its plan.
     std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
     std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
@@ -115,11 +115,40 @@ struct WindowOperations {
     std::function<void(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
         const std::optional<QString> &finalRef)>
         loadRunFileDiff;
-    // Title generation: titles for the listed threads that have none.
-    std::function<void(const QList<ClaudeThreadFolder> &folders)> generateThreadTitles;
     // Accounts: a run hit its usage limit; switch to the next account of the provider and offer
     // the prompt again.
     std::function<void(AIProvider provider, const std::optional<QString> &pendingPrompt)> switchAccountOnLimitReached;
+    // Thread list: make a thread (or, with none, nothing) the selected one and show it.
+    std::function<void(const std::optional<QString> &threadID)> selectThread;
+    // Composing contexts: open a new chat in a project folder.
+    std::function<void(const QString &projectPath)> startNewThread;
+    // Run orchestration: straighten the hand-off chains of the listed threads in the thread
+    // metadata; the ids of the threads whose chain changed (empty when nothing changed).
+    std::function<QSet<QString>(const QList<ClaudeThreadFolder> &folders)> absorbHandoffPredecessors;
+    // Title generation: start titles for the listed threads that have none.
+    std::function<void(const QList<ClaudeThreadFolder> &folders)> generateThreadTitles;
+    // Run orchestration: carry out a send that waited for its thread to load.
+    std::function<void(const QString &threadID)> performDeferredThreadSend;
+    // Run orchestration: save a run's record now (immediate) or after the usual delay.
+    std::function<void(const QUuid &runID, bool immediate)> scheduleAgentRunPersistence;
+    // Run orchestration: what a run of a thread shows that its transcript does not hold yet (the
+    // optimistic user message, the live run card, queued steer messages), laid over `messages`.
+    // Empty slot: only the run's live record is applied.
+    std::function<QList<ChatMessage>(const QList<ChatMessage> &messages, const QUuid &runID, const QString &threadID)>
+        overlayRunMessages;
+    // Run orchestration: after a load of a thread with a run showed the transcript, the optimistic
+    // user message is matched with the transcript's (or appended) and the live card applied to
+    // the visible messages. Empty slot: only the run's live record is applied.
+    std::function<void(const QUuid &runID, const QString &threadID)> reconcileLoadedRunMessages;
+    // Run orchestration: drop permission requests the loaded transcript has answered.
+    std::function<void()> reconcilePendingPermissionRequests;
+    // Source control: refresh the git panel; restore the per-run diffs of loaded run records.
+    std::function<void()> refreshGitState;
+    std::function<void(const QList<AgentRunRecord> &records, const QString &projectPath)> hydrateSnapshotDiffs;
+    // Composer: its text, and a write of it by the view model itself that closes the skill picker
+    // (not typing).
+    std::function<QString()> composerText;
+    std::function<void(const QString &text)> setComposerTextProgrammatically;
 
     // Calls the slot when it is filled; does nothing otherwise.
     template <typename F, typename... Args> static void call(const F &slot, Args &&...args)

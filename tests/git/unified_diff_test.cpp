@@ -142,6 +142,30 @@ TEST(UnifiedDiff, RowLimitEndsWithOneTruncationRow)
     EXPECT_EQ(describe(parseUnifiedDiffLines(text, 0).rows), QStringList{ u"truncated-0|trunc 11||||"_s });
 }
 
+TEST(UnifiedDiff, ManyBlocksInOneHunk)
+{
+    // One hunk of 80,000 one-line blocks between context lines: every block's patch used to count
+    // the hunk from its start.
+    const int blocks = 80'000;
+    QString text = u"--- a/f\n+++ b/f\n@@ -1,%1 +1,%1 @@\n"_s.arg(2 * blocks);
+    for (int i = 0; i < blocks; ++i)
+        text += u" c%1\n-o%1\n+n%1\n"_s.arg(i);
+
+    const ParsedUnifiedDiff all = parseUnifiedDiffLines(text, 4 * blocks);
+    EXPECT_EQ(all.patchesByID.size(), blocks);
+    const QString last = u"h0-%1"_s.arg(3 * (blocks - 1) + 1);
+    EXPECT_EQ(all.patchesByID.value(last),
+        u"--- a/f\n+++ b/f\n@@ -%1,2 +%1,2 @@\n c%2\n-o%2\n+n%2\n"_s.arg(2 * blocks - 1).arg(blocks - 1));
+
+    // Past the row limit no patch is built: no row could ever use it.
+    const ParsedUnifiedDiff limited = parseUnifiedDiffLines(text, 1200);
+    EXPECT_EQ(limited.patchesByID.size(), 400);
+    for (const GitDiffLine &row : limited.rows) {
+        if (row.actionPatchID)
+            EXPECT_TRUE(limited.patchesByID.contains(*row.actionPatchID)) << row.actionPatchID->toStdString();
+    }
+}
+
 TEST(UnifiedDiff, TextsWithoutUsableHunksGiveNothing)
 {
     for (const QString &text : { QString(), lines({ "diff --git a/f b/f", "--- a/f", "+++ b/f" }),

@@ -150,6 +150,8 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         const QMetaObject *meta = face->metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
+            if (property.isConstant())
+                continue; // the list models, which announce their own changes
             const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
             ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
             spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));

@@ -13,6 +13,9 @@
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -81,6 +84,90 @@ public:
     }
 };
 
+// A door a worker thread waits at until the test opens it.
+class Gate
+{
+public:
+    void wait()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (!m_open)
+            m_opened.wait(&m_mutex);
+    }
+    void open()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_open = true;
+        m_opened.wakeAll();
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_opened;
+    bool m_open = false;
+};
+
+// The real transcript storage, counting what it is asked and, where a test sets a gate, holding a
+// scan or one thread's reads until the test opens it.
+class CountingTranscripts final : public TranscriptStoragePort
+{
+public:
+    std::shared_ptr<TranscriptStoragePort> real = ProductionPorts::transcriptStorage();
+    std::shared_ptr<Gate> scanGate; // holds loadThreadSummaries
+    QHash<QString, std::shared_ptr<Gate>> messageGates; // by thread id; set before the reads start
+    std::atomic_int cachedListings = 0;
+    std::atomic_int scans = 0;
+
+    QList<ClaudeThreadFolder> loadCachedThreadSummaries(const std::optional<QDateTime> &since) override
+    {
+        ++cachedListings;
+        return real->loadCachedThreadSummaries(since);
+    }
+    QList<ClaudeThreadFolder> loadThreadSummaries(
+        const std::optional<QDateTime> &since, const ClaudeStorageService::ThreadListProgress &onProgress) override
+    {
+        ++scans;
+        if (scanGate)
+            scanGate->wait();
+        return real->loadThreadSummaries(since, onProgress);
+    }
+    ThreadMessagesLoadResult loadThreadMessages(
+        const ClaudeThreadSummary &thread, const ClaudeStorageService::ThreadMessageLoadOptions &options) override
+    {
+        std::shared_ptr<Gate> gate;
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_reads[thread.id];
+            gate = messageGates.value(thread.id);
+        }
+        if (gate)
+            gate->wait();
+        return real->loadThreadMessages(thread, options);
+    }
+    std::optional<TranscriptFileSignature> transcriptSignature(const QString &path) override
+    {
+        return real->transcriptSignature(path);
+    }
+
+    int reads(const QString &threadID)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_reads.value(threadID);
+    }
+    int totalReads()
+    {
+        QMutexLocker lock(&m_mutex);
+        int total = 0;
+        for (const int count : std::as_const(m_reads))
+            total += count;
+        return total;
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, int> m_reads;
+};
+
 struct TestPorts {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<ClaudeCLIPort> claude = std::make_shared<ScriptedClaude>();
@@ -90,6 +177,7 @@ struct TestPorts {
     // Runs go nowhere unless a test gives them a route (the real claude against the mock).
     std::shared_ptr<AgentRunRoute> claudeRoute;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
+    std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
 
     ScriptedClaude &scriptedClaude() { return static_cast<ScriptedClaude &>(*claude); }
 
@@ -101,6 +189,7 @@ struct TestPorts {
             .credentials = credentials,
             .permissionBridge = bridge,
             .threadMetadataFile = ProductionPorts::threadMetadataFile(),
+            .transcripts = transcripts,
             .agentRunStore = nullptr,
             .completionNotifications = completionNotifications,
             .claudeRoute = claudeRoute,

@@ -140,12 +140,36 @@ QList<HunkLineKind> classifyHunkBody(const QStringList &bodyLines, const HunkHea
     return kinds;
 }
 
-std::optional<QString> buildBlockPatch(const QStringList &fileHeaderLines, const HunkHeader &header,
-    const QStringList &bodyLines, const QList<HunkLineKind> &kinds, qsizetype blockStart, qsizetype blockEnd,
-    qsizetype contextSize)
+namespace {
+
+// The old and new line numbers at a body index, moved forward only, so that walking the blocks of
+// a hunk in order counts each body line once.
+struct LineCursor {
+    qsizetype index = 0;
+    qint64 oldLine = 0;
+    qint64 newLine = 0;
+
+    void advanceTo(qsizetype target, const QList<HunkLineKind> &kinds)
+    {
+        for (; index < target; ++index) {
+            oldLine += countsOnOldSide(kinds[index]);
+            newLine += countsOnNewSide(kinds[index]);
+        }
+    }
+};
+
+// What every block patch of one hunk shares.
+struct HunkPatchContext {
+    const QString &fileHeaderText; // the file-header lines, each ended by a line feed
+    const QStringList &bodyLines;
+    const QList<HunkLineKind> &kinds;
+    qsizetype linesEnd; // hunkLinesEnd of the body
+};
+
+std::optional<QString> blockPatch(
+    const HunkPatchContext &hunk, qsizetype blockStart, qsizetype blockEnd, qsizetype contextSize, LineCursor &cursor)
 {
-    if (bodyLines.isEmpty() || kinds.size() != bodyLines.size())
-        return std::nullopt;
+    const QList<HunkLineKind> &kinds = hunk.kinds;
     // The window takes up to contextSize lines on each side but stops short of another block's
     // changed lines: a patch that carried them would stage or revert part of a block the user did
     // not pick, and the same patch must serve both directions, where those lines read differently.
@@ -156,7 +180,7 @@ std::optional<QString> buildBlockPatch(const QStringList &fileHeaderLines, const
             break;
         }
     }
-    qsizetype windowEnd = std::min(blockEnd + contextSize, hunkLinesEnd(bodyLines, kinds) - 1);
+    qsizetype windowEnd = std::min(blockEnd + contextSize, hunk.linesEnd - 1);
     for (qsizetype index = blockEnd + 1; index <= windowEnd; ++index) {
         if (isChange(kinds[index])) {
             windowEnd = index - 1;
@@ -166,12 +190,7 @@ std::optional<QString> buildBlockPatch(const QStringList &fileHeaderLines, const
     if (windowEnd < windowStart)
         return std::nullopt;
 
-    qint64 oldStart = header.oldStart;
-    qint64 newStart = header.newStart;
-    for (qsizetype index = 0; index < windowStart; ++index) {
-        oldStart += countsOnOldSide(kinds[index]);
-        newStart += countsOnNewSide(kinds[index]);
-    }
+    cursor.advanceTo(windowStart, kinds);
     qint64 oldCount = 0;
     qint64 newCount = 0;
     for (qsizetype index = windowStart; index <= windowEnd; ++index) {
@@ -179,19 +198,52 @@ std::optional<QString> buildBlockPatch(const QStringList &fileHeaderLines, const
         newCount += countsOnNewSide(kinds[index]);
     }
 
-    QStringList lines = fileHeaderLines;
-    lines.append(u"@@ -%1,%2 +%3,%4 @@"_s.arg(oldStart).arg(oldCount).arg(newStart).arg(newCount));
-    lines.append(bodyLines.mid(windowStart, windowEnd - windowStart + 1));
-    return lines.join(u'\n') + u'\n';
+    QString patch = hunk.fileHeaderText;
+    patch += u"@@ -%1,%2 +%3,%4 @@\n"_s.arg(cursor.oldLine).arg(oldCount).arg(cursor.newLine).arg(newCount);
+    for (qsizetype index = windowStart; index <= windowEnd; ++index) {
+        patch += hunk.bodyLines[index];
+        patch += u'\n';
+    }
+    return patch;
+}
+
+QString headerText(const QStringList &fileHeaderLines)
+{
+    QString text;
+    for (const QString &line : fileHeaderLines) {
+        text += line;
+        text += u'\n';
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> buildBlockPatch(const QStringList &fileHeaderLines, const HunkHeader &header,
+    const QStringList &bodyLines, const QList<HunkLineKind> &kinds, qsizetype blockStart, qsizetype blockEnd,
+    qsizetype contextSize)
+{
+    if (bodyLines.isEmpty() || kinds.size() != bodyLines.size())
+        return std::nullopt;
+    const QString fileHeaderText = headerText(fileHeaderLines);
+    LineCursor cursor{ 0, header.oldStart, header.newStart };
+    return blockPatch({ fileHeaderText, bodyLines, kinds, hunkLinesEnd(bodyLines, kinds) }, blockStart, blockEnd,
+        contextSize, cursor);
 }
 
 QHash<qsizetype, QString> buildHunkPatches(const QStringList &bodyLines, const QList<HunkLineKind> &kinds,
     const HunkHeader &header, qsizetype hunkNumber, const QStringList &fileHeaderLines,
-    QHash<QString, QString> &patchesByID)
+    QHash<QString, QString> &patchesByID, qsizetype blocksBefore)
 {
     QHash<qsizetype, QString> patchIDByLine;
+    if (bodyLines.isEmpty() || kinds.size() != bodyLines.size())
+        return patchIDByLine;
+    const QString fileHeaderText = headerText(fileHeaderLines);
+    const HunkPatchContext hunk{ fileHeaderText, bodyLines, kinds, hunkLinesEnd(bodyLines, kinds) };
+    LineCursor cursor{ 0, header.oldStart, header.newStart };
     qsizetype index = 0;
-    while (index < kinds.size()) {
+    const qsizetype end = std::min(kinds.size(), blocksBefore);
+    while (index < end) {
         if (!isChange(kinds[index])) {
             ++index;
             continue;
@@ -209,7 +261,7 @@ QHash<qsizetype, QString> buildHunkPatches(const QStringList &bodyLines, const Q
                 break;
         }
         const QString patchID = u"h%1-%2"_s.arg(hunkNumber).arg(index);
-        if (auto patch = buildBlockPatch(fileHeaderLines, header, bodyLines, kinds, index, blockEnd)) {
+        if (auto patch = blockPatch(hunk, index, blockEnd, 3, cursor)) {
             patchesByID.insert(patchID, std::move(*patch));
             for (qsizetype line = index; line <= blockEnd; ++line) {
                 if (isChange(kinds[line]))
@@ -269,8 +321,15 @@ ParsedUnifiedDiff parseUnifiedDiffLines(const QString &diffText, qsizetype rowLi
                 truncated = true;
         }
 
+        // Patches only for blocks that begin on a row that is shown: the rest could never be used.
+        qsizetype rowsLeft = truncated ? 0 : std::max<qsizetype>(rowLimit - result.rows.size(), 0);
+        qsizetype firstHiddenLine = 0;
+        for (; firstHiddenLine < kinds.size(); ++firstHiddenLine) {
+            if (kinds[firstHiddenLine] != HunkLineKind::Other && rowsLeft-- <= 0)
+                break;
+        }
         const QHash<qsizetype, QString> patchIDs
-            = buildHunkPatches(body, kinds, *header, hunkNumber, fileHeaderLines, result.patchesByID);
+            = buildHunkPatches(body, kinds, *header, hunkNumber, fileHeaderLines, result.patchesByID, firstHiddenLine);
 
         qint64 oldLine = header->oldStart;
         qint64 newLine = header->newStart;

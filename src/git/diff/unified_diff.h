@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 // Unified diff text of one file turned into display rows, and for every block of consecutive
@@ -51,12 +52,12 @@ QList<HunkLineKind> classifyHunkBody(const QStringList &bodyLines, const HunkHea
 // Never fails: unparsable hunk headers and unknown lines are skipped.
 ParsedUnifiedDiff parseUnifiedDiffLines(const QString &diffText, qsizetype rowLimit);
 
-// Builds the patch of every block of consecutive changed lines of one hunk into patchesByID under
-// "h<hunk number>-<first body index>" and returns the patch id of each changed body line, by
-// body-line index.
+// Builds the patch of every block of consecutive changed lines of one hunk that begins before body
+// index blocksBefore into patchesByID under "h<hunk number>-<first body index>" and returns the
+// patch id of each changed body line of those blocks, by body-line index. Linear in the body.
 QHash<qsizetype, QString> buildHunkPatches(const QStringList &bodyLines, const QList<HunkLineKind> &kinds,
     const HunkHeader &header, qsizetype hunkNumber, const QStringList &fileHeaderLines,
-    QHash<QString, QString> &patchesByID);
+    QHash<QString, QString> &patchesByID, qsizetype blocksBefore = std::numeric_limits<qsizetype>::max());
 
 // The patch of the block body[blockStart..blockEnd]: the file-header lines, a hunk header
 // recomputed for the window and the window's body lines as they are. The window holds up to

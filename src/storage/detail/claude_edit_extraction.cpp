@@ -213,8 +213,11 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &rec
     if ((!toolUse || !isEditToolName(toolUse->name)) && !toolUseResult)
         return std::nullopt;
 
+    // The path in a call's input is the file an editing tool changes; any other tool names its own
+    // target there (the folder a search ran in, the file it read), so only its result can name a
+    // file it changed.
     std::optional<QString> rawPath = firstNonBlankString(toolUseResult, pathKeys);
-    if (!rawPath && toolUse)
+    if (!rawPath && toolUse && isEditToolName(toolUse->name))
         rawPath = toolUse->path;
     if (!rawPath)
         return std::nullopt;

@@ -29,8 +29,9 @@ inline constexpr qsizetype structuredPatchRowLimit = 220;
 
 // The edit a tool result records. The result of an editing tool is read from its "toolUseResult"
 // object or, failing that, from the tool call's path and the result text; any other tool's result
-// needs a "toolUseResult" object with a patch or the file's texts (the words of its output are not
-// taken for a report of an edit). Relative paths resolve against projectPath.
+// needs a "toolUseResult" object that names the file itself and holds a patch or the file's texts
+// (neither the path in its call nor the words of its output are taken for a report of an edit).
+// Relative paths resolve against projectPath.
 std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &record, const QString &resultText,
     const std::optional<ParsedToolUse> &toolUse, const QString &projectPath);
 

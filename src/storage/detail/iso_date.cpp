@@ -1,5 +1,6 @@
 #include "storage/detail/iso_date.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -44,6 +45,18 @@ qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
 } // namespace
 
 namespace IsoDate {
+
+qint64 earliestMsecs()
+{
+    static const qint64 earliest = daysFromCivil(1, 1, 1) * 86'400'000;
+    return earliest;
+}
+
+qint64 latestMsecs()
+{
+    static const qint64 latest = daysFromCivil(10000, 1, 1) * 86'400'000 - 1;
+    return latest;
+}
 
 std::optional<qint64> parseMsecs(std::string_view text, bool allowFraction)
 {
@@ -90,7 +103,11 @@ std::optional<qint64> parseMsecs(std::string_view text, bool allowFraction)
 
     const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
     const qint64 seconds = ((days * 24 + hour) * 60 + minute) * 60 + second - qint64(offsetMinutes) * 60;
-    return seconds * 1000 + millisecond;
+    const qint64 msecs = seconds * 1000 + millisecond;
+    // An offset may carry a date of year 1 or 9999 past the years that a UTC date can be written in.
+    if (msecs < earliestMsecs() || msecs > latestMsecs())
+        return std::nullopt;
+    return msecs;
 }
 
 std::optional<qint64> parseMsecs(QStringView text, bool allowFraction)
@@ -120,6 +137,7 @@ std::optional<QDateTime> parse(QStringView text, bool allowFraction)
 
 QByteArray formatSeconds(qint64 msecs)
 {
+    msecs = std::clamp(msecs, earliestMsecs(), latestMsecs());
     qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
     qint64 days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
     seconds -= days * 86400;

@@ -198,8 +198,9 @@ TEST_F(StreamingRunTest, FailuresAreClassifiedAfterAFailedEvent)
             = sendMessageStreaming(request(ToolPermissionMode::Plan, std::nullopt), log.handler(), claude.location());
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), c.expected);
-        ASSERT_FALSE(log.events().isEmpty());
-        const auto *failed = log.events().last().as<StreamingEvent::Failed>();
+        const QList<StreamingEvent> events = log.events();
+        ASSERT_FALSE(events.isEmpty());
+        const auto *failed = events.last().as<StreamingEvent::Failed>();
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->reason, c.expected.detail);
         EXPECT_EQ(claude.attempts().size(), 1) << "no retry";

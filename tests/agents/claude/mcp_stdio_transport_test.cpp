@@ -2,9 +2,12 @@
 #include "wait_until.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -146,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Framing, TransportReads,
         ReadCase{ "LineThenFrameInOneWrite", { ping1 + "\n" + frame(ping2) }, { 1, 2 }, Mode::contentLength },
         ReadCase{
             "IncompleteTailAtEndOfInputGivenUp", { ping1 + "\n" + ping2.left(12) }, { 1 }, Mode::newlineDelimited },
+        ReadCase{ "OverflowingLengthResynchronisesAtTheNextLine",
+            { "Content-Length: 99999999999999999999\r\n\r\n" + ping1 + "\n" + frame(ping2) }, { 1, 2 },
+            Mode::contentLength },
+        ReadCase{ "HeaderWithoutBlankLineResynchronisesAtTheNextLine",
+            { "Content-Length: 12\r\n" + ping1 + "\n", frame(ping2) }, { 1, 2 }, Mode::contentLength },
         ReadCase{ "IncompleteFrameAtEndOfInputGivenUp", { frame(ping1).chopped(3) }, {}, Mode::unknown }),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -210,4 +218,124 @@ TEST(MCPStdioTransport, NonBlockingInputWaitsForBytes)
     EXPECT_FALSE(transport.readMessage());
 }
 
+// What the client reads back: every JSON line or frame body the server wrote, in order.
+QList<QJsonObject> replies(const QByteArray &written)
+{
+    QList<QJsonObject> objects;
+    for (QByteArray rest = written; !rest.isEmpty();) {
+        if (rest.startsWith("Content-Length: ")) {
+            const qsizetype separator = rest.indexOf("\r\n\r\n");
+            const qsizetype length = rest.mid(16, separator - 16).toLongLong();
+            objects.append(QJsonDocument::fromJson(rest.mid(separator + 4, length)).object());
+            rest.remove(0, separator + 4 + length);
+        } else {
+            const qsizetype feed = rest.indexOf('\n');
+            objects.append(QJsonDocument::fromJson(rest.left(feed)).object());
+            rest.remove(0, feed < 0 ? rest.size() : feed + 1);
+        }
+    }
+    return objects;
+}
+
+int errorCode(const QJsonObject &reply)
+{
+    EXPECT_TRUE(reply.value("id"_L1).isNull());
+    return reply.value("error"_L1).toObject().value("code"_L1).toInt();
+}
+
+// Writes from a thread of its own, so that writes bigger than a pipe holds can go through.
+class Writer
+{
+public:
+    Writer(Pipes &pipes, std::function<void(Pipes &)> write)
+        : m_thread([&pipes, write = std::move(write)] { write(pipes); })
+    { }
+    ~Writer() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+void writeRepeated(Pipes &pipes, char c, qsizetype count)
+{
+    const QByteArray block(64 * 1024, c);
+    for (qsizetype left = count; left > 0; left -= block.size())
+        pipes.write(block.left(qMin(left, block.size())));
+}
+
 } // namespace
+
+TEST(MCPStdioTransport, ABrokenHeaderIsAnsweredWithAParseError)
+{
+    const QByteArray brokenHeaders[] = {
+        "Content-Length: 99999999999999999999\r\n\r\n",
+        "Content-Length: 12\r\n",
+        "Content-Length: twelve\r\n\r\n",
+        "Content-Length: -3\n\n",
+    };
+    for (const QByteArray &broken : brokenHeaders) {
+        Pipes pipes;
+        MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+        pipes.write(broken + ping1 + "\n");
+        pipes.closeClientOutput();
+        const auto message = transport.readMessage();
+        ASSERT_TRUE(message) << broken.toStdString();
+        EXPECT_EQ(message->value("id"_L1).toInt(), 1);
+        const QList<QJsonObject> answered = replies(pipes.written());
+        ASSERT_EQ(answered.size(), 1) << broken.toStdString();
+        EXPECT_EQ(errorCode(answered[0]), -32700);
+    }
+}
+
+TEST(MCPStdioTransport, LongMessagesAreReadInOnePass)
+{
+    // Arriving in 64 KiB reads, these took minutes while every read rescanned the whole buffer.
+    const qsizetype size = 24 * 1024 * 1024;
+    Pipes pipes;
+    MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    {
+        const Writer writer(pipes, [size](Pipes &p) {
+            p.write(R"({"id":1,"text":")");
+            writeRepeated(p, 'x', size);
+            p.write("\"}\n");
+        });
+        const auto line = transport.readMessage();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->value("text"_L1).toString().size(), size);
+    }
+    {
+        const QByteArray head = R"({"id":2,"text":")";
+        const Writer writer(pipes, [&](Pipes &p) {
+            p.write("Content-Length: " + QByteArray::number(head.size() + size + 2) + "\r\n\r\n" + head);
+            writeRepeated(p, 'y', size);
+            p.write("\"}");
+        });
+        const auto framed = transport.readMessage();
+        ASSERT_TRUE(framed);
+        EXPECT_EQ(framed->value("id"_L1).toInt(), 2);
+        EXPECT_EQ(framed->value("text"_L1).toString().size(), size);
+    }
+}
+
+TEST(MCPStdioTransport, MessagesOverTheLimitAreRefusedAndPassedOver)
+{
+    const qsizetype over = MCPStdioTransport::maximumMessageSize + 1;
+    Pipes pipes;
+    MCPStdioTransport transport(pipes.serverInput(), pipes.serverOutput());
+    const Writer writer(pipes, [over](Pipes &p) {
+        p.write("Content-Length: " + QByteArray::number(over) + "\r\n\r\n");
+        writeRepeated(p, ' ', over);
+        p.write(ping1 + "\n");
+        writeRepeated(p, 'z', over);
+        p.write("\n" + ping2 + "\n");
+        p.closeClientOutput();
+    });
+    QList<int> ids;
+    while (const auto message = transport.readMessage())
+        ids.append(message->value("id"_L1).toInt());
+    EXPECT_EQ(ids, (QList<int>{ 1, 2 }));
+    const QList<QJsonObject> answered = replies(pipes.written());
+    ASSERT_EQ(answered.size(), 2);
+    EXPECT_EQ(errorCode(answered[0]), -32600);
+    EXPECT_EQ(errorCode(answered[1]), -32600);
+}

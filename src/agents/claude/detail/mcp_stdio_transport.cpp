@@ -3,10 +3,9 @@
 #include "model/json_access.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <cerrno>
+#include <limits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,73 +13,77 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray crlfSeparator = QByteArrayLiteral("\r\n\r\n");
-const QByteArray lfSeparator = QByteArrayLiteral("\n\n");
+constexpr int parseErrorCode = -32700;
+constexpr int invalidRequestCode = -32600;
 
-// "Content-Length" in any letter case, with white space around the name.
-bool isContentLengthName(QStringView name)
+bool isBlank(char c)
 {
-    return name.trimmed().compare(u"content-length"_s, Qt::CaseInsensitive) == 0;
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '\v' || c == '\f';
 }
 
-// A header line "Content-Length: <n>" with a non-negative decimal n. While the buffer starts with
-// one, the frame it announces has not fully arrived, so the line must not be taken as a message.
-bool isFrameHeaderLine(const QByteArray &line)
+QByteArrayView trimmed(QByteArrayView text)
 {
-    static const QRegularExpression nonNegative(QRegularExpression::anchoredPattern(u"\\+?[0-9]+"_s));
-    const QString text = QString::fromUtf8(line);
-    const qsizetype colon = text.indexOf(u':');
-    if (colon < 0 || !isContentLengthName(QStringView(text).left(colon)))
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// A header name: printable ASCII without white space, quotes or brackets, so that no JSON text
+// ever reads as one.
+bool isHeaderName(QByteArrayView name)
+{
+    if (name.isEmpty())
         return false;
-    return nonNegative.match(text.mid(colon + 1).trimmed()).hasMatch();
+    for (const char c : name) {
+        if (c <= ' ' || c > '~' || c == '"' || c == '{' || c == '}' || c == '[' || c == ']')
+            return false;
+    }
+    return true;
 }
 
-// The body length a frame's header block announces, when it announces a valid one.
-std::optional<qint64> announcedLength(const QByteArray &headerBlock)
+// A line of the form "<name>: <value>": the name trimmed, the value trimmed; absent for any other
+// line (a JSON message, a blank line, text without a colon).
+std::optional<std::pair<QByteArrayView, QByteArrayView>> headerField(QByteArrayView line)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(headerBlock);
-    if (decoder.hasError())
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
         return std::nullopt;
-
-    static const QRegularExpression newline(u"[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"_s);
-    static const QRegularExpression signedInteger(QRegularExpression::anchoredPattern(u"[+-]?[0-9]+"_s));
-    const QStringList lines = text.split(newline);
-    // A JSON message line is never a header. Without this check a JSON line that arrives in the
-    // same read as a following frame would be swallowed as one of that frame's header lines.
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(u'{') || trimmed.startsWith(u'['))
-            return std::nullopt;
-    }
-    for (const QString &line : lines) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon <= 0 || colon == line.size() - 1)
-            continue;
-        if (!isContentLengthName(QStringView(line).left(colon)))
-            continue;
-        const QString value = line.mid(colon + 1).trimmed();
-        if (!signedInteger.match(value).hasMatch())
-            return std::nullopt;
-        bool ok = false;
-        const qint64 length = value.toLongLong(&ok);
-        if (!ok || length < 0)
-            return std::nullopt;
-        return length;
-    }
-    return std::nullopt;
+    const QByteArrayView name = trimmed(line.first(colon));
+    if (!isHeaderName(name))
+        return std::nullopt;
+    return std::pair(name, trimmed(line.sliced(colon + 1)));
 }
 
-QByteArray strippedLine(QByteArray line)
+bool isContentLengthName(QByteArrayView name)
 {
-    const auto isBlank = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isBlank(line.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(line.at(end - 1)))
-        --end;
-    return line.mid(begin, end - begin);
+    return QByteArrayView("content-length").compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// A Content-Length value: a decimal integer with an optional sign that is not negative and fits
+// 64 bits.
+std::optional<qint64> contentLength(QByteArrayView value)
+{
+    bool negative = false;
+    if (!value.isEmpty() && (value.front() == '+' || value.front() == '-')) {
+        negative = value.front() == '-';
+        value = value.sliced(1);
+    }
+    if (value.isEmpty())
+        return std::nullopt;
+    qint64 length = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (length > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        length = length * 10 + digit;
+    }
+    if (negative && length != 0)
+        return std::nullopt;
+    return length;
 }
 
 // Blocks until the descriptor is ready; a client may hand us non-blocking pipes.
@@ -112,6 +115,9 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
+const QString tooLargeText
+    = u"Invalid Request: a message may hold at most %1 bytes"_s.arg(MCPStdioTransport::maximumMessageSize);
+
 } // namespace
 
 MCPStdioTransport::MCPStdioTransport(int inputFd, int outputFd, int stopFd)
@@ -124,44 +130,67 @@ std::optional<QJsonObject> MCPStdioTransport::readMessage()
 {
     for (;;) {
         QJsonObject message;
-        Take taken = takeFrame(message);
+        const Take taken = takeNext(message);
         if (taken == Take::message)
             return message;
-        if (taken == Take::dropped)
-            continue;
-
-        bool needMoreInput = false;
-        taken = takeLine(message, needMoreInput);
-        if (taken == Take::message)
-            return message;
-        if (taken == Take::dropped)
-            continue;
-
-        if (!readMore())
+        if (taken == Take::none && !readMore())
             return std::nullopt;
     }
 }
 
-MCPStdioTransport::Take MCPStdioTransport::takeFrame(QJsonObject &message)
+// One step over the buffered bytes: a message, something dropped (a header line taken, a line or
+// frame that is no JSON object), or none when more input is needed.
+MCPStdioTransport::Take MCPStdioTransport::takeNext(QJsonObject &message)
 {
-    qsizetype separatorAt = m_buffer.indexOf(crlfSeparator);
-    qsizetype separatorLength = crlfSeparator.size();
-    if (separatorAt < 0) {
-        separatorAt = m_buffer.indexOf(lfSeparator);
-        separatorLength = lfSeparator.size();
+    dropTakenBytes();
+    if (m_bytesToDrop > 0) {
+        const qint64 dropped = qMin<qint64>(m_bytesToDrop, m_buffer.size() - m_begin);
+        m_begin += qsizetype(dropped);
+        m_scanned = m_begin;
+        m_bytesToDrop -= dropped;
+        return m_bytesToDrop > 0 ? Take::none : Take::dropped;
     }
-    if (separatorAt < 0)
-        return Take::none;
+    if (m_bodyLength)
+        return takeBody(message);
 
-    const std::optional<qint64> length = announcedLength(m_buffer.left(separatorAt));
-    if (!length)
+    const qsizetype feed = m_buffer.indexOf('\n', m_scanned);
+    if (feed < 0) {
+        m_scanned = m_buffer.size();
+        if (m_droppingLine) {
+            m_begin = m_scanned;
+        } else if (m_scanned - m_begin > maximumMessageSize) {
+            m_header.reset();
+            m_droppingLine = true;
+            m_begin = m_scanned;
+            sendError(invalidRequestCode, tooLargeText);
+        }
         return Take::none;
-    const qsizetype bodyStart = separatorAt + separatorLength;
-    if (m_buffer.size() - bodyStart < *length)
-        return Take::none;
+    }
+    const qsizetype lineStart = m_begin;
+    const QByteArrayView line(m_buffer.constData() + lineStart, feed - lineStart);
+    m_begin = m_scanned = feed + 1;
+    if (m_droppingLine) {
+        m_droppingLine = false;
+        return Take::dropped;
+    }
+    if (line.size() > maximumMessageSize) {
+        m_header.reset();
+        sendError(invalidRequestCode, tooLargeText);
+        return Take::dropped;
+    }
+    if (m_header || headerField(line))
+        return takeHeaderLine(line, lineStart);
+    return takeLine(line, message);
+}
 
-    const QByteArray body = m_buffer.mid(bodyStart, qsizetype(*length));
-    m_buffer.remove(0, bodyStart + qsizetype(*length));
+MCPStdioTransport::Take MCPStdioTransport::takeBody(QJsonObject &message)
+{
+    if (m_buffer.size() - m_begin < *m_bodyLength)
+        return Take::none;
+    const QByteArrayView body(m_buffer.constData() + m_begin, qsizetype(*m_bodyLength));
+    m_begin += body.size();
+    m_scanned = m_begin;
+    m_bodyLength.reset();
     const std::optional<QJsonObject> parsed = JsonAccess::parseObject(body);
     if (!parsed)
         return Take::dropped;
@@ -170,15 +199,48 @@ MCPStdioTransport::Take MCPStdioTransport::takeFrame(QJsonObject &message)
     return Take::message;
 }
 
-MCPStdioTransport::Take MCPStdioTransport::takeLine(QJsonObject &message, bool &needMoreInput)
+// A line at the start of a message or inside a header block: a header line joins the block, the
+// blank line ends it. A header block that ends without a usable length, or that a line other than a
+// header cuts short, is answered with a parse error; the line that cut it short is then read again
+// as the start of the next message.
+MCPStdioTransport::Take MCPStdioTransport::takeHeaderLine(QByteArrayView line, qsizetype lineStart)
 {
-    const qsizetype newline = m_buffer.indexOf('\n');
-    if (newline < 0 || isFrameHeaderLine(m_buffer.left(newline))) {
-        needMoreInput = true;
-        return Take::none;
+    const auto field = headerField(line);
+    if (field) {
+        if (!m_header)
+            m_header = HeaderBlock{};
+        HeaderBlock &header = *m_header;
+        if (!header.hasLengthLine && isContentLengthName(field->first)) {
+            header.hasLengthLine = true;
+            header.length = contentLength(field->second);
+        }
+        return Take::dropped;
     }
-    const QByteArray line = strippedLine(m_buffer.left(newline));
-    m_buffer.remove(0, newline + 1);
+    const HeaderBlock header = *m_header;
+    m_header.reset();
+    if (!trimmed(line).isEmpty()) {
+        m_begin = m_scanned = lineStart;
+        if (header.hasLengthLine)
+            sendError(parseErrorCode, u"Parse error: a Content-Length header without the blank line after it"_s);
+        return Take::dropped;
+    }
+    if (!header.hasLengthLine) {
+        return Take::dropped; // header lines that announce no frame, as any other text that is no JSON
+    }
+    if (!header.length) {
+        sendError(parseErrorCode, u"Parse error: invalid Content-Length header"_s);
+    } else if (*header.length > maximumMessageSize) {
+        sendError(invalidRequestCode, tooLargeText);
+        m_bytesToDrop = *header.length;
+    } else {
+        m_bodyLength = header.length;
+    }
+    return Take::dropped;
+}
+
+MCPStdioTransport::Take MCPStdioTransport::takeLine(QByteArrayView line, QJsonObject &message)
+{
+    line = trimmed(line);
     if (line.isEmpty())
         return Take::dropped;
     const std::optional<QJsonObject> parsed = JsonAccess::parseObject(line);
@@ -188,6 +250,29 @@ MCPStdioTransport::Take MCPStdioTransport::takeLine(QJsonObject &message, bool &
         m_framingMode = FramingMode::newlineDelimited;
     message = *parsed;
     return Take::message;
+}
+
+// Forgets the bytes already taken once they are at least half of the buffer, so each byte is
+// moved a bounded number of times.
+void MCPStdioTransport::dropTakenBytes()
+{
+    if (m_begin == 0)
+        return;
+    if (m_begin == m_buffer.size()) {
+        m_buffer.resize(0);
+    } else if (m_begin >= 64 * 1024 && m_begin * 2 >= m_buffer.size()) {
+        m_buffer.remove(0, m_begin);
+    } else {
+        return;
+    }
+    m_scanned -= m_begin;
+    m_begin = 0;
+}
+
+void MCPStdioTransport::sendError(int code, const QString &text)
+{
+    send(QJsonObject{ { "jsonrpc"_L1, "2.0"_L1 }, { "id"_L1, QJsonValue::Null },
+        { "error"_L1, QJsonObject{ { "code"_L1, code }, { "message"_L1, text } } } });
 }
 
 MCPStdioTransport::Readiness MCPStdioTransport::pollInput(int timeoutMs)

@@ -1,0 +1,210 @@
+#include "bench_corpus.h"
+#include "platform/clock.h"
+#include "viewmodel/app_view_model.h"
+#include "viewmodel/background_job.h"
+#include "viewmodel/production_ports.h"
+#include "viewmodel/selection_controller.h"
+#include "viewmodel/session_list_loader.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+// GUI-thread work of the window's thread list: every step the GUI thread runs is timed on its
+// own (the call that starts the work, then each batch of results a worker posts back), and the
+// time the GUI thread waits for a worker is not counted.
+namespace {
+
+BenchCorpus::Corpus g_large;
+BenchCorpus::Corpus g_many;
+
+// The real transcript storage, holding full reads until `release` and telling when a tail read
+// has returned.
+class HeldTranscripts final : public TranscriptStoragePort
+{
+public:
+    std::shared_ptr<TranscriptStoragePort> real = ProductionPorts::transcriptStorage();
+    std::atomic_bool released = false;
+    std::atomic_bool tailRead = false;
+
+    QList<ClaudeThreadFolder> loadCachedThreadSummaries(const std::optional<QDateTime> &since) override
+    {
+        return real->loadCachedThreadSummaries(since);
+    }
+    QList<ClaudeThreadFolder> loadThreadSummaries(
+        const std::optional<QDateTime> &since, const ClaudeStorageService::ThreadListProgress &onProgress) override
+    {
+        return real->loadThreadSummaries(since, onProgress);
+    }
+    ThreadMessagesLoadResult loadThreadMessages(
+        const ClaudeThreadSummary &thread, const ClaudeStorageService::ThreadMessageLoadOptions &options) override
+    {
+        if (!options.tailWindowBytes) {
+            while (!released)
+                QThread::msleep(1);
+        }
+        ThreadMessagesLoadResult result = real->loadThreadMessages(thread, options);
+        if (options.tailWindowBytes)
+            tailRead = true;
+        return result;
+    }
+    std::optional<TranscriptFileSignature> transcriptSignature(const QString &path) override
+    {
+        return real->transcriptSignature(path);
+    }
+};
+
+Services benchServices(std::shared_ptr<TranscriptStoragePort> transcripts)
+{
+    Services services = Services::production();
+    services.transcripts = std::move(transcripts);
+    return services;
+}
+
+// Milliseconds the GUI thread spends handing out what the workers have posted so far.
+double timedPostedEvents()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::sendPostedEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+ClaudeThreadSummary onlyThread(const AppViewModel &window)
+{
+    return const_cast<AppViewModel &>(window).state().sidebar.folders.get().first().threads.first();
+}
+
+// Selecting a thread of a 50 MB transcript with nothing cached: the GUI-thread work until its
+// latest messages show (the selection and the tail read's result), then each pass of the full read.
+void selectLargeThread(benchmark::State &state)
+{
+    auto transcripts = std::make_shared<HeldTranscripts>();
+    transcripts->released = true;
+    AppViewModel window(benchServices(transcripts));
+    window.state().session.authState.set(ClaudeAuth::Authenticated{});
+    window.state().sidebar.threadVisibilityMaxAgeDays.set(0); // the corpus keeps its own dates
+    window.sessionListLoader().reloadSessions();
+    while (window.state().session.isRefreshing.get()) {
+        BackgroundJob::waitForAll();
+        QCoreApplication::sendPostedEvents();
+    }
+    if (window.state().sidebar.folders.get().isEmpty()
+        || window.state().sidebar.folders.get().first().threads.isEmpty())
+        return state.SkipWithError("the corpus lists no thread");
+    const ClaudeThreadSummary thread = onlyThread(window);
+    double showLatest = 0;
+    double fullPass = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.state().messageCache.cachedMessagesByThreadID.clear();
+        window.state().messageCache.cachedThreadMessageOrder.clear();
+        window.state().messageCache.cachedFullThreadHydrationByThreadID.clear();
+        window.selectionController().selectThread(std::nullopt);
+        transcripts->released = false;
+        transcripts->tailRead = false;
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        window.selectionController().selectThread(thread.id);
+        double latest = double(timer.nsecsElapsed()) / 1e6;
+        while (!transcripts->tailRead)
+            QThread::msleep(1);
+        while (BackgroundJob::running() > 1) // the tail read's job; the full read waits
+            QThread::msleep(1);
+        QThread::msleep(2);
+        latest += timedPostedEvents();
+        shown = window.state().conversation.messages.get().size();
+        transcripts->released = true;
+        double longestPass = 0;
+        while (window.state().conversation.loadingThreadID.get()
+            || window.state().conversation.selectedThreadLoadTask.isRunning()) {
+            BackgroundJob::waitForAll();
+            longestPass = std::max(longestPass, timedPostedEvents());
+        }
+        showLatest = std::max(showLatest, latest);
+        fullPass = std::max(fullPass, longestPass);
+    }
+    state.counters["gui_ms_show_latest"] = showLatest;
+    state.counters["gui_ms_longest_full_pass"] = fullPass;
+    state.counters["latest_shown"] = double(shown);
+    state.counters["messages"] = double(window.state().conversation.messages.get().size());
+}
+BENCHMARK(selectLargeThread)
+    ->Name("Selection/LargeThread")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// A reload of the listed sessions when nothing changed on disk: the GUI-thread work of starting it,
+// each partial merge and the final list.
+void reloadUnchanged(benchmark::State &state)
+{
+    AppViewModel window(benchServices(ProductionPorts::transcriptStorage()));
+    window.state().session.authState.set(ClaudeAuth::Authenticated{});
+    window.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    window.state().sidebar.threadVisibilityMaxPrimaryThreads.set(0);
+    const auto reload = [&] {
+        double gui = 0;
+        QElapsedTimer timer;
+        timer.start();
+        window.sessionListLoader().reloadSessions();
+        gui += double(timer.nsecsElapsed()) / 1e6;
+        while (window.state().session.isRefreshing.get()) {
+            BackgroundJob::waitForAll();
+            gui += timedPostedEvents();
+        }
+        return gui;
+    };
+    reload();
+    qsizetype threads = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        worst = std::max(worst, reload());
+        threads = 0;
+        for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get())
+            threads += folder.threads.size();
+    }
+    state.counters["gui_ms"] = worst;
+    state.counters["threads"] = double(threads);
+}
+BENCHMARK(reloadUnchanged)
+    ->Name("SessionList/ReloadUnchanged")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QString root = BenchCorpus::corpusRoot();
+    g_large = BenchCorpus::singleSession(root + u"/thread-loading-claude"_s, false, 50'000'000, 20);
+    BenchCorpus::Options many;
+    many.sessions = 2200;
+    many.totalBytes = 120'000'000;
+    many.subagentPercent = 10;
+    g_many = BenchCorpus::ensureCorpus(root + u"/window-thread-list-2200"_s, many);
+    if (g_large.root.isEmpty() || g_many.root.isEmpty()) {
+        std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
+        return 1;
+    }
+    // Each benchmark reads its own corpus as the user's home.
+    BenchCorpus::useCorpus(g_large);
+    benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "Selection.*");
+    BenchCorpus::useCorpus(g_many);
+    benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "SessionList.*");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/claude_thread_summary.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class ComposingContextController;
+class MessageCacheController;
+class SelectionController;
+class SidebarController;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// The reload of the thread list from the agents' transcripts, in up to three phases: the
+// thread-summary cache shown at once when the window lists nothing yet, the scan's partial lists
+// merged in while it runs, then the final list, after which everything the window keeps per thread
+// is pruned to the listed threads and the selection is kept, followed through a hand-off, or chosen.
+// GUI thread; both loads run on worker threads.
+class SessionListLoader
+{
+public:
+    SessionListLoader(WindowState &state, const Services &services, WindowOperations &operations,
+        SidebarController &sidebar, SelectionController &selection, MessageCacheController &cache,
+        ComposingContextController &contexts, QObject *window);
+
+    // Starts a reload unless signed out or one is running; returns at once.
+    void reloadSessions();
+    void cancelVisibleThreadWarmup();
+
+    // The id to select after a full load: the previous one or its only listed hand-off successor
+    // (which inherits its render id), else the most recent primary thread unless a new chat is
+    // being composed.
+    std::optional<QString> resolveSelectionAfterReload(const std::optional<QString> &previousID,
+        const QSet<QString> &listedIDs, const QList<ClaudeThreadFolder> &folders);
+
+private:
+    void applyCachedList(const QList<ClaudeThreadFolder> &cached);
+    void startFreshPhase(const std::optional<QDateTime> &cutoff, const std::optional<QString> &snapshot);
+    void mergePartialList(const QList<ClaudeThreadFolder> &partial);
+    void applyFinalList(const QList<ClaudeThreadFolder> &loaded, const std::optional<QString> &snapshot);
+
+    WindowState &m_state;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    SidebarController &m_sidebar;
+    SelectionController &m_selection;
+    MessageCacheController &m_cache;
+    ComposingContextController &m_contexts;
+    QObject *m_window;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/claude_thread_summary.h"
+#include "runs/sidebar_rules.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class MessageViews;
+class SelectionController;
+class ThreadMetadataController;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// The sidebar's folders and threads: the user's customizations (folder titles and order, hidden
+// and added folders, thread titles, archive, rename, reset), the visibility limits, hand-off
+// folding, subagent threads under their parents with their nicknames and colours, and a thread
+// moving to the top of its folder when it gets a message. No state of its own; GUI thread.
+class SidebarController
+{
+public:
+    SidebarController(WindowState &state, const Services &services, WindowOperations &operations,
+        ThreadMetadataController &metadata, MessageViews &views, SelectionController &selection);
+
+    SidebarRules::Customizations customizations() const;
+    QList<ClaudeThreadFolder> applySidebarFolderCustomizations(const QList<ClaudeThreadFolder> &folders) const;
+    QString folderTitleForProjectPath(const QString &projectPath) const;
+
+    // The listed folders after the visibility limits and hand-off folding. With isFinalLoad off
+    // (cached and partial lists) every thread named as a predecessor is folded; with it on only
+    // those whose successor is listed or being created by a running hand-off.
+    QList<ClaudeThreadFolder> buildSidebarThreadList(const QList<ClaudeThreadFolder> &folders, bool isFinalLoad);
+    // Gives every subagent thread a nickname and colour unique under its parent; saves once.
+    void assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders);
+    // The thread's dates become now and it moves to the top of its folder.
+    void touchThreadInFolders(const QString &threadID);
+
+    // Asks for a reload of the session list.
+    void reloadSessions();
+    void saveSidebarCustomizations();
+    void unhideFolder(const QString &projectPath);
+    void resetSidebarCustomizations();
+    void archiveThread(const ClaudeThreadSummary &thread);
+    void renameThread(const ClaudeThreadSummary &thread, const QString &title);
+
+    // Loading, bound to a run of this window (or, once window peers exist, of another).
+    bool isThreadBusy(const QString &threadID) const;
+
+private:
+    WindowState &m_state;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    ThreadMetadataController &m_metadata;
+    MessageViews &m_views;
+    SelectionController &m_selection;
+};

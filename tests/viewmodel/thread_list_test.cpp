@@ -1,0 +1,212 @@
+#include "item_model_tester.h"
+#include "qt_test_printers.h"
+#include "thread_list_fixture.h"
+#include "viewmodel/message_list_model.h"
+#include "viewmodel/sidebar_folder_model.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+ChatMessage message(const QString &id, const QString &text)
+{
+    ChatMessage message;
+    message.id = id;
+    message.role = ChatMessage::Role::Assistant;
+    message.text = text;
+    return message;
+}
+
+QStringList idsOf(const MessageListModel &model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.messageAt(row).id);
+    return ids;
+}
+
+} // namespace
+
+// The keyed update behind every list model: history arriving above, a streamed change, a removal
+// and a move each announce only themselves, and the rows end as the list.
+TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
+{
+    MessageListModel model;
+    ItemModelTester tester(&model);
+    model.setMessages({ message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5"_s) });
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    // Older history above, and the last message streamed further.
+    model.setMessages({ message(u"a"_s, u"1"_s), message(u"b"_s, u"2"_s), message(u"c"_s, u"3"_s),
+        message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s) });
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 4);
+    EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 4);
+    EXPECT_EQ(model.data(model.index(4), MessageListModel::RevisionRole).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(3), MessageListModel::RevisionRole).toInt(), 0);
+
+    // One removed in the middle, one moved to the end.
+    model.setMessages({ message(u"a"_s, u"1"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s),
+        message(u"b"_s, u"2"_s) });
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_GE(moved.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(idsOf(model), (QStringList{ u"a"_s, u"d"_s, u"e"_s, u"b"_s }));
+    EXPECT_EQ(model.rowOfMessage(u"e"_s), 2);
+}
+
+TEST(MessageListModel, DuplicateIds_ResetInsteadOfAGuess)
+{
+    MessageListModel model;
+    ItemModelTester tester(&model);
+    model.setMessages({ message(u"a"_s, u"1"_s) });
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.setMessages({ message(u"a"_s, u"1"_s), message(u"a"_s, u"2"_s) });
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+// A new window lists 300 sessions (copies of a real one) in three projects: the 250 newest primary
+// threads stay, wherever they are.
+TEST_F(ThreadListWindow, DefaultLimit_ListsTheNewest250PrimaryThreads)
+{
+    const QDateTime now = ports.clock->now();
+    const QStringList generated = writeGeneratedHistory(300, 3, now.addSecs(-60));
+
+    auto window = openWindow();
+    SidebarFolderModel *folders = window->sidebar()->folders();
+    ItemModelTester folderTester(folders);
+    reload(*window);
+
+    EXPECT_EQ(window->state().session.statusText.get(), u"Loaded 250 threads"_s);
+    QStringList listed;
+    for (const ClaudeThreadSummary &thread : listedThreads(*window))
+        listed.append(thread.id);
+    listed.sort();
+    QStringList newest = generated.first(250);
+    newest.sort();
+    EXPECT_EQ(listed, newest);
+    EXPECT_EQ(folders->count(), int(window->state().sidebar.folders.get().size()));
+    int rows = 0;
+    for (int row = 0; row < folders->count(); ++row) {
+        auto *threads
+            = folders->data(folders->index(row), SidebarFolderModel::ThreadsRole).value<SidebarThreadModel *>();
+        ASSERT_NE(threads, nullptr);
+        ItemModelTester threadTester(threads);
+        rows += threads->count();
+    }
+    EXPECT_EQ(rows, 250);
+}
+
+// Over the corpus alone: the subagent is listed right under its parent with a nickname and colour,
+// an archived thread and a hidden folder follow the settings, and the count takes every row.
+TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
+{
+    copyCorpusToHome();
+    auto window = openWindow();
+    reload(*window);
+    const QList<ClaudeThreadSummary> all = listedThreads(*window);
+    ASSERT_EQ(window->state().session.statusText.get(), u"Loaded %1 threads"_s.arg(all.size()));
+
+    const auto subagent = std::ranges::find(all, ClaudeThreadKind::Subagent, &ClaudeThreadSummary::kind);
+    ASSERT_NE(subagent, all.end());
+    SidebarThreadModel *threads = window->sidebar()->folders()->threadsOfFolder(subagent->projectPath);
+    ASSERT_NE(threads, nullptr);
+    const int subagentRow = threads->rowOfThread(subagent->id);
+    ASSERT_GT(subagentRow, 0);
+    const SidebarThreadRow &row = threads->rows().at(subagentRow);
+    EXPECT_EQ(row.depth, 1);
+    EXPECT_EQ(threads->rows().at(subagentRow - 1).id, row.parentThreadID);
+    EXPECT_FALSE(row.nickname.isEmpty());
+    EXPECT_GE(row.colorIndex, 0);
+    EXPECT_TRUE(window->state().metadata.threadMetadata.threads.value(subagent->id).agentNickname);
+
+    // Archive a primary thread of another folder, and hide the subagent's folder.
+    const auto other = std::ranges::find_if(all, [&](const ClaudeThreadSummary &thread) {
+        return thread.kind == ClaudeThreadKind::Primary && thread.projectPath != subagent->projectPath;
+    });
+    ASSERT_NE(other, all.end());
+    const ClaudeThreadSummary archived = *other;
+    window->sidebarController().archiveThread(archived);
+    EXPECT_EQ(window->state().session.statusText.get(), u"Thread archived"_s);
+    window->state().sidebar.hiddenFolderProjectPaths.insert(subagent->projectPath);
+    reload(*window);
+    QSet<QString> listed;
+    for (const ClaudeThreadSummary &thread : listedThreads(*window))
+        listed.insert(thread.id);
+    EXPECT_FALSE(listed.contains(archived.id));
+    EXPECT_FALSE(listed.contains(subagent->id));
+    EXPECT_EQ(window->sidebar()->folders()->rowOfFolder(subagent->projectPath), -1);
+
+    window->state().sidebar.showArchivedThreads.set(true);
+    reload(*window);
+    listed.clear();
+    for (const ClaudeThreadSummary &thread : listedThreads(*window))
+        listed.insert(thread.id);
+    EXPECT_TRUE(listed.contains(archived.id));
+}
+
+// A window that lists nothing yet shows the cached list at once while a slow scan runs.
+TEST_F(ThreadListWindow, SlowScan_CachedListShowsFirst)
+{
+    copyCorpusToHome();
+    {
+        auto first = openWindow();
+        reload(*first); // writes the thread-summary cache
+    }
+    ports.transcripts->scanGate = std::make_shared<Gate>();
+    auto window = openWindow();
+    window->sessionListLoader().reloadSessions();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            ports.clock->runDue();
+            return window->state().session.statusText.get() == u"Updating sessions..."_s;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(window->state().session.isRefreshing.get());
+    EXPECT_FALSE(window->state().sidebar.folders.get().isEmpty());
+    EXPECT_GT(window->sidebar()->folders()->count(), 0);
+
+    ports.transcripts->scanGate->open();
+    ASSERT_TRUE(waitUntil([&] { return !window->state().session.isRefreshing.get(); }));
+    EXPECT_TRUE(window->state().session.statusText.get().startsWith(u"Loaded "_s));
+    EXPECT_EQ(ports.transcripts->scans.load(), 2);
+}
+
+// A merge that changes one thread changes that thread's row and nothing else.
+TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
+{
+    copyCorpusToHome();
+    auto window = openWindow();
+    reload(*window);
+    SidebarFolderModel *folders = window->sidebar()->folders();
+    ItemModelTester folderTester(folders);
+    QList<ClaudeThreadFolder> next = window->state().sidebar.folders.get();
+    ClaudeThreadSummary &changedThread = next[0].threads[0];
+    changedThread.preview = u"a newer line"_s;
+    SidebarThreadModel *threads = folders->threadsOfFolder(next[0].id);
+    ItemModelTester threadTester(threads);
+
+    QSignalSpy folderChanges(folders, &QAbstractItemModel::dataChanged);
+    QSignalSpy folderResets(folders, &QAbstractItemModel::modelReset);
+    QSignalSpy threadChanges(threads, &QAbstractItemModel::dataChanged);
+    QSignalSpy threadInserts(threads, &QAbstractItemModel::rowsInserted);
+    QSignalSpy threadRemovals(threads, &QAbstractItemModel::rowsRemoved);
+    window->state().sidebar.folders.set(next);
+
+    EXPECT_EQ(folderChanges.count(), 0);
+    EXPECT_EQ(folderResets.count(), 0);
+    EXPECT_EQ(threadInserts.count() + threadRemovals.count(), 0);
+    ASSERT_EQ(threadChanges.count(), 1);
+    EXPECT_EQ(threadChanges.first().at(0).toModelIndex().row(), threads->rowOfThread(changedThread.id));
+    EXPECT_EQ(threadChanges.first().at(1).toModelIndex().row(), threads->rowOfThread(changedThread.id));
+}
