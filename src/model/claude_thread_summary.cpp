@@ -1,6 +1,7 @@
 #include "model/claude_thread_summary.h"
 
 #include "model/path_text.h"
+#include "model/plain_text.h"
 #include "model/text_order.h"
 
 #include <QDir>
@@ -19,6 +20,11 @@ AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, 
     if (isCodexRollout)
         return storedProvider && usesCodexCLI(*storedProvider) ? *storedProvider : AIProvider::Codex;
     return storedProvider.value_or(AIProvider::Claude);
+}
+
+QString provisionalThreadTitle(const QString &openingMessage)
+{
+    return PlainText::leadingWords(openingMessage, 5);
 }
 
 bool threadFolderPrecedes(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b)

@@ -65,6 +65,10 @@ struct ClaudeThreadFolder {
 // stored provider is another route through the Codex CLI; otherwise the stored provider, else Claude.
 AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, const QString &transcriptPath);
 
+// The title of a thread before anyone names it: the first five words of its opening message, white
+// space collapsed; empty when the message has none.
+QString provisionalThreadTitle(const QString &openingMessage);
+
 // Summaries into project folders: duplicates by id keep the later one (the first on equal dates),
 // threads newest first, folders by title (case-insensitive, locale order).
 QList<ClaudeThreadFolder> groupThreadFolders(const QList<ClaudeThreadSummary> &summaries);

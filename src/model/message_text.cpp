@@ -1,9 +1,10 @@
 #include "model/message_text.h"
 
 #include "model/path_text.h"
+#include "model/plain_text.h"
+#include "model/visible_characters.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -20,75 +21,6 @@ bool isAscii(QStringView text)
 bool isWhiteCharacter(QStringView character)
 {
     return !character.isEmpty() && character.front().isSpace();
-}
-
-bool isLineBreakCharacter(QStringView character)
-{
-    if (character.isEmpty())
-        return false;
-    const char16_t first = character.front().unicode();
-    return (first >= 0x0A && first <= 0x0D) || first == 0x85 || first == 0x2028 || first == 0x2029;
-}
-
-// Calls `f` with each character of the text, in order; stops when `f` returns false.
-template <typename F> void forEachCharacter(QStringView text, F f)
-{
-    if (isAscii(text)) {
-        for (qsizetype i = 0; i < text.size();) {
-            const qsizetype length = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
-            if (!f(text.mid(i, length)))
-                return;
-            i += length;
-        }
-        return;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
-        if (!f(text.mid(start, next - start)))
-            return;
-        start = next;
-    }
-}
-
-// The same from the last character to the first.
-template <typename F> void forEachCharacterBackwards(QStringView text, F f)
-{
-    if (isAscii(text)) {
-        for (qsizetype end = text.size(); end > 0;) {
-            const qsizetype length = end >= 2 && text[end - 2] == u'\r' && text[end - 1] == u'\n' ? 2 : 1;
-            if (!f(text.mid(end - length, length)))
-                return;
-            end -= length;
-        }
-        return;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    finder.toEnd();
-    qsizetype end = text.size();
-    for (qsizetype previous = finder.toPreviousBoundary(); previous >= 0 && end > 0;
-         previous = finder.toPreviousBoundary()) {
-        if (!f(text.mid(previous, end - previous)))
-            return;
-        end = previous;
-    }
-}
-
-qsizetype characterCount(QStringView text)
-{
-    qsizetype count = 0;
-    forEachCharacter(text, [&](QStringView) { return ++count, true; });
-    return count;
-}
-
-qsizetype lineBreakCount(QStringView text)
-{
-    qsizetype count = 0;
-    forEachCharacter(text, [&](QStringView character) {
-        count += isLineBreakCharacter(character) ? 1 : 0;
-        return true;
-    });
-    return count;
 }
 
 qsizetype nonWhitespaceScalarCount(QStringView text)
@@ -110,7 +42,7 @@ QString leadingNonWhitespaceLowercased(QStringView text, qsizetype n)
 {
     QString result;
     qsizetype taken = 0;
-    forEachCharacter(text, [&](QStringView character) {
+    VisibleCharacters::forEach(text, [&](QStringView character) {
         if (taken >= n)
             return false;
         if (!isWhiteCharacter(character)) {
@@ -125,7 +57,7 @@ QString leadingNonWhitespaceLowercased(QStringView text, qsizetype n)
 QString trailingNonWhitespaceLowercased(QStringView text, qsizetype n)
 {
     QStringList taken;
-    forEachCharacterBackwards(text, [&](QStringView character) {
+    VisibleCharacters::forEachBackwards(text, [&](QStringView character) {
         if (taken.size() >= n)
             return false;
         if (!isWhiteCharacter(character))
@@ -152,13 +84,13 @@ struct ParagraphBreak {
 // until each copy's key reaches the block's key. Empty when the text does not split that way.
 QStringList splitIntoCopies(QStringView text, const QString &blockKey, qsizetype copies)
 {
-    const qsizetype blockKeyLength = characterCount(blockKey);
+    const qsizetype blockKeyLength = VisibleCharacters::count(blockKey);
     QStringList result;
     qsizetype pieceStart = 0;
     QString key;
     qsizetype keyLength = 0;
     bool failed = false;
-    forEachCharacter(text, [&](QStringView character) {
+    VisibleCharacters::forEach(text, [&](QStringView character) {
         if (isWhiteCharacter(character))
             return true;
         const char16_t first = character.front().unicode();
@@ -168,7 +100,7 @@ QStringList splitIntoCopies(QStringView text, const QString &blockKey, qsizetype
         } else {
             const QString lowered = character.toString().toLower();
             key += lowered;
-            keyLength += characterCount(lowered);
+            keyLength += VisibleCharacters::count(lowered);
         }
         if (keyLength < blockKeyLength)
             return true;
@@ -315,7 +247,7 @@ QString lowercasedWithoutWhitespace(const QString &text)
     }
     QString key;
     const QString lowered = text.toLower();
-    forEachCharacter(lowered, [&](QStringView character) {
+    VisibleCharacters::forEach(lowered, [&](QStringView character) {
         if (!isWhiteCharacter(character))
             key += character;
         return true;
@@ -388,8 +320,10 @@ QString collapseRepeatedText(const QString &text)
         if (pieces.isEmpty())
             return block.toString().trimmed();
         // The copy with the most line breaks, the earliest on a tie.
-        return *std::max_element(pieces.begin(), pieces.end(),
-            [](const QString &a, const QString &b) { return lineBreakCount(a) < lineBreakCount(b); });
+        return *std::max_element(pieces.begin(), pieces.end(), [](const QString &a, const QString &b) {
+            return PlainText::lineBreakCount(a, PlainText::CrLf::OneBreak)
+                < PlainText::lineBreakCount(b, PlainText::CrLf::OneBreak);
+        });
     }
 
     // Two halves around a break that are near-duplicates of each other. The halves' non-white
@@ -419,11 +353,11 @@ QString collapseRepeatedText(const QString &text)
         const QString second = t.mid(paragraphBreak.end).trimmed();
         if (!isNearDuplicateText(first, second))
             continue;
-        const qsizetype firstBreaks = lineBreakCount(first);
-        const qsizetype secondBreaks = lineBreakCount(second);
+        const qsizetype firstBreaks = PlainText::lineBreakCount(first, PlainText::CrLf::OneBreak);
+        const qsizetype secondBreaks = PlainText::lineBreakCount(second, PlainText::CrLf::OneBreak);
         if (firstBreaks != secondBreaks)
             return firstBreaks > secondBreaks ? first : second;
-        return characterCount(second) > characterCount(first) ? second : first;
+        return VisibleCharacters::count(second) > VisibleCharacters::count(first) ? second : first;
     }
     return t;
 }

@@ -1,5 +1,6 @@
 #include "model/path_text.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,24 @@ QString pathExtension(const QString &path)
     const QString name = lastPathComponent(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString encodedClaudeProjectFolderName(const QString &projectPath)
+{
+    QString path = projectPath.trimmed();
+    if (path.isEmpty())
+        return {};
+    if (path == u"~" || path.startsWith("~/"_L1))
+        path = QDir::homePath() + path.sliced(1);
+    path = QDir::cleanPath(path);
+    for (QChar &c : path) {
+        const char16_t code = c.unicode();
+        const bool alphanumeric
+            = (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') || (code >= u'0' && code <= u'9');
+        if (!alphanumeric)
+            c = u'-';
+    }
+    return path;
 }
 
 bool isFileNameSafeId(const QString &id)

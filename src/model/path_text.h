@@ -12,6 +12,11 @@ QString lastPathComponent(const QString &path);
 // extension.
 QString pathExtension(const QString &path);
 
+// The name of the folder under the Claude Code CLI's projects root that holds a project's sessions,
+// as the CLI names it: the trimmed path ("~" expanded, dot segments resolved) with every character
+// other than an ASCII letter or digit replaced by '-'. Empty for a blank path.
+QString encodedClaudeProjectFolderName(const QString &projectPath);
+
 // Whether an id can name a file or folder on its own: 1 to 128 characters of letters, digits,
 // '-' and '_' (a UUID qualifies; a separator, a dot or a blank never does).
 bool isFileNameSafeId(const QString &id);

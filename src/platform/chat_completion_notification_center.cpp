@@ -1,6 +1,7 @@
 #include "platform/chat_completion_notification_center.h"
 
 #include "model/answer_identity.h"
+#include "model/plain_text.h"
 #include "model/visible_characters.h"
 #include "platform/user_defaults.h"
 
@@ -78,8 +79,7 @@ QString ChatCompletionNotificationCenter::messageIdentity(
 
 QString ChatCompletionNotificationCenter::notificationBody(const QString &text)
 {
-    static const QRegularExpression whiteSpaceRun(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    const QString folded = QString(text).replace(whiteSpaceRun, u" "_s).trimmed();
+    const QString folded = PlainText::collapseWhitespace(text).trimmed();
     if (folded.isEmpty())
         return u"The latest agent response is ready."_s;
     if (VisibleCharacters::count(folded) <= bodyCharacterLimit)

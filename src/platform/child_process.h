@@ -48,6 +48,9 @@ struct ChildExit {
     // terminate() was called while the child was running.
     bool stopped = false;
 
+    // Exited by itself with status 0 within its time limit.
+    bool succeeded() const { return status == 0 && !endedBySignal && !timedOut; }
+
     bool operator==(const ChildExit &) const = default;
 };
 

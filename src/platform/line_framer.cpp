@@ -1,26 +1,8 @@
 #include "platform/line_framer.h"
 
+#include "model/plain_text.h"
+
 #include <QStringDecoder>
-
-namespace {
-
-bool isNewlineCharacter(QChar character)
-{
-    switch (character.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 void LineFramer::feed(QByteArrayView bytes, const LineHandler &handler)
 {
@@ -50,9 +32,9 @@ void LineFramer::deliver(QByteArrayView line, const LineHandler &handler)
         return;
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isNewlineCharacter(text.at(begin)))
+    while (begin < end && PlainText::isNewline(text.at(begin)))
         ++begin;
-    while (end > begin && isNewlineCharacter(text.at(end - 1)))
+    while (end > begin && PlainText::isNewline(text.at(end - 1)))
         --end;
     if (begin == end)
         return;

@@ -1,8 +1,9 @@
 #include "runs/edited_files.h"
 
+#include "model/line_changes.h"
 #include "model/path_text.h"
-#include "runs/detail/path_names.h"
 #include "runs/file_reads.h"
+#include "runs/path_names.h"
 #include "runs/run_log.h"
 
 #include <QDir>
@@ -11,72 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr qsizetype exactComparisonLimit = 2'000'000;
-
-} // namespace
-
 namespace EditedFiles {
-
-QList<QStringView> textLines(const QString &text, QString &normalized)
-{
-    normalized = text;
-    if (normalized.contains(u'\r'))
-        normalized.replace("\r\n"_L1, "\n"_L1);
-    QList<QStringView> lines;
-    for (const QStringView line : QStringView(normalized).tokenize(u'\n'))
-        lines.append(line);
-    return lines;
-}
-
-qsizetype commonLineCount(const QList<QStringView> &before, const QList<QStringView> &after)
-{
-    if (before.isEmpty() || after.isEmpty())
-        return 0;
-    if (before.size() * after.size() <= exactComparisonLimit) {
-        // Longest common subsequence with two rows of counters.
-        QList<qsizetype> previous(after.size() + 1, 0);
-        QList<qsizetype> current(after.size() + 1, 0);
-        for (const QStringView line : before) {
-            for (qsizetype j = 1; j <= after.size(); ++j)
-                current[j] = line == after[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
-            std::swap(previous, current);
-        }
-        return previous[after.size()];
-    }
-    QHash<QStringView, qsizetype> remaining;
-    for (const QStringView line : before)
-        ++remaining[line];
-    qsizetype common = 0;
-    for (const QStringView line : after) {
-        if (auto it = remaining.find(line); it != remaining.end() && *it > 0) {
-            --*it;
-            ++common;
-        }
-    }
-    return common;
-}
-
-std::optional<LineChangeCounts> lineChangeCounts(
-    const std::optional<QString> &before, const std::optional<QString> &after)
-{
-    QString beforeText;
-    QString afterText;
-    if (!before && !after)
-        return std::nullopt;
-    if (!before)
-        return LineChangeCounts{ textLines(*after, afterText).size(), 0 };
-    if (!after)
-        return LineChangeCounts{ 0, textLines(*before, beforeText).size() };
-    const QList<QStringView> beforeLines = textLines(*before, beforeText);
-    const QList<QStringView> afterLines = textLines(*after, afterText);
-    if (beforeLines == afterLines)
-        return LineChangeCounts{};
-    const qsizetype common = commonLineCount(beforeLines, afterLines);
-    return LineChangeCounts{ std::max<qint64>(0, afterLines.size() - common),
-        std::max<qint64>(0, beforeLines.size() - common) };
-}
 
 QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record)
 {
@@ -94,7 +30,7 @@ QList<AgentRunEditedFile> editedFilesFromSnapshots(const QHash<QString, FileUndo
             continue;
         const std::optional<QString> current = FileReads::readUtf8File(path);
         const std::optional<QString> before = it->exists ? it->text : std::nullopt;
-        const auto counts = lineChangeCounts(before, current);
+        const auto counts = LineChanges::counts(before, current);
         if (!counts || (counts->additions <= 0 && counts->deletions <= 0))
             continue;
         files.append(AgentRunEditedFile{ path, counts->additions, counts->deletions,
@@ -109,14 +45,14 @@ QList<GitDiffLine> inlineDiffLines(
 {
     if (maxRows <= 0)
         return {};
-    const auto counts = lineChangeCounts(before, after);
+    const auto counts = LineChanges::counts(before, after);
     if (!counts || (counts->additions <= 0 && counts->deletions <= 0))
         return {};
     const auto lineList = [](const std::optional<QString> &text) {
         QStringList lines;
         if (text) {
             QString normalized;
-            for (const QStringView line : textLines(*text, normalized))
+            for (const QStringView line : LineChanges::textLines(*text, normalized))
                 lines.append(line.toString());
         }
         return lines;

@@ -16,33 +16,11 @@
 // Pure functions on the caller's thread; currentEditedFiles reads the files.
 namespace EditedFiles {
 
-// The lines of a text: CR LF made LF, then split at every LF, empty pieces kept (a text ending in a
-// line feed has an empty last line; the empty text is one empty line). The views point into
-// `normalized`, which the caller keeps alive.
-QList<QStringView> textLines(const QString &text, QString &normalized);
-
-// The number of lines the two lists have in common: the longest common subsequence while the
-// product of their lengths is at most two million, else (cheaply, and possibly more) the size of
-// their multiset intersection.
-qsizetype commonLineCount(const QList<QStringView> &before, const QList<QStringView> &after);
-
-struct LineChangeCounts {
-    qint64 additions = 0;
-    qint64 deletions = 0;
-
-    bool operator==(const LineChangeCounts &) const = default;
-};
-
-// Added and deleted lines from one version to the next; an absent text is a file that did not exist.
-// Nothing when both are absent.
-std::optional<LineChangeCounts> lineChangeCounts(
-    const std::optional<QString> &before, const std::optional<QString> &after);
-
 // The files of pre-edit snapshots (path -> content before the edit) that differ from what is on
 // disk now, with their counts, sorted by path.
 QList<AgentRunEditedFile> editedFilesFromSnapshots(const QHash<QString, FileUndoSnapshot> &snapshots);
 
-// The same for the snapshots the record keeps.
+// The same for the run's pre-edit snapshots.
 QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record);
 
 // The inline diff rows of an edit: the line difference of the two versions (an absent text has no

@@ -2,9 +2,10 @@
 
 #include "model/agent_run_record.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/timeline_text.h"
 #include "model/visible_characters.h"
-#include "runs/detail/path_names.h"
+#include "runs/path_names.h"
 #include "runs/run_log.h"
 #include "runs/summary_index.h"
 
@@ -39,44 +40,6 @@ bool containsAny(QStringView text, Phrases phrases)
 bool equalsAny(QStringView text, Phrases phrases)
 {
     return std::any_of(phrases.begin(), phrases.end(), [text](QLatin1StringView p) { return text == p; });
-}
-
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-// Pieces between newline characters, empty pieces kept; a CR LF pair is one separator, as it is one
-// character.
-QList<QStringView> splitLines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isNewline(text[i]))
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(text.sliced(start));
-    return lines;
-}
-
-// Line breaks of a text, a CR LF pair counted once.
-qsizetype lineBreakCount(QStringView text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isNewline(text[i]))
-            continue;
-        ++count;
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-    }
-    return count;
 }
 
 QString lower(QStringView text)
@@ -320,8 +283,10 @@ SummaryChange mergeSummary(const QString &incoming, QString &existing, const Run
 
     // The same text in two versions: keep the one with more line breaks, the existing on a tie.
     const auto richer = [&] {
-        return lineBreakCount(trimmedIncoming) > lineBreakCount(trimmedExisting) ? replaceWith(trimmedIncoming)
-                                                                                 : SummaryChange::None;
+        return PlainText::lineBreakCount(trimmedIncoming, PlainText::CrLf::OneBreak)
+                > PlainText::lineBreakCount(trimmedExisting, PlainText::CrLf::OneBreak)
+            ? replaceWith(trimmedIncoming)
+            : SummaryChange::None;
     };
     const QString incomingKey = MessageText::lowercasedWithoutWhitespace(trimmedIncoming);
     const qsizetype incomingKeyScalars = nonWhiteScalars(incomingKey, incomingKey.size());
@@ -408,7 +373,7 @@ QStringList narrationLines(const QString &text)
 {
     const QString normalized = replacingCrLf(text);
     QStringList lines;
-    for (const QStringView line : splitLines(normalized)) {
+    for (const QStringView line : PlainText::splitLines(normalized, PlainText::CrLf::OneBreak)) {
         const QStringView trimmed = line.trimmed();
         if (isNarrationLine(trimmed))
             lines.append(trimmed.toString());
@@ -420,7 +385,7 @@ QString narrationText(const QString &text)
 {
     const QString stripped = MessageText::stripWritingDirective(text);
     QStringList kept;
-    for (const QStringView line : splitLines(stripped)) {
+    for (const QStringView line : PlainText::splitLines(stripped, PlainText::CrLf::OneBreak)) {
         const QStringView trimmed = line.trimmed();
         if (!trimmed.isEmpty() && !isNoiseOrActivity(trimmed))
             kept.append(trimmed.toString());
@@ -440,7 +405,7 @@ QString cleanedStreamedText(const QString &delta)
     QString cleaned;
     cleaned.reserve(normalized.size());
     bool first = true;
-    for (const QStringView line : splitLines(normalized)) {
+    for (const QStringView line : PlainText::splitLines(normalized, PlainText::CrLf::OneBreak)) {
         const QStringView trimmed = line.trimmed();
         if (!trimmed.isEmpty() && isNoiseOrActivity(trimmed))
             continue;
@@ -481,7 +446,7 @@ std::optional<QString> NarrativeDigestBuilder::digest(const QString &text)
     const QStringView view(text);
     // Complete lines end at a newline character; a CR at the very end may still become CR LF.
     for (qsizetype i = m_lineStart; i < view.size() && !m_final; ++i) {
-        if (!isNewline(view[i]))
+        if (!PlainText::isNewline(view[i]))
             continue;
         if (view[i] == u'\r' && i + 1 == view.size())
             break;

@@ -1,10 +1,10 @@
 #include "runs/run_record_merging.h"
 
 #include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/text_order.h"
+#include "model/visible_characters.h"
 #include "runs/run_keys.h"
-
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -21,54 +21,6 @@ constexpr double attachWindowSeconds = 600;
 QString key(const QString &text)
 {
     return MessageText::lowercasedWithoutWhitespace(text);
-}
-
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Counts and prefixes in characters a reader sees (grapheme clusters). In ASCII only "\r\n" joins
-// two code units into one character; keys hold no line breaks, so there every unit counts.
-qsizetype characterCount(const QString &text)
-{
-    if (isAscii(text) && !text.contains(u'\r'))
-        return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-QString characterPrefix(const QString &text, qsizetype count)
-{
-    if (isAscii(text) && !text.contains(u'\r'))
-        return text.left(count);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        end = next;
-    }
-    return text.left(end);
-}
-
-// Characters that are line breaks: U+000A..U+000D, U+0085, U+2028, U+2029, "\r\n" counting once.
-qsizetype lineBreakCount(const QString &text)
-{
-    qsizetype count = 0;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        const char16_t unit = text[index].unicode();
-        if ((unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029) {
-            ++count;
-            if (unit == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
-                ++index;
-        }
-    }
-    return count;
 }
 
 double secondsBetween(const QDateTime &a, const QDateTime &b)
@@ -90,7 +42,10 @@ bool hasInlineDiffs(const AgentRunRecord &record)
 // summary as it was given.
 QString withMoreLineBreaks(const QString &summary, const QString &trimmedSummary, const QString &trimmedText)
 {
-    return lineBreakCount(trimmedText) > lineBreakCount(trimmedSummary) ? trimmedText : summary;
+    return PlainText::lineBreakCount(trimmedText, PlainText::CrLf::OneBreak)
+            > PlainText::lineBreakCount(trimmedSummary, PlainText::CrLf::OneBreak)
+        ? trimmedText
+        : summary;
 }
 
 // Whether two keys are equal or one holds the other, or one holds the first characters of the
@@ -103,7 +58,8 @@ int keyRelationScore(const QString &a, const QString &b)
         return 1000;
     if (b.contains(a) || a.contains(b))
         return 800;
-    if (b.contains(characterPrefix(a, textMatchPrefixLength)) || a.contains(characterPrefix(b, textMatchPrefixLength)))
+    if (b.contains(VisibleCharacters::prefix(a, textMatchPrefixLength))
+        || a.contains(VisibleCharacters::prefix(b, textMatchPrefixLength)))
         return 620;
     return 0;
 }
@@ -205,7 +161,7 @@ bool agentRunRecordsMatch(const AgentRunRecord &a, const AgentRunRecord &b)
         return false;
 
     const double seconds = secondsBetween(recordDate(a), recordDate(b));
-    const qsizetype shorter = std::min(characterCount(keyA), characterCount(keyB));
+    const qsizetype shorter = std::min(VisibleCharacters::count(keyA), VisibleCharacters::count(keyB));
     const bool near = seconds <= 120 && shorter >= 24;
     const bool farButLong = seconds <= 1200 && shorter >= 40;
     if (a.fileSummary == b.fileSummary)

@@ -1,5 +1,6 @@
 #include "runs/subagent_transcript_lines.h"
 
+#include "model/path_text.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
@@ -84,15 +85,6 @@ SubagentTranscriptSnapshot running(QString activity, std::optional<QString> mode
 SubagentTranscriptSnapshot completed(std::optional<QString> model = std::nullopt)
 {
     return { u"Completed"_s, true, std::move(model) };
-}
-
-QString lastPathComponent(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    if (path == "/"_L1)
-        return path;
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
@@ -238,7 +230,7 @@ SubagentMetaSnapshot codexSubagentIdentity(const QString &path)
         agentPath = spawn->value("agent_path"_L1);
     std::optional<QString> name;
     if (const auto usablePath = usableText(agentPath)) {
-        const QString component = lastPathComponent(*usablePath).trimmed();
+        const QString component = PathText::lastPathComponent(*usablePath).trimmed();
         if (!component.isEmpty())
             name = component;
     }

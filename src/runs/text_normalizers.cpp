@@ -1,6 +1,8 @@
 #include "runs/text_normalizers.h"
 
+#include "model/claude_thread_summary.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -10,25 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace TextNormalizers {
 
-namespace {
-
-const QRegularExpression &whitespaceRun()
-{
-    static const QRegularExpression pattern(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
-}
-
-bool isAsciiAlphanumeric(QChar character)
-{
-    const char16_t code = character.unicode();
-    return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') || (code >= u'0' && code <= u'9');
-}
-
-} // namespace
-
 QString collapsedWhitespace(const QString &text)
 {
-    return QString(text).replace(whitespaceRun(), u" "_s).trimmed();
+    return PlainText::collapseWhitespace(text).trimmed();
 }
 
 QString standardizedDirectoryPath(const QString &path)
@@ -51,27 +37,10 @@ QString normalizedPlanFilePath(const QString &text)
     return trimmed;
 }
 
-std::optional<QString> encodedProjectFolderName(const QString &projectPath)
-{
-    QString path = projectPath.trimmed();
-    if (path.isEmpty())
-        return std::nullopt;
-    if (path == u"~"_s || path.startsWith(u"~/"_s))
-        path = QDir::homePath() + path.mid(1);
-    path = QDir::cleanPath(path);
-    for (QChar &character : path) {
-        if (!isAsciiAlphanumeric(character))
-            character = u'-';
-    }
-    return path.isEmpty() ? u"-"_s : path;
-}
-
 QString provisionalThreadTitle(const QString &text)
 {
-    const QString collapsed = collapsedWhitespace(text);
-    if (collapsed.isEmpty())
-        return u"New Thread"_s;
-    return collapsed.split(u' ', Qt::SkipEmptyParts).mid(0, 5).join(u' ');
+    const QString title = ::provisionalThreadTitle(text);
+    return title.isEmpty() ? u"New Thread"_s : title;
 }
 
 } // namespace TextNormalizers

@@ -14,12 +14,8 @@ QString standardizedDirectoryPath(const QString &path);
 // A plan file path as an agent wrote it: quotes and backticks around it dropped, a file:// URL
 // turned into its path.
 QString normalizedPlanFilePath(const QString &text);
-// The name of the folder under the Claude CLI's "projects" folder that holds the sessions of a
-// project folder: the standardized path with every character other than an ASCII letter or digit
-// replaced by "-", as the CLI itself names it. Nothing for a blank path.
-std::optional<QString> encodedProjectFolderName(const QString &projectPath);
-// The title of a new thread before the agent names it: its first five words, "New Thread" when
-// the text has none.
+// The title of a new thread before the agent names it: its provisional title (the first five
+// words), "New Thread" when the text has none.
 QString provisionalThreadTitle(const QString &text);
 
 } // namespace TextNormalizers

@@ -311,24 +311,6 @@ QString codexSessionsDirectory()
     return absoluteChild(QDir::homePath(), u".codex/sessions"_s);
 }
 
-QString encodedClaudeProjectFolderName(const QString &projectPath)
-{
-    QString path = projectPath.trimmed();
-    if (path.isEmpty())
-        return {};
-    if (path == u"~" || path.startsWith("~/"_L1))
-        path = QDir::homePath() + path.sliced(1);
-    path = QDir::cleanPath(path);
-    for (QChar &c : path) {
-        const char16_t code = c.unicode();
-        const bool alphanumeric
-            = (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') || (code >= u'0' && code <= u'9');
-        if (!alphanumeric)
-            c = u'-';
-    }
-    return path.isEmpty() ? u"-"_s : path;
-}
-
 QList<ClaudeThreadFolder> loadThreadSummaries(
     const std::optional<QDateTime> &modifiedSince, const ThreadListProgress &onProgress, const ListingClock &clock)
 {

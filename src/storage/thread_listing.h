@@ -26,11 +26,6 @@ QStringList claudeProjectsDirectory();
 // ~/.codex/sessions.
 QString codexSessionsDirectory();
 
-// The name of the folder under a projects root in which the Claude Code CLI
-// keeps a project's sessions: the absolute path with every character outside
-// A-Z, a-z and 0-9 replaced by '-'.
-QString encodedClaudeProjectFolderName(const QString &projectPath);
-
 using ThreadListProgress = std::function<void(const QList<ClaudeThreadFolder> &)>;
 // Monotonic milliseconds; injectable so that tests control when interim reports
 // are due.

@@ -7,7 +7,6 @@
 #include "storage/detail/transcript_scan.h"
 #include "storage/thread_listing.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 
@@ -42,39 +41,6 @@ std::optional<QString> historyNoticeText(bool readFromWindow, qsizetype shown, q
     return std::nullopt;
 }
 
-// A record as Qt JSON, built from the simdjson document: faster than a second parse of the line,
-// above all for the escape-rich strings of tool output and file contents.
-QJsonValue toQtJson(simdjson::dom::element element)
-{
-    switch (element.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-        QJsonObject object;
-        for (const auto [key, value] : simdjson::dom::object(element))
-            object.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), toQtJson(value));
-        return object;
-    }
-    case simdjson::dom::element_type::ARRAY: {
-        QJsonArray array;
-        for (const simdjson::dom::element value : simdjson::dom::array(element))
-            array.append(toQtJson(value));
-        return array;
-    }
-    case simdjson::dom::element_type::STRING:
-        return TranscriptScan::toQString(element.get_string().value_unsafe());
-    case simdjson::dom::element_type::INT64:
-        return qint64(element.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-        return double(element.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return element.get_double().value_unsafe();
-    case simdjson::dom::element_type::BOOL:
-        return element.get_bool().value_unsafe();
-    case simdjson::dom::element_type::NULL_VALUE:
-        return QJsonValue::Null;
-    }
-    return {};
-}
-
 // Claude Code writes many bookkeeping records beside the conversation (request shapes, prompt
 // snapshots, attachments), often most of a file's bytes. Only records that can make a message, a
 // run or a usage total go through the record step; of the others a subagent thread keeps the
@@ -107,7 +73,7 @@ ThreadMessagesLoadResult loadClaudeTranscript(
         const auto root = scanner.parse(TranscriptScan::PaddedText(line->data(), size_t(line->size())));
         if (root && root->is_object()) {
             if (needsRecordStep(*root, thread, state))
-                parseClaudeTranscript(toQtJson(*root).toObject(), thread, window, state);
+                parseClaudeTranscript(*root, thread, window, state);
         } else if (const auto record = JsonAccess::parseObject(*line)) {
             // What simdjson refuses but Qt reads (an integer beyond 64 bits, say).
             parseClaudeTranscript(*record, thread, window, state);

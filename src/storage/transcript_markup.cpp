@@ -1,5 +1,6 @@
 #include "storage/transcript_markup.h"
 
+#include "model/plain_text.h"
 #include "storage/detail/transcript_text.h"
 
 #include <QRegularExpression>
@@ -28,7 +29,7 @@ bool isClaudeLocalCommandMarkup(const QString &text)
     static const QRegularExpression commandElement(u"<(command-name|command-message|command-args)>[\\s\\S]*?</\\1>"_s);
     QString rest = trimmed;
     rest.replace(commandElement, u" "_s);
-    return TranscriptText::collapseWhitespace(rest).trimmed().isEmpty();
+    return PlainText::collapseWhitespace(rest).trimmed().isEmpty();
 }
 
 QString cleanCodexUserMessageText(const QString &text)

@@ -1,6 +1,7 @@
 #include "storage/transcript_phrases.h"
 
 #include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/prompt_literals.h"
 #include "storage/detail/transcript_text.h"
 
@@ -80,7 +81,7 @@ bool isClarificationAnswer(const QString &userText)
 
 QString normalizedMessageKey(const QString &text)
 {
-    return TranscriptText::collapseWhitespace(QStringView(text).trimmed()).toLower();
+    return PlainText::collapseWhitespace(QStringView(text).trimmed()).toLower();
 }
 
 } // namespace ClaudeStorageService

@@ -1,6 +1,7 @@
 #include "storage/user_message_cleanup.h"
 
 #include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/prompt_literals.h"
 #include "storage/detail/transcript_text.h"
 #include "storage/transcript_markup.h"
@@ -13,27 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t code = c.unicode();
-    return (code >= 0x0A && code <= 0x0D) || code == 0x85 || code == 0x2028 || code == 0x2029;
-}
-
-// Lines split at every line-break character (so "\r\n" leaves an empty line between).
-QList<QStringView> splitLines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text[i])) {
-            lines.append(text.sliced(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.append(text.sliced(start));
-    return lines;
-}
 
 // The text after the first case-insensitive occurrence of marker, trimmed; empty when absent.
 QString trimmedTextAfter(const QString &text, QLatin1StringView marker)
@@ -139,7 +119,7 @@ QStringList selectedSkillNames(const QString &text)
             candidates.append(name.toString());
     }
     if (candidates.isEmpty()) {
-        for (const QStringView rawLine : splitLines(text)) {
+        for (const QStringView rawLine : PlainText::splitLines(text, PlainText::CrLf::TwoBreaks)) {
             const QStringView trimmedLine = rawLine.trimmed();
             if (!trimmedLine.toString().toLower().startsWith(PromptLiterals::skillLinePrefix))
                 continue;
@@ -166,7 +146,7 @@ QHash<QString, QString> skillSlugsByName(const QString &text)
     const QString requestMarker = QString(PromptLiterals::userRequestMarker).toLower();
     QHash<QString, QString> slugs;
     std::optional<QString> currentKey;
-    for (const QStringView rawLine : splitLines(text)) {
+    for (const QStringView rawLine : PlainText::splitLines(text, PlainText::CrLf::TwoBreaks)) {
         const QStringView line = rawLine.trimmed();
         if (line.isEmpty())
             continue;

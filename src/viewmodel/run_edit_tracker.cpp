@@ -1,8 +1,9 @@
 #include "viewmodel/run_edit_tracker.h"
 
-#include "runs/detail/path_names.h"
+#include "model/line_changes.h"
 #include "runs/edited_files.h"
 #include "runs/file_reads.h"
+#include "runs/path_names.h"
 #include "runs/run_keys.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
@@ -122,7 +123,7 @@ void RunEditTracker::recordFileEdit(Run &run, AgentRunRecord &record)
         const FileTextSnapshot current = readSnapshot(path);
         if (current == *snapshot)
             continue; // the announced edit is not on disk yet
-        const auto counts = EditedFiles::lineChangeCounts(
+        const auto counts = LineChanges::counts(
             snapshot->exists ? snapshot->text : std::nullopt, current.exists ? current.text : std::nullopt);
         const qint64 additions = counts ? counts->additions : 0;
         const qint64 deletions = counts ? counts->deletions : 0;

@@ -13,14 +13,6 @@ using TestEnvironment::writeFile;
 
 namespace {
 
-QString lines(std::initializer_list<const char *> parts, bool finalLineFeed = true)
-{
-    QStringList list;
-    for (const char *part : parts)
-        list.append(QString::fromUtf8(part));
-    return list.join(u'\n') + (finalLineFeed ? u"\n"_s : QString());
-}
-
 GitDiffLine diffLine(const QString &id)
 {
     GitDiffLine line;
@@ -31,52 +23,6 @@ GitDiffLine diffLine(const QString &id)
 }
 
 } // namespace
-
-struct ChangeCase {
-    const char *name;
-    std::optional<QString> before;
-    std::optional<QString> after;
-    std::optional<EditedFiles::LineChangeCounts> counts;
-};
-
-class LineChanges : public testing::TestWithParam<ChangeCase>
-{
-};
-
-TEST_P(LineChanges, Count)
-{
-    EXPECT_EQ(EditedFiles::lineChangeCounts(GetParam().before, GetParam().after), GetParam().counts);
-}
-
-INSTANTIATE_TEST_SUITE_P(EditedFiles, LineChanges,
-    testing::Values(ChangeCase{ "BothAbsent", std::nullopt, std::nullopt, std::nullopt },
-        ChangeCase{ "NewFileEndingInALineFeedHasAnEmptyLastLine", std::nullopt, lines({ "a", "b" }),
-            EditedFiles::LineChangeCounts{ 3, 0 } },
-        ChangeCase{ "DeletedFile", u"x"_s, std::nullopt, EditedFiles::LineChangeCounts{ 0, 1 } },
-        ChangeCase{ "EmptyTextIsOneLine", std::nullopt, u""_s, EditedFiles::LineChangeCounts{ 1, 0 } },
-        ChangeCase{ "Equal", lines({ "a", "b" }), lines({ "a", "b" }), EditedFiles::LineChangeCounts{ 0, 0 } },
-        ChangeCase{ "CrLfEqualsLf", u"a\r\nb\r\n"_s, lines({ "a", "b" }), EditedFiles::LineChangeCounts{ 0, 0 } },
-        ChangeCase{ "OneReplaced", lines({ "a", "b" }, false), lines({ "b", "c" }, false),
-            EditedFiles::LineChangeCounts{ 1, 1 } },
-        ChangeCase{ "OrderMatters", lines({ "a", "b", "c" }), lines({ "c", "b", "a" }),
-            EditedFiles::LineChangeCounts{ 2, 2 } }),
-    [](const auto &info) { return std::string(info.param.name); });
-
-TEST(EditedFiles, CommonLinesOfLargeFilesFallBackToTheMultisetCount)
-{
-    // 1500 × 1500 lines pass the exact limit: reversed lines still all count as common.
-    QStringList forward;
-    for (int i = 0; i < 1500; ++i)
-        forward.append(u"line %1"_s.arg(i));
-    QStringList backward = forward;
-    std::reverse(backward.begin(), backward.end());
-    const QList<QStringView> a(forward.cbegin(), forward.cend());
-    const QList<QStringView> b(backward.cbegin(), backward.cend());
-    EXPECT_EQ(EditedFiles::commonLineCount(a, b), 1500);
-    // Below the limit the count is the exact longest common subsequence.
-    EXPECT_EQ(EditedFiles::commonLineCount(a.first(1000), b.last(1000)), 1);
-    EXPECT_EQ(EditedFiles::commonLineCount({}, b), 0);
-}
 
 TEST(EditedFiles, CurrentEditedFilesCompareSnapshotsWithTheFilesOnDisk)
 {

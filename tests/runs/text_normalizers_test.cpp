@@ -42,25 +42,6 @@ TEST(TextNormalizers, PlanFilePathsLoseQuotesAndFileScheme)
     EXPECT_EQ(normalizedPlanFilePath(u"plans/next.md"_s), u"plans/next.md"_s);
 }
 
-TEST(TextNormalizers, ProjectFolderNamesMatchTheCLIsOwn)
-{
-    qputenv("HOME", "/home/dev_user"); // the next test gets its own scratch home again
-    struct Case {
-        QString path;
-        std::optional<QString> name;
-    };
-    const QList<Case> cases{
-        { u"/"_s, u"-"_s },
-        { u" /tmp/peers/odd_dir.v1/work/ "_s, u"-tmp-peers-odd-dir-v1-work"_s },
-        { u"/srv/w\u00f6rk dir/../x"_s, u"-srv-x"_s },
-        { u"/srv/w\u00f6rk dir"_s, u"-srv-w-rk-dir"_s },
-        { u"~/code/app"_s, u"-home-dev-user-code-app"_s },
-        { u"  "_s, std::nullopt },
-    };
-    for (const Case &test : cases)
-        EXPECT_EQ(encodedProjectFolderName(test.path), test.name) << test.path.toStdString();
-}
-
 TEST(RunKeys, PairAndScopedKeys)
 {
     EXPECT_EQ(RunKeys::trimmedPairKey(u" run "_s, u" /a b "_s), u"run|/a b"_s);

@@ -221,28 +221,3 @@ TEST(ClaudeEditExtraction, PatchLongerThanTheRowLimitCountsTheReturnedRows)
     EXPECT_EQ(edit->diffLines.size(), structuredPatchRowLimit + 1);
     EXPECT_EQ(edit->diffLines.last().kind.type(), GitDiffLine::KindType::Truncated);
 }
-
-TEST(ClaudeEditExtraction, LineCounts)
-{
-    EXPECT_EQ(editedLineCounts(std::nullopt, std::nullopt), std::nullopt);
-    EXPECT_EQ(editedLineCounts(u"a\r\nb"_s, std::nullopt), (EditedLineCounts{ 0, 2 }));
-    EXPECT_EQ(editedLineCounts(std::nullopt, QString()), (EditedLineCounts{ 1, 0 }));
-    EXPECT_EQ(editedLineCounts(u"a\nb\nc"_s, u"a\r\nb\r\nc"_s), (EditedLineCounts{ 0, 0 }));
-    EXPECT_EQ(editedLineCounts(u"a\nb\nc\nd"_s, u"b\nx\nd"_s), (EditedLineCounts{ 1, 2 }));
-}
-
-TEST(ClaudeEditExtraction, CommonLinesBySubsequenceOrByOverlap)
-{
-    // Order matters to the subsequence but not to the overlap: reversed lists share 1 line in order.
-    const auto numbered = [](int count, bool reversed) {
-        QStringList lines;
-        for (int index = 0; index < count; ++index)
-            lines.append(QString::number(reversed ? count - index : index + 1));
-        return lines;
-    };
-    EXPECT_EQ(commonLineCount(numbered(1000, false), numbered(1000, true) + numbered(1000, false)), 1000);
-    EXPECT_EQ(commonLineCount(numbered(1000, false), numbered(2000, true)), 1);
-    EXPECT_EQ(commonLineCount(numbered(2000, false), numbered(2000, true)), 2000);
-    EXPECT_EQ(commonLineCount({ u"a"_s, u"a"_s, u"b"_s }, { u"a"_s, u"b"_s, u"b"_s }), 2);
-    EXPECT_EQ(commonLineCount({}, { u"a"_s }), 0);
-}

@@ -159,9 +159,9 @@ TEST(ClaudeSessionSummary, ProjectFallbackWhenNoRecordNamesAFolder)
 
 TEST(ClaudeSessionSummary, TitleIsTheFirstFiveWords)
 {
-    EXPECT_EQ(shortThreadTitle(u"  Add   a\n dark mode toggle please"_s), u"Add a dark mode toggle"_s);
-    EXPECT_EQ(shortThreadTitle(u"one\ttwo"_s), u"one two"_s);
-    EXPECT_EQ(shortThreadTitle(u" \n "_s), QString());
+    EXPECT_EQ(provisionalThreadTitle(u"  Add   a\n dark mode toggle please"_s), u"Add a dark mode toggle"_s);
+    EXPECT_EQ(provisionalThreadTitle(u"one\ttwo"_s), u"one two"_s);
+    EXPECT_EQ(provisionalThreadTitle(u" \n "_s), QString());
 }
 
 TEST(ClaudeSessionSummary, PreviewsFollowTheLatestMessages)

@@ -1,6 +1,7 @@
 // The listing over transcripts written by the real, pinned CLIs (tests/fixtures/corpus).
 
 #include "corpus_fixture.h"
+#include "model/path_text.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_summary_cache.h"
 #include "storage_test_support.h"
@@ -119,15 +120,16 @@ TEST(CorpusListing, SessionFoldersAreFoundFromTheProjectPath)
         for (const ClaudeThreadSummary &summary : folder.threads) {
             if (summary.provider != AIProvider::Claude || summary.kind != ClaudeThreadKind::Primary)
                 continue;
-            const QString projectFolder = root + u'/' + encodedClaudeProjectFolderName(summary.projectPath);
+            const QString projectFolder = root + u'/' + PathText::encodedClaudeProjectFolderName(summary.projectPath);
             EXPECT_EQ(summary.transcriptPath, projectFolder + u'/' + summary.sessionID + u".jsonl"_s);
         }
     }
-    EXPECT_TRUE(QFileInfo(root + u'/' + encodedClaudeProjectFolderName(u"/home/dev/projects/webapp"_s) + u'/'
+    EXPECT_TRUE(QFileInfo(root + u'/' + PathText::encodedClaudeProjectFolderName(u"/home/dev/projects/webapp"_s) + u'/'
         + subagentSession + u"/subagents/agent-"_s + subagentID + u".jsonl"_s)
                     .isFile());
     EXPECT_TRUE(
-        QFileInfo(root + u'/' + encodedClaudeProjectFolderName(u"/home/dev/projects/my_app.v2 beta"_s)).isDir());
+        QFileInfo(root + u'/' + PathText::encodedClaudeProjectFolderName(u"/home/dev/projects/my_app.v2 beta"_s))
+            .isDir());
 }
 
 TEST(CorpusListing, SecondListingComesFromTheCacheUnchanged)

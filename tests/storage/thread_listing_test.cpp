@@ -414,18 +414,3 @@ TEST(ThreadListing, ProviderFromStoredValueAndPath)
     for (const ProviderCase &c : cases)
         EXPECT_EQ(inferThreadProvider(c.stored, c.path), c.expected) << c.path.toStdString();
 }
-
-TEST(ThreadListing, ProjectFolderNamesAsTheCliWritesThem)
-{
-    const std::pair<QString, QString> cases[] = {
-        { u"/home/dev/projects/app"_s, u"-home-dev-projects-app"_s },
-        { u"/tmp/peers/odd_dir.v1/work"_s, u"-tmp-peers-odd-dir-v1-work"_s },
-        { u" /home/dev/my project/ "_s, u"-home-dev-my-project"_s },
-        { u"/home/dev/caf\u00e9"_s, u"-home-dev-caf-"_s },
-        { u"~/src/x"_s, QString(home() + u"/src/x"_s).replace(u'/', u'-').replace(u'.', u'-') },
-        { u"/home/dev/a/../b"_s, u"-home-dev-b"_s },
-        { u"  "_s, QString() },
-    };
-    for (const auto &[path, folder] : cases)
-        EXPECT_EQ(encodedClaudeProjectFolderName(path), folder) << path.toStdString();
-}

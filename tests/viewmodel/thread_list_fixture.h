@@ -4,6 +4,7 @@
 // generated sessions where a test asks for one.
 
 #include "corpus_fixture.h"
+#include "model/path_text.h"
 #include "test_window.h"
 #include "viewmodel/session_list_loader.h"
 #include "viewmodel/sidebar_controller.h"
@@ -78,7 +79,7 @@ protected:
                               u"\"timestamp\":\"%1\""_s.arg(modified.toString(Qt::ISODateWithMs)))
                           .toUtf8();
             const QString path = TestEnvironment::scratchHome() + u"/.claude/projects/"_s
-                + ClaudeStorageService::encodedClaudeProjectFolderName(project) + u'/' + id + u".jsonl"_s;
+                + PathText::encodedClaudeProjectFolderName(project) + u'/' + id + u".jsonl"_s;
             TestEnvironment::writeFile(path, content);
             setModified(path, modified);
             ids.append(id);

@@ -2,12 +2,12 @@
 
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/claude_process_runner.h"
+#include "model/plain_text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -75,8 +75,12 @@ std::expected<OneShotOutput, ChildProcessError> runOneShot(const QString &execut
 
 QStringList outputLines(const QString &output)
 {
-    static const QRegularExpression newline(u"[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"_s);
-    return output.split(newline, Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QStringView line : PlainText::splitLines(output, PlainText::CrLf::TwoBreaks)) {
+        if (!line.isEmpty())
+            lines.append(line.toString());
+    }
+    return lines;
 }
 
 QString loginRequiredSentence()

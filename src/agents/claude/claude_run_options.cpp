@@ -73,7 +73,7 @@ ProbeOutput runProbe(const QString &executable, const QStringList &arguments)
                                       << "could not start:" << userMessage(exit.error());
         return {};
     }
-    const bool succeeded = exit->status == 0 && !exit->endedBySignal && !exit->timedOut;
+    const bool succeeded = exit->succeeded();
     if (!succeeded)
         qCInfo(lcClaudeCLI).noquote() << "probe" << arguments.join(u' ') << "ended with status" << exit->status;
     return { succeeded, lines.join(u'\n').trimmed() };

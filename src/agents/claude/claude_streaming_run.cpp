@@ -214,7 +214,7 @@ private:
             }
         }
         // An error result fails the run even when the CLI exits with 0.
-        const qint32 status = r.exitStatus == 0 && r.reportedError ? 1 : r.exitStatus;
+        const qint32 status = judgedExitStatus(r.exitStatus, r.reportedError);
         if (status == 0) {
             report(E::Completed{ 0 });
             if (!r.text.trimmed().isEmpty())

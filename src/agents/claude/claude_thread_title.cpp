@@ -5,6 +5,8 @@
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/stream_json_fields.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/visible_characters.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,17 +41,11 @@ QString trimmedOfDecorations(const QString &text)
     return MessageText::trimmedWhere(text, isTitleDecoration);
 }
 
-const QRegularExpression &whiteSpaceRun()
-{
-    static const QRegularExpression expression(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    return expression;
-}
-
 } // namespace
 
 std::optional<QString> threadTitlePrompt(const QString &message)
 {
-    const QString opening = leadingGraphemes(message, messageCharacterLimit).trimmed();
+    const QString opening = VisibleCharacters::prefix(message, messageCharacterLimit).trimmed();
     if (opening.isEmpty())
         return std::nullopt;
     return titleInstruction + u"\n\n<opening_message>\n"_s + opening + u"\n</opening_message>"_s;
@@ -105,9 +101,9 @@ std::optional<QString> sanitizeGeneratedTitle(const QString &text)
         return std::nullopt;
 
     QString title = trimmedOfDecorations(line->trimmed());
-    title = title.replace(whiteSpaceRun(), u" "_s).trimmed();
+    title = PlainText::collapseWhitespace(title).trimmed();
     const QStringList words = title.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() || words.size() > titleWordLimit || graphemeCount(title) > titleCharacterLimit)
+    if (words.isEmpty() || words.size() > titleWordLimit || VisibleCharacters::count(title) > titleCharacterLimit)
         return std::nullopt;
     return words.first(std::min(words.size(), titleWordsKept)).join(u' ');
 }

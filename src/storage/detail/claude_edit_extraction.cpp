@@ -1,6 +1,7 @@
 #include "storage/detail/claude_edit_extraction.h"
 
 #include "git/diff/unified_diff.h"
+#include "model/line_changes.h"
 #include "storage/detail/claude_tool_activity.h"
 
 #include <QDir>
@@ -23,15 +24,6 @@ constexpr std::initializer_list<QLatin1StringView> oldTextKeys{ "oldString"_L1, 
     "old_text"_L1 };
 constexpr std::initializer_list<QLatin1StringView> newTextKeys{ "content"_L1, "text"_L1, "newString"_L1,
     "new_string"_L1, "newText"_L1, "new_text"_L1 };
-
-constexpr qint64 lcsCellLimit = 2'000'000;
-
-QStringList textLines(const QString &text)
-{
-    QString normalised = text;
-    normalised.replace("\r\n"_L1, "\n"_L1);
-    return normalised.split(u'\n');
-}
 
 std::optional<QJsonObject> toolUseResultOf(const QJsonObject &record)
 {
@@ -132,61 +124,12 @@ std::optional<QString> unifiedDiffText(
     return lines.join(u'\n');
 }
 
-qint64 commonLineCount(const QStringList &a, const QStringList &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return 0;
-    if (qint64(a.size()) * qint64(b.size()) <= lcsCellLimit) {
-        std::vector<qint64> previous(size_t(b.size()) + 1, 0);
-        std::vector<qint64> current(size_t(b.size()) + 1, 0);
-        for (const QString &lineA : a) {
-            for (qsizetype j = 0; j < b.size(); ++j) {
-                const size_t cell = size_t(j) + 1;
-                current[cell] = lineA == b[j] ? previous[cell - 1] + 1 : std::max(previous[cell], current[cell - 1]);
-            }
-            std::swap(previous, current);
-        }
-        return previous.back();
-    }
-    QHash<QString, qint64> remaining;
-    remaining.reserve(a.size());
-    for (const QString &line : a)
-        ++remaining[line];
-    qint64 common = 0;
-    for (const QString &line : b) {
-        auto found = remaining.find(line);
-        if (found != remaining.end() && *found > 0) {
-            --*found;
-            ++common;
-        }
-    }
-    return common;
-}
-
-std::optional<EditedLineCounts> editedLineCounts(
-    const std::optional<QString> &oldText, const std::optional<QString> &newText)
-{
-    if (!oldText && !newText)
-        return std::nullopt;
-    if (!newText)
-        return EditedLineCounts{ 0, qint64(textLines(*oldText).size()) };
-    if (!oldText)
-        return EditedLineCounts{ qint64(textLines(*newText).size()), 0 };
-    const QStringList oldLines = textLines(*oldText);
-    const QStringList newLines = textLines(*newText);
-    if (oldLines == newLines)
-        return EditedLineCounts{};
-    const qint64 common = commonLineCount(oldLines, newLines);
-    return EditedLineCounts{ std::max<qint64>(newLines.size() - common, 0),
-        std::max<qint64>(oldLines.size() - common, 0) };
-}
-
 QList<GitDiffLine> simpleDiffLines(const std::optional<QString> &oldText, const std::optional<QString> &newText)
 {
     if (oldText.has_value() == newText.has_value())
         return {};
     const bool deletion = oldText.has_value();
-    const QStringList lines = textLines(deletion ? *oldText : *newText);
+    const QStringList lines = LineChanges::textLines(deletion ? *oldText : *newText);
     QList<GitDiffLine> rows;
     rows.reserve(lines.size());
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -209,7 +152,12 @@ QList<GitDiffLine> simpleDiffLines(const std::optional<QString> &oldText, const 
 std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &record, const QString &resultText,
     const std::optional<ParsedToolUse> &toolUse, const QString &projectPath)
 {
-    const std::optional<QJsonObject> toolUseResult = toolUseResultOf(record);
+    return editedFileFromToolResult(toolUseResultOf(record), resultText, toolUse, projectPath);
+}
+
+std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJsonObject> &toolUseResult,
+    const QString &resultText, const std::optional<ParsedToolUse> &toolUse, const QString &projectPath)
+{
     if ((!toolUse || !isEditToolName(toolUse->name)) && !toolUseResult)
         return std::nullopt;
 
@@ -243,7 +191,7 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &rec
     if (!oldText)
         oldText = firstNonBlankString(toolUseResult, oldTextKeys);
     const std::optional<QString> newText = firstNonBlankString(toolUseResult, newTextKeys);
-    if (const auto counts = editedLineCounts(oldText, newText);
+    if (const auto counts = LineChanges::counts(oldText, newText);
         counts && (counts->additions > 0 || counts->deletions > 0))
         return ExtractedFileEdit{ *path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };
 

@@ -34,6 +34,9 @@ inline constexpr qsizetype structuredPatchRowLimit = 220;
 // Relative paths resolve against projectPath.
 std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &record, const QString &resultText,
     const std::optional<ParsedToolUse> &toolUse, const QString &projectPath);
+// The same with the record's "toolUseResult" object (absent when it has none).
+std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJsonObject> &toolUseResult,
+    const QString &resultText, const std::optional<ParsedToolUse> &toolUse, const QString &projectPath);
 
 // An absolute path standardised ("." and ".." resolved, separators collapsed, links not followed).
 // A relative path is a path inside the folder, so "src/a.txt" under /w/app is /w/app/src/a.txt;
@@ -46,20 +49,6 @@ std::optional<QList<QJsonObject>> structuredPatchHunks(const std::optional<QJson
 // A unified diff of the hunks, with "/dev/null" on the side a creation or deletion lacks.
 std::optional<QString> unifiedDiffText(
     const QString &path, const QList<QJsonObject> &hunks, const std::optional<QJsonObject> &toolUseResult);
-
-struct EditedLineCounts {
-    qint64 additions = 0;
-    qint64 deletions = 0;
-    bool operator==(const EditedLineCounts &) const = default;
-};
-// Lines added and deleted between two texts (a missing text is a creation or deletion); absent when
-// both are missing.
-std::optional<EditedLineCounts> editedLineCounts(
-    const std::optional<QString> &oldText, const std::optional<QString> &newText);
-
-// Lines the two lists have in common: the longest common subsequence while the table stays within
-// 2,000,000 cells, else the overlap of the two lines as multisets.
-qint64 commonLineCount(const QStringList &a, const QStringList &b);
 
 // Rows of a whole-file creation (only the new text) or deletion (only the old text); none otherwise.
 QList<GitDiffLine> simpleDiffLines(const std::optional<QString> &oldText, const std::optional<QString> &newText);

@@ -1,5 +1,6 @@
 #include "storage/detail/claude_session_summary.h"
 
+#include "model/visible_characters.h"
 #include "storage/detail/session_summary_fields.h"
 #include "storage/detail/transcript_json.h"
 #include "storage/detail/transcript_records.h"
@@ -218,25 +219,6 @@ QString resolveClaudeSessionID(
     return fileStem;
 }
 
-QString shortThreadTitle(const QString &text)
-{
-    const QString collapsed = TranscriptText::collapseWhitespace(QStringView(text).trimmed()).trimmed();
-    if (collapsed.isEmpty())
-        return {};
-    QStringList words;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= collapsed.size() && words.size() < 5; ++i) {
-        const bool boundary = i == collapsed.size() || collapsed[i].isSpace();
-        if (boundary && start >= 0) {
-            words.append(collapsed.sliced(start, i - start));
-            start = -1;
-        } else if (!boundary && start < 0) {
-            start = i;
-        }
-    }
-    return words.join(u' ');
-}
-
 std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &path, const QString &projectFallback,
     bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
     bool *unreadable)
@@ -259,8 +241,8 @@ std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &pat
     if (state.messageCount < 1)
         return std::nullopt;
     const qint64 modifiedAt = SessionSummaryFields::modifiedAt(state, path);
-    const QString fallbackTitle = u"Session "_s + TranscriptText::leftCharacters(sessionID, 8);
-    QString title = state.firstUserText ? shortThreadTitle(*state.firstUserText) : QString();
+    const QString fallbackTitle = u"Session "_s + VisibleCharacters::prefix(sessionID, 8);
+    QString title = state.firstUserText ? provisionalThreadTitle(*state.firstUserText) : QString();
 
     ClaudeThreadSummary summary;
     if (isSubagent) {

@@ -40,10 +40,6 @@ void applyClaudeSummaryLine(QByteArrayView line, bool isSubagent, ClaudeSummaryS
 QString resolveClaudeSessionID(
     const ClaudeSummaryState &state, const std::optional<QString> &sessionIDFallback, const QString &fileStem);
 
-// The first five words of the text, white space collapsed; empty for a blank
-// text.
-QString shortThreadTitle(const QString &text);
-
 // The summary of a session file, or nothing when it cannot be read or counts
 // no message. projectFallback stands in for the project path when no record
 // names a working directory; sessionIDFallback (the session folder of a

@@ -2,6 +2,7 @@
 
 #include "model/message_text.h"
 #include "model/path_text.h"
+#include "model/plain_text.h"
 #include "storage/detail/transcript_text.h"
 
 #include <QStringList>
@@ -114,7 +115,7 @@ std::optional<QString> toolActivityLine(const ParsedToolUse &toolUse)
         const auto file = activityFileName(toolUse.path, toolUse.command);
         return file ? u"Editing "_s + *file : u"Editing files"_s;
     }
-    const QString description = TranscriptText::collapseWhitespace(toolRunDescription(toolUse)).trimmed();
+    const QString description = PlainText::collapseWhitespace(toolRunDescription(toolUse)).trimmed();
     if (description.isEmpty())
         return std::nullopt;
     return u"Running "_s + description;

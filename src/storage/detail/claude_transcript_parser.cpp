@@ -1,9 +1,11 @@
 #include "storage/detail/claude_transcript_parser.h"
 
 #include "model/json_date.h"
+#include "model/plain_text.h"
 #include "model/prompt_literals.h"
 #include "model/timeline_text.h"
 #include "storage/detail/claude_tool_activity.h"
+#include "storage/detail/transcript_json.h"
 #include "storage/transcript_markup.h"
 #include "storage/transcript_phrases.h"
 #include "storage/user_message_cleanup.h"
@@ -14,6 +16,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using TranscriptJson::QtJson;
+using TranscriptJson::SimdJson;
 
 namespace ClaudeStorageService {
 
@@ -34,18 +38,36 @@ QString randomID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QString> stringValue(const QJsonObject &object, QLatin1StringView key)
+template <class J> std::optional<QString> stringValue(const typename J::Value &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return TranscriptJson::stringMember<J>(object, key);
 }
 
-bool booleanValue(const QJsonObject &object, QLatin1StringView key)
+template <class J> bool booleanValue(const typename J::Value &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    return value.isBool() && value.toBool();
+    const auto value = J::member(object, key);
+    return value && J::isTrue(*value);
+}
+
+// The record's "toolUseResult" object as Qt JSON. Edit extraction reads its scalar members and its
+// structured patch only, so from a simdjson record nothing else is converted: the results of
+// reading tools carry whole files there.
+template <class J> std::optional<QJsonObject> toolUseResultOf(const typename J::Value &record)
+{
+    const auto result = TranscriptJson::objectMember<J>(record, "toolUseResult"_L1);
+    if (!result)
+        return std::nullopt;
+    if constexpr (std::is_same_v<J, QtJson>) {
+        return result->toObject();
+    } else {
+        QJsonObject object;
+        for (const auto [key, member] : simdjson::dom::object(*result)) {
+            const bool patch = key == "structuredPatch" || key == "structured_patch";
+            if (patch || (!member.is_object() && !member.is_array()))
+                object.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), J::toQt(member));
+        }
+        return object;
+    }
 }
 
 struct NewMessage {
@@ -109,12 +131,12 @@ void openRunIfClosed(RecordContext &context)
         context.state.openRun = TranscriptRunAccumulator::startingAt(context.timestamp);
 }
 
-void applyAssistantRecord(const QJsonObject &record, RecordContext &context)
+template <class J> void applyAssistantRecord(const typename J::Value &record, RecordContext &context)
 {
     TranscriptParseState &state = context.state;
-    const AssistantContent content = parseAssistantContent(record);
-    const std::optional<QString> messageID = recordMessageID(record);
-    const QString stopReason = recordStopReason(record);
+    const AssistantContent content = parseAssistantContent<J>(record);
+    const std::optional<QString> messageID = recordMessageID<J>(record);
+    const QString stopReason = TranscriptJson::stopReason<J>(record);
     const QDateTime logTime = context.timestamp.value_or(JsonDate::distantPast());
 
     const bool startsRun = context.isSubagent
@@ -171,14 +193,15 @@ void applyAssistantRecord(const QJsonObject &record, RecordContext &context)
     }
 }
 
-void applyUserRecord(const QJsonObject &record, RecordContext &context)
+template <class J> void applyUserRecord(const typename J::Value &record, RecordContext &context)
 {
     TranscriptParseState &state = context.state;
-    if (booleanValue(record, "isMeta"_L1))
+    if (booleanValue<J>(record, "isMeta"_L1))
         return;
 
-    const QList<ParsedToolResult> results = parseToolResults(record);
+    const QList<ParsedToolResult> results = parseToolResults<J>(record);
     if (!results.isEmpty()) {
+        const std::optional<QJsonObject> toolUseResult = toolUseResultOf<J>(record);
         for (const ParsedToolResult &result : results) {
             std::optional<ParsedToolUse> toolUse;
             if (result.toolUseID) {
@@ -186,7 +209,8 @@ void applyUserRecord(const QJsonObject &record, RecordContext &context)
                     found != state.toolUsesByID.constEnd())
                     toolUse = *found;
             }
-            const auto edit = editedFileFromToolResult(record, result.content, toolUse, context.thread.projectPath);
+            const auto edit
+                = editedFileFromToolResult(toolUseResult, result.content, toolUse, context.thread.projectPath);
             if (!edit)
                 continue;
             openRunIfClosed(context);
@@ -195,7 +219,7 @@ void applyUserRecord(const QJsonObject &record, RecordContext &context)
         return;
     }
 
-    const QString text = transcriptRecordText(record);
+    const QString text = TranscriptJson::recordText<J>(record);
     QList<ChatMessage::SelectedSkill> skills = transcriptSelectedSkills(text);
     if (TranscriptMarkup::isClaudeLocalCommandMarkup(text) || isInterruptionMarker(text)
         || handleTaskNotificationText(text, context))
@@ -229,9 +253,10 @@ void applyUserRecord(const QJsonObject &record, RecordContext &context)
 }
 
 // A system or progress record as a plain message of that role.
-void appendStatusMessage(const QJsonObject &record, ChatMessage::Role role, RecordContext &context)
+template <class J>
+void appendStatusMessage(const typename J::Value &record, ChatMessage::Role role, RecordContext &context)
 {
-    const QString text = transcriptRecordText(record);
+    const QString text = TranscriptJson::recordText<J>(record);
     if (handleTaskNotificationText(text, context))
         return;
     NewMessage message;
@@ -240,17 +265,18 @@ void appendStatusMessage(const QJsonObject &record, ChatMessage::Role role, Reco
     appendTranscriptMessage(std::move(message), context);
 }
 
-void applyProgressRecord(const QJsonObject &record, RecordContext &context)
+template <class J> void applyProgressRecord(const typename J::Value &record, RecordContext &context)
 {
     if (context.isSubagent && context.state.openRun) {
-        const QJsonValue dataValue = record.value("data"_L1);
-        const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
-        const QString hookName = stringValue(data, "hookName"_L1).value_or(QString()).trimmed();
-        const QString hookEvent = stringValue(data, "hookEvent"_L1).value_or(QString()).trimmed();
+        const auto data = TranscriptJson::objectMember<J>(record, "data"_L1);
+        const QString hookName
+            = (data ? stringValue<J>(*data, "hookName"_L1) : std::nullopt).value_or(QString()).trimmed();
+        const QString hookEvent
+            = (data ? stringValue<J>(*data, "hookEvent"_L1) : std::nullopt).value_or(QString()).trimmed();
         if ((hookName + u' ' + hookEvent).toLower().contains("subagentstop"_L1))
             finishOpenRun(context.timestamp, context);
     }
-    appendStatusMessage(record, ChatMessage::Role::Progress, context);
+    appendStatusMessage<J>(record, ChatMessage::Role::Progress, context);
 }
 
 QCollator &pathCollator()
@@ -263,26 +289,25 @@ QCollator &pathCollator()
     return collator;
 }
 
-} // namespace
-
-void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary &thread,
+template <class J>
+void parseRecord(const typename J::Value &record, const ClaudeThreadSummary &thread,
     const TranscriptHistoryWindow &window, TranscriptParseState &state)
 {
     const bool isSubagent = thread.kind == ClaudeThreadKind::Subagent;
-    const QString type = stringValue(record, "type"_L1).value_or(QString());
-    if (!isSubagent && booleanValue(record, "isSidechain"_L1))
+    const QString type = stringValue<J>(record, "type"_L1).value_or(QString());
+    if (!isSubagent && booleanValue<J>(record, "isSidechain"_L1))
         return;
-    const std::optional<QString> uuid = stringValue(record, "uuid"_L1);
+    const std::optional<QString> uuid = stringValue<J>(record, "uuid"_L1);
     if (isSubagent && uuid && !uuid->isEmpty()) {
         if (state.seenRecordUUIDs.contains(*uuid))
             return;
         state.seenRecordUUIDs.insert(*uuid);
     }
-    if (const auto tokens = recordContextTokens(record))
+    if (const auto tokens = recordContextTokens<J>(record))
         state.latestContextTokens = tokens;
 
-    const std::optional<QString> subtype = stringValue(record, "subtype"_L1);
-    const bool compaction = subtype == "compact_boundary"_L1 || booleanValue(record, "isCompactSummary"_L1);
+    const std::optional<QString> subtype = stringValue<J>(record, "subtype"_L1);
+    const bool compaction = subtype == "compact_boundary"_L1 || booleanValue<J>(record, "isCompactSummary"_L1);
     QString baseID = uuid ? *uuid : thread.sessionID + u'-' + QString::number(state.messageCounter);
     if (compaction)
         baseID.prepend("compact-"_L1);
@@ -291,39 +316,43 @@ void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary 
         .window = window,
         .state = state,
         .baseID = std::move(baseID),
-        .timestamp = parseTranscriptTimestamp(stringValue(record, "timestamp"_L1).value_or(QString())),
+        .timestamp = parseTranscriptTimestamp(stringValue<J>(record, "timestamp"_L1).value_or(QString())),
         .isSubagent = isSubagent };
 
     if (type == "assistant"_L1) {
-        applyAssistantRecord(record, context);
+        applyAssistantRecord<J>(record, context);
     } else if (type == "user"_L1) {
-        applyUserRecord(record, context);
+        applyUserRecord<J>(record, context);
     } else if (type == "system"_L1) {
         if (subtype != "local_command"_L1)
-            appendStatusMessage(record, ChatMessage::Role::System, context);
+            appendStatusMessage<J>(record, ChatMessage::Role::System, context);
     } else if (type == "progress"_L1) {
-        applyProgressRecord(record, context);
+        applyProgressRecord<J>(record, context);
     }
+}
+
+} // namespace
+
+void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary &thread,
+    const TranscriptHistoryWindow &window, TranscriptParseState &state)
+{
+    parseRecord<QtJson>(QJsonValue(record), thread, window, state);
+}
+
+void parseClaudeTranscript(simdjson::dom::element record, const ClaudeThreadSummary &thread,
+    const TranscriptHistoryWindow &window, TranscriptParseState &state)
+{
+    parseRecord<SimdJson>(record, thread, window, state);
 }
 
 void appendAssistantTextLogLines(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run)
 {
-    // Line breaks are any of the newline characters (a "\r\n" pair included, which leaves an empty
-    // line between its two halves that is dropped like every empty line).
-    const auto isNewline = [](QChar c) {
-        const char16_t code = c.unicode();
-        return code == u'\n' || code == u'\r' || code == 0x0B || code == 0x0C || code == 0x85 || code == 0x2028
-            || code == 0x2029;
-    };
+    // Line breaks are any of the newline characters (the empty line a "\r\n" pair leaves between
+    // its halves is dropped like every empty line).
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype index = 0; index <= text.size(); ++index) {
-        if (index < text.size() && !isNewline(text[index]))
-            continue;
-        const QStringView trimmed = QStringView(text).sliced(start, index - start).trimmed();
-        if (!trimmed.isEmpty())
+    for (const QStringView line : PlainText::splitLines(text, PlainText::CrLf::TwoBreaks)) {
+        if (const QStringView trimmed = line.trimmed(); !trimmed.isEmpty())
             lines.append(trimmed.toString());
-        start = index + 1;
     }
     if (lines.isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <simdjson.h>
 
 // The record step that turns a Claude Code transcript, one decoded record at a time in file order,
 // into a thread's chat messages and the agent-run records of the turns that edited files (every
@@ -49,6 +50,9 @@ struct TranscriptHistoryWindow {
 
 // Applies one record of the thread's transcript to the state.
 void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary &thread,
+    const TranscriptHistoryWindow &window, TranscriptParseState &state);
+// The same for a record decoded by simdjson: read in place, with only small sub-objects built as Qt JSON.
+void parseClaudeTranscript(simdjson::dom::element record, const ClaudeThreadSummary &thread,
     const TranscriptHistoryWindow &window, TranscriptParseState &state);
 
 // The record of a run, or nothing when no message id names it or (unless synthesised) it edited

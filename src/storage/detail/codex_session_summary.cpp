@@ -1,6 +1,7 @@
 #include "storage/detail/codex_session_summary.h"
 
 #include "model/prompt_literals.h"
+#include "model/visible_characters.h"
 #include "storage/detail/claude_session_summary.h"
 #include "storage/detail/session_summary_fields.h"
 #include "storage/detail/transcript_json.h"
@@ -221,7 +222,7 @@ QString codexThreadTitle(const CodexSummaryState &state, const QString &fallback
     if (state.agentNickname)
         return *state.agentNickname;
     if (state.firstUserText) {
-        QString title = shortThreadTitle(*state.firstUserText);
+        QString title = provisionalThreadTitle(*state.firstUserText);
         if (!title.isEmpty())
             return title;
     }
@@ -252,7 +253,7 @@ std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path
     summary.sessionID = *state.sessionID;
     summary.transcriptPath = path;
     summary.projectPath = state.workingDirectory.value_or(u"Codex"_s);
-    summary.title = codexThreadTitle(state, u"Codex session "_s + TranscriptText::leftCharacters(*state.sessionID, 8));
+    summary.title = codexThreadTitle(state, u"Codex session "_s + VisibleCharacters::prefix(*state.sessionID, 8));
     SessionSummaryFields::fill(summary, state, modifiedAt);
     summary.kind = state.isSubagent ? ClaudeThreadKind::Subagent : ClaudeThreadKind::Primary;
     summary.parentSessionID = state.parentSessionID;

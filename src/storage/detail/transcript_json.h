@@ -50,6 +50,9 @@ struct QtJson {
         for (const QJsonValue &item : items)
             visit(item);
     }
+    // True only for the JSON literal true.
+    static bool isTrue(const Value &value) { return value.isBool() && value.toBool(); }
+    static QJsonValue toQt(const Value &value) { return value; }
 };
 
 struct SimdJson {
@@ -71,12 +74,19 @@ struct SimdJson {
             return value.get_double().value_unsafe() != 0.0;
         return std::nullopt;
     }
+    // The last member of that name, as Qt JSON keeps it when a key repeats.
     static std::optional<Value> member(const Value &object, QLatin1StringView key)
     {
-        auto found = object.at_key(std::string_view(key.data(), size_t(key.size())));
-        if (found.error())
+        simdjson::dom::object fields;
+        if (object.get_object().get(fields))
             return std::nullopt;
-        return found.value_unsafe();
+        const std::string_view name(key.data(), size_t(key.size()));
+        std::optional<Value> found;
+        for (const auto [fieldKey, value] : fields) {
+            if (fieldKey == name)
+                found = value;
+        }
+        return found;
     }
     template <class F> static void forEach(const Value &array, F &&visit)
     {
@@ -85,6 +95,40 @@ struct SimdJson {
             return;
         for (const Value item : items)
             visit(item);
+    }
+    static bool isTrue(const Value &value) { return value.is_bool() && value.get_bool().value_unsafe(); }
+    // The value as Qt JSON, objects and arrays converted in depth: for the small sub-objects that
+    // the rest of the code reads as Qt JSON. An integer beyond 64 bits becomes a double, as Qt's own
+    // parser makes it.
+    static QJsonValue toQt(const Value &value)
+    {
+        switch (value.type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            QJsonObject object;
+            for (const auto [key, member] : simdjson::dom::object(value))
+                object.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), toQt(member));
+            return object;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            QJsonArray array;
+            for (const simdjson::dom::element item : simdjson::dom::array(value))
+                array.append(toQt(item));
+            return array;
+        }
+        case simdjson::dom::element_type::STRING:
+            return string(value);
+        case simdjson::dom::element_type::INT64:
+            return qint64(value.get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64:
+            return double(value.get_uint64().value_unsafe());
+        case simdjson::dom::element_type::DOUBLE:
+            return value.get_double().value_unsafe();
+        case simdjson::dom::element_type::BOOL:
+            return value.get_bool().value_unsafe();
+        case simdjson::dom::element_type::NULL_VALUE:
+            return QJsonValue::Null;
+        }
+        return {};
     }
 };
 

@@ -91,52 +91,129 @@ std::optional<QString> firstNonBlankString(
     return std::nullopt;
 }
 
-namespace {
-
-std::optional<QJsonObject> messageOf(const QJsonObject &record)
+template <class J>
+std::optional<QString> firstNonBlankMember(
+    const typename J::Value &object, std::initializer_list<QLatin1StringView> keys)
 {
-    const QJsonValue message = record.value("message"_L1);
-    if (!message.isObject())
-        return std::nullopt;
-    return message.toObject();
+    for (const QLatin1StringView key : keys) {
+        const auto value = J::member(object, key);
+        if (!value || J::isObject(*value) || J::isArray(*value))
+            continue;
+        const auto text = jsonStringValue(J::toQt(*value));
+        if (!text)
+            continue;
+        QString trimmed = text->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return std::nullopt;
 }
 
-} // namespace
-
-std::optional<qint64> recordContextTokens(const QJsonObject &record)
+template <class J> std::optional<qint64> recordContextTokens(const typename J::Value &record)
 {
-    const auto message = messageOf(record);
+    const auto message = TranscriptJson::objectMember<J>(record, "message"_L1);
     if (!message)
         return std::nullopt;
-    const QJsonValue usageValue = message->value("usage"_L1);
-    if (!usageValue.isObject())
+    const auto usage = TranscriptJson::objectMember<J>(*message, "usage"_L1);
+    if (!usage)
         return std::nullopt;
-    const QJsonObject usage = usageValue.toObject();
     static constexpr std::array keys{ "input_tokens"_L1, "cache_read_input_tokens"_L1,
         "cache_creation_input_tokens"_L1 };
-    if (std::ranges::none_of(keys, [&](QLatin1StringView key) { return usage.contains(key); }))
-        return std::nullopt;
+    bool named = false;
     qint64 total = 0;
     for (const QLatin1StringView key : keys) {
-        const qint64 count = jsonIntValue(usage.value(key)).value_or(0);
+        const auto value = J::member(*usage, key);
+        if (!value)
+            continue;
+        named = true;
+        const qint64 count = J::isObject(*value) || J::isArray(*value) ? 0 : jsonIntValue(J::toQt(*value)).value_or(0);
         if (__builtin_add_overflow(total, count, &total))
             total = count > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     }
+    if (!named)
+        return std::nullopt;
     return qMax<qint64>(total, 0);
+}
+
+template <class J> std::optional<QString> recordMessageID(const typename J::Value &record)
+{
+    const auto nonBlank = [](const std::optional<QString> &text) -> std::optional<QString> {
+        if (text && !text->trimmed().isEmpty())
+            return text;
+        return std::nullopt;
+    };
+    if (const auto message = TranscriptJson::objectMember<J>(record, "message"_L1)) {
+        if (auto id = nonBlank(TranscriptJson::stringMember<J>(*message, "id"_L1)))
+            return id;
+    }
+    return nonBlank(TranscriptJson::stringMember<J>(record, "id"_L1));
+}
+
+template <class J> AssistantContent parseAssistantContent(const typename J::Value &record)
+{
+    QList<ParsedToolUse> toolUses;
+    const auto parts = TranscriptJson::assistantContent<J>(record, [&](const typename J::Value &block) {
+        const auto scalar = [&](const typename J::Value &object, QLatin1StringView key) -> std::optional<QString> {
+            const auto value = J::member(object, key);
+            if (!value || J::isObject(*value) || J::isArray(*value))
+                return std::nullopt;
+            return jsonStringValue(J::toQt(*value));
+        };
+        ParsedToolUse use;
+        use.id = scalar(block, "id"_L1).value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        use.name = scalar(block, "name"_L1).value_or(u"Tool"_s);
+        if (const auto input = TranscriptJson::objectMember<J>(block, "input"_L1)) {
+            use.command = scalar(*input, "command"_L1).value_or(QString()).trimmed();
+            use.path = firstNonBlankMember<J>(*input,
+                { "path"_L1, "file_path"_L1, "filePath"_L1, "filepath"_L1, "target_path"_L1, "targetPath"_L1,
+                    "relative_path"_L1, "relativePath"_L1 });
+        }
+        toolUses.append(std::move(use));
+    });
+    return { parts.text, parts.thinking, std::move(toolUses) };
+}
+
+template <class J> QList<ParsedToolResult> parseToolResults(const typename J::Value &record)
+{
+    QList<ParsedToolResult> results;
+    TranscriptJson::forEachMessageBlock<J>(record, [&](const typename J::Value &block) {
+        if (TranscriptJson::stringMember<J>(block, "type"_L1) != "tool_result"_L1)
+            return;
+        ParsedToolResult result;
+        if (const auto content = J::member(block, "content"_L1)) {
+            if (J::isString(*content))
+                result.content = J::string(*content).trimmed();
+            else
+                result.content = TranscriptJson::contentText<J>(*content);
+        }
+        if (const auto id = J::member(block, "tool_use_id"_L1); id && !J::isObject(*id) && !J::isArray(*id))
+            result.toolUseID = jsonStringValue(J::toQt(*id));
+        if (const auto isError = J::member(block, "is_error"_L1))
+            result.isError = J::boolean(*isError).value_or(false);
+        results.append(std::move(result));
+    });
+    return results;
+}
+
+#define CORVANE_RECORD_READERS(J)                                                                                      \
+    template std::optional<QString> firstNonBlankMember<J>(                                                            \
+        const J::Value &, std::initializer_list<QLatin1StringView>);                                                   \
+    template std::optional<qint64> recordContextTokens<J>(const J::Value &);                                           \
+    template std::optional<QString> recordMessageID<J>(const J::Value &);                                              \
+    template AssistantContent parseAssistantContent<J>(const J::Value &);                                              \
+    template QList<ParsedToolResult> parseToolResults<J>(const J::Value &);
+CORVANE_RECORD_READERS(QtJson)
+CORVANE_RECORD_READERS(TranscriptJson::SimdJson)
+#undef CORVANE_RECORD_READERS
+
+std::optional<qint64> recordContextTokens(const QJsonObject &record)
+{
+    return recordContextTokens<QtJson>(QJsonValue(record));
 }
 
 std::optional<QString> recordMessageID(const QJsonObject &record)
 {
-    const auto nonBlank = [](const QJsonValue &value) -> std::optional<QString> {
-        if (value.isString() && !value.toString().trimmed().isEmpty())
-            return value.toString();
-        return std::nullopt;
-    };
-    if (const auto message = messageOf(record)) {
-        if (auto id = nonBlank(message->value("id"_L1)))
-            return id;
-    }
-    return nonBlank(record.value("id"_L1));
+    return recordMessageID<QtJson>(QJsonValue(record));
 }
 
 QString recordStopReason(const QJsonObject &record)
@@ -146,44 +223,12 @@ QString recordStopReason(const QJsonObject &record)
 
 AssistantContent parseAssistantContent(const QJsonObject &record)
 {
-    QList<ParsedToolUse> toolUses;
-    const auto parts = TranscriptJson::assistantContent<QtJson>(QJsonValue(record), [&](const QJsonValue &value) {
-        const QJsonObject block = value.toObject();
-        const QJsonValue input = block.value("input"_L1);
-        const std::optional<QJsonObject> inputObject
-            = input.isObject() ? std::optional(input.toObject()) : std::nullopt;
-        ParsedToolUse use;
-        use.id = jsonStringValue(block.value("id"_L1))
-                     .value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-        use.name = jsonStringValue(block.value("name"_L1)).value_or(u"Tool"_s);
-        if (inputObject)
-            use.command = jsonStringValue(inputObject->value("command"_L1)).value_or(QString()).trimmed();
-        use.path = firstNonBlankString(inputObject,
-            { "path"_L1, "file_path"_L1, "filePath"_L1, "filepath"_L1, "target_path"_L1, "targetPath"_L1,
-                "relative_path"_L1, "relativePath"_L1 });
-        toolUses.append(std::move(use));
-    });
-    return { parts.text, parts.thinking, std::move(toolUses) };
+    return parseAssistantContent<QtJson>(QJsonValue(record));
 }
 
 QList<ParsedToolResult> parseToolResults(const QJsonObject &record)
 {
-    QList<ParsedToolResult> results;
-    TranscriptJson::forEachMessageBlock<QtJson>(QJsonValue(record), [&](const QJsonValue &value) {
-        const QJsonObject block = value.toObject();
-        if (block.value("type"_L1) != "tool_result"_L1)
-            return;
-        ParsedToolResult result;
-        const QJsonValue content = block.value("content"_L1);
-        if (content.isString())
-            result.content = content.toString().trimmed();
-        else if (!content.isUndefined())
-            result.content = transcriptContentText(content);
-        result.toolUseID = jsonStringValue(block.value("tool_use_id"_L1));
-        result.isError = QtJson::boolean(block.value("is_error"_L1)).value_or(false);
-        results.append(std::move(result));
-    });
-    return results;
+    return parseToolResults<QtJson>(QJsonValue(record));
 }
 
 QString transcriptRecordText(const QJsonObject &record)

@@ -15,9 +15,15 @@
 #include <optional>
 #include <string_view>
 
+namespace TranscriptJson {
+struct QtJson;
+struct SimdJson;
+} // namespace TranscriptJson
+
 // Readers of single Claude Code transcript records (one decoded JSON line each), shared by the
 // session summaries and the message loader. None of them fails: what is missing or of the wrong
-// JSON type reads as absent.
+// JSON type reads as absent. The record readers come as templates over the two JSON libraries of
+// TranscriptJson (instantiated for QtJson and SimdJson) and as Qt JSON functions.
 namespace ClaudeStorageService {
 
 // One tool call of an assistant record.
@@ -74,8 +80,18 @@ std::optional<QString> jsonStringValue(const QJsonValue &value);
 std::optional<QString> firstNonBlankString(
     const std::optional<QJsonObject> &object, std::initializer_list<QLatin1StringView> keys);
 
+// The first of the keys whose string or number value is not blank, trimmed.
+template <class J>
+std::optional<QString> firstNonBlankMember(
+    const typename J::Value &object, std::initializer_list<QLatin1StringView> keys);
+
 // Input tokens of the context window an assistant record reports (input + cache read + cache
 // creation, never below 0); absent when its usage names none of the three.
+template <class J> std::optional<qint64> recordContextTokens(const typename J::Value &record);
+template <class J> std::optional<QString> recordMessageID(const typename J::Value &record);
+template <class J> AssistantContent parseAssistantContent(const typename J::Value &record);
+template <class J> QList<ParsedToolResult> parseToolResults(const typename J::Value &record);
+
 std::optional<qint64> recordContextTokens(const QJsonObject &record);
 // The API message id (the message's, else the record's own), untrimmed.
 std::optional<QString> recordMessageID(const QJsonObject &record);

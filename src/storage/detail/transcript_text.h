@@ -4,16 +4,9 @@
 
 #include <optional>
 
-// Small text rules shared by the transcript readers. Characters are counted as a person sees them
-// (grapheme clusters), and "white space" in a collapsing rule means what the regular expression \s
-// matches: tab, line feed, form feed, carriage return and the Unicode separators.
+// Small text rules of the transcript readers; the general ones (characters, white space, lines)
+// are VisibleCharacters and PlainText.
 namespace TranscriptText {
-
-// Every run of white space replaced by one blank (not trimmed).
-QString collapseWhitespace(QStringView text);
-
-// The first count characters of the text (all of it when shorter).
-QString leftCharacters(const QString &text, qsizetype count);
 
 // The form in which the thread list shows a message: trimmed, without U+FFFC, at most 800
 // characters.

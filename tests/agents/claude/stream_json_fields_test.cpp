@@ -150,13 +150,3 @@ TEST(StreamJsonFields, FileEditOfAToolResult)
     for (const Case &test : cases)
         EXPECT_EQ(fileEditFromToolUseResult(jsonObject(test.line)), test.edit) << test.name;
 }
-
-TEST(StreamJsonFields, GraphemesCountWhatAPersonSees)
-{
-    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
-    const QString text = u"e\u0301"_s + family + u"\r\nz"_s;
-    EXPECT_EQ(graphemeCount(text), 4);
-    EXPECT_EQ(leadingGraphemes(text, 2), u"e\u0301"_s + family);
-    EXPECT_EQ(leadingGraphemes(u"plain"_s, 3), u"pla"_s);
-    EXPECT_EQ(leadingGraphemes(u"ab"_s, 5), u"ab"_s);
-}

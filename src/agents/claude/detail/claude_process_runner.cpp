@@ -110,11 +110,16 @@ bool isProcessRunning(const QUuid &runID)
     return table.processes.contains(runID);
 }
 
-qint32 judgedExitStatus(qint32 exitStatus, const AttemptCapture &capture)
+qint32 judgedExitStatus(qint32 exitStatus, bool reportedError)
 {
-    if (exitStatus == 0 && capture.errorResultReason())
+    if (exitStatus == 0 && reportedError)
         return 1;
     return exitStatus;
+}
+
+qint32 judgedExitStatus(qint32 exitStatus, const AttemptCapture &capture)
+{
+    return judgedExitStatus(exitStatus, capture.errorResultReason().has_value());
 }
 
 } // namespace ClaudeCLIService

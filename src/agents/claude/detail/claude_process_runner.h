@@ -62,6 +62,7 @@ bool isProcessRunning(const QUuid &runID);
 
 // The exit status an attempt is judged by: the child's own, except that an attempt whose last
 // result line reported an error never counts as a success, even when the CLI exited with 0.
+qint32 judgedExitStatus(qint32 exitStatus, bool reportedError);
 qint32 judgedExitStatus(qint32 exitStatus, const AttemptCapture &capture);
 
 } // namespace ClaudeCLIService

@@ -1,9 +1,10 @@
 #include "agents/claude/detail/permission_bridge_text.h"
 
+#include "model/visible_characters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -12,29 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype previewLimit = 160;
-
-// The first `count` characters as a person sees them (grapheme clusters), or the whole text when
-// it is not longer; `whole` tells which.
-QString leadingCharacters(const QString &text, qsizetype count, bool &whole)
-{
-    const bool plainAscii
-        = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
-    if (plainAscii) {
-        whole = text.size() <= count;
-        return text.left(count);
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0 || finder.position() >= text.size()) {
-            whole = true;
-            return text;
-        }
-        ++seen;
-    }
-    whole = false;
-    return text.left(finder.position());
-}
 
 } // namespace
 
@@ -92,11 +70,9 @@ std::optional<QString> compactJSONPreview(const QJsonValue &toolInput)
     const QString trimmed = json->trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    bool whole = false;
-    leadingCharacters(trimmed, previewLimit, whole);
-    if (whole)
+    if (VisibleCharacters::count(trimmed) <= previewLimit)
         return trimmed;
-    return leadingCharacters(trimmed, previewLimit - 3, whole) + u"..."_s;
+    return VisibleCharacters::prefix(trimmed, previewLimit - 3) + u"..."_s;
 }
 
 QString permissionRequestCommandSummary(const QString &toolName, const QJsonValue &toolInput)

@@ -1,11 +1,11 @@
 #include "agents/claude/detail/stream_json_fields.h"
 
 #include "model/json_access.h"
+#include "model/visible_characters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
@@ -52,16 +52,6 @@ std::optional<QJsonObject> streamedBlockDelta(const QString &type, const QJsonOb
     if (!event || JsonAccess::string(*event, "type"_L1) != "content_block_delta"_L1)
         return std::nullopt;
     return JsonAccess::object(*event, "delta"_L1);
-}
-
-// Printable ASCII without CR: every code unit is one grapheme cluster.
-bool isOneCharacterPerCodeUnit(const QString &text)
-{
-    for (const QChar character : text) {
-        if (character.unicode() >= 0x80 || character == u'\r')
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -242,7 +232,7 @@ QString eventSummary(const QJsonObject &object)
     if (containsAny(type, { "delta"_L1, "assistant"_L1, "content_block"_L1, "system"_L1 }))
         return u"Thinking"_s;
     if (const auto message = errorText(object.value("message"_L1)))
-        return leadingGraphemes(*message, 180);
+        return VisibleCharacters::prefix(*message, 180);
     return u"Thinking"_s;
 }
 
@@ -291,36 +281,6 @@ std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &objec
         }
     }
     return std::nullopt;
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    if (isOneCharacterPerCodeUnit(text))
-        return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
-
-QString leadingGraphemes(const QString &text, qsizetype count)
-{
-    if (count <= 0)
-        return {};
-    if (isOneCharacterPerCodeUnit(text))
-        return text.left(count);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    qsizetype position = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-        ++taken;
-    }
-    return text.left(position);
 }
 
 } // namespace ClaudeCLIService

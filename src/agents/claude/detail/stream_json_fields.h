@@ -50,8 +50,4 @@ QString eventSummary(const QJsonObject &object);
 // The file a tool result reports as written, with its added and deleted line counts.
 std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object);
 
-// Counting and cutting by grapheme clusters.
-qsizetype graphemeCount(const QString &text);
-QString leadingGraphemes(const QString &text, qsizetype count);
-
 } // namespace ClaudeCLIService

@@ -3,6 +3,7 @@
 #include "agents/claude/detail/stream_json_fields.h"
 #include "model/json_access.h"
 #include "model/message_text.h"
+#include "model/visible_characters.h"
 #include "runs/text_normalizers.h"
 
 #include <QJsonArray>
@@ -330,17 +331,17 @@ std::optional<QString> shortActionText(const std::optional<QString> &text)
     const QString line = TextNormalizers::collapsedWhitespace(*text);
     if (line.isEmpty())
         return std::nullopt;
-    if (graphemeCount(line) >= 47)
-        return leadingGraphemes(line, 43) + u"..."_s;
+    if (VisibleCharacters::count(line) >= 47)
+        return VisibleCharacters::prefix(line, 43) + u"..."_s;
     return line;
 }
 
 QString truncatedCommandText(const QString &command)
 {
     const QString trimmed = command.trimmed();
-    if (graphemeCount(trimmed) <= 120)
+    if (VisibleCharacters::count(trimmed) <= 120)
         return trimmed;
-    return leadingGraphemes(trimmed, 117) + u"..."_s;
+    return VisibleCharacters::prefix(trimmed, 117) + u"..."_s;
 }
 
 } // namespace ClaudeCLIService

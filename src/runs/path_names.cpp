@@ -1,4 +1,4 @@
-#include "runs/detail/path_names.h"
+#include "runs/path_names.h"
 
 #include <QDir>
 

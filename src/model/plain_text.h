@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// White space, words and lines of plain text, one rule each for every area. Pure; any thread.
+namespace PlainText {
+
+// White space as QChar::isSpace() has it: tab, LF, VT, FF, CR, NEL and the Unicode space, line
+// and paragraph separators.
+bool isWhiteSpace(QChar character);
+
+// Every run of white space becomes one blank; a run at either end stays as one blank (trim the
+// result where the ends should go).
+QString collapseWhitespace(QStringView text);
+
+// The first `count` words (runs of characters other than white space) joined by single blanks;
+// empty when the text has none.
+QString leadingWords(QStringView text, qsizetype count);
+
+// Newline characters: LF, VT, FF, CR (U+000A..U+000D), NEL (U+0085), LS (U+2028), PS (U+2029).
+constexpr bool isNewline(char16_t unit)
+{
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
+constexpr bool isNewline(QChar character)
+{
+    return isNewline(character.unicode());
+}
+
+// Whether a CR LF pair is one line break (as it is one character) or two (leaving an empty line
+// between its halves).
+enum class CrLf { OneBreak, TwoBreaks };
+
+// The pieces between newline characters, empty pieces kept: one more piece than line breaks.
+QList<QStringView> splitLines(QStringView text, CrLf crlf);
+
+// The number of line breaks.
+qsizetype lineBreakCount(QStringView text, CrLf crlf);
+
+} // namespace PlainText
