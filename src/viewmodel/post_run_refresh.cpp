@@ -25,9 +25,8 @@ QList<ClaudeThreadSummary> threadsNewestFirst(const QList<ClaudeThreadFolder> &f
     QList<ClaudeThreadSummary> threads;
     for (const ClaudeThreadFolder &folder : folders)
         threads.append(folder.threads);
-    std::ranges::stable_sort(threads, [](const ClaudeThreadSummary &a, const ClaudeThreadSummary &b) {
-        return a.modifiedAt > b.modifiedAt;
-    });
+    std::ranges::stable_sort(threads,
+        [](const ClaudeThreadSummary &a, const ClaudeThreadSummary &b) { return a.modifiedAt > b.modifiedAt; });
     return threads;
 }
 
@@ -111,9 +110,9 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     conversation.conversationRenderIDByThreadID = CollectionRules::renderIDsOfListedThreads(
         conversation.conversationRenderIDByThreadID, listedIDs, sidebar.absorbedPredecessorThreadsByID);
     QList<ClaudeThreadSummary> sorted = threadsNewestFirst(sidebar.folders.get());
-    const std::optional<QString> sessionID
-        = inputs.sessionID && !inputs.sessionID->trimmed().isEmpty() ? std::optional(inputs.sessionID->trimmed())
-                                                                      : std::nullopt;
+    const std::optional<QString> sessionID = inputs.sessionID && !inputs.sessionID->trimmed().isEmpty()
+        ? std::optional(inputs.sessionID->trimmed())
+        : std::nullopt;
     const std::optional<ClaudeThreadSummary> discovered = threadForSession(sessionID, sorted, inputs.provider);
     if (const QSet<QString> &unseen = runs.unseenCompletedThreadIDs.get();
         !QSet<QString>(unseen).subtract(listedIDs).isEmpty())
@@ -180,8 +179,9 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
         handedOver = true;
     };
     if (!inputs.threadID && !discovered) {
-        // No session found: the newest thread of the run's provider and folder, while the user is
-        // still on the chat the run came from.
+        // No session found: the newest thread of the run's provider in the run's folder, while the
+        // user is still on the chat the run came from. A thread of another folder is never taken
+        // for it: it cannot be the run's.
         if (inputs.startedInComposingContext && conversation.isComposingNewThread.get() && inputs.composingContextID
             && inputs.composingContextID == conversation.activeComposingContextID.get()) {
             QList<ClaudeThreadSummary> candidates;
@@ -199,8 +199,6 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
                 pool, [&](const ClaudeThreadSummary &thread) { return thread.projectPath == inputs.projectPath; });
             if (sameFolder != pool.end())
                 bind(*sameFolder, true);
-            else if (!pool.isEmpty())
-                bind(pool.first(), true);
             else
                 conversation.loadingThreadID.set(std::nullopt);
         }
@@ -241,9 +239,9 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     }
 
     const auto &active = sidebar.activeFolderProjectPath.get();
-    if (active
-        && std::ranges::any_of(
-            firstFolders, [&](const ClaudeThreadFolder &folder) { return folder.projectPath == *active; })) {
+    if (active && std::ranges::any_of(firstFolders, [&](const ClaudeThreadFolder &folder) {
+            return folder.projectPath == *active;
+        })) {
         sidebar.activeFolderProjectPath.set(*active);
     } else if (const auto &selectedThread = conversation.selectedThread.get()) {
         sidebar.activeFolderProjectPath.set(selectedThread->projectPath);
@@ -323,13 +321,15 @@ void PostRunRefresh::announceThreadCompletion(const QString &threadID, const QLi
     BackgroundJob::run(
         m_window,
         [transcripts = m_services.transcripts, thread = *thread]() -> std::optional<Answer> {
-            ClaudeStorageService::ThreadMessageLoadOptions options = ClaudeStorageService::ThreadMessageLoadOptions::liveReload();
+            ClaudeStorageService::ThreadMessageLoadOptions options
+                = ClaudeStorageService::ThreadMessageLoadOptions::liveReload();
             options.readChunkBytes = 262144;
             const ThreadMessagesLoadResult result = transcripts->loadThreadMessages(thread, options);
             if (result.messages.isEmpty() || result.messages.last().role != ChatMessage::Role::Assistant)
                 return std::nullopt;
             const ChatMessage &last = result.messages.last();
-            return Answer{ AnswerIdentity::messageIdentityKey(last.sourceAssistantMessageID, thread.sessionID, last.text),
+            return Answer{ AnswerIdentity::messageIdentityKey(
+                               last.sourceAssistantMessageID, thread.sessionID, last.text),
                 last.text };
         },
         [this, thread = *thread](const std::optional<Answer> &answer) {
@@ -337,6 +337,7 @@ void PostRunRefresh::announceThreadCompletion(const QString &threadID, const QLi
                 return;
             WindowOperations::call(m_operations.playCompletionChime, answer->identity);
             if (m_services.completionNotifications)
-                m_services.completionNotifications->notifyCompletion(thread.id, thread.title, answer->identity, answer->text);
+                m_services.completionNotifications->notifyCompletion(
+                    thread.id, thread.title, answer->identity, answer->text);
         });
 }
