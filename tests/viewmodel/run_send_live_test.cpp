@@ -223,9 +223,10 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_TRUE(record.persistedPreEditSnapshotsByPath && record.persistedPreEditSnapshotsByPath->contains(notes));
     const FileUndoSnapshot snapshot = record.persistedPreEditSnapshotsByPath->value(notes);
     ASSERT_TRUE(snapshot.exists && snapshot.text);
-    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    edited.write(snapshot.text->toUtf8());
-    edited.close();
+    QFile restored(notes);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly | QIODevice::Truncate)) << restored.errorString().toStdString();
+    restored.write(snapshot.text->toUtf8());
+    restored.close();
     const auto diff = GitRepositoryService::runGit({ u"-C"_s, m_project, u"diff"_s, u"--stat"_s });
     ASSERT_TRUE(diff);
     EXPECT_EQ(diff->output.trimmed(), QString()) << "the tracked files are as they were before the run";
