@@ -216,6 +216,7 @@ struct TestPorts {
             .threadMetadataFile = ProductionPorts::threadMetadataFile(),
             .transcripts = transcripts,
             .agentRunStore = nullptr,
+            .threadTitles = nullptr,
             .completionNotifications = completionNotifications,
             .claudeRoute = claudeRoute,
             .codexRoute = nullptr };
