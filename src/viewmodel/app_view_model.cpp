@@ -1,16 +1,20 @@
 #include "viewmodel/app_view_model.h"
 
 #include "platform/clock.h"
+#include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
 #include "viewmodel/auth_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/composing_context_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/conversation_view_model.h"
+#include "viewmodel/follow_up_controller.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
-#include "storage/agent_run_store.h"
+#include "viewmodel/permission_request_controller.h"
+#include "viewmodel/plan_request_controller.h"
 #include "viewmodel/post_run_refresh.h"
 #include "viewmodel/run_cleanup_controller.h"
 #include "viewmodel/run_diff_controller.h"
@@ -20,8 +24,8 @@
 #include "viewmodel/run_render_controller.h"
 #include "viewmodel/run_view_queries.h"
 #include "viewmodel/runs_view_model.h"
-#include "viewmodel/send_controller.h"
 #include "viewmodel/selection_controller.h"
+#include "viewmodel/send_controller.h"
 #include "viewmodel/session_list_loader.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_controller.h"
@@ -88,8 +92,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController
         = std::make_unique<RunDiffController>(m_state, m_services, *m_runEditTracker, *m_runRenderController, this);
-    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, m_services, m_operations,
-        *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_runCleanupController = std::make_unique<RunCleanupController>(
+        m_state, m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, m_services, m_operations, this,
         PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
             .selection = m_selectionController.get(),
@@ -98,8 +102,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             .loader = m_sessionListLoader.get(),
             .metadata = m_threadMetadataController.get() },
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations,
-        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh);
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations, *m_authController,
+        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
         *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
         *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
@@ -110,11 +115,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
     m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
+    m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
+    m_operations.cancelRun
+        = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
     m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
         m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
     };
-    m_operations.handlePlanExitModeRequest
-        = [this](const QUuid &runID) { m_runFinishController->finalizePlanAfterExitRequest(runID); };
     m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
                                                     const QString &detail, const QString &pendingPrompt) {
         m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
@@ -134,18 +140,58 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.unhideFolder = [this](const QString &projectPath) { m_sidebarController->unhideFolder(projectPath); };
     m_operations.folderTitleForProjectPath
         = [this](const QString &projectPath) { return m_sidebarController->folderTitleForProjectPath(projectPath); };
-    m_operations.rebuildPendingSidebarThreads = [this] { m_composingContextController->rebuildPendingSidebarThreads(); };
-    m_operations.currentComposerContextKey = [this] { return m_composingContextController->currentComposerContextKey(); };
+    m_operations.rebuildPendingSidebarThreads
+        = [this] { m_composingContextController->rebuildPendingSidebarThreads(); };
+    m_operations.currentComposerContextKey
+        = [this] { return m_composingContextController->currentComposerContextKey(); };
     m_operations.currentConversationRenderID
         = [this] { return m_composingContextController->currentConversationRenderID(); };
-    m_operations.updateCachedThreadMessages = [this](const QString &threadID, const QList<ChatMessage> &messages,
-                                                  bool full) {
-        m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
-    };
+    m_operations.updateCachedThreadMessages
+        = [this](const QString &threadID, const QList<ChatMessage> &messages, bool full) {
+              m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
+          };
+
+    m_followUpController
+        = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(
+        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, this);
+    m_planRequestController
+        = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
+            *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
+    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
+    wireRequestOperations();
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
     });
+}
+
+void AppViewModel::wireRequestOperations()
+{
+    PermissionRequestController &permissions = *m_permissionRequestController;
+    PlanRequestController &plans = *m_planRequestController;
+    m_operations.permissionBridgeNotificationReceived
+        = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
+    m_operations.schedulePermissionBridgeRefresh
+        = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
+    m_operations.handleApprovalRequest = [&permissions](const AgentApprovalRequest &request, const QUuid &runID) {
+        permissions.handleApprovalRequest(request, runID);
+    };
+    m_operations.dropRunPermissionRequests
+        = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
+    m_operations.updateIsAssistantGenerating = [&permissions] { permissions.updateIsAssistantGenerating(); };
+    m_operations.reconcilePendingPermissionRequests
+        = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
+    m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
+        plans.handlePlanUserInputRequest(request, runID);
+    };
+    m_operations.handlePlanExitModeRequest = [&plans](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); };
+    m_operations.schedulePlanImplementationIfNeeded = [&plans](const QUuid &runID, ToolPermissionMode mode) {
+        plans.schedulePlanImplementationIfNeeded(runID, mode);
+    };
+    m_operations.schedulePlanImplementation = [&plans](const QUuid &runID, ChatExecutionMode executionMode) {
+        plans.schedulePlanImplementation(runID, executionMode);
+    };
 }
 
 AppViewModel::~AppViewModel()

@@ -4,6 +4,7 @@
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/requests_view_model.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/services.h"
 #include "viewmodel/session_view_model.h"
@@ -22,6 +23,10 @@ class AuthController;
 class PostRunRefresh;
 class RunCleanupController;
 class RunDiffController;
+class ConversationContext;
+class FollowUpController;
+class PermissionRequestController;
+class PlanRequestController;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
@@ -58,6 +63,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
+    Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
 
 public:
     explicit AppViewModel(QObject *parent = nullptr);
@@ -77,6 +83,7 @@ public:
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
+    RequestsViewModel *requests() const { return m_requests; }
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
@@ -102,12 +109,19 @@ public:
     PostRunRefresh &postRunRefresh() { return *m_postRunRefresh; }
     SendController &sendController() { return *m_sendController; }
     RunViewQueries &runViewQueries() { return *m_runViewQueries; }
+    ConversationContext &conversationContext() { return *m_conversationContext; }
+    FollowUpController &followUpController() { return *m_followUpController; }
+    PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
+    PlanRequestController &planRequestController() { return *m_planRequestController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
+    // Fills the operation slots of the permission and plan requests.
+    void wireRequestOperations();
+
     WindowState m_state;
     Services m_services;
     WindowOperations m_operations;
@@ -132,6 +146,10 @@ private:
     std::unique_ptr<RunFinishController> m_runFinishController;
     std::unique_ptr<SendController> m_sendController;
     std::unique_ptr<RunViewQueries> m_runViewQueries;
+    std::unique_ptr<ConversationContext> m_conversationContext;
+    std::unique_ptr<FollowUpController> m_followUpController;
+    std::unique_ptr<PermissionRequestController> m_permissionRequestController;
+    std::unique_ptr<PlanRequestController> m_planRequestController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;
@@ -142,4 +160,5 @@ private:
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;
+    RequestsViewModel *m_requests = nullptr;
 };

@@ -28,9 +28,8 @@ QString draftKey(const QUuid &contextID)
 
 } // namespace
 
-RunCleanupController::RunCleanupController(WindowState &state, const Services &services,
-    WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
-    ThreadMetadataController &metadata)
+RunCleanupController::RunCleanupController(WindowState &state, const Services &services, WindowOperations &operations,
+    RunRenderController &render, RunDiffController &diffs, ThreadMetadataController &metadata)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
@@ -47,9 +46,8 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
 
     const auto run = runs.runs.find(runID);
     const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
-    const std::optional<QString> threadID = runs.runThreadMap.contains(runID)
-        ? std::optional(runs.runThreadMap.value(runID))
-        : std::nullopt;
+    const std::optional<QString> threadID
+        = runs.runThreadMap.contains(runID) ? std::optional(runs.runThreadMap.value(runID)) : std::nullopt;
     if (wasRelay && threadID)
         WindowOperations::call(m_operations.startPostRelayWatch, *threadID);
     WindowOperations::call(m_operations.stopLiveTranscriptWatch, runID);
@@ -73,22 +71,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_diffs.recordFinalRunDiffRef(runID);
 
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
-    QHash<QString, PendingPermissionRequest> &requests = m_state.requests.pendingPermissionRequests;
-    requests.removeIf([&runID](const QHash<QString, PendingPermissionRequest>::iterator &entry) {
-        const auto *codex = std::get_if<PendingPermissionRequestKind::CodexApproval>(&entry->kind.value);
-        return codex && codex->runID == runID;
-    });
-    if (const std::optional<QString> bridgeSession
-        = m_state.requests.permissionBridgeSessionIDByRunID.contains(runID)
-            ? std::optional(m_state.requests.permissionBridgeSessionIDByRunID.take(runID))
-            : std::nullopt) {
-        m_state.requests.autoApprovedPermissionBridgeSessionIDs.remove(*bridgeSession);
-        requests.removeIf([&bridgeSession](const QHash<QString, PendingPermissionRequest>::iterator &entry) {
-            const auto *native = std::get_if<PendingPermissionRequestKind::NativeBridge>(&entry->kind.value);
-            return native && native->bridgeSessionID == *bridgeSession;
-        });
-        removeBridgeSessionLater(*bridgeSession);
-    }
+    WindowOperations::call(m_operations.dropRunPermissionRequests, runID);
 
     m_render.clearAgentRunStreamingState(runID);
     runs.runs.remove(runID);
@@ -141,9 +124,8 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     RunTableState &runs = m_state.runs;
     const bool knownSuccessor = runs.knownProviderHandoffSuccessorThreadIDByRunID.contains(runID);
     const auto run = runs.runs.constFind(runID);
-    const std::optional<QString> threadID = runs.runThreadMap.contains(runID)
-        ? std::optional(runs.runThreadMap.value(runID))
-        : std::nullopt;
+    const std::optional<QString> threadID
+        = runs.runThreadMap.contains(runID) ? std::optional(runs.runThreadMap.value(runID)) : std::nullopt;
     const std::optional<QString> sessionID = run == runs.runs.cend()
         ? std::nullopt
         : (run->pendingRunSessionID ? run->pendingRunSessionID
@@ -156,9 +138,9 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
         if (other.runID == runID || !other.isSubagentRelay)
             continue;
         const QString otherThread = runs.runThreadMap.value(other.runID);
-        const std::optional<QString> otherSession
-            = other.pendingRunSessionID ? other.pendingRunSessionID
-                                        : (other.activeAgentRun ? other.activeAgentRun->sessionID : std::nullopt);
+        const std::optional<QString> otherSession = other.pendingRunSessionID
+            ? other.pendingRunSessionID
+            : (other.activeAgentRun ? other.activeAgentRun->sessionID : std::nullopt);
         const bool sameThread = threadID && otherThread == *threadID;
         const bool sameSession = sessionID && !sessionID->isEmpty()
             && (otherSession == sessionID || otherThread.startsWith(*sessionID + u"::subagent::"_s));
@@ -199,15 +181,14 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     if (knownSuccessor)
         WindowOperations::call(m_operations.reloadSessions);
     const qsizetype stillRunning = runs.activeThreadIDs.get().size() + runs.pendingRunByComposingContext.size();
-    m_state.session.statusText.set(stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning)
-                                                    : u"Response stopped"_s);
+    m_state.session.statusText.set(
+        stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
 }
 
 void RunCleanupController::terminateRunProcess(const QUuid &runID)
 {
     const auto run = m_state.runs.runs.constFind(runID);
-    const AIProvider provider
-        = run != m_state.runs.runs.cend() && run->provider ? *run->provider : AIProvider::Claude;
+    const AIProvider provider = run != m_state.runs.runs.cend() && run->provider ? *run->provider : AIProvider::Claude;
     if (const auto route = RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute))
         route->stop(runID);
 }

@@ -4,13 +4,14 @@
 #include "model/agent_run_record.h"
 #include "model/ai_provider.h"
 #include "model/attachment_item.h"
-#include "model/chat_message.h"
 #include "model/chat_execution_mode.h"
+#include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
-#include "model/tool_permission_mode.h"
 #include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
+#include "model/tool_permission_mode.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/follow_up.h"
 
 #include <QList>
 #include <QSet>
@@ -50,6 +51,19 @@ struct WindowOperations {
     std::function<void(const QUuid &runID)> handlePlanExitModeRequest;
     // Codex routes: a run asks for an approval.
     std::function<void(const AgentApprovalRequest &request, const QUuid &runID)> handleApprovalRequest;
+    // Plan mode: after a run ended, schedule the plan-ready question when it was a finished plan run;
+    // schedule it unconditionally (a plan-mode run that failed on leaving plan mode).
+    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
+    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
+    // Requests: drop a run's Codex approvals and its bridge session's requests, auto-approval and
+    // files (run clean-up).
+    std::function<void(const QUuid &runID)> dropRunPermissionRequests;
+    // Requests: set isAssistantGenerating from whether any run is active.
+    std::function<void()> updateIsAssistantGenerating;
+    // Run orchestration: send a message of the window.
+    std::function<void(const SendMessageRequest &request)> sendMessage;
+    // Run orchestration: stop a run; a quiet cancel leaves no trace (a new send replaces the run).
+    std::function<void(const QUuid &runID, bool quietly)> cancelRun;
     // Provider handoff: a handoff run's new session continues its predecessor thread.
     std::function<void(const QUuid &runID, const QString &sessionID)> linkProviderHandoffSuccessor;
     // Source control: refresh git state after the delay (650 ms when none is given), replacing a
@@ -85,8 +99,8 @@ struct WindowOperations {
     // and clearing what was sent: the text only while it is still the sent text (or when none is
     // given), the attachments and skills by id.
     std::function<ComposerSubmission()> composerSubmission;
-    std::function<void(const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs,
-        const QSet<QString> &skillIDs)>
+    std::function<void(
+        const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)>
         clearSentComposerInput;
     // Sound: a cue ("messageSend", "runStopped") at a volume; the chime of one finished answer.
     std::function<void(const QString &cue, double volume)> playSoundCue;
@@ -102,9 +116,6 @@ struct WindowOperations {
     std::function<void()> startSubagentPollingIfNeeded;
     // Source control: the git refresh loop while runs are active.
     std::function<void()> startActiveRunGitRefreshLoop;
-    // Plan mode: after a plan-mode run, ask whether to implement its plan.
-    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
-    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
     // Message cache: a thread's messages as they are now (the latest 1600 unless the whole history is
     // kept), the thread the most recently used.
     std::function<void(const QString &threadID, const QList<ChatMessage> &messages, bool full)>

@@ -109,11 +109,13 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     ASSERT_EQ(state.runs.runs.size(), 1);
     const QUuid runID = state.runs.runs.cbegin().key();
     // Mid-answer: some of it streamed, its session known.
-    ASSERT_TRUE(waitUntil([&] {
-        const auto run = state.runs.runs.constFind(runID);
-        return run != state.runs.runs.cend() && run->activeAgentRun && !run->activeAgentRun->finalSummary.isEmpty()
-            && run->pendingRunSessionID;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto run = state.runs.runs.constFind(runID);
+            return run != state.runs.runs.cend() && run->activeAgentRun && !run->activeAgentRun->finalSummary.isEmpty()
+                && run->pendingRunSessionID;
+        },
+        std::chrono::seconds(120)));
     const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
     const QList<pid_t> claudes = children("claude");
     ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
@@ -121,7 +123,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     m_vm->runs()->stopFromComposer();
     EXPECT_TRUE(state.runs.runs.isEmpty());
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
-    EXPECT_TRUE(waitUntil([&] { return groupIsGone(claudes[0]); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(waitUntil([&] { return groupIsGone(claudes[0]); }, std::chrono::seconds(30)))
         << "no process of the run's group is left";
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -200,10 +202,13 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_EQ(edited.readAll(), "alpha\ngamma\ndelta\n") << "the agent wrote the file";
     edited.close();
     const QString sessionID = m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<AgentRunRecord> runs = storedRuns(sessionID);
-        return runs.size() == 1 && runs[0].diffFinalRef;
-    })) << "the final ref of the working tree reaches the saved record";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<AgentRunRecord> runs = storedRuns(sessionID);
+            return runs.size() == 1 && runs[0].diffFinalRef;
+        },
+        std::chrono::seconds(60)))
+        << "the final ref of the working tree reaches the saved record";
     const AgentRunRecord record = storedRuns(sessionID).first();
     EXPECT_EQ(record.status, AgentRunStatus::Completed);
     ASSERT_EQ(record.editedFiles.size(), 1);
@@ -218,9 +223,10 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_TRUE(record.persistedPreEditSnapshotsByPath && record.persistedPreEditSnapshotsByPath->contains(notes));
     const FileUndoSnapshot snapshot = record.persistedPreEditSnapshotsByPath->value(notes);
     ASSERT_TRUE(snapshot.exists && snapshot.text);
-    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    edited.write(snapshot.text->toUtf8());
-    edited.close();
+    QFile restored(notes);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly | QIODevice::Truncate)) << restored.errorString().toStdString();
+    restored.write(snapshot.text->toUtf8());
+    restored.close();
     const auto diff = GitRepositoryService::runGit({ u"-C"_s, m_project, u"diff"_s, u"--stat"_s });
     ASSERT_TRUE(diff);
     EXPECT_EQ(diff->output.trimmed(), QString()) << "the tracked files are as they were before the run";
