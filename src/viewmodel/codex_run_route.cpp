@@ -73,7 +73,7 @@ RunOutcome CodexRunRoute::run(const RunTaskInputs &inputs, const StreamBridge &b
         forward(StreamingEvent{ StreamingEvent::Reasoning{ *staged } });
     QString failure = result->protocolError.value_or(QString());
     if (failure.isEmpty())
-        failure = state.stderrTail();
+        failure = state.stderrTail().trimmed();
     if (failure.isEmpty())
         failure = u"Codex app server exited with status %1."_s.arg(result->exitStatus);
     if (state.sawAuthFailure() || readsAsSignInFailure(failure)) {
