@@ -217,6 +217,7 @@ struct TestPorts {
             .threadMetadataFile = ProductionPorts::threadMetadataFile(),
             .transcripts = transcripts,
             .agentRunStore = nullptr,
+            .threadTitles = nullptr,
             .completionNotifications = completionNotifications,
             .claudeRoute = claudeRoute,
             .codexRoute = codexRoute };
