@@ -12,6 +12,7 @@
 #include "storage/agent_run_store.h"
 #include "storage/thread_metadata_file.h"
 #include "viewmodel/claude_run_route.h"
+#include "viewmodel/codex_run_route.h"
 #include "viewmodel/production_ports.h"
 
 using namespace Qt::StringLiterals;
@@ -213,6 +214,6 @@ Services Services::production()
         .threadTitles = ProductionPorts::threadTitles(&ClaudeCLIService::LocationContext::current),
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
         .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),
-        .codexRoute = nullptr,
+        .codexRoute = std::make_shared<CodexRunRoute>(&CodexCLIService::LocationContext::current),
     };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A window whose runs go through the real, pinned `claude` against the loopback Anthropic mock,
+// A window whose runs go through the real, pinned `claude` (or `codex`) against the loopback mock,
 // with the real clock, the real agent-run store, transcripts and thread list in the test's scratch
 // home, and notifications printed to the console (counted here).
 
@@ -13,6 +13,7 @@
 #include "storage/agent_run_store.h"
 #include "test_window.h"
 #include "viewmodel/claude_run_route.h"
+#include "viewmodel/codex_run_route.h"
 #include "viewmodel/composing_context_controller.h"
 #include "viewmodel/send_controller.h"
 #include "wait_until.h"
@@ -89,20 +90,24 @@ protected:
     enum class Credentials { Present, Absent };
 
     // Starts the mock with these arguments and a window signed in, composing a new chat in the
-    // project folder.
-    void startWindow(const QStringList &mockArguments, Credentials credentials = Credentials::Present)
+    // project folder. With Codex the window's model is a Codex one and its runs go through the
+    // pinned codex against the Responses mock.
+    void startWindow(const QStringList &mockArguments, Credentials credentials = Credentials::Present,
+        AgentCli cli = AgentCli::Claude)
     {
-        const auto claude = AgentClis::executable(AgentCli::Claude);
-        ASSERT_TRUE(claude) << claude.error().toStdString();
-        auto mock = MockServer::start(
-            MockServer::Api::Anthropic, TestEnvironment::scratchHome() + u"/mock"_s, { .arguments = mockArguments });
+        const auto executable = AgentClis::executable(cli);
+        ASSERT_TRUE(executable) << executable.error().toStdString();
+        auto mock = MockServer::start(cli == AgentCli::Claude ? MockServer::Api::Anthropic : MockServer::Api::OpenAi,
+            TestEnvironment::scratchHome() + u"/mock"_s, { .arguments = mockArguments });
         ASSERT_TRUE(mock) << mock.error().toStdString();
         m_mock = std::move(*mock);
         m_project = TestEnvironment::scratchHome() + u"/projects/app"_s;
         QDir().mkpath(m_project);
 
-        QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock);
-        environment.insert(u"PATH"_s, QFileInfo(*claude).absolutePath() + u":/usr/bin:/bin"_s);
+        QProcessEnvironment environment = cli == AgentCli::Claude
+            ? CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock)
+            : CliEnvironment::codex(CliFolders::ofRunningTest(), *m_mock);
+        environment.insert(u"PATH"_s, QFileInfo(*executable).absolutePath() + u":/usr/bin:/bin"_s);
         if (credentials == Credentials::Absent) {
             for (const QString &name :
                 { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s })
@@ -114,12 +119,22 @@ protected:
         const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), environment };
 
         m_ports.claudeRoute = std::make_shared<ClaudeRunRoute>([location] { return location; });
+        m_ports.codexRoute = std::make_shared<CodexRunRoute>([location] { return location; });
         m_ports.completionNotifications = &m_notifications;
         Services services = m_ports.services();
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
         m_vm = std::make_unique<AppViewModel>(services);
         m_vm->state().session.authState.set(ClaudeAuth::Authenticated{});
+        if (cli == AgentCli::Codex) {
+            const CodexSettings codex;
+            PreferencesState &preferences = m_vm->state().preferences;
+            m_vm->state().session.isCodexConnected.set(true);
+            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) {
+                models.append(ClaudeModelOption{ .id = codex.model, .label = codex.model, .cliArgument = codex.model });
+            });
+            preferences.selectedModelID.set(codex.model);
+        }
         m_vm->operations().startNewThread(m_project);
     }
 
@@ -154,8 +169,8 @@ protected:
 
     QList<AgentRunRecord> storedRuns(const QString &sessionID) const { return m_store->loadRuns(sessionID).result(); }
 
-    // The ids of this process's children whose command line names claude.
-    static QList<pid_t> claudeChildren()
+    // The ids of this process's children whose command line names the program.
+    static QList<pid_t> children(const QByteArray &program)
     {
         QList<pid_t> found;
         const QString self = QString::number(QCoreApplication::applicationPid());
@@ -166,7 +181,7 @@ protected:
                 continue;
             const QByteArray line = stat.readAll();
             const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && fields[1] == self.toLatin1() && commandLine.readAll().contains("claude"))
+            if (fields.size() > 1 && fields[1] == self.toLatin1() && commandLine.readAll().contains(program))
                 found.append(entry.toInt());
         }
         return found;

@@ -117,13 +117,13 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
         },
         std::chrono::seconds(120)));
     const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
-    const QList<pid_t> children = claudeChildren();
-    ASSERT_EQ(children.size(), 1) << "one claude child runs";
+    const QList<pid_t> claudes = children("claude");
+    ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
 
     m_vm->runs()->stopFromComposer();
     EXPECT_TRUE(state.runs.runs.isEmpty());
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
-    EXPECT_TRUE(waitUntil([&] { return groupIsGone(children[0]); }, std::chrono::seconds(30)))
+    EXPECT_TRUE(waitUntil([&] { return groupIsGone(claudes[0]); }, std::chrono::seconds(30)))
         << "no process of the run's group is left";
     ASSERT_TRUE(waitForRunsToEnd());
 

@@ -201,6 +201,7 @@ struct TestPorts {
     std::shared_ptr<CountingBridge> bridge = std::make_shared<CountingBridge>();
     // Runs go nowhere unless a test gives them a route (the real claude against the mock).
     std::shared_ptr<AgentRunRoute> claudeRoute;
+    std::shared_ptr<AgentRunRoute> codexRoute;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
     std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
 
@@ -219,7 +220,7 @@ struct TestPorts {
             .threadTitles = nullptr,
             .completionNotifications = completionNotifications,
             .claudeRoute = claudeRoute,
-            .codexRoute = nullptr };
+            .codexRoute = codexRoute };
     }
 };
 
