@@ -179,8 +179,8 @@ private:
             m_executable, built->arguments,
             m_request.projectPath.isEmpty() ? std::nullopt : std::optional(m_request.projectPath),
             m_request.environmentOverrides, runID,
-            [&](const QString &line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
-            [&](const QString &line) { handleStderrLine(line, capture, onEvent); },
+            [&](QByteArrayView line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
+            [&](QByteArrayView line) { handleStderrLine(line, capture, onEvent); },
             { .standardInput = m_request.prompt.toUtf8(), .timeLimit = std::nullopt });
         built->cleanup.run();
         if (!exit) {

@@ -84,10 +84,7 @@ protected:
         turn.runID = QUuid(u"{6f1c7a3e-0000-4000-8000-00000000abcd}"_s);
     }
 
-    bool feed(const char *line)
-    {
-        return handleAppServerMessage(QString::fromUtf8(line), events.handler(), cells, run, turn);
-    }
+    bool feed(const char *line) { return handleAppServerMessage(line, events.handler(), cells, run, turn); }
 
     Wire wire;
     Events events;

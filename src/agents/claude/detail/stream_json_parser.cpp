@@ -130,14 +130,13 @@ void handleResult(const QJsonObject &object, const EventHandler &onEvent, Attemp
 
 } // namespace
 
-void parseStreamLine(const QString &line, StreamOutputMode outputMode, const EventHandler &onEvent,
+void parseStreamLine(QByteArrayView line, StreamOutputMode outputMode, const EventHandler &onEvent,
     AttemptCapture &capture, const QUuid &runID)
 {
-    const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty())
-        return;
-
     if (outputMode == StreamOutputMode::Text) {
+        const QString trimmed = QString::fromUtf8(line).trimmed();
+        if (trimmed.isEmpty())
+            return;
         onEvent({ E::StdoutLine{ trimmed } });
         capture.appendResultText(trimmed);
         const bool firstLine = capture.resultText() == trimmed;
@@ -145,10 +144,21 @@ void parseStreamLine(const QString &line, StreamOutputMode outputMode, const Eve
         return;
     }
 
-    const auto parsed = JsonAccess::parseObject(trimmed.toUtf8());
-    if (!parsed) {
-        onEvent({ E::StdoutLine{ trimmed } });
+    const QByteArrayView bytes = line.trimmed();
+    if (bytes.isEmpty())
         return;
+    auto parsed = JsonAccess::parseObject(bytes);
+    if (!parsed) {
+        const QString trimmed = QString::fromUtf8(bytes).trimmed();
+        if (trimmed.isEmpty())
+            return;
+        // Text trims Unicode white space too: an object framed by it is still an object.
+        if (trimmed.startsWith(u'{') && trimmed.endsWith(u'}') && !(bytes.startsWith('{') && bytes.endsWith('}')))
+            parsed = JsonAccess::parseObject(trimmed.toUtf8());
+        if (!parsed) {
+            onEvent({ E::StdoutLine{ trimmed } });
+            return;
+        }
     }
     const QJsonObject &object = *parsed;
     const auto writtenType = JsonAccess::string(object, "type"_L1);
@@ -218,9 +228,9 @@ void parseStreamLine(const QString &line, StreamOutputMode outputMode, const Eve
     }
 }
 
-void handleStderrLine(const QString &line, AttemptCapture &capture, const EventHandler &onEvent)
+void handleStderrLine(QByteArrayView line, AttemptCapture &capture, const EventHandler &onEvent)
 {
-    const QString trimmed = line.trimmed();
+    const QString trimmed = QString::fromUtf8(line).trimmed();
     if (trimmed.isEmpty())
         return;
     capture.appendErrorOutput(trimmed);
