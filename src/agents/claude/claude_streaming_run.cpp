@@ -149,7 +149,8 @@ private:
             || !isInvalidThinkingSignatureError(combined(r)))
             return false;
         m_resume = false;
-        report(E::JsonEvent{ u"session_reset"_s, u"Reasoning effort changed \u2014 starting a fresh session."_s });
+        report(E::JsonEvent{
+            MilestoneKind::SessionReset, u"Reasoning effort changed \u2014 starting a fresh session."_s });
         return true;
     }
 

@@ -124,7 +124,7 @@ bool handleNotification(
 
     if (!isMainThreadNotification(method, params, cells.routing.mainThreadID)) {
         if (const std::optional<QString> summary = subagentSummary(method, params, cells.routing))
-            deliver(onEvent, { CodexEvent::Milestone{ u"subagent"_s, *summary } });
+            deliver(onEvent, { CodexEvent::Milestone{ ClaudeCLIService::MilestoneKind::Subagent, *summary } });
         return false;
     }
 
