@@ -82,16 +82,17 @@ void applySessionMeta(Scanner &scanner, PaddedText rawPayload, CodexSummaryState
         state.workingDirectory = std::move(*cwd);
 }
 
-// A "response_item" line: counted when its payload is a user or assistant message. The payload is
-// walked on demand, so tool calls, their output and reasoning are stepped over unread.
-void applyResponseItem(
-    Scanner &scanner, PaddedText rawPayload, std::optional<qint64> timestamp, CodexSummaryState &state)
-{
+// What a "response_item" payload holds for the summary: whether it is a message, its role and
+// phase, and its content (raw). Tool calls, their output and reasoning are stepped over unread.
+struct ResponseItem {
     enum class Role { None, User, Assistant, Other };
-    bool isMessage = false, commentary = false;
+    bool isMessage = false;
+    bool commentary = false;
     Role role = Role::None;
     std::optional<PaddedText> rawContent;
-    scanner.forEachMember(rawPayload, [&](std::string_view key, simdjson::ondemand::value value) {
+
+    void read(std::string_view key, simdjson::ondemand::value value)
+    {
         if (key == "type") {
             isMessage = TranscriptScan::stringValue(value) == "message";
         } else if (key == "role") {
@@ -105,8 +106,15 @@ void applyResponseItem(
         } else if (key == "content") {
             rawContent = TranscriptScan::rawValue(value);
         }
-        return true;
-    });
+    }
+};
+
+// A "response_item" line: counted when its payload is a user or assistant message.
+void applyResponseItem(
+    Scanner &scanner, const ResponseItem &item, std::optional<qint64> timestamp, CodexSummaryState &state)
+{
+    using Role = ResponseItem::Role;
+    const auto &[isMessage, commentary, role, rawContent] = item;
     if (!isMessage || role == Role::None || role == Role::Other)
         return;
     const bool isUser = role == Role::User;
@@ -147,40 +155,82 @@ void applyResponseItem(
     moveForward(state.lastMessageAt, timestamp);
 }
 
-void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
-{
-    enum class Type { None, SessionMeta, ResponseItem, Other };
-    Type type = Type::None;
+// A line's members in one walk. In place, a response item's payload is read inside the walk of the
+// line, so the parser indexes each byte of the line once; otherwise payloads are kept raw. False when
+// the walk failed (the line is not one well-formed object, as far as the members read show).
+enum class LineType { None, SessionMeta, ResponseItem, Other };
+struct LineFields {
+    LineType type = LineType::None;
     std::optional<qint64> timestamp;
-    std::optional<PaddedText> payload;
+    std::optional<PaddedText> payload; // raw
+    std::optional<ResponseItem> item; // a response item's payload read in place
+};
+
+bool scanLine(Scanner &scanner, PaddedText line, bool inPlace, LineFields &fields)
+{
     bool seenTimestamp = false;
-    const bool wellFormed = scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
-        if (key == "type" && type == Type::None) {
+    return scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
+        if (key == "type" && fields.type == LineType::None) {
             const auto text = TranscriptScan::stringValue(value);
-            type = !text                   ? Type::None
-                : *text == "session_meta"  ? Type::SessionMeta
-                : *text == "response_item" ? Type::ResponseItem
-                                           : Type::Other;
+            fields.type = !text            ? LineType::None
+                : *text == "session_meta"  ? LineType::SessionMeta
+                : *text == "response_item" ? LineType::ResponseItem
+                                           : LineType::Other;
         } else if (key == "timestamp" && !std::exchange(seenTimestamp, true)) {
             if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
-                timestamp = parseTranscriptTimestampMsecs(*text);
-        } else if (key == "payload" && !payload) {
+                fields.timestamp = parseTranscriptTimestampMsecs(*text);
+        } else if (key == "payload" && !fields.payload && !fields.item) {
             simdjson::ondemand::object object;
+            if (value.get_object().get(object))
+                return true;
+            if (inPlace && fields.type == LineType::ResponseItem) {
+                ResponseItem &item = fields.item.emplace();
+                for (auto member : object) {
+                    simdjson::ondemand::field field;
+                    std::string_view name;
+                    if (std::move(member).get(field) || field.unescaped_key().get(name))
+                        return false;
+                    item.read(name, field.value());
+                }
+                return true;
+            }
             std::string_view raw;
-            if (!value.get_object().get(object) && !object.raw_json().get(raw))
-                payload = raw;
+            if (!object.raw_json().get(raw))
+                fields.payload = raw;
         }
         return true;
     });
-    if (!wellFormed || type == Type::None)
+}
+
+void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
+{
+    LineFields fields;
+    if (!scanLine(scanner, line, true, fields)) {
+        // A line that the walk in place cannot take is read in parts, the line and then its payload,
+        // each part as far as it is well formed.
+        fields = LineFields();
+        if (!scanLine(scanner, line, false, fields))
+            return;
+    }
+    if (fields.type == LineType::None)
         return;
-    moveForward(state.latestTimestamp, timestamp);
-    if (!payload)
+    moveForward(state.latestTimestamp, fields.timestamp);
+    if (fields.item && fields.type == LineType::ResponseItem) {
+        applyResponseItem(scanner, *fields.item, fields.timestamp, state);
         return;
-    if (type == Type::SessionMeta)
-        applySessionMeta(scanner, *payload, state);
-    else if (type == Type::ResponseItem)
-        applyResponseItem(scanner, *payload, timestamp, state);
+    }
+    if (!fields.payload)
+        return;
+    if (fields.type == LineType::SessionMeta) {
+        applySessionMeta(scanner, *fields.payload, state);
+    } else if (fields.type == LineType::ResponseItem) {
+        ResponseItem item;
+        scanner.forEachMember(*fields.payload, [&](std::string_view key, simdjson::ondemand::value value) {
+            item.read(key, value);
+            return true;
+        });
+        applyResponseItem(scanner, item, fields.timestamp, state);
+    }
 }
 
 } // namespace
