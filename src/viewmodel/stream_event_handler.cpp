@@ -15,6 +15,7 @@
 #include "viewmodel/window_state.h"
 
 using namespace Qt::StringLiterals;
+using ClaudeCLIService::MilestoneKind;
 using ClaudeCLIService::StreamingEvent;
 
 namespace {
@@ -130,16 +131,17 @@ void StreamEventHandler::handleStreamingEvent(
                        recordInferredActivity(output.line, record);
                    },
                    [&](const StreamingEvent::JsonEvent &json) {
-                       if (json.type == "subagent"_L1) {
+                       if (json.kind == MilestoneKind::Subagent) {
                            RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, json.summary);
                            return;
                        }
-                       const QString type = json.type.toLower();
-                       if (type != "stream_event"_L1)
+                       const bool streamEvent
+                           = json.kind == MilestoneKind::Raw && json.rawType.toLower() == "stream_event"_L1;
+                       if (!streamEvent)
                            reasoningReset(run);
-                       if (type == "tool"_L1 || type == "file"_L1)
+                       if (json.kind == MilestoneKind::Tool || json.kind == MilestoneKind::File)
                            closeNarrativeSegment(run, record);
-                       const std::optional<QString> line = RunNarrative::activityLogText(json.type, json.summary);
+                       const std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
                        if (!line)
                            return;
                        m_edits.recordObservedFilePaths(*line, runID);
@@ -154,7 +156,7 @@ void StreamEventHandler::handleStreamingEvent(
                            m_edits.recordFileEdit(run, record);
                        }
                        recordInferredActivity(*line, record);
-                       if (json.type == "tool"_L1 || editing || RunLog::parseEditedLogLine(*line))
+                       if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
                            WindowOperations::call(m_operations.scheduleDebouncedGitRefresh, std::nullopt);
                    },
                    [&](const StreamingEvent::FileEditSnapshot &snapshot) {
