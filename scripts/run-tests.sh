@@ -16,9 +16,11 @@ run_ctest() {
         "${select[@]}"
 }
 
+# -noreset: the display must not reset whenever its last client leaves, or a test that connects
+# during the reset cannot start.
 if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
     export CORVANE_TEST_SESSION=1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$0" "$build_dir" "$jobs"
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs"
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 run_ctest

@@ -33,6 +33,7 @@
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
 #include "viewmodel/thread_title_controller.h"
+#include "viewmodel/transcript_sync_controller.h"
 #include "viewmodel/usage_view_model.h"
 #include "viewmodel/view_conveniences.h"
 #include "viewmodel/window_peers.h"
@@ -137,6 +138,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
 
+    // Transcript sync.
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
+        *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
+    m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
+
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
     });
@@ -188,6 +194,16 @@ std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUu
 void AppViewModel::startUp()
 {
     m_startupController->startUp();
+}
+
+void AppViewModel::openClaudeLogin()
+{
+    m_authController->openClaudeLogin();
+}
+
+void AppViewModel::checkClaudeAuthentication()
+{
+    m_authController->checkClaudeAuthentication();
 }
 
 void AppViewModel::openNewWindow()

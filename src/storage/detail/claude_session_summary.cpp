@@ -11,8 +11,8 @@
 #include "storage/user_message_cleanup.h"
 
 using namespace Qt::StringLiterals;
+using JsonAccess::SimdJson;
 using SessionSummaryFields::moveForward;
-using TranscriptJson::SimdJson;
 
 namespace ClaudeStorageService {
 

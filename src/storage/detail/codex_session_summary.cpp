@@ -11,8 +11,8 @@
 #include "storage/user_message_cleanup.h"
 
 using namespace Qt::StringLiterals;
+using JsonAccess::SimdJson;
 using SessionSummaryFields::moveForward;
-using TranscriptJson::SimdJson;
 using Element = simdjson::dom::element;
 using TranscriptScan::PaddedText;
 using TranscriptScan::Scanner;
@@ -21,57 +21,32 @@ namespace ClaudeStorageService {
 
 namespace {
 
-std::optional<QString> trimmedString(const std::optional<Element> &value)
-{
-    std::string_view text;
-    if (!value || value->get_string().get(text))
-        return std::nullopt;
-    QString trimmed = TranscriptScan::toQString(text).trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-std::optional<QString> trimmedMember(const Element &object, QLatin1StringView key)
-{
-    return trimmedString(SimdJson::member(object, key));
-}
-
-// The string value of a member of a parsed object.
-std::optional<std::string_view> stringMember(const Element &object, std::string_view key)
-{
-    std::string_view text;
-    if (object.at_key(key).get_string().get(text))
-        return std::nullopt;
-    return text;
-}
-
 void applySessionMeta(Scanner &scanner, PaddedText rawPayload, CodexSummaryState &state)
 {
     const auto payload = scanner.parse(rawPayload);
     if (!payload || !payload->is_object())
         return;
-    const auto sessionId = trimmedMember(*payload, "session_id"_L1);
-    const auto id = trimmedMember(*payload, "id"_L1);
+    const auto sessionId = JsonAccess::trimmedStringMember<SimdJson>(*payload, "session_id"_L1);
+    const auto id = JsonAccess::trimmedStringMember<SimdJson>(*payload, "id"_L1);
 
     std::optional<Element> spawn;
-    if (const auto source = TranscriptJson::objectMember<SimdJson>(*payload, "source"_L1)) {
-        if (const auto subagent = TranscriptJson::objectMember<SimdJson>(*source, "subagent"_L1))
-            spawn = TranscriptJson::objectMember<SimdJson>(*subagent, "thread_spawn"_L1);
+    if (const auto source = JsonAccess::objectMember<SimdJson>(*payload, "source"_L1)) {
+        if (const auto subagent = JsonAccess::objectMember<SimdJson>(*source, "subagent"_L1))
+            spawn = JsonAccess::objectMember<SimdJson>(*subagent, "thread_spawn"_L1);
     }
     // The payload's own key wins whatever its type; the spawn object only fills
     // in a missing key.
     const auto spawnDetail = [&](QLatin1StringView key) {
-        if (auto own = SimdJson::member(*payload, key))
-            return trimmedString(own);
-        return spawn ? trimmedMember(*spawn, key) : std::nullopt;
+        if (SimdJson::member(*payload, key))
+            return JsonAccess::trimmedStringMember<SimdJson>(*payload, key);
+        return spawn ? JsonAccess::trimmedStringMember<SimdJson>(*spawn, key) : std::nullopt;
     };
     const auto agentPath = spawnDetail("agent_path"_L1);
     const auto agentNickname = spawnDetail("agent_nickname"_L1);
     const auto parentThreadID = spawnDetail("parent_thread_id"_L1);
 
     const bool claimedSubagent
-        = stringMember(*payload, "thread_source") == std::string_view("subagent") || parentThreadID;
+        = JsonAccess::hasString<SimdJson>(*payload, "thread_source"_L1, "subagent"_L1) || parentThreadID;
     if (claimedSubagent) {
         state.isSubagent = true;
         if (!spawn && !agentPath && !agentNickname) {
@@ -103,8 +78,8 @@ void applySessionMeta(Scanner &scanner, PaddedText rawPayload, CodexSummaryState
         if (!state.threadID)
             state.threadID = candidate;
     }
-    if (const auto cwd = stringMember(*payload, "cwd"); cwd && !cwd->empty())
-        state.workingDirectory = TranscriptScan::toQString(*cwd);
+    if (auto cwd = JsonAccess::stringMember<SimdJson>(*payload, "cwd"_L1); cwd && !cwd->isEmpty())
+        state.workingDirectory = std::move(*cwd);
 }
 
 // What a "response_item" payload holds for the summary: whether it is a message, its role and
@@ -281,7 +256,7 @@ QString codexThreadTitle(const CodexSummaryState &state, const QString &fallback
 
 QString codexMessageText(const QJsonObject &payload)
 {
-    return TranscriptJson::codexContentText<TranscriptJson::QtJson>(payload.value("content"_L1));
+    return TranscriptJson::codexContentText<JsonAccess::QtJson>(payload.value("content"_L1));
 }
 
 std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path, bool *unreadable)
