@@ -47,9 +47,10 @@ TEST_P(GrowingSummary, NoCollapseIsOnlySaidWhenTrue)
         for (qsizetype at = 0; at < text.size(); at += piece) {
             index.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
             const QString summary = text.first(std::min(at + piece, text.size()));
-            if (index.isTrimmedAtStartWithLineFeeds() && !index.mayCollapse())
+            if (index.isTrimmedAtStartWithLineFeeds() && !index.mayCollapse()) {
                 ASSERT_EQ(MessageText::collapseRepeatedText(summary), summary.trimmed())
                     << "after " << summary.size() << " characters in pieces of " << piece;
+            }
         }
         if (GetParam().mayCollapseAtEnd)
             EXPECT_EQ(index.mayCollapse() || !index.isTrimmedAtStartWithLineFeeds(), *GetParam().mayCollapseAtEnd)
