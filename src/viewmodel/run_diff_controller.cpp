@@ -62,8 +62,10 @@ QList<AgentRunEditedFile> finalEditedFiles(
         QList<AgentRunEditedFile> files;
         for (AgentRunEditedFile file : logged) {
             const QString name = file.path.toLower();
-            const auto known = std::find_if(record.editedFiles.cbegin(), record.editedFiles.cend(),
-                [&name](const AgentRunEditedFile &tracked) { return QFileInfo(tracked.path).fileName().toLower() == name; });
+            const auto known = std::find_if(
+                record.editedFiles.cbegin(), record.editedFiles.cend(), [&name](const AgentRunEditedFile &tracked) {
+                    return QFileInfo(tracked.path).fileName().toLower() == name;
+                });
             if (known != record.editedFiles.cend() && known->path.startsWith(u'/'))
                 file.path = known->path;
             files.append(file);
@@ -230,7 +232,8 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
     const QString &runIDText, const std::function<bool(AgentRunRecord &)> &change, bool matchRecordID)
 {
     const QUuid runID = QUuid::fromString(runIDText);
-    if (const auto run = m_state.runs.runs.find(runID); !runID.isNull() && run != m_state.runs.runs.end() && run->activeAgentRun) {
+    if (const auto run = m_state.runs.runs.find(runID);
+        !runID.isNull() && run != m_state.runs.runs.end() && run->activeAgentRun) {
         AgentRunRecord record = *run->activeAgentRun;
         if (change(record)) {
             run->activeAgentRun = record;
@@ -350,7 +353,8 @@ std::optional<AgentRunRecord> RunDiffController::updateAgentRunRecordAfterDiffLo
         true);
 }
 
-std::optional<AgentRunRecord> RunDiffController::updateAgentRunRecordAfterChangeAction(const QString &runID, bool undone)
+std::optional<AgentRunRecord> RunDiffController::updateAgentRunRecordAfterChangeAction(
+    const QString &runID, bool undone)
 {
     return updateRunRecord(
         runID,

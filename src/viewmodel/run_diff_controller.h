@@ -21,8 +21,8 @@ struct WindowState;
 class RunDiffController
 {
 public:
-    RunDiffController(WindowState &state, const Services &services, RunEditTracker &edits,
-        RunRenderController &render, QObject *window);
+    RunDiffController(WindowState &state, const Services &services, RunEditTracker &edits, RunRenderController &render,
+        QObject *window);
 
     // Takes a ref of the project's working tree for the run (baseline, or final) in the background.
     void recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final);

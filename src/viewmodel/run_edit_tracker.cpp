@@ -201,7 +201,8 @@ std::optional<QString> RunEditTracker::snapshotKey(
         if (const QString joined = QDir::cleanPath(*project + u'/' + expanded); snapshots.contains(joined))
             return joined;
     }
-    if (const auto resolved = resolveObservedFilePath(expanded, runID, project); resolved && snapshots.contains(*resolved))
+    if (const auto resolved = resolveObservedFilePath(expanded, runID, project);
+        resolved && snapshots.contains(*resolved))
         return resolved;
     const QString name = fileName(expanded).toLower();
     std::optional<QString> only;

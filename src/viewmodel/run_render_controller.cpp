@@ -1,8 +1,8 @@
 #include "viewmodel/run_render_controller.h"
 
 #include "platform/clock.h"
-#include "viewmodel/services.h"
 #include "runs/run_message_placement.h"
+#include "viewmodel/services.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"

@@ -51,8 +51,8 @@ void start(std::shared_ptr<AgentRunRoute> route, RunTaskInputs inputs, StreamBri
         if (inputs.loadsKimiModalCredentials)
             inputs.kimiModalConfiguration = HostedRoute::loadKimiModalProviderConfiguration(inputs.reasoningEnabled);
 
-        RunOutcome outcome = std::unexpected(
-            RunLaunchError{ u"%1 runs are not available in this version."_s.arg(providerDisplayName(inputs.provider)) });
+        RunOutcome outcome = std::unexpected(RunLaunchError{
+            u"%1 runs are not available in this version."_s.arg(providerDisplayName(inputs.provider)) });
         if (route && !task.isCancelled())
             outcome = route->run(inputs, bridge);
         else if (task.isCancelled())

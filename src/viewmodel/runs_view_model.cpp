@@ -45,8 +45,9 @@ QVariantList RunsViewModel::todoItems() const
     if (!m_queries)
         return items;
     for (const AgentTodoItem &item : m_queries->todoItems().value_or(QList<AgentTodoItem>())) {
-        items.append(QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
-            { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
+        items.append(
+            QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
+                { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
     }
     return items;
 }

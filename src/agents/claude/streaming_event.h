@@ -46,7 +46,7 @@ struct StreamingEvent {
     struct JsonEvent {
         MilestoneKind kind = MilestoneKind::Raw;
         QString summary;
-        QString rawType {}; // for MilestoneKind::Raw
+        QString rawType{}; // for MilestoneKind::Raw
 
         // The raw type, or the kind's raw value.
         QString type() const { return kind == MilestoneKind::Raw ? rawType : rawValue(kind); }
