@@ -36,3 +36,7 @@ struct SkillLibraryItem {
 
     bool operator==(const SkillLibraryItem &) const = default;
 };
+
+// Whether the slug names the computer-use skill: trimmed, lower-cased and with "_" as "-", it is
+// "computer-use" or "computeruse".
+bool isComputerUseSlug(const QString &slug);

@@ -24,6 +24,9 @@
 class AuthController;
 class ComposerController;
 class ComposingContextController;
+class PostRunRefresh;
+class RunCleanupController;
+class RunDiffController;
 class ConversationContext;
 class FollowUpController;
 class MessageCacheController;
@@ -32,8 +35,11 @@ class PermissionRequestController;
 class PlanRequestController;
 class ProviderSettingsController;
 class RunEditTracker;
+class RunFinishController;
 class RunPersistenceController;
 class RunRenderController;
+class RunViewQueries;
+class SendController;
 class SelectionController;
 class SessionListLoader;
 class SettingsController;
@@ -52,8 +58,8 @@ class WindowPeers;
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
 // (`AppViewModel {}`, with the application's services), or C++ hands one in with its own services.
-// GUI thread only. Destroying it tears down what would outlive the window; runs it started finish
-// on their own.
+// GUI thread only. Destroying it tears down what would outlive the window and saves the records of
+// its runs as they are; the runs it started finish on their own.
 class AppViewModel : public QObject
 {
     Q_OBJECT
@@ -121,6 +127,12 @@ public:
     ComposerController &composerController() { return *m_composerController; }
     SteerQueueController &steerQueueController() { return *m_steerQueueController; }
     ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
+    RunDiffController &runDiffController() { return *m_runDiffController; }
+    RunCleanupController &runCleanupController() { return *m_runCleanupController; }
+    RunFinishController &runFinishController() { return *m_runFinishController; }
+    PostRunRefresh &postRunRefresh() { return *m_postRunRefresh; }
+    SendController &sendController() { return *m_sendController; }
+    RunViewQueries &runViewQueries() { return *m_runViewQueries; }
     ThreadTitleController &threadTitleController() { return *m_threadTitleController; }
     WindowPeers &windowPeers() { return *m_windowPeers; }
     ViewConveniences &viewConveniences() { return *m_viewConveniences; }
@@ -160,6 +172,12 @@ private:
     std::unique_ptr<ComposerController> m_composerController;
     std::unique_ptr<SteerQueueController> m_steerQueueController;
     std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
+    std::unique_ptr<RunDiffController> m_runDiffController;
+    std::unique_ptr<RunCleanupController> m_runCleanupController;
+    std::unique_ptr<PostRunRefresh> m_postRunRefresh;
+    std::unique_ptr<RunFinishController> m_runFinishController;
+    std::unique_ptr<SendController> m_sendController;
+    std::unique_ptr<RunViewQueries> m_runViewQueries;
     std::unique_ptr<ThreadTitleController> m_threadTitleController;
     std::unique_ptr<WindowPeers> m_windowPeers;
     std::unique_ptr<ViewConveniences> m_viewConveniences;

@@ -9,6 +9,7 @@
 #include "viewmodel/app_view_model.h"
 #include "viewmodel/background_job.h"
 #include "viewmodel/production_ports.h"
+#include "viewmodel/run_task.h"
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
@@ -210,6 +211,10 @@ struct TestPorts {
     std::shared_ptr<CountingCodex> codex = std::make_shared<CountingCodex>();
     std::shared_ptr<StoredCredentials> credentials = std::make_shared<StoredCredentials>();
     std::shared_ptr<CountingBridge> bridge = std::make_shared<CountingBridge>();
+    // Runs go nowhere unless a test gives them a route (the real claude against the mock).
+    std::shared_ptr<AgentRunRoute> claudeRoute;
+    std::shared_ptr<AgentRunRoute> codexRoute;
+    ChatCompletionNotificationCenter *completionNotifications = nullptr;
     std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
 
     ScriptedClaude &scriptedClaude() { return static_cast<ScriptedClaude &>(*claude); }
@@ -225,7 +230,9 @@ struct TestPorts {
             .transcripts = transcripts,
             .agentRunStore = nullptr,
             .threadTitles = nullptr,
-            .completionNotifications = nullptr };
+            .completionNotifications = completionNotifications,
+            .claudeRoute = claudeRoute,
+            .codexRoute = codexRoute };
     }
 };
 
