@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <chrono>
@@ -48,6 +49,9 @@ struct WindowOperations {
     std::function<void()> stopTranscriptWatchers;
     // Composer: empty the composer's text, attachments and selected skills, close its skill picker.
     std::function<void()> clearComposerInput;
+    // Composer: attach local files (files dropped on the window) to the message being composed; the
+    // number of files taken.
+    std::function<int(const QList<QUrl> &urls)> addComposerAttachments;
     // Usage accounting: ask for a usage refresh.
     std::function<void(bool includeCost, bool forceFresh)> requestUsageRefresh;
     // Provider re-authentication: ask the user to sign a provider in again.
