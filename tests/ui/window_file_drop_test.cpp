@@ -39,6 +39,7 @@ protected:
         ASSERT_TRUE(shell);
         auto *item = qobject_cast<QQuickItem *>(shell.get());
         window.resize(1440, 900);
+        window.setColor(QColor(0x1e, 0x1e, 0x20));
         item->setParentItem(window.contentItem());
         item->setSize(QSizeF(1440, 900));
         window.show();
@@ -76,6 +77,15 @@ protected:
         QCoreApplication::sendEvent(&window, &event);
         return event.isAccepted();
     }
+    // With CORVANE_TEST_SHOTS set, a picture of the window as it is now, for a person to look at.
+    void saveShot(const char *name)
+    {
+        const QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(60);
+        window.grabWindow().save(folder + u'/' + QLatin1StringView(name) + u".png"_s);
+    }
     QList<QUrl> droppedURLs(const QSignalSpy &spy) const
     {
         return spy.isEmpty() ? QList<QUrl>() : spy.last().at(0).value<QList<QUrl>>();
@@ -112,6 +122,8 @@ TEST_F(WindowDrop, FilesFromAFileManagerAreHandedOnToAttach)
     EXPECT_TRUE(model->isAuraVisible());
     EXPECT_TRUE(move(mime, QPoint(720, 320)));
     EXPECT_EQ(model->pointer(), QPointF(720, 320));
+    ports.clock->advance(200ms);
+    saveShot("window-drop-targeted");
     ASSERT_TRUE(drop(mime, QPoint(720, 320)));
 
     EXPECT_EQ(droppedURLs(dropped), (QList<QUrl>{ QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));
