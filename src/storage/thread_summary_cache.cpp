@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <ctime>
+#include <mutex>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace ClaudeStorageService {
@@ -20,12 +24,94 @@ QString threadSummaryCachePath()
     return AppPaths::dataPath(u"thread-summary-cache.json"_s);
 }
 
+namespace {
+
+// What tells a version of the cache file from any other: a save makes a new file (a new inode), a
+// change in place moves the size or the times.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNsecs = 0;
+    qint64 changedNsecs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const struct stat &status)
+{
+    if (!S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileIdentity{ status.st_dev, status.st_ino, qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec };
+}
+
+qint64 nowNsecs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The cache as this process last read or wrote it, so that a listing that follows another one
+// (nothing changed in between, the usual case) does not decode the file again. Every value in it is
+// shared with the listings that used it, so keeping it costs little. Files larger than the budget
+// are not kept.
+struct CacheMemo {
+    std::mutex mutex;
+    QString path;
+    FileIdentity identity;
+    ThreadSummaryCache cache;
+
+    static constexpr qint64 byteBudget = 64 * 1024 * 1024;
+
+    std::optional<ThreadSummaryCache> find(const QString &filePath, const FileIdentity &current)
+    {
+        const std::lock_guard lock(mutex);
+        if (path != filePath || !(identity == current))
+            return std::nullopt;
+        return cache;
+    }
+    void keep(const QString &filePath, const FileIdentity &current, const ThreadSummaryCache &content)
+    {
+        const std::lock_guard lock(mutex);
+        path = current.size <= byteBudget ? filePath : QString();
+        identity = current;
+        cache = current.size <= byteBudget ? content : ThreadSummaryCache();
+    }
+};
+
+CacheMemo &memo()
+{
+    static CacheMemo instance;
+    return instance;
+}
+
+} // namespace
+
 ThreadSummaryCache readThreadSummaryCache()
 {
+    return readThreadSummaryCache(nullptr);
+}
+
+ThreadSummaryCache readThreadSummaryCache(bool *read)
+{
+    if (read)
+        *read = false;
     const QString path = threadSummaryCachePath();
     QFile file;
     if (!RegularFile::openForReading(file, path))
         return {};
+    struct stat status {
+    };
+    const auto identity = ::fstat(file.handle(), &status) == 0 ? identityOf(status) : std::nullopt;
+    if (identity) {
+        if (auto kept = memo().find(path, *identity)) {
+            if (read)
+                *read = true;
+            return std::move(*kept);
+        }
+    }
     const QByteArray content = file.readAll();
     file.close();
     auto cache = decodeThreadSummaryCache(content);
@@ -34,6 +120,12 @@ ThreadSummaryCache readThreadSummaryCache()
         JsonFile::moveAside(path);
         return {};
     }
+    // A file changed in place within the times' granularity after this read could look the same:
+    // only a file whose last change lies well before the read is kept.
+    if (identity && nowNsecs() - identity->modifiedNsecs > 100'000'000)
+        memo().keep(path, *identity, *cache);
+    if (read)
+        *read = true;
     return std::move(*cache);
 }
 
@@ -44,8 +136,19 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         qCDebug(lcCorvaneStorage) << "cannot write" << path << file.errorString();
+        return;
+    }
+    // The saved file is a new one (a new inode), and what a read of it gives is known: the entries
+    // as the file form keeps them (whole seconds).
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        const auto identity = identityOf(status);
+        if (auto written = decodeThreadSummaryCache(data); identity && written)
+            memo().keep(path, *identity, *written);
+    }
 }
 
 bool isCacheEntryCurrent(const ThreadSummaryCacheEntry &entry)

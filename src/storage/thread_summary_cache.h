@@ -67,6 +67,8 @@ QString threadSummaryCachePath();
 // The cache on disk; empty when the file is missing or is not a JSON object. An
 // entry that cannot be decoded is left out, the others are kept.
 ThreadSummaryCache readThreadSummaryCache();
+// The same; *read tells whether a cache file was there and was read.
+ThreadSummaryCache readThreadSummaryCache(bool *read);
 // Replaces the file atomically (sorted keys, one line). Failures are ignored.
 void saveThreadSummaryCache(const ThreadSummaryCache &cache);
 

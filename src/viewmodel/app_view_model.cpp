@@ -5,12 +5,16 @@
 #include "viewmodel/auth_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/composing_context_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/conversation_view_model.h"
+#include "viewmodel/follow_up_controller.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/handoff_link_controller.h"
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/permission_request_controller.h"
+#include "viewmodel/plan_request_controller.h"
 #include "viewmodel/run_edit_tracker.h"
 #include "viewmodel/run_persistence_controller.h"
 #include "viewmodel/run_render_controller.h"
@@ -86,9 +90,48 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
 
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
+    m_followUpController
+        = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(
+        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, this);
+    m_planRequestController
+        = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
+            *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
+    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
+    wireRequestOperations();
+
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
     });
+}
+
+void AppViewModel::wireRequestOperations()
+{
+    PermissionRequestController &permissions = *m_permissionRequestController;
+    PlanRequestController &plans = *m_planRequestController;
+    m_operations.permissionBridgeNotificationReceived
+        = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
+    m_operations.schedulePermissionBridgeRefresh
+        = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
+    m_operations.handleApprovalRequest = [&permissions](const AgentApprovalRequest &request, const QUuid &runID) {
+        permissions.handleApprovalRequest(request, runID);
+    };
+    m_operations.dropRunPermissionRequests
+        = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
+    m_operations.updateIsAssistantGenerating = [&permissions] { permissions.updateIsAssistantGenerating(); };
+    m_operations.reconcilePendingPermissionRequests
+        = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
+    m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
+        plans.handlePlanUserInputRequest(request, runID);
+    };
+    m_operations.handlePlanExitModeRequest = [&plans](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); };
+    m_operations.schedulePlanImplementationIfNeeded = [&plans](const QUuid &runID, ToolPermissionMode mode) {
+        plans.schedulePlanImplementationIfNeeded(runID, mode);
+    };
+    m_operations.schedulePlanImplementation = [&plans](const QUuid &runID, ChatExecutionMode executionMode) {
+        plans.schedulePlanImplementation(runID, executionMode);
+    };
 }
 
 AppViewModel::~AppViewModel()

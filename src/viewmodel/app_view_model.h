@@ -4,6 +4,7 @@
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/requests_view_model.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/services.h"
 #include "viewmodel/session_view_model.h"
@@ -19,6 +20,10 @@
 #include <memory>
 
 class AuthController;
+class ConversationContext;
+class FollowUpController;
+class PermissionRequestController;
+class PlanRequestController;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
@@ -52,6 +57,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
+    Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
 
 public:
     explicit AppViewModel(QObject *parent = nullptr);
@@ -76,6 +82,7 @@ public:
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
+    RequestsViewModel *requests() const { return m_requests; }
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
@@ -95,12 +102,19 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    ConversationContext &conversationContext() { return *m_conversationContext; }
+    FollowUpController &followUpController() { return *m_followUpController; }
+    PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
+    PlanRequestController &planRequestController() { return *m_planRequestController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
+    // Fills the operation slots of the permission and plan requests.
+    void wireRequestOperations();
+
     WindowState m_state;
     Services m_services;
     WindowOperations m_operations;
@@ -119,6 +133,10 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<ConversationContext> m_conversationContext;
+    std::unique_ptr<FollowUpController> m_followUpController;
+    std::unique_ptr<PermissionRequestController> m_permissionRequestController;
+    std::unique_ptr<PlanRequestController> m_planRequestController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;
@@ -129,4 +147,5 @@ private:
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;
+    RequestsViewModel *m_requests = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "agents/claude/claude_config_service.h"
 #include "agents/claude/permission_bridge.h"
+#include "agents/codex/app_server_runner.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "platform/kimi_credential_store.h"
@@ -61,12 +62,18 @@ private:
     std::function<ClaudeCLIService::LocationContext()> m_context;
 };
 
-// Until the Codex runner exists, Codex reads as not installed.
+// Until the Codex connection check exists, Codex reads as not installed; approvals of its runs are
+// answered through the runner.
 class UnavailableCodexCLI final : public CodexCLIPort
 {
 public:
     CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
     QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
+    {
+        CodexCLIService::respondToApproval(runID, approvalID, choice);
+    }
 };
 
 class KeychainCredentials final : public CredentialPort
@@ -90,6 +97,22 @@ public:
     void removeStaleFiles(std::chrono::seconds age) override
     {
         PermissionPromptBridge::removeStalePermissionBridgeFiles(rootFolder(), age);
+    }
+
+    QList<NativePermissionBridgeRequest> loadPendingRequests() override
+    {
+        return PermissionPromptBridge::loadPendingPermissionBridgeRequests(rootFolder());
+    }
+
+    void writeResponse(const QString &requestID, const QString &bridgeSessionID,
+        NativePermissionBridgeDecisionBehavior behavior) override
+    {
+        (void)PermissionPromptBridge::writePermissionBridgeResponse(requestID, bridgeSessionID, behavior, rootFolder());
+    }
+
+    void removeSession(const QString &bridgeSessionID) override
+    {
+        PermissionPromptBridge::removePermissionBridgeSession(bridgeSessionID, rootFolder());
     }
 
     std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) override

@@ -2,6 +2,8 @@
 
 #include "agents/claude/claude_auth.h"
 #include "agents/claude/claude_model_probe.h"
+#include "agents/claude/permission_bridge.h"
+#include "model/agent_approval_request.h"
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
 #include "model/thread_metadata.h"
@@ -12,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <chrono>
 #include <expected>
@@ -77,6 +80,11 @@ public:
     virtual CodexConnection::Status loginStatus() = 0;
     // The model list the CLI keeps; empty when it has none.
     virtual QList<ClaudeModelOption> loadCachedModels() = 0;
+    // Answers a pending approval of a run; nothing when the run or the approval is gone. Returns
+    // at once.
+    virtual void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice)
+        = 0;
 };
 
 // The hosted routes' secrets. Only whether they exist is of interest here; the values never leave
@@ -100,6 +108,14 @@ public:
     virtual void ensureDirectories() = 0;
     // Removes entries of the three folders last modified longer than `age` ago.
     virtual void removeStaleFiles(std::chrono::seconds age) = 0;
+    // The pending requests of every session, oldest first; blocks on the disk.
+    virtual QList<NativePermissionBridgeRequest> loadPendingRequests() = 0;
+    // Writes the decision for a request (and announces it); blocks on the disk; errors are dropped.
+    virtual void writeResponse(
+        const QString &requestID, const QString &bridgeSessionID, NativePermissionBridgeDecisionBehavior behavior)
+        = 0;
+    // Removes a finished session's request and decision files and its configuration; blocks.
+    virtual void removeSession(const QString &bridgeSessionID) = 0;
     // Starts listening for the bridge's change notification; `onChange` runs on the GUI thread for
     // each one. Listening lasts as long as the returned object lives.
     virtual std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) = 0;

@@ -7,6 +7,8 @@
 #include "model/claude_thread_summary.h"
 #include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
+#include "model/tool_permission_mode.h"
+#include "viewmodel/follow_up.h"
 
 #include <QList>
 #include <QSet>
@@ -40,6 +42,19 @@ struct WindowOperations {
     std::function<void(const QUuid &runID)> handlePlanExitModeRequest;
     // Codex routes: a run asks for an approval.
     std::function<void(const AgentApprovalRequest &request, const QUuid &runID)> handleApprovalRequest;
+    // Plan mode: after a run ended, schedule the plan-ready question when it was a finished plan run;
+    // schedule it unconditionally (a plan-mode run that failed on leaving plan mode).
+    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
+    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
+    // Requests: drop a run's Codex approvals and its bridge session's requests, auto-approval and
+    // files (run clean-up).
+    std::function<void(const QUuid &runID)> dropRunPermissionRequests;
+    // Requests: set isAssistantGenerating from whether any run is active.
+    std::function<void()> updateIsAssistantGenerating;
+    // Run orchestration: send a message of the window.
+    std::function<void(const SendMessageRequest &request)> sendMessage;
+    // Run orchestration: stop a run; a quiet cancel leaves no trace (a new send replaces the run).
+    std::function<void(const QUuid &runID, bool quietly)> cancelRun;
     // Provider handoff: a handoff run's new session continues its predecessor thread.
     std::function<void(const QUuid &runID, const QString &sessionID)> linkProviderHandoffSuccessor;
     // Source control: refresh git state after the delay (650 ms when none is given), replacing a

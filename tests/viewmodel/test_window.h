@@ -55,6 +55,19 @@ public:
         return status;
     }
     QList<ClaudeModelOption> loadCachedModels() override { return models; }
+
+    struct Answer {
+        QUuid runID;
+        AgentApprovalRequest::RequestID approvalID;
+        AgentApprovalChoice choice;
+        bool operator==(const Answer &) const = default;
+    };
+    QList<Answer> answers; // GUI thread only
+    void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
+    {
+        answers.append({ runID, approvalID, choice });
+    }
 };
 
 class StoredCredentials final : public CredentialPort
@@ -72,10 +85,22 @@ class CountingBridge final : public PermissionBridgePort
 public:
     std::shared_ptr<PermissionBridgePort> real = ProductionPorts::permissionBridge();
     std::atomic_int observers = 0;
+    std::atomic_int loads = 0;
 
     QString rootFolder() override { return real->rootFolder(); }
     void ensureDirectories() override { real->ensureDirectories(); }
     void removeStaleFiles(std::chrono::seconds age) override { real->removeStaleFiles(age); }
+    QList<NativePermissionBridgeRequest> loadPendingRequests() override
+    {
+        ++loads;
+        return real->loadPendingRequests();
+    }
+    void writeResponse(const QString &requestID, const QString &bridgeSessionID,
+        NativePermissionBridgeDecisionBehavior behavior) override
+    {
+        real->writeResponse(requestID, bridgeSessionID, behavior);
+    }
+    void removeSession(const QString &bridgeSessionID) override { real->removeSession(bridgeSessionID); }
     std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) override
     {
         ++observers;

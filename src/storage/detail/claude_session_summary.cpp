@@ -223,13 +223,23 @@ std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &pat
     bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
     bool *unreadable)
 {
+    TranscriptScan::Workspace workspace;
+    return summarizeClaudeSessionFile(
+        workspace, path, projectFallback, isSubagent, sessionIDFallback, agentIDHint, unreadable);
+}
+
+std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(TranscriptScan::Workspace &workspace, const QString &path,
+    const QString &projectFallback, bool isSubagent, const std::optional<QString> &sessionIDFallback,
+    const std::optional<QString> &agentIDHint, bool *unreadable)
+{
+    if (unreadable)
+        *unreadable = false;
     const QString stem = TranscriptScan::fileStem(path);
     if (stem.isEmpty())
         return std::nullopt;
     ClaudeSummaryState state;
-    Scanner scanner;
-    const bool readWhole = TranscriptScan::forEachLine(path, [&](PaddedText line) {
-        applyLine(scanner, line, isSubagent, state);
+    const bool readWhole = TranscriptScan::forEachLine(workspace.reader, path, [&](PaddedText line) {
+        applyLine(workspace.scanner, line, isSubagent, state);
         return true;
     });
     if (unreadable)

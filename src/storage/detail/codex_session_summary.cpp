@@ -236,10 +236,16 @@ QString codexMessageText(const QJsonObject &payload)
 
 std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path, bool *unreadable)
 {
+    TranscriptScan::Workspace workspace;
+    return summarizeCodexRolloutFile(workspace, path, unreadable);
+}
+
+std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(
+    TranscriptScan::Workspace &workspace, const QString &path, bool *unreadable)
+{
     CodexSummaryState state;
-    Scanner scanner;
-    const bool readWhole = TranscriptScan::forEachLine(path, [&](PaddedText line) {
-        applyLine(scanner, line, state);
+    const bool readWhole = TranscriptScan::forEachLine(workspace.reader, path, [&](PaddedText line) {
+        applyLine(workspace.scanner, line, state);
         return !state.skipFile;
     });
     if (unreadable)
