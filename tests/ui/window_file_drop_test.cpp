@@ -4,6 +4,7 @@
 #include "test_window.h"
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/drop/window_file_drop_receiver.h"
+#include "wait_until.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -133,6 +134,39 @@ TEST_F(WindowDrop, FilesFromAFileManagerAreHandedOnToAttach)
     EXPECT_EQ(model->flight()->origin, QPointF(720, 320));
     ports.clock->advance(260ms);
     EXPECT_FALSE(model->isAuraVisible());
+}
+
+TEST_F(WindowDrop, ADropFliesToTheComposerAndTheFlightEnds)
+{
+    QQuickItem composer;
+    composer.setObjectName(u"composer"_s);
+    composer.setParentItem(window.contentItem());
+    composer.setPosition(QPointF(500, 760));
+    composer.setSize(QSizeF(700, 100));
+    const QString a = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/files/a.txt"_s, "a");
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(a) });
+
+    ASSERT_TRUE(enter(mime, QPoint(300, 200)));
+    EXPECT_EQ(model->landingFrame(), QRectF(500, 760, 700, 100));
+    // The pill sits 54 points above the composer's centre; the glow gathers at the pointer.
+    EXPECT_EQ(model->pillCentre(QPointF(0, 0), QSizeF(1440, 900)), QPointF(850, 756));
+    EXPECT_EQ(model->glowFocus(QPointF(0, 0), QSizeF(1440, 900)), QPointF(300, 200));
+    ASSERT_TRUE(drop(mime, QPoint(300, 200)));
+
+    QQuickItem *packet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        packet = shell->findChild<QQuickItem *>(u"windowDropFlightPacket"_s);
+        return packet != nullptr;
+    }));
+    EXPECT_EQ(packet->property("from").toPointF(), QPointF(300, 200));
+    EXPECT_EQ(packet->property("to").toPointF(), QPointF(850, 810));
+    saveShot("window-drop-flight");
+    ports.clock->advance(499ms);
+    EXPECT_TRUE(model->hasFlight());
+    ports.clock->advance(1ms);
+    EXPECT_FALSE(model->hasFlight());
+    composer.setParentItem(nullptr);
 }
 
 TEST_F(WindowDrop, ABrowserImageBecomesAFile)

@@ -1,6 +1,5 @@
 #include "ui/drop/window_file_drop_model.h"
 
-#include "ui/drop/window_file_drop_landing.h"
 #include "viewmodel/app_view_model.h"
 
 #include <QLineF>
@@ -46,7 +45,13 @@ QString WindowFileDropModel::flightID() const
 
 std::optional<QRectF> WindowFileDropModel::landingFrame() const
 {
-    return WindowFileDropLanding::landingFrameIn(m_window);
+    if (!m_window)
+        return std::nullopt;
+    if (!m_composer || m_composer->window() != m_window)
+        m_composer = m_window->contentItem()->findChild<QQuickItem *>(composerObjectName);
+    if (!m_composer || !m_composer->isVisible() || m_composer->width() <= 0 || m_composer->height() <= 0)
+        return std::nullopt;
+    return m_composer->mapRectToScene(QRectF(0, 0, m_composer->width(), m_composer->height()));
 }
 
 void WindowFileDropModel::dropTargetMoved(const std::optional<QPointF> &point)

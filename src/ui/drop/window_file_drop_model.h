@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QUuid>
@@ -17,7 +18,7 @@
 // The drop state of one window: whether an acceptable drag is over it, whether the drop aura is on
 // screen, where the pointer is, where the composer sits (where the flight lands), and the flight
 // of the last drop toward the composer. The window's shell makes one and hands it to its drop
-// target and its aura; the composer tells it where it sits through a WindowFileDropLanding.
+// target and its aura; the composer is the window's item named "composer".
 //
 // A drag that leaves and comes back within 0.09 s stays one drag; after a drag ends the aura fades
 // for 0.26 s. Times go through the window's clock (the view model's). Points are in the window's
@@ -43,6 +44,7 @@ public:
 
     static constexpr std::chrono::milliseconds exitDebounce{ 90 };
     static constexpr std::chrono::milliseconds auraFade{ 260 };
+    static constexpr QLatin1StringView composerObjectName{ "composer" };
     // How long a flight's packet is shown before the flight is over.
     static constexpr std::chrono::milliseconds flightDuration{ 500 };
 
@@ -113,6 +115,7 @@ private:
 
     QPointer<AppViewModel> m_viewModel;
     QPointer<QQuickWindow> m_window;
+    mutable QPointer<QQuickItem> m_composer; // found again when it leaves the window
     bool m_isTargeted = false;
     bool m_isAuraVisible = false;
     std::optional<Flight> m_flight;
