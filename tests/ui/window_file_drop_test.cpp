@@ -156,7 +156,12 @@ TEST_F(WindowDrop, ADropFliesToTheComposerAndTheFlightEnds)
 
     QQuickItem *packet = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        packet = shell->findChild<QQuickItem *>(u"windowDropFlightPacket"_s);
+        QList<QQuickItem *> items{ window.contentItem() };
+        for (qsizetype i = 0; i < items.size() && !packet; ++i) {
+            if (items.at(i)->objectName() == "windowDropFlightPacket"_L1)
+                packet = items.at(i);
+            items.append(items.at(i)->childItems());
+        }
         return packet != nullptr;
     }));
     EXPECT_EQ(packet->property("from").toPointF(), QPointF(300, 200));

@@ -15,6 +15,20 @@ double secondsBetween(const QDateTime &from, const QDateTime &to)
     return double(from.msecsTo(to)) / 1000.0;
 }
 
+// The first item named `name` in the item tree below `root`, breadth first (items made by views
+// and loaders are found as well, whatever their object parent).
+QQuickItem *findItem(QQuickItem *root, QLatin1StringView name)
+{
+    QList<QQuickItem *> pending{ root };
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        QQuickItem *item = pending.at(i);
+        if (item->objectName() == name)
+            return item;
+        pending.append(item->childItems());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 WindowFileDropModel::WindowFileDropModel(QObject *parent)
@@ -48,7 +62,7 @@ std::optional<QRectF> WindowFileDropModel::landingFrame() const
     if (!m_window)
         return std::nullopt;
     if (!m_composer || m_composer->window() != m_window)
-        m_composer = m_window->contentItem()->findChild<QQuickItem *>(composerObjectName);
+        m_composer = findItem(m_window->contentItem(), composerObjectName);
     if (!m_composer || !m_composer->isVisible() || m_composer->width() <= 0 || m_composer->height() <= 0)
         return std::nullopt;
     return m_composer->mapRectToScene(QRectF(0, 0, m_composer->width(), m_composer->height()));
