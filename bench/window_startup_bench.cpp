@@ -52,6 +52,7 @@ class NoCodex final : public CodexCLIPort
 public:
     CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
     QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    void respondToApproval(const QUuid &, const AgentApprovalRequest::RequestID &, AgentApprovalChoice) override { }
 };
 
 class NoCredentials final : public CredentialPort

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "usage/usage_statistics.h"
+#include "viewmodel/app_view_model_peers.h"
 #include "viewmodel/auth_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/composing_context_controller.h"
@@ -27,10 +28,15 @@
 #include "viewmodel/sidebar_controller.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
+#include "viewmodel/status_queries.h"
+#include "viewmodel/status_view_model.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/thread_title_controller.h"
 #include "viewmodel/usage_view_model.h"
+#include "viewmodel/view_conveniences.h"
+#include "viewmodel/window_peers.h"
 
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
@@ -53,6 +59,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_runs = new RunsViewModel(m_state, this);
     m_git = new GitViewModel(m_state, this);
     m_usage = new UsageViewModel(m_state, this);
+    m_status = new StatusViewModel(m_state, this);
 
     m_settingsController = std::make_unique<SettingsController>(m_state, m_operations);
     m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
@@ -90,6 +97,42 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
 
+    m_threadTitleController
+        = std::make_unique<ThreadTitleController>(m_state, m_services, *m_threadMetadataController, this);
+    m_operations.generateThreadTitles
+        = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
+
+    // Window peers, the status queries and the views' conveniences.
+    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_messageViews, *this);
+    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+    m_operations.syncPeerRunObservations
+        = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
+    m_operations.peerRunMessages
+        = [this](const QList<ChatMessage> &messages, const QString &threadID) -> std::optional<QList<ChatMessage>> {
+        AppViewModel *owner = m_windowPeers->peerViewModelRunningThread(threadID);
+        if (!owner)
+            return std::nullopt;
+        const ConversationState &theirs = owner->state().conversation;
+        if (theirs.selectedThreadID.get() == threadID)
+            return owner->messageViews().overlayInFlightRunMessages(theirs.messages.get(), threadID);
+        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
+        const auto cached = cache.constFind(threadID);
+        return owner->messageViews().overlayInFlightRunMessages(
+            cached == cache.constEnd() ? messages : *cached, threadID);
+    };
+    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, m_services, m_operations, *m_messageViews,
+        *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
+    m_statusQueries = std::make_unique<StatusQueries>(
+        m_state, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_status->attach(*m_statusQueries, *m_viewConveniences);
+    m_operations.statusChanged = [this] { m_status->announceChange(); };
+    m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
+    m_operations.addComposerAttachments
+        = [this](const QList<QUrl> &urls) { return m_viewConveniences->addComposerAttachments(urls); };
+    m_operations.finishGitRefresh
+        = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
+    m_operations.requestUsageRefresh
+        = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_followUpController
         = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
@@ -104,6 +147,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
     });
+
+    AppViewModelPeers::shared().registerPeer(this);
 }
 
 void AppViewModel::wireRequestOperations()
@@ -160,4 +205,9 @@ void AppViewModel::openClaudeLogin()
 void AppViewModel::checkClaudeAuthentication()
 {
     m_authController->checkClaudeAuthentication();
+}
+
+void AppViewModel::openNewWindow()
+{
+    AppViewModelPeers::shared().requestNewWindow();
 }

@@ -10,6 +10,7 @@
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_view_model.h"
 #include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/status_view_model.h"
 #include "viewmodel/usage_view_model.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
@@ -38,6 +39,10 @@ class StartupController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
+class StatusQueries;
+class ThreadTitleController;
+class ViewConveniences;
+class WindowPeers;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
@@ -57,6 +62,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
+    Q_PROPERTY(StatusViewModel *status READ status CONSTANT)
     Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
 
 public:
@@ -67,6 +73,8 @@ public:
     // Starts the window once: settings, thread metadata, then the sign-in checks and the first
     // session list. Later calls do nothing.
     Q_INVOKABLE void startUp();
+    // "New Window": asks whoever opens windows for another one (AppViewModelPeers::newWindowRequested).
+    Q_INVOKABLE void openNewWindow();
 
     // Sign-in, for the sign-in gate: opens the Claude CLI's login in a terminal and waits for it;
     // checks the Claude sign-in again.
@@ -82,6 +90,7 @@ public:
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
+    StatusViewModel *status() const { return m_status; }
     RequestsViewModel *requests() const { return m_requests; }
 
     // For the controllers and the tests.
@@ -102,6 +111,10 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    ThreadTitleController &threadTitleController() { return *m_threadTitleController; }
+    WindowPeers &windowPeers() { return *m_windowPeers; }
+    ViewConveniences &viewConveniences() { return *m_viewConveniences; }
+    StatusQueries &statusQueries() { return *m_statusQueries; }
     ConversationContext &conversationContext() { return *m_conversationContext; }
     FollowUpController &followUpController() { return *m_followUpController; }
     PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
@@ -133,6 +146,10 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<ThreadTitleController> m_threadTitleController;
+    std::unique_ptr<WindowPeers> m_windowPeers;
+    std::unique_ptr<ViewConveniences> m_viewConveniences;
+    std::unique_ptr<StatusQueries> m_statusQueries;
     std::unique_ptr<ConversationContext> m_conversationContext;
     std::unique_ptr<FollowUpController> m_followUpController;
     std::unique_ptr<PermissionRequestController> m_permissionRequestController;
@@ -147,5 +164,6 @@ private:
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;
+    StatusViewModel *m_status = nullptr;
     RequestsViewModel *m_requests = nullptr;
 };

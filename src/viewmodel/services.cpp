@@ -1,8 +1,10 @@
 #include "viewmodel/services.h"
 
 #include "agents/claude/claude_config_service.h"
+#include "agents/claude/claude_thread_title.h"
 #include "agents/claude/permission_bridge.h"
 #include "agents/codex/app_server_runner.h"
+#include "agents/codex/codex_thread_title.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "platform/kimi_credential_store.h"
@@ -137,9 +139,37 @@ public:
     }
 };
 
+class CLIThreadTitles final : public ThreadTitlePort
+{
+public:
+    explicit CLIThreadTitles(std::function<ClaudeCLIService::LocationContext()> context)
+        : m_context(std::move(context))
+    { }
+
+    std::optional<QString> claudeThreadTitle(const QString &message, const QString &model, const QString &projectPath,
+        const QHash<QString, QString> &environmentOverrides) override
+    {
+        return ClaudeCLIService::generateThreadTitle(message, model, projectPath, environmentOverrides, m_context());
+    }
+
+    std::optional<QString> codexThreadTitle(
+        const QString &message, const QString &model, const QString &projectPath) override
+    {
+        return CodexCLIService::generateThreadTitle(message, model, projectPath, m_context());
+    }
+
+private:
+    std::function<ClaudeCLIService::LocationContext()> m_context;
+};
+
 } // namespace
 
 namespace ProductionPorts {
+
+std::shared_ptr<ThreadTitlePort> threadTitles(std::function<ClaudeCLIService::LocationContext()> context)
+{
+    return std::make_shared<CLIThreadTitles>(std::move(context));
+}
 
 std::shared_ptr<ClaudeCLIPort> claudeCLI(std::function<ClaudeCLIService::LocationContext()> context)
 {
@@ -179,6 +209,7 @@ Services Services::production()
         .threadMetadataFile = ProductionPorts::threadMetadataFile(),
         .transcripts = ProductionPorts::transcriptStorage(),
         .agentRunStore = std::make_shared<AgentRunStore>(),
+        .threadTitles = ProductionPorts::threadTitles(&ClaudeCLIService::LocationContext::current),
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
     };
 }

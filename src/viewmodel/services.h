@@ -153,6 +153,24 @@ public:
     virtual std::optional<TranscriptFileSignature> transcriptSignature(const QString &path) = 0;
 };
 
+// The agents' one-shot title commands. Each blocks while its child runs: call them on worker
+// threads only.
+class ThreadTitlePort
+{
+public:
+    virtual ~ThreadTitlePort() = default;
+    // A title from `claude` for the chat `message` opens, asking the CLI's model argument `model`,
+    // in the project folder, with the environment overrides on top of the child's environment;
+    // none when the command fails or its answer makes no title.
+    virtual std::optional<QString> claudeThreadTitle(const QString &message, const QString &model,
+        const QString &projectPath, const QHash<QString, QString> &environmentOverrides)
+        = 0;
+    // The same from `codex exec`.
+    virtual std::optional<QString> codexThreadTitle(
+        const QString &message, const QString &model, const QString &projectPath)
+        = 0;
+};
+
 struct Services {
     Clock *clock = nullptr;
     std::shared_ptr<ClaudeCLIPort> claude;
@@ -162,6 +180,8 @@ struct Services {
     std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile;
     std::shared_ptr<TranscriptStoragePort> transcripts;
     std::shared_ptr<AgentRunStore> agentRunStore; // one per window
+    // Absent: no titles are generated.
+    std::shared_ptr<ThreadTitlePort> threadTitles;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
 
     // The real services of the application.

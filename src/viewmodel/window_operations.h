@@ -3,6 +3,7 @@
 #include "model/agent_approval_request.h"
 #include "model/agent_run_record.h"
 #include "model/ai_provider.h"
+#include "model/attachment_item.h"
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "model/plan_requests.h"
@@ -107,6 +108,27 @@ struct WindowOperations {
     // (not typing).
     std::function<QString()> composerText;
     std::function<void(const QString &text)> setComposerTextProgrammatically;
+
+    // Source control: load the repository snapshot of the project (none: the current one) with at
+    // most `commitLimit` commits off the GUI thread, apply it unless `finishGitRefresh` of the
+    // request says it was superseded. Empty slot: the refresh ends at once.
+    std::function<void(const QUuid &requestID, const QString &projectPath, int commitLimit)> loadGitRepositorySnapshot;
+    std::function<bool(const QUuid &requestID)> finishGitRefresh;
+    // Usage accounting: refresh the usage figures (the cost only with includeCost; a fresh read
+    // instead of a recent cache) and call `finished` on the GUI thread when done. Empty slot: the
+    // refresh ends at once.
+    std::function<void(bool includeCost, bool fresh, std::function<void()> finished)> refreshUsageData;
+    // Composer: new attachments go at the end of the composer's list.
+    std::function<void(const QList<AttachmentItem> &items)> appendComposerAttachments;
+    // Status queries: something their answers read changed that no published property announces
+    // (the run table, the requests, the image paths): the views ask again.
+    std::function<void()> statusChanged;
+    // Window peers: follow the runs of the other windows now (before a selection).
+    std::function<void()> syncPeerRunObservations;
+    // Window peers: the messages of a thread whose run another window owns, as that window shows
+    // them; none when no other window runs the thread.
+    std::function<std::optional<QList<ChatMessage>>(const QList<ChatMessage> &messages, const QString &threadID)>
+        peerRunMessages;
 
     // Calls the slot when it is filled; does nothing otherwise.
     template <typename F, typename... Args> static void call(const F &slot, Args &&...args)

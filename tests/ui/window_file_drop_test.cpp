@@ -1,5 +1,6 @@
 #include "drop_test_support.h"
 #include "qml_test_loader.h"
+#include "storage/attachment_file_store.h"
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/drop/window_file_drop_model.h"
@@ -193,6 +194,14 @@ TEST_F(WindowDrop, ABrowserImageBecomesAFile)
     QFile file(written.absoluteFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), png);
+
+    // The attaching keeps its own copy in the attachment store.
+    const QStringList copies
+        = QDir(AttachmentFileStore::attachmentsDirectory()).entryList({ u"*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(AttachmentFileStore::attachmentsDirectory() + u'/' + copies.first() + u"/Blue bird.png"_s);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), png);
 }
 
 TEST_F(WindowDrop, PlainTextIsRefusedAndChangesNothing)

@@ -118,6 +118,7 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.preferences.isKimiModalReasoningEnabled.set(false); },
         [&] { state.preferences.selectedPermissionMode.set(ToolPermissionMode::Plan); },
         [&] { state.preferences.isSteerQueueingEnabled.set(false); },
+        [&] { state.preferences.isAutomaticThreadTitlesEnabled.set(false); },
         [&] { state.sidebar.threadVisibilityMaxAgeDays.set(3); },
         [&] { state.sidebar.threadVisibilityMaxPrimaryThreads.set(7); },
         [&] { state.sidebar.activeFolderProjectPath.set(u"/p"_s); },

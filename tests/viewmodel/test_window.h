@@ -212,6 +212,7 @@ struct TestPorts {
             .threadMetadataFile = ProductionPorts::threadMetadataFile(),
             .transcripts = transcripts,
             .agentRunStore = nullptr,
+            .threadTitles = nullptr,
             .completionNotifications = nullptr };
     }
 };

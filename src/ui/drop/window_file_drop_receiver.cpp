@@ -95,7 +95,13 @@ void WindowFileDropReceiver::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (viewModel)
-        WindowOperations::call(viewModel->operations().addComposerAttachments, received.urls);
+    if (viewModel && viewModel->operations().addComposerAttachments) {
+        const int taken = viewModel->operations().addComposerAttachments(received.urls);
+        if (taken == 0)
+            viewModel->state().session.statusText.set(u"Could not attach "_s
+                + (received.urls.size() == 1 ? received.urls.first().fileName() : u"the dropped files"_s));
+        else if (taken < received.urls.size())
+            viewModel->state().session.statusText.set(u"Could not attach some of the dropped files"_s);
+    }
     Q_EMIT filesReceived(received.urls);
 }
