@@ -174,7 +174,12 @@ void bareParseOneCore(benchmark::State &state)
     }
     setRates(state);
 }
-BENCHMARK(bareParseOneCore)->Name("BareParse/1core")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(bareParseOneCore)
+    ->Name("BareParse/1core")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void bareParseAllCores(benchmark::State &state)
 {
@@ -185,7 +190,12 @@ void bareParseAllCores(benchmark::State &state)
     setRates(state);
     state.counters["cores"] = g_cores;
 }
-BENCHMARK(bareParseAllCores)->Name("BareParse/allCores")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(bareParseAllCores)
+    ->Name("BareParse/allCores")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // No cache: every transcript is read and summarised.
 void coldListing(benchmark::State &state)
@@ -203,7 +213,12 @@ void coldListing(benchmark::State &state)
     setRates(state);
     state.counters["threads"] = double(threads);
 }
-BENCHMARK(coldListing)->Name("ColdListing")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(coldListing)
+    ->Name("ColdListing")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Nothing changed since the last listing: served from the cache, no transcript opened.
 void warmListing(benchmark::State &state)
@@ -220,7 +235,7 @@ void warmListing(benchmark::State &state)
         double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = double(threads);
 }
-BENCHMARK(warmListing)->Name("WarmListing")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(warmListing)->Name("WarmListing")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The list from the cache file alone, as shown before a listing has run.
 void cachedThreadList(benchmark::State &state)
@@ -231,7 +246,11 @@ void cachedThreadList(benchmark::State &state)
     state.counters["sessions/s"] = benchmark::Counter(
         double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(cachedThreadList)->Name("CachedThreadList")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(cachedThreadList)
+    ->Name("CachedThreadList")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 double peakMegabytes()
 {

@@ -26,7 +26,7 @@ std::optional<QString> readUtf8File(const QString &path)
     return text;
 }
 
-std::optional<QString> readTextFileTail(const QString &path, qint64 byteCount)
+std::optional<QString> readTextFileTail(const QString &path, qint64 byteCount, TailDecoding decoding)
 {
     QFile file;
     if (!RegularFile::openForReading(file, path))
@@ -48,7 +48,7 @@ std::optional<QString> readTextFileTail(const QString &path, qint64 byteCount)
     }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError() || text.isEmpty())
+    if ((decoder.hasError() && decoding == TailDecoding::Strict) || text.isEmpty())
         return std::nullopt;
     return text;
 }

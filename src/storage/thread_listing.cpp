@@ -127,41 +127,48 @@ private:
     qsizetype m_kept = 0;
 };
 
-// An open folder: its entries in the file system's order (hidden ones left out; none when it cannot
-// be listed), and the status of paths below it looked up from the folder itself, so that the kernel
-// does not walk the folder's whole path again for every file in it.
+// A folder: its entries in the file system's order (hidden ones left out; none when it cannot be
+// listed), and the status of paths below it looked up from an open folder, so that the kernel does
+// not walk the folder's whole path again for every file in it.
 class Folder
 {
 public:
     explicit Folder(const QString &path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        , m_ownsFd(true)
     {
         if (m_fd < 0)
             return;
         struct stat status {
         };
         const bool known = ::fstat(m_fd, &status) == 0;
-        if (known) {
-            if (auto kept = FolderListings::instance().find(path, status)) {
-                m_entries = std::move(*kept);
-                return;
-            }
-        }
-        DIR *directory = ::fdopendir(::dup(m_fd));
-        if (!directory)
-            return;
-        while (const dirent *entry = ::readdir(directory)) {
-            if (entry->d_name[0] == '.')
-                continue; // hidden, and "." and ".."
-            m_entries.append({ QFile::decodeName(entry->d_name), entry->d_type });
-        }
-        ::closedir(directory);
-        if (known)
-            FolderListings::instance().keep(path, status, m_entries);
+        if (!known || !useKept(path, status))
+            list(path, known ? std::optional(status) : std::nullopt);
     }
+
+    // A folder below an open one, at a path relative to it, whose status the caller has looked up.
+    // A folder whose entries are kept is not opened: paths below it are looked up from the parent.
+    Folder(const Folder &parent, const QString &relativePath, const struct stat &status, const QString &path)
+    {
+        if (parent.m_fd < 0)
+            return;
+        if (useKept(path, status)) {
+            m_fd = parent.m_fd;
+            m_prefix = QFile::encodeName(relativePath) + '/';
+            return;
+        }
+        m_fd = ::openat(parent.m_fd, QFile::encodeName(relativePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_ownsFd = true;
+        if (m_fd < 0)
+            return;
+        struct stat opened {
+        };
+        list(path, ::fstat(m_fd, &opened) == 0 ? std::optional(opened) : std::nullopt);
+    }
+
     ~Folder()
     {
-        if (m_fd >= 0)
+        if (m_ownsFd && m_fd >= 0)
             ::close(m_fd);
     }
     Folder(const Folder &) = delete;
@@ -175,8 +182,8 @@ public:
         struct stat result {
         };
         if (m_fd < 0
-            || ::fstatat(
-                   m_fd, QFile::encodeName(relativePath).constData(), &result, followLinks ? 0 : AT_SYMLINK_NOFOLLOW)
+            || ::fstatat(m_fd, (m_prefix + QFile::encodeName(relativePath)).constData(), &result,
+                   followLinks ? 0 : AT_SYMLINK_NOFOLLOW)
                 != 0)
             return std::nullopt;
         return result;
@@ -204,7 +211,33 @@ public:
     }
 
 private:
+    bool useKept(const QString &path, const struct stat &status)
+    {
+        auto kept = FolderListings::instance().find(path, status);
+        if (kept)
+            m_entries = std::move(*kept);
+        return kept.has_value();
+    }
+
+    // Reads the entries of the open folder; they are kept when its status is known.
+    void list(const QString &path, const std::optional<struct stat> &status)
+    {
+        DIR *directory = ::fdopendir(::dup(m_fd));
+        if (!directory)
+            return;
+        while (const dirent *entry = ::readdir(directory)) {
+            if (entry->d_name[0] == '.')
+                continue; // hidden, and "." and ".."
+            m_entries.append({ QFile::decodeName(entry->d_name), entry->d_type });
+        }
+        ::closedir(directory);
+        if (status)
+            FolderListings::instance().keep(path, *status, m_entries);
+    }
+
     int m_fd = -1;
+    bool m_ownsFd = false;
+    QByteArray m_prefix; // of paths looked up from the parent's descriptor
     QList<FolderEntry> m_entries;
 };
 
@@ -251,6 +284,61 @@ struct Step {
     bool reportsProgress = false; // a progress report is tried after the step
     const ThreadSummaryCacheEntry *cached = nullptr; // the previous entry, when it may be used
     qsizetype readIndex = -1; // the file's place among those read, when it is read
+};
+
+// Whether two walks found the same file in the same place of the list.
+bool sameFile(const Step &a, const Step &b)
+{
+    const auto sameState = [](const std::optional<FileState> &x, const std::optional<FileState> &y) {
+        return x.has_value() == y.has_value()
+            && (!x || (x->path == y->path && x->modifiedSeconds == y->modifiedSeconds && x->size == y->size));
+    };
+    return a.kind == b.kind && a.reportsProgress == b.reportsProgress && sameState(a.file, b.file)
+        && a.projectFolderName == b.projectFolderName && a.parentSessionID == b.parentSessionID;
+}
+
+// The last listing that found every file as the cache had it, so that the same listing again (nothing
+// changed since, the usual case when the thread list follows the transcripts) costs only its walk:
+// no entry is looked up, no summary restored and nothing sorted or grouped again.
+class UnchangedListing
+{
+public:
+    struct Result {
+        quint64 cacheVersion = 0; // of the cache the listing used
+        std::optional<qint64> modifiedSinceMsecs;
+        QList<Step> steps;
+        QList<ClaudeThreadSummary> summaries; // in the order of the steps
+        QList<qsizetype> reportCounts; // the number of summaries at each progress report tried
+        QList<ClaudeThreadFolder> folders;
+    };
+
+    // The kept result when it was listed from the same cache, with the same date, over the same files.
+    std::optional<Result> find(
+        quint64 cacheVersion, const std::optional<qint64> &modifiedSinceMsecs, const QList<Step> &steps) const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_result || cacheVersion == 0 || m_result->cacheVersion != cacheVersion
+            || m_result->modifiedSinceMsecs != modifiedSinceMsecs
+            || !std::ranges::equal(m_result->steps, steps, sameFile))
+            return std::nullopt;
+        return m_result;
+    }
+
+    void keep(Result result)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_result = std::move(result);
+    }
+
+    static UnchangedListing &instance()
+    {
+        static UnchangedListing kept;
+        return kept;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<Result> m_result;
 };
 
 struct ReadOutcome {
@@ -354,7 +442,7 @@ public:
         : m_modifiedSinceMsecs(modifiedSince ? std::optional(modifiedSince->toMSecsSinceEpoch()) : std::nullopt)
         , m_onProgress(onProgress)
         , m_clock(clock ? clock : ListingClock(steadyMsecs))
-        , m_previous(readThreadSummaryCache(&m_previousRead))
+        , m_previous(readThreadSummaryCache(&m_previousRead, &m_cacheVersion))
     { }
 
     QList<ClaudeThreadFolder> run()
@@ -368,6 +456,11 @@ public:
             }
         }
         m_steps.append(walkCodexRollouts());
+
+        if (auto unchanged = UnchangedListing::instance().find(m_cacheVersion, m_modifiedSinceMsecs, m_steps)) {
+            replayProgress(*unchanged);
+            return unchanged->folders;
+        }
 
         QList<const Step *> toRead;
         for (Step &step : m_steps) {
@@ -384,16 +477,23 @@ public:
                 reuse(*step.file, *step.cached);
             else if (step.file)
                 remember(*step.file, reader.take(step.readIndex));
-            if (step.reportsProgress)
+            if (step.reportsProgress) {
+                m_reportCounts.append(m_summaries.size());
                 reportProgress();
+            }
         }
 
-        // A listing that found everything as the cache had it leaves the file alone.
-        if (m_changed || !m_previousRead || m_next.size() != m_previous.size())
-            saveThreadSummaryCache(m_next);
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";
-        return groupThreadFolders(m_summaries);
+        QList<ClaudeThreadFolder> folders = groupThreadFolders(m_summaries);
+        // A listing that found everything as the cache had it leaves the file alone, and is kept.
+        if (m_changed || !m_previousRead || m_next.size() != m_previous.size()) {
+            saveThreadSummaryCache(m_next);
+        } else if (m_cacheVersion != 0) {
+            UnchangedListing::instance().keep({ m_cacheVersion, m_modifiedSinceMsecs, std::move(m_steps),
+                std::move(m_summaries), std::move(m_reportCounts), folders });
+        }
+        return folders;
     }
 
 private:
@@ -431,7 +531,7 @@ private:
             if (!subagentsStatus || !S_ISDIR(subagentsStatus->st_mode))
                 continue;
             const QString subagentsPath = projectPath + u'/' + entry.name + u"/subagents"_s;
-            const Folder subagents(subagentsPath);
+            const Folder subagents(project, entry.name + u"/subagents"_s, *subagentsStatus, subagentsPath);
             for (const FolderEntry &transcript : subagents.entries()) {
                 if (hasTranscriptExtension(transcript.name))
                     steps.append({ Step::Kind::Subagent,
@@ -520,26 +620,42 @@ private:
         m_summaries.append(std::move(summary));
     }
 
-    void reportProgress()
+    void reportProgress() { reportProgress(m_summaries); }
+
+    // Reports the summaries found so far when a report is due.
+    void reportProgress(const QList<ClaudeThreadSummary> &summaries)
     {
-        if (!m_onProgress || m_summaries.isEmpty())
+        if (!m_onProgress || summaries.isEmpty())
             return;
         const qint64 now = m_clock();
         if (m_lastReport && now - *m_lastReport < 500)
             return;
         m_lastReport = now;
-        m_onProgress(groupThreadFolders(m_summaries));
+        m_onProgress(groupThreadFolders(summaries));
+    }
+
+    // The reports of a kept listing, as they fell due when it ran, at this listing's clock.
+    void replayProgress(const UnchangedListing::Result &kept)
+    {
+        if (!m_onProgress)
+            return;
+        for (const qsizetype count : kept.reportCounts) {
+            if (count > 0)
+                reportProgress(kept.summaries.first(count));
+        }
     }
 
     const std::optional<qint64> m_modifiedSinceMsecs;
     const ThreadListProgress &m_onProgress;
     const ListingClock m_clock;
     bool m_previousRead = false;
+    quint64 m_cacheVersion = 0;
     const ThreadSummaryCache m_previous;
     QList<Step> m_steps;
     ThreadSummaryCache m_next;
     bool m_changed = false;
     QList<ClaudeThreadSummary> m_summaries;
+    QList<qsizetype> m_reportCounts; // the number of summaries at each progress report tried
     std::optional<qint64> m_lastReport;
     qsizetype m_read = 0;
     qsizetype m_reused = 0;

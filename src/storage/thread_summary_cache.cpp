@@ -62,22 +62,26 @@ struct CacheMemo {
     QString path;
     FileIdentity identity;
     ThreadSummaryCache cache;
+    quint64 generation = 0; // moves with every cache kept
 
     static constexpr qint64 byteBudget = 64 * 1024 * 1024;
 
-    std::optional<ThreadSummaryCache> find(const QString &filePath, const FileIdentity &current)
+    std::optional<std::pair<ThreadSummaryCache, quint64>> find(const QString &filePath, const FileIdentity &current)
     {
         const std::lock_guard lock(mutex);
         if (path != filePath || !(identity == current))
             return std::nullopt;
-        return cache;
+        return std::pair(cache, generation);
     }
-    void keep(const QString &filePath, const FileIdentity &current, const ThreadSummaryCache &content)
+    // The generation of the cache kept; 0 when it is too large to keep.
+    quint64 keep(const QString &filePath, const FileIdentity &current, const ThreadSummaryCache &content)
     {
         const std::lock_guard lock(mutex);
         path = current.size <= byteBudget ? filePath : QString();
         identity = current;
         cache = current.size <= byteBudget ? content : ThreadSummaryCache();
+        ++generation;
+        return path.isEmpty() ? 0 : generation;
     }
 };
 
@@ -94,10 +98,12 @@ ThreadSummaryCache readThreadSummaryCache()
     return readThreadSummaryCache(nullptr);
 }
 
-ThreadSummaryCache readThreadSummaryCache(bool *read)
+ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
 {
     if (read)
         *read = false;
+    if (version)
+        *version = 0;
     const QString path = threadSummaryCachePath();
     QFile file;
     if (!RegularFile::openForReading(file, path))
@@ -109,7 +115,9 @@ ThreadSummaryCache readThreadSummaryCache(bool *read)
         if (auto kept = memo().find(path, *identity)) {
             if (read)
                 *read = true;
-            return std::move(*kept);
+            if (version)
+                *version = kept->second;
+            return std::move(kept->first);
         }
     }
     const QByteArray content = file.readAll();
@@ -122,8 +130,11 @@ ThreadSummaryCache readThreadSummaryCache(bool *read)
     }
     // A file changed in place within the times' granularity after this read could look the same:
     // only a file whose last change lies well before the read is kept.
-    if (identity && nowNsecs() - identity->modifiedNsecs > 100'000'000)
-        memo().keep(path, *identity, *cache);
+    if (identity && nowNsecs() - identity->modifiedNsecs > 100'000'000) {
+        const quint64 kept = memo().keep(path, *identity, *cache);
+        if (version)
+            *version = kept;
+    }
     if (read)
         *read = true;
     return std::move(*cache);
@@ -146,7 +157,10 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         const auto identity = identityOf(status);
-        if (auto written = decodeThreadSummaryCache(data); identity && written)
+        auto written = threadSummaryCacheAsWritten(cache);
+        if (!written)
+            written = decodeThreadSummaryCache(data);
+        if (identity && written)
             memo().keep(path, *identity, *written);
     }
 }

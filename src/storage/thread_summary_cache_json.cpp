@@ -396,6 +396,56 @@ QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
     return out.take();
 }
 
+namespace {
+
+// A date as the file gives it back: whole seconds, within the range written, in UTC.
+QDateTime dateAsWritten(const QDateTime &date)
+{
+    const QByteArray text = IsoDate::formatSeconds(date.toMSecsSinceEpoch());
+    return QDateTime::fromMSecsSinceEpoch(
+        IsoDate::parseMsecs(std::string_view(text.constData(), size_t(text.size())), false).value_or(0), Qt::UTC);
+}
+
+void dateAsWritten(std::optional<QDateTime> &date)
+{
+    if (date)
+        date = dateAsWritten(*date);
+}
+
+// Whether the text reads back as it is: UTF-8 holds every valid UTF-16 text.
+bool survivesTheFile(const QString &text)
+{
+    return text.isValidUtf16();
+}
+
+bool survivesTheFile(const std::optional<QString> &text)
+{
+    return !text || text->isValidUtf16();
+}
+
+} // namespace
+
+std::optional<ThreadSummaryCache> threadSummaryCacheAsWritten(const ThreadSummaryCache &cache)
+{
+    ThreadSummaryCache written = cache;
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        if (!survivesTheFile(it.key()) || !std::isfinite(it->modificationTimestamp))
+            return std::nullopt;
+        if (!it->summary)
+            continue;
+        CachedThreadSummary &summary = *it->summary;
+        if (!survivesTheFile(summary.id) || !survivesTheFile(summary.sessionID) || !survivesTheFile(summary.projectPath)
+            || !survivesTheFile(summary.title) || !survivesTheFile(summary.preview)
+            || !survivesTheFile(summary.latestUserPreview) || !survivesTheFile(summary.latestAssistantPreview)
+            || !survivesTheFile(summary.parentSessionID) || !survivesTheFile(summary.agentID))
+            return std::nullopt;
+        summary.modifiedAt = dateAsWritten(summary.modifiedAt);
+        dateAsWritten(summary.lastUserMessageAt);
+        dateAsWritten(summary.lastMessageAt);
+    }
+    return written;
+}
+
 std::optional<ThreadSummaryCache> decodeThreadSummaryCache(QByteArrayView json)
 {
     // The on-demand parser needs padding behind the text; the file's bytes have none.

@@ -34,6 +34,7 @@
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
 #include "viewmodel/thread_title_controller.h"
+#include "viewmodel/transcript_sync_controller.h"
 #include "viewmodel/usage_view_model.h"
 #include "viewmodel/view_conveniences.h"
 #include "viewmodel/window_peers.h"
@@ -143,6 +144,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
+
+    // Transcript sync.
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
+        *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
+    m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));

@@ -268,14 +268,9 @@ void SelectionController::startSelectedThreadLoad(const ClaudeThreadSummary &thr
                 [read, store, task] {
                     auto hydrated = std::make_shared<LoadedPass>();
                     const auto interleaved = [&](const ReadTranscript &transcript) {
-                        QList<AgentRunRecord> stored;
-                        if (store && transcript.thread.kind == ClaudeThreadKind::Primary
-                            && AgentRunStore::isValidKey(transcript.thread.sessionID))
-                            stored = store->loadRuns(transcript.thread.sessionID).result();
-                        QList<AgentRunRecord> merged
-                            = RunRecordMerging::mergeRunRecords(stored, transcript.result.transcriptRunRecords);
-                        hydrated->messages.append(ThreadTimeline::interleaveAgentRunMessages(
-                            transcript.result.messages, merged, transcript.thread.sessionID));
+                        QList<AgentRunRecord> merged;
+                        hydrated->messages.append(
+                            interleaveStoredRunRecords(store.get(), transcript.thread, transcript.result, &merged));
                         return merged;
                     };
                     for (const ReadTranscript &predecessor : std::as_const(read->predecessors)) {
@@ -309,15 +304,8 @@ void SelectionController::applyLoadedPass(
     ConversationState &conversation = m_state.conversation;
     if (conversation.selectedThreadLoadGeneration != generation)
         return;
-    MessageCacheState &cache = m_state.messageCache;
-    QList<ChatMessage> messages = m_metadata.applyMessagePresentationMetadata(pass.messages, thread.id);
-    messages = m_cache.mergeOptimisticPlanInputMessages(
-        messages, PendingPermissionTarget{ PendingPermissionTarget::Thread{ thread.id } });
-    cache.cachedMessagesByThreadID.insert(thread.id, messages);
-    m_cache.touchCachedThread(thread.id);
-    m_cache.trimThreadMessageCache();
-    m_cache.storeReadDetails(thread.id, pass.cliContextInputTokens, pass.signature, true);
-    m_cache.prefetchImageAttachmentPreviews(messages);
+    const QList<ChatMessage> messages
+        = cacheLoadedThreadMessages(thread, pass.messages, pass.cliContextInputTokens, pass.signature);
     if (final)
         WindowOperations::call(m_operations.hydrateSnapshotDiffs, pass.runRecords, thread.projectPath);
 
@@ -342,6 +330,34 @@ void SelectionController::applyLoadedPass(
         WindowOperations::call(m_operations.refreshGitState);
         setReadyUnlessRunning();
     }
+}
+
+QList<ChatMessage> SelectionController::interleaveStoredRunRecords(AgentRunStore *store,
+    const ClaudeThreadSummary &thread, const ThreadMessagesLoadResult &result, QList<AgentRunRecord> *records)
+{
+    QList<AgentRunRecord> stored;
+    if (store && thread.kind == ClaudeThreadKind::Primary && AgentRunStore::isValidKey(thread.sessionID))
+        stored = store->loadRuns(thread.sessionID).result();
+    QList<AgentRunRecord> merged = RunRecordMerging::mergeRunRecords(stored, result.transcriptRunRecords);
+    QList<ChatMessage> messages = ThreadTimeline::interleaveAgentRunMessages(result.messages, merged, thread.sessionID);
+    if (records)
+        *records = std::move(merged);
+    return messages;
+}
+
+QList<ChatMessage> SelectionController::cacheLoadedThreadMessages(const ClaudeThreadSummary &thread,
+    const QList<ChatMessage> &loaded, std::optional<qint64> cliContextInputTokens,
+    const std::optional<TranscriptFileSignature> &signature)
+{
+    QList<ChatMessage> messages = m_metadata.applyMessagePresentationMetadata(loaded, thread.id);
+    messages = m_cache.mergeOptimisticPlanInputMessages(
+        messages, PendingPermissionTarget{ PendingPermissionTarget::Thread{ thread.id } });
+    m_state.messageCache.cachedMessagesByThreadID.insert(thread.id, messages);
+    m_cache.touchCachedThread(thread.id);
+    m_cache.trimThreadMessageCache();
+    m_cache.storeReadDetails(thread.id, cliContextInputTokens, signature, true);
+    m_cache.prefetchImageAttachmentPreviews(messages);
+    return messages;
 }
 
 void SelectionController::warmVisibleThreads(const std::optional<QString> &selectedThreadID)

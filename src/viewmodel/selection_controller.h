@@ -1,12 +1,17 @@
 #pragma once
 
+#include "model/agent_run_record.h"
+#include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
+#include "storage/thread_messages_load_result.h"
+#include "viewmodel/message_cache_state.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
+class AgentRunStore;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
@@ -43,6 +48,15 @@ public:
     void prefetchThread(const QString &threadID, bool includeImagePreviews);
     // After one turn of the event loop, selects the thread if it is still the selected id.
     void reselectThreadAfterPrefetch(const QString &threadID);
+
+    // A read transcript with the run records stored for its session (none for subagent threads)
+    // merged into its messages; the merged records come back in `records`. Any thread.
+    static QList<ChatMessage> interleaveStoredRunRecords(AgentRunStore *store, const ClaudeThreadSummary &thread,
+        const ThreadMessagesLoadResult &result, QList<AgentRunRecord> *records = nullptr);
+    // Puts a thread's loaded messages (presentation metadata and pending plan answers applied) into
+    // the message cache as its whole history, with what the read left beside them; returns them.
+    QList<ChatMessage> cacheLoadedThreadMessages(const ClaudeThreadSummary &thread, const QList<ChatMessage> &loaded,
+        std::optional<qint64> cliContextInputTokens, const std::optional<TranscriptFileSignature> &signature);
 
 private:
     enum class Freshness { Stale, NeedsSignatureCheck };

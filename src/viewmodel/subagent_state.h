@@ -2,6 +2,7 @@
 
 #include "model/active_subagent_info.h"
 #include "model/rgba_color.h"
+#include "runs/subagent_transcript_lines.h"
 #include "viewmodel/task_handle.h"
 
 #include <QDateTime>
@@ -14,26 +15,11 @@
 #include <optional>
 #include <utility>
 
-// What a subagent's meta file says about it.
-struct SubagentMetaSnapshot {
-    std::optional<QString> agentType;
-    std::optional<QString> description;
-    bool operator==(const SubagentMetaSnapshot &) const = default;
-};
-
 // A meta file's snapshot, valid while the file's modification date is unchanged.
 struct SubagentMetaCacheEntry {
     std::optional<QDateTime> modifiedAt;
     std::optional<SubagentMetaSnapshot> snapshot;
     bool operator==(const SubagentMetaCacheEntry &) const = default;
-};
-
-// What the end of a subagent's transcript shows about its progress.
-struct SubagentTranscriptSnapshot {
-    QString activity; // "Thinking" when the records give nothing better
-    bool isCompleted = false;
-    std::optional<QString> model;
-    bool operator==(const SubagentTranscriptSnapshot &) const = default;
 };
 
 // One subagent transcript found for the current run.

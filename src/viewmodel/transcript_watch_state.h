@@ -13,10 +13,9 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
-// Watches one transcript file and its folder and reports changes after a quiet period; built with
-// transcript sync.
 class FileSystemChangeWatcher;
 
 // A reload of a watched transcript, queued on the GUI thread. `force` reloads also when the file's
@@ -32,7 +31,14 @@ struct TranscriptRealtimeEventPayload {
         bool force = false;
         bool operator==(const PostRelayRefresh &) const = default;
     };
-    std::variant<LiveRefresh, PostRelayRefresh> value;
+    // The selected thread's transcript, written by a process outside the window (the CLI in a
+    // terminal) while no run of the window owns the thread.
+    struct SelectedThreadRefresh {
+        QString threadID;
+        bool force = false;
+        bool operator==(const SelectedThreadRefresh &) const = default;
+    };
+    std::variant<LiveRefresh, PostRelayRefresh, SelectedThreadRefresh> value;
     bool operator==(const TranscriptRealtimeEventPayload &) const = default;
 };
 
@@ -58,6 +64,13 @@ struct TranscriptWatchState {
     QSet<QUuid> liveTranscriptRefreshPendingRunIDs;
     QSet<QString> postRelayRefreshInFlightThreadIDs;
     QSet<QString> postRelayRefreshPendingThreadIDs;
+
+    // The selected thread's transcript, followed while no run of the window owns the thread.
+    std::shared_ptr<FileSystemChangeWatcher> selectedTranscriptWatcher;
+    std::optional<ClaudeThreadSummary> selectedWatchThread;
+    std::optional<TranscriptFileSignature> selectedTranscriptLastSignature;
+    bool selectedRefreshInFlight = false;
+    bool selectedRefreshPending = false;
 
     quint64 nextTranscriptRealtimeEventSequence = 0;
     QList<TranscriptRealtimeEvent> transcriptRealtimeEventQueue;

@@ -140,7 +140,8 @@ TEST(ChildProcess, TimeLimitTerminatesTheProcessGroup)
 {
     LineSink out, err;
     ChildProcessCommand command = shell(u"sleep 30 & echo $!; wait"_s);
-    command.timeLimit = 200ms;
+    // Long enough for a loaded machine to start the shell and print the id before the limit.
+    command.timeLimit = 1500ms;
     ChildProcess process(command, out.handler(), err.handler());
     ASSERT_TRUE(process.start());
     const ChildExit exit = process.waitForFinished();

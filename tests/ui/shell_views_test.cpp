@@ -236,11 +236,14 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
     EXPECT_DOUBLE_EQ(panel->width(), 320);
 
     // Hovering tints the grip; leaving it clears the tint.
+    // The grip is found again on every try: the layout may place it only at the next frame.
     QTest::mouseMove(&shown->window, QPoint(700, 500));
-    QTest::mouseMove(&shown->window, centreOf(u"diffPanelResizerArea"_s));
-    EXPECT_TRUE(state->isHoveringDiffResizer());
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(&shown->window, centreOf(u"diffPanelResizerArea"_s));
+        return state->isHoveringDiffResizer();
+    }));
     QTest::mouseMove(&shown->window, QPoint(700, 520));
-    EXPECT_FALSE(state->isHoveringDiffResizer());
+    EXPECT_TRUE(waitUntil([&] { return !state->isHoveringDiffResizer(); }));
 }
 
 // The folder dialog opens without blocking; confirming it adds the folder to the sidebar.

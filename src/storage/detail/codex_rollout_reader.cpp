@@ -1,6 +1,6 @@
 #include "storage/detail/codex_rollout_reader.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 #include "model/json_date.h"
 #include "model/prompt_literals.h"
 #include "storage/codex_model_catalog.h"

@@ -3,7 +3,7 @@
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/permission_bridge_files.h"
 #include "agents/claude/detail/permission_bridge_notification.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"

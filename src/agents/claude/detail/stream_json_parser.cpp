@@ -3,7 +3,7 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "agents/claude/detail/stream_json_fields.h"
 #include "agents/claude/detail/stream_tool_use.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QJsonArray>
 #include <QSet>

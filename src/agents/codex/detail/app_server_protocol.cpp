@@ -2,7 +2,7 @@
 
 #include "agents/codex/detail/codex_approval.h"
 #include "agents/codex/detail/codex_logging.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
