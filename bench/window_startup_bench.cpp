@@ -18,8 +18,11 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
@@ -60,6 +63,12 @@ class NoCredentials final : public CredentialPort
 public:
     bool hasKimiAPIKey() override { return false; }
     bool hasKimiModalCredentials() override { return false; }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        return {};
+    }
+    void deleteKimiModalCredentials() override { }
 };
 
 Services benchServices()

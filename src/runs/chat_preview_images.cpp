@@ -131,7 +131,7 @@ std::optional<AIProvider> providerForMessage(const ChatMessage &message)
     if (label.contains(u"gpt"_s) || label.contains(u"codex"_s) || label.startsWith(u"o1"_s) || label.startsWith(u"o3"_s)
         || label.startsWith(u"o4"_s))
         return AIProvider::Codex;
-    for (const QString family : { u"claude"_s, u"sonnet"_s, u"opus"_s, u"haiku"_s, u"fable"_s }) {
+    for (const QString &family : { u"claude"_s, u"sonnet"_s, u"opus"_s, u"haiku"_s, u"fable"_s }) {
         if (label.contains(family))
             return AIProvider::Claude;
     }

@@ -1,6 +1,9 @@
 #include "storage/attachment_file_store.h"
 
+#include "model/path_text.h"
+#include "model/visible_characters.h"
 #include "platform/app_paths.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,56 +14,84 @@ using namespace Qt::StringLiterals;
 
 namespace AttachmentFileStore {
 
-QString userMessage(Error error)
+namespace {
+
+bool isSeparatorOrControl(char32_t scalar)
+{
+    if (scalar == u'/' || scalar == u':')
+        return true;
+    const QChar::Category category = QChar::category(scalar);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+} // namespace
+
+QString userMessage(AttachmentFileStoreError error)
 {
     switch (error) {
-    case Error::NotAFileURL:
-        return u"The attachment is not a local file."_s;
-    case Error::SourceUnavailable:
-        return u"The file does not exist or is a folder."_s;
-    case Error::CannotCreateFolder:
-        return u"The attachment folder could not be created."_s;
-    case Error::CopyFailed:
-        return u"The file could not be copied."_s;
+    case AttachmentFileStoreError::NotAFileURL:
+        return u"Only files on this computer can be attached."_s;
+    case AttachmentFileStoreError::SourceUnavailable:
+        return u"The file is missing, a folder or not a regular file."_s;
+    case AttachmentFileStoreError::FolderUnavailable:
+        return u"The attachments folder could not be created."_s;
+    case AttachmentFileStoreError::CopyFailed:
+        return u"The file could not be copied into the attachments folder."_s;
     }
     return {};
 }
 
-QString attachmentsDirectory()
+std::expected<QString, AttachmentFileStoreError> attachmentsDirectory()
 {
     const QString root = QDir::cleanPath(AppPaths::dataPath(u"Attachments"_s));
-    return QDir().mkpath(root) ? root : QString();
+    if (!QDir().mkpath(root))
+        return std::unexpected(AttachmentFileStoreError::FolderUnavailable);
+    return root;
 }
 
-QString attachmentFileName(const QUrl &url)
-{
-    QString name = QFileInfo(url.path()).fileName().trimmed();
-    name.replace(u'/', u'-').replace(u':', u'-');
-    return name.isEmpty() ? u"Attachment"_s : name;
-}
-
-std::expected<QUrl, Error> preserveAttachment(const QUrl &url)
+std::expected<QString, AttachmentFileStoreError> preserveAttachment(const QUrl &url)
 {
     if (!url.isLocalFile())
-        return std::unexpected(Error::NotAFileURL);
+        return std::unexpected(AttachmentFileStoreError::NotAFileURL);
     const QString source = QDir::cleanPath(url.toLocalFile());
-    const QFileInfo info(source);
-    if (!info.exists() || info.isDir())
-        return std::unexpected(Error::SourceUnavailable);
-    const QString root = attachmentsDirectory();
-    if (root.isEmpty())
-        return std::unexpected(Error::CannotCreateFolder);
-    if (source.startsWith(root + u'/'))
-        return QUrl::fromLocalFile(source);
-    const QString folder = root + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!RegularFile::isRegular(source))
+        return std::unexpected(AttachmentFileStoreError::SourceUnavailable);
+    const auto root = attachmentsDirectory();
+    if (!root)
+        return std::unexpected(root.error());
+    if (source.startsWith(*root + u'/'))
+        return source;
+
+    const QString folder = *root + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!QDir().mkpath(folder))
-        return std::unexpected(Error::CannotCreateFolder);
-    const QString destination = folder + u'/' + attachmentFileName(url);
+        return std::unexpected(AttachmentFileStoreError::FolderUnavailable);
+    const QString destination = folder + u'/' + attachmentFileName(source);
     if (!QFile::copy(source, destination)) {
         QDir(folder).removeRecursively();
-        return std::unexpected(Error::CopyFailed);
+        return std::unexpected(AttachmentFileStoreError::CopyFailed);
     }
-    return QUrl::fromLocalFile(destination);
+    return destination;
+}
+
+QString attachmentFileName(const QString &sourcePath)
+{
+    return sanitizedFileName(PathText::lastPathComponent(sourcePath), u"Attachment"_s);
+}
+
+QString sanitizedFileName(const QString &name, const QString &fallback)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const char32_t scalar : name.trimmed().toUcs4()) {
+        if (isSeparatorOrControl(scalar))
+            cleaned.append(u'-');
+        else
+            cleaned.append(QString::fromUcs4(&scalar, 1));
+    }
+    cleaned = VisibleCharacters::prefix(cleaned, 180);
+    if (cleaned.isEmpty() || cleaned == "."_L1 || cleaned == ".."_L1)
+        return fallback;
+    return cleaned;
 }
 
 } // namespace AttachmentFileStore

@@ -5,27 +5,38 @@
 
 #include <expected>
 
-// The application's own copies of the files attached to messages, under Attachments/ in the data
-// folder, so that a message's attachments stay readable after the originals move or go. Any thread.
+// The application's own copies of the files a user attaches to a message, so that a message's
+// attachments stay readable after the user moves or deletes what they picked: one folder per
+// copy, Attachments/<UUID>/<name>, in the data folder. Nothing here deletes a copy, except the
+// folder of a copy that failed. No state; the operations block on the disk and may run on any
+// thread (never the GUI thread for a copy).
 namespace AttachmentFileStore {
 
-enum class Error {
+enum class AttachmentFileStoreError {
     NotAFileURL, // the URL names no local file
-    SourceUnavailable, // nothing there, or a folder
-    CannotCreateFolder,
+    SourceUnavailable, // the source is missing, a folder, or not a regular file
+    FolderUnavailable, // the store's folder or the copy's folder could not be created
     CopyFailed,
 };
-QString userMessage(Error error);
 
-// The store's root folder, made when missing; empty when it cannot be made.
-QString attachmentsDirectory();
+// One sentence per case, for the user.
+QString userMessage(AttachmentFileStoreError error);
 
-// Copies the file into a new folder of its own (a fresh UUID) in the store, under its own name made
-// safe (attachmentFileName), and returns the copy's URL; a file already in the store is returned
-// as it is. A failed copy leaves no folder behind.
-std::expected<QUrl, Error> preserveAttachment(const QUrl &url);
+// The store's root, created when missing.
+std::expected<QString, AttachmentFileStoreError> attachmentsDirectory();
 
-// The last path component, trimmed, each "/" and ":" turned into "-"; "Attachment" when empty.
-QString attachmentFileName(const QUrl &url);
+// The path of the preserved copy of a local file: a new copy in a folder of its own, or the
+// file's own path when it already lies in the store. A FIFO or device file is refused, as a copy
+// of it might never end.
+std::expected<QString, AttachmentFileStoreError> preserveAttachment(const QUrl &url);
+
+// The name a copy gets: the source's last path component, made safe like every stored name
+// (see sanitizedFileName), "Attachment" when nothing is left.
+QString attachmentFileName(const QString &sourcePath);
+
+// A name made safe as one file name: trimmed; every "/", ":" and control or format character
+// becomes "-"; at most 180 characters as a person sees them; the fallback when that leaves the
+// empty name, "." or "..".
+QString sanitizedFileName(const QString &name, const QString &fallback);
 
 } // namespace AttachmentFileStore

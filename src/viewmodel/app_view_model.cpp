@@ -1,9 +1,11 @@
 #include "viewmodel/app_view_model.h"
 
 #include "platform/clock.h"
+#include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
 #include "viewmodel/app_view_model_peers.h"
 #include "viewmodel/auth_controller.h"
+#include "viewmodel/composer_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/composing_context_controller.h"
 #include "viewmodel/conversation_context.h"
@@ -16,11 +18,18 @@
 #include "viewmodel/models_view_model.h"
 #include "viewmodel/permission_request_controller.h"
 #include "viewmodel/plan_request_controller.h"
+#include "viewmodel/post_run_refresh.h"
+#include "viewmodel/provider_settings_controller.h"
+#include "viewmodel/run_cleanup_controller.h"
+#include "viewmodel/run_diff_controller.h"
 #include "viewmodel/run_edit_tracker.h"
+#include "viewmodel/run_finish_controller.h"
 #include "viewmodel/run_persistence_controller.h"
 #include "viewmodel/run_render_controller.h"
+#include "viewmodel/run_view_queries.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/selection_controller.h"
+#include "viewmodel/send_controller.h"
 #include "viewmodel/session_list_loader.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_controller.h"
@@ -30,6 +39,7 @@
 #include "viewmodel/startup_controller.h"
 #include "viewmodel/status_queries.h"
 #include "viewmodel/status_view_model.h"
+#include "viewmodel/steer_queue_controller.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/thread_metadata_controller.h"
@@ -57,6 +67,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sidebar = new SidebarViewModel(m_state, this);
     m_conversation = new ConversationViewModel(m_state, this);
     m_composer = new ComposerViewModel(m_state, this);
+    m_composerInput = new ComposerInputViewModel(m_state, this);
     m_runs = new RunsViewModel(m_state, this);
     m_git = new GitViewModel(m_state, this);
     m_usage = new UsageViewModel(m_state, this);
@@ -82,6 +93,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
         *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
+    m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
     m_operations.absorbHandoffPredecessors = [this](const QList<ClaudeThreadFolder> &folders) {
         return HandoffLinkController(m_state, *m_threadMetadataController, *m_messageCacheController)
@@ -93,11 +105,46 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
-    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, this);
+    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, m_operations, this);
     m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
-    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
+    m_runDiffController
+        = std::make_unique<RunDiffController>(m_state, m_services, *m_runEditTracker, *m_runRenderController, this);
+    m_runCleanupController = std::make_unique<RunCleanupController>(
+        m_state, m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, m_services, m_operations, this,
+        PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
+            .selection = m_selectionController.get(),
+            .contexts = m_composingContextController.get(),
+            .cache = m_messageCacheController.get(),
+            .loader = m_sessionListLoader.get(),
+            .metadata = m_threadMetadataController.get() },
+        [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
 
+    // The composer.
+    m_composerController = std::make_unique<ComposerController>(
+        m_state, m_operations, *m_composingContextController, *m_settingsController, *m_messageViews, this);
+    m_steerQueueController = std::make_unique<SteerQueueController>(
+        m_state, m_operations, *m_composingContextController, *m_composerController);
+    m_providerSettingsController = std::make_unique<ProviderSettingsController>(
+        m_state, m_services, m_operations, *m_settingsController, *m_authController, this);
+    m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
+    m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
+    m_operations.setComposerTextProgrammatically
+        = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
+    m_operations.clearComposerInput = [this] { m_composerController->clearComposerInput(); };
+    m_operations.appendComposerAttachments = [this](const QList<AttachmentItem> &items) {
+        m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
+    };
+    m_operations.composerSubmission = [this] { return m_composerController->submission(); };
+    m_operations.clearSentComposerInput = [this](const std::optional<QString> &submittedText,
+                                              const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
+        m_composerController->clearSentComposerInput(submittedText, attachmentIDs, skillIDs);
+    };
+    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
+                                                    const QString &detail, const QString &pendingPrompt) {
+        m_providerSettingsController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+    };
     m_threadTitleController
         = std::make_unique<ThreadTitleController>(m_state, m_services, *m_threadMetadataController, this);
     m_operations.generateThreadTitles
@@ -128,13 +175,61 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_status->attach(*m_statusQueries, *m_viewConveniences);
     m_operations.statusChanged = [this] { m_status->announceChange(); };
     m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
-    m_operations.addComposerAttachments
-        = [this](const QList<QUrl> &urls) { return m_viewConveniences->addComposerAttachments(urls); };
     m_operations.finishGitRefresh
         = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
     m_operations.requestUsageRefresh
         = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations, *m_authController,
+        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+    m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
+        *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
+        *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
+        [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+
+    m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_sendController);
+    m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
+
+    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
+    m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
+    m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
+    m_operations.sendFromComposer = [this] { m_sendController->sendFromComposer(); };
+    m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
+    m_operations.cancelRun
+        = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
+    m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
+        m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
+    };
+    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
+                                                    const QString &detail, const QString &pendingPrompt) {
+        m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+    };
+    m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
+    m_operations.performDeferredThreadSend
+        = [this](const QString &threadID) { m_sendController->performDeferredThreadSend(threadID); };
+    m_operations.scheduleAgentRunPersistence = [this](const QUuid &runID, bool immediate) {
+        m_runPersistenceController->scheduleAgentRunPersistence(runID, immediate);
+    };
+    m_operations.hydrateSnapshotDiffs = [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
+        m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
+    };
+    // What run orchestration asks of the thread list.
+    m_operations.upsertThreadInFolders
+        = [this](const QString &threadID) { m_sidebarController->touchThreadInFolders(threadID); };
+    m_operations.unhideFolder = [this](const QString &projectPath) { m_sidebarController->unhideFolder(projectPath); };
+    m_operations.folderTitleForProjectPath
+        = [this](const QString &projectPath) { return m_sidebarController->folderTitleForProjectPath(projectPath); };
+    m_operations.rebuildPendingSidebarThreads
+        = [this] { m_composingContextController->rebuildPendingSidebarThreads(); };
+    m_operations.currentComposerContextKey
+        = [this] { return m_composingContextController->currentComposerContextKey(); };
+    m_operations.currentConversationRenderID
+        = [this] { return m_composingContextController->currentConversationRenderID(); };
+    m_operations.updateCachedThreadMessages
+        = [this](const QString &threadID, const QList<ChatMessage> &messages, bool full) {
+              m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
+          };
+
     m_followUpController
         = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
     m_permissionRequestController = std::make_unique<PermissionRequestController>(
@@ -188,6 +283,11 @@ void AppViewModel::wireRequestOperations()
 AppViewModel::~AppViewModel()
 {
     m_startupController->tearDown();
+    // Runs go on without the window; what they streamed so far is kept.
+    for (const Run &run : std::as_const(m_state.runs.runs)) {
+        if (run.activeAgentRun)
+            m_runDiffController->saveRecord(*run.activeAgentRun);
+    }
 }
 
 std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodel/composer_input_view_model.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
@@ -21,21 +22,30 @@
 #include <memory>
 
 class AuthController;
+class ComposerController;
+class ComposingContextController;
+class PostRunRefresh;
+class RunCleanupController;
+class RunDiffController;
 class ConversationContext;
 class FollowUpController;
-class PermissionRequestController;
-class PlanRequestController;
-class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
+class PermissionRequestController;
+class PlanRequestController;
+class ProviderSettingsController;
 class RunEditTracker;
+class RunFinishController;
 class RunPersistenceController;
 class RunRenderController;
+class RunViewQueries;
+class SendController;
 class SelectionController;
 class SessionListLoader;
 class SettingsController;
 class SidebarController;
 class StartupController;
+class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
@@ -48,8 +58,8 @@ class WindowPeers;
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
 // (`AppViewModel {}`, with the application's services), or C++ hands one in with its own services.
-// GUI thread only. Destroying it tears down what would outlive the window; runs it started finish
-// on their own.
+// GUI thread only. Destroying it tears down what would outlive the window and saves the records of
+// its runs as they are; the runs it started finish on their own.
 class AppViewModel : public QObject
 {
     Q_OBJECT
@@ -60,6 +70,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(SidebarViewModel *sidebar READ sidebar CONSTANT)
     Q_PROPERTY(ConversationViewModel *conversation READ conversation CONSTANT)
     Q_PROPERTY(ComposerViewModel *composer READ composer CONSTANT)
+    Q_PROPERTY(ComposerInputViewModel *composerInput READ composerInput CONSTANT)
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
@@ -88,6 +99,7 @@ public:
     SidebarViewModel *sidebar() const { return m_sidebar; }
     ConversationViewModel *conversation() const { return m_conversation; }
     ComposerViewModel *composer() const { return m_composer; }
+    ComposerInputViewModel *composerInput() const { return m_composerInput; }
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
@@ -112,6 +124,15 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    ComposerController &composerController() { return *m_composerController; }
+    SteerQueueController &steerQueueController() { return *m_steerQueueController; }
+    ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
+    RunDiffController &runDiffController() { return *m_runDiffController; }
+    RunCleanupController &runCleanupController() { return *m_runCleanupController; }
+    RunFinishController &runFinishController() { return *m_runFinishController; }
+    PostRunRefresh &postRunRefresh() { return *m_postRunRefresh; }
+    SendController &sendController() { return *m_sendController; }
+    RunViewQueries &runViewQueries() { return *m_runViewQueries; }
     ThreadTitleController &threadTitleController() { return *m_threadTitleController; }
     WindowPeers &windowPeers() { return *m_windowPeers; }
     ViewConveniences &viewConveniences() { return *m_viewConveniences; }
@@ -148,6 +169,15 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<ComposerController> m_composerController;
+    std::unique_ptr<SteerQueueController> m_steerQueueController;
+    std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
+    std::unique_ptr<RunDiffController> m_runDiffController;
+    std::unique_ptr<RunCleanupController> m_runCleanupController;
+    std::unique_ptr<PostRunRefresh> m_postRunRefresh;
+    std::unique_ptr<RunFinishController> m_runFinishController;
+    std::unique_ptr<SendController> m_sendController;
+    std::unique_ptr<RunViewQueries> m_runViewQueries;
     std::unique_ptr<ThreadTitleController> m_threadTitleController;
     std::unique_ptr<WindowPeers> m_windowPeers;
     std::unique_ptr<ViewConveniences> m_viewConveniences;
@@ -164,6 +194,7 @@ private:
     SidebarViewModel *m_sidebar = nullptr;
     ConversationViewModel *m_conversation = nullptr;
     ComposerViewModel *m_composer = nullptr;
+    ComposerInputViewModel *m_composerInput = nullptr;
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;

@@ -7,6 +7,7 @@
 #include "model/tool_permission_mode.h"
 #include "runs/plan_run_visibility.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/follow_up.h"
 #include "viewmodel/published.h"
 #include "viewmodel/task_handle.h"
 
@@ -38,22 +39,10 @@ struct ChatListMessagePreview {
 // plan-run visibility cache alone.
 enum class MessageMutationMode { Structural, StreamingDelta };
 
-// A send that waits for its thread to finish loading: the arguments of one send and its thread.
+// A send that waits for its thread to finish loading.
 struct DeferredThreadSend {
     QString targetThreadID;
-    QString prompt;
-    std::optional<ToolPermissionMode> permissionOverride;
-    bool clearComposer = false;
-    bool includeUserMessage = true;
-    std::optional<QString> resumeSessionID;
-    std::optional<QString> projectPathOverride;
-    QStringList attachmentPaths;
-    QList<SkillLibraryItem> selectedSkills;
-    std::optional<QString> displayPrompt;
-    std::optional<QString> submittedComposerText;
-    QSet<QUuid> attachmentIDsToClear;
-    QSet<QString> selectedSkillIDsToClear;
-    ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+    SendMessageRequest request;
 };
 
 // What the conversation pane shows (a thread, or a composing context: a new chat without a
@@ -94,5 +83,4 @@ struct ConversationState {
     bool hasLoadedComposerSkills = false;
     // True while the view model itself writes the composer text, so it does not count as typing.
     bool isProgrammaticComposerTextUpdate = false;
-    // The composer's own state (text, attachments, skills) comes with the composer.
 };

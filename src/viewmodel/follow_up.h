@@ -29,6 +29,8 @@ struct SendMessageRequest {
     QSet<QUuid> attachmentIDsToClear;
     QSet<QString> selectedSkillIDsToClear;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+
+    bool operator==(const SendMessageRequest &) const = default;
 };
 
 // A message the view model sends on the user's behalf once no run of its session works any more;

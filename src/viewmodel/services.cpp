@@ -11,6 +11,8 @@
 #include "platform/serial_file_writer.h"
 #include "storage/agent_run_store.h"
 #include "storage/thread_metadata_file.h"
+#include "viewmodel/claude_run_route.h"
+#include "viewmodel/codex_run_route.h"
 #include "viewmodel/production_ports.h"
 
 using namespace Qt::StringLiterals;
@@ -86,6 +88,16 @@ public:
     {
         return KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenIDAccount).has_value()
             && KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenSecretAccount).has_value();
+    }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret) override
+    {
+        return KimiModalCredentialStore::save(tokenID, tokenSecret);
+    }
+    void deleteKimiModalCredentials() override
+    {
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenIDAccount);
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenSecretAccount);
     }
 };
 
@@ -211,5 +223,7 @@ Services Services::production()
         .agentRunStore = std::make_shared<AgentRunStore>(),
         .threadTitles = ProductionPorts::threadTitles(&ClaudeCLIService::LocationContext::current),
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
+        .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),
+        .codexRoute = std::make_shared<CodexRunRoute>(&CodexCLIService::LocationContext::current),
     };
 }

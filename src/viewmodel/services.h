@@ -7,6 +7,7 @@
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
 #include "model/thread_metadata.h"
+#include "platform/kimi_credential_store.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_load_options.h"
 #include "storage/thread_messages_load_result.h"
@@ -23,6 +24,7 @@
 #include <optional>
 #include <variant>
 
+class AgentRunRoute;
 class AgentRunStore;
 class ChatCompletionNotificationCenter;
 class Clock;
@@ -96,6 +98,11 @@ public:
     virtual bool hasKimiAPIKey() = 0;
     // Both Kimi K3 Modal items; the secret is only looked at when the id exists.
     virtual bool hasKimiModalCredentials() = 0;
+    // Stores the Kimi K3 Modal pair (KimiModalCredentialStore::save); removes both items.
+    virtual std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret)
+        = 0;
+    virtual void deleteKimiModalCredentials() = 0;
 };
 
 // The permission bridge's exchange folders and its change notification.
@@ -183,6 +190,10 @@ struct Services {
     // Absent: no titles are generated.
     std::shared_ptr<ThreadTitlePort> threadTitles;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
+    // The routes that run a message: the `claude` CLI, and the Codex app server (unset until the
+    // Codex runner provides it; a Codex or Kimi K3 Modal send then fails with a sentence saying so).
+    std::shared_ptr<AgentRunRoute> claudeRoute;
+    std::shared_ptr<AgentRunRoute> codexRoute;
 
     // The real services of the application.
     static Services production();

@@ -154,7 +154,7 @@ int ViewConveniences::addComposerAttachments(const QList<QUrl> &urls)
                 url.toLocalFile(), AttachmentFileStore::userMessage(preserved.error()));
             continue;
         }
-        items.append({ QUuid::createUuid(), *preserved, thumbnailOf(preserved->toLocalFile()) });
+        items.append({ QUuid::createUuid(), QUrl::fromLocalFile(*preserved), thumbnailOf(*preserved) });
     }
     if (!items.isEmpty())
         WindowOperations::call(m_operations.appendComposerAttachments, items);

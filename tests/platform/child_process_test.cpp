@@ -37,7 +37,7 @@ TEST_P(LineFraming, DeliversTheLinesOfAStream)
 {
     LineFramer framer;
     QStringList lines;
-    const auto handler = [&](const QString &line) { lines.append(line); };
+    const auto handler = [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); };
     for (const QByteArray &chunk : GetParam().chunks)
         framer.feed(chunk, handler);
     framer.finish(handler);
@@ -49,6 +49,13 @@ INSTANTIATE_TEST_SUITE_P(Framer, LineFraming,
         FramingCase{ "CarriageReturnIsTrimmed", { "one\r\ntwo\r\n" }, { u"one"_s, u"two"_s } },
         FramingCase{ "BlanksAreKeptEmptyLinesDropped", { "\n   \n\t x \n\r\n" }, { u"   "_s, u"\t x "_s } },
         FramingCase{ "UnicodeLineSeparatorsAreTrimmed", { "\xe2\x80\xa8text\xc2\x85\n" }, { u"text"_s } },
+        FramingCase{ "EveryNewlineCharacterIsTrimmedOthersKept",
+            { "\x0b\x0c\xe2\x80\xa9"
+              "a\xc2\x85"
+              "b\xe2\x80\xa8\xc2\xa0\r\n\xc2\x85\xe2\x80\xa9\x0b" },
+            { u"a\u0085b\u2028\u00a0"_s } },
+        FramingCase{ "ByteOrderMarkStartingALineIsLeftOut", { "\xef\xbb\xbfone\ntwo \xef\xbb\xbf\n" },
+            { u"one"_s, u"two \ufeff"_s } },
         FramingCase{ "InvalidUtf8LineIsDropped", { "good\n\xff\xfe bad\nafter" }, { u"good"_s, u"after"_s } },
         FramingCase{ "LinesAndCharactersSplitAcrossChunks", { "fir", "st\nsec", "ond \xc3", "\xa9\n", "\nthird" },
             { u"first"_s, u"second \u00e9"_s, u"third"_s } }),
@@ -166,6 +173,22 @@ TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
     EXPECT_TRUE(exit.endedBySignal);
     EXPECT_EQ(exit.status, SIGKILL);
     EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
+}
+
+TEST(ChildProcess, StopLeavesNothingOfTheGroupWhenTheChildItselfEndsAtOnce)
+{
+    LineSink out, err;
+    ChildProcess process(shell(u"(trap '' TERM; sleep 30) & echo $!; wait"_s), out.handler(), err.handler());
+    ASSERT_TRUE(process.start());
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
+    const auto group = static_cast<pid_t>(process.processId());
+    process.terminate();
+    const ChildExit exit = process.waitForFinished();
+
+    EXPECT_TRUE(exit.stopped);
+    EXPECT_EQ(exit.status, SIGTERM) << "the child itself ended on SIGTERM";
+    EXPECT_TRUE(processEnds(out.lines().at(0).toInt())) << "its child that ignored SIGTERM was killed";
+    EXPECT_TRUE(waitUntil([group] { return ::kill(-group, 0) != 0 && errno == ESRCH; }));
 }
 
 TEST(ChildProcess, StopDuringTheLaunchIsNotLost)

@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
+#include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/effects/motion_preferences.h"
@@ -21,38 +22,13 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Shows an item in a window of its own and draws one frame, so that shaders and images load.
-class ShownItem
-{
-public:
-    ShownItem(QObject *object, QSize size)
-    {
-        window.resize(size);
-        item = qobject_cast<QQuickItem *>(object);
-        if (!item)
-            return;
-        item->setParentItem(window.contentItem());
-        if (item->width() <= 0)
-            item->setSize(QSizeF(size));
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        window.grabWindow();
-    }
-    ~ShownItem()
-    {
-        if (item)
-            item->setParentItem(nullptr);
-    }
-
-    QQuickWindow window;
-    QQuickItem *item = nullptr;
-};
 
 struct ViewCase {
     const char *name;

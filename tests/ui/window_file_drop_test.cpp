@@ -111,11 +111,6 @@ TEST_F(WindowDrop, FilesFromAFileManagerAreHandedOnToAttach)
     const QString a = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/files/report.pdf"_s, "%PDF");
     const QString b = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/files/notes.txt"_s, "notes");
     QSignalSpy dropped(receiver, &WindowFileDropReceiver::filesReceived);
-    QList<QUrl> attached;
-    vm.operations().addComposerAttachments = [&](const QList<QUrl> &urls) {
-        attached += urls;
-        return int(urls.size());
-    };
     QMimeData mime;
     mime.setUrls({ QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) });
 
@@ -129,7 +124,12 @@ TEST_F(WindowDrop, FilesFromAFileManagerAreHandedOnToAttach)
     ASSERT_TRUE(drop(mime, QPoint(720, 320)));
 
     EXPECT_EQ(droppedURLs(dropped), (QList<QUrl>{ QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));
-    EXPECT_EQ(attached, droppedURLs(dropped));
+    settleBackgroundWork();
+    const QList<AttachmentItem> attached = vm.state().composerInput.attachments.get();
+    ASSERT_EQ(attached.size(), 2) << "copied into the attachment store and shown in the composer";
+    EXPECT_EQ(attached[0].url.fileName(), u"report.pdf"_s);
+    EXPECT_EQ(attached[1].url.fileName(), u"notes.txt"_s);
+    EXPECT_TRUE(attached[0].url.toLocalFile().startsWith(AttachmentFileStore::attachmentsDirectory().value()));
     EXPECT_FALSE(model->isTargeted());
     ASSERT_TRUE(model->flight());
     EXPECT_EQ(model->flight()->origin, QPointF(720, 320));
@@ -196,10 +196,12 @@ TEST_F(WindowDrop, ABrowserImageBecomesAFile)
     EXPECT_EQ(file.readAll(), png);
 
     // The attaching keeps its own copy in the attachment store.
-    const QStringList copies
-        = QDir(AttachmentFileStore::attachmentsDirectory()).entryList({ u"*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
+    settleBackgroundWork();
+    ASSERT_EQ(vm.state().composerInput.attachments.get().size(), 1);
+    const QString store = AttachmentFileStore::attachmentsDirectory().value();
+    const QStringList copies = QDir(store).entryList({ u"*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(copies.size(), 1);
-    QFile copy(AttachmentFileStore::attachmentsDirectory() + u'/' + copies.first() + u"/Blue bird.png"_s);
+    QFile copy(store + u'/' + copies.first() + u"/Blue bird.png"_s);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), png);
 }

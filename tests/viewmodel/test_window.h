@@ -9,6 +9,7 @@
 #include "viewmodel/app_view_model.h"
 #include "viewmodel/background_job.h"
 #include "viewmodel/production_ports.h"
+#include "viewmodel/run_task.h"
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,18 @@ public:
     std::atomic_bool kimiModal = false;
     bool hasKimiAPIKey() override { return kimiKey; }
     bool hasKimiModalCredentials() override { return kimiModal; }
+    // Saving stores the pair unless `saveFailure` is set; the checks of empty values are the
+    // store's own and stay out of this fake.
+    std::optional<KimiModalCredentialStore::KimiModalCredentialError> saveFailure;
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        if (saveFailure)
+            return std::unexpected(*saveFailure);
+        kimiModal = true;
+        return {};
+    }
+    void deleteKimiModalCredentials() override { kimiModal = false; }
 };
 
 // The real bridge folders and notification receiver, counting how often listening started.
@@ -198,6 +211,10 @@ struct TestPorts {
     std::shared_ptr<CountingCodex> codex = std::make_shared<CountingCodex>();
     std::shared_ptr<StoredCredentials> credentials = std::make_shared<StoredCredentials>();
     std::shared_ptr<CountingBridge> bridge = std::make_shared<CountingBridge>();
+    // Runs go nowhere unless a test gives them a route (the real claude against the mock).
+    std::shared_ptr<AgentRunRoute> claudeRoute;
+    std::shared_ptr<AgentRunRoute> codexRoute;
+    ChatCompletionNotificationCenter *completionNotifications = nullptr;
     std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
 
     ScriptedClaude &scriptedClaude() { return static_cast<ScriptedClaude &>(*claude); }
@@ -213,7 +230,9 @@ struct TestPorts {
             .transcripts = transcripts,
             .agentRunStore = nullptr,
             .threadTitles = nullptr,
-            .completionNotifications = nullptr };
+            .completionNotifications = completionNotifications,
+            .claudeRoute = claudeRoute,
+            .codexRoute = codexRoute };
     }
 };
 

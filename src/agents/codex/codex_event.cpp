@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
+using ClaudeCLIService::MilestoneKind;
 
 namespace CodexCLIService {
 
@@ -99,10 +100,10 @@ CodexEvent itemEvent(bool started, const QJsonObject &item)
                                : CodexEvent{ CodexEvent::FileChangeBegan{ paths } };
     }
     if (isToolCall(*type) && !started)
-        return { CodexEvent::Milestone{ u"tool"_s, toolName(item) } };
+        return { CodexEvent::Milestone{ MilestoneKind::Tool, toolName(item) } };
     if (isWebSearch(*type) && !started)
         return { CodexEvent::Milestone{
-            u"tool"_s, u"Search: "_s + JsonAccess::string(item, "query"_L1).value_or(u"web search"_s) } };
+            MilestoneKind::Tool, u"Search: "_s + JsonAccess::string(item, "query"_L1).value_or(u"web search"_s) } };
     return { CodexEvent::Ignored{} };
 }
 

@@ -34,7 +34,7 @@ std::optional<QString> generateThreadTitle(const QString &message, const QString
         u"--skip-git-repo-check"_s, u"--sandbox"_s, u"read-only"_s, u"--model"_s, model, u"--output-last-message"_s,
         answerFile, *prompt };
     // What the command prints is not the answer: only its end matters.
-    const auto ignore = [](const QString &) {};
+    const auto ignore = [](QByteArrayView) {};
     ChildProcess child({ .program = *executable,
                            .arguments = arguments,
                            .environment = childEnvironment(*executable, {}, context),

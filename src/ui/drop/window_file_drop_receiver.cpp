@@ -2,6 +2,7 @@
 
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/drop/window_file_drop_model.h"
+#include "viewmodel/composer_view_model.h"
 
 #include <QDropEvent>
 #include <QQuickWindow>
@@ -95,13 +96,9 @@ void WindowFileDropReceiver::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (viewModel && viewModel->operations().addComposerAttachments) {
-        const int taken = viewModel->operations().addComposerAttachments(received.urls);
-        if (taken == 0)
-            viewModel->state().session.statusText.set(u"Could not attach "_s
-                + (received.urls.size() == 1 ? received.urls.first().fileName() : u"the dropped files"_s));
-        else if (taken < received.urls.size())
-            viewModel->state().session.statusText.set(u"Could not attach some of the dropped files"_s);
-    }
+    // The composer copies them into the attachment store off the GUI thread and says on the status
+    // line which of them it could not attach.
+    if (viewModel && viewModel->composer())
+        viewModel->composer()->addComposerAttachments(received.urls);
     Q_EMIT filesReceived(received.urls);
 }

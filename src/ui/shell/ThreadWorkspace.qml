@@ -1,11 +1,11 @@
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Effects
+import Corvane.Ui.Conversation
 import Corvane.Ui.Shell
 
-// The threads section: the chat column and, while it is open, the diff panel behind its grip on
-// the right. The chat column is where the conversation pane will sit; until a conversation is
-// shown it holds the new-chat stage.
+// The threads section: the chat column with the conversation on show and, while it is open, the
+// diff panel behind its grip on the right.
 Item {
     id: root
 
@@ -21,9 +21,12 @@ Item {
         anchors.bottom: parent.bottom
         anchors.right: root.shellState.showsDiffPanel ? diffResizer.left : parent.right
 
-        NewChatStagePlaceholder {
+        ChatDetailView {
+            objectName: "chatDetailView"
             anchors.fill: parent
-            shellState: root.shellState
+            viewModel: root.viewModel
+            stageEpoch: root.shellState.stageEpoch
+            continuesStartupStage: root.shellState.continuesStartupStage
         }
 
         // The terminal dock's slot: the column's bottom, while the terminal of this chat is open.
