@@ -3,12 +3,14 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 SANITIZED_DIR ?= build-sanitized
 FUZZ_DIR ?= build-fuzz
+TSAN_DIR ?= build-tsan
 SECONDS ?= 60
 SANITIZED_TESTS ?=
+TSAN_TESTS ?= window_teardown_test
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitized fuzz bench clean
+.PHONY: all deps configure build run test test-sanitized test-tsan fuzz bench clean
 
 all: build
 
@@ -39,6 +41,15 @@ test-sanitized:
 	ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
 		CORVANE_TEST_LABELS="$(SANITIZED_TESTS)" CORVANE_TEST_TIMEOUT=900 scripts/run-tests.sh $(SANITIZED_DIR) $(JOBS)
 
+# The test binaries named by TSAN_TESTS built with ThreadSanitizer (GCC). Qt's own libraries are not
+# instrumented: scripts/tsan.supp names the reports that lie wholly inside them.
+test-tsan:
+	scripts/install-deps.sh $(TSAN_DIR)
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) --parallel $(JOBS) --target $(TSAN_TESTS)
+	TSAN_OPTIONS=$${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp} \
+		CORVANE_TEST_LABELS="$(TSAN_TESTS)" CORVANE_TEST_TIMEOUT=900 scripts/run-tests.sh $(TSAN_DIR) $(JOBS)
+
 # Every fuzz target for SECONDS seconds (libFuzzer; clang 16).
 fuzz:
 	CORVANE_FUZZ_DEPS=1 scripts/install-deps.sh
@@ -53,4 +64,4 @@ bench: deps
 	scripts/run-benchmarks.sh $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZED_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZED_DIR) $(TSAN_DIR) $(FUZZ_DIR)

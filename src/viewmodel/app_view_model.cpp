@@ -233,7 +233,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_followUpController
         = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
     m_permissionRequestController = std::make_unique<PermissionRequestController>(
-        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, this);
+        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
     m_planRequestController
         = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
             *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);

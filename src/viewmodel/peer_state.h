@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -12,8 +13,20 @@ struct PeerRunObservation {
     QPointer<QObject> owner;
 };
 
-// Runs of other windows that this window follows.
+// The requests revision of another window as last seen; a changed list means their permission
+// requests changed.
+struct PeerRequestsRevision {
+    QPointer<QObject> peer;
+    quint64 revision = 0;
+    bool operator==(const PeerRequestsRevision &other) const
+    {
+        return peer.data() == other.peer.data() && revision == other.revision;
+    }
+};
+
+// Runs of other windows that this window follows, and what it last saw of their requests.
 struct PeerState {
     QSet<QString> observedPeerThreadIDs;
     QHash<QString, PeerRunObservation> observedPeerOwners;
+    QList<PeerRequestsRevision> peerRequestRevisions;
 };

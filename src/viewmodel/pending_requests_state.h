@@ -97,6 +97,9 @@ struct PlanCompletionContext {
 // The registries are plain members; whoever changes one raises `revision`, which the views watch.
 struct PendingRequestsState {
     Published<quint64> revision{ 0 };
+    // Raised when the permission requests of other windows changed (they show here too). Apart from
+    // `revision`, which the other windows watch, so two windows never raise each other's in turn.
+    Published<quint64> peerRequestsRevision{ 0 };
 
     QHash<QString, PendingPermissionRequest> pendingPermissionRequests; // by request id
     QHash<QString, PendingPlanInputRequest> pendingPlanInputRequests; // by a new UUID text each

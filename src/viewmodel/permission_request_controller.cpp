@@ -3,11 +3,13 @@
 #include "model/message_text.h"
 #include "platform/clock.h"
 #include "runs/permission_edit_preview_builder.h"
+#include "viewmodel/app_view_model.h"
 #include "viewmodel/background_job.h"
 #include "viewmodel/conversation_context.h"
 #include "viewmodel/follow_up_controller.h"
 #include "viewmodel/services.h"
 #include "viewmodel/window_operations.h"
+#include "viewmodel/window_peers.h"
 #include "viewmodel/window_state.h"
 
 #include <algorithm>
@@ -48,12 +50,14 @@ QString previewSource(
 } // namespace
 
 PermissionRequestController::PermissionRequestController(WindowState &state, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps, QObject *window)
+    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+    const WindowPeers &peers, QObject *window)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
     , m_context(context)
     , m_followUps(followUps)
+    , m_peers(peers)
     , m_window(window)
 {
     // The active request follows the conversation on screen.
@@ -72,31 +76,32 @@ void PermissionRequestController::changed()
 QList<PermissionRequestController::KeyedPermissionRequest>
 PermissionRequestController::sortedPendingPermissionRequests() const
 {
-    // Other windows' requests join here once windows know each other.
-    return sortedByCreation(m_state.requests.pendingPermissionRequests);
+    return sortedByCreation(m_peers.unresolvedPermissionRequests());
 }
 
-std::optional<QString> PermissionRequestController::activePermissionRequestID() const
+std::optional<PermissionRequestController::KeyedPermissionRequest>
+PermissionRequestController::activeKeyedPermissionRequest() const
 {
     const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
     if (!target)
         return std::nullopt;
-    for (const auto &[key, request] : sortedPendingPermissionRequests()) {
-        if (request.target == *target)
-            return key;
+    for (const KeyedPermissionRequest &entry : sortedPendingPermissionRequests()) {
+        if (entry.second.target == *target)
+            return entry;
     }
     return std::nullopt;
 }
 
+std::optional<QString> PermissionRequestController::activePermissionRequestID() const
+{
+    const std::optional<KeyedPermissionRequest> active = activeKeyedPermissionRequest();
+    return active ? std::optional(active->first) : std::nullopt;
+}
+
 std::optional<PendingPermissionRequest> PermissionRequestController::activePermissionRequest() const
 {
-    const std::optional<QString> key = activePermissionRequestID();
-    if (!key)
-        return std::nullopt;
-    const auto entry = m_state.requests.pendingPermissionRequests.constFind(*key);
-    if (entry == m_state.requests.pendingPermissionRequests.cend())
-        return std::nullopt;
-    return *entry;
+    const std::optional<KeyedPermissionRequest> active = activeKeyedPermissionRequest();
+    return active ? std::optional(active->second) : std::nullopt;
 }
 
 bool PermissionRequestController::hasActiveRuns() const
@@ -370,9 +375,9 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
 
 bool PermissionRequestController::hasActiveRunInCurrentContext() const
 {
-    // A run of the selected thread in another window counts too, once windows know each other.
+    // A run of the selected thread in another window counts too.
     if (const auto &threadID = m_state.conversation.selectedThreadID.get())
-        return m_context.runIDForThread(*threadID).has_value();
+        return m_peers.peerViewModelRunningThread(*threadID) || m_context.runIDForThread(*threadID).has_value();
     return m_context.pendingRunIDForActiveComposingContext().has_value();
 }
 
@@ -420,9 +425,15 @@ bool PermissionRequestController::hasRunsInFlight() const
 
 void PermissionRequestController::answerPermissionRequest(const QString &requestID, PermissionPromptChoice choice)
 {
-    // A request another window holds is answered there, once windows know each other.
-    if (!m_state.requests.pendingPermissionRequests.contains(requestID))
+    // A request another window holds (its run's prompt, shown here too) is answered there; this
+    // window only redraws.
+    if (!m_state.requests.pendingPermissionRequests.contains(requestID)) {
+        if (AppViewModel *holder = m_peers.peerHoldingPermissionRequest(requestID)) {
+            holder->permissionRequestController().answerPermissionRequest(requestID, choice);
+            changed();
+        }
         return;
+    }
     const PendingPermissionRequest request = m_state.requests.pendingPermissionRequests.take(requestID);
     m_state.requests.editPreviewSourceByRequestID.remove(requestID);
     changed();

@@ -18,6 +18,7 @@
 class ConversationContext;
 class FollowUpController;
 class QObject;
+class WindowPeers;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -34,6 +35,8 @@ using PermissionPromptChoice = AgentApprovalChoice;
 // - the registry's order and lookups: the oldest open request of the conversation on screen is
 //   the active one;
 // - the answers, for every kind of request.
+// The thread requests of other windows' runs are shown here too (a second window with the thread on
+// screen shows its prompt) and are answered by the window that holds them.
 // Edit previews (which files a request would change) are built off the GUI thread and fill in an
 // entry shortly after it appears. "Allow all (this session)" never changes the window's permission
 // mode: it allows the rest of that bridge session (in memory), or the Codex session's own way.
@@ -42,11 +45,11 @@ class PermissionRequestController
 {
 public:
     PermissionRequestController(WindowState &state, const Services &services, WindowOperations &operations,
-        const ConversationContext &context, FollowUpController &followUps, QObject *window);
+        const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window);
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
 
-    // Oldest first; equal dates by key.
+    // This window's requests and the other windows' thread requests, oldest first; equal dates by key.
     QList<KeyedPermissionRequest> sortedPendingPermissionRequests() const;
     // The key of the oldest open request of the conversation on screen.
     std::optional<QString> activePermissionRequestID() const;
@@ -83,7 +86,8 @@ public:
     // The label of the "Allow once" button: a legacy retry runs the prompt again with full access.
     static QString allowOnceLabel(const std::optional<PendingPermissionRequest> &request);
 
-    // Answers the request stored under the key; nothing when no request is stored there.
+    // Answers the request stored under the key, here or, when another window holds it, there;
+    // nothing when no window holds one.
     void answerPermissionRequest(const QString &requestID, PermissionPromptChoice choice);
 
     // The composer's plan-mode button, and the mode shown outside plan mode.
@@ -94,6 +98,7 @@ public:
     void selectApprovalMode(ToolPermissionMode mode);
 
 private:
+    std::optional<KeyedPermissionRequest> activeKeyedPermissionRequest() const;
     void runPermissionBridgeRefresh(const TaskHandle &task);
     void buildEditPreview(const QString &requestID, const std::optional<QString> &projectPath);
     void writeBridgeResponse(
@@ -107,5 +112,6 @@ private:
     WindowOperations &m_operations;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
+    const WindowPeers &m_peers;
     QObject *m_window;
 };

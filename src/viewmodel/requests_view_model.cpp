@@ -61,6 +61,7 @@ RequestsViewModel::RequestsViewModel(
 {
     const auto notify = [this] { Q_EMIT changed(); };
     m_state.requests.revision.addListener(notify);
+    m_state.requests.peerRequestsRevision.addListener(notify);
     m_state.preferences.selectedPermissionMode.addListener(notify);
     m_state.runs.activeThreadIDs.addListener(notify);
     m_state.runs.isAssistantGenerating.addListener(notify);

@@ -17,8 +17,8 @@ void WindowPeers::syncPeerRunObservations(const QList<AppViewModel *> &peers)
 {
     PeerState &peerState = m_state.peers;
     QSet<QString> current;
-    bool peersHaveRequests = false;
     QHash<QString, PeerRunObservation> owners;
+    QList<PeerRequestsRevision> requestRevisions;
     for (AppViewModel *peer : peers) {
         if (!peer || peer == &m_self)
             continue;
@@ -27,11 +27,18 @@ void WindowPeers::syncPeerRunObservations(const QList<AppViewModel *> &peers)
             current.insert(it.key());
             owners.insert(it.key(), PeerRunObservation{ peer });
         }
-        peersHaveRequests = peersHaveRequests || !peer->state().requests.pendingPermissionRequests.isEmpty();
+        // Only windows with requests count, so idle windows opening and closing change nothing here.
+        if (!peer->state().requests.pendingPermissionRequests.isEmpty())
+            requestRevisions.append({ peer, peer->state().requests.revision.get() });
     }
     const QSet<QString> previous = std::exchange(peerState.observedPeerThreadIDs, current);
     const QHash<QString, PeerRunObservation> previousOwners = std::exchange(peerState.observedPeerOwners, owners);
-    if (current.isEmpty() && previous.isEmpty() && !peersHaveRequests)
+    const bool peerRequestsChanged = peerState.peerRequestRevisions != requestRevisions;
+    if (peerRequestsChanged) {
+        peerState.peerRequestRevisions = requestRevisions;
+        m_state.requests.peerRequestsRevision.set(m_state.requests.peerRequestsRevision.get() + 1);
+    }
+    if (current.isEmpty() && previous.isEmpty() && requestRevisions.isEmpty() && !peerRequestsChanged)
         return;
 
     if (announceChange)
@@ -109,6 +116,15 @@ QHash<QString, PendingPermissionRequest> WindowPeers::unresolvedPermissionReques
         }
     }
     return requests;
+}
+
+AppViewModel *WindowPeers::peerHoldingPermissionRequest(const QString &requestID) const
+{
+    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
+        if (peer->state().requests.pendingPermissionRequests.contains(requestID))
+            return peer;
+    }
+    return nullptr;
 }
 
 std::optional<QUuid> WindowPeers::pendingRunIDForActiveComposingContext() const

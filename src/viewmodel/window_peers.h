@@ -24,7 +24,9 @@ public:
     WindowPeers(WindowState &state, const MessageViews &views, AppViewModel &self);
 
     // Follows the threads whose runs the peers own (called by the heartbeat with the other live
-    // windows, and before a selection or a stop). `onAnnounce` runs once when anything is followed.
+    // windows, and before a selection or a stop). `announceChange` runs once when anything is
+    // followed. When the peers' permission requests changed since the last call, this window's
+    // `peerRequestsRevision` is raised, so its prompt shows or leaves.
     void syncPeerRunObservations(const QList<AppViewModel *> &peers);
 
     // The first other window, in registry order, that runs the thread; none when no window does.
@@ -32,6 +34,8 @@ public:
     // This window's permission requests, then the thread requests of the other windows by request
     // id (a later window's entry replaces an earlier one); resolved ones included.
     QHash<QString, PendingPermissionRequest> unresolvedPermissionRequests() const;
+    // The first other window, in registry order, that holds a permission request under the key.
+    AppViewModel *peerHoldingPermissionRequest(const QString &requestID) const;
     // The run of the new chat being composed here; none while a thread is selected.
     std::optional<QUuid> pendingRunIDForActiveComposingContext() const;
 

@@ -1,10 +1,15 @@
+#include "agents/claude/permission_bridge.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/app_view_model_peers.h"
 #include "viewmodel/message_views.h"
+#include "viewmodel/permission_request_controller.h"
+#include "viewmodel/requests_view_model.h"
 #include "viewmodel/selection_controller.h"
 #include "viewmodel/status_queries.h"
 #include "viewmodel/window_peers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 namespace {
@@ -148,6 +153,79 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     row.composingContextID = std::get<PendingPermissionTarget::ComposingContext>(draftRequest.target.value).contextID;
     EXPECT_FALSE(b->statusQueries().hasPendingPermissionRequestForPendingThread(row));
     EXPECT_TRUE(a->statusQueries().hasPendingPermissionRequestForPendingThread(row));
+}
+
+// The bridge asks about a command of window A's run; window B, with the thread on screen, shows the
+// prompt within one heartbeat and answers it: A carries the answer out, and the prompt leaves both.
+TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRun)
+{
+    using namespace std::chrono_literals;
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    auto a = openWindow();
+    auto b = openWindow();
+    reload(*a);
+    reload(*b);
+    b->selectionController().selectThread(ids[1]);
+    settle();
+    const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
+    a->state().requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);
+    RequestsViewModel &theirs = *a->requests();
+    RequestsViewModel &face = *b->requests();
+    ports.clock->advance(AppViewModelPeers::tickInterval);
+    EXPECT_TRUE(face.hasActiveRunInCurrentContext()) << "A's run works in the thread B shows";
+    EXPECT_FALSE(face.hasActivePermissionRequest());
+
+    const QString root = ports.bridge->rootFolder();
+    ASSERT_TRUE(PermissionPromptBridge::writePermissionBridgeRequest({ .id = u"R1"_s,
+                                                                         .bridgeSessionID = u"S1"_s,
+                                                                         .requestedToolName = u"Bash"_s,
+                                                                         .command = u"Bash rm -rf build"_s,
+                                                                         .toolInputJSON = std::nullopt,
+                                                                         .createdAt = ports.clock->now() },
+        root));
+    // Every window hears the bridge; only A matches the request to a run of its own.
+    QSignalSpy faceChanges(&face, &RequestsViewModel::changed);
+    a->permissionRequestController().permissionBridgeNotificationReceived();
+    b->permissionRequestController().permissionBridgeNotificationReceived();
+    ports.clock->advance(90ms);
+    settle();
+    ASSERT_TRUE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_TRUE(b->state().requests.pendingPermissionRequests.isEmpty());
+    ports.clock->advance(AppViewModelPeers::tickInterval);
+    EXPECT_GT(faceChanges.count(), 0) << "B redraws within one heartbeat";
+    EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
+    EXPECT_EQ(face.activePermissionCommand(), u"Bash rm -rf build"_s);
+    EXPECT_EQ(face.activePermissionPrompt(), u"Do you want to allow this command?"_s);
+    ASSERT_EQ(b->permissionRequestController().sortedPendingPermissionRequests().size(), 1);
+    // Once B has stopped re-reading the request it could not match, heartbeats with nothing new
+    // redraw nothing.
+    for (int read = 0; read < 8; ++read) {
+        ports.clock->advance(250ms);
+        settle();
+    }
+    faceChanges.clear();
+    ports.clock->advance(AppViewModelPeers::tickInterval * 3);
+    settle();
+    EXPECT_EQ(faceChanges.count(), 0);
+    EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
+
+    face.answerPermissionRequest(RequestsViewModel::Deny);
+    EXPECT_FALSE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
+    EXPECT_FALSE(face.hasActivePermissionRequest());
+    EXPECT_FALSE(theirs.hasActivePermissionRequest());
+    settle();
+    QFile response(PermissionPromptBridge::permissionBridgeResponsePath(root, u"S1"_s, u"R1"_s));
+    ASSERT_TRUE(response.open(QIODevice::ReadOnly));
+    const auto decision
+        = PermissionPromptBridge::parsePermissionBridgeDecision(QJsonDocument::fromJson(response.readAll()).object());
+    ASSERT_TRUE(decision);
+    EXPECT_EQ(decision->second, NativePermissionBridgeDecisionBehavior::deny);
+
+    // A key no window holds changes nothing.
+    const quint64 revision = a->state().requests.revision.get();
+    face.answerPermissionRequest(RequestsViewModel::AllowOnce);
+    b->permissionRequestController().answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowOnce);
+    EXPECT_EQ(a->state().requests.revision.get(), revision);
 }
 
 // The registry keeps one box per view model and starts the heartbeat at the second live one.

@@ -1,0 +1,60 @@
+// A window closed while its run's answer is still streaming in, through the real claude against the
+// loopback mock: the run goes on without the window and ends with its child, nothing reaches the
+// dead window, and what streamed so far is saved. Its own binary, small enough to run under the
+// sanitizers (`make test-sanitized`, `make test-tsan`), where a use of the freed window or a race
+// between the run's threads and the window's teardown shows.
+
+#include "live_run_support.h"
+#include "viewmodel/background_job.h"
+#include "viewmodel/send_controller.h"
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowTeardown : public LiveRunWindow
+{
+};
+
+} // namespace
+
+TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreamed)
+{
+    QString answer;
+    for (int word = 0; word < 120; ++word)
+        answer += u"word%1 "_s.arg(word);
+    answer = answer.trimmed();
+    // About 200 deltas 15 ms apart: three seconds of answer.
+    ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"4"_s, u"--delay-ms"_s, u"15"_s }));
+    WindowState &state = m_vm->state();
+    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    send(u"Tell me slowly"_s);
+    ASSERT_EQ(state.runs.runs.size(), 1);
+    const QUuid runID = state.runs.runs.cbegin().key();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto run = state.runs.runs.constFind(runID);
+            return run != state.runs.runs.cend() && run->activeAgentRun && run->activeAgentRun->finalSummary.size() > 20
+                && run->pendingRunSessionID;
+        },
+        120s));
+    const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
+    const QList<pid_t> claudes = children("claude");
+    ASSERT_EQ(claudes.size(), 1);
+
+    // Mid-stream: the run's reader keeps enqueueing while the window goes, and after.
+    m_vm.reset();
+    ASSERT_TRUE(waitUntil([] { return BackgroundJob::running() == 0; }, 120s)) << "the run ends without its window";
+    settleBackgroundWork();
+    EXPECT_TRUE(waitUntil([&] { return ::kill(claudes[0], 0) != 0; }, 30s)) << "its claude child has ended";
+
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 1) << "what streamed before the window closed is saved";
+    const QString streamed = runs[0].finalSummary.trimmed();
+    EXPECT_FALSE(streamed.isEmpty());
+    EXPECT_LT(streamed.size(), answer.size()) << "the window closed before the answer was complete";
+    EXPECT_TRUE(answer.startsWith(streamed)) << streamed.toStdString();
+}
