@@ -40,8 +40,7 @@ protected:
     // An item of the window by object name, popovers included.
     QQuickItem *item(const QString &name)
     {
-        QList<QQuickItem *> items{ window.contentItem()->parentItem() ? window.contentItem()->parentItem()
-                                                                      : window.contentItem() };
+        QList<QQuickItem *> items{ window.contentItem() };
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (items.at(i)->objectName() == name)
                 return items.at(i);
