@@ -29,6 +29,7 @@ ConversationViewModel::ConversationViewModel(WindowState &state, QObject *parent
     m_state.conversation.activeComposingContextID.addListener(renderIDChanged);
     m_state.conversation.siriResponseBackdropHeight.addListener([this] { Q_EMIT siriResponseBackdropHeightChanged(); });
     m_state.conversation.cliContextInputTokens.addListener([this] { Q_EMIT cliContextInputTokensChanged(); });
+    m_state.conversation.composerSendLiftOff.addListener([this] { Q_EMIT composerSendLiftOffChanged(); });
 }
 
 void ConversationViewModel::attach(const ComposingContextController &composingContexts)

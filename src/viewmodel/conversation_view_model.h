@@ -63,6 +63,8 @@ Q_SIGNALS:
     void currentConversationRenderIDChanged();
     void siriResponseBackdropHeightChanged();
     void cliContextInputTokensChanged();
+    // A send recorded its lift-off (vm.state().conversation.composerSendLiftOff), or dropped it.
+    void composerSendLiftOffChanged();
 
 private:
     WindowState &m_state;

@@ -104,6 +104,9 @@ struct WindowOperations {
         clearSentComposerInput;
     // Sound: a cue ("messageSend", "runStopped") at a volume; the chime of one finished answer.
     std::function<void(const QString &cue, double volume)> playSoundCue;
+    // Sound: the charge that opens a new chat's hand-off, at the stage's warp intensity ("classic",
+    // "dense", "hyperspace", "supernova").
+    std::function<void(const QString &intensity)> playSeismicCharge;
     std::function<void(const QString &identity)> playCompletionChime;
     // Model picker: the model of a send that shows a user message joins the recent models.
     std::function<void(const QString &modelID)> recordRecentModel;

@@ -250,3 +250,36 @@ TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
     for (const QString &w : loader.takeWarnings())
         ADD_FAILURE() << w.toStdString();
 }
+
+// The sidebar's Add Project button asks for a folder; the plus panel's Diff row opens the shell's
+// diff panel.
+TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
+{
+    QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"addProjectButton"_s));
+    QObject *picker = shell->findChild<QObject *>(u"projectFolderPicker"_s);
+    ASSERT_TRUE(picker);
+    QObject *dialog = picker->property("dialog").value<QObject *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "reject");
+
+    vm.state().conversation.activeComposingContextID.set(QUuid::createUuid());
+    vm.state().conversation.isComposingNewThread.set(true);
+    QQuickItem *plus = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (plus = item(u"composerPlusButton"_s)) && plus->isVisible(); }));
+    QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"composerPlusButton"_s));
+    QQuickItem *diffRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QList<QQuickItem *> items{ shown->window.contentItem() };
+        for (qsizetype i = 0; i < items.size() && !diffRow; ++i) {
+            if (items.at(i)->objectName() == "plusPanelDiffRow"_L1)
+                diffRow = items.at(i);
+            items.append(items.at(i)->childItems());
+        }
+        return diffRow && diffRow->isVisible() && diffRow->mapToScene({}).y() > 100;
+    }));
+    EXPECT_EQ(diffRow->property("subtitle").toString(), u"Review working changes"_s);
+    QTest::mouseClick(&shown->window, Qt::LeftButton, {},
+        diffRow->mapToScene(QPointF(diffRow->width() / 2, diffRow->height() / 2)).toPoint());
+    EXPECT_TRUE(state->showsDiffPanel());
+}

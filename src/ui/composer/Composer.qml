@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Dialogs
 import Corvane.ViewModel
 import Corvane.Ui.Composer
 
@@ -8,6 +9,9 @@ import Corvane.Ui.Composer
 // model badge or, while a run works and nothing is typed, the stop button. It holds no
 // conversation state: everything comes from the window's view model (vm.composerInput,
 // vm.composer) and every action is one of its operations. Files dropped on it are attached.
+// The plus button opens the plus panel, and from its Permissions row the approval-mode menu; what
+// the panel offers of the window (usage, skills, GitHub, the terminal and the diff) goes out as
+// signals, and the window tells it whether its terminal and diff show.
 Item {
     id: root
 
@@ -17,6 +21,29 @@ Item {
     readonly property bool isBare: viewModel.composer.showsPlaceholder
         && viewModel.composerInput.attachments.count === 0
     property bool showsPlusPanel: false
+    property bool showsPermissionPanel: false
+    property bool isTerminalVisible: false
+    property bool isTerminalAvailable: false
+    property bool isDiffVisible: false
+    // The plus panel's GitHub line.
+    readonly property string branchLineText: {
+        if (viewModel.git.gitRepositoryRoot.length === 0)
+            return qsTr("Not a Git repository");
+        const branch = viewModel.git.gitBranchName.trim();
+        return branch.length > 0 ? branch : qsTr("unknown branch");
+    }
+
+    signal openUsageRequested
+    signal openSkillsRequested
+    signal openGitHubRequested
+    signal toggleTerminalRequested
+    signal toggleDiffRequested
+
+    // Asks for files to attach (several, no folders) without blocking; the chosen ones are copied
+    // into the attachment store.
+    function chooseAttachments() {
+        attachmentDialog.open();
+    }
 
     function focusInput() {
         textBox.focusInput();
@@ -68,6 +95,8 @@ Item {
             spacing: 8
 
             ComposerPlusButton {
+                id: plusButton
+
                 Layout.alignment: Qt.AlignBottom
                 isPanelOpen: root.showsPlusPanel
                 isPlanMode: root.viewModel.settings.selectedPermissionMode === "plan"
@@ -98,5 +127,53 @@ Item {
                 onClicked: root.viewModel.composer.performPrimaryAction()
             }
         }
+    }
+
+    ComposerPlusPanel {
+        id: plusPanel
+
+        parent: plusButton
+        y: -height - 8
+        visible: root.showsPlusPanel
+        viewModel: root.viewModel
+        isTerminalVisible: root.isTerminalVisible
+        isTerminalAvailable: root.isTerminalAvailable
+        isDiffVisible: root.isDiffVisible
+        branchLineText: root.branchLineText
+        onClosed: root.showsPlusPanel = false
+        onRowChosen: root.showsPlusPanel = false
+        onAttachRequested: root.chooseAttachments()
+        onOpenUsageRequested: root.openUsageRequested()
+        onOpenSkillsRequested: root.openSkillsRequested()
+        onPermissionsRequested: permissionPanelOpening.restart()
+        onOpenGitHubRequested: root.openGitHubRequested()
+        onToggleTerminalRequested: root.toggleTerminalRequested()
+        onToggleDiffRequested: root.toggleDiffRequested()
+    }
+
+    // The approval-mode menu opens once the plus panel has gone.
+    Timer {
+        id: permissionPanelOpening
+
+        interval: 200
+        onTriggered: root.showsPermissionPanel = true
+    }
+
+    ComposerApprovalMenu {
+        parent: plusButton
+        y: -height - 8
+        visible: root.showsPermissionPanel
+        viewModel: root.viewModel
+        onClosed: root.showsPermissionPanel = false
+        onModeChosen: root.showsPermissionPanel = false
+    }
+
+    FileDialog {
+        id: attachmentDialog
+
+        objectName: "composerAttachmentDialog"
+        title: qsTr("Select files or photos to attach")
+        fileMode: FileDialog.OpenFiles
+        onAccepted: root.viewModel.composer.addComposerAttachments(selectedFiles)
     }
 }

@@ -20,7 +20,7 @@ ScaleOnPressButton {
     implicitHeight: 38
     Accessible.role: Accessible.Button
     Accessible.name: isPanelOpen ? qsTr("Close options") : qsTr("Attachments & options")
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !isPanelOpen
     ToolTip.delay: 600
     ToolTip.text: qsTr("Attachments & options")
 

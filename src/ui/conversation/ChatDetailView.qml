@@ -11,6 +11,8 @@ Item {
     required property AppViewModel viewModel
     property date stageEpoch: new Date()
     property bool continuesStartupStage: false
+    // Handed on to the composer (see ComposerSlot).
+    property var composerActions: null
     readonly property bool showsPane: viewModel.conversation.isComposingNewThread || viewModel.conversation.hasSelectedThread
 
     NoThreadSelectedView {
@@ -29,6 +31,7 @@ Item {
             viewModel: root.viewModel
             stageEpoch: root.stageEpoch
             continuesStartupStage: root.continuesStartupStage
+            composerActions: root.composerActions
         }
         // qmllint enable unqualified
     }

@@ -11,6 +11,9 @@ FocusScope {
     id: root
 
     required property AppViewModel viewModel
+    // What the window offers the composer's plus panel (ThreadWorkspace's composerActions); none
+    // outside a window shell.
+    property var composerActions: null
     readonly property bool showsPlanQuestion: viewModel.requests.hasActivePlanInputRequest
     readonly property bool showsPermissionPrompt: !showsPlanQuestion && viewModel.requests.hasActivePermissionRequest
     readonly property alias composer: composer
@@ -44,6 +47,13 @@ FocusScope {
         width: root.width
         visible: !root.showsPlanQuestion && !root.showsPermissionPrompt
         viewModel: root.viewModel
+        isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
+        isTerminalAvailable: root.composerActions?.isTerminalAvailable ?? false
+        isDiffVisible: root.composerActions?.isDiffVisible ?? false
+        onOpenUsageRequested: root.composerActions?.openUsage()
+        onOpenSkillsRequested: root.composerActions?.openSkills()
+        onToggleTerminalRequested: root.composerActions?.toggleTerminal()
+        onToggleDiffRequested: root.composerActions?.toggleDiff()
     }
 
     ComposerPromptCard {

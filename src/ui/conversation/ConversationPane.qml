@@ -6,7 +6,10 @@ import Corvane.Ui.Conversation
 
 // The chat on show, in layers: the new-chat stage while a new chat is still empty (its bloom and
 // hero), the transcript, the composer floating over the transcript's bottom with the "Scroll to
-// latest" button above it, and a loader in the centre while a thread takes a while to read.
+// latest" button above it, and a loader in the centre while a thread takes a while to read. The
+// first send of a new chat hands the stage over to the conversation (NewChatHandoff): the hero
+// leaves, the transcript comes in pushed out and settles, and the backdrop stays as a bridge until
+// the answer shows.
 Item {
     id: root
 
@@ -14,6 +17,8 @@ Item {
     // The bloom's clock start, and whether the stage continues the start-up stage in place.
     property date stageEpoch: new Date()
     property bool continuesStartupStage: false
+    // Handed on to the composer (see ComposerSlot).
+    property var composerActions: null
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state
 
@@ -27,6 +32,14 @@ Item {
         isSelectedThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
     }
 
+    NewChatHandoff {
+        id: handoff
+
+        objectName: "newChatHandoff"
+        viewModel: root.viewModel
+        showsNewChatEmptyState: state.showsNewChatEmptyState
+    }
+
     Item {
         id: layers
 
@@ -37,12 +50,15 @@ Item {
         NewChatBloomBackdrop {
             anchors.fill: parent
             visible: opacity > 0
-            opacity: state.showsNewChatEmptyState ? 1 : 0
+            opacity: state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible ? 1 : 0
             composerInsetHeight: state.composerInsetHeight
             epoch: root.stageEpoch
 
             Behavior on opacity {
-                NumberAnimation { duration: MotionPreferences.reduceMotion ? 140 : 180; easing.type: Easing.OutQuad }
+                NumberAnimation {
+                    duration: MotionPreferences.reduceMotion ? 140 : (handoff.hasStartedNewChatHandoff ? 460 : 180)
+                    easing.type: Easing.OutQuad
+                }
             }
         }
 
@@ -51,6 +67,20 @@ Item {
             anchors.fill: parent
             opacity: state.showsNewChatEmptyState ? 0 : 1
             enabled: !state.showsNewChatEmptyState
+            // Pushed out while the first message comes in, settling back from the impact on.
+            transform: Translate {
+                y: state.showsNewChatEmptyState || handoff.hasStartedNewChatHandoff
+                    ? 140 * handoff.firstMessageEjectionProgress : 0
+
+                Behavior on y {
+                    enabled: handoff.isNewChatBridgeVisible
+                    NumberAnimation {
+                        duration: 1200
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: [0.22, 0.5, 0.28, 1.0, 1, 1]
+                    }
+                }
+            }
             viewModel: root.viewModel
             messages: root.viewModel.conversation.messages
             conversationID: root.viewModel.conversation.currentConversationRenderID
@@ -64,10 +94,35 @@ Item {
         NewChatHeroCluster {
             objectName: "newChatHero"
             anchors.fill: parent
-            visible: state.showsNewChatEmptyState
-            enabled: state.showsNewChatEmptyState
+            // Leaves inward once the first message is sent (by opacity under reduced motion).
+            readonly property bool leaving: handoff.hasStartedNewChatHandoff
+            visible: (state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible) && opacity > 0
+            enabled: state.showsNewChatEmptyState && !leaving
+            opacity: leaving ? 0 : 1
+            scale: leaving && !MotionPreferences.reduceMotion ? 0.6 : 1
             composerInsetHeight: state.composerInsetHeight
             isContinuation: root.continuesStartupStage
+
+            Behavior on opacity {
+                SequentialAnimation {
+                    PauseAnimation { duration: MotionPreferences.reduceMotion ? 0 : 50 }
+                    NumberAnimation {
+                        duration: MotionPreferences.reduceMotion ? 140 : 750
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: [0.55, 0.06, 0.68, 0.3, 1, 1]
+                    }
+                }
+            }
+            Behavior on scale {
+                SequentialAnimation {
+                    PauseAnimation { duration: 50 }
+                    NumberAnimation {
+                        duration: 750
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: [0.55, 0.06, 0.68, 0.3, 1, 1]
+                    }
+                }
+            }
         }
     }
 
@@ -89,6 +144,7 @@ Item {
             objectName: "composerSlot"
             anchors.fill: parent
             viewModel: root.viewModel
+            composerActions: root.composerActions
         }
 
         ScrollToLatestButton {

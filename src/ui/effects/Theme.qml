@@ -15,6 +15,7 @@ QtObject {
     readonly property color systemCyan: "#64d2ff"
     readonly property color systemPink: "#ff375f"
     readonly property color systemPurple: "#bf5af2"
+    readonly property color systemOrange: "#ff9f0a"
     readonly property color destructive: "#ff453a"
     readonly property color glassFill: Qt.rgba(1, 1, 1, 0.055)
     readonly property color glassStroke: Qt.rgba(1, 1, 1, 0.11)

@@ -7,12 +7,14 @@ import Corvane.Ui.Shell
 
 // The docked list of chats along the window's leading edge: the project folders with their
 // threads, in the view model's order, each primary thread followed by its subagents. Choosing a
-// thread selects it. `folders` is the view model's SidebarFolderModel.
+// thread selects it; the button at the bottom asks for a folder to add. `folders` is the view
+// model's SidebarFolderModel.
 Item {
     id: root
 
     property SidebarFolderModel folders
     signal threadChosen(string threadID)
+    signal addProjectRequested
 
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Recent chats")
@@ -26,7 +28,10 @@ Item {
         id: folderList
 
         objectName: "sidebarFolderList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: addProjectButton.top
         anchors.margins: 10
         clip: true
         model: root.folders
@@ -69,6 +74,33 @@ Item {
                     onChosen: threadID => root.threadChosen(threadID)
                 }
             }
+        }
+    }
+
+    ItemDelegate {
+        id: addProjectButton
+
+        objectName: "addProjectButton"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+        height: 34
+        text: qsTr("Add Project")
+        Accessible.name: qsTr("Add a project folder to the sidebar")
+        onClicked: root.addProjectRequested()
+
+        contentItem: Text {
+            leftPadding: 8
+            text: "+  " + addProjectButton.text
+            color: addProjectButton.hovered ? Theme.primaryText : Theme.secondaryText
+            font.pixelSize: 13
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+        }
+        background: Rectangle {
+            radius: 10
+            color: addProjectButton.hovered ? Theme.hoverFill : "transparent"
         }
     }
 }

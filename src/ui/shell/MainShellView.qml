@@ -85,6 +85,7 @@ Item {
             DockedChatSidebar {
                 anchors.fill: parent
                 folders: root.viewModel.sidebar.folders
+                onAddProjectRequested: projectFolderPicker.open()
                 onThreadChosen: threadID => {
                     state.selectSection(MainShellState.Threads);
                     root.viewModel.sidebar.selectThread(threadID);
@@ -142,5 +143,12 @@ Item {
         z: 310
         anchors.fill: parent
         model: dropModel
+    }
+
+    ProjectFolderPicker {
+        id: projectFolderPicker
+
+        objectName: "projectFolderPicker"
+        viewModel: root.viewModel
     }
 }

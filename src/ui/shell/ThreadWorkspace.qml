@@ -12,6 +12,28 @@ Item {
     required property AppViewModel viewModel
     required property MainShellState shellState
 
+    // What the composer's plus panel reaches of the window: its sections, terminal and diff.
+    QtObject {
+        id: composerActions
+
+        readonly property bool isTerminalVisible: root.shellState.isTerminalVisible
+        readonly property bool isTerminalAvailable: root.shellState.isTerminalAvailable
+        readonly property bool isDiffVisible: root.shellState.showsDiffPanel
+
+        function openUsage() {
+            root.shellState.selectSection(MainShellState.Usage);
+        }
+        function openSkills() {
+            root.shellState.selectSection(MainShellState.Skills);
+        }
+        function toggleTerminal() {
+            root.shellState.toggleTerminal();
+        }
+        function toggleDiff() {
+            root.shellState.toggleDiffPanel();
+        }
+    }
+
     Item {
         id: chatColumn
 
@@ -27,6 +49,7 @@ Item {
             viewModel: root.viewModel
             stageEpoch: root.shellState.stageEpoch
             continuesStartupStage: root.shellState.continuesStartupStage
+            composerActions: composerActions
         }
 
         // The terminal dock's slot: the column's bottom, while the terminal of this chat is open.

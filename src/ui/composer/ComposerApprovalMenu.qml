@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.ViewModel
+import Corvane.Ui.Effects
+import Corvane.Ui.Composer
+
+// The approval-mode menu, opened from the plus panel's Permissions row: how the agent's actions
+// are approved. The one place where the lasting mode is chosen; plan mode is not a row (the plus
+// panel switches it). The mode plan mode returns to is marked, so while plan mode is on the
+// choice it will go back to shows. Choosing a row leaves plan mode and closes the menu.
+Popup {
+    id: root
+
+    required property AppViewModel viewModel
+    readonly property string markedMode: viewModel.requests.nonPlanPermissionMode
+
+    signal modeChosen(string mode)
+
+    objectName: "composerApprovalMenu"
+    width: 330
+    padding: 8
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    background: GlassSurface {
+        radius: 18
+    }
+
+    contentItem: Column {
+        spacing: 2
+
+        Text {
+            width: parent.width
+            leftPadding: 8
+            rightPadding: 8
+            bottomPadding: 4
+            text: qsTr("How should actions be approved?")
+            font.pixelSize: 11
+            color: Theme.secondaryText
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+        }
+
+        Repeater {
+            model: [
+                {
+                    mode: "ask",
+                    mark: "\u270b",
+                    title: qsTr("Ask for approval"),
+                    subtitle: qsTr("Always ask to edit files and use the internet")
+                },
+                {
+                    mode: "auto",
+                    mark: "\u2713",
+                    title: qsTr("Approve for me"),
+                    subtitle: qsTr("Only ask for actions detected as potentially unsafe")
+                },
+                {
+                    mode: "fullAccess",
+                    mark: "!",
+                    title: qsTr("Full access"),
+                    subtitle: qsTr("Unrestricted access to the internet and any file on your computer")
+                }
+            ]
+
+            ComposerMenuRow {
+                required property var modelData
+
+                objectName: "approvalMode_" + modelData.mode
+                width: parent.width
+                mark: modelData.mark
+                title: modelData.title
+                subtitle: modelData.subtitle
+                tint: modelData.mode === "fullAccess" ? Theme.systemOrange : "transparent"
+                isSelected: root.markedMode === modelData.mode
+                trailingMark: isSelected ? "\u2713" : ""
+                onClicked: {
+                    root.viewModel.requests.selectApprovalMode(modelData.mode);
+                    root.modeChosen(modelData.mode);
+                }
+            }
+        }
+    }
+}

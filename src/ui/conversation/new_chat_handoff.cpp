@@ -1,0 +1,233 @@
+#include "ui/conversation/new_chat_handoff.h"
+
+#include "model/json_date.h"
+#include "ui/effects/motion_preferences.h"
+#include "ui/newchat/new_chat_stage.h"
+#include "viewmodel/app_view_model.h"
+#include "viewmodel/composer_view_model.h"
+#include "viewmodel/conversation_view_model.h"
+#include "viewmodel/message_list_model.h"
+#include "viewmodel/requests_view_model.h"
+
+using namespace Qt::StringLiterals;
+
+NewChatHandoff::NewChatHandoff(QObject *parent)
+    : QObject(parent)
+{
+    connect(
+        &MotionPreferences::instance(), &MotionPreferences::reduceMotionChanged, this, &NewChatHandoff::stateChanged);
+}
+
+Clock &NewChatHandoff::clock() const
+{
+    if (m_viewModel && m_viewModel->services().clock)
+        return *m_viewModel->services().clock;
+    return Clock::system();
+}
+
+bool NewChatHandoff::reduceMotion() const
+{
+    return MotionPreferences::instance().reduceMotion();
+}
+
+void NewChatHandoff::setViewModel(AppViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    if (m_viewModel)
+        m_viewModel->disconnect(this);
+    m_viewModel = viewModel;
+    watchViewModel();
+    Q_EMIT viewModelChanged();
+}
+
+void NewChatHandoff::watchViewModel()
+{
+    if (!m_viewModel)
+        return;
+    ConversationViewModel *conversation = m_viewModel->conversation();
+    m_renderID = conversation->currentConversationRenderID();
+    connect(conversation, &ConversationViewModel::currentConversationRenderIDChanged, this,
+        &NewChatHandoff::renderIDChanged);
+    connect(conversation, &ConversationViewModel::isComposingNewThreadChanged, this, &NewChatHandoff::evaluateKey);
+    connect(conversation, &ConversationViewModel::composerSendLiftOffChanged, this, &NewChatHandoff::evaluateKey);
+    MessageListModel *messages = conversation->messages();
+    connect(messages, &QAbstractItemModel::rowsInserted, this, &NewChatHandoff::evaluateKey);
+    connect(messages, &QAbstractItemModel::modelReset, this, &NewChatHandoff::evaluateKey);
+    evaluateKey();
+}
+
+void NewChatHandoff::setShowsNewChatEmptyState(bool value)
+{
+    if (m_showsNewChatEmptyState == value)
+        return;
+    m_showsNewChatEmptyState = value;
+    Q_EMIT showsNewChatEmptyStateChanged();
+    // Once the first message has been sent the hand-off owns the state.
+    if (value)
+        enterNewChatStage();
+    else if (!m_viewModel || !m_viewModel->state().conversation.isComposingNewThread.get())
+        resetNewChatStage();
+}
+
+void NewChatHandoff::enterNewChatStage()
+{
+    ++m_handoffGeneration;
+    m_presentedID = m_viewModel ? m_viewModel->conversation()->currentConversationRenderID() : QString();
+    m_hasStarted = false;
+    m_isBridgeVisible = false;
+    m_ejectionID.clear();
+    m_ejectionProgress = reduceMotion() ? 0 : 1;
+    m_isEjectionExclusive = !reduceMotion();
+    prepareTranscriptSurface();
+    Q_EMIT stateChanged();
+    evaluateKey();
+}
+
+void NewChatHandoff::resetNewChatStage()
+{
+    ++m_handoffGeneration;
+    m_presentedID.clear();
+    m_hasStarted = false;
+    m_isBridgeVisible = false;
+    m_ejectionID.clear();
+    m_ejectionProgress = 0;
+    m_isEjectionExclusive = false;
+    Q_EMIT stateChanged();
+}
+
+void NewChatHandoff::prepareTranscriptSurface()
+{
+    if (m_isTranscriptSurfacePrepared || m_transcriptPreparation.isActive())
+        return;
+    m_transcriptPreparation = clock().singleShot(transcriptPreparationDelay, this, [this] {
+        m_isTranscriptSurfacePrepared = true;
+        Q_EMIT stateChanged();
+    });
+}
+
+void NewChatHandoff::renderIDChanged()
+{
+    const QString previous = std::exchange(m_renderID, m_viewModel->conversation()->currentConversationRenderID());
+    // A new chat becoming its thread keeps the presentation while the bridge is up; moving to
+    // another chat drops it.
+    if (previous != m_renderID && !m_showsNewChatEmptyState && m_renderID != m_presentedID && !m_isBridgeVisible) {
+        m_presentedID.clear();
+        m_hasStarted = false;
+        Q_EMIT stateChanged();
+    }
+    evaluateKey();
+}
+
+QString NewChatHandoff::firstMessageEjectionKey() const
+{
+    if (!m_viewModel || m_presentedID.isEmpty())
+        return {};
+    const ConversationState &conversation = m_viewModel->state().conversation;
+    const std::optional<ComposerSendLiftOff> &liftOff = conversation.composerSendLiftOff.get();
+    if (m_presentedID != m_viewModel->conversation()->currentConversationRenderID()
+        || !conversation.isComposingNewThread.get() || !liftOff)
+        return {};
+    const QList<ChatMessage> &messages = conversation.messages.get();
+    if (std::ranges::none_of(messages, [&](const ChatMessage &message) { return message.id == liftOff->messageID; }))
+        return {};
+    const qint64 age = liftOff->startedAt.msecsTo(clock().now());
+    if (age < 0 || age >= liftOffMaximumAge.count())
+        return {};
+    return m_presentedID + u'|' + liftOff->messageID + u'|'
+        + QString::number(JsonDate::toSecondsSince2001(liftOff->startedAt), 'g', 17);
+}
+
+bool NewChatHandoff::hasVisibleAssistantResponse() const
+{
+    if (!m_viewModel)
+        return false;
+    // The native transcript has no response backdrop to measure: the answer shows once it is listed.
+    return std::ranges::any_of(m_viewModel->state().conversation.messages.get(), [](const ChatMessage &message) {
+        const bool answering = message.role == ChatMessage::Role::Assistant || message.role == ChatMessage::Role::System
+            || message.role == ChatMessage::Role::Progress;
+        return answering && (!message.text.trimmed().isEmpty() || message.agentRun());
+    });
+}
+
+void NewChatHandoff::evaluateKey()
+{
+    const QString key = firstMessageEjectionKey();
+    if (key == m_lastKey)
+        return;
+    m_lastKey = key;
+    if (!key.isEmpty() && !m_hasStarted)
+        beginNewChatHandoff();
+}
+
+void NewChatHandoff::playMessageSend()
+{
+    if (m_viewModel)
+        WindowOperations::call(m_viewModel->operations().playSoundCue, u"messageSend"_s, 1.0);
+}
+
+void NewChatHandoff::beginNewChatHandoff()
+{
+    if (m_presentedID.isEmpty()) {
+        playMessageSend();
+        return;
+    }
+    const int generation = ++m_handoffGeneration;
+    m_isBridgeVisible = true;
+    const std::optional<ComposerSendLiftOff> &liftOff = m_viewModel->state().conversation.composerSendLiftOff.get();
+    m_ejectionID = liftOff ? liftOff->messageID : QString();
+    const bool reduced = reduceMotion();
+    m_ejectionProgress = reduced ? 0 : 1;
+    m_isEjectionExclusive = !reduced;
+    if (reduced)
+        playMessageSend();
+    else
+        WindowOperations::call(
+            m_viewModel->operations().playSeismicCharge, NewChatWarp::rawValue(NewChatWarp::storedIntensity()));
+    m_hasStarted = true;
+    Q_EMIT stateChanged();
+
+    const QDateTime start = clock().now();
+    if (reduced) {
+        waitForBridge(generation, start.addMSecs(reducedMotionAnimation.count()));
+        return;
+    }
+    clock().singleShot(impact, this, [this, generation, start] {
+        if (generation != m_handoffGeneration)
+            return;
+        // The transcript settles into place while the detonation front runs.
+        m_ejectionProgress = 0;
+        Q_EMIT stateChanged();
+        clock().singleShot(settleDuration, this, [this, generation, start] {
+            if (generation != m_handoffGeneration)
+                return;
+            m_isEjectionExclusive = false;
+            Q_EMIT stateChanged();
+            waitForBridge(generation, start.addMSecs(bridgeMinimum.count()));
+        });
+    });
+}
+
+bool NewChatHandoff::bridgeMayFade() const
+{
+    if (!m_viewModel)
+        return true;
+    const bool movedAway = m_viewModel->conversation()->currentConversationRenderID() != m_presentedID
+        && !m_viewModel->state().conversation.isComposingNewThread.get();
+    const bool answered = hasVisibleAssistantResponse();
+    const bool endedWithoutAnswer = !m_viewModel->composer()->hasActiveRunInCurrentContext() && !answered;
+    return movedAway || endedWithoutAnswer || answered;
+}
+
+void NewChatHandoff::waitForBridge(int generation, QDateTime deadline)
+{
+    if (generation != m_handoffGeneration)
+        return;
+    if (clock().now() < deadline || !bridgeMayFade()) {
+        clock().singleShot(
+            bridgePollInterval, this, [this, generation, deadline] { waitForBridge(generation, deadline); });
+        return;
+    }
+    m_isBridgeVisible = false;
+    Q_EMIT stateChanged();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "viewmodel/app_view_model.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+
+// The hand-off of a conversation pane from the new-chat stage into the first conversation. While a
+// new chat is empty the pane presents the stage; the first send (a lift-off of the presented new
+// chat's first message, at most 2 s old) starts a timed sequence: the sound cue, the hero leaving,
+// the transcript pushed out and, at the impact 1.44 s later, settling back over 1.2 s, and the
+// stage's backdrop kept up as a bridge until the agent has visibly answered (at least 2.68 s), or
+// the run ended without an answer, or the pane moved on. Under reduced motion the sequence has no
+// ejection and the bridge may fade after 0.14 s.
+//
+// The views bind to the published values and animate them with the curves below. Times go through
+// the view model's clock. GUI thread only.
+class NewChatHandoff : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    // The pane shows the stage (a new chat without messages or run), as the pane works it out.
+    Q_PROPERTY(bool showsNewChatEmptyState READ showsNewChatEmptyState WRITE setShowsNewChatEmptyState NOTIFY
+            showsNewChatEmptyStateChanged)
+
+    Q_PROPERTY(QString presentedNewChatConversationID READ presentedNewChatConversationID NOTIFY stateChanged)
+    Q_PROPERTY(bool hasStartedNewChatHandoff READ hasStartedNewChatHandoff NOTIFY stateChanged)
+    Q_PROPERTY(bool isNewChatBridgeVisible READ isNewChatBridgeVisible NOTIFY stateChanged)
+    Q_PROPERTY(QString firstMessageEjectionID READ firstMessageEjectionID NOTIFY stateChanged)
+    // 1: the transcript waits pushed out; 0: in place (animated by the view with the settle curve).
+    Q_PROPERTY(double firstMessageEjectionProgress READ firstMessageEjectionProgress NOTIFY stateChanged)
+    Q_PROPERTY(bool isFirstMessageEjectionExclusive READ isFirstMessageEjectionExclusive NOTIFY stateChanged)
+    // The transcript is mounted, hidden, under the stage (0.35 s after the stage was entered).
+    Q_PROPERTY(bool isTranscriptSurfacePrepared READ isTranscriptSurfacePrepared NOTIFY stateChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY stateChanged)
+
+public:
+    static constexpr std::chrono::milliseconds startDelay{ 50 };
+    static constexpr std::chrono::milliseconds startDuration{ 750 };
+    static constexpr std::chrono::milliseconds impact{ 1440 };
+    static constexpr std::chrono::milliseconds settleDuration{ 1200 };
+    static constexpr std::chrono::milliseconds bridgeMinimum{ 2680 };
+    static constexpr std::chrono::milliseconds bridgePollInterval{ 50 };
+    static constexpr std::chrono::milliseconds bridgeFade{ 460 };
+    static constexpr std::chrono::milliseconds reducedMotionAnimation{ 140 };
+    static constexpr std::chrono::milliseconds transcriptPreparationDelay{ 350 };
+    static constexpr std::chrono::milliseconds liftOffMaximumAge{ 2000 };
+
+    explicit NewChatHandoff(QObject *parent = nullptr);
+
+    AppViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(AppViewModel *viewModel);
+    bool showsNewChatEmptyState() const { return m_showsNewChatEmptyState; }
+    void setShowsNewChatEmptyState(bool value);
+
+    QString presentedNewChatConversationID() const { return m_presentedID; }
+    bool hasStartedNewChatHandoff() const { return m_hasStarted; }
+    bool isNewChatBridgeVisible() const { return m_isBridgeVisible; }
+    QString firstMessageEjectionID() const { return m_ejectionID; }
+    double firstMessageEjectionProgress() const { return m_ejectionProgress; }
+    bool isFirstMessageEjectionExclusive() const { return m_isEjectionExclusive; }
+    bool isTranscriptSurfacePrepared() const { return m_isTranscriptSurfacePrepared; }
+    bool reduceMotion() const;
+
+    // The key of a first send of the presented new chat: "<presented id>|<message id>|<seconds of
+    // the lift-off since 2001>"; empty when there is none.
+    QString firstMessageEjectionKey() const;
+    // The agent's answer shows: a message of the agent, the system or progress with text, or a run.
+    bool hasVisibleAssistantResponse() const;
+
+    void enterNewChatStage();
+    void resetNewChatStage();
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void showsNewChatEmptyStateChanged();
+    void stateChanged();
+
+private:
+    Clock &clock() const;
+    void watchViewModel();
+    void renderIDChanged();
+    void evaluateKey();
+    void beginNewChatHandoff();
+    void prepareTranscriptSurface();
+    void afterImpact(int generation);
+    void waitForBridge(int generation, QDateTime deadline);
+    bool bridgeMayFade() const;
+    void playMessageSend();
+
+    QPointer<AppViewModel> m_viewModel;
+    bool m_showsNewChatEmptyState = false;
+    QString m_presentedID;
+    bool m_hasStarted = false;
+    bool m_isBridgeVisible = false;
+    QString m_ejectionID;
+    double m_ejectionProgress = 0;
+    bool m_isEjectionExclusive = false;
+    bool m_isTranscriptSurfacePrepared = false;
+    TimerHandle m_transcriptPreparation;
+    // Raised by every cancellation of the timeline; a step of an older timeline does nothing.
+    int m_handoffGeneration = 0;
+    QString m_lastKey;
+    QString m_renderID;
+};

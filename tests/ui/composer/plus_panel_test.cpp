@@ -1,0 +1,163 @@
+#include "qml_test_loader.h"
+#include "test_window.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The composer at the bottom of a tall window, so that its popovers open above it on screen.
+class PlusPanel : public testing::Test
+{
+protected:
+    PlusPanel()
+    {
+        object = loader.create(
+            QUrl(u"qrc:/Corvane/Ui/Composer/Composer.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+        composer = qobject_cast<QQuickItem *>(object.get());
+        if (!composer)
+            return;
+        window.resize(700, 900);
+        composer->setParentItem(window.contentItem());
+        composer->setWidth(640);
+        composer->setY(780);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    ~PlusPanel() override
+    {
+        if (composer)
+            composer->setParentItem(nullptr);
+        object.reset();
+    }
+
+    // An item of the window by object name, popovers included.
+    QQuickItem *item(const QString &name)
+    {
+        QList<QQuickItem *> items{ window.contentItem() };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i)->objectName() == name)
+                return items.at(i);
+            items.append(items.at(i)->childItems());
+        }
+        return nullptr;
+    }
+    bool click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target || !target->isVisible())
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    // The popover holding the two rows shows them laid out, the first above the last.
+    bool laidOut(const QString &first, const QString &last)
+    {
+        QQuickItem *top = item(first);
+        QQuickItem *bottom = item(last);
+        return top && bottom && top->isVisible() && bottom->isVisible()
+            && top->mapToScene({}).y() < bottom->mapToScene({}).y();
+    }
+    bool isOpen(const char *property) const { return composer->property(property).toBool(); }
+    QString mode() const { return vm.settings()->selectedPermissionMode(); }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *composer = nullptr;
+};
+
+} // namespace
+
+// In plan mode with full access to return to, the rows say so; a terminal that shows but is not
+// available is marked and cannot be used.
+TEST_F(PlusPanel, RowsFollowTheModeTerminalAndDiff)
+{
+    ASSERT_TRUE(composer);
+    vm.requests()->selectApprovalMode(u"fullAccess"_s);
+    vm.requests()->togglePlanMode();
+    composer->setProperty("isTerminalVisible", true);
+    composer->setProperty("isDiffVisible", true);
+    ASSERT_TRUE(click(u"composerPlusButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return laidOut(u"plusPanelAttachmentRow"_s, u"plusPanelDiffRow"_s); }));
+
+    const QStringList names{ u"Attachment"_s, u"Usage"_s, u"Skills"_s, u"PlanMode"_s, u"Permissions"_s, u"GitHub"_s,
+        u"Terminal"_s, u"Diff"_s };
+    QList<QQuickItem *> rows;
+    for (const QString &name : names) {
+        rows.append(item(u"plusPanel"_s + name + u"Row"_s));
+        ASSERT_TRUE(rows.last()) << name.toStdString();
+    }
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_LT(rows[i - 1]->mapToScene({}).y(), rows[i]->mapToScene({}).y()) << "in order";
+    // The panel opens above the plus button.
+    EXPECT_LT(rows.last()->mapToScene({}).y(), composer->mapToScene({}).y());
+
+    QQuickItem *plan = rows[3];
+    EXPECT_EQ(plan->property("subtitle").toString(), u"On \u2014 plan before editing"_s);
+    EXPECT_TRUE(plan->property("isSelected").toBool());
+    EXPECT_EQ(plan->property("trailingMark").toString(), u"\u2713"_s);
+    QQuickItem *permissions = rows[4];
+    EXPECT_EQ(permissions->property("subtitle").toString(), u"Full access"_s);
+    EXPECT_EQ(permissions->property("tint").value<QColor>(), QColor(u"#ff9f0a"_s));
+    EXPECT_EQ(rows[5]->property("subtitle").toString(), u"Not a Git repository"_s);
+    QQuickItem *terminal = rows[6];
+    EXPECT_TRUE(terminal->property("isDisabled").toBool());
+    EXPECT_EQ(terminal->property("subtitle").toString(), u"Open a thread first"_s);
+    EXPECT_EQ(terminal->property("trailingMark").toString(), u"\u2713"_s);
+    EXPECT_EQ(rows[7]->property("subtitle").toString(), u"Hide working changes"_s);
+
+    // A change while the panel is open shows at once.
+    composer->setProperty("isTerminalAvailable", true);
+    EXPECT_EQ(terminal->property("subtitle").toString(), u"Hide the shell"_s);
+
+    // Plan mode twice: off to full access, then on again; each click closes the panel.
+    int toggles = 0;
+    for (const char *expected : { "fullAccess", "plan" }) {
+        if (!isOpen("showsPlusPanel"))
+            ASSERT_TRUE(click(u"composerPlusButton"_s));
+        ASSERT_TRUE(waitUntil([&] { return laidOut(u"plusPanelAttachmentRow"_s, u"plusPanelDiffRow"_s); }));
+        ASSERT_TRUE(click(u"plusPanelPlanModeRow"_s));
+        ++toggles;
+        EXPECT_FALSE(isOpen("showsPlusPanel"));
+        EXPECT_EQ(mode(), QString::fromLatin1(expected)) << toggles;
+    }
+}
+
+// Permissions closes the panel and opens the approval menu 0.2 s later; the menu has no plan row,
+// marks the mode plan mode returns to, and a choice leaves plan mode and closes it.
+TEST_F(PlusPanel, PermissionsOpenTheApprovalMenuWhoseChoiceLeavesPlanMode)
+{
+    ASSERT_TRUE(composer);
+    vm.requests()->selectApprovalMode(u"ask"_s);
+    vm.requests()->togglePlanMode();
+    ASSERT_TRUE(click(u"composerPlusButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return laidOut(u"plusPanelAttachmentRow"_s, u"plusPanelDiffRow"_s); }));
+    ASSERT_TRUE(click(u"plusPanelPermissionsRow"_s));
+    EXPECT_FALSE(isOpen("showsPlusPanel"));
+    EXPECT_FALSE(isOpen("showsPermissionPanel")) << "not before 0.2 s";
+    ASSERT_TRUE(waitUntil([&] { return isOpen("showsPermissionPanel"); }));
+    ASSERT_TRUE(waitUntil([&] { return laidOut(u"approvalMode_ask"_s, u"approvalMode_fullAccess"_s); }));
+
+    EXPECT_FALSE(item(u"approvalMode_plan"_s));
+    EXPECT_TRUE(item(u"approvalMode_ask"_s)->property("isSelected").toBool());
+    EXPECT_FALSE(item(u"approvalMode_auto"_s)->property("isSelected").toBool());
+    EXPECT_EQ(item(u"approvalMode_fullAccess"_s)->property("subtitle").toString(),
+        u"Unrestricted access to the internet and any file on your computer"_s);
+
+    ASSERT_TRUE(click(u"approvalMode_auto"_s));
+    EXPECT_EQ(mode(), u"auto"_s);
+    EXPECT_FALSE(vm.requests()->isPlanMode());
+    EXPECT_FALSE(isOpen("showsPermissionPanel"));
+    for (const QString &warning : loader.takeWarnings())
+        ADD_FAILURE() << warning.toStdString();
+}
