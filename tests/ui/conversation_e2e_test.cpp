@@ -1,9 +1,11 @@
 #include "corpus_fixture.h"
+#include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -204,4 +206,123 @@ TEST_F(ConversationWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch
     RecordProperty("longest_model_update_ms", static_cast<int>(longestUpdate));
     std::printf("Streaming 200 KB: longest GUI-thread stretch %lld ms, longest model update %lld ms\n",
         static_cast<long long>(longestStretch), static_cast<long long>(longestUpdate));
+}
+
+namespace {
+
+// A signed-in window whose sends run the real claude against the loopback mock, composing a new
+// chat in the project folder, driven with mouse and key events.
+class LiveConversation : public LiveRunWindow, protected WindowDriver
+{
+protected:
+    void TearDown() override
+    {
+        closeWindow();
+        LiveRunWindow::TearDown();
+    }
+
+    void start(const QStringList &mockArguments, ToolPermissionMode mode = ToolPermissionMode::FullAccess)
+    {
+        ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments));
+        m_vm->state().preferences.selectedPermissionMode.set(mode);
+        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+        ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+    }
+
+    // Clicks into the composer, types the message and presses Return.
+    void type(const QString &message)
+    {
+        QQuickItem *input = named(u"composerTextArea"_s);
+        ASSERT_TRUE(input);
+        click(input);
+        ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
+        for (const QChar character : message)
+            QTest::keyClick(window, character.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+    // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
+    // button answers it, and the run goes on to its end. True when the command ran.
+    bool answerBashPrompt(const QString &buttonName, const QString &marker)
+    {
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch "_s + marker,
+                                              u"--final-text"_s, u"Command finished."_s },
+                ToolPermissionMode::Ask));
+            type(u"Make the marker file"_s);
+            ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 60s));
+            EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
+            shot(u"permission-prompt-"_s + buttonName);
+            click(named(buttonName));
+            EXPECT_TRUE(waitUntil([&] { return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s); }, 20s));
+            ASSERT_TRUE(waitForRunsToEnd());
+        }();
+        return QFile::exists(m_project + u'/' + marker);
+    }
+
+    QString selectedSessionID() const
+    {
+        return m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    }
+};
+
+} // namespace
+
+// A new chat: the message typed into the composer is sent with Return, the answer streams into the
+// transcript, the chat becomes a listed thread, and its next message continues the same session.
+TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSession)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"1"_s, u"--delay-ms"_s, u"40"_s }));
+    EXPECT_TRUE(named(u"newChatHero"_s));
+    type(u"Reply with the single word PONG"_s);
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with the single word PONG"_s); }));
+    EXPECT_FALSE(named(u"newChatHero"_s)) << "the stage gives way to the transcript after the first send";
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 60s));
+    shot(u"pong-streamed"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QString sessionID = selectedSessionID();
+    ASSERT_FALSE(sessionID.isEmpty());
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    EXPECT_TRUE(waitUntil(
+        [&] { return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == threadID; }); }));
+    shot(u"pong-listed"_s);
+
+    type(u"Reply with PONG once more"_s);
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with PONG once more"_s); }));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(storedRuns(sessionID).size(), 2) << "both runs belong to the one session";
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), threadID);
+}
+
+// Stop, pressed while the answer is still arriving, ends the run as cancelled.
+TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
+        u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
+    type(u"Tell me slowly"_s);
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"A long"_s, u"runCardAnswer"_s); }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
+    const QString sessionID = *m_vm->state().runs.runs.cbegin()->pendingRunSessionID;
+    shot(u"stop-while-streaming"_s);
+    click(named(u"composerStopButton"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].status, AgentRunStatus::Cancelled);
+    EXPECT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s) && !named(u"composerStopButton"_s); }));
+}
+
+// "Allow once" runs the command and the answer arrives.
+TEST_F(LiveConversation, AllowOnceRunsTheCommandAndTheAnswerArrives)
+{
+    EXPECT_TRUE(answerBashPrompt(u"permissionAllowOnceButton"_s, u"allowed-marker"_s));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Command finished."_s); }));
+}
+
+// "Deny" leaves the command unrun.
+TEST_F(LiveConversation, DenyLeavesTheCommandUnrun)
+{
+    EXPECT_FALSE(answerBashPrompt(u"permissionDenyButton"_s, u"denied-marker"_s));
 }

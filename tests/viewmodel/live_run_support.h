@@ -130,9 +130,9 @@ protected:
             const CodexSettings codex;
             PreferencesState &preferences = m_vm->state().preferences;
             m_vm->state().session.isCodexConnected.set(true);
-            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) {
-                models.append(ClaudeModelOption{ .id = codex.model, .label = codex.model, .cliArgument = codex.model });
-            });
+            ClaudeModelOption model;
+            model.id = model.label = model.cliArgument = codex.model;
+            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) { models.append(model); });
             preferences.selectedModelID.set(codex.model);
         }
         m_vm->operations().startNewThread(m_project);
