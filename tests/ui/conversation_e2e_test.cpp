@@ -152,6 +152,69 @@ TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
     shot(u"selected-thread"_s);
 }
 
+// The history window and the reading position with a known transcript: 200 messages show their
+// newest 72 under "Load 64 earlier messages"; a reader 81 px above the bottom stays put when a
+// message arrives; loading older messages keeps the former first message at the top.
+TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
+{
+    open(vm);
+    vm.state().conversation.isComposingNewThread.set(true);
+    QList<ChatMessage> messages;
+    const auto add = [&](int i) {
+        ChatMessage message;
+        message.id = u"m%1"_s.arg(i);
+        message.role = i % 2 ? ChatMessage::Role::Assistant : ChatMessage::Role::User;
+        message.text = u"Message %1 of the transcript"_s.arg(i);
+        messages.append(message);
+    };
+    for (int i = 0; i < 200; ++i)
+        add(i);
+    vm.state().conversation.messages.set(messages);
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Message 199 of"_s); }));
+    QQuickItem *list = named(u"messageList"_s);
+    QObject *history = named(u"messageListView"_s)->findChild<QObject *>(u"messageWindow"_s);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->property("visibleCount").toInt(), 72);
+    QQuickItem *loadRow
+        = findItem([](QQuickItem *item) { return item->objectName() == u"transcriptHistoryLoadRow"_s; }, list);
+    ASSERT_TRUE(loadRow);
+    EXPECT_EQ(loadRow->property("title").toString(), u"Load 64 earlier messages"_s);
+
+    const auto delegateOf = [&](const QString &messageID) {
+        return findItem([&](QQuickItem *item) { return item->property("messageId").toString() == messageID; }, list);
+    };
+    // Where the message's row sits in the list's viewport (NaN while it has none).
+    const auto topOf = [&](const QString &messageID) {
+        QQuickItem *row = delegateOf(messageID);
+        return row ? row->mapToItem(list, QPointF(0, 0)).y() : qQNaN();
+    };
+
+    // Scrolled 81 px up, a new message leaves the view where it is.
+    // The list holds its bottom while the opened transcript settles.
+    const QObject *machine = named(u"messageListView"_s)->findChild<QObject *>(u"messageScrollMachine"_s);
+    ASSERT_TRUE(machine);
+    ASSERT_TRUE(waitUntil([&] { return !machine->property("isStabilizing").toBool(); }));
+    QTest::qWait(100);
+    list->setProperty("contentY", list->property("contentY").toReal() - 81);
+    QTest::qWait(100);
+    ASSERT_TRUE(delegateOf(u"m195"_s));
+    const qreal readTop = topOf(u"m195"_s);
+    add(200);
+    vm.state().conversation.messages.set(messages);
+    QTest::qWait(1000);
+    EXPECT_NEAR(topOf(u"m195"_s), readTop, 1.0) << "the reader's place stays";
+    shot(u"scrolled-up"_s);
+
+    // Scrolled to the top, the older messages come in above the first one shown, which stays at
+    // the top.
+    const QString firstShown = u"m%1"_s.arg(201 - 72);
+    list->setProperty("contentY", list->property("originY"));
+    ASSERT_TRUE(waitUntil([&] { return history->property("visibleCount").toInt() == 72 + 64; }));
+    QTest::qWait(200);
+    EXPECT_NEAR(topOf(firstShown), 0.0, 1.0);
+    shot(u"older-loaded"_s);
+}
+
 // A 200 KB answer streamed into the transcript in 2 KB steps, one step a frame, while a 1 ms timer
 // on the GUI thread measures how long the thread stays busy at a time. The worst stretch is
 // reported (not asserted: speed is measured, not tested), with the time each step's model update
