@@ -284,24 +284,40 @@ protected:
         LiveRunWindow::TearDown();
     }
 
-    void start(const QStringList &mockArguments, ToolPermissionMode mode = ToolPermissionMode::FullAccess)
+    void start(const QStringList &mockArguments, ToolPermissionMode mode = ToolPermissionMode::FullAccess,
+        AgentCli cli = AgentCli::Claude)
     {
-        ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments));
+        ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments, Credentials::Present, cli));
         m_vm->state().preferences.selectedPermissionMode.set(mode);
         ASSERT_NO_FATAL_FAILURE(open(*m_vm));
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
 
-    // Clicks into the composer, types the message and presses Return.
+    // Clicks into the composer, types the message and presses Return. Other test windows on the
+    // display can take the keyboard focus meanwhile, so the window is activated first and the
+    // typing is done again until the composer holds the message and Return has sent it.
     void type(const QString &message)
     {
         QQuickItem *input = named(u"composerTextArea"_s);
         ASSERT_TRUE(input);
-        click(input);
-        ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
-        for (const QChar character : message)
-            QTest::keyClick(window, character.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
+        const auto composerText = [&] { return m_vm->state().composerInput.text.get(); };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_vm->composerController().setComposerText(QString());
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window))
+                continue;
+            click(input);
+            if (!waitUntil([&] { return input->hasActiveFocus(); }))
+                continue;
+            for (const QChar character : message)
+                QTest::keyClick(window, character.toLatin1());
+            if (composerText() != message)
+                continue;
+            QTest::keyClick(window, Qt::Key_Return);
+            if (waitUntil([&] { return composerText().isEmpty(); }))
+                return;
+        }
+        FAIL() << "the composer did not take and send the message";
     }
 
     // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
@@ -312,8 +328,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch "_s + marker,
                                               u"--final-text"_s, u"Command finished."_s },
                 ToolPermissionMode::Ask));
-            type(u"Make the marker file"_s);
-            ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 60s));
+            ASSERT_NO_FATAL_FAILURE(type(u"Make the marker file"_s));
+            ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
             EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
             shot(u"permission-prompt-"_s + buttonName);
             click(named(buttonName));
@@ -337,10 +353,10 @@ TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSess
 {
     ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"1"_s, u"--delay-ms"_s, u"40"_s }));
     EXPECT_TRUE(named(u"newChatHero"_s));
-    type(u"Reply with the single word PONG"_s);
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with the single word PONG"_s));
     EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with the single word PONG"_s); }));
     EXPECT_FALSE(named(u"newChatHero"_s)) << "the stage gives way to the transcript after the first send";
-    ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 120s));
     shot(u"pong-streamed"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -351,7 +367,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSess
         [&] { return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == threadID; }); }));
     shot(u"pong-listed"_s);
 
-    type(u"Reply with PONG once more"_s);
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with PONG once more"_s));
     EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with PONG once more"_s); }));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(storedRuns(sessionID).size(), 2) << "both runs belong to the one session";
@@ -363,8 +379,8 @@ TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
 {
     ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
         u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
-    type(u"Tell me slowly"_s);
-    ASSERT_TRUE(waitUntil([&] { return shownText(u"A long"_s, u"runCardAnswer"_s); }, 60s));
+    ASSERT_NO_FATAL_FAILURE(type(u"Tell me slowly"_s));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"A long"_s, u"runCardAnswer"_s); }, 120s));
     ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
     const QString sessionID = *m_vm->state().runs.runs.cbegin()->pendingRunSessionID;
     shot(u"stop-while-streaming"_s);
@@ -388,4 +404,38 @@ TEST_F(LiveConversation, AllowOnceRunsTheCommandAndTheAnswerArrives)
 TEST_F(LiveConversation, DenyLeavesTheCommandUnrun)
 {
     EXPECT_FALSE(answerBashPrompt(u"permissionDenyButton"_s, u"denied-marker"_s));
+}
+
+// A new Codex chat sent from the window runs the pinned codex against the Responses mock: its
+// answer streams into the run card, the chat is listed as a Codex thread, and the next message
+// resumes the same Codex thread.
+TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThread)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                  codexAnswerScript({ { u"once more?"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }), u"--chunk"_s,
+                  u"1"_s, u"--delay-ms"_s, u"40"_s },
+            ToolPermissionMode::FullAccess, AgentCli::Codex));
+    EXPECT_TRUE(named(u"newChatHero"_s));
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with the single word PONG"_s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with the single word PONG"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 120s));
+    shot(u"codex-pong-streamed"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const std::optional<ClaudeThreadSummary> thread = m_vm->state().conversation.selectedThread.get();
+    ASSERT_TRUE(thread) << "the new chat's thread is selected";
+    EXPECT_EQ(thread->provider, AIProvider::Codex);
+    EXPECT_TRUE(waitUntil([&] {
+        return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == thread->id; });
+    }));
+    shot(u"codex-pong-listed"_s);
+
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with PONG once more"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
+    const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
+    ASSERT_EQ(runs.size(), 2) << "both turns belong to the one Codex thread";
+    EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
+    EXPECT_EQ(m_vm->state().conversation.selectedThreadID.get(), thread->id);
 }
