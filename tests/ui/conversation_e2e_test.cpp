@@ -2,6 +2,7 @@
 #include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/composer_controller.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>

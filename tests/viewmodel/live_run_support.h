@@ -156,6 +156,10 @@ protected:
             m_vm->state().session.isCodexConnected.set(true);
             ClaudeModelOption model;
             model.id = model.label = model.cliArgument = codex.model;
+            // Listed as discovered and signed in, so the checks of a window's start keep it.
+            preferences.codexModels = { model };
+            m_ports.codex->status = CodexConnection::Connected{ .binaryPath = *executable, .authDescription = {} };
+            m_ports.codex->models = { model };
             preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) { models.append(model); });
             preferences.selectedModelID.set(codex.model);
         }
