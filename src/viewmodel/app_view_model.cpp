@@ -200,10 +200,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
         m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
     };
-    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
-                                                    const QString &detail, const QString &pendingPrompt) {
-        m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
-    };
     m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
     m_operations.performDeferredThreadSend
         = [this](const QString &threadID) { m_sendController->performDeferredThreadSend(threadID); };

@@ -52,11 +52,6 @@ public:
     void markProviderNeedsAuth(AIProvider provider);
     void clearProviderNeedsAuth(AIProvider provider);
     void dismissProviderAuthChallenge();
-    // Asks the user to sign the provider in again: the provider needs signing in, a non-blank
-    // detail is remembered, and a challenge is shown unless one for the provider is (which then
-    // only takes the pending prompt when it had none).
-    void presentProviderAuthChallenge(
-        AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt);
     // Back to an empty, signed-out conversation state.
     void resetConversationStateAfterSignOut();
 

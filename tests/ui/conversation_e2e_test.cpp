@@ -1,9 +1,12 @@
 #include "corpus_fixture.h"
+#include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/composer_controller.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -151,6 +154,69 @@ TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
     shot(u"selected-thread"_s);
 }
 
+// The history window and the reading position with a known transcript: 200 messages show their
+// newest 72 under "Load 64 earlier messages"; a reader 81 px above the bottom stays put when a
+// message arrives; loading older messages keeps the former first message at the top.
+TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
+{
+    open(vm);
+    vm.state().conversation.isComposingNewThread.set(true);
+    QList<ChatMessage> messages;
+    const auto add = [&](int i) {
+        ChatMessage message;
+        message.id = u"m%1"_s.arg(i);
+        message.role = i % 2 ? ChatMessage::Role::Assistant : ChatMessage::Role::User;
+        message.text = u"Message %1 of the transcript"_s.arg(i);
+        messages.append(message);
+    };
+    for (int i = 0; i < 200; ++i)
+        add(i);
+    vm.state().conversation.messages.set(messages);
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Message 199 of"_s); }));
+    QQuickItem *list = named(u"messageList"_s);
+    QObject *history = named(u"messageListView"_s)->findChild<QObject *>(u"messageWindow"_s);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->property("visibleCount").toInt(), 72);
+    QQuickItem *loadRow
+        = findItem([](QQuickItem *item) { return item->objectName() == u"transcriptHistoryLoadRow"_s; }, list);
+    ASSERT_TRUE(loadRow);
+    EXPECT_EQ(loadRow->property("title").toString(), u"Load 64 earlier messages"_s);
+
+    const auto delegateOf = [&](const QString &messageID) {
+        return findItem([&](QQuickItem *item) { return item->property("messageId").toString() == messageID; }, list);
+    };
+    // Where the message's row sits in the list's viewport (NaN while it has none).
+    const auto topOf = [&](const QString &messageID) {
+        QQuickItem *row = delegateOf(messageID);
+        return row ? row->mapToItem(list, QPointF(0, 0)).y() : qQNaN();
+    };
+
+    // Scrolled 81 px up, a new message leaves the view where it is.
+    // The list holds its bottom while the opened transcript settles.
+    const QObject *machine = named(u"messageListView"_s)->findChild<QObject *>(u"messageScrollMachine"_s);
+    ASSERT_TRUE(machine);
+    ASSERT_TRUE(waitUntil([&] { return !machine->property("isStabilizing").toBool(); }));
+    QTest::qWait(100);
+    list->setProperty("contentY", list->property("contentY").toReal() - 81);
+    QTest::qWait(100);
+    ASSERT_TRUE(delegateOf(u"m195"_s));
+    const qreal readTop = topOf(u"m195"_s);
+    add(200);
+    vm.state().conversation.messages.set(messages);
+    QTest::qWait(1000);
+    EXPECT_NEAR(topOf(u"m195"_s), readTop, 1.0) << "the reader's place stays";
+    shot(u"scrolled-up"_s);
+
+    // Scrolled to the top, the older messages come in above the first one shown, which stays at
+    // the top.
+    const QString firstShown = u"m%1"_s.arg(201 - 72);
+    list->setProperty("contentY", list->property("originY"));
+    ASSERT_TRUE(waitUntil([&] { return history->property("visibleCount").toInt() == 72 + 64; }));
+    QTest::qWait(200);
+    EXPECT_NEAR(topOf(firstShown), 0.0, 1.0);
+    shot(u"older-loaded"_s);
+}
+
 // A 200 KB answer streamed into the transcript in 2 KB steps, one step a frame, while a 1 ms timer
 // on the GUI thread measures how long the thread stays busy at a time. The worst stretch is
 // reported (not asserted: speed is measured, not tested), with the time each step's model update
@@ -205,4 +271,173 @@ TEST_F(ConversationWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch
     RecordProperty("longest_model_update_ms", static_cast<int>(longestUpdate));
     std::printf("Streaming 200 KB: longest GUI-thread stretch %lld ms, longest model update %lld ms\n",
         static_cast<long long>(longestStretch), static_cast<long long>(longestUpdate));
+}
+
+namespace {
+
+// A signed-in window whose sends run the real claude against the loopback mock, composing a new
+// chat in the project folder, driven with mouse and key events.
+class LiveConversation : public LiveRunWindow, protected WindowDriver
+{
+protected:
+    void TearDown() override
+    {
+        closeWindow();
+        LiveRunWindow::TearDown();
+    }
+
+    void start(const QStringList &mockArguments, ToolPermissionMode mode = ToolPermissionMode::FullAccess,
+        AgentCli cli = AgentCli::Claude)
+    {
+        ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments, Credentials::Present, cli));
+        m_vm->state().preferences.selectedPermissionMode.set(mode);
+        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+        ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+    }
+
+    // Clicks into the composer, types the message and presses Return. Other test windows on the
+    // display can take the keyboard focus meanwhile, so the window is activated first and the
+    // typing is done again until the composer holds the message and Return has sent it.
+    void type(const QString &message)
+    {
+        QQuickItem *input = named(u"composerTextArea"_s);
+        ASSERT_TRUE(input);
+        const auto composerText = [&] { return m_vm->state().composerInput.text.get(); };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_vm->composerController().setComposerText(QString());
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window))
+                continue;
+            click(input);
+            if (!waitUntil([&] { return input->hasActiveFocus(); }))
+                continue;
+            for (const QChar character : message)
+                QTest::keyClick(window, character.toLatin1());
+            if (composerText() != message)
+                continue;
+            QTest::keyClick(window, Qt::Key_Return);
+            if (waitUntil([&] { return composerText().isEmpty(); }))
+                return;
+        }
+        FAIL() << "the composer did not take and send the message";
+    }
+
+    // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
+    // button answers it, and the run goes on to its end. True when the command ran.
+    bool answerBashPrompt(const QString &buttonName, const QString &marker)
+    {
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch "_s + marker,
+                                              u"--final-text"_s, u"Command finished."_s },
+                ToolPermissionMode::Ask));
+            ASSERT_NO_FATAL_FAILURE(type(u"Make the marker file"_s));
+            ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+            EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
+            shot(u"permission-prompt-"_s + buttonName);
+            click(named(buttonName));
+            EXPECT_TRUE(waitUntil([&] { return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s); }, 20s));
+            ASSERT_TRUE(waitForRunsToEnd());
+        }();
+        return QFile::exists(m_project + u'/' + marker);
+    }
+
+    QString selectedSessionID() const
+    {
+        return m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    }
+};
+
+} // namespace
+
+// A new chat: the message typed into the composer is sent with Return, the answer streams into the
+// transcript, the chat becomes a listed thread, and its next message continues the same session.
+TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSession)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"1"_s, u"--delay-ms"_s, u"40"_s }));
+    EXPECT_TRUE(named(u"newChatHero"_s));
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with the single word PONG"_s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with the single word PONG"_s); }));
+    EXPECT_FALSE(named(u"newChatHero"_s)) << "the stage gives way to the transcript after the first send";
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 120s));
+    shot(u"pong-streamed"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QString sessionID = selectedSessionID();
+    ASSERT_FALSE(sessionID.isEmpty());
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    EXPECT_TRUE(waitUntil(
+        [&] { return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == threadID; }); }));
+    shot(u"pong-listed"_s);
+
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with PONG once more"_s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with PONG once more"_s); }));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(storedRuns(sessionID).size(), 2) << "both runs belong to the one session";
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), threadID);
+}
+
+// Stop, pressed while the answer is still arriving, ends the run as cancelled.
+TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
+        u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
+    ASSERT_NO_FATAL_FAILURE(type(u"Tell me slowly"_s));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"A long"_s, u"runCardAnswer"_s); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
+    const QString sessionID = *m_vm->state().runs.runs.cbegin()->pendingRunSessionID;
+    shot(u"stop-while-streaming"_s);
+    click(named(u"composerStopButton"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].status, AgentRunStatus::Cancelled);
+    EXPECT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s) && !named(u"composerStopButton"_s); }));
+}
+
+// "Allow once" runs the command and the answer arrives.
+TEST_F(LiveConversation, AllowOnceRunsTheCommandAndTheAnswerArrives)
+{
+    EXPECT_TRUE(answerBashPrompt(u"permissionAllowOnceButton"_s, u"allowed-marker"_s));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Command finished."_s); }));
+}
+
+// "Deny" leaves the command unrun.
+TEST_F(LiveConversation, DenyLeavesTheCommandUnrun)
+{
+    EXPECT_FALSE(answerBashPrompt(u"permissionDenyButton"_s, u"denied-marker"_s));
+}
+
+// A new Codex chat sent from the window runs the pinned codex against the Responses mock: its
+// answer streams into the run card, the chat is listed as a Codex thread, and the next message
+// resumes the same Codex thread.
+TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThread)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                  codexAnswerScript({ { u"once more?"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }), u"--chunk"_s,
+                  u"1"_s, u"--delay-ms"_s, u"40"_s },
+            ToolPermissionMode::FullAccess, AgentCli::Codex));
+    EXPECT_TRUE(named(u"newChatHero"_s));
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with the single word PONG"_s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with the single word PONG"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 120s));
+    shot(u"codex-pong-streamed"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const std::optional<ClaudeThreadSummary> thread = m_vm->state().conversation.selectedThread.get();
+    ASSERT_TRUE(thread) << "the new chat's thread is selected";
+    EXPECT_EQ(thread->provider, AIProvider::Codex);
+    EXPECT_TRUE(waitUntil([&] {
+        return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == thread->id; });
+    }));
+    shot(u"codex-pong-listed"_s);
+
+    ASSERT_NO_FATAL_FAILURE(type(u"Reply with PONG once more"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
+    const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
+    ASSERT_EQ(runs.size(), 2) << "both turns belong to the one Codex thread";
+    EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
+    EXPECT_EQ(m_vm->state().conversation.selectedThreadID.get(), thread->id);
 }

@@ -20,6 +20,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,27 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// A script of answers for the Responses mock's "script" scenario: the answer of the first entry
+// whose words the turn's prompt holds, said as the turn's final answer, or with no phase when the
+// words end in "?" (the run decides then).
+inline QString codexAnswerScript(const QList<std::pair<QString, QString>> &answers)
+{
+    QJsonArray prompts;
+    for (const auto &[words, answer] : answers) {
+        QJsonObject message{ { u"type"_s, u"message"_s },
+            { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"output_text"_s }, { u"text"_s, answer } } } } };
+        if (!words.endsWith(u'?'))
+            message.insert(u"phase"_s, u"final_answer"_s);
+        prompts.append(QJsonObject{ { u"contains"_s, QString(words).remove(u'?') },
+            { u"replies"_s, QJsonArray{ QJsonObject{ { u"output"_s, QJsonArray{ message } } } } } });
+    }
+    const QString path = TestEnvironment::scratchHome() + u"/codex-script.json"_s;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(QJsonObject{ { u"prompts"_s, prompts } }).toJson());
+    return path;
+}
+
 class LiveRunWindow : public testing::Test
 {
 protected:
@@ -130,9 +154,13 @@ protected:
             const CodexSettings codex;
             PreferencesState &preferences = m_vm->state().preferences;
             m_vm->state().session.isCodexConnected.set(true);
-            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) {
-                models.append(ClaudeModelOption{ .id = codex.model, .label = codex.model, .cliArgument = codex.model });
-            });
+            ClaudeModelOption model;
+            model.id = model.label = model.cliArgument = codex.model;
+            // Listed as discovered and signed in, so the checks of a window's start keep it.
+            preferences.codexModels = { model };
+            m_ports.codex->status = CodexConnection::Connected{ .binaryPath = *executable, .authDescription = {} };
+            m_ports.codex->models = { model };
+            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) { models.append(model); });
             preferences.selectedModelID.set(codex.model);
         }
         m_vm->operations().startNewThread(m_project);

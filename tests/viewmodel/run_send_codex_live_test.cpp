@@ -4,35 +4,11 @@
 #include "live_run_support.h"
 #include "viewmodel/codex_run_route.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <csignal>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A script of answers: the answer of the first entry whose words the turn's prompt holds, said as
-// the turn's final answer, or with no phase when the words end in "?" (the run decides then).
-QString answerScript(const QList<std::pair<QString, QString>> &answers)
-{
-    QJsonArray prompts;
-    for (const auto &[words, answer] : answers) {
-        QJsonObject message{ { u"type"_s, u"message"_s },
-            { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"output_text"_s }, { u"text"_s, answer } } } } };
-        if (!words.endsWith(u'?'))
-            message.insert(u"phase"_s, u"final_answer"_s);
-        prompts.append(QJsonObject{ { u"contains"_s, QString(words).remove(u'?') },
-            { u"replies"_s, QJsonArray{ QJsonObject{ { u"output"_s, QJsonArray{ message } } } } } });
-    }
-    const QString path = TestEnvironment::scratchHome() + u"/codex-script.json"_s;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QJsonDocument(QJsonObject{ { u"prompts"_s, prompts } }).toJson());
-    return path;
-}
 
 std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
 {
@@ -54,10 +30,11 @@ class CodexSendLive : public LiveRunWindow
 TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThread)
 {
     const NotificationLines notifications;
-    ASSERT_NO_FATAL_FAILURE(startWindow(
-        { u"--scenario"_s, u"script"_s, u"--script"_s,
-            answerScript({ { u"once more?"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }), u"--chunk"_s, u"2"_s },
-        Credentials::Present, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(
+        startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                        codexAnswerScript({ { u"once more?"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }),
+                        u"--chunk"_s, u"2"_s },
+            Credentials::Present, AgentCli::Codex));
     WindowState &state = m_vm->state();
     state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
     send(u"Reply with PONG"_s);
@@ -100,11 +77,11 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
 TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
 {
     const NotificationLines notifications;
-    ASSERT_NO_FATAL_FAILURE(
-        startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s,
-                        answerScript({ { u"slowly"_s, u"A long answer that takes its time to arrive in full."_s } }),
-                        u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s },
-            Credentials::Present, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(startWindow(
+        { u"--scenario"_s, u"script"_s, u"--script"_s,
+            codexAnswerScript({ { u"slowly"_s, u"A long answer that takes its time to arrive in full."_s } }),
+            u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s },
+        Credentials::Present, AgentCli::Codex));
     WindowState &state = m_vm->state();
     state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
     send(u"Tell me slowly"_s);
