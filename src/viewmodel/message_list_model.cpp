@@ -1,5 +1,6 @@
 #include "viewmodel/message_list_model.h"
 
+#include "viewmodel/background_release.h"
 #include "viewmodel/keyed_rows.h"
 
 #include <QVariantMap>
@@ -12,12 +13,15 @@ MessageListModel::MessageListModel(QObject *parent)
 
 void MessageListModel::setMessages(const QList<ChatMessage> &messages)
 {
-    QList<Row> next;
-    next.reserve(messages.size());
-    for (const ChatMessage &message : messages)
-        next.append(Row{ message.id, message, 0 });
+    struct FromMessages {
+        const QString &id(const ChatMessage &message) const { return message.id; }
+        bool same(const Row &row, const ChatMessage &message) const { return row.message == message; }
+        Row make(const ChatMessage &message) const { return Row{ message.id, message, 0 }; }
+    };
     const qsizetype before = m_rows.size();
-    KeyedRows::apply(*this, m_rows, std::move(next));
+    QList<Row> replaced;
+    KeyedRows::applyFrom(*this, m_rows, messages, FromMessages{}, &replaced);
+    BackgroundRelease::release(std::move(replaced));
     if (m_rows.size() != before)
         Q_EMIT countChanged();
 }

@@ -64,6 +64,42 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
     EXPECT_EQ(model.rowOfMessage(u"e"_s), 2);
 }
 
+// A full read arriving after the tail it began with: the older messages are one insertion above,
+// and the rows already shown are kept as they are (not rebuilt from the equal messages of the new
+// list, so nothing of them is copied or freed).
+TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
+{
+    MessageListModel model;
+    ItemModelTester tester(&model);
+    QList<ChatMessage> tail;
+    for (int i = 600; i < 603; ++i)
+        tail.append(message(QString::number(i), u"text "_s + QString::number(i)));
+    model.setMessages(tail);
+    const QChar *shownText = model.messageAt(2).text.constData();
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QList<ChatMessage> full;
+    for (int i = 0; i < 603; ++i) // equal messages read again: equal text in other strings
+        full.append(message(QString::number(i), u"text "_s + QString::number(i)));
+    model.setMessages(full);
+
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 599);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.rowCount(), 603);
+    EXPECT_EQ(model.messageAt(602).text.constData(), shownText);
+    EXPECT_EQ(model.revisionAt(602), 0);
+
+    full[601].text = u"edited"_s;
+    model.setMessages(full);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 601);
+    EXPECT_EQ(model.revisionAt(601), 1);
+    EXPECT_EQ(model.messageAt(601).text, u"edited"_s);
+}
+
 TEST(MessageListModel, DuplicateIds_ResetInsteadOfAGuess)
 {
     MessageListModel model;
