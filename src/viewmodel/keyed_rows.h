@@ -42,11 +42,9 @@ struct KeyedRows {
     // The same from a list of sources that rows are made of (a model's records, say), so that a
     // row is built only where one is inserted or changed and unchanged rows cost one comparison.
     // `ops` gives `id(source)`, `same(row, source)` (the row shows the source as it is) and
-    // `make(source)` (a new row; its revision is set here). Rows that the update removes or
-    // replaces are handed to `released` instead of being destroyed here, so that a model can free
-    // a large list elsewhere.
+    // `make(source)` (a new row; its revision is set here).
     template <typename Model, typename Row, typename Sources, typename Ops>
-    static void applyFrom(Model &model, QList<Row> &rows, Sources &next, const Ops &ops, QList<Row> *released = nullptr)
+    static void applyFrom(Model &model, QList<Row> &rows, Sources &next, const Ops &ops)
     {
         const qsizetype nextSize = next.size();
         QSet<QString> nextIDs;
@@ -54,15 +52,7 @@ struct KeyedRows {
         for (qsizetype i = 0; i < nextSize; ++i)
             nextIDs.insert(ops.id(next[i]));
         if (nextIDs.size() != nextSize)
-            return resetFrom(model, rows, next, ops, released); // duplicate ids: no keyed update possible
-
-        const auto release = [released](QList<Row> &from, qsizetype first, qsizetype count) {
-            if (released) {
-                for (qsizetype k = first; k < first + count; ++k)
-                    released->append(std::move(from[k]));
-            }
-            from.remove(first, count);
-        };
+            return resetFrom(model, rows, next, ops); // duplicate ids: no keyed update possible
 
         // Removals, from the end so the earlier indexes stay valid.
         for (qsizetype end = rows.size(); end > 0;) {
@@ -74,7 +64,7 @@ struct KeyedRows {
             while (first > 0 && !nextIDs.contains(rows.at(first - 1).id))
                 --first;
             model.beginRemoveRows(QModelIndex(), int(first), int(end - 1));
-            release(rows, first, end - first);
+            rows.remove(first, end - first);
             model.endRemoveRows();
             end = first;
         }
@@ -109,7 +99,7 @@ struct KeyedRows {
                 continue;
             }
             if (++moves > maximumMoves)
-                return resetFrom(model, rows, next, ops, released);
+                return resetFrom(model, rows, next, ops);
             qsizetype from = i + 1;
             while (rows.at(from).id != ops.id(next[i]))
                 ++from;
@@ -126,9 +116,7 @@ struct KeyedRows {
             if (i < rows.size() && !inserted[size_t(i)] && !ops.same(rows.at(i), next[i])) {
                 Row row = ops.make(next[i]);
                 row.revision = rows.at(i).revision + 1;
-                std::swap(rows[i], row);
-                if (released)
-                    released->append(std::move(row));
+                rows[i] = std::move(row);
                 changed = true;
             }
             if (changed && firstChanged < 0)
@@ -160,14 +148,12 @@ private:
     }
 
     template <typename Model, typename Row, typename Sources, typename Ops>
-    static void resetFrom(Model &model, QList<Row> &rows, Sources &next, const Ops &ops, QList<Row> *released)
+    static void resetFrom(Model &model, QList<Row> &rows, Sources &next, const Ops &ops)
     {
         QList<Row> made;
         made.reserve(next.size());
         for (qsizetype i = 0; i < next.size(); ++i)
             made.append(ops.make(next[i]));
         replaceAll(model, rows, made);
-        if (released)
-            released->append(std::move(made));
     }
 };

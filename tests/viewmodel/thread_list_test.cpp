@@ -65,8 +65,8 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
 }
 
 // A full read arriving after the tail it began with: the older messages are one insertion above,
-// and the rows already shown are kept as they are (not rebuilt from the equal messages of the new
-// list, so nothing of them is copied or freed).
+// the rows already shown stay (no change announced, their revision kept), and the model shows the
+// list it was given without copying its messages.
 TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
 {
     MessageListModel model;
@@ -75,7 +75,6 @@ TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
     for (int i = 600; i < 603; ++i)
         tail.append(message(QString::number(i), u"text "_s + QString::number(i)));
     model.setMessages(tail);
-    const QChar *shownText = model.messageAt(2).text.constData();
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -89,7 +88,7 @@ TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
     EXPECT_EQ(inserted.first().at(2).toInt(), 599);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(model.rowCount(), 603);
-    EXPECT_EQ(model.messageAt(602).text.constData(), shownText);
+    EXPECT_EQ(&model.messageAt(602), &std::as_const(full)[602]);
     EXPECT_EQ(model.revisionAt(602), 0);
 
     full[601].text = u"edited"_s;
