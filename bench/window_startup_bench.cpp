@@ -13,8 +13,10 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
@@ -90,12 +92,26 @@ int listedPrimaryThreads(AppViewModel &window)
     return count;
 }
 
+// Milliseconds of CPU time of the calling thread, or of the whole process.
+double cpuMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void startUpToFirstFrame(benchmark::State &state)
 {
     int listed = 0;
+    // Beside the wall time (which a busy machine stretches): the CPU time the start-up took, on the
+    // GUI thread and in the whole process (workers and the render thread included); the best run.
+    double guiCpu = 0;
+    double processCpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double guiStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         auto window = std::make_unique<AppViewModel>(benchServices());
         auto engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(u"qrc:/"_s);
@@ -123,6 +139,10 @@ void startUpToFirstFrame(benchmark::State &state)
             }
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double gui = cpuMs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
+        const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        guiCpu = guiCpu == 0 ? gui : std::min(guiCpu, gui);
+        processCpu = processCpu == 0 ? process : std::min(processCpu, process);
         listed = listedPrimaryThreads(*window);
 
         // The scan after the cached list finishes before the next start.
@@ -135,6 +155,8 @@ void startUpToFirstFrame(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     state.counters["listed_sessions"] = listed;
+    state.counters["gui_cpu_ms"] = guiCpu;
+    state.counters["process_cpu_ms"] = processCpu;
 }
 BENCHMARK(startUpToFirstFrame)
     ->Name("Window/StartUpToFirstFrame")

@@ -11,9 +11,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +114,7 @@ void selectLargeThread(benchmark::State &state)
     const ClaudeThreadSummary thread = onlyThread(window);
     double showLatest = 0;
     double fullPass = 0;
+    std::vector<double> fullPasses; // the longest pass of each selection
     qsizetype shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -142,9 +145,13 @@ void selectLargeThread(benchmark::State &state)
         }
         showLatest = std::max(showLatest, latest);
         fullPass = std::max(fullPass, longestPass);
+        fullPasses.push_back(longestPass);
     }
+    std::ranges::sort(fullPasses);
     state.counters["gui_ms_show_latest"] = showLatest;
     state.counters["gui_ms_longest_full_pass"] = fullPass;
+    // The worst selection is the one a busy machine disturbed most; the median says what is typical.
+    state.counters["gui_ms_full_pass_median"] = fullPasses.empty() ? 0 : fullPasses[fullPasses.size() / 2];
     state.counters["latest_shown"] = double(shown);
     state.counters["messages"] = double(window.state().conversation.messages.get().size());
 }

@@ -1,5 +1,6 @@
 #include "viewmodel/message_list_model.h"
 
+#include "viewmodel/background_release.h"
 #include "viewmodel/keyed_rows.h"
 
 #include <QVariantMap>
@@ -12,12 +13,24 @@ MessageListModel::MessageListModel(QObject *parent)
 
 void MessageListModel::setMessages(const QList<ChatMessage> &messages)
 {
-    QList<Row> next;
-    next.reserve(messages.size());
-    for (const ChatMessage &message : messages)
-        next.append(Row{ message.id, message, 0 });
+    struct FromMessages {
+        const QString &id(const ChatMessage &message) const { return message.id; }
+        // A row showing this very message (the same list shown again) needs no comparison.
+        bool same(const Row &row, const ChatMessage &message) const
+        {
+            return row.message == &message || *row.message == message;
+        }
+        Row make(const ChatMessage &message) const { return Row{ message.id, &message, 0 }; }
+    };
     const qsizetype before = m_rows.size();
-    KeyedRows::apply(*this, m_rows, std::move(next));
+    // Held as it is (implicitly shared, never written), so the rows may point at its messages.
+    QList<ChatMessage> previous = std::exchange(m_shown, messages);
+    const QList<ChatMessage> &shown = m_shown;
+    KeyedRows::applyFrom(*this, m_rows, shown, FromMessages{});
+    // Every row now shows the message at its place, or one equal to it: point each at the new list.
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        m_rows[row].message = &shown[row];
+    BackgroundRelease::release(std::move(previous));
     if (m_rows.size() != before)
         Q_EMIT countChanged();
 }
@@ -35,7 +48,7 @@ int MessageListModel::rowOfMessage(const QString &messageID) const
 int MessageListModel::rowOfRun(const QString &runID) const
 {
     for (qsizetype row = m_rows.size() - 1; row >= 0; --row) {
-        const AgentRunRecord *record = m_rows.at(row).message.agentRun();
+        const AgentRunRecord *record = m_rows.at(row).message->agentRun();
         if (record && record->runID == runID)
             return int(row);
     }
@@ -65,7 +78,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Row &row = m_rows.at(index.row());
-    const ChatMessage &message = row.message;
+    const ChatMessage &message = *row.message;
     const auto *toolCall = std::get_if<ChatMessage::ToolCall>(&message.displayKind);
     const auto *permission = std::get_if<ChatMessage::PermissionRequest>(&message.displayKind);
     const auto *toolResult = std::get_if<ChatMessage::ToolResult>(&message.displayKind);

@@ -60,7 +60,7 @@ public:
     Q_INVOKABLE int rowOfMessage(const QString &messageID) const;
     // The row showing the card of a run (an agent-run message whose record has this run id); -1.
     Q_INVOKABLE int rowOfRun(const QString &runID) const;
-    const ChatMessage &messageAt(int row) const { return m_rows.at(row).message; }
+    const ChatMessage &messageAt(int row) const { return *m_rows.at(row).message; }
     int revisionAt(int row) const { return m_rows.at(row).revision; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -76,12 +76,14 @@ Q_SIGNALS:
 private:
     friend struct KeyedRows;
 
+    // A row points into the list shown (m_shown), so that a new list costs no copy of its messages;
+    // while an update runs, rows not yet brought up to date point into the list it replaces.
     struct Row {
         QString id;
-        ChatMessage message;
+        const ChatMessage *message = nullptr;
         int revision = 0;
-        bool operator==(const Row &other) const { return message == other.message; }
     };
 
+    QList<ChatMessage> m_shown; // never written, so the addresses of its messages stay
     QList<Row> m_rows;
 };

@@ -5,6 +5,7 @@
 #include "runs/thread_timeline.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/background_job.h"
+#include "viewmodel/background_release.h"
 #include "viewmodel/composing_context_controller.h"
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
@@ -258,7 +259,10 @@ void SelectionController::startSelectedThreadLoad(const ClaudeThreadSummary &thr
             LoadedPass first;
             for (const ReadTranscript &predecessor : std::as_const(read->predecessors))
                 first.messages.append(predecessor.result.messages);
-            first.messages.append(read->own.result.messages);
+            if (first.messages.isEmpty())
+                first.messages = read->own.result.messages; // shared, not copied message by message
+            else
+                first.messages.append(read->own.result.messages);
             first.cliContextInputTokens = read->own.result.cliContextInputTokens;
             first.signature = read->signature;
             applyLoadedPass(generation, thread, first, false);
@@ -288,6 +292,7 @@ void SelectionController::startSelectedThreadLoad(const ClaudeThreadSummary &thr
                     if (task.isCancelled())
                         return;
                     applyLoadedPass(generation, thread, *hydrated, true);
+                    BackgroundRelease::release(std::move(hydrated->messages));
                     ConversationState &conversation = m_state.conversation;
                     if (conversation.selectedThreadLoadGeneration != generation)
                         return;
@@ -314,7 +319,11 @@ void SelectionController::applyLoadedPass(
             conversation.loadingThreadID.set(std::nullopt);
         return;
     }
+    // The list shown so far is held here so that, when this was its last owner, it is freed off
+    // the GUI thread.
+    QList<ChatMessage> replaced = conversation.messages.get();
     conversation.messages.set(messages);
+    BackgroundRelease::release(std::move(replaced));
     if (const std::optional<QUuid> runID = m_views.runIDForThread(thread.id)) {
         if (m_operations.reconcileLoadedRunMessages)
             m_operations.reconcileLoadedRunMessages(*runID, thread.id);
@@ -352,7 +361,9 @@ QList<ChatMessage> SelectionController::cacheLoadedThreadMessages(const ClaudeTh
     QList<ChatMessage> messages = m_metadata.applyMessagePresentationMetadata(loaded, thread.id);
     messages = m_cache.mergeOptimisticPlanInputMessages(
         messages, PendingPermissionTarget{ PendingPermissionTarget::Thread{ thread.id } });
+    QList<ChatMessage> replaced = m_state.messageCache.cachedMessagesByThreadID.value(thread.id);
     m_state.messageCache.cachedMessagesByThreadID.insert(thread.id, messages);
+    BackgroundRelease::release(std::move(replaced));
     m_cache.touchCachedThread(thread.id);
     m_cache.trimThreadMessageCache();
     m_cache.storeReadDetails(thread.id, cliContextInputTokens, signature, true);

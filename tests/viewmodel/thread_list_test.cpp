@@ -64,6 +64,41 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
     EXPECT_EQ(model.rowOfMessage(u"e"_s), 2);
 }
 
+// A full read arriving after the tail it began with: the older messages are one insertion above,
+// the rows already shown stay (no change announced, their revision kept), and the model shows the
+// list it was given without copying its messages.
+TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
+{
+    MessageListModel model;
+    ItemModelTester tester(&model);
+    QList<ChatMessage> tail;
+    for (int i = 600; i < 603; ++i)
+        tail.append(message(QString::number(i), u"text "_s + QString::number(i)));
+    model.setMessages(tail);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QList<ChatMessage> full;
+    for (int i = 0; i < 603; ++i) // equal messages read again: equal text in other strings
+        full.append(message(QString::number(i), u"text "_s + QString::number(i)));
+    model.setMessages(full);
+
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 599);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.rowCount(), 603);
+    EXPECT_EQ(&model.messageAt(602), &std::as_const(full)[602]);
+    EXPECT_EQ(model.revisionAt(602), 0);
+
+    full[601].text = u"edited"_s;
+    model.setMessages(full);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 601);
+    EXPECT_EQ(model.revisionAt(601), 1);
+    EXPECT_EQ(model.messageAt(601).text, u"edited"_s);
+}
+
 TEST(MessageListModel, DuplicateIds_ResetInsteadOfAGuess)
 {
     MessageListModel model;

@@ -1,6 +1,7 @@
 #include "storage/detail/claude_edit_extraction.h"
 
 #include "git/diff/unified_diff.h"
+#include "json/claude/claude_tool_result.h"
 #include "json/json_readers.h"
 #include "model/line_changes.h"
 #include "storage/detail/claude_tool_activity.h"
@@ -28,35 +29,10 @@ constexpr std::initializer_list<QLatin1StringView> newTextKeys{ "content"_L1, "t
 
 std::optional<QJsonObject> toolUseResultOf(const QJsonObject &record)
 {
-    const QJsonValue value = record.value("toolUseResult"_L1);
-    if (!value.isObject())
+    const auto result = ClaudeRecords::toolUseResult<JsonAccess::QtJson>(QJsonValue(record));
+    if (!result)
         return std::nullopt;
-    return value.toObject();
-}
-
-// The JSON-object elements of a list; absent unless the value is a list.
-std::optional<QList<QJsonObject>> objectElements(const QJsonValue &value, bool &allObjects)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    QList<QJsonObject> objects;
-    objects.reserve(array.size());
-    allObjects = true;
-    for (const QJsonValue &element : array) {
-        if (element.isObject())
-            objects.append(element.toObject());
-        else
-            allObjects = false;
-    }
-    return objects;
-}
-
-// A hunk number read camel-case first; the snake-case key only when the camel-case key is missing.
-qint64 hunkNumber(const QJsonObject &hunk, QLatin1StringView camel, QLatin1StringView snake, qint64 fallback)
-{
-    const QJsonValue value = hunk.contains(camel) ? hunk.value(camel) : hunk.value(snake);
-    return JsonAccess::looseInteger(value).value_or(fallback);
+    return result->toObject();
 }
 
 } // namespace
@@ -80,19 +56,14 @@ std::optional<QList<QJsonObject>> structuredPatchHunks(const std::optional<QJson
 {
     if (!toolUseResult)
         return std::nullopt;
-    bool camelAllObjects = false;
-    bool snakeAllObjects = false;
-    const auto camel = objectElements(toolUseResult->value("structuredPatch"_L1), camelAllObjects);
-    const auto snake = objectElements(toolUseResult->value("structured_patch"_L1), snakeAllObjects);
-    if (camel && camelAllObjects)
-        return camel;
-    if (snake && snakeAllObjects)
-        return snake;
-    if (camel)
-        return camel->isEmpty() ? std::nullopt : camel;
-    if (snake && !snake->isEmpty())
-        return snake;
-    return std::nullopt;
+    const auto hunks = ClaudeRecords::structuredPatchHunks<JsonAccess::QtJson>(QJsonValue(*toolUseResult));
+    if (!hunks)
+        return std::nullopt;
+    QList<QJsonObject> objects;
+    objects.reserve(hunks->size());
+    for (const QJsonValue &hunk : *hunks)
+        objects.append(hunk.toObject());
+    return objects;
 }
 
 std::optional<QString> unifiedDiffText(
@@ -109,18 +80,12 @@ std::optional<QString> unifiedDiffText(
     lines.append(u"--- "_s + (oldMissing ? u"/dev/null"_s : u"a/"_s + trimmedPath));
     lines.append(u"+++ "_s + (newMissing ? u"/dev/null"_s : u"b/"_s + trimmedPath));
     for (const QJsonObject &hunk : hunks) {
-        const qint64 oldStart = hunkNumber(hunk, "oldStart"_L1, "old_start"_L1, 1);
-        const qint64 oldLines = hunkNumber(hunk, "oldLines"_L1, "old_lines"_L1, 0);
-        const qint64 newStart = hunkNumber(hunk, "newStart"_L1, "new_start"_L1, 1);
-        const qint64 newLines = hunkNumber(hunk, "newLines"_L1, "new_lines"_L1, 0);
-        lines.append(u"@@ -%1,%2 +%3,%4 @@"_s.arg(oldStart).arg(oldLines).arg(newStart).arg(newLines));
-        const QJsonValue body = hunk.value("lines"_L1);
-        if (!body.isArray())
-            continue;
-        for (const QJsonValue &line : body.toArray()) {
-            if (line.isString())
-                lines.append(line.toString());
-        }
+        const QJsonValue value(hunk);
+        const ClaudeRecords::PatchHunkRange range = ClaudeRecords::patchHunkRange<JsonAccess::QtJson>(value);
+        lines.append(
+            u"@@ -%1,%2 +%3,%4 @@"_s.arg(range.oldStart).arg(range.oldLines).arg(range.newStart).arg(range.newLines));
+        ClaudeRecords::forEachPatchLine<JsonAccess::QtJson>(
+            value, [&lines](const QString &line) { lines.append(line); });
     }
     return lines.join(u'\n');
 }

@@ -1,5 +1,6 @@
 #include "storage/detail/claude_transcript_parser.h"
 
+#include "json/claude/claude_tool_result.h"
 #include "model/json_date.h"
 #include "model/plain_text.h"
 #include "model/prompt_literals.h"
@@ -49,12 +50,12 @@ template <class J> bool booleanValue(const typename J::Value &object, QLatin1Str
     return value && J::isTrue(*value);
 }
 
-// The record's "toolUseResult" object as Qt JSON. Edit extraction reads its scalar members and its
+// The record's tool-result object as Qt JSON. Edit extraction reads its scalar members and its
 // structured patch only, so from a simdjson record nothing else is converted: the results of
 // reading tools carry whole files there.
 template <class J> std::optional<QJsonObject> toolUseResultOf(const typename J::Value &record)
 {
-    const auto result = JsonAccess::objectMember<J>(record, "toolUseResult"_L1);
+    const auto result = ClaudeRecords::toolUseResult<J>(record);
     if (!result)
         return std::nullopt;
     if constexpr (std::is_same_v<J, QtJson>) {

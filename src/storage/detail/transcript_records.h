@@ -1,5 +1,6 @@
 #pragma once
 
+#include "json/claude/claude_tool_use.h"
 #include "model/agent_run_log_entry.h"
 #include "model/agent_run_record.h"
 #include "model/git_diff_line.h"
@@ -25,15 +26,7 @@ struct SimdJson;
 // JsonAccess (instantiated for QtJson and SimdJson) and as Qt JSON functions.
 namespace ClaudeStorageService {
 
-// One tool call of an assistant record.
-struct ParsedToolUse {
-    QString id; // pairs the call with its result; a random id when the record gives none
-    QString name;
-    QString command; // the input's command, trimmed; empty when there is none
-    std::optional<QString> path; // the first file path found in the input
-
-    bool operator==(const ParsedToolUse &) const = default;
-};
+using ClaudeRecords::ParsedToolUse;
 
 // One tool result of a user record.
 struct ParsedToolResult {

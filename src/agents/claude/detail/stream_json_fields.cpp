@@ -1,5 +1,6 @@
 #include "agents/claude/detail/stream_json_fields.h"
 
+#include "json/claude/claude_tool_result.h"
 #include "json/json_access.h"
 #include "model/message_text.h"
 #include "model/visible_characters.h"
@@ -232,43 +233,35 @@ QString eventSummary(const QJsonObject &object)
 
 std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object)
 {
-    // Transcript lines spell the key "toolUseResult", stream-json lines "tool_use_result".
-    auto result = JsonAccess::object(object, "toolUseResult"_L1);
-    if (!result)
-        result = JsonAccess::object(object, "tool_use_result"_L1);
-    if (!result)
+    using JsonAccess::QtJson;
+    const auto resultValue = ClaudeRecords::toolUseResult<QtJson>(QJsonValue(object));
+    if (!resultValue)
         return std::nullopt;
-    auto path = JsonAccess::string(*result, "filePath"_L1);
+    const QJsonObject result = resultValue->toObject();
+    auto path = JsonAccess::string(result, "filePath"_L1);
     if (!path)
-        path = JsonAccess::string(*result, "file_path"_L1);
+        path = JsonAccess::string(result, "file_path"_L1);
     path = MessageText::nonBlankTrimmed(path);
     if (!path)
         return std::nullopt;
 
-    auto patch = JsonAccess::array(*result, "structuredPatch"_L1);
-    if (!patch)
-        patch = JsonAccess::array(*result, "structured_patch"_L1);
-    if (patch && !patch->isEmpty()) {
+    if (const auto hunks = ClaudeRecords::structuredPatchHunks<QtJson>(*resultValue); hunks && !hunks->isEmpty()) {
         int additions = 0;
         int deletions = 0;
-        for (const QJsonValue &hunk : *patch) {
-            const QJsonValue lines = hunk.toObject().value("lines"_L1);
-            if (!lines.isArray())
-                continue;
-            for (const QJsonValue &line : lines.toArray()) {
-                const QString text = line.toString();
-                if (text.startsWith(u'+'))
+        for (const QJsonValue &hunk : *hunks) {
+            ClaudeRecords::forEachPatchLine<QtJson>(hunk, [&](const QString &line) {
+                if (line.startsWith(u'+'))
                     ++additions;
-                else if (text.startsWith(u'-'))
+                else if (line.startsWith(u'-'))
                     ++deletions;
-            }
+            });
         }
         if (additions > 0 || deletions > 0)
             return StreamFileEdit{ *path, additions, deletions, std::nullopt };
     }
 
     for (const QLatin1StringView key : { "content"_L1, "newString"_L1, "new_string"_L1 }) {
-        if (const auto content = JsonAccess::string(*result, key)) {
+        if (const auto content = JsonAccess::string(result, key)) {
             if (content->isEmpty())
                 return std::nullopt;
             return StreamFileEdit{ *path, static_cast<int>(content->count(u'\n') + 1), 0, *content };

@@ -2,40 +2,16 @@
 
 #include "agents/claude/detail/stream_json_fields.h"
 #include "json/json_access.h"
-#include "model/message_text.h"
-#include "model/visible_characters.h"
-#include "runs/text_normalizers.h"
 
 #include <QJsonArray>
 #include <QSet>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
-using MessageText::nonBlankTrimmed;
 
 namespace ClaudeCLIService {
 
 namespace {
-
-bool isQuestionToolName(const QString &normalized)
-{
-    return normalized == "askuserquestion"_L1 || normalized == "requestuserinput"_L1 || normalized == "requestinput"_L1;
-}
-
-bool isExitPlanToolName(const QString &normalized)
-{
-    return normalized == "exitplanmode"_L1 || normalized == "exitplan"_L1 || normalized == "planexitmode"_L1
-        || normalized == "finalizeplanmode"_L1;
-}
-
-bool containsAny(const QString &text, KeyList words)
-{
-    for (const QLatin1StringView word : words) {
-        if (text.contains(word))
-            return true;
-    }
-    return false;
-}
 
 StreamToolUse makeToolUse(const QJsonObject &object)
 {
@@ -91,31 +67,7 @@ QString toolUseSignature(const StreamToolUse &use)
     return parts.join(u'|');
 }
 
-// The last component of the trimmed path; nothing when there is none.
-std::optional<QString> fileNameOf(const std::optional<QString> &path)
-{
-    if (!path)
-        return std::nullopt;
-    QString trimmed = path->trimmed();
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    const QString name = trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-    if (name.isEmpty())
-        return std::nullopt;
-    return name;
-}
-
 } // namespace
-
-QString normalizedToolName(const QString &name)
-{
-    QString normalized;
-    for (const QChar character : name.toLower()) {
-        if (character.isLetterOrNumber())
-            normalized.append(character);
-    }
-    return normalized;
-}
 
 void collectToolUses(const QJsonValue &value, QList<StreamToolUse> &toolUses)
 {
@@ -216,17 +168,12 @@ std::optional<PlanUserQuestionOption> planUserQuestionOption(const QJsonValue &v
 std::optional<PlanUserInputRequest> makePlanUserInputRequest(
     const QString &toolName, const QString &toolUseID, const QJsonValue &input)
 {
-    if (!isQuestionToolName(normalizedToolName(toolName)) || !input.isObject())
+    if (!ClaudeRecords::isQuestionToolName(toolName) || !input.isObject())
         return std::nullopt;
     auto questions = planUserQuestions(input.toObject());
     if (!questions)
         return std::nullopt;
     return PlanUserInputRequest{ toolUseID, std::move(*questions) };
-}
-
-bool isExitPlanModeToolName(const QString &toolName)
-{
-    return isExitPlanToolName(normalizedToolName(toolName));
 }
 
 std::optional<PlanExitModeRequest> makePlanExitModeRequest(
@@ -249,94 +196,6 @@ std::optional<PlanExitModeRequest> makePlanExitModeRequest(
         return std::nullopt;
     return PlanExitModeRequest{ toolUseID, summary, plan,
         planFilePath.isEmpty() ? std::nullopt : std::optional(planFilePath) };
-}
-
-std::optional<QString> toolUseSummary(const StreamToolUse &use)
-{
-    const QString lowerName = use.name.toLower();
-    const QString normalized = normalizedToolName(use.name);
-    if (use.todos || lowerName.contains("todo"_L1) || use.planUserInputRequest || isQuestionToolName(normalized))
-        return std::nullopt;
-    if (use.planExitModeRequest || isExitPlanToolName(normalized))
-        return std::nullopt;
-    if (auto phrase = computerUseActionSummary(use))
-        return phrase;
-    if (const auto command = nonBlankTrimmed(use.command))
-        return u"Background terminal finished with "_s + truncatedCommandText(*command);
-
-    const std::optional<QString> fileName = fileNameOf(use.path);
-    if (containsAny(lowerName, { "read"_L1, "view"_L1, "open"_L1, "cat"_L1 }))
-        return fileName ? u"Reading "_s + *fileName : u"Reading"_s;
-    if (containsAny(lowerName, { "grep"_L1, "search"_L1, "find"_L1, "glob"_L1 }))
-        return use.query && !use.query->isEmpty() ? u"Searching "_s + *use.query : u"Searching"_s;
-    if (containsAny(lowerName, { "edit"_L1, "write"_L1, "patch"_L1, "apply"_L1 })) {
-        if (const auto path = nonBlankTrimmed(use.path))
-            return u"Editing "_s + *path;
-        return fileName ? u"Editing "_s + *fileName : u"Editing"_s;
-    }
-    if (containsAny(lowerName, { "bash"_L1, "shell"_L1, "run"_L1 }))
-        return u"Running"_s;
-    return std::nullopt;
-}
-
-std::optional<QString> computerUseActionSummary(const StreamToolUse &use)
-{
-    const std::optional<QString> app = nonBlankTrimmed(use.app);
-    const auto inApp
-        = [&](const QString &withApp, const QString &withoutApp) { return app ? withApp + *app : withoutApp; };
-    const QString name = normalizedToolName(use.name);
-    if (name == "listapps"_L1)
-        return u"Checked available apps"_s;
-    if (name == "getappstate"_L1)
-        return inApp(u"Looked at "_s, u"Looked"_s);
-    if (name == "click"_L1)
-        return inApp(u"Clicked in "_s, u"Clicked"_s);
-    if (name == "setvalue"_L1) {
-        if (const auto value = shortActionText(use.value)) {
-            const QString quoted = u"Set to \""_s + *value + u'"';
-            return inApp(quoted + u" in "_s, quoted);
-        }
-        return inApp(u"Updated a field in "_s, u"Updated a field"_s);
-    }
-    if (name == "presskey"_L1) {
-        const QString pressed = u"Pressed "_s + shortActionText(use.key).value_or(u"a key"_s);
-        return inApp(pressed + u" in "_s, pressed);
-    }
-    if (name == "typetext"_L1)
-        return inApp(u"Typed in "_s, u"Typed text"_s);
-    if (name == "scroll"_L1) {
-        if (const auto direction = shortActionText(use.direction))
-            return inApp(u"Scrolled "_s + *direction + u" in "_s, u"Scrolled"_s);
-        return inApp(u"Scrolled in "_s, u"Scrolled"_s);
-    }
-    if (name == "drag"_L1)
-        return inApp(u"Dragged in "_s, u"Dragged"_s);
-    if (name == "performsecondaryaction"_L1) {
-        if (const auto action = shortActionText(use.action))
-            return inApp(u"Performed "_s + *action + u" in "_s, u"Performed an action"_s);
-        return inApp(u"Performed an action in "_s, u"Performed an action"_s);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> shortActionText(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString line = TextNormalizers::collapsedWhitespace(*text);
-    if (line.isEmpty())
-        return std::nullopt;
-    if (VisibleCharacters::count(line) >= 47)
-        return VisibleCharacters::prefix(line, 43) + u"..."_s;
-    return line;
-}
-
-QString truncatedCommandText(const QString &command)
-{
-    const QString trimmed = command.trimmed();
-    if (VisibleCharacters::count(trimmed) <= 120)
-        return trimmed;
-    return VisibleCharacters::prefix(trimmed, 117) + u"..."_s;
 }
 
 } // namespace ClaudeCLIService

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "json/claude/claude_tool_use.h"
+
+#include <QString>
+
+#include <optional>
+
+// The one-line phrases the application makes of a Claude tool call, side by side: the live phrase
+// the run timeline shows while a stream runs, and the phrase a run's log gets when the run is read
+// back from a transcript. They differ on purpose: live, a command is reported as it finishes and
+// computer-use actions are narrated; read back, the phrase names the command or the file. All pure.
+namespace ClaudeRecords {
+
+// The tool name lower-cased with everything but letters and digits removed ("AskUserQuestion",
+// "ask_user_question" and "ask-user-question" all give "askuserquestion").
+QString normalizedToolName(const QString &name);
+bool isQuestionToolName(const QString &toolName);
+bool isExitPlanModeToolName(const QString &toolName);
+// True when the trimmed, lower-cased name contains "edit", "write", "patch" or "apply" (so a to-do
+// tool named TodoWrite counts too).
+bool isEditToolName(const QString &toolName);
+
+// Live: a short activity phrase for the run timeline ("Reading main.cpp", "Running", ...); nothing
+// for to-do, question and plan tools and for tools it knows nothing to say about.
+std::optional<QString> toolUseSummary(const StreamToolUse &toolUse);
+// The phrase of a computer-use action; never includes text the agent typed.
+std::optional<QString> computerUseActionSummary(const StreamToolUse &toolUse);
+// A value on one line, cut to 43 characters and "..." when it has 47 or more.
+std::optional<QString> shortActionText(const std::optional<QString> &text);
+// The trimmed command, cut to 117 characters and "..." when longer than 120.
+QString truncatedCommandText(const QString &command);
+
+// Read back: "Reading x", "Searching y", "Editing z" or "Running ..."; absent when there is
+// nothing to say.
+std::optional<QString> toolActivityLine(const ParsedToolUse &toolUse);
+// The file a tool call is about: the last component of the path when there is one, else of the
+// last word of the command that names something (quotes stripped, options skipped).
+std::optional<QString> activityFileName(const std::optional<QString> &path, const QString &command);
+// The first argument of a search command that is not an option ("rg -n parse_args src" gives
+// parse_args).
+std::optional<QString> searchArgument(const QString &command);
+// The command, else the tool name with its path, else the tool name, else "command".
+QString toolRunDescription(const ParsedToolUse &toolUse);
+
+} // namespace ClaudeRecords
