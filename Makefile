@@ -41,13 +41,14 @@ test-sanitized:
 	ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
 		CORVANE_TEST_LABELS="$(SANITIZED_TESTS)" CORVANE_TEST_TIMEOUT=900 scripts/run-tests.sh $(SANITIZED_DIR) $(JOBS)
 
-# The test binaries named by TSAN_TESTS built with ThreadSanitizer (GCC). Qt's own libraries are not
+# The test binaries named by TSAN_TESTS built with ThreadSanitizer (GCC); the runs start children, so
+# a forked child may run on (die_after_fork=0) until it execs. Qt's own libraries are not
 # instrumented: scripts/tsan.supp names the reports that lie wholly inside them.
 test-tsan:
 	scripts/install-deps.sh $(TSAN_DIR)
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) --parallel $(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS=$${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp} \
+	TSAN_OPTIONS=$${TSAN_OPTIONS:-die_after_fork=0:halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp} \
 		CORVANE_TEST_LABELS="$(TSAN_TESTS)" CORVANE_TEST_TIMEOUT=900 scripts/run-tests.sh $(TSAN_DIR) $(JOBS)
 
 # Every fuzz target for SECONDS seconds (libFuzzer; clang 16).
