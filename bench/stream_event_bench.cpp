@@ -1,7 +1,7 @@
 // The GUI thread's cost per streamed event of a run: batches of answer deltas taken from the run's
 // event buffer and applied by the streaming-event handler (live narrative entry, final summary,
 // save and render scheduling, the card redrawn in place ten times a second), for answers of 1 KB
-// and 1 MB. The cost per event should not grow with the answer.
+// and 1 MB, with the end of the stream. The cost per event should not grow with the answer.
 
 #include "viewmodel/app_view_model.h"
 #include "viewmodel/stream_event_buffer.h"
@@ -57,7 +57,12 @@ void streamAnswer(benchmark::State &state)
             produced += delta.size();
             ++events;
             batch.append({ StreamingEvent{ StreamingEvent::AssistantDelta{ delta } }, std::nullopt });
-            if (batch.size() == 33 || produced >= bytes) {
+            if (produced >= bytes) {
+                // The stream ends as a real one does: the end settles the summary once more.
+                batch.append({ StreamingEvent{ StreamingEvent::Completed{ 0 } }, std::nullopt });
+                ++events;
+            }
+            if (batch.size() >= 33 || produced >= bytes) {
                 vm.streamEventHandler().handleBatch(runID, batch);
                 batch.clear();
                 clock.advance(33ms);

@@ -14,3 +14,18 @@ AIProvider providerForModelID(const QString &modelID)
     }
     return AIProvider::Claude;
 }
+
+QString providerDisplayName(AIProvider provider)
+{
+    switch (provider) {
+    case AIProvider::Claude:
+        return u"Claude"_s;
+    case AIProvider::Kimi:
+        return u"Kimi"_s;
+    case AIProvider::KimiModal:
+        return u"Kimi K3 Modal"_s;
+    case AIProvider::Codex:
+        return u"Codex"_s;
+    }
+    return u"Claude"_s;
+}

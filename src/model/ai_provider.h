@@ -37,6 +37,9 @@ inline bool usesCodexCLI(AIProvider provider)
 // prefix matches.
 AIProvider providerForModelID(const QString &modelID);
 
+// The name the user reads: "Claude", "Kimi", "Kimi K3 Modal", "Codex".
+QString providerDisplayName(AIProvider provider);
+
 inline size_t qHash(AIProvider provider, size_t seed = 0)
 {
     return qHash(static_cast<int>(provider), seed);

@@ -125,6 +125,47 @@ bool isFileViewer(const QString &tool)
     return tool == "cat"_L1 || tool == "sed"_L1 || tool == "head"_L1 || tool == "tail"_L1;
 }
 
+// The first `n` non-white characters of text[from...] lower-cased, read from ASCII alone: none
+// when a character outside ASCII could join one of them into a longer character (then only the
+// grapheme walk of leadingNonWhitespaceLowercased gives the answer). Reads about n characters.
+std::optional<QString> asciiLeadingNonWhitespace(QStringView text, qsizetype from, qsizetype n)
+{
+    if (from > 0 && text[from - 1].unicode() >= 0x80)
+        return std::nullopt; // a prepending character may hold on to the first one
+    QString result;
+    qsizetype i = from;
+    for (; i < text.size() && result.size() < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80)
+            return std::nullopt;
+        if (!((u >= 0x09 && u <= 0x0D) || u == 0x20))
+            result += QChar(u >= u'A' && u <= u'Z' ? u + 0x20 : u);
+    }
+    if (i < text.size() && text[i].unicode() >= 0x80)
+        return std::nullopt; // a combining mark may belong to the last one
+    return result;
+}
+
+// The same for the last `n` non-white characters before text[end].
+std::optional<QString> asciiTrailingNonWhitespace(QStringView text, qsizetype end, qsizetype n)
+{
+    if (end < text.size() && text[end].unicode() >= 0x80)
+        return std::nullopt;
+    QString reversed;
+    qsizetype i = end;
+    for (; i > 0 && reversed.size() < n; --i) {
+        const char16_t u = text[i - 1].unicode();
+        if (u >= 0x80)
+            return std::nullopt;
+        if (!((u >= 0x09 && u <= 0x0D) || u == 0x20))
+            reversed += QChar(u >= u'A' && u <= u'Z' ? u + 0x20 : u);
+    }
+    if (i > 0 && text[i - 1].unicode() >= 0x80)
+        return std::nullopt;
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
+}
+
 QString trimmedOf(const QString &text, QStringView characters)
 {
     qsizetype start = 0;
@@ -257,6 +298,7 @@ QString collapseRepeatedText(const QString &text)
         return t;
 
     // The whole text is the block before a break written two, three or four times.
+    std::optional<QString> textKey;
     for (const ParagraphBreak &paragraphBreak : breaks) {
         const qsizetype blockCount = paragraphBreak.countBefore;
         if (blockCount < 12)
@@ -270,7 +312,9 @@ QString collapseRepeatedText(const QString &text)
             continue;
         const QStringView block = QStringView(t).left(paragraphBreak.start);
         const QString blockKey = lowercasedWithoutWhitespace(block.toString());
-        if (lowercasedWithoutWhitespace(t) != blockKey.repeated(copies))
+        if (!textKey)
+            textKey = lowercasedWithoutWhitespace(t);
+        if (*textKey != blockKey.repeated(copies))
             continue;
         const QStringList pieces = splitIntoCopies(t, blockKey, copies);
         if (pieces.isEmpty())
@@ -282,14 +326,29 @@ QString collapseRepeatedText(const QString &text)
         });
     }
 
-    // Two halves around a break that are near-duplicates of each other.
+    // Two halves around a break that are near-duplicates of each other. The halves' non-white
+    // scalar counts are the break's, so isNearDuplicateText's length test is made here; and where
+    // the characters around the break are ASCII their first and last characters are compared from
+    // the few that matter, so a long text is not read again for every break.
+    const std::optional<QString> textStart = asciiLeadingNonWhitespace(t, 0, 48);
+    const std::optional<QString> textEnd = asciiTrailingNonWhitespace(t, t.size(), 32);
     for (const ParagraphBreak &paragraphBreak : breaks) {
         const qsizetype before = paragraphBreak.countBefore;
         const qsizetype after = total - before;
         if (before < 60 || after < 60)
             continue;
-        if (static_cast<double>(std::min(before, after)) / static_cast<double>(std::max(before, after)) < 0.85)
+        if (static_cast<double>(std::min(before, after)) / static_cast<double>(std::max(before, after)) < 0.9)
             continue;
+        if (textStart) {
+            const std::optional<QString> secondStart = asciiLeadingNonWhitespace(t, paragraphBreak.end, 48);
+            if (secondStart && *secondStart != *textStart)
+                continue;
+        }
+        if (textEnd) {
+            const std::optional<QString> firstEnd = asciiTrailingNonWhitespace(t, paragraphBreak.start, 32);
+            if (firstEnd && *firstEnd != *textEnd)
+                continue;
+        }
         const QString first = t.left(paragraphBreak.start).trimmed();
         const QString second = t.mid(paragraphBreak.end).trimmed();
         if (!isNearDuplicateText(first, second))

@@ -117,6 +117,34 @@ struct CStringList {
     }
 };
 
+
+// Whether a process other than the group's (exited, unreaped) leader is still alive in the group:
+// the processes' stat lines name their group; zombies count as gone.
+bool groupHasLivingMembers(pid_t group)
+{
+    QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&numeric));
+        if (!numeric || pid == group)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid pgrp ...; the command may hold blanks and parentheses.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 3 || fields[0] == "Z")
+            continue;
+        if (fields[2].toInt() == group)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 QString userMessage(ChildProcessError error)
@@ -343,6 +371,17 @@ ChildExit ChildProcess::waitForFinished()
         }
     }
 
+    // A stopped child's group goes with it: what the child started and left behind gets the rest of
+    // the grace to end on SIGTERM, then is killed. The child is not reaped before, so its id (the
+    // group's) cannot be reused meanwhile.
+    {
+        const QMutexLocker locker(&m_stateLock);
+        if (m_stopRequested && !killAt)
+            killAt = Clock::now() + terminateGrace;
+    }
+    if (killAt)
+        endGroupMembers(*killAt);
+
     int status = 0;
     {
         const QMutexLocker locker(&m_stateLock);
@@ -373,6 +412,18 @@ ChildExit ChildProcess::waitForFinished()
     qCDebug(lcChildProcess) << "child" << m_pid << "ended with" << exit.status
                             << (exit.endedBySignal ? "(signal)" : "");
     return exit;
+}
+
+void ChildProcess::endGroupMembers(std::chrono::steady_clock::time_point killAt)
+{
+    while (groupHasLivingMembers(static_cast<pid_t>(m_pid))) {
+        if (Clock::now() >= killAt) {
+            qCInfo(lcChildProcess) << "processes of stopped child" << m_pid << "ignored SIGTERM; killing them";
+            signalGroup(SIGKILL);
+            return;
+        }
+        ::usleep(20000);
+    }
 }
 
 void ChildProcess::terminate()

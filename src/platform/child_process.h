@@ -61,8 +61,9 @@ struct ChildExit {
 // waitForFinished() returns once the child has exited and both pipes are drained. A grandchild
 // that still holds a pipe open does not keep it waiting: after the child's exit the readers get
 // pipeGraceAfterExit to reach the end of the pipes, then take what is already buffered and stop.
-// terminate() sends SIGTERM to the whole group and SIGKILL after terminateGrace when the child
-// has not exited by then.
+// terminate() sends SIGTERM to the whole group and SIGKILL after terminateGrace to what of the
+// group has not exited by then, the child itself or what it started: nothing of a stopped child is
+// left behind in its group.
 //
 // A child started with interactiveInput reads what writeStandardInput() sends it, from any thread,
 // while its output is read: a conversation over its pipes.
@@ -100,6 +101,9 @@ public:
     qint64 processId() const { return m_pid; }
 
 private:
+    // Waits until no process of the child's group but the exited child is alive, and kills the group
+    // at `killAt` if one still is.
+    void endGroupMembers(std::chrono::steady_clock::time_point killAt);
     void readPipe(int fd, const LineHandler &handler);
     void feedStandardInput(int fd, QByteArray data);
     void signalGroup(int signal);

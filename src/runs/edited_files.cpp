@@ -16,11 +16,15 @@ namespace EditedFiles {
 
 QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record)
 {
-    QList<AgentRunEditedFile> files;
     if (!record.persistedPreEditSnapshotsByPath)
-        return files;
-    for (auto it = record.persistedPreEditSnapshotsByPath->cbegin();
-         it != record.persistedPreEditSnapshotsByPath->cend(); ++it) {
+        return {};
+    return editedFilesFromSnapshots(*record.persistedPreEditSnapshotsByPath);
+}
+
+QList<AgentRunEditedFile> editedFilesFromSnapshots(const QHash<QString, FileUndoSnapshot> &snapshots)
+{
+    QList<AgentRunEditedFile> files;
+    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it) {
         const QString path = it.key().trimmed();
         if (path.isEmpty())
             continue;

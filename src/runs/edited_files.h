@@ -16,8 +16,11 @@
 // Pure functions on the caller's thread; currentEditedFiles reads the files.
 namespace EditedFiles {
 
-// The files of the run's pre-edit snapshots that differ from what is on disk now, with their
-// counts, sorted by path.
+// The files of pre-edit snapshots (path -> content before the edit) that differ from what is on
+// disk now, with their counts, sorted by path.
+QList<AgentRunEditedFile> editedFilesFromSnapshots(const QHash<QString, FileUndoSnapshot> &snapshots);
+
+// The same for the run's pre-edit snapshots.
 QList<AgentRunEditedFile> currentEditedFiles(const AgentRunRecord &record);
 
 // The inline diff rows of an edit: the line difference of the two versions (an absent text has no

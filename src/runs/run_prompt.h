@@ -1,10 +1,15 @@
 #pragma once
 
+#include "model/ai_provider.h"
+#include "model/chat_execution_mode.h"
+#include "model/chat_message.h"
+#include "model/claude_model_option.h"
 #include "model/plan_requests.h"
 #include "model/tool_permission_mode.h"
 #include "skills/skill_library_item.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +36,38 @@ QString composeUserPrompt(
 // The block that asks the main agent to pass the message on to its subagent `agentID` (both
 // trimmed inside); the message unchanged when either is blank.
 QString subagentRelayPrompt(const QString &agentID, const QString &message);
+
+// The block a Gauntlet-mode prompt starts with (31 lines, the last "User goal:"); the composed
+// prompt follows it directly.
+QString gauntletInstructionBlock();
+
+// The appended system prompt every run gets after its approval instructions: what the agent runs
+// inside, where the application keeps its thread metadata (the data folder), subagent discovery,
+// and the in-thread visualization blocks. Built once.
+QString inAppSystemPrompt();
+
+// The lines of an earlier conversation an agent of another provider continues, oldest first:
+// "User: …" and "Assistant: …" (a run card gives its final summary), U+FFFC removed, each cut to
+// 2400 characters, the newest kept up to 24000 characters; joined by blank lines.
+QString handoffTranscript(const QList<ChatMessage> &messages);
+
+// The prompt of a hand-off run: the handoff block with the thread's id, its provider's name and the
+// transcript, then the prompt. The prompt alone when the transcript is empty.
+QString providerHandoffPrompt(
+    const QString &threadID, AIProvider threadProvider, const QString &transcript, const QString &prompt);
+
+// The environment a relay to a subagent adds: agent teams switched on, unless the target is blank.
+QHash<QString, QString> relayEnvironment(const std::optional<QString> &relayTarget);
+
+// Whether a message of the list carried the computer-use skill.
+bool usedComputerUseSkill(const QList<ChatMessage> &messages);
+
+// The reasoning label of a new run's record: "Gauntlet"; for the Kimi 3 models "Off", "On" (Modal)
+// or "Max", for other Kimi models "Thinking"; else the effort's name when the model has efforts.
+std::optional<QString> runReasoningLabel(
+    const ClaudeModelOption &option, ChatExecutionMode mode, bool reasoningEnabled, ClaudeEffort effort);
+// "purple" at the top of the model's effort scale, else "blue"; none for a model without efforts.
+std::optional<QString> runReasoningTint(const ClaudeModelOption &option, ClaudeEffort effort, bool reasoningEnabled);
 
 // The instructions that make the agent stop and ask when a command needs approval.
 QString approvalInstruction();

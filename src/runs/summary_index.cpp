@@ -30,6 +30,11 @@ bool isNonWhite(QChar c)
 
 } // namespace
 
+bool RunSummaryIndex::Break::mayStartLikeText() const
+{
+    return firstCharacters.size() < firstCharacterCount || matches;
+}
+
 void RunSummaryIndex::reset(QStringView summary)
 {
     *this = RunSummaryIndex();
@@ -101,18 +106,20 @@ void RunSummaryIndex::addFirstCharacter(QChar c)
         // The text's own first characters are complete before any break's are.
         return;
     }
-    for (auto it = m_openBreaks.begin(); it != m_openBreaks.end();) {
-        Break &open = m_breaks[*it];
+    // Every open break takes the character; the oldest are complete first. One pass, so that many
+    // breaks completing at once (a run of blank lines) cost no more than their number.
+    const auto stillOpen = std::remove_if(m_openBreaks.begin(), m_openBreaks.end(), [&](qsizetype index) {
+        Break &open = m_breaks[index];
         open.firstCharacters += lowered;
         open.wild = open.wild || !ascii;
-        if (open.firstCharacters.size() < firstCharacterCount) {
-            ++it;
-            continue;
-        }
-        if (open.wild || m_firstCharactersWild || open.firstCharacters == m_firstCharacters)
-            m_matchingBreaks.push_back(*it);
-        it = m_openBreaks.erase(it);
-    }
+        if (open.firstCharacters.size() < firstCharacterCount)
+            return false;
+        open.matches = open.wild || m_firstCharactersWild || open.firstCharacters == m_firstCharacters;
+        if (open.matches)
+            m_matchingBreaks.push_back(index);
+        return true;
+    });
+    m_openBreaks.erase(stillOpen, m_openBreaks.end());
 }
 
 void RunSummaryIndex::feedKey(QStringView text)
@@ -171,10 +178,14 @@ bool RunSummaryIndex::mayCollapse() const
         if (m_total % copies != 0 || m_total / copies < 12)
             continue;
         const qsizetype block = m_total / copies;
-        const auto found = std::lower_bound(m_breaks.begin(), m_breaks.end(), block,
-            [](const Break &b, qsizetype count) { return b.countBefore < count; });
-        if (found != m_breaks.end() && found->countBefore == block)
-            return true;
+        // The copy after the first begins as the text does; several breaks can share a count (a run
+        // of blank lines), any of them may be the one.
+        for (auto found = std::lower_bound(m_breaks.begin(), m_breaks.end(), block,
+                 [](const Break &b, qsizetype count) { return b.countBefore < count; });
+             found != m_breaks.end() && found->countBefore == block; ++found) {
+            if (found->mayStartLikeText())
+                return true;
+        }
     }
     // Two halves of similar size around a break whose text starts as the whole text does.
     // min/max >= 0.85 puts the break between 0.85/1.85 and 1/1.85 of the text; the matching breaks

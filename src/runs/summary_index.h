@@ -51,6 +51,11 @@ private:
         qsizetype countBefore = 0; // non-white characters before it
         QString firstCharacters; // the first 48 non-white characters after it, lower-cased
         bool wild = false; // those hold a character outside ASCII
+        // Complete, and they may equal the text's own first characters.
+        bool matches = false;
+
+        // What follows may begin as the text does: still collecting, or complete and matching.
+        bool mayStartLikeText() const;
     };
 
     qsizetype m_size = 0;
@@ -64,7 +69,7 @@ private:
     bool m_previousWasHighSurrogate = false;
     qsizetype m_total = 0; // non-white characters (a surrogate pair counts once)
     std::vector<Break> m_breaks; // in order of the text, so ascending by countBefore
-    std::vector<qsizetype> m_openBreaks; // breaks still collecting their first characters
+    std::vector<qsizetype> m_openBreaks; // breaks still collecting their first characters, in order
     QString m_firstCharacters; // of the text
     bool m_firstCharactersWild = false;
     std::vector<qsizetype> m_matchingBreaks; // breaks whose first characters may equal the text's

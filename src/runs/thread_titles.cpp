@@ -16,3 +16,15 @@ QList<ClaudeThreadFolder> foldersRenamingThread(
 }
 
 } // namespace ThreadTitles
+
+namespace ThreadTitles {
+
+QString pendingThreadTitle(const QString &prompt)
+{
+    const QStringList words = prompt.simplified().split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("New Thread");
+    return words.first(std::min<qsizetype>(5, words.size())).join(u' ');
+}
+
+} // namespace ThreadTitles

@@ -12,3 +12,11 @@ QList<ClaudeThreadFolder> foldersRenamingThread(
     const QList<ClaudeThreadFolder> &folders, const QString &threadID, const QString &title);
 
 } // namespace ThreadTitles
+
+namespace ThreadTitles {
+
+// The provisional title of a new chat from its first prompt: white space folded, the first five
+// words joined by single blanks; "New Thread" when there is no word.
+QString pendingThreadTitle(const QString &prompt);
+
+} // namespace ThreadTitles

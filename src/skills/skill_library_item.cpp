@@ -18,3 +18,9 @@ QString displayLabel(SkillSource source)
     }
     return {};
 }
+
+bool isComputerUseSlug(const QString &slug)
+{
+    const QString normalized = slug.trimmed().toLower().replace(u'_', u'-');
+    return normalized == "computer-use"_L1 || normalized == "computeruse"_L1;
+}

@@ -26,6 +26,8 @@ QString displayLabel(SkillSource source);
 // One skill of the skills library, as far as runs use it: its name, where its instructions are
 // and where it comes from.
 struct SkillLibraryItem {
+    QString id; // unique in a list ("installed:<folder>", ...); a message remembers its skills by it
+    QString slug; // the skill's folder name, lower-cased
     QString displayName;
     std::optional<QString> markdownPath; // the skill's SKILL.md
     std::optional<QString> directoryPath; // the skill's folder
@@ -33,3 +35,7 @@ struct SkillLibraryItem {
 
     bool operator==(const SkillLibraryItem &) const = default;
 };
+
+// Whether the slug names the computer-use skill: trimmed, lower-cased and with "_" as "-", it is
+// "computer-use" or "computeruse".
+bool isComputerUseSlug(const QString &slug);

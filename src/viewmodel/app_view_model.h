@@ -19,12 +19,18 @@
 #include <memory>
 
 class AuthController;
+class PostRunRefresh;
+class RunCleanupController;
+class RunDiffController;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
 class RunEditTracker;
+class RunFinishController;
 class RunPersistenceController;
 class RunRenderController;
+class RunViewQueries;
+class SendController;
 class SelectionController;
 class SessionListLoader;
 class SettingsController;
@@ -33,13 +39,15 @@ class StartupController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
+class SteerController;
+class SubagentController;
 class TranscriptSyncController;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
 // (`AppViewModel {}`, with the application's services), or C++ hands one in with its own services.
-// GUI thread only. Destroying it tears down what would outlive the window; runs it started finish
-// on their own.
+// GUI thread only. Destroying it tears down what would outlive the window and saves the records of
+// its runs as they are; the runs it started finish on their own.
 class AppViewModel : public QObject
 {
     Q_OBJECT
@@ -91,7 +99,15 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    RunDiffController &runDiffController() { return *m_runDiffController; }
+    RunCleanupController &runCleanupController() { return *m_runCleanupController; }
+    RunFinishController &runFinishController() { return *m_runFinishController; }
+    PostRunRefresh &postRunRefresh() { return *m_postRunRefresh; }
+    SendController &sendController() { return *m_sendController; }
+    RunViewQueries &runViewQueries() { return *m_runViewQueries; }
     TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
+    SubagentController &subagentController() { return *m_subagentController; }
+    SteerController &steerController() { return *m_steerController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
@@ -116,7 +132,15 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<RunDiffController> m_runDiffController;
+    std::unique_ptr<RunCleanupController> m_runCleanupController;
+    std::unique_ptr<PostRunRefresh> m_postRunRefresh;
+    std::unique_ptr<RunFinishController> m_runFinishController;
+    std::unique_ptr<SendController> m_sendController;
+    std::unique_ptr<RunViewQueries> m_runViewQueries;
     std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
+    std::unique_ptr<SubagentController> m_subagentController;
+    std::unique_ptr<SteerController> m_steerController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;

@@ -299,6 +299,33 @@ void AuthController::markProviderNeedsAuth(AIProvider provider)
         m_state.session.providersNeedingAuth.modify([provider](QSet<AIProvider> &set) { set.insert(provider); });
 }
 
+void AuthController::presentProviderAuthChallenge(
+    AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt)
+{
+    SessionState &session = m_state.session;
+    markProviderNeedsAuth(provider);
+    if (!detail.trimmed().isEmpty())
+        session.lastProviderAuthDetailByProvider.insert(provider, detail);
+    if (const auto &shown = session.providerAuthChallenge.get(); shown && shown->provider == provider) {
+        if (shown->pendingPrompt.isEmpty()) {
+            ProviderAuthChallenge updated = *shown;
+            updated.pendingPrompt = pendingPrompt;
+            session.providerAuthChallenge.set(updated);
+        }
+        return;
+    }
+    session.providerAuthPollingTask.cancel();
+    session.providerAuthPollingTask = {};
+    session.providerAuthChallenge.set(ProviderAuthChallenge{ .id = QUuid::createUuid(),
+        .provider = provider,
+        .origin = origin,
+        .detail = detail,
+        .pendingPrompt = pendingPrompt,
+        .isAwaitingLogin = false,
+        .statusNote = {},
+        .errorNote = {} });
+}
+
 void AuthController::clearProviderNeedsAuth(AIProvider provider)
 {
     m_state.session.lastProviderAuthDetailByProvider.remove(provider);

@@ -4,6 +4,7 @@
 #include "agents/claude/claude_model_probe.h"
 #include "model/ai_provider.h"
 #include "model/claude_model_option.h"
+#include "model/provider_auth_challenge.h"
 #include "viewmodel/services.h"
 #include "viewmodel/task_handle.h"
 
@@ -51,6 +52,11 @@ public:
     void markProviderNeedsAuth(AIProvider provider);
     void clearProviderNeedsAuth(AIProvider provider);
     void dismissProviderAuthChallenge();
+    // Asks the user to sign the provider in again: the provider needs signing in, a non-blank
+    // detail is remembered, and a challenge is shown unless one for the provider is (which then
+    // only takes the pending prompt when it had none).
+    void presentProviderAuthChallenge(
+        AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt);
     // Back to an empty, signed-out conversation state.
     void resetConversationStateAfterSignOut();
 

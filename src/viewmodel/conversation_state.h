@@ -38,22 +38,29 @@ struct ChatListMessagePreview {
 // plan-run visibility cache alone.
 enum class MessageMutationMode { Structural, StreamingDelta };
 
-// A send that waits for its thread to finish loading: the arguments of one send and its thread.
-struct DeferredThreadSend {
-    QString targetThreadID;
-    QString prompt;
-    std::optional<ToolPermissionMode> permissionOverride;
-    bool clearComposer = false;
-    bool includeUserMessage = true;
-    std::optional<QString> resumeSessionID;
-    std::optional<QString> projectPathOverride;
+// The arguments of one send (AppViewModel.sendMessage).
+struct SendMessageRequest {
+    QString prompt; // refused when blank
+    std::optional<ToolPermissionMode> permissionOverride; // this send only; the window's mode stays
+    bool clearComposer = false; // clear the composer's sent text, attachments and skills
+    bool includeUserMessage = true; // show the prompt as a user message (and record the model)
+    std::optional<QString> resumeSessionID; // none: the session of the conversation on screen
+    std::optional<QString> projectPathOverride; // blank: the thread's, else the current project
     QStringList attachmentPaths;
     QList<SkillLibraryItem> selectedSkills;
-    std::optional<QString> displayPrompt;
-    std::optional<QString> submittedComposerText;
+    std::optional<QString> displayPrompt; // shown in the user message instead of the prompt
+    std::optional<QString> submittedComposerText; // the composer text when Send was pressed
     QSet<QUuid> attachmentIDsToClear;
     QSet<QString> selectedSkillIDsToClear;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+
+    bool operator==(const SendMessageRequest &) const = default;
+};
+
+// A send that waits for its thread to finish loading.
+struct DeferredThreadSend {
+    QString targetThreadID;
+    SendMessageRequest request;
 };
 
 // What the conversation pane shows (a thread, or a composing context: a new chat without a

@@ -62,6 +62,18 @@ struct PendingPlanInputRequest {
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
 };
 
+// A finished plan awaiting a decision. Nothing registers one yet (a plan-exit event starts the
+// plan-ready evaluation instead); the plan operations clear them with the plan questions.
+struct PendingPlanExitRequest {
+    PendingPermissionTarget target;
+    QUuid runID;
+    PlanExitModeRequest request;
+    QDateTime createdAt;
+    std::optional<QString> sessionID;
+    std::optional<QString> projectPath;
+    ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+};
+
 // The last answer to a clarification question set, kept per target for 20 seconds of reuse.
 struct RecentPlanClarificationAnswer {
     QString questionSignature;
@@ -76,6 +88,7 @@ struct RecentPlanClarificationAnswer {
 struct PendingRequestsState {
     QHash<QString, PendingPermissionRequest> pendingPermissionRequests; // by request id
     QHash<QString, PendingPlanInputRequest> pendingPlanInputRequests; // by a new UUID text each
+    QHash<QString, PendingPlanExitRequest> pendingPlanExitRequests; // by a new UUID text each
     QHash<PendingPermissionTarget, RecentPlanClarificationAnswer> recentPlanClarificationAnswersByTarget;
     QHash<PendingPermissionTarget, QList<ChatMessage>> optimisticPlanInputMessagesByTarget;
     QSet<QUuid> scheduledPlanImplementationRunIDs;

@@ -7,7 +7,6 @@
 #include "runs/run_keys.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
-#include "runs/text_normalizers.h"
 #include "viewmodel/window_state.h"
 
 #include <QDir>
@@ -18,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype observedPathLimit = 512;
+constexpr qsizetype inlineRowLimit = 1200;
 
 FileTextSnapshot readSnapshot(const QString &path)
 {
@@ -45,24 +45,27 @@ RunEditTracker::RunEditTracker(WindowState &state)
     : m_state(state)
 { }
 
-void RunEditTracker::recordObservedFilePaths(const QString &text, Run &run)
+void RunEditTracker::recordObservedFilePaths(const QString &text, const QUuid &runID)
 {
     const QStringList tokens = RunNarrative::extractFilePathMentions(text);
+    if (tokens.isEmpty())
+        return;
+    RunFileTracking &tracking = m_state.runs.fileTrackingByRunID[runID];
     for (const QString &token : tokens) {
-        if (run.observedFilePathSet.contains(token))
+        if (tracking.observedFilePathSet.contains(token))
             continue;
-        run.observedFilePathSet.insert(token);
-        run.observedFilePaths.append(token);
+        tracking.observedFilePathSet.insert(token);
+        tracking.observedFilePaths.append(token);
     }
-    if (const qsizetype excess = run.observedFilePaths.size() - observedPathLimit; excess > 0) {
+    if (const qsizetype excess = tracking.observedFilePaths.size() - observedPathLimit; excess > 0) {
         for (qsizetype i = 0; i < excess; ++i)
-            run.observedFilePathSet.remove(run.observedFilePaths.at(i));
-        run.observedFilePaths.remove(0, excess);
+            tracking.observedFilePathSet.remove(tracking.observedFilePaths.at(i));
+        tracking.observedFilePaths.remove(0, excess);
     }
 }
 
 std::optional<QString> RunEditTracker::resolveObservedFilePath(
-    const QString &path, const Run &run, const std::optional<QString> &projectFolder) const
+    const QString &path, const QUuid &runID, const std::optional<QString> &projectFolder) const
 {
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
@@ -72,8 +75,9 @@ std::optional<QString> RunEditTracker::resolveObservedFilePath(
         return expanded.isEmpty() ? std::nullopt : std::optional(expanded);
     }
     const QString name = fileName(trimmed).toLower();
-    if (!name.isEmpty()) {
-        for (auto it = run.observedFilePaths.crbegin(); it != run.observedFilePaths.crend(); ++it) {
+    const auto tracking = m_state.runs.fileTrackingByRunID.constFind(runID);
+    if (!name.isEmpty() && tracking != m_state.runs.fileTrackingByRunID.cend()) {
+        for (auto it = tracking->observedFilePaths.crbegin(); it != tracking->observedFilePaths.crend(); ++it) {
             if (fileName(*it).toLower() == name)
                 return *it;
         }
@@ -83,26 +87,38 @@ std::optional<QString> RunEditTracker::resolveObservedFilePath(
     return std::nullopt;
 }
 
-void RunEditTracker::capturePreEditSnapshot(const QString &path, Run &run)
+void RunEditTracker::capturePreEditSnapshot(const QString &path, const QUuid &runID)
 {
     const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty() || run.preEditFileSnapshots.contains(trimmed))
+    if (trimmed.isEmpty())
         return;
-    run.preEditFileSnapshots.insert(trimmed, readSnapshot(trimmed));
+    QHash<QString, FileTextSnapshot> &snapshots = m_state.runs.fileTrackingByRunID[runID].preEditFileSnapshots;
+    if (!snapshots.contains(trimmed))
+        snapshots.insert(trimmed, readSnapshot(trimmed));
+}
+
+void RunEditTracker::storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const QUuid &runID)
+{
+    QHash<QString, FileTextSnapshot> &snapshots = m_state.runs.fileTrackingByRunID[runID].preEditFileSnapshots;
+    if (!snapshots.contains(path))
+        snapshots.insert(path, snapshot);
 }
 
 void RunEditTracker::recordFileEdit(Run &run, AgentRunRecord &record)
 {
-    if (run.pendingEditingPaths.isEmpty() || run.preEditFileSnapshots.isEmpty())
+    const auto tracking = m_state.runs.fileTrackingByRunID.constFind(run.runID);
+    if (run.pendingEditingPaths.isEmpty() || tracking == m_state.runs.fileTrackingByRunID.cend()
+        || tracking->preEditFileSnapshots.isEmpty())
         return;
+    const QHash<QString, FileTextSnapshot> &snapshots = tracking->preEditFileSnapshots;
     QSet<QString> settled;
     for (const QString &path : std::as_const(run.pendingEditingPaths)) {
         if (run.directEditCountedPaths.contains(path)) {
             settled.insert(path);
             continue;
         }
-        const auto snapshot = run.preEditFileSnapshots.constFind(path);
-        if (snapshot == run.preEditFileSnapshots.cend())
+        const auto snapshot = snapshots.constFind(path);
+        if (snapshot == snapshots.cend())
             continue;
         const FileTextSnapshot current = readSnapshot(path);
         if (current == *snapshot)
@@ -130,7 +146,7 @@ void RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &record, const 
     if (trimmed.isEmpty() || (additions < 1 && deletions < 1))
         return;
     if (createdContent && !createdContent->isEmpty()) {
-        const QList<GitDiffLine> rows = EditedFiles::inlineDiffLines(std::nullopt, createdContent, 1200);
+        const QList<GitDiffLine> rows = EditedFiles::inlineDiffLines(std::nullopt, createdContent, inlineRowLimit);
         if (!rows.isEmpty()) {
             if (!record.persistedInlineDiffLinesByPath)
                 record.persistedInlineDiffLinesByPath.emplace();
@@ -154,4 +170,89 @@ void RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &record, const 
     }
     if (logLine)
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, editedLine(trimmed, additions, deletions));
+}
+
+std::optional<QString> RunEditTracker::runProjectFolder(const QUuid &runID) const
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    if (run != m_state.runs.runs.cend() && run->projectPath)
+        return run->projectPath;
+    if (const auto &thread = m_state.conversation.selectedThread.get())
+        return thread->projectPath;
+    return std::nullopt;
+}
+
+std::optional<QString> RunEditTracker::snapshotKey(
+    const QUuid &runID, const QString &path, const QHash<QString, FileUndoSnapshot> &snapshots) const
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (snapshots.contains(trimmed))
+        return trimmed;
+    const QString expanded = PathNames::expandingTilde(trimmed);
+    if (snapshots.contains(expanded))
+        return expanded;
+    const std::optional<QString> project = runProjectFolder(runID);
+    if (expanded.startsWith(u'/')) {
+        if (const QString standard = QDir::cleanPath(expanded); snapshots.contains(standard))
+            return standard;
+    } else if (project) {
+        if (const QString joined = QDir::cleanPath(*project + u'/' + expanded); snapshots.contains(joined))
+            return joined;
+    }
+    if (const auto resolved = resolveObservedFilePath(expanded, runID, project);
+        resolved && snapshots.contains(*resolved))
+        return resolved;
+    const QString name = fileName(expanded).toLower();
+    std::optional<QString> only;
+    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it) {
+        if (fileName(it.key()).toLower() != name)
+            continue;
+        if (only)
+            return std::nullopt; // two snapshots of that name: none of them
+        only = it.key();
+    }
+    return only;
+}
+
+std::optional<QList<GitDiffLine>> RunEditTracker::snapshotDiffLines(const QString &runID, const QString &path) const
+{
+    const QUuid id = QUuid::fromString(runID);
+    if (id.isNull())
+        return std::nullopt;
+    const auto tracking = m_state.runs.fileTrackingByRunID.constFind(id);
+    if (tracking == m_state.runs.fileTrackingByRunID.cend() || tracking->preEditFileSnapshots.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> key = snapshotKey(id, path, tracking->preEditFileSnapshots);
+    if (!key)
+        return std::nullopt;
+    const FileTextSnapshot &before = tracking->preEditFileSnapshots[*key];
+    const FileTextSnapshot after = readSnapshot(*key);
+    return EditedFiles::inlineDiffLines(
+        before.exists ? before.text : std::nullopt, after.exists ? after.text : std::nullopt, inlineRowLimit);
+}
+
+QList<AgentRunEditedFile> RunEditTracker::editedFilesFromSnapshots(const QUuid &runID) const
+{
+    return EditedFiles::editedFilesFromSnapshots(preEditUndoSnapshots(runID));
+}
+
+QHash<QString, QList<GitDiffLine>> RunEditTracker::snapshotInlineDiffLinesByPath(
+    const QUuid &runID, const QList<AgentRunEditedFile> &files) const
+{
+    QHash<QString, QList<GitDiffLine>> rows;
+    const QString id = runID.toString(QUuid::WithoutBraces).toUpper();
+    for (const AgentRunEditedFile &file : files) {
+        if (file.tooLargeToRenderInline)
+            continue;
+        if (auto lines = snapshotDiffLines(id, file.path); lines && !lines->isEmpty())
+            rows.insert(file.path, std::move(*lines));
+    }
+    return rows;
+}
+
+QHash<QString, FileUndoSnapshot> RunEditTracker::preEditUndoSnapshots(const QUuid &runID) const
+{
+    return m_state.runs.fileTrackingByRunID.value(runID).preEditFileSnapshots;
 }

@@ -1,33 +1,40 @@
 #pragma once
 
 #include "model/agent_run_record.h"
+#include "model/git_diff_line.h"
 
+#include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
 struct Run;
 struct WindowState;
 
-// The edit accounting a streaming run needs as its events arrive: the file paths its output
-// mentions, the content of a file before the run first edits it, and the edited files with their
-// line counts, settled from disk or taken from the counts an edit event carries. GUI thread; the
-// per-run data lives in the run's entry of the run table.
+// The edit accounting of a run: the file paths its output mentions, the content of a file before
+// the run first edits it, and the edited files with their line counts, settled from disk or taken
+// from the counts an edit event carries; and, for the run's end and its diffs later, what the
+// snapshots say about the files now. GUI thread. The observed paths and snapshots live in the run
+// table's file tracking of the run (they outlive the run), the pending and counted paths in the
+// run's entry.
 class RunEditTracker
 {
 public:
     explicit RunEditTracker(WindowState &state);
 
     // Adds the absolute paths the text mentions to the run's observed paths (the newest 512 kept).
-    void recordObservedFilePaths(const QString &text, Run &run);
+    void recordObservedFilePaths(const QString &text, const QUuid &runID);
 
     // A path the agent named, made absolute: as given when it starts with "/" or "~" ("~" expanded),
     // else the newest observed path with the same file name, else under the project folder.
     std::optional<QString> resolveObservedFilePath(
-        const QString &path, const Run &run, const std::optional<QString> &projectFolder) const;
+        const QString &path, const QUuid &runID, const std::optional<QString> &projectFolder) const;
 
     // Keeps the file's current content as the run's snapshot of it, unless it has one.
-    void capturePreEditSnapshot(const QString &path, Run &run);
+    void capturePreEditSnapshot(const QString &path, const QUuid &runID);
+    // Keeps a snapshot the agent reported, unless the run has one of the path.
+    void storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const QUuid &runID);
 
     // Settles the run's announced edits that are on disk now: an "Edited <name> +N -M" log line and
     // an edited-file entry for each.
@@ -39,6 +46,24 @@ public:
     void recordFileEditDiff(Run &run, AgentRunRecord &record, const QString &path, qint64 additions, qint64 deletions,
         const std::optional<QString> &createdContent, bool logLine);
 
+    // The key under which the run keeps the snapshot of `path`: the path as given, with "~"
+    // expanded, made absolute (against the run's project, else the selected thread's) and
+    // standardised, resolved through the observed paths, or the one snapshot of that file name.
+    std::optional<QString> snapshotKey(
+        const QUuid &runID, const QString &path, const QHash<QString, FileUndoSnapshot> &snapshots) const;
+    // The rows between the snapshot of the file and the file now; none without a snapshot (or for a
+    // run id that is no UUID), empty when nothing changed.
+    std::optional<QList<GitDiffLine>> snapshotDiffLines(const QString &runID, const QString &path) const;
+    // The snapshot files that differ from disk now, with their counts, sorted by path.
+    QList<AgentRunEditedFile> editedFilesFromSnapshots(const QUuid &runID) const;
+    // Rows of the files not too large to show inline, by path.
+    QHash<QString, QList<GitDiffLine>> snapshotInlineDiffLinesByPath(
+        const QUuid &runID, const QList<AgentRunEditedFile> &files) const;
+    // The run's snapshots, as the record stores them.
+    QHash<QString, FileUndoSnapshot> preEditUndoSnapshots(const QUuid &runID) const;
+
 private:
+    std::optional<QString> runProjectFolder(const QUuid &runID) const;
+
     WindowState &m_state;
 };

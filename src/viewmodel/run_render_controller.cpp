@@ -1,8 +1,10 @@
 #include "viewmodel/run_render_controller.h"
 
 #include "platform/clock.h"
+#include "runs/run_message_placement.h"
 #include "viewmodel/services.h"
 #include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
 
 #include <chrono>
@@ -37,9 +39,11 @@ ChatMessage cardMessage(const ChatMessage &found, const AgentRunRecord &record, 
 
 } // namespace
 
-RunRenderController::RunRenderController(WindowState &state, const Services &services, QObject *window)
+RunRenderController::RunRenderController(
+    WindowState &state, const Services &services, WindowOperations &operations, QObject *window)
     : m_state(state)
     , m_services(services)
+    , m_operations(operations)
     , m_window(window)
 { }
 
@@ -120,6 +124,36 @@ void RunRenderController::applyAgentRunRecord(
         conversation.composingMessagesByContext.insert(*composingContextID, conversation.messages.get());
 }
 
+void RunRenderController::mergeRunMessagesIntoCaches(
+    const AgentRunRecord &record, const QUuid &runID, const std::optional<QUuid> &composingContextID)
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    const bool known = run != m_state.runs.runs.cend();
+    const QString messageID = known && run->agentRunMessageID ? *run->agentRunMessageID : record.messageID;
+    const auto withRun = [&](QList<ChatMessage> messages) {
+        if (known && run->optimisticUserMessage) {
+            const QString &userID = run->optimisticUserMessage->id;
+            if (std::none_of(messages.cbegin(), messages.cend(),
+                    [&userID](const ChatMessage &message) { return message.id == userID; }))
+                messages.append(*run->optimisticUserMessage);
+        }
+        return RunMessagePlacement::insertAgentRunMessage(record, messageID, std::move(messages));
+    };
+
+    const QString threadID = m_state.runs.runThreadMap.value(runID);
+    if (!threadID.isEmpty() && m_state.conversation.selectedThreadID.get() != threadID) {
+        WindowOperations::call(m_operations.updateCachedThreadMessages, threadID,
+            withRun(m_state.messageCache.cachedMessagesByThreadID.value(threadID)), false);
+    }
+    if (!composingContextID)
+        return;
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == composingContextID)
+        return; // that list is the one on screen
+    QList<ChatMessage> &composing = m_state.conversation.composingMessagesByContext[*composingContextID];
+    composing = withRun(composing);
+}
+
 void RunRenderController::startAgentRunHeartbeatIfNeeded()
 {
     const bool anyRunning = std::any_of(m_state.runs.runs.cbegin(), m_state.runs.runs.cend(), isRunning);
@@ -170,8 +204,6 @@ void RunRenderController::clearAgentRunStreamingState(const QUuid &runID)
     run->pendingReasoningLogEntryID.reset();
     run->liveReasoningCompaction.reset();
     run->finalSummaryIndex = {};
-    run->observedFilePaths.clear();
-    run->observedFilePathSet.clear();
     run->stagedNarrativeLines.reset();
     run->lastEventAt.reset();
     run->lastRenderAt.reset();

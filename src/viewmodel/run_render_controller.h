@@ -8,6 +8,7 @@
 
 class QObject;
 struct Services;
+struct WindowOperations;
 struct WindowState;
 
 // How a streaming run reaches the conversation on screen without flooding it:
@@ -22,13 +23,18 @@ struct WindowState;
 class RunRenderController
 {
 public:
-    RunRenderController(WindowState &state, const Services &services, QObject *window);
+    RunRenderController(WindowState &state, const Services &services, WindowOperations &operations, QObject *window);
 
     void renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force);
 
     // Puts the record into the conversation on screen (and the composing context's list), replacing
     // the run's card message in place; a record whose card is hidden takes the card out.
     void applyAgentRunRecord(const AgentRunRecord &record, const std::optional<QUuid> &composingContextID, bool live);
+
+    // A finished run's user message and card into the lists of its thread and new chat that are not
+    // on screen.
+    void mergeRunMessagesIntoCaches(
+        const AgentRunRecord &record, const QUuid &runID, const std::optional<QUuid> &composingContextID);
 
     // Starts the heartbeat when a record is running and none beats yet; stops it when none runs.
     void startAgentRunHeartbeatIfNeeded();
@@ -44,5 +50,6 @@ private:
 
     WindowState &m_state;
     const Services &m_services;
+    WindowOperations &m_operations;
     QObject *m_window;
 };

@@ -47,12 +47,9 @@ struct StagedNarrativeLine {
     bool operator==(const StagedNarrativeLine &) const = default;
 };
 
-// A file's content before a run first edited it.
-struct FileTextSnapshot {
-    bool exists = false;
-    std::optional<QString> text; // absent when it could not be read (or did not exist)
-    bool operator==(const FileTextSnapshot &) const = default;
-};
+// A file's content before a run first edited it: whether it existed, and its UTF-8 text (absent
+// when it did not exist or could not be read). The record stores it as it is.
+using FileTextSnapshot = FileUndoSnapshot;
 
 // Everything the window keeps about one run. The entry is made when the run starts and removed
 // as a whole when the run is cleaned up (the end of finishing or cancelling it); "teardown" below
@@ -66,9 +63,6 @@ struct Run {
     std::optional<AIProvider> provider;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
     bool isSubagentRelay = false; // relays the user's message to a subagent of the parent session
-    // Until the run finishes (or the post-run refresh settles the handoff), or a cancel.
-    std::optional<PendingProviderHandoff> pendingProviderHandoff;
-    std::optional<QString> knownProviderHandoffSuccessorThreadID;
     // The run task; taken out first of all when the run finishes, cancelled and taken out by a cancel.
     TaskHandle sendTask;
 
@@ -101,12 +95,18 @@ struct Run {
     std::shared_ptr<StreamEventBuffer> eventBuffer;
     std::optional<ClaudeCLIService::PermissionBridgeMode> permissionBridgeMode; // teardown
 
-    // Edit tracking: paths seen in the run's output (teardown); snapshots and path sets (with the entry).
-    QStringList observedFilePaths;
-    QSet<QString> observedFilePathSet;
-    QHash<QString, FileTextSnapshot> preEditFileSnapshots; // path -> content before the first edit
+    // Edit accounting until the run's record is finalised (its observed paths and snapshots outlive
+    // the entry: RunFileTracking).
     QSet<QString> pendingEditingPaths; // announced, not yet settled
     QSet<QString> directEditCountedPaths; // counts came with an edit event
+};
+
+// The files a run touched, kept after the run has ended (the diffs and the undo of its edits read
+// them) until the window's run state is torn down.
+struct RunFileTracking {
+    QStringList observedFilePaths; // absolute paths seen in the output, oldest first, at most 512
+    QSet<QString> observedFilePathSet;
+    QHash<QString, FileTextSnapshot> preEditFileSnapshots; // path -> content before the first edit
 };
 
 using RunTable = QHash<QUuid, Run>;
@@ -128,6 +128,12 @@ struct RunTableState {
 
     // Runs whose output reported a usage limit; taken out when the finished run is checked for it.
     QSet<QUuid> usageLimitRunIDs;
+    // Hand-off runs: from the send until the run's end, or the post-run refresh that settles the
+    // successor thread, or a cancel.
+    QHash<QUuid, PendingProviderHandoff> pendingProviderHandoffByRunID;
+    QHash<QUuid, QString> knownProviderHandoffSuccessorThreadIDByRunID;
+    QHash<QUuid, RunFileTracking> fileTrackingByRunID;
+    QSet<QUuid> pendingSnapshotDiffHydrationRunIDs; // a hydration's git task runs
     // One heartbeat for all runs, alive while a record is running.
     TaskHandle agentRunHeartbeatTask;
 };

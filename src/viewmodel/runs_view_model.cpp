@@ -2,6 +2,10 @@
 
 #include "viewmodel/face_values.h"
 #include "viewmodel/run_card_model.h"
+#include "viewmodel/run_cleanup_controller.h"
+#include "viewmodel/run_view_queries.h"
+#include "viewmodel/send_controller.h"
+#include "viewmodel/steer_controller.h"
 #include "viewmodel/window_state.h"
 
 using namespace FaceValues;
@@ -14,6 +18,102 @@ RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     m_state.runs.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
     m_state.runs.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
     m_state.conversation.messages.addListener([this] { updateRunCards(); });
+    // What the conversation on screen shows of its run follows its runs, its selection and its cards.
+    const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
+    m_state.runs.activeThreadIDs.addListener(contextChanged);
+    m_state.runs.isAssistantGenerating.addListener(contextChanged);
+    m_state.conversation.selectedThreadID.addListener(contextChanged);
+    m_state.conversation.isComposingNewThread.addListener(contextChanged);
+    m_state.conversation.activeComposingContextID.addListener(contextChanged);
+    m_state.conversation.messages.addListener(contextChanged);
+}
+
+void RunsViewModel::setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries)
+{
+    m_send = send;
+    m_cleanup = cleanup;
+    m_queries = queries;
+}
+
+bool RunsViewModel::hasActiveRunInCurrentContext() const
+{
+    return m_send && m_send->hasActiveRunInCurrentContext();
+}
+
+QVariantList RunsViewModel::todoItems() const
+{
+    QVariantList items;
+    if (!m_queries)
+        return items;
+    for (const AgentTodoItem &item : m_queries->todoItems().value_or(QList<AgentTodoItem>())) {
+        items.append(
+            QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
+                { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
+    }
+    return items;
+}
+
+QString RunsViewModel::currentThreadProvider() const
+{
+    const std::optional<AIProvider> provider = m_queries ? m_queries->currentThreadProvider() : std::nullopt;
+    return provider ? rawValue(*provider) : QString();
+}
+
+void RunsViewModel::sendFromComposer()
+{
+    if (m_send)
+        m_send->sendFromComposer();
+}
+
+void RunsViewModel::stopFromComposer()
+{
+    if (m_send)
+        m_send->stopFromComposer();
+}
+
+void RunsViewModel::steerFromComposer()
+{
+    if (m_steer)
+        m_steer->steerFromComposer();
+}
+
+void RunsViewModel::steerRun(const QString &text)
+{
+    if (m_steer)
+        m_steer->steerRun(text);
+}
+
+void RunsViewModel::cancelRun(const QString &runID)
+{
+    const QUuid id = QUuid::fromString(runID);
+    if (m_cleanup && !id.isNull() && m_state.runs.runs.contains(id))
+        m_cleanup->cancelRun(id, false);
+}
+
+bool RunsViewModel::canSendFromComposer(const QString &composerText) const
+{
+    if (hasActiveRunInCurrentContext())
+        return true;
+    return std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get())
+        && !composerText.trimmed().isEmpty();
+}
+
+QString RunsViewModel::sendButtonTitle(const QString &composerText) const
+{
+    if (!hasActiveRunInCurrentContext())
+        return QStringLiteral("Send (Enter)");
+    return composerText.trimmed().isEmpty() ? QStringLiteral("Stop response") : QStringLiteral("Steer response");
+}
+
+bool RunsViewModel::cachedMessages(const QString &threadID) const
+{
+    return m_queries && m_queries->cachedMessages(threadID);
+}
+
+void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, double height)
+{
+    if (m_queries)
+        m_queries->updateSiriResponseBackdropHeight(renderID, height);
 }
 
 RunCardModel *RunsViewModel::runCard(const QString &messageID)

@@ -9,6 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 
 class RunCardModel;
+class RunCleanupController;
+class RunViewQueries;
+class SendController;
+class SteerController;
 struct WindowState;
 
 // The window's runs as the views see them (vm.runs).
@@ -30,6 +34,33 @@ public:
     bool isAssistantGenerating() const;
     QStringList unseenCompletedThreadIDs() const;
 
+    // The controllers behind the invokables, set once by the window.
+    void setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries);
+    void setSteerController(SteerController *steer) { m_steer = steer; }
+
+    // What the conversation on screen shows of its run; they follow several pieces of state, so the
+    // views read them again on currentContextRunChanged(). A run works in the conversation on screen
+    // (the composer's button then steers or stops it); that run's to-do list as
+    // [{content, status, activeForm}], empty when none is shown; the conversation's provider
+    // ("claude", "kimi", "kimi-modal", "codex"), empty for a new chat.
+    Q_INVOKABLE bool hasActiveRunInCurrentContext() const;
+    Q_INVOKABLE QVariantList todoItems() const;
+    Q_INVOKABLE QString currentThreadProvider() const;
+
+    // The composer's primary button: Send, or Steer / Stop while a run works here.
+    Q_INVOKABLE void sendFromComposer();
+    Q_INVOKABLE void stopFromComposer();
+    // Steer the run of the conversation on screen: with the composer's text, or with a text.
+    Q_INVOKABLE void steerFromComposer();
+    Q_INVOKABLE void steerRun(const QString &text);
+    // Stops the run with this id (the user's Stop).
+    Q_INVOKABLE void cancelRun(const QString &runID);
+    // Whether the button is enabled with this composer text, and its help text.
+    Q_INVOKABLE bool canSendFromComposer(const QString &composerText) const;
+    Q_INVOKABLE QString sendButtonTitle(const QString &composerText) const;
+    Q_INVOKABLE bool cachedMessages(const QString &threadID) const;
+    Q_INVOKABLE void updateSiriResponseBackdropHeight(const QString &renderID, double height);
+
     // The card of the run shown by this message of the conversation: its log rows and values,
     // kept current while the message stays in the conversation. Owned by this face.
     Q_INVOKABLE RunCardModel *runCard(const QString &messageID);
@@ -38,10 +69,16 @@ Q_SIGNALS:
     void activeThreadIDsChanged();
     void isAssistantGeneratingChanged();
     void unseenCompletedThreadIDsChanged();
+    // The answers of the three readers above may have changed.
+    void currentContextRunChanged();
 
 private:
     void updateRunCards();
 
     WindowState &m_state;
+    SendController *m_send = nullptr;
+    SteerController *m_steer = nullptr;
+    RunCleanupController *m_cleanup = nullptr;
+    RunViewQueries *m_queries = nullptr;
     QHash<QString, RunCardModel *> m_cards; // by message id
 };

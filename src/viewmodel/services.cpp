@@ -8,6 +8,7 @@
 #include "platform/serial_file_writer.h"
 #include "storage/agent_run_store.h"
 #include "storage/thread_metadata_file.h"
+#include "viewmodel/claude_run_route.h"
 #include "viewmodel/production_ports.h"
 
 using namespace Qt::StringLiterals;
@@ -157,5 +158,7 @@ Services Services::production()
         .transcripts = ProductionPorts::transcriptStorage(),
         .agentRunStore = std::make_shared<AgentRunStore>(),
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
+        .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),
+        .codexRoute = nullptr,
     };
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <variant>
 
+class AgentRunRoute;
 class AgentRunStore;
 class ChatCompletionNotificationCenter;
 class Clock;
@@ -147,6 +148,10 @@ struct Services {
     std::shared_ptr<TranscriptStoragePort> transcripts;
     std::shared_ptr<AgentRunStore> agentRunStore; // one per window
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
+    // The routes that run a message: the `claude` CLI, and the Codex app server (unset until the
+    // Codex runner provides it; a Codex or Kimi K3 Modal send then fails with a sentence saying so).
+    std::shared_ptr<AgentRunRoute> claudeRoute;
+    std::shared_ptr<AgentRunRoute> codexRoute;
 
     // The real services of the application.
     static Services production();

@@ -73,10 +73,8 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
                     successors.insert(thread.id);
             }
         }
-        for (const Run &run : std::as_const(m_state.runs.runs)) {
-            if (run.knownProviderHandoffSuccessorThreadID)
-                successors.insert(*run.knownProviderHandoffSuccessorThreadID);
-        }
+        for (const QString &successor : std::as_const(m_state.runs.knownProviderHandoffSuccessorThreadIDByRunID))
+            successors.insert(successor);
         predecessors = SidebarRules::handoffPredecessorIDs(links, successors);
     } else {
         for (const QString &predecessor : links)

@@ -108,7 +108,7 @@ void StreamEventHandler::handleStreamingEvent(
                    [&](const StreamingEvent::Command &command) {
                        boundary();
                        RunLog::appendRunLogEntry(record, AgentRunLogKind::Command, command.text);
-                       m_edits.recordObservedFilePaths(command.text, run);
+                       m_edits.recordObservedFilePaths(command.text, runID);
                        setCurrentActivity(AgentActivityLabel::Running, record);
                        m_edits.recordFileEdit(run, record);
                        WindowOperations::call(m_operations.scheduleDebouncedGitRefresh, std::nullopt);
@@ -116,14 +116,14 @@ void StreamEventHandler::handleStreamingEvent(
                    [&](const StreamingEvent::StdoutLine &output) {
                        const bool structured = isStructuredDataLine(output.line);
                        if (!structured)
-                           m_edits.recordObservedFilePaths(output.line, run);
+                           m_edits.recordObservedFilePaths(output.line, runID);
                        if (RunNarrative::isLoggableOutputLine(output.line))
                            RunLog::appendRunLogEntry(record, AgentRunLogKind::Stdout, output.line);
                        if (!structured)
                            recordInferredActivity(output.line, record);
                    },
                    [&](const StreamingEvent::StderrLine &output) {
-                       m_edits.recordObservedFilePaths(output.line, run);
+                       m_edits.recordObservedFilePaths(output.line, runID);
                        RunLog::appendRunLogEntry(record,
                            MessageText::isErrorLine(output.line) ? AgentRunLogKind::Stderr : AgentRunLogKind::Info,
                            output.line);
@@ -142,13 +142,13 @@ void StreamEventHandler::handleStreamingEvent(
                        const std::optional<QString> line = RunNarrative::activityLogText(json.type, json.summary);
                        if (!line)
                            return;
-                       m_edits.recordObservedFilePaths(*line, run);
+                       m_edits.recordObservedFilePaths(*line, runID);
                        RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
                        const std::optional<QString> editing = RunNarrative::editingTargetName(*line);
                        const std::optional<QString> resolved
-                           = editing ? m_edits.resolveObservedFilePath(*editing, run, run.projectPath) : std::nullopt;
+                           = editing ? m_edits.resolveObservedFilePath(*editing, runID, run.projectPath) : std::nullopt;
                        if (resolved) {
-                           m_edits.capturePreEditSnapshot(*resolved, run);
+                           m_edits.capturePreEditSnapshot(*resolved, runID);
                            run.pendingEditingPaths.insert(*resolved);
                        } else {
                            m_edits.recordFileEdit(run, record);
@@ -162,8 +162,7 @@ void StreamEventHandler::handleStreamingEvent(
                        const QString path = snapshot.path.trimmed();
                        if (path.isEmpty())
                            return;
-                       if (!run.preEditFileSnapshots.contains(path))
-                           run.preEditFileSnapshots.insert(path, { snapshot.exists, snapshot.content });
+                       m_edits.storePreEditSnapshot(path, { snapshot.exists, snapshot.content }, runID);
                        run.pendingEditingPaths.insert(path);
                    },
                    [&](const StreamingEvent::FileEdited &edited) {

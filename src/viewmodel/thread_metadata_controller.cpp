@@ -237,11 +237,14 @@ QSet<QString> ThreadMetadataController::gauntletLinkedContextKeys(const QString 
 
     // Both ways along the hand-offs whose successor is known.
     QList<std::pair<QString, QString>> links;
-    for (const Run &run : m_state.runs.runs) {
-        if (!run.pendingProviderHandoff || !run.knownProviderHandoffSuccessorThreadID)
+    const RunTableState &runs = m_state.runs;
+    for (auto it = runs.knownProviderHandoffSuccessorThreadIDByRunID.cbegin();
+         it != runs.knownProviderHandoffSuccessorThreadIDByRunID.cend(); ++it) {
+        const auto handoff = runs.pendingProviderHandoffByRunID.constFind(it.key());
+        if (handoff == runs.pendingProviderHandoffByRunID.cend())
             continue;
-        const QString &successor = *run.knownProviderHandoffSuccessorThreadID;
-        const QString &predecessor = run.pendingProviderHandoff->predecessorThreadID;
+        const QString &successor = it.value();
+        const QString &predecessor = handoff->predecessorThreadID;
         if (!successor.isEmpty() && successor != predecessor)
             links.append({ predecessor, successor });
     }

@@ -3,10 +3,14 @@
 #include "model/agent_approval_request.h"
 #include "model/agent_run_record.h"
 #include "model/ai_provider.h"
+#include "model/attachment_item.h"
+#include "model/chat_execution_mode.h"
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "model/plan_requests.h"
 #include "model/provider_auth_challenge.h"
+#include "model/tool_permission_mode.h"
+#include "skills/skill_library_item.h"
 
 #include <QList>
 #include <QSet>
@@ -16,6 +20,13 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+// What the composer holds when the user presses Send.
+struct ComposerSubmission {
+    QString text; // with the inline skill tokens' placeholder characters
+    QList<AttachmentItem> attachments;
+    QList<SkillLibraryItem> selectedSkills; // in token order
+};
 
 // Operations one part of the view model calls on another part that is built on its own: the
 // caller sees only this slot, the owner fills it in when the AppViewModel wires its controllers.
@@ -57,6 +68,56 @@ struct WindowOperations {
     // Source control: drop the per-run diff references when nothing runs.
     std::function<void()> resetRunDiffRefsIfIdle;
 
+    // What run orchestration asks of parts built on their own (the thread list, composing
+    // contexts, the composer, sound, transcript watches, subagents, source control, plan mode,
+    // accounts). An empty slot does nothing.
+    // Thread list: the thread's dates become now and it moves to the top of its folder.
+    std::function<void(const QString &threadID)> upsertThreadInFolders;
+    // Thread list: a hidden folder shows again.
+    std::function<void(const QString &projectPath)> unhideFolder;
+    // Thread list: the title a folder is shown with (empty slot: the folder's last path component).
+    std::function<QString(const QString &projectPath)> folderTitleForProjectPath;
+    // Composing contexts: publish the pending sidebar rows of the new chats.
+    std::function<void()> rebuildPendingSidebarThreads;
+    // Composing contexts: "draft:<UUID>" while composing, "thread:<id>" with a thread selected.
+    std::function<std::optional<QString>()> currentComposerContextKey;
+    // Composer: what the composer holds when the user sends (text, attachments, selected skills),
+    // and clearing what was sent: the text only while it is still the sent text (or when none is
+    // given), the attachments and skills by id.
+    std::function<ComposerSubmission()> composerSubmission;
+    std::function<void(
+        const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)>
+        clearSentComposerInput;
+    // Sound: a cue ("messageSend", "runStopped") at a volume; the chime of one finished answer.
+    std::function<void(const QString &cue, double volume)> playSoundCue;
+    std::function<void(const QString &identity)> playCompletionChime;
+    // Model picker: the model of a send that shows a user message joins the recent models.
+    std::function<void(const QString &modelID)> recordRecentModel;
+    // Transcript sync: the live watch of a relay run and the post-relay watch of a thread.
+    std::function<void(const ClaudeThreadSummary &thread, const QUuid &runID)> startLiveTranscriptWatch;
+    std::function<void(const QUuid &runID)> stopLiveTranscriptWatch;
+    std::function<void(const QString &threadID)> startPostRelayWatch;
+    std::function<void(const QString &threadID)> stopPostRelayTranscriptWatch;
+    // Subagents: poll for spawned subagents while runs are active.
+    std::function<void()> startSubagentPollingIfNeeded;
+    // Source control: the git refresh loop while runs are active.
+    std::function<void()> startActiveRunGitRefreshLoop;
+    // Plan mode: after a plan-mode run, ask whether to implement its plan.
+    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
+    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
+    // Message cache: a thread's messages as they are now (the latest 1600 unless the whole history is
+    // kept), the thread the most recently used.
+    std::function<void(const QString &threadID, const QList<ChatMessage> &messages, bool full)>
+        updateCachedThreadMessages;
+    // Composing contexts: the render id of the conversation on screen (its transcript's identity).
+    std::function<QString()> currentConversationRenderID;
+    // Source control: load one file's diff of a finished run (between its refs, else its snapshot).
+    std::function<void(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
+        const std::optional<QString> &finalRef)>
+        loadRunFileDiff;
+    // Accounts: a run hit its usage limit; switch to the next account of the provider and offer
+    // the prompt again.
+    std::function<void(AIProvider provider, const std::optional<QString> &pendingPrompt)> switchAccountOnLimitReached;
     // Thread list: make a thread (or, with none, nothing) the selected one and show it.
     std::function<void(const std::optional<QString> &threadID)> selectThread;
     // Composing contexts: open a new chat in a project folder.
@@ -84,6 +145,11 @@ struct WindowOperations {
     // Source control: refresh the git panel; restore the per-run diffs of loaded run records.
     std::function<void()> refreshGitState;
     std::function<void(const QList<AgentRunRecord> &records, const QString &projectPath)> hydrateSnapshotDiffs;
+    // Codex routes: take a steer into the run's live turn (steerID is the steer's client message
+    // id); false when the run has no live turn that accepts it.
+    std::function<bool(const QUuid &runID, const QString &text, const QString &steerID)> steerCodexRun;
+    // Run orchestration: steer the run of the conversation on screen with the text.
+    std::function<void(const QString &text)> steerRun;
     // Composer: its text, and a write of it by the view model itself that closes the skill picker
     // (not typing).
     std::function<QString()> composerText;

@@ -167,6 +167,22 @@ TEST(ChildProcess, StopKillsAGroupThatIgnoresTermination)
     EXPECT_TRUE(processEnds(out.lines().at(0).toInt()));
 }
 
+TEST(ChildProcess, StopLeavesNothingOfTheGroupWhenTheChildItselfEndsAtOnce)
+{
+    LineSink out, err;
+    ChildProcess process(shell(u"(trap '' TERM; sleep 30) & echo $!; wait"_s), out.handler(), err.handler());
+    ASSERT_TRUE(process.start());
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
+    const auto group = static_cast<pid_t>(process.processId());
+    process.terminate();
+    const ChildExit exit = process.waitForFinished();
+
+    EXPECT_TRUE(exit.stopped);
+    EXPECT_EQ(exit.status, SIGTERM) << "the child itself ended on SIGTERM";
+    EXPECT_TRUE(processEnds(out.lines().at(0).toInt())) << "its child that ignored SIGTERM was killed";
+    EXPECT_TRUE(waitUntil([group] { return ::kill(-group, 0) != 0 && errno == ESRCH; }));
+}
+
 TEST(ChildProcess, StopDuringTheLaunchIsNotLost)
 {
     LineSink out, err;

@@ -9,6 +9,7 @@
 #include "viewmodel/app_view_model.h"
 #include "viewmodel/background_job.h"
 #include "viewmodel/production_ports.h"
+#include "viewmodel/run_task.h"
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,9 @@ struct TestPorts {
     std::shared_ptr<CountingCodex> codex = std::make_shared<CountingCodex>();
     std::shared_ptr<StoredCredentials> credentials = std::make_shared<StoredCredentials>();
     std::shared_ptr<CountingBridge> bridge = std::make_shared<CountingBridge>();
+    // Runs go nowhere unless a test gives them a route (the real claude against the mock).
+    std::shared_ptr<AgentRunRoute> claudeRoute;
+    ChatCompletionNotificationCenter *completionNotifications = nullptr;
     std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
 
     ScriptedClaude &scriptedClaude() { return static_cast<ScriptedClaude &>(*claude); }
@@ -187,7 +191,9 @@ struct TestPorts {
             .threadMetadataFile = ProductionPorts::threadMetadataFile(),
             .transcripts = transcripts,
             .agentRunStore = nullptr,
-            .completionNotifications = nullptr };
+            .completionNotifications = completionNotifications,
+            .claudeRoute = claudeRoute,
+            .codexRoute = nullptr };
     }
 };
 

@@ -197,10 +197,9 @@ TEST_F(ThreadMetadata, GauntletFollowsLinkedContexts)
     EXPECT_EQ(state().metadata.gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
     EXPECT_EQ(entry(u"S1"_s).isGauntletEnabled, true);
 
-    ::Run handoff;
-    handoff.pendingProviderHandoff = PendingProviderHandoff{ u"A"_s, u"Old title"_s };
-    handoff.knownProviderHandoffSuccessorThreadID = u"B"_s;
-    state().runs.runs.insert(QUuid::createUuid(), handoff);
+    const QUuid handoffRun = QUuid::createUuid();
+    state().runs.pendingProviderHandoffByRunID.insert(handoffRun, PendingProviderHandoff{ u"A"_s, u"Old title"_s });
+    state().runs.knownProviderHandoffSuccessorThreadIDByRunID.insert(handoffRun, u"B"_s);
     file->saves = 0;
     metadata().setGauntletEnabled(true, u"thread:B"_s);
     EXPECT_TRUE(state().metadata.gauntletEnabledContextKeys.get().contains(u"thread:A"_s));

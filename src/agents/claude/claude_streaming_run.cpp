@@ -261,6 +261,11 @@ std::expected<QString, ErrorType> sendMessageStreaming(const StreamingRunRequest
     return sendMessageStreaming(request, onEvent, LocationContext::current());
 }
 
+void stopStreamingRun(const QUuid &runID)
+{
+    terminateProcess(runID);
+}
+
 QString combinedFailureText(const QString &a, const QString &b)
 {
     if (!a.isEmpty() && !b.isEmpty())

@@ -64,6 +64,11 @@ std::expected<QString, ErrorType> sendMessageStreaming(const StreamingRunRequest
 std::expected<QString, ErrorType> sendMessageStreaming(
     const StreamingRunRequest &request, const EventHandler &onEvent, const LocationContext &context);
 
+// Stops the run started with this id: its child's process group is terminated (SIGTERM, SIGKILL
+// after a short grace), and a stop that comes between two attempts keeps the next one from
+// starting. sendMessageStreaming then returns as usual. Any thread; an unknown id does nothing.
+void stopStreamingRun(const QUuid &runID);
+
 // a, a line feed and b when both are non-empty; otherwise the one that is.
 QString combinedFailureText(const QString &a, const QString &b);
 

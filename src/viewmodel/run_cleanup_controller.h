@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QUuid>
+
+class QObject;
+class RunDiffController;
+class RunRenderController;
+class ThreadMetadataController;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// The one place every run ends (cleanUpRun, after its finish or its cancel), the user's Stop and the
+// quiet cancel of a replaced run (cancelRun), and the teardown of all runs after a sign-out
+// (tearDownRunState). GUI thread; stopping a child process and removing a bridge session's files
+// happen without waiting.
+class RunCleanupController
+{
+public:
+    RunCleanupController(WindowState &state, const Services &services, WindowOperations &operations,
+        RunRenderController &render, RunDiffController &diffs, ThreadMetadataController &metadata);
+
+    // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
+    // sidebar row, messages, draft and steer queue for the run that replaces this one.
+    void cleanUpRun(const QUuid &runID, bool keepComposingContext);
+    // Stops the run: its task (so its end is never reported), its child process, the relay runs of
+    // its thread or parent session; closes its record as cancelled ("Run cancelled by user." unless
+    // quietly) and cleans it up. Quietly: no status, the new chat kept, no reload.
+    void cancelRun(const QUuid &runID, bool quietly);
+    // Stops the agent process of one run.
+    void terminateRunProcess(const QUuid &runID);
+    // Ends every run of the window and forgets all per-run state.
+    void tearDownRunState();
+
+private:
+    void removeBridgeSessionLater(const QString &bridgeSessionID);
+
+    WindowState &m_state;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    RunRenderController &m_render;
+    RunDiffController &m_diffs;
+    ThreadMetadataController &m_metadata;
+};
