@@ -4,6 +4,7 @@ BENCH_DIR ?= build-bench
 SANITIZED_DIR ?= build-sanitized
 FUZZ_DIR ?= build-fuzz
 SECONDS ?= 60
+SANITIZED_TESTS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
@@ -28,13 +29,15 @@ run: deps build
 test: deps build
 	scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
-# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer (GCC).
+# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer (GCC). SANITIZED_TESTS names
+# the test binaries to build and run (their targets; corvane_fuzz_targets for the fuzz replays);
+# empty, the default: every test.
 test-sanitized:
 	scripts/install-deps.sh $(SANITIZED_DIR)
 	cmake -S . -B $(SANITIZED_DIR) -G Ninja -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
-	cmake --build $(SANITIZED_DIR) --parallel $(JOBS)
+	cmake --build $(SANITIZED_DIR) --parallel $(JOBS) $(if $(SANITIZED_TESTS),--target $(SANITIZED_TESTS))
 	ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} UBSAN_OPTIONS=$${UBSAN_OPTIONS:-print_stacktrace=1} \
-		scripts/run-tests.sh $(SANITIZED_DIR) $(JOBS)
+		CORVANE_TEST_LABELS="$(SANITIZED_TESTS)" CORVANE_TEST_TIMEOUT=900 scripts/run-tests.sh $(SANITIZED_DIR) $(JOBS)
 
 # Every fuzz target for SECONDS seconds (libFuzzer; clang 16).
 fuzz:

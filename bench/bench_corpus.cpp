@@ -123,13 +123,19 @@ public:
     ~TranscriptWriter() { flush(); }
 
     QByteArray &line() { return m_buffer; }
-    void endLine()
+    // Ends the record; bookkeeping records (attachments, prompt snapshots, request logs, progress
+    // and hook records) are counted apart: a listing passes over them.
+    void endLine(bool bookkeeping = false)
     {
+        if (bookkeeping)
+            m_bookkeeping += m_buffer.size() - m_lineStart + 1;
         m_buffer += '\n';
+        m_lineStart = m_buffer.size();
         if (m_buffer.size() > (1 << 20))
             flush();
     }
     qint64 size() const { return m_written + m_buffer.size(); }
+    qint64 bookkeepingBytes() const { return m_bookkeeping; }
     bool ok() const { return m_ok; }
 
 private:
@@ -139,11 +145,14 @@ private:
             m_ok = m_file.write(m_buffer) == m_buffer.size();
         m_written += m_buffer.size();
         m_buffer.clear();
+        m_lineStart = 0;
     }
 
     QFile m_file;
     QByteArray m_buffer;
     qint64 m_written = 0;
+    qsizetype m_lineStart = 0;
+    qint64 m_bookkeeping = 0;
     bool m_ok = false;
 };
 
@@ -166,7 +175,7 @@ public:
 
     BenchCorpus::Corpus write(const QString &root)
     {
-        BenchCorpus::Corpus corpus{ root, root + u"/claude"_s, root + u"/codex"_s, 0, 0 };
+        BenchCorpus::Corpus corpus{ root, root + u"/claude"_s, root + u"/codex"_s, 0, 0, 0 };
         const qint64 now = QDateTime(QDate(2026, 1, 31), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
         for (int i = 0; i < m_options.sessions; ++i) {
             // Sessions overshoot their budget by up to a turn; aiming at what is left keeps the total
@@ -222,10 +231,11 @@ private:
     {
         out.line() += R"({"type":")" + QByteArray(type) + '"' + body + R"(,"timestamp":")" + isoTime(time)
             + R"(","sessionId":")" + sessionId + R"("})";
-        out.endLine();
+        out.endLine(true);
     }
 
-    void messageRecord(TranscriptWriter &out, Context &context, const QByteArray &head, const QByteArray &extra = {})
+    void messageRecord(TranscriptWriter &out, Context &context, const QByteArray &head, const QByteArray &extra = {},
+        bool bookkeeping = false)
     {
         context.time += m_random.between(5, 4000);
         const QByteArray uuid = m_random.uuid();
@@ -233,7 +243,7 @@ private:
         line += R"({"parentUuid":)" + (context.parent.isEmpty() ? QByteArray("null") : '"' + context.parent + '"')
             + R"(,"isSidechain":)" + (context.sidechain ? "true" : "false") + head + extra;
         claudeTail(line, uuid, context.time, context.project, context.sessionId, context.agentId);
-        out.endLine();
+        out.endLine(bookkeeping);
         context.parent = uuid;
     }
 
@@ -241,7 +251,58 @@ private:
     {
         messageRecord(out, context,
             R"(,"type":"attachment","attachment":{"type":")" + QByteArray(type) + R"(","content":")"
-                + text(bytes).toByteArray() + R"("})");
+                + text(bytes).toByteArray() + R"("})",
+            {}, true);
+    }
+
+    // A hook that ran around a tool call, as the CLI records it.
+    void hookRecord(
+        TranscriptWriter &out, Context &context, const char *event, const char *tool, const QByteArray &toolId)
+    {
+        messageRecord(out, context,
+            R"(,"type":"attachment","attachment":{"type":"hook_success","hookName":")" + QByteArray(event) + ':' + tool
+                + R"(","toolUseID":")" + toolId + R"(","hookEvent":")" + event + R"(","content":")"
+                + text(m_random.between(80, 900)).toByteArray() + R"(","stdout":")"
+                + text(m_random.between(40, 600)).toByteArray()
+                + R"(","stderr":"","exitCode":0,"command":"$CLAUDE_PROJECT_DIR/.claude/hooks/check.sh"})",
+            {}, true);
+    }
+
+    // Output of a running command, recorded every second or so while it runs; each record repeats the
+    // output so far.
+    void progressRecords(TranscriptWriter &out, Context &context, const QByteArray &toolId)
+    {
+        const qint64 count = m_random.between(2, 14);
+        QByteArray output;
+        for (qint64 i = 0; i < count; ++i) {
+            const QByteArray chunk = text(m_random.between(60, 700)).toByteArray();
+            output += chunk;
+            messageRecord(out, context,
+                R"(,"type":"progress","data":{"type":"bash_progress","output":")" + chunk + R"(","fullOutput":")"
+                    + output + R"(","elapsedTimeSeconds":)" + QByteArray::number(i + 1) + R"(,"totalLines":)"
+                    + QByteArray::number(12 * (i + 1)) + R"(},"toolUseID":"bash-progress-)" + QByteArray::number(i)
+                    + R"(","parentToolUseID":")" + toolId + '"',
+                {}, true);
+        }
+    }
+
+    void fileHistorySnapshot(TranscriptWriter &out, Context &context)
+    {
+        const QByteArray messageId = m_random.uuid();
+        out.line() += R"({"type":"file-history-snapshot","messageId":")" + messageId + R"(","snapshot":{"messageId":")"
+            + messageId + R"(","trackedFileBackups":{")" + context.project.path + "/src/" + plain(12).replace(' ', '_')
+            + R"(.cpp":{"backupFileName":")" + m_random.uuid().left(16) + R"(@v2","version":2,"backupTime":")"
+            + isoTime(context.time) + R"("}},"timestamp":")" + isoTime(context.time)
+            + R"("},"isSnapshotUpdate":false})";
+        out.endLine(true);
+    }
+
+    void stopHookSummary(TranscriptWriter &out, Context &context)
+    {
+        messageRecord(out, context,
+            R"(,"type":"system","subtype":"stop_hook_summary","hookCount":1,"hookInfos":[{"command":"$CLAUDE_PROJECT_DIR/.claude/hooks/stop.sh"}],"hookErrors":[],"preventedContinuation":false,"stopReason":"","hasOutput":false,"level":"suggestion","toolUseID":")"
+                + m_random.uuid() + '"',
+            {}, true);
     }
 
     void userPrompt(TranscriptWriter &out, Context &context)
@@ -295,6 +356,11 @@ private:
             R"({"type":"tool_use","id":")" + toolId + R"(","name":")" + tool + R"(","input":)" + input + '}',
             "tool_use");
 
+        if (!context.sidechain && m_random.percent(50))
+            hookRecord(out, context, "PreToolUse", tool, toolId);
+        if (QByteArray(tool) == "Bash")
+            progressRecords(out, context, toolId);
+
         // Tool output: mostly a few KB, now and then a whole large file.
         const qsizetype resultSize
             = m_random.percent(4) ? m_random.between(100'000, 600'000) : qsizetype(m_random.between(200, 12'000));
@@ -305,10 +371,14 @@ private:
             R"(,"toolUseResult":{"type":"update","filePath":")" + file + R"(","content":")"
                 + text(blob(resultSize / 2)).toByteArray() + R"(","structuredPatch":[]},"sourceToolAssistantUUID":")"
                 + context.parent + '"');
+        if (!context.sidechain && m_random.percent(50))
+            hookRecord(out, context, "PostToolUse", tool, toolId);
     }
 
     void claudeTurn(TranscriptWriter &out, Context &context, bool first, qint64 budget)
     {
+        if (!context.sidechain)
+            fileHistorySnapshot(out, context);
         userPrompt(out, context);
         if (first && !context.sidechain) {
             claudeAttachment(out, context, "environment", 1500);
@@ -328,8 +398,10 @@ private:
         }
         assistantBlock(out, context, "msg_" + m_random.uuid(),
             R"({"type":"text","text":")" + text(m_random.between(60, 2500)).toByteArray() + R"("})", "end_turn");
-        if (!context.sidechain)
+        if (!context.sidechain) {
+            stopHookSummary(out, context);
             sessionRecord(out, "last-prompt", context.sessionId, context.time, R"(,"lastPrompt":"again")");
+        }
     }
 
     bool writeClaudeTranscript(BenchCorpus::Corpus &corpus, const QString &path, Context context, qint64 budget)
@@ -348,6 +420,7 @@ private:
             sessionRecord(out, "cost-state", context.sessionId, context.time, R"(,"totalCostUSD":0.15)");
         corpus.transcriptFiles += 1;
         corpus.transcriptBytes += out.size();
+        corpus.bookkeepingBytes += out.bookkeepingBytes();
         return out.ok();
     }
 
@@ -375,12 +448,13 @@ private:
             corpus, sessionPath + u".jsonl"_s, { project, sessionId, {}, false, {}, start }, mainBudget);
     }
 
+    // Anything but a response item (session meta, turn context, world state, events) is bookkeeping.
     void codexLine(TranscriptWriter &out, qint64 &time, int &ordinal, const char *type, const QByteArray &payload)
     {
         time += m_random.between(2, 3000);
         out.line() += R"({"timestamp":")" + isoTime(time) + R"(","ordinal":)" + QByteArray::number(ordinal++)
             + R"(,"type":")" + type + R"(","payload":)" + payload + '}';
-        out.endLine();
+        out.endLine(qstrcmp(type, "response_item") != 0);
     }
 
     QByteArray codexMessage(const char *role, QByteArrayView body, const char *contentType)
@@ -438,6 +512,9 @@ private:
                 codexLine(out, time, ordinal, "response_item",
                     R"({"type":"function_call_output","call_id":")" + callId + R"(","output":")"
                         + text(blob(outputSize)).toByteArray() + R"("})");
+                codexLine(out, time, ordinal, "event_msg",
+                    R"({"type":"exec_command_end","call_id":")" + callId + R"(","exit_code":0,"aggregated_output":")"
+                        + text(blob(outputSize)).toByteArray() + R"(","duration":{"secs":1,"nanos":0}})");
             }
             codexLine(out, time, ordinal, "response_item",
                 R"({"type":"message","role":"assistant","content":[{"type":"output_text","text":")"
@@ -449,6 +526,7 @@ private:
         }
         corpus.transcriptFiles += 1;
         corpus.transcriptBytes += out.size();
+        corpus.bookkeepingBytes += out.bookkeepingBytes();
         return out.ok();
     }
 
@@ -462,7 +540,7 @@ QJsonObject manifestOf(const BenchCorpus::Options &options)
 {
     QJsonObject manifest{ { "sessions"_L1, options.sessions }, { "totalBytes"_L1, options.totalBytes },
         { "codexPercent"_L1, options.codexPercent }, { "subagentPercent"_L1, options.subagentPercent },
-        { "projects"_L1, options.projects }, { "seed"_L1, QString::number(options.seed) }, { "generator"_L1, 3 } };
+        { "projects"_L1, options.projects }, { "seed"_L1, QString::number(options.seed) }, { "generator"_L1, 4 } };
     if (options.blobPercent != 100) // corpora written before the option existed stay valid
         manifest.insert("blobPercent"_L1, options.blobPercent);
     return manifest;
@@ -481,9 +559,11 @@ Corpus ensureCorpus(const QString &root, const Options &options)
         QJsonObject expected = manifestOf(options);
         expected.insert("transcriptFiles"_L1, manifest.value("transcriptFiles"_L1));
         expected.insert("transcriptBytes"_L1, manifest.value("transcriptBytes"_L1));
+        expected.insert("bookkeepingBytes"_L1, manifest.value("bookkeepingBytes"_L1));
         if (manifest == expected)
             return { root, root + u"/claude"_s, root + u"/codex"_s, manifest.value("transcriptFiles"_L1).toInt(),
-                qint64(manifest.value("transcriptBytes"_L1).toDouble()) };
+                qint64(manifest.value("transcriptBytes"_L1).toDouble()),
+                qint64(manifest.value("bookkeepingBytes"_L1).toDouble()) };
         manifestFile.close();
     }
 
@@ -497,6 +577,7 @@ Corpus ensureCorpus(const QString &root, const Options &options)
     QJsonObject manifest = manifestOf(options);
     manifest.insert("transcriptFiles"_L1, corpus.transcriptFiles);
     manifest.insert("transcriptBytes"_L1, double(corpus.transcriptBytes));
+    manifest.insert("bookkeepingBytes"_L1, double(corpus.bookkeepingBytes));
     if (!manifestFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
     manifestFile.write(QJsonDocument(manifest).toJson());

@@ -30,6 +30,9 @@ struct Corpus {
     QString codexHome; // holds sessions/
     int transcriptFiles = 0; // sessions, subagent transcripts and rollouts
     qint64 transcriptBytes = 0;
+    // Of those, the bytes of bookkeeping records: attachments and prompt snapshots, request logs,
+    // progress and hook records, session and turn metadata. About half in the real CLIs' files.
+    qint64 bookkeepingBytes = 0;
 };
 
 // Writes the corpus under root, or reuses the one already there when it was written with the same

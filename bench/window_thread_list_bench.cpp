@@ -8,18 +8,19 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
 // GUI-thread work of the window's thread list: every step the GUI thread runs is timed on its
 // own (the call that starts the work, then each batch of results a worker posts back), and the
-// time the GUI thread waits for a worker is not counted.
+// time the GUI thread waits for a worker is not counted. The steps are timed in CPU time of the
+// GUI thread, so that other processes of a busy machine do not count as work.
 namespace {
 
 BenchCorpus::Corpus g_large;
@@ -65,16 +66,24 @@ Services benchServices(std::shared_ptr<TranscriptStoragePort> transcripts)
 {
     Services services = Services::production();
     services.transcripts = std::move(transcripts);
+    services.threadTitles = nullptr; // no title commands during the measurements
     return services;
+}
+
+// Milliseconds of CPU time the calling thread has used.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Milliseconds the GUI thread spends handing out what the workers have posted so far.
 double timedPostedEvents()
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadCpuMs();
     QCoreApplication::sendPostedEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return threadCpuMs() - start;
 }
 
 ClaudeThreadSummary onlyThread(const AppViewModel &window)
@@ -86,6 +95,7 @@ ClaudeThreadSummary onlyThread(const AppViewModel &window)
 // latest messages show (the selection and the tail read's result), then each pass of the full read.
 void selectLargeThread(benchmark::State &state)
 {
+    BenchCorpus::useCorpus(g_large);
     auto transcripts = std::make_shared<HeldTranscripts>();
     transcripts->released = true;
     AppViewModel window(benchServices(transcripts));
@@ -113,10 +123,9 @@ void selectLargeThread(benchmark::State &state)
         transcripts->tailRead = false;
         state.ResumeTiming();
 
-        QElapsedTimer timer;
-        timer.start();
+        const double selectStart = threadCpuMs();
         window.selectionController().selectThread(thread.id);
-        double latest = double(timer.nsecsElapsed()) / 1e6;
+        double latest = threadCpuMs() - selectStart;
         while (!transcripts->tailRead)
             QThread::msleep(1);
         while (BackgroundJob::running() > 1) // the tail read's job; the full read waits
@@ -149,16 +158,15 @@ BENCHMARK(selectLargeThread)
 // each partial merge and the final list.
 void reloadUnchanged(benchmark::State &state)
 {
+    BenchCorpus::useCorpus(g_many);
     AppViewModel window(benchServices(ProductionPorts::transcriptStorage()));
     window.state().session.authState.set(ClaudeAuth::Authenticated{});
     window.state().sidebar.threadVisibilityMaxAgeDays.set(0);
     window.state().sidebar.threadVisibilityMaxPrimaryThreads.set(0);
     const auto reload = [&] {
-        double gui = 0;
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadCpuMs();
         window.sessionListLoader().reloadSessions();
-        gui += double(timer.nsecsElapsed()) / 1e6;
+        double gui = threadCpuMs() - start;
         while (window.state().session.isRefreshing.get()) {
             BackgroundJob::waitForAll();
             gui += timedPostedEvents();
@@ -200,11 +208,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
         return 1;
     }
-    // Each benchmark reads its own corpus as the user's home.
-    BenchCorpus::useCorpus(g_large);
-    benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "Selection.*");
-    BenchCorpus::useCorpus(g_many);
-    benchmark::RunSpecifiedBenchmarks(nullptr, nullptr, "SessionList.*");
+    // One run over every benchmark: each makes its own corpus the user's home. (The library keeps
+    // its default console reporter in a static that the first run deletes, so a second run in one
+    // process would report through a dangling pointer.)
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -31,9 +31,10 @@ function(corvane_add_gtest name)
     else()
         target_link_libraries(${name} PRIVATE corvane_test_support ${ARG_LIBS})
     endif()
-    # Parameterised tests are named by their case name or index, not by a dump of their value.
+    # Parameterised tests are named by their case name or index, not by a dump of their value. Each
+    # test carries its binary's name as a label, so a run can pick binaries (ctest -L).
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
-        PROPERTIES ${ARG_PROPERTIES})
+        PROPERTIES LABELS ${name} ${ARG_PROPERTIES})
 endfunction()

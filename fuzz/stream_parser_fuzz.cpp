@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         { StreamOutputMode::StreamJsonWithPartialMessages, StreamOutputMode::StreamJson, StreamOutputMode::Text }) {
         AttemptCapture capture;
         for (const QByteArray &line : lines)
-            parseStreamLine(QString::fromUtf8(line), mode, count, capture, runID);
+            parseStreamLine(line, mode, count, capture, runID);
     }
     AttemptCapture capture;
     for (const QByteArray &line : lines)
-        handleStderrLine(QString::fromUtf8(line), capture, count);
+        handleStderrLine(line, capture, count);
     return 0;
 }

@@ -12,12 +12,15 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
-    qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
+    qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
+    qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6
     # libraries
     libsimdjson-dev qtkeychain-qt6-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+    # scripts/screenshot.sh
+    imagemagick x11-utils
     python3 nodejs npm bubblewrap
 )
 

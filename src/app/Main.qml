@@ -1,14 +1,101 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Corvane.App
+import Corvane.ViewModel
+import Corvane.Ui.Effects
+import Corvane.Ui.Shell
+import Corvane.Ui.SignIn
 
+// A main window: a standard window of the desktop (its title bar, moving and resizing are the
+// window manager's), always dark, never smaller than 1120 by 720. It shows the start-up stage
+// while the sign-in check runs, the sign-in gate when signed out or without the Claude CLI, and
+// the main shell once signed in, and starts the view model when it is first shown.
 ApplicationWindow {
     id: window
 
-    width: 1200
-    height: 800
-    minimumWidth: 640
-    minimumHeight: 420
+    required property AppViewModel viewModel
+    readonly property bool isFullscreen: visibility === Window.FullScreen
+
+    width: Math.max(minimumWidth, Math.min(1440, Screen.desktopAvailableWidth))
+    height: Math.max(minimumHeight, Math.min(900, Screen.desktopAvailableHeight))
+    minimumWidth: 1120
+    minimumHeight: 720
     visible: true
     title: "Corvane"
-    color: "#1c1c1e"
+    color: Theme.windowBackground
+
+    // The window manager keeps the minimum size; where none does (a bare X server), the window
+    // returns to it.
+    onWidthChanged: if (width < minimumWidth)
+        width = minimumWidth
+    onHeightChanged: if (height < minimumHeight)
+        height = minimumHeight
+
+    ContentGate {
+        id: gate
+        viewModel: window.viewModel
+    }
+
+    // The plain backdrop behind everything: the window background deepening towards the bottom.
+    Rectangle {
+        anchors.fill: parent
+        visible: !window.isFullscreen
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.windowBackground }
+            GradientStop { position: 1; color: Theme.deepBackground }
+        }
+    }
+
+    // The screens' components read the gate and the window from this file's scope.
+    // qmllint disable unqualified
+    Loader {
+        id: stage
+
+        anchors.fill: parent
+        active: gate.screen === ContentGate.StartupStage
+        sourceComponent: StartupBuildStageView {
+            objectName: "startupStage"
+            title: gate.stageTitle
+            detail: gate.stageDetail
+            accessibilityLabel: gate.stageAccessibilityLabel
+            bloomEpoch: gate.bloomEpoch
+        }
+    }
+
+    Loader {
+        id: signInGate
+
+        anchors.fill: parent
+        active: gate.screen === ContentGate.SignedOutGate || gate.screen === ContentGate.CliMissingGate
+        sourceComponent: LoginGateView {
+            objectName: gate.screen === ContentGate.CliMissingGate ? "cliMissingGate" : "signedOutGate"
+            viewModel: window.viewModel
+            title: gate.gateTitle
+            subtitle: gate.gateSubtitle
+            detail: gate.gateDetail
+            opacity: 0
+            Component.onCompleted: opacity = 1
+
+            Behavior on opacity {
+                NumberAnimation { duration: 200 }
+            }
+        }
+    }
+
+    Loader {
+        id: shell
+
+        anchors.fill: parent
+        active: gate.screen === ContentGate.Shell
+        sourceComponent: MainShellView {
+            objectName: "mainShell"
+            viewModel: window.viewModel
+            stageHandoff: gate.stageHandoff
+            isFullscreen: window.isFullscreen
+        }
+    }
+
+    // qmllint enable unqualified
+
+    Component.onCompleted: window.viewModel.startUp()
 }

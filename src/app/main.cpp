@@ -1,32 +1,60 @@
 #include "agents/claude/permission_bridge_server.h"
+#include "app/app_palette.h"
+#include "app/startup_migrations.h"
+#include "computeruse/computer_use_helper.h"
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
+#include "viewmodel/app_view_model.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    // Command-line modes take the process over before any GUI object exists.
+    // The command-line modes take the process over before any GUI object exists, and before the
+    // migrations, so a helper or bridge process never touches the settings or the data folder.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<int> status = ComputerUseHelperBridge::runIfRequested(arguments))
+        return *status;
     if (const std::optional<int> status = runPermissionBridgeIfRequested(argc, argv))
         return *status;
+
+    StartupMigrations::migrateLegacyUserDefaults();
+    StartupMigrations::migrateLegacyApplicationSupportFolder();
 
     // Temporaries left by a save that a killed process never finished.
     InterruptedSaves::sweepStores();
 
+    qSetMessagePattern(u"[%{category}] %{message}"_s);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);
+    QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
 
+    AppViewModel viewModel;
     QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
+    engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
     const int status = app.exec();
     // Saves still queued for the disk are written before the process ends.

@@ -58,6 +58,47 @@ QString leadingWords(QStringView text, qsizetype count)
     return result;
 }
 
+QByteArrayView trimmedNewlines(QByteArrayView utf8)
+{
+    const auto byte = [&utf8](qsizetype i) { return static_cast<unsigned char>(utf8[i]); };
+    // The length of the newline character that starts at `i`, or ends just before `end`; 0 for none.
+    // NEL is C2 85, LS and PS are E2 80 A8 and E2 80 A9.
+    const auto leading = [&](qsizetype i, qsizetype end) -> qsizetype {
+        if (byte(i) >= 0x0A && byte(i) <= 0x0D)
+            return 1;
+        if (byte(i) == 0xC2 && end - i >= 2 && byte(i + 1) == 0x85)
+            return 2;
+        if (byte(i) == 0xE2 && end - i >= 3 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9))
+            return 3;
+        return 0;
+    };
+    const auto trailing = [&](qsizetype begin, qsizetype end) -> qsizetype {
+        if (byte(end - 1) >= 0x0A && byte(end - 1) <= 0x0D)
+            return 1;
+        if (end - begin >= 2 && byte(end - 2) == 0xC2 && byte(end - 1) == 0x85)
+            return 2;
+        if (end - begin >= 3 && byte(end - 3) == 0xE2 && byte(end - 2) == 0x80
+            && (byte(end - 1) == 0xA8 || byte(end - 1) == 0xA9))
+            return 3;
+        return 0;
+    };
+    qsizetype begin = 0;
+    qsizetype end = utf8.size();
+    while (begin < end) {
+        const qsizetype length = leading(begin, end);
+        if (length == 0)
+            break;
+        begin += length;
+    }
+    while (end > begin) {
+        const qsizetype length = trailing(begin, end);
+        if (length == 0)
+            break;
+        end -= length;
+    }
+    return utf8.sliced(begin, end - begin);
+}
+
 QList<QStringView> splitLines(QStringView text, CrLf crlf)
 {
     QList<QStringView> lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -28,6 +29,9 @@ constexpr bool isNewline(QChar character)
 {
     return isNewline(character.unicode());
 }
+
+// UTF-8 text without the newline characters (isNewline) at its ends.
+QByteArrayView trimmedNewlines(QByteArrayView utf8);
 
 // Whether a CR LF pair is one line break (as it is one character) or two (leaving an empty line
 // between its halves).

@@ -117,7 +117,6 @@ struct CStringList {
     }
 };
 
-
 // Whether a process other than the group's (exited, unreaped) leader is still alive in the group:
 // the processes' stat lines name their group; zombies count as gone.
 bool groupHasLivingMembers(pid_t group)

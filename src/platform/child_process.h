@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QString>
@@ -70,7 +71,8 @@ struct ChildExit {
 class ChildProcess
 {
 public:
-    using LineHandler = std::function<void(const QString &line)>;
+    // A line as its UTF-8 bytes (LineFramer), valid only during the call.
+    using LineHandler = std::function<void(QByteArrayView line)>;
 
     static constexpr std::chrono::milliseconds pipeGraceAfterExit{ 250 };
     static constexpr std::chrono::milliseconds terminateGrace{ 2000 };

@@ -48,4 +48,47 @@ std::optional<QString> loadValue(const QString &account)
     return loadTrimmed(account);
 }
 
+QString userMessage(const KimiModalCredentialError &error)
+{
+    switch (error.kind) {
+    case KimiModalCredentialError::Kind::Keychain:
+        return u"The Modal credentials could not be saved to the keychain (%1)."_s.arg(
+            Keychain::userMessage(error.keychainError));
+    case KimiModalCredentialError::Kind::EmptyTokenID:
+        return u"Enter the Modal token ID."_s;
+    case KimiModalCredentialError::Kind::EmptyTokenSecret:
+        return u"Enter the Modal token secret."_s;
+    }
+    return {};
+}
+
+std::expected<void, KimiModalCredentialError> save(const QString &tokenID, const QString &tokenSecret)
+{
+    using Kind = KimiModalCredentialError::Kind;
+    const QString id = tokenID.trimmed();
+    const QString secret = tokenSecret.trimmed();
+    if (id.isEmpty())
+        return std::unexpected(KimiModalCredentialError{ Kind::EmptyTokenID });
+    if (secret.isEmpty())
+        return std::unexpected(KimiModalCredentialError{ Kind::EmptyTokenSecret });
+    deleteValue(tokenIDAccount);
+    deleteValue(tokenSecretAccount);
+    for (const auto &[account, value] : { std::pair{ tokenIDAccount, id }, std::pair{ tokenSecretAccount, secret } }) {
+        const auto written = Keychain::writePassword(KimiCredentialStore::serviceName(), account, value);
+        if (!written) {
+            qCWarning(lcKimiCredentialStore) << "cannot store" << account << Keychain::userMessage(written.error());
+            deleteValue(tokenIDAccount);
+            deleteValue(tokenSecretAccount);
+            return std::unexpected(KimiModalCredentialError{ Kind::Keychain, written.error() });
+        }
+    }
+    return {};
+}
+
+void deleteValue(const QString &account)
+{
+    if (const auto deleted = Keychain::deletePassword(KimiCredentialStore::serviceName(), account); !deleted)
+        qCWarning(lcKimiCredentialStore) << "cannot delete" << account << Keychain::userMessage(deleted.error());
+}
+
 } // namespace KimiModalCredentialStore

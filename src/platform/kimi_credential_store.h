@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/keychain.h"
+
 #include <QString>
 
+#include <expected>
 #include <optional>
 
 // The hosted Kimi routes' secrets, kept as generic passwords of one keychain service. The values are
@@ -28,5 +31,23 @@ inline constexpr QLatin1StringView tokenSecretAccount{ "kimi-modal-token-secret"
 // The value of one item of the providers service, trimmed; nothing when it is missing, unreadable
 // or blank.
 std::optional<QString> loadValue(const QString &account);
+
+// Why the Modal credentials were not saved.
+struct KimiModalCredentialError {
+    enum class Kind { Keychain, EmptyTokenID, EmptyTokenSecret };
+    Kind kind = Kind::Keychain;
+    Keychain::KeychainError keychainError = Keychain::KeychainError::Failed; // for Kind::Keychain
+    bool operator==(const KimiModalCredentialError &) const = default;
+};
+// One sentence per case, for the credentials sheet. Never contains a value.
+QString userMessage(const KimiModalCredentialError &error);
+
+// Stores both values, trimmed, replacing the stored pair. An empty id (checked first) or secret is
+// refused before the keychain is touched; a failed write leaves neither item behind. Blocks on the
+// keychain.
+std::expected<void, KimiModalCredentialError> save(const QString &tokenID, const QString &tokenSecret);
+
+// Deletes one item; a missing item and a failure are not reported. Blocks on the keychain.
+void deleteValue(const QString &account);
 
 } // namespace KimiModalCredentialStore

@@ -2,8 +2,6 @@
 
 #include "model/plain_text.h"
 
-#include <QStringDecoder>
-
 void LineFramer::feed(QByteArrayView bytes, const LineHandler &handler)
 {
     qsizetype scanFrom = m_buffer.size();
@@ -26,19 +24,11 @@ void LineFramer::finish(const LineHandler &handler)
 
 void LineFramer::deliver(QByteArrayView line, const LineHandler &handler)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder(line);
-    if (decoder.hasError())
+    if (!line.isValidUtf8())
         return;
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && PlainText::isNewline(text.at(begin)))
-        ++begin;
-    while (end > begin && PlainText::isNewline(text.at(end - 1)))
-        --end;
-    if (begin == end)
-        return;
-    if (begin > 0 || end < text.size())
-        text = text.sliced(begin, end - begin);
-    handler(text);
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line = line.sliced(3);
+    line = PlainText::trimmedNewlines(line);
+    if (!line.isEmpty())
+        handler(line);
 }

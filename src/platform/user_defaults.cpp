@@ -1,12 +1,40 @@
 #include "platform/user_defaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
 CORVANE_LOGGING_CATEGORY(lcCorvaneSettings, "CorvaneSettings", "CORVANE_SETTINGS_DEBUG")
 
+UserDefaultsNotifier &UserDefaultsNotifier::instance()
+{
+    static UserDefaultsNotifier *notifier = [] {
+        auto *created = new UserDefaultsNotifier;
+        if (QCoreApplication *application = QCoreApplication::instance())
+            created->moveToThread(application->thread());
+        return created;
+    }();
+    return *notifier;
+}
+
 namespace UserDefaults {
+
+namespace {
+
+void announce(const QString &key)
+{
+    UserDefaultsNotifier &notifier = UserDefaultsNotifier::instance();
+    if (QThread::currentThread() == notifier.thread()) {
+        Q_EMIT notifier.changed(key);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &notifier, [&notifier, key] { Q_EMIT notifier.changed(key); }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 std::optional<QVariant> value(const QString &key)
 {
@@ -37,8 +65,14 @@ bool boolValue(const QString &key, bool fallback)
 
 void setValue(const QString &key, const QVariant &value)
 {
-    QSettings settings(organization, application);
-    settings.setValue(key, value);
+    {
+        QSettings settings(organization, application);
+        // Writing locks and syncs the file to disk: a value that is already stored is left as it is.
+        if (settings.contains(key) && settings.value(key) == value)
+            return;
+        settings.setValue(key, value);
+    }
+    announce(key);
 }
 
 namespace {
@@ -150,8 +184,11 @@ std::optional<QString> keepAside(const QString &key)
 
 void remove(const QString &key)
 {
-    QSettings settings(organization, application);
-    settings.remove(key);
+    {
+        QSettings settings(organization, application);
+        settings.remove(key);
+    }
+    announce(key);
 }
 
 } // namespace UserDefaults

@@ -3,6 +3,7 @@
 #include "model/logging_category.h"
 
 #include <QHash>
+#include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,22 @@
 
 // Settings that could be read only in part, under [CorvaneSettings].
 CORVANE_DECLARE_LOGGING_CATEGORY(lcCorvaneSettings)
+
+// Announces every change this process makes to the settings below, so that every window that shows
+// a setting follows a change made in another one at once. Signals arrive on the GUI thread, after
+// the value was stored, whichever thread wrote it. Changes made by other processes are not seen.
+class UserDefaultsNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static UserDefaultsNotifier &instance();
+
+Q_SIGNALS:
+    void changed(const QString &key);
+
+private:
+    UserDefaultsNotifier() = default;
+};
 
 // The application's persistent settings: QSettings of the fixed names below (never Qt's application
 // or organisation names, which helper modes do not set), with the dotted keys as they are.

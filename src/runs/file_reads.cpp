@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace FileReads {
 
 std::optional<QString> readUtf8File(const QString &path)
@@ -48,6 +51,25 @@ std::optional<QString> readTextFileTail(const QString &path, qint64 byteCount, T
     if ((decoder.hasError() && decoding == TailDecoding::Strict) || text.isEmpty())
         return std::nullopt;
     return text;
+}
+
+BoundedTextRead readBoundedTextFile(const QString &path, qint64 maxBytes)
+{
+    using Outcome = BoundedTextRead::Outcome;
+    QFile file;
+    if (!RegularFile::openForReading(file, path)) {
+        struct stat status {
+        };
+        const bool missing = ::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+        return { missing ? Outcome::Missing : Outcome::Refused, {} };
+    }
+    if (file.size() > maxBytes)
+        return { Outcome::Refused, {} };
+    // The file may grow between the size check and the read.
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return { Outcome::Refused, {} };
+    return { Outcome::Text, QString::fromUtf8(bytes) };
 }
 
 std::optional<SizeAndModificationTime> fileSizeAndModificationTime(const QString &path)

@@ -21,6 +21,24 @@ enum class TailDecoding { Strict, Lenient };
 std::optional<QString> readTextFileTail(
     const QString &path, qint64 byteCount, TailDecoding decoding = TailDecoding::Strict);
 
+// A file read whole, but only when it is small: for files an agent names (edit targets, plans), where
+// any path may lead to a FIFO, a device or a huge file.
+struct BoundedTextRead {
+    enum class Outcome {
+        Text, // a regular file of at most the limit, decoded as UTF-8 (invalid bytes replaced)
+        Missing, // nothing exists under the path
+        Refused, // not a regular file, larger than the limit, or unreadable
+    };
+    Outcome outcome = Outcome::Missing;
+    QString text;
+
+    bool operator==(const BoundedTextRead &) const = default;
+};
+
+// Reads the file when it is a regular file of at most `maxBytes`; never blocks on a FIFO and never
+// reads more than `maxBytes` + 1 bytes.
+BoundedTextRead readBoundedTextFile(const QString &path, qint64 maxBytes);
+
 struct SizeAndModificationTime {
     quint64 size = 0;
     std::optional<double> modificationTime; // seconds since 1970

@@ -12,7 +12,9 @@ namespace RunFailureText {
 
 namespace {
 
-constexpr std::array<QLatin1StringView, 24> approvalPhrases{
+// "permission denied" is not among them: it is how the system reports a refused file or command,
+// which a tool's output quotes without anyone being asked anything.
+constexpr std::array<QLatin1StringView, 23> approvalPhrases{
     "needs your approval"_L1,
     "need your approval"_L1,
     "this action requires your approval"_L1,
@@ -23,7 +25,6 @@ constexpr std::array<QLatin1StringView, 24> approvalPhrases{
     "requires your approval"_L1,
     "requires approval to run"_L1,
     "blocked by permission"_L1,
-    "permission denied"_L1,
     "permission settings"_L1,
     "file access is restricted"_L1,
     "restricted to the project directory"_L1,

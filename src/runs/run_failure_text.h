@@ -10,7 +10,8 @@
 namespace RunFailureText {
 
 // Whether the text (lower-cased, nothing else normalised) contains one of the phrases in which an
-// agent says it needs the user's approval or was kept outside its allowed folders.
+// agent says it needs the user's approval or was kept outside its allowed folders. The system's own
+// "Permission denied" (a tool's output quoting a refused file) is not such a phrase.
 bool mentionsApprovalNeeded(const QString &text);
 
 // The command of the first line that begins, after trimming and in any letter case, with

@@ -8,8 +8,8 @@
 #include "model/tool_permission_mode.h"
 #include "skills/skill_library_item.h"
 
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "runs/subagent_transcript_lines.h"
 
+#include "json/json_access.h"
 #include "model/path_text.h"
 #include "platform/regular_file.h"
 
@@ -17,47 +18,17 @@ namespace SubagentTranscriptLines {
 
 namespace {
 
-// A JSON string that is not blank, trimmed.
-std::optional<QString> usableText(const QJsonValue &value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QJsonObject> objectAt(const QJsonObject &object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isObject())
-        return std::nullopt;
-    return value.toObject();
-}
-
-bool hasText(const QJsonObject &object, QLatin1StringView key, QLatin1StringView text)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() && value.toString() == text;
-}
-
-QString textOrEmpty(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : QString();
-}
-
 // The payload of an event line of the given type, when it is an object of the given payload type.
 std::optional<QJsonObject> payloadOfType(
     const QJsonObject &line, QLatin1StringView lineType, std::initializer_list<QLatin1StringView> payloadTypes)
 {
-    if (!hasText(line, "type"_L1, lineType))
+    if (!JsonAccess::hasString(line, "type"_L1, lineType))
         return std::nullopt;
-    const auto payload = objectAt(line, "payload"_L1);
+    const auto payload = JsonAccess::object(line, "payload"_L1);
     if (!payload)
         return std::nullopt;
     for (const QLatin1StringView type : payloadTypes) {
-        if (hasText(*payload, "type"_L1, type))
+        if (JsonAccess::hasString(*payload, "type"_L1, type))
             return payload;
     }
     return std::nullopt;
@@ -69,9 +40,9 @@ std::optional<QString> lastBlockText(const QJsonValue &content, QLatin1StringVie
     const QJsonArray blocks = content.toArray();
     for (qsizetype index = blocks.size() - 1; index >= 0; --index) {
         const QJsonObject block = blocks.at(index).toObject();
-        if (!hasText(block, "type"_L1, type))
+        if (!JsonAccess::hasString(block, "type"_L1, type))
             continue;
-        if (auto text = usableText(block.value(field)))
+        if (auto text = JsonAccess::trimmedString(block, field))
             return text;
     }
     return std::nullopt;
@@ -92,19 +63,19 @@ SubagentTranscriptSnapshot completed(std::optional<QString> model = std::nullopt
 std::optional<QString> rolloutLineModel(const QJsonObject &line)
 {
     if (const auto payload = payloadOfType(line, "event_msg"_L1, { "thread_settings_applied"_L1 })) {
-        if (const auto settings = objectAt(*payload, "thread_settings"_L1)) {
-            if (auto model = usableText(settings->value("model"_L1)))
+        if (const auto settings = JsonAccess::object(*payload, "thread_settings"_L1)) {
+            if (auto model = JsonAccess::trimmedString(*settings, "model"_L1))
                 return model;
         }
     }
-    if (const auto message = objectAt(line, "message"_L1)) {
-        if (auto model = usableText(message->value("model"_L1)))
+    if (const auto message = JsonAccess::object(line, "message"_L1)) {
+        if (auto model = JsonAccess::trimmedString(*message, "model"_L1))
             return model;
     }
-    if (auto model = usableText(line.value("model"_L1)))
+    if (auto model = JsonAccess::trimmedString(line, "model"_L1))
         return model;
-    if (const auto data = objectAt(line, "data"_L1))
-        return usableText(data->value("model"_L1));
+    if (const auto data = JsonAccess::object(line, "data"_L1))
+        return JsonAccess::trimmedString(*data, "model"_L1);
     return std::nullopt;
 }
 
@@ -135,9 +106,10 @@ std::optional<SubagentTranscriptSnapshot> rolloutOrHookLineActivity(const QJsonO
         return running(u"Thinking"_s);
 
     if (const auto call = payloadOfType(line, "response_item"_L1, { "custom_tool_call"_L1, "function_call"_L1 })) {
-        const QString name = usableText(call->value("name"_L1)).value_or(QString());
+        const QString name = JsonAccess::trimmedString(*call, "name"_L1).value_or(QString());
         const QJsonValue input = call->value("input"_L1);
-        const QString detail = textOrEmpty(input.isString() ? input : call->value("arguments"_L1)).trimmed();
+        const QString detail
+            = JsonAccess::string(input.isString() ? input : call->value("arguments"_L1)).value_or(QString()).trimmed();
         QStringList parts;
         for (const QString &part : { name, detail }) {
             if (!part.isEmpty())
@@ -147,12 +119,12 @@ std::optional<SubagentTranscriptSnapshot> rolloutOrHookLineActivity(const QJsonO
         return running(toolText.isEmpty() ? u"Running"_s : activityLabelForText(toolText));
     }
 
-    if (hasText(line, "type"_L1, "progress"_L1)) {
-        const auto data = objectAt(line, "data"_L1);
+    if (JsonAccess::hasString(line, "type"_L1, "progress"_L1)) {
+        const auto data = JsonAccess::object(line, "data"_L1);
         if (!data)
             return std::nullopt;
-        const QString hook = textOrEmpty(data->value("hookName"_L1)).trimmed();
-        const QString command = textOrEmpty(data->value("command"_L1)).trimmed();
+        const QString hook = JsonAccess::string(*data, "hookName"_L1).value_or(QString()).trimmed();
+        const QString command = JsonAccess::string(*data, "command"_L1).value_or(QString()).trimmed();
         if (hook.contains("SubagentStop"_L1, Qt::CaseInsensitive))
             return completed();
         if (hook.contains("PreToolUse"_L1, Qt::CaseInsensitive) || hook.contains("PostToolUse"_L1, Qt::CaseInsensitive))
@@ -163,15 +135,15 @@ std::optional<SubagentTranscriptSnapshot> rolloutOrHookLineActivity(const QJsonO
 
 std::optional<SubagentTranscriptSnapshot> claudeAssistantLineActivity(const QJsonObject &line)
 {
-    if (!hasText(line, "type"_L1, "assistant"_L1))
+    if (!JsonAccess::hasString(line, "type"_L1, "assistant"_L1))
         return std::nullopt;
-    const auto message = objectAt(line, "message"_L1);
+    const auto message = JsonAccess::object(line, "message"_L1);
     if (!message)
         return std::nullopt;
 
     const QJsonValue modelValue = message->value("model"_L1);
     const std::optional<QString> model = modelValue.isString() ? std::optional(modelValue.toString()) : std::nullopt;
-    const QString stop = textOrEmpty(message->value("stop_reason"_L1)).trimmed().toLower();
+    const QString stop = JsonAccess::string(*message, "stop_reason"_L1).value_or(QString()).trimmed().toLower();
     if (stop == "end_turn"_L1)
         return completed(model);
 
@@ -194,7 +166,8 @@ std::optional<QString> lastToolUseActivity(const QJsonValue &content)
 
 std::optional<QString> lastTextActivity(const QJsonValue &content)
 {
-    const auto text = content.isString() ? usableText(content) : lastBlockText(content, "text"_L1, "text"_L1);
+    const auto text
+        = content.isString() ? JsonAccess::trimmedString(content) : lastBlockText(content, "text"_L1, "text"_L1);
     return text ? std::optional(activityLabelForText(*text)) : std::nullopt;
 }
 
@@ -212,24 +185,24 @@ SubagentMetaSnapshot codexSubagentIdentity(const QString &path)
 
     const QJsonDocument document = QJsonDocument::fromJson(head.left(lineEnd));
     const QJsonObject first = document.object();
-    if (!document.isObject() || !hasText(first, "type"_L1, "session_meta"_L1))
+    if (!document.isObject() || !JsonAccess::hasString(first, "type"_L1, "session_meta"_L1))
         return {};
-    const auto payload = objectAt(first, "payload"_L1);
-    if (!payload || !hasText(*payload, "thread_source"_L1, "subagent"_L1))
+    const auto payload = JsonAccess::object(first, "payload"_L1);
+    if (!payload || !JsonAccess::hasString(*payload, "thread_source"_L1, "subagent"_L1))
         return {};
 
     std::optional<QJsonObject> spawn;
-    if (const auto source = objectAt(*payload, "source"_L1)) {
-        if (const auto subagent = objectAt(*source, "subagent"_L1))
-            spawn = objectAt(*subagent, "thread_spawn"_L1);
+    if (const auto source = JsonAccess::object(*payload, "source"_L1)) {
+        if (const auto subagent = JsonAccess::object(*source, "subagent"_L1))
+            spawn = JsonAccess::object(*subagent, "thread_spawn"_L1);
     }
-    const std::optional<QString> role = spawn ? usableText(spawn->value("agent_role"_L1)) : std::nullopt;
+    const std::optional<QString> role = spawn ? JsonAccess::trimmedString(*spawn, "agent_role"_L1) : std::nullopt;
 
     QJsonValue agentPath = payload->value("agent_path"_L1);
     if (!agentPath.isString() && spawn)
         agentPath = spawn->value("agent_path"_L1);
     std::optional<QString> name;
-    if (const auto usablePath = usableText(agentPath)) {
+    if (const auto usablePath = JsonAccess::trimmedString(agentPath)) {
         const QString component = PathText::lastPathComponent(*usablePath).trimmed();
         if (!component.isEmpty())
             name = component;

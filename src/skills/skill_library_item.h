@@ -32,6 +32,7 @@ struct SkillLibraryItem {
     std::optional<QString> markdownPath; // the skill's SKILL.md
     std::optional<QString> directoryPath; // the skill's folder
     SkillSource source = SkillSource::Personal;
+    QString summary; // one line about what the skill does
 
     bool operator==(const SkillLibraryItem &) const = default;
 };

@@ -7,16 +7,25 @@
 #include "storage/thread_summary_cache.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -46,22 +55,195 @@ QString resolvedFolder(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
-// The entries of a folder in the file system's order, hidden ones left out;
-// empty when it cannot be listed.
-QList<QFileInfo> folderEntries(const QString &folder)
-{
-    QList<QFileInfo> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        entries.append(it.fileInfo());
-    }
-    return entries;
-}
+// One entry of a folder listing.
+struct FolderEntry {
+    QString name;
+    unsigned char type = DT_UNKNOWN; // as readdir gives it: links and some file systems say DT_UNKNOWN
+};
 
-bool hasTranscriptExtension(const QFileInfo &entry)
+// What a folder listed before held, kept for as long as the folder's own times show no entry was
+// added, removed or renamed since: listing the same folders again and again (the thread list
+// follows the transcripts as they grow) then reads no folder whose entries stayed the same.
+class FolderListings
 {
-    return entry.suffix() == "jsonl"_L1;
+public:
+    struct Listing {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 modifiedNsecs = 0;
+        qint64 changedNsecs = 0;
+        QList<FolderEntry> entries;
+    };
+
+    std::optional<QList<FolderEntry>> find(const QString &path, const struct stat &status)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_listings.constFind(path);
+        if (found == m_listings.constEnd() || !sameVersion(*found, status))
+            return std::nullopt;
+        return found->entries;
+    }
+
+    // Kept only when the folder's last change lies well before the listing: a change within the
+    // times' granularity after it could leave them as they were.
+    void keep(const QString &path, const struct stat &status, const QList<FolderEntry> &entries)
+    {
+        if (nowNsecs() - nsecs(status.st_mtim) < 100'000'000 || nowNsecs() - nsecs(status.st_ctim) < 100'000'000)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_kept += entries.size();
+        if (m_kept > maximumEntries) { // a budget of names; a history this large starts over
+            m_listings.clear();
+            m_kept = entries.size();
+        }
+        m_listings.insert(
+            path, { status.st_dev, status.st_ino, nsecs(status.st_mtim), nsecs(status.st_ctim), entries });
+    }
+
+    static FolderListings &instance()
+    {
+        static FolderListings listings;
+        return listings;
+    }
+
+private:
+    static constexpr qsizetype maximumEntries = 500'000;
+
+    static qint64 nsecs(const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+    static qint64 nowNsecs()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return nsecs(now);
+    }
+    static bool sameVersion(const Listing &listing, const struct stat &status)
+    {
+        return listing.device == status.st_dev && listing.inode == status.st_ino
+            && listing.modifiedNsecs == nsecs(status.st_mtim) && listing.changedNsecs == nsecs(status.st_ctim);
+    }
+
+    std::mutex m_mutex;
+    QHash<QString, Listing> m_listings;
+    qsizetype m_kept = 0;
+};
+
+// A folder: its entries in the file system's order (hidden ones left out; none when it cannot be
+// listed), and the status of paths below it looked up from an open folder, so that the kernel does
+// not walk the folder's whole path again for every file in it.
+class Folder
+{
+public:
+    explicit Folder(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        , m_ownsFd(true)
+    {
+        if (m_fd < 0)
+            return;
+        struct stat status {
+        };
+        const bool known = ::fstat(m_fd, &status) == 0;
+        if (!known || !useKept(path, status))
+            list(path, known ? std::optional(status) : std::nullopt);
+    }
+
+    // A folder below an open one, at a path relative to it, whose status the caller has looked up.
+    // A folder whose entries are kept is not opened: paths below it are looked up from the parent.
+    Folder(const Folder &parent, const QString &relativePath, const struct stat &status, const QString &path)
+    {
+        if (parent.m_fd < 0)
+            return;
+        if (useKept(path, status)) {
+            m_fd = parent.m_fd;
+            m_prefix = QFile::encodeName(relativePath) + '/';
+            return;
+        }
+        m_fd = ::openat(parent.m_fd, QFile::encodeName(relativePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_ownsFd = true;
+        if (m_fd < 0)
+            return;
+        struct stat opened {
+        };
+        list(path, ::fstat(m_fd, &opened) == 0 ? std::optional(opened) : std::nullopt);
+    }
+
+    ~Folder()
+    {
+        if (m_ownsFd && m_fd >= 0)
+            ::close(m_fd);
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    const QList<FolderEntry> &entries() const { return m_entries; }
+
+    // The status of a path relative to the folder, following symbolic links (or not).
+    std::optional<struct stat> status(const QString &relativePath, bool followLinks = true) const
+    {
+        struct stat result {
+        };
+        if (m_fd < 0
+            || ::fstatat(m_fd, (m_prefix + QFile::encodeName(relativePath)).constData(), &result,
+                   followLinks ? 0 : AT_SYMLINK_NOFOLLOW)
+                != 0)
+            return std::nullopt;
+        return result;
+    }
+
+    // Whether the entry is a folder, following symbolic links. The listing's own type saves the stat
+    // call for plain folders and files.
+    bool isFolder(const FolderEntry &entry) const
+    {
+        if (entry.type == DT_DIR)
+            return true;
+        if (entry.type != DT_LNK && entry.type != DT_UNKNOWN)
+            return false;
+        const auto found = status(entry.name);
+        return found && S_ISDIR(found->st_mode);
+    }
+
+    // Whether the entry is a folder itself, not a link to one: the Codex walk does not follow links.
+    bool isRealFolder(const FolderEntry &entry) const
+    {
+        if (entry.type != DT_UNKNOWN)
+            return entry.type == DT_DIR;
+        const auto found = status(entry.name, false);
+        return found && S_ISDIR(found->st_mode);
+    }
+
+private:
+    bool useKept(const QString &path, const struct stat &status)
+    {
+        auto kept = FolderListings::instance().find(path, status);
+        if (kept)
+            m_entries = std::move(*kept);
+        return kept.has_value();
+    }
+
+    // Reads the entries of the open folder; they are kept when its status is known.
+    void list(const QString &path, const std::optional<struct stat> &status)
+    {
+        DIR *directory = ::fdopendir(::dup(m_fd));
+        if (!directory)
+            return;
+        while (const dirent *entry = ::readdir(directory)) {
+            if (entry->d_name[0] == '.')
+                continue; // hidden, and "." and ".."
+            m_entries.append({ QFile::decodeName(entry->d_name), entry->d_type });
+        }
+        ::closedir(directory);
+        if (status)
+            FolderListings::instance().keep(path, *status, m_entries);
+    }
+
+    int m_fd = -1;
+    bool m_ownsFd = false;
+    QByteArray m_prefix; // of paths looked up from the parent's descriptor
+    QList<FolderEntry> m_entries;
+};
+
+bool hasTranscriptExtension(const QString &name)
+{
+    return name.endsWith(".jsonl"_L1) && name.size() > 6;
 }
 
 // The description in a subagent's meta file, verbatim; absent when the file is
@@ -86,6 +268,170 @@ qint64 steadyMsecs()
         .count();
 }
 
+struct FileState {
+    QString path;
+    double modifiedSeconds = 0;
+    qint64 size = 0;
+};
+
+// One transcript file of the walk, in the order its summary joins the list.
+struct Step {
+    enum class Kind { Session, Subagent, Rollout };
+    Kind kind = Kind::Session;
+    std::optional<FileState> file; // absent: skipped (no regular file, or older than the listing's date)
+    QString projectFolderName; // sessions and subagents
+    QString parentSessionID; // subagents
+    bool reportsProgress = false; // a progress report is tried after the step
+    const ThreadSummaryCacheEntry *cached = nullptr; // the previous entry, when it may be used
+    qsizetype readIndex = -1; // the file's place among those read, when it is read
+};
+
+// Whether two walks found the same file in the same place of the list.
+bool sameFile(const Step &a, const Step &b)
+{
+    const auto sameState = [](const std::optional<FileState> &x, const std::optional<FileState> &y) {
+        return x.has_value() == y.has_value()
+            && (!x || (x->path == y->path && x->modifiedSeconds == y->modifiedSeconds && x->size == y->size));
+    };
+    return a.kind == b.kind && a.reportsProgress == b.reportsProgress && sameState(a.file, b.file)
+        && a.projectFolderName == b.projectFolderName && a.parentSessionID == b.parentSessionID;
+}
+
+// The last listing that found every file as the cache had it, so that the same listing again (nothing
+// changed since, the usual case when the thread list follows the transcripts) costs only its walk:
+// no entry is looked up, no summary restored and nothing sorted or grouped again.
+class UnchangedListing
+{
+public:
+    struct Result {
+        quint64 cacheVersion = 0; // of the cache the listing used
+        std::optional<qint64> modifiedSinceMsecs;
+        QList<Step> steps;
+        QList<ClaudeThreadSummary> summaries; // in the order of the steps
+        QList<qsizetype> reportCounts; // the number of summaries at each progress report tried
+        QList<ClaudeThreadFolder> folders;
+    };
+
+    // The kept result when it was listed from the same cache, with the same date, over the same files.
+    std::optional<Result> find(
+        quint64 cacheVersion, const std::optional<qint64> &modifiedSinceMsecs, const QList<Step> &steps) const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_result || cacheVersion == 0 || m_result->cacheVersion != cacheVersion
+            || m_result->modifiedSinceMsecs != modifiedSinceMsecs
+            || !std::ranges::equal(m_result->steps, steps, sameFile))
+            return std::nullopt;
+        return m_result;
+    }
+
+    void keep(Result result)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_result = std::move(result);
+    }
+
+    static UnchangedListing &instance()
+    {
+        static UnchangedListing kept;
+        return kept;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<Result> m_result;
+};
+
+struct ReadOutcome {
+    std::optional<ClaudeThreadSummary> summary;
+    bool unreadable = false;
+};
+
+// Summarises one transcript with the workspace of the thread that reads it.
+ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
+{
+    ReadOutcome outcome;
+    const QString &path = step.file->path;
+    switch (step.kind) {
+    case Step::Kind::Session:
+        outcome.summary = summarizeClaudeSessionFile(
+            workspace, path, step.projectFolderName, false, std::nullopt, std::nullopt, &outcome.unreadable);
+        break;
+    case Step::Kind::Subagent: {
+        QString agentID = TranscriptScan::fileStem(path);
+        if (agentID.startsWith("agent-"_L1))
+            agentID.remove(0, 6);
+        outcome.summary = summarizeClaudeSessionFile(
+            workspace, path, step.projectFolderName, true, step.parentSessionID, agentID, &outcome.unreadable);
+        if (outcome.summary) {
+            if (auto description = subagentDescription(path)) {
+                outcome.summary->title = std::move(*description);
+                outcome.summary->provider = AIProvider::Claude;
+            }
+        }
+        break;
+    }
+    case Step::Kind::Rollout:
+        outcome.summary = summarizeCodexRolloutFile(workspace, path, &outcome.unreadable);
+        break;
+    }
+    return outcome;
+}
+
+// The transcripts that must be read, summarised on a pool of the listing's own (the global pool may
+// be busy with work that runs wait for) by one worker per core, each with its own workspace. Workers
+// take the files in order; the listing takes the outcomes in the same order, so the result does not
+// depend on which worker was faster.
+class ParallelReader
+{
+public:
+    ParallelReader(QThreadPool &pool, QList<const Step *> steps)
+        : m_pool(pool)
+        , m_steps(std::move(steps))
+        , m_outcomes(m_steps.size())
+        , m_ready(size_t(m_steps.size()), false)
+    {
+        const qsizetype workers = qMin<qsizetype>(m_pool.maxThreadCount(), m_steps.size());
+        for (qsizetype i = 0; i < workers; ++i)
+            m_pool.start([this] { work(); });
+    }
+    ~ParallelReader()
+    {
+        m_next.store(m_steps.size()); // nothing more is started
+        m_pool.waitForDone();
+    }
+
+    // The outcome of the index-th file, waiting for it when it is not ready yet.
+    ReadOutcome take(qsizetype index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_readyChanged.wait(lock, [&] { return m_ready[size_t(index)]; });
+        return std::move(m_outcomes[index]);
+    }
+
+private:
+    void work()
+    {
+        TranscriptScan::Workspace workspace;
+        for (qsizetype index = m_next.fetch_add(1); index < m_steps.size(); index = m_next.fetch_add(1)) {
+            ReadOutcome outcome = summarize(*m_steps[index], workspace);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_outcomes[index] = std::move(outcome);
+                m_ready[size_t(index)] = true;
+            }
+            m_readyChanged.notify_all();
+        }
+    }
+
+    QThreadPool &m_pool;
+    const QList<const Step *> m_steps;
+    QList<ReadOutcome> m_outcomes;
+    std::vector<bool> m_ready;
+    std::mutex m_mutex;
+    std::condition_variable m_readyChanged;
+    std::atomic<qsizetype> m_next = 0;
+};
+
 // One listing: the previous cache, the cache being built and the summaries
 // found so far.
 class Listing
@@ -96,48 +442,130 @@ public:
         : m_modifiedSinceMsecs(modifiedSince ? std::optional(modifiedSince->toMSecsSinceEpoch()) : std::nullopt)
         , m_onProgress(onProgress)
         , m_clock(clock ? clock : ListingClock(steadyMsecs))
-        , m_previous(readThreadSummaryCache())
+        , m_previous(readThreadSummaryCache(&m_previousRead, &m_cacheVersion))
     { }
 
     QList<ClaudeThreadFolder> run()
     {
-        QList<QFileInfo> projects;
-        for (const QString &root : claudeProjectsDirectory())
-            projects += folderEntries(root);
-        for (const QFileInfo &project : std::as_const(projects)) {
-            if (project.isDir())
-                listProject(project);
+        m_pool.setMaxThreadCount(qMax(QThread::idealThreadCount(), 1));
+        for (const QString &root : claudeProjectsDirectory()) {
+            const Folder folder(root);
+            for (const FolderEntry &project : folder.entries()) {
+                if (folder.isFolder(project))
+                    m_steps.append(walkProject(root + u'/' + project.name, project.name));
+            }
         }
-        listCodexRollouts();
-        saveThreadSummaryCache(m_next);
+        m_steps.append(walkCodexRollouts());
+
+        if (auto unchanged = UnchangedListing::instance().find(m_cacheVersion, m_modifiedSinceMsecs, m_steps)) {
+            replayProgress(*unchanged);
+            return unchanged->folders;
+        }
+
+        QList<const Step *> toRead;
+        for (Step &step : m_steps) {
+            if (step.file && !(step.cached = currentEntry(*step.file))) {
+                step.readIndex = toRead.size();
+                toRead.append(&step);
+            }
+        }
+        ParallelReader reader(m_pool, std::move(toRead));
+        for (const Step &step : std::as_const(m_steps)) {
+            if (step.cached && step.kind == Step::Kind::Rollout)
+                reuseRollout(*step.file, *step.cached);
+            else if (step.cached)
+                reuse(*step.file, *step.cached);
+            else if (step.file)
+                remember(*step.file, reader.take(step.readIndex));
+            if (step.reportsProgress) {
+                m_reportCounts.append(m_summaries.size());
+                reportProgress();
+            }
+        }
+
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";
-        return groupThreadFolders(m_summaries);
+        QList<ClaudeThreadFolder> folders = groupThreadFolders(m_summaries);
+        // A listing that found everything as the cache had it leaves the file alone, and is kept.
+        if (m_changed || !m_previousRead || m_next.size() != m_previous.size()) {
+            saveThreadSummaryCache(m_next);
+        } else if (m_cacheVersion != 0) {
+            UnchangedListing::instance().keep({ m_cacheVersion, m_modifiedSinceMsecs, std::move(m_steps),
+                std::move(m_summaries), std::move(m_reportCounts), folders });
+        }
+        return folders;
     }
 
 private:
-    struct FileState {
-        QString path;
-        double modifiedSeconds;
-        qint64 size;
-    };
-
     // The file's cache key, time and size; absent when it is no regular file (a FIFO or device
-    // under a transcript's name, a dangling link) or older than the listing's date. One stat call;
-    // the time stays in UTC (QFileInfo converts every time to local time, which costs more than the
-    // stat itself when thousands of files are listed).
-    std::optional<FileState> fileState(const QFileInfo &file) const
+    // under a transcript's name, a dangling link) or older than the listing's date. One stat call,
+    // relative to the open folder; the time stays in UTC (QFileInfo converts every time to local
+    // time, which costs more than the stat itself when thousands of files are listed).
+    std::optional<FileState> fileState(const Folder &folder, const QString &name, const QString &path) const
     {
-        const QString path = file.filePath();
-        struct stat status {
-        };
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        const auto status = folder.status(name);
+        if (!status || !S_ISREG(status->st_mode))
             return std::nullopt;
-        const qint64 modifiedMsecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+        const qint64 modifiedMsecs = qint64(status->st_mtim.tv_sec) * 1000 + status->st_mtim.tv_nsec / 1'000'000;
         if (m_modifiedSinceMsecs && modifiedMsecs < *m_modifiedSinceMsecs)
             return std::nullopt;
-        const double seconds = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
-        return FileState{ path, seconds, qint64(status.st_size) };
+        const double seconds = double(status->st_mtim.tv_sec) + double(status->st_mtim.tv_nsec) / 1e9;
+        return FileState{ path, seconds, qint64(status->st_size) };
+    }
+
+    // The project's sessions (each followed by a progress report), then the subagent transcripts
+    // in its session folders.
+    QList<Step> walkProject(const QString &projectPath, const QString &projectFolderName) const
+    {
+        QList<Step> steps;
+        const Folder project(projectPath);
+        for (const FolderEntry &entry : project.entries()) {
+            if (hasTranscriptExtension(entry.name))
+                steps.append({ Step::Kind::Session, fileState(project, entry.name, projectPath + u'/' + entry.name),
+                    projectFolderName, QString(), true });
+        }
+        for (const FolderEntry &entry : project.entries()) {
+            if (hasTranscriptExtension(entry.name) || !project.isFolder(entry))
+                continue;
+            const auto subagentsStatus = project.status(entry.name + u"/subagents"_s);
+            if (!subagentsStatus || !S_ISDIR(subagentsStatus->st_mode))
+                continue;
+            const QString subagentsPath = projectPath + u'/' + entry.name + u"/subagents"_s;
+            const Folder subagents(project, entry.name + u"/subagents"_s, *subagentsStatus, subagentsPath);
+            for (const FolderEntry &transcript : subagents.entries()) {
+                if (hasTranscriptExtension(transcript.name))
+                    steps.append({ Step::Kind::Subagent,
+                        fileState(subagents, transcript.name, subagentsPath + u'/' + transcript.name),
+                        projectFolderName, entry.name, false });
+            }
+        }
+        return steps;
+    }
+
+    // Rollouts at any depth, the greater path first, each followed by a progress report.
+    QList<Step> walkCodexRollouts() const
+    {
+        QList<std::pair<QString, std::optional<FileState>>> rollouts;
+        collectRollouts(codexSessionsDirectory(), rollouts);
+        std::ranges::sort(rollouts, [](const auto &a, const auto &b) { return a.first > b.first; });
+        QList<Step> steps;
+        for (auto &[path, file] : rollouts)
+            steps.append({ Step::Kind::Rollout, std::move(file), QString(), QString(), true });
+        return steps;
+    }
+
+    // Every non-folder entry with the transcript extension at any depth below the folder, hidden
+    // entries and the folders below hidden ones left out.
+    void collectRollouts(const QString &path, QList<std::pair<QString, std::optional<FileState>>> &rollouts) const
+    {
+        const Folder folder(path);
+        for (const FolderEntry &entry : folder.entries()) {
+            const QString entryPath = path + u'/' + entry.name;
+            if (folder.isRealFolder(entry))
+                collectRollouts(entryPath, rollouts);
+            else if (hasTranscriptExtension(entry.name))
+                rollouts.append({ entryPath, fileState(folder, entry.name, entryPath) });
+        }
     }
 
     // The previous entry when it describes the file as it is now and may be used.
@@ -152,16 +580,18 @@ private:
 
     // A transcript that could not be read is neither listed nor cached, so the next listing tries
     // it again.
-    void remember(const FileState &file, const std::optional<ClaudeThreadSummary> &summary, bool unreadable)
+    void remember(const FileState &file, ReadOutcome outcome)
     {
         ++m_read;
-        if (unreadable)
+        m_changed = true;
+        if (outcome.unreadable)
             return;
         m_next.insert(file.path,
-            { file.modifiedSeconds, file.size, summary ? std::optional(makeCachedSummary(*summary)) : std::nullopt,
+            { file.modifiedSeconds, file.size,
+                outcome.summary ? std::optional(makeCachedSummary(*outcome.summary)) : std::nullopt,
                 threadSummaryCacheSchemaVersion });
-        if (summary)
-            m_summaries.append(*summary);
+        if (outcome.summary)
+            m_summaries.append(std::move(*outcome.summary));
     }
 
     void reuse(const FileState &file, const ThreadSummaryCacheEntry &entry)
@@ -170,87 +600,6 @@ private:
         m_next.insert(file.path, entry);
         if (entry.summary)
             m_summaries.append(threadSummaryFromCache(*entry.summary, file.path));
-    }
-
-    void listProject(const QFileInfo &project)
-    {
-        const QList<QFileInfo> entries = folderEntries(project.filePath());
-        const QString projectFolderName = project.fileName();
-        for (const QFileInfo &entry : entries) {
-            if (!hasTranscriptExtension(entry))
-                continue;
-            if (const auto file = fileState(entry)) {
-                if (const auto *cached = currentEntry(*file)) {
-                    reuse(*file, *cached);
-                } else {
-                    bool unreadable = false;
-                    auto summary = summarizeClaudeSessionFile(
-                        file->path, projectFolderName, false, std::nullopt, std::nullopt, &unreadable);
-                    remember(*file, summary, unreadable);
-                }
-            }
-            reportProgress();
-        }
-        for (const QFileInfo &entry : entries) {
-            if (hasTranscriptExtension(entry) || !entry.isDir())
-                continue;
-            const QFileInfo subagents(entry.filePath() + "/subagents"_L1);
-            if (!subagents.isDir())
-                continue;
-            for (const QFileInfo &transcript : folderEntries(subagents.filePath())) {
-                if (hasTranscriptExtension(transcript))
-                    listSubagent(transcript, projectFolderName, entry.fileName());
-            }
-        }
-    }
-
-    void listSubagent(const QFileInfo &transcript, const QString &projectFolderName, const QString &parentSessionID)
-    {
-        const auto file = fileState(transcript);
-        if (!file)
-            return;
-        if (const auto *cached = currentEntry(*file)) {
-            reuse(*file, *cached);
-            return;
-        }
-        QString agentID = transcript.completeBaseName();
-        if (agentID.startsWith("agent-"_L1))
-            agentID.remove(0, 6);
-        bool unreadable = false;
-        auto summary
-            = summarizeClaudeSessionFile(file->path, projectFolderName, true, parentSessionID, agentID, &unreadable);
-        if (summary) {
-            if (auto description = subagentDescription(file->path)) {
-                summary->title = std::move(*description);
-                summary->provider = AIProvider::Claude;
-            }
-        }
-        remember(*file, summary, unreadable);
-    }
-
-    void listCodexRollouts()
-    {
-        QList<QFileInfo> rollouts;
-        QDirIterator it(
-            codexSessionsDirectory(), QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            if (hasTranscriptExtension(it.fileInfo()))
-                rollouts.append(it.fileInfo());
-        }
-        std::ranges::sort(rollouts, [](const QFileInfo &a, const QFileInfo &b) { return a.filePath() > b.filePath(); });
-        for (const QFileInfo &rollout : std::as_const(rollouts)) {
-            if (const auto file = fileState(rollout)) {
-                if (const auto *cached = currentEntry(*file)) {
-                    reuseRollout(*file, *cached);
-                } else {
-                    bool unreadable = false;
-                    auto summary = summarizeCodexRolloutFile(file->path, &unreadable);
-                    remember(*file, summary, unreadable);
-                }
-            }
-            reportProgress();
-        }
     }
 
     // A rollout's restored summary is written back with its provider settled from
@@ -263,31 +612,54 @@ private:
         }
         ++m_reused;
         ClaudeThreadSummary summary = threadSummaryFromCache(*entry.summary, file.path);
-        m_next.insert(file.path,
-            { file.modifiedSeconds, file.size, makeCachedSummary(summary), threadSummaryCacheSchemaVersion });
+        const ThreadSummaryCacheEntry rebuilt{ file.modifiedSeconds, file.size, makeCachedSummary(summary),
+            threadSummaryCacheSchemaVersion };
+        if (!(rebuilt == entry))
+            m_changed = true;
+        m_next.insert(file.path, rebuilt);
         m_summaries.append(std::move(summary));
     }
 
-    void reportProgress()
+    void reportProgress() { reportProgress(m_summaries); }
+
+    // Reports the summaries found so far when a report is due.
+    void reportProgress(const QList<ClaudeThreadSummary> &summaries)
     {
-        if (!m_onProgress || m_summaries.isEmpty())
+        if (!m_onProgress || summaries.isEmpty())
             return;
         const qint64 now = m_clock();
         if (m_lastReport && now - *m_lastReport < 500)
             return;
         m_lastReport = now;
-        m_onProgress(groupThreadFolders(m_summaries));
+        m_onProgress(groupThreadFolders(summaries));
+    }
+
+    // The reports of a kept listing, as they fell due when it ran, at this listing's clock.
+    void replayProgress(const UnchangedListing::Result &kept)
+    {
+        if (!m_onProgress)
+            return;
+        for (const qsizetype count : kept.reportCounts) {
+            if (count > 0)
+                reportProgress(kept.summaries.first(count));
+        }
     }
 
     const std::optional<qint64> m_modifiedSinceMsecs;
     const ThreadListProgress &m_onProgress;
     const ListingClock m_clock;
+    bool m_previousRead = false;
+    quint64 m_cacheVersion = 0;
     const ThreadSummaryCache m_previous;
+    QList<Step> m_steps;
     ThreadSummaryCache m_next;
+    bool m_changed = false;
     QList<ClaudeThreadSummary> m_summaries;
+    QList<qsizetype> m_reportCounts; // the number of summaries at each progress report tried
     std::optional<qint64> m_lastReport;
     qsizetype m_read = 0;
     qsizetype m_reused = 0;
+    QThreadPool m_pool; // last: its threads end before anything they use
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "storage/thread_message_loader.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 #include "storage/detail/claude_transcript_parser.h"
 #include "storage/detail/codex_rollout_reader.h"
 #include "storage/detail/transcript_line_reader.h"

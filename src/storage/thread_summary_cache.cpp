@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <ctime>
+#include <mutex>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace ClaudeStorageService {
@@ -20,12 +24,102 @@ QString threadSummaryCachePath()
     return AppPaths::dataPath(u"thread-summary-cache.json"_s);
 }
 
+namespace {
+
+// What tells a version of the cache file from any other: a save makes a new file (a new inode), a
+// change in place moves the size or the times.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNsecs = 0;
+    qint64 changedNsecs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const struct stat &status)
+{
+    if (!S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileIdentity{ status.st_dev, status.st_ino, qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec };
+}
+
+qint64 nowNsecs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The cache as this process last read or wrote it, so that a listing that follows another one
+// (nothing changed in between, the usual case) does not decode the file again. Every value in it is
+// shared with the listings that used it, so keeping it costs little. Files larger than the budget
+// are not kept.
+struct CacheMemo {
+    std::mutex mutex;
+    QString path;
+    FileIdentity identity;
+    ThreadSummaryCache cache;
+    quint64 generation = 0; // moves with every cache kept
+
+    static constexpr qint64 byteBudget = 64 * 1024 * 1024;
+
+    std::optional<std::pair<ThreadSummaryCache, quint64>> find(const QString &filePath, const FileIdentity &current)
+    {
+        const std::lock_guard lock(mutex);
+        if (path != filePath || !(identity == current))
+            return std::nullopt;
+        return std::pair(cache, generation);
+    }
+    // The generation of the cache kept; 0 when it is too large to keep.
+    quint64 keep(const QString &filePath, const FileIdentity &current, const ThreadSummaryCache &content)
+    {
+        const std::lock_guard lock(mutex);
+        path = current.size <= byteBudget ? filePath : QString();
+        identity = current;
+        cache = current.size <= byteBudget ? content : ThreadSummaryCache();
+        ++generation;
+        return path.isEmpty() ? 0 : generation;
+    }
+};
+
+CacheMemo &memo()
+{
+    static CacheMemo instance;
+    return instance;
+}
+
+} // namespace
+
 ThreadSummaryCache readThreadSummaryCache()
 {
+    return readThreadSummaryCache(nullptr);
+}
+
+ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
+{
+    if (read)
+        *read = false;
+    if (version)
+        *version = 0;
     const QString path = threadSummaryCachePath();
     QFile file;
     if (!RegularFile::openForReading(file, path))
         return {};
+    struct stat status {
+    };
+    const auto identity = ::fstat(file.handle(), &status) == 0 ? identityOf(status) : std::nullopt;
+    if (identity) {
+        if (auto kept = memo().find(path, *identity)) {
+            if (read)
+                *read = true;
+            if (version)
+                *version = kept->second;
+            return std::move(kept->first);
+        }
+    }
     const QByteArray content = file.readAll();
     file.close();
     auto cache = decodeThreadSummaryCache(content);
@@ -34,6 +128,15 @@ ThreadSummaryCache readThreadSummaryCache()
         JsonFile::moveAside(path);
         return {};
     }
+    // A file changed in place within the times' granularity after this read could look the same:
+    // only a file whose last change lies well before the read is kept.
+    if (identity && nowNsecs() - identity->modifiedNsecs > 100'000'000) {
+        const quint64 kept = memo().keep(path, *identity, *cache);
+        if (version)
+            *version = kept;
+    }
+    if (read)
+        *read = true;
     return std::move(*cache);
 }
 
@@ -44,8 +147,22 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         qCDebug(lcCorvaneStorage) << "cannot write" << path << file.errorString();
+        return;
+    }
+    // The saved file is a new one (a new inode), and what a read of it gives is known: the entries
+    // as the file form keeps them (whole seconds).
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        const auto identity = identityOf(status);
+        auto written = threadSummaryCacheAsWritten(cache);
+        if (!written)
+            written = decodeThreadSummaryCache(data);
+        if (identity && written)
+            memo().keep(path, *identity, *written);
+    }
 }
 
 bool isCacheEntryCurrent(const ThreadSummaryCacheEntry &entry)

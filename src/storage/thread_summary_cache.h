@@ -61,12 +61,21 @@ QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
 // date with a fraction of a second) is left out and the others are kept.
 std::optional<ThreadSummaryCache> decodeThreadSummaryCache(QByteArrayView json);
 
+// The entries as decodeThreadSummaryCache(encodeThreadSummaryCache(cache)) gives them back (dates in
+// whole seconds), without the text in between and sharing their strings with the given ones; absent
+// when a string would not come back the same (text that is not valid UTF-16).
+std::optional<ThreadSummaryCache> threadSummaryCacheAsWritten(const ThreadSummaryCache &cache);
+
 // thread-summary-cache.json in the data folder.
 QString threadSummaryCachePath();
 
 // The cache on disk; empty when the file is missing or is not a JSON object. An
 // entry that cannot be decoded is left out, the others are kept.
 ThreadSummaryCache readThreadSummaryCache();
+// The same; *read tells whether a cache file was there and was read. *version, when not 0, names the
+// file's content as this process knows it: a later read that gives the same version read the same
+// entries.
+ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version = nullptr);
 // Replaces the file atomically (sorted keys, one line). Failures are ignored.
 void saveThreadSummaryCache(const ThreadSummaryCache &cache);
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <simdjson.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
-using Element = simdjson::dom::element;
 
 namespace ClaudeStorageService {
 
@@ -169,102 +169,86 @@ void writeEntry(CacheWriter &out, const ThreadSummaryCacheEntry &entry)
     out.close();
 }
 
-// Strict reads of one object of the cache: a missing member or a null is absent, a member of the
-// wrong type fails the whole object.
-class StrictObject
+// Strict reads of the cache's values, walked once in file order with simdjson's on-demand parser
+// (no document is built): null is absent, a value of the wrong type fails the entry it is in. When a
+// key appears twice in one object the first one counts.
+class StrictReader
 {
 public:
-    explicit StrictObject(simdjson::dom::object object)
-        : m_object(object)
-    { }
+    using Value = simdjson::ondemand::value;
 
     bool failed() const { return m_failed; }
+    void fail() { m_failed = true; }
 
-    std::optional<Element> present(std::string_view key)
+    static bool isNull(Value &value)
     {
-        Element value;
-        if (m_object.at_key(key).get(value) || value.is_null())
-            return std::nullopt;
-        return value;
+        simdjson::ondemand::json_type type;
+        return !value.type().get(type) && type == simdjson::ondemand::json_type::null;
     }
 
-    // The member's text as a view into the parsed document.
-    std::optional<std::string_view> optionalText(std::string_view key)
+    void text(Value &value, std::optional<QString> &out)
     {
-        const auto value = present(key);
-        if (!value)
-            return std::nullopt;
+        if (isNull(value))
+            return;
         std::string_view text;
-        if (value->get_string().get(text))
-            return fail<std::string_view>();
-        return text;
+        if (value.get_string().get(text))
+            return fail();
+        out = QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
-    std::optional<QString> optionalString(std::string_view key)
+    void integer(Value &value, std::optional<qint64> &out)
     {
-        const auto text = optionalText(key);
-        if (!text)
-            return std::nullopt;
-        return QString::fromUtf8(text->data(), qsizetype(text->size()));
-    }
-    QString requiredString(std::string_view key) { return required(optionalString(key)); }
-
-    std::optional<qint64> optionalInteger(std::string_view key)
-    {
-        const auto value = present(key);
-        if (!value)
-            return std::nullopt;
-        if (int64_t integer; !value->get_int64().get(integer))
-            return qint64(integer);
+        if (isNull(value))
+            return;
+        simdjson::ondemand::number number;
+        if (value.get_number().get(number))
+            return fail();
+        if (number.is_int64()) {
+            out = qint64(number.get_int64());
+            return;
+        }
         // An integral number written with a fraction part ("5.0") is still a whole number.
-        if (double number;
-            !value->get_double().get(number) && number == std::trunc(number) && std::abs(number) < 9.2e18)
-            return qint64(number);
-        return fail<qint64>();
+        const double real = number.as_double();
+        if (real != std::trunc(real) || std::abs(real) >= 9.2e18)
+            return fail();
+        out = qint64(real);
     }
-    qint64 requiredInteger(std::string_view key) { return required(optionalInteger(key)); }
 
-    std::optional<double> optionalNumber(std::string_view key)
+    void real(Value &value, std::optional<double> &out)
     {
-        const auto value = present(key);
-        if (!value)
-            return std::nullopt;
-        if (double number; !value->get_double().get(number))
-            return number;
-        return fail<double>();
+        if (isNull(value))
+            return;
+        double number = 0;
+        if (value.get_double().get(number))
+            return fail();
+        out = number;
     }
 
     // Whole seconds only: a fraction is not a date of this file.
-    std::optional<QDateTime> optionalDate(std::string_view key)
+    void date(Value &value, std::optional<QDateTime> &out)
     {
-        const auto text = optionalText(key);
-        if (!text)
-            return std::nullopt;
-        const auto msecs = IsoDate::parseMsecs(*text, false);
+        if (isNull(value))
+            return;
+        std::string_view text;
+        if (value.get_string().get(text))
+            return fail();
+        const auto msecs = IsoDate::parseMsecs(text, false);
         if (!msecs)
-            return fail<QDateTime>();
-        return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
+            return fail();
+        out = QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
     }
-    QDateTime requiredDate(std::string_view key) { return required(optionalDate(key)); }
 
-    template <RawEnum E> std::optional<E> optionalEnum(std::string_view key)
+    template <RawEnum E> void enumeration(Value &value, std::optional<E> &out)
     {
-        const auto raw = optionalString(key);
+        std::optional<QString> raw;
+        text(value, raw);
         if (!raw)
-            return std::nullopt;
-        const auto value = fromRawValue<E>(*raw);
-        if (!value)
-            return fail<E>();
-        return value;
+            return;
+        out = fromRawValue<E>(*raw);
+        if (!out)
+            fail();
     }
-    template <RawEnum E> E requiredEnum(std::string_view key) { return required(optionalEnum<E>(key)); }
 
-private:
-    template <class T> std::optional<T> fail()
-    {
-        m_failed = true;
-        return std::nullopt;
-    }
     template <class T> T required(std::optional<T> value)
     {
         if (!value)
@@ -272,58 +256,127 @@ private:
         return value.value_or(T{});
     }
 
-    simdjson::dom::object m_object;
+private:
     bool m_failed = false;
 };
 
-std::optional<CachedThreadSummary> readSummary(const Element &value)
+// Calls read(key, value) for each member of the object the first time its key appears; false when
+// the value is no object or not well formed.
+template <class F> bool forEachMember(simdjson::ondemand::value value, F &&read)
 {
-    simdjson::dom::object object;
+    simdjson::ondemand::object object;
     if (value.get_object().get(object))
-        return std::nullopt;
-    StrictObject in(object);
+        return false;
+    std::vector<std::string_view> seen;
+    for (auto member : object) {
+        simdjson::ondemand::field field;
+        std::string_view key;
+        if (std::move(member).get(field) || field.unescaped_key().get(key))
+            return false;
+        if (std::ranges::find(seen, key) != seen.end())
+            continue;
+        seen.push_back(key);
+        simdjson::ondemand::value memberValue = field.value();
+        read(key, memberValue);
+    }
+    return true;
+}
+
+std::optional<CachedThreadSummary> readSummary(simdjson::ondemand::value value)
+{
+    StrictReader in;
+    std::optional<QString> id, sessionID, projectPath, title, preview, latestUserPreview, latestAssistantPreview,
+        parentSessionID, agentID;
+    std::optional<QDateTime> modifiedAt, lastUserMessageAt, lastMessageAt;
+    std::optional<qint64> messageCount;
+    std::optional<ClaudeThreadKind> kind;
+    std::optional<AIProvider> provider;
+    const bool object = forEachMember(value, [&](std::string_view key, StrictReader::Value &member) {
+        if (key == "id")
+            in.text(member, id);
+        else if (key == "sessionID")
+            in.text(member, sessionID);
+        else if (key == "projectPath")
+            in.text(member, projectPath);
+        else if (key == "title")
+            in.text(member, title);
+        else if (key == "preview")
+            in.text(member, preview);
+        else if (key == "latestUserPreview")
+            in.text(member, latestUserPreview);
+        else if (key == "latestAssistantPreview")
+            in.text(member, latestAssistantPreview);
+        else if (key == "modifiedAt")
+            in.date(member, modifiedAt);
+        else if (key == "lastUserMessageAt")
+            in.date(member, lastUserMessageAt);
+        else if (key == "lastMessageAt")
+            in.date(member, lastMessageAt);
+        else if (key == "messageCount")
+            in.integer(member, messageCount);
+        else if (key == "kind")
+            in.enumeration(member, kind);
+        else if (key == "parentSessionID")
+            in.text(member, parentSessionID);
+        else if (key == "agentID")
+            in.text(member, agentID);
+        else if (key == "provider")
+            in.enumeration(member, provider);
+    });
     CachedThreadSummary summary{
-        .id = in.requiredString("id"),
-        .sessionID = in.requiredString("sessionID"),
-        .projectPath = in.requiredString("projectPath"),
-        .title = in.requiredString("title"),
-        .preview = in.requiredString("preview"),
-        .latestUserPreview = in.optionalString("latestUserPreview"),
-        .latestAssistantPreview = in.optionalString("latestAssistantPreview"),
-        .modifiedAt = in.requiredDate("modifiedAt"),
-        .lastUserMessageAt = in.optionalDate("lastUserMessageAt"),
-        .lastMessageAt = in.optionalDate("lastMessageAt"),
-        .messageCount = in.requiredInteger("messageCount"),
-        .kind = in.requiredEnum<ClaudeThreadKind>("kind"),
-        .parentSessionID = in.optionalString("parentSessionID"),
-        .agentID = in.optionalString("agentID"),
-        .provider = in.optionalEnum<AIProvider>("provider"),
+        .id = in.required(std::move(id)),
+        .sessionID = in.required(std::move(sessionID)),
+        .projectPath = in.required(std::move(projectPath)),
+        .title = in.required(std::move(title)),
+        .preview = in.required(std::move(preview)),
+        .latestUserPreview = std::move(latestUserPreview),
+        .latestAssistantPreview = std::move(latestAssistantPreview),
+        .modifiedAt = in.required(std::move(modifiedAt)),
+        .lastUserMessageAt = std::move(lastUserMessageAt),
+        .lastMessageAt = std::move(lastMessageAt),
+        .messageCount = in.required(messageCount),
+        .kind = in.required(kind),
+        .parentSessionID = std::move(parentSessionID),
+        .agentID = std::move(agentID),
+        .provider = provider,
     };
-    if (in.failed())
+    if (!object || in.failed())
         return std::nullopt;
     return summary;
 }
 
-std::optional<ThreadSummaryCacheEntry> readEntry(const Element &value)
+std::optional<ThreadSummaryCacheEntry> readEntry(simdjson::ondemand::value value)
 {
-    simdjson::dom::object object;
-    if (value.get_object().get(object))
+    StrictReader in;
+    std::optional<double> timestamp;
+    std::optional<QDateTime> date;
+    std::optional<qint64> fileSize, schemaVersion;
+    bool hasSummary = false;
+    std::optional<CachedThreadSummary> summary;
+    const bool object = forEachMember(value, [&](std::string_view key, StrictReader::Value &member) {
+        if (key == "modificationTimestamp") {
+            in.real(member, timestamp);
+        } else if (key == "modificationDate") {
+            in.date(member, date);
+        } else if (key == "fileSize") {
+            in.integer(member, fileSize);
+        } else if (key == "schemaVersion") {
+            in.integer(member, schemaVersion);
+        } else if (key == "summary" && !StrictReader::isNull(member)) {
+            hasSummary = true;
+            summary = readSummary(member);
+        }
+    });
+    if (!object || in.failed() || !fileSize || (hasSummary && !summary))
         return std::nullopt;
-    StrictObject in(object);
     ThreadSummaryCacheEntry entry;
-    if (const auto timestamp = in.optionalNumber("modificationTimestamp"))
+    if (timestamp)
         entry.modificationTimestamp = *timestamp;
-    else if (const auto date = in.optionalDate("modificationDate"))
+    else if (date)
         entry.modificationTimestamp = double(date->toMSecsSinceEpoch()) / 1000.0;
-    entry.fileSize = in.requiredInteger("fileSize");
-    if (const auto summary = in.present("summary")) {
-        entry.summary = readSummary(*summary);
-        if (!entry.summary)
-            return std::nullopt;
-    }
-    entry.schemaVersion = int(in.optionalInteger("schemaVersion").value_or(1));
-    if (in.failed())
-        return std::nullopt;
+    entry.fileSize = *fileSize;
+    entry.summary = std::move(summary);
+    entry.schemaVersion = int(schemaVersion.value_or(1));
     return entry;
 }
 
@@ -343,18 +396,77 @@ QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
     return out.take();
 }
 
+namespace {
+
+// A date as the file gives it back: whole seconds, within the range written, in UTC.
+QDateTime dateAsWritten(const QDateTime &date)
+{
+    const QByteArray text = IsoDate::formatSeconds(date.toMSecsSinceEpoch());
+    return QDateTime::fromMSecsSinceEpoch(
+        IsoDate::parseMsecs(std::string_view(text.constData(), size_t(text.size())), false).value_or(0), Qt::UTC);
+}
+
+void dateAsWritten(std::optional<QDateTime> &date)
+{
+    if (date)
+        date = dateAsWritten(*date);
+}
+
+// Whether the text reads back as it is: UTF-8 holds every valid UTF-16 text.
+bool survivesTheFile(const QString &text)
+{
+    return text.isValidUtf16();
+}
+
+bool survivesTheFile(const std::optional<QString> &text)
+{
+    return !text || text->isValidUtf16();
+}
+
+} // namespace
+
+std::optional<ThreadSummaryCache> threadSummaryCacheAsWritten(const ThreadSummaryCache &cache)
+{
+    ThreadSummaryCache written = cache;
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        if (!survivesTheFile(it.key()) || !std::isfinite(it->modificationTimestamp))
+            return std::nullopt;
+        if (!it->summary)
+            continue;
+        CachedThreadSummary &summary = *it->summary;
+        if (!survivesTheFile(summary.id) || !survivesTheFile(summary.sessionID) || !survivesTheFile(summary.projectPath)
+            || !survivesTheFile(summary.title) || !survivesTheFile(summary.preview)
+            || !survivesTheFile(summary.latestUserPreview) || !survivesTheFile(summary.latestAssistantPreview)
+            || !survivesTheFile(summary.parentSessionID) || !survivesTheFile(summary.agentID))
+            return std::nullopt;
+        summary.modifiedAt = dateAsWritten(summary.modifiedAt);
+        dateAsWritten(summary.lastUserMessageAt);
+        dateAsWritten(summary.lastMessageAt);
+    }
+    return written;
+}
+
 std::optional<ThreadSummaryCache> decodeThreadSummaryCache(QByteArrayView json)
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::object root;
-    if (parser.parse(json.data(), size_t(json.size())).get_object().get(root))
+    // The on-demand parser needs padding behind the text; the file's bytes have none.
+    const simdjson::padded_string padded(json.data(), size_t(json.size()));
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object root;
+    if (parser.iterate(padded).get(document) || document.get_object().get(root))
         return std::nullopt;
     ThreadSummaryCache cache;
-    cache.reserve(qsizetype(root.size()));
-    for (const auto field : root) {
-        if (auto entry = readEntry(field.value))
-            cache.insert(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())), std::move(*entry));
+    for (auto member : root) {
+        simdjson::ondemand::field field;
+        std::string_view path;
+        if (std::move(member).get(field) || field.unescaped_key().get(path))
+            return std::nullopt;
+        if (auto entry = readEntry(field.value()))
+            cache.insert(QString::fromUtf8(path.data(), qsizetype(path.size())), std::move(*entry));
     }
+    // Nothing may follow the object, and the walk must have ended well.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return std::nullopt;
     return cache;
 }
 

@@ -3,15 +3,22 @@
 #include "platform/clock.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
+#include "viewmodel/app_view_model_peers.h"
 #include "viewmodel/auth_controller.h"
+#include "viewmodel/composer_controller.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/composing_context_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/conversation_view_model.h"
+#include "viewmodel/follow_up_controller.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/permission_request_controller.h"
+#include "viewmodel/plan_request_controller.h"
 #include "viewmodel/post_run_refresh.h"
+#include "viewmodel/provider_settings_controller.h"
 #include "viewmodel/run_cleanup_controller.h"
 #include "viewmodel/run_diff_controller.h"
 #include "viewmodel/run_edit_tracker.h"
@@ -29,13 +36,19 @@
 #include "viewmodel/sidebar_controller.h"
 #include "viewmodel/sidebar_view_model.h"
 #include "viewmodel/startup_controller.h"
+#include "viewmodel/status_queries.h"
+#include "viewmodel/status_view_model.h"
 #include "viewmodel/steer_controller.h"
+#include "viewmodel/steer_queue_controller.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/stream_event_handler.h"
 #include "viewmodel/subagent_controller.h"
 #include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/thread_title_controller.h"
 #include "viewmodel/transcript_sync_controller.h"
 #include "viewmodel/usage_view_model.h"
+#include "viewmodel/view_conveniences.h"
+#include "viewmodel/window_peers.h"
 
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
@@ -55,9 +68,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sidebar = new SidebarViewModel(m_state, this);
     m_conversation = new ConversationViewModel(m_state, this);
     m_composer = new ComposerViewModel(m_state, this);
+    m_composerInput = new ComposerInputViewModel(m_state, this);
     m_runs = new RunsViewModel(m_state, this);
     m_git = new GitViewModel(m_state, this);
     m_usage = new UsageViewModel(m_state, this);
+    m_status = new StatusViewModel(m_state, this);
 
     m_settingsController = std::make_unique<SettingsController>(m_state, m_operations);
     m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
@@ -79,6 +94,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
         *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
+    m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
     m_operations.selectThread
         = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
@@ -101,8 +117,68 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             .loader = m_sessionListLoader.get(),
             .metadata = m_threadMetadataController.get() },
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
+
+    // The composer.
+    m_composerController = std::make_unique<ComposerController>(
+        m_state, m_operations, *m_composingContextController, *m_settingsController, *m_messageViews, this);
+    m_steerQueueController = std::make_unique<SteerQueueController>(
+        m_state, m_operations, *m_composingContextController, *m_composerController);
+    m_providerSettingsController = std::make_unique<ProviderSettingsController>(
+        m_state, m_services, m_operations, *m_settingsController, *m_authController, this);
+    m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
+    m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
+    m_operations.setComposerTextProgrammatically
+        = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
+    m_operations.clearComposerInput = [this] { m_composerController->clearComposerInput(); };
+    m_operations.appendComposerAttachments = [this](const QList<AttachmentItem> &items) {
+        m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
+    };
+    m_operations.composerSubmission = [this] { return m_composerController->submission(); };
+    m_operations.clearSentComposerInput = [this](const std::optional<QString> &submittedText,
+                                              const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
+        m_composerController->clearSentComposerInput(submittedText, attachmentIDs, skillIDs);
+    };
+    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
+                                                    const QString &detail, const QString &pendingPrompt) {
+        m_providerSettingsController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+    };
+    m_threadTitleController
+        = std::make_unique<ThreadTitleController>(m_state, m_services, *m_threadMetadataController, this);
+    m_operations.generateThreadTitles
+        = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
+
+    // Window peers, the status queries and the views' conveniences.
+    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_messageViews, *this);
+    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+    m_operations.syncPeerRunObservations
+        = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
+    m_operations.peerRunMessages
+        = [this](const QList<ChatMessage> &messages, const QString &threadID) -> std::optional<QList<ChatMessage>> {
+        AppViewModel *owner = m_windowPeers->peerViewModelRunningThread(threadID);
+        if (!owner)
+            return std::nullopt;
+        const ConversationState &theirs = owner->state().conversation;
+        if (theirs.selectedThreadID.get() == threadID)
+            return owner->messageViews().overlayInFlightRunMessages(theirs.messages.get(), threadID);
+        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
+        const auto cached = cache.constFind(threadID);
+        return owner->messageViews().overlayInFlightRunMessages(
+            cached == cache.constEnd() ? messages : *cached, threadID);
+    };
+    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, m_services, m_operations, *m_messageViews,
+        *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
+    m_statusQueries = std::make_unique<StatusQueries>(
+        m_state, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_status->attach(*m_statusQueries, *m_viewConveniences);
+    m_operations.statusChanged = [this] { m_status->announceChange(); };
+    m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
+    m_operations.finishGitRefresh
+        = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
+    m_operations.requestUsageRefresh
+        = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations, *m_authController,
-        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh);
+        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
         *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
         *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
@@ -113,11 +189,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
     m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
+    m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
+    m_operations.sendFromComposer = [this] { m_sendController->sendFromComposer(); };
+    m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
+    m_operations.cancelRun
+        = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
     m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
         m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
     };
-    m_operations.handlePlanExitModeRequest
-        = [this](const QUuid &runID) { m_runFinishController->finalizePlanAfterExitRequest(runID); };
     m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
                                                     const QString &detail, const QString &pendingPrompt) {
         m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
@@ -148,6 +227,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
               m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
           };
 
+    m_followUpController
+        = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(
+        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, this);
+    m_planRequestController
+        = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
+            *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
+    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
+    wireRequestOperations();
+
     // Transcript sync.
     m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
         *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
@@ -168,16 +257,50 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             *m_sidebarController, *m_composingContextController, *m_messageViews, *m_sendController, this);
     m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
 
-    // Steering and follow-ups.
+    // Steering.
+    m_followUpController->peerRunsThread
+        = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
     m_steerController = std::make_unique<SteerController>(m_state, m_services, m_operations, *m_settingsController,
-        *m_threadMetadataController, *m_sendController, *m_runCleanupController, *m_runFinishController,
-        *m_runViewQueries, this);
+        *m_threadMetadataController, *m_conversationContext, *m_followUpController, *m_runCleanupController,
+        *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
-    m_runs->setSteerController(m_steerController.get());
+    m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
+        return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
+    };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
     });
+
+    AppViewModelPeers::shared().registerPeer(this);
+}
+
+void AppViewModel::wireRequestOperations()
+{
+    PermissionRequestController &permissions = *m_permissionRequestController;
+    PlanRequestController &plans = *m_planRequestController;
+    m_operations.permissionBridgeNotificationReceived
+        = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
+    m_operations.schedulePermissionBridgeRefresh
+        = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
+    m_operations.handleApprovalRequest = [&permissions](const AgentApprovalRequest &request, const QUuid &runID) {
+        permissions.handleApprovalRequest(request, runID);
+    };
+    m_operations.dropRunPermissionRequests
+        = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
+    m_operations.updateIsAssistantGenerating = [&permissions] { permissions.updateIsAssistantGenerating(); };
+    m_operations.reconcilePendingPermissionRequests
+        = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
+    m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
+        plans.handlePlanUserInputRequest(request, runID);
+    };
+    m_operations.handlePlanExitModeRequest = [&plans](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); };
+    m_operations.schedulePlanImplementationIfNeeded = [&plans](const QUuid &runID, ToolPermissionMode mode) {
+        plans.schedulePlanImplementationIfNeeded(runID, mode);
+    };
+    m_operations.schedulePlanImplementation = [&plans](const QUuid &runID, ChatExecutionMode executionMode) {
+        plans.schedulePlanImplementation(runID, executionMode);
+    };
 }
 
 AppViewModel::~AppViewModel()
@@ -201,4 +324,19 @@ std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUu
 void AppViewModel::startUp()
 {
     m_startupController->startUp();
+}
+
+void AppViewModel::openClaudeLogin()
+{
+    m_authController->openClaudeLogin();
+}
+
+void AppViewModel::checkClaudeAuthentication()
+{
+    m_authController->checkClaudeAuthentication();
+}
+
+void AppViewModel::openNewWindow()
+{
+    AppViewModelPeers::shared().requestNewWindow();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "viewmodel/composer_input_view_model.h"
 #include "viewmodel/composer_view_model.h"
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/git_view_model.h"
 #include "viewmodel/models_view_model.h"
+#include "viewmodel/requests_view_model.h"
 #include "viewmodel/runs_view_model.h"
 #include "viewmodel/services.h"
 #include "viewmodel/session_view_model.h"
 #include "viewmodel/settings_view_model.h"
 #include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/status_view_model.h"
 #include "viewmodel/usage_view_model.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
@@ -19,12 +22,18 @@
 #include <memory>
 
 class AuthController;
+class ComposerController;
+class ComposingContextController;
 class PostRunRefresh;
 class RunCleanupController;
 class RunDiffController;
-class ComposingContextController;
+class ConversationContext;
+class FollowUpController;
 class MessageCacheController;
 class MessageViews;
+class PermissionRequestController;
+class PlanRequestController;
+class ProviderSettingsController;
 class RunEditTracker;
 class RunFinishController;
 class RunPersistenceController;
@@ -36,12 +45,17 @@ class SessionListLoader;
 class SettingsController;
 class SidebarController;
 class StartupController;
+class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
 class SteerController;
 class SubagentController;
 class TranscriptSyncController;
+class StatusQueries;
+class ThreadTitleController;
+class ViewConveniences;
+class WindowPeers;
 
 // The view model of one window: it owns the window's state, the controllers that work on it, and
 // one QML face per group of state (vm.session, vm.sidebar, ...). QML creates one per window
@@ -58,9 +72,12 @@ class AppViewModel : public QObject
     Q_PROPERTY(SidebarViewModel *sidebar READ sidebar CONSTANT)
     Q_PROPERTY(ConversationViewModel *conversation READ conversation CONSTANT)
     Q_PROPERTY(ComposerViewModel *composer READ composer CONSTANT)
+    Q_PROPERTY(ComposerInputViewModel *composerInput READ composerInput CONSTANT)
     Q_PROPERTY(RunsViewModel *runs READ runs CONSTANT)
     Q_PROPERTY(GitViewModel *git READ git CONSTANT)
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
+    Q_PROPERTY(StatusViewModel *status READ status CONSTANT)
+    Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
 
 public:
     explicit AppViewModel(QObject *parent = nullptr);
@@ -70,6 +87,13 @@ public:
     // Starts the window once: settings, thread metadata, then the sign-in checks and the first
     // session list. Later calls do nothing.
     Q_INVOKABLE void startUp();
+    // "New Window": asks whoever opens windows for another one (AppViewModelPeers::newWindowRequested).
+    Q_INVOKABLE void openNewWindow();
+
+    // Sign-in, for the sign-in gate: opens the Claude CLI's login in a terminal and waits for it;
+    // checks the Claude sign-in again.
+    Q_INVOKABLE void openClaudeLogin();
+    Q_INVOKABLE void checkClaudeAuthentication();
 
     SessionViewModel *session() const { return m_session; }
     ModelsViewModel *models() const { return m_models; }
@@ -77,9 +101,12 @@ public:
     SidebarViewModel *sidebar() const { return m_sidebar; }
     ConversationViewModel *conversation() const { return m_conversation; }
     ComposerViewModel *composer() const { return m_composer; }
+    ComposerInputViewModel *composerInput() const { return m_composerInput; }
     RunsViewModel *runs() const { return m_runs; }
     GitViewModel *git() const { return m_git; }
     UsageViewModel *usage() const { return m_usage; }
+    StatusViewModel *status() const { return m_status; }
+    RequestsViewModel *requests() const { return m_requests; }
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
@@ -99,12 +126,23 @@ public:
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
     StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
+    ComposerController &composerController() { return *m_composerController; }
+    SteerQueueController &steerQueueController() { return *m_steerQueueController; }
+    ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
     RunDiffController &runDiffController() { return *m_runDiffController; }
     RunCleanupController &runCleanupController() { return *m_runCleanupController; }
     RunFinishController &runFinishController() { return *m_runFinishController; }
     PostRunRefresh &postRunRefresh() { return *m_postRunRefresh; }
     SendController &sendController() { return *m_sendController; }
     RunViewQueries &runViewQueries() { return *m_runViewQueries; }
+    ThreadTitleController &threadTitleController() { return *m_threadTitleController; }
+    WindowPeers &windowPeers() { return *m_windowPeers; }
+    ViewConveniences &viewConveniences() { return *m_viewConveniences; }
+    StatusQueries &statusQueries() { return *m_statusQueries; }
+    ConversationContext &conversationContext() { return *m_conversationContext; }
+    FollowUpController &followUpController() { return *m_followUpController; }
+    PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
+    PlanRequestController &planRequestController() { return *m_planRequestController; }
     TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
     SubagentController &subagentController() { return *m_subagentController; }
     SteerController &steerController() { return *m_steerController; }
@@ -114,6 +152,9 @@ public:
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
+    // Fills the operation slots of the permission and plan requests.
+    void wireRequestOperations();
+
     WindowState m_state;
     Services m_services;
     WindowOperations m_operations;
@@ -132,12 +173,23 @@ private:
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;
     std::unique_ptr<StreamEventHandler> m_streamEventHandler;
+    std::unique_ptr<ComposerController> m_composerController;
+    std::unique_ptr<SteerQueueController> m_steerQueueController;
+    std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
     std::unique_ptr<RunDiffController> m_runDiffController;
     std::unique_ptr<RunCleanupController> m_runCleanupController;
     std::unique_ptr<PostRunRefresh> m_postRunRefresh;
     std::unique_ptr<RunFinishController> m_runFinishController;
     std::unique_ptr<SendController> m_sendController;
     std::unique_ptr<RunViewQueries> m_runViewQueries;
+    std::unique_ptr<ThreadTitleController> m_threadTitleController;
+    std::unique_ptr<WindowPeers> m_windowPeers;
+    std::unique_ptr<ViewConveniences> m_viewConveniences;
+    std::unique_ptr<StatusQueries> m_statusQueries;
+    std::unique_ptr<ConversationContext> m_conversationContext;
+    std::unique_ptr<FollowUpController> m_followUpController;
+    std::unique_ptr<PermissionRequestController> m_permissionRequestController;
+    std::unique_ptr<PlanRequestController> m_planRequestController;
     std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
     std::unique_ptr<SubagentController> m_subagentController;
     std::unique_ptr<SteerController> m_steerController;
@@ -148,7 +200,10 @@ private:
     SidebarViewModel *m_sidebar = nullptr;
     ConversationViewModel *m_conversation = nullptr;
     ComposerViewModel *m_composer = nullptr;
+    ComposerInputViewModel *m_composerInput = nullptr;
     RunsViewModel *m_runs = nullptr;
     GitViewModel *m_git = nullptr;
     UsageViewModel *m_usage = nullptr;
+    StatusViewModel *m_status = nullptr;
+    RequestsViewModel *m_requests = nullptr;
 };

@@ -358,9 +358,12 @@ void AuthController::resetConversationStateAfterSignOut()
     requests.pendingPermissionRequests.clear();
     requests.permissionBridgeRetryCountByRequestID.clear();
     requests.pendingPlanInputRequests.clear();
+    requests.pendingPlanExitRequests.clear();
     requests.recentPlanClarificationAnswersByTarget.clear();
     requests.optimisticPlanInputMessagesByTarget.clear();
     requests.scheduledPlanImplementationRunIDs.clear();
+    requests.planCompletionContextByRunID.clear();
+    requests.revision.set(requests.revision.get() + 1);
 
     WindowOperations::call(m_operations.clearComposerInput);
     conversation.composerDraftByContextKey.clear();

@@ -182,17 +182,16 @@ void ComposingContextController::restoreComposerDraft()
     m_state.conversation.isProgrammaticComposerTextUpdate = false;
 }
 
-bool ComposingContextController::canSteerWithComposerText() const
+bool ComposingContextController::hasActiveRunInCurrentContext() const
 {
     const ConversationState &conversation = m_state.conversation;
-    bool activeRun = false;
     if (conversation.isComposingNewThread.get()) {
         const auto &context = conversation.activeComposingContextID.get();
-        activeRun = context && m_state.runs.pendingRunByComposingContext.contains(*context);
-    } else if (const auto &threadID = conversation.selectedThreadID.get()) {
-        activeRun = m_views.runIDForThread(*threadID).has_value();
+        return context && m_state.runs.pendingRunByComposingContext.contains(*context);
     }
-    return activeRun && m_operations.composerText && !m_operations.composerText().trimmed().isEmpty();
+    if (const auto &threadID = conversation.selectedThreadID.get())
+        return m_views.runIDForThread(*threadID).has_value();
+    return false;
 }
 
 void ComposingContextController::rebuildPendingSidebarThreads()

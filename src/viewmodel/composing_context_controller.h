@@ -38,7 +38,9 @@ public:
 
     void saveComposerDraft();
     void restoreComposerDraft();
-    bool canSteerWithComposerText() const;
+    // A run works in the conversation on screen: the selected thread's run, or the pending run of
+    // the new chat being composed.
+    bool hasActiveRunInCurrentContext() const;
 
     // Pending sidebar rows, newest first.
     void rebuildPendingSidebarThreads();

@@ -7,6 +7,7 @@
 #include "model/tool_permission_mode.h"
 #include "runs/plan_run_visibility.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/follow_up.h"
 #include "viewmodel/published.h"
 #include "viewmodel/task_handle.h"
 
@@ -37,25 +38,6 @@ struct ChatListMessagePreview {
 // How the next assignment of the visible messages is to be treated: a streamed delta leaves the
 // plan-run visibility cache alone.
 enum class MessageMutationMode { Structural, StreamingDelta };
-
-// The arguments of one send (AppViewModel.sendMessage).
-struct SendMessageRequest {
-    QString prompt; // refused when blank
-    std::optional<ToolPermissionMode> permissionOverride; // this send only; the window's mode stays
-    bool clearComposer = false; // clear the composer's sent text, attachments and skills
-    bool includeUserMessage = true; // show the prompt as a user message (and record the model)
-    std::optional<QString> resumeSessionID; // none: the session of the conversation on screen
-    std::optional<QString> projectPathOverride; // blank: the thread's, else the current project
-    QStringList attachmentPaths;
-    QList<SkillLibraryItem> selectedSkills;
-    std::optional<QString> displayPrompt; // shown in the user message instead of the prompt
-    std::optional<QString> submittedComposerText; // the composer text when Send was pressed
-    QSet<QUuid> attachmentIDsToClear;
-    QSet<QString> selectedSkillIDsToClear;
-    ChatExecutionMode executionMode = ChatExecutionMode::Standard;
-
-    bool operator==(const SendMessageRequest &) const = default;
-};
 
 // A send that waits for its thread to finish loading.
 struct DeferredThreadSend {
@@ -101,5 +83,4 @@ struct ConversationState {
     bool hasLoadedComposerSkills = false;
     // True while the view model itself writes the composer text, so it does not count as typing.
     bool isProgrammaticComposerTextUpdate = false;
-    // The composer's own state (text, attachments, skills) comes with the composer.
 };

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class ComposingContextController;
 struct WindowState;
 
 // What the conversation pane shows (vm.conversation).
@@ -22,6 +23,14 @@ class ConversationViewModel : public QObject
     Q_PROPERTY(QString loadingThreadID READ loadingThreadID NOTIFY loadingThreadIDChanged)
     Q_PROPERTY(bool isComposingNewThread READ isComposingNewThread NOTIFY isComposingNewThreadChanged)
     Q_PROPERTY(QString activeComposingContextID READ activeComposingContextID NOTIFY activeComposingContextIDChanged)
+    // A listed thread is selected (its summary is known).
+    Q_PROPERTY(bool hasSelectedThread READ hasSelectedThread NOTIFY hasSelectedThreadChanged)
+    // The selected thread is being read and the window holds none of its messages yet.
+    Q_PROPERTY(bool isSelectedThreadLoading READ isSelectedThreadLoading NOTIFY isSelectedThreadLoadingChanged)
+    // The identity of the conversation on show: the selected thread's (a new chat keeps its own
+    // once its first run made it a thread), "draft:<UUID>" for a new chat, else "none".
+    Q_PROPERTY(
+        QString currentConversationRenderID READ currentConversationRenderID NOTIFY currentConversationRenderIDChanged)
     Q_PROPERTY(
         double siriResponseBackdropHeight READ siriResponseBackdropHeight NOTIFY siriResponseBackdropHeightChanged)
     Q_PROPERTY(QVariant cliContextInputTokens READ cliContextInputTokens NOTIFY cliContextInputTokensChanged)
@@ -30,11 +39,16 @@ class ConversationViewModel : public QObject
 
 public:
     ConversationViewModel(WindowState &state, QObject *parent);
+    // The controller the render id comes from; set once by the window.
+    void attach(const ComposingContextController &composingContexts);
 
     QString selectedThreadID() const;
     QString loadingThreadID() const;
     bool isComposingNewThread() const;
     QString activeComposingContextID() const;
+    bool hasSelectedThread() const;
+    bool isSelectedThreadLoading() const;
+    QString currentConversationRenderID() const;
     double siriResponseBackdropHeight() const;
     QVariant cliContextInputTokens() const;
     MessageListModel *messages() const { return m_messages; }
@@ -44,10 +58,14 @@ Q_SIGNALS:
     void loadingThreadIDChanged();
     void isComposingNewThreadChanged();
     void activeComposingContextIDChanged();
+    void hasSelectedThreadChanged();
+    void isSelectedThreadLoadingChanged();
+    void currentConversationRenderIDChanged();
     void siriResponseBackdropHeightChanged();
     void cliContextInputTokensChanged();
 
 private:
     WindowState &m_state;
     MessageListModel *m_messages = nullptr;
+    const ComposingContextController *m_composingContexts = nullptr;
 };

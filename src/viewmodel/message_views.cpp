@@ -51,7 +51,11 @@ QList<ChatMessage> MessageViews::messagesForThread(const QString &threadID) cons
 QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
     const QList<ChatMessage> &messages, const QString &threadID) const
 {
-    // Runs of other windows are mirrored by the window peers once they exist.
+    // A run another window owns is shown as that window shows it.
+    if (m_operations.peerRunMessages) {
+        if (std::optional<QList<ChatMessage>> peer = m_operations.peerRunMessages(messages, threadID))
+            return *peer;
+    }
     const std::optional<QUuid> runID = runIDForThread(threadID);
     if (!runID)
         return messages;
@@ -149,14 +153,21 @@ std::optional<ChatListMessagePreview> MessageViews::latestMessagePreview(const Q
         } else {
             continue;
         }
-        text = cleanedText(text);
-        if (text.isEmpty())
-            continue;
-        if (text.size() > previewLength)
-            text = VisibleCharacters::prefix(text, previewLength);
-        return ChatListMessagePreview{ text, time };
+        if (auto preview = cleanedPreview(text, time))
+            return preview;
     }
     return std::nullopt;
+}
+
+std::optional<ChatListMessagePreview> MessageViews::cleanedPreview(
+    const QString &text, const std::optional<QDateTime> &time)
+{
+    QString cleaned = cleanedText(text);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    if (cleaned.size() > previewLength)
+        cleaned = VisibleCharacters::prefix(cleaned, previewLength);
+    return ChatListMessagePreview{ cleaned, time };
 }
 
 void MessageViews::appendUniqueProvider(const std::optional<AIProvider> &provider, QList<AIProvider> &providers)

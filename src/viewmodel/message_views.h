@@ -43,6 +43,10 @@ public:
     // The latest user or assistant text (or finished run summary), cleaned and cut to 800
     // characters; none when no message gives one.
     static std::optional<ChatListMessagePreview> latestMessagePreview(const QList<ChatMessage> &messages);
+    // The text without object replacement characters, trimmed and cut to 800 characters; none when
+    // nothing is left.
+    static std::optional<ChatListMessagePreview> cleanedPreview(
+        const QString &text, const std::optional<QDateTime> &time);
     static void appendUniqueProvider(const std::optional<AIProvider> &provider, QList<AIProvider> &providers);
 
 private:

@@ -6,6 +6,7 @@
 #include "model/permission_edit_preview.h"
 #include "model/plan_requests.h"
 #include "runs/pending_permission_request_kind.h"
+#include "viewmodel/published.h"
 #include "viewmodel/task_handle.h"
 
 #include <QDateTime>
@@ -84,20 +85,35 @@ struct RecentPlanClarificationAnswer {
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
 };
 
+// What the plan-ready evaluation of a run keeps from the run: the run's clean-up drops its record
+// right after the run ends, while the evaluation waits for the plan file for up to 9 seconds.
+struct PlanCompletionContext {
+    std::optional<QString> planFilePath;
+    std::optional<QString> projectPath;
+    std::optional<QString> sessionID;
+};
+
 // Permission and plan requests waiting for the user, and the permission bridge's bookkeeping.
+// The registries are plain members; whoever changes one raises `revision`, which the views watch.
 struct PendingRequestsState {
+    Published<quint64> revision{ 0 };
+
     QHash<QString, PendingPermissionRequest> pendingPermissionRequests; // by request id
     QHash<QString, PendingPlanInputRequest> pendingPlanInputRequests; // by a new UUID text each
     QHash<QString, PendingPlanExitRequest> pendingPlanExitRequests; // by a new UUID text each
     QHash<PendingPermissionTarget, RecentPlanClarificationAnswer> recentPlanClarificationAnswersByTarget;
     QHash<PendingPermissionTarget, QList<ChatMessage>> optimisticPlanInputMessagesByTarget;
     QSet<QUuid> scheduledPlanImplementationRunIDs;
+    QHash<QUuid, PlanCompletionContext> planCompletionContextByRunID; // while scheduled
     QSet<QUuid> suppressedPlanContinuationRunIDs;
 
     QHash<QUuid, QString> permissionBridgeSessionIDByRunID;
     QSet<QString> autoApprovedPermissionBridgeSessionIDs;
     TaskHandle permissionBridgeRefreshTask;
     QHash<QString, int> permissionBridgeRetryCountByRequestID;
+    // The tool name, input and folder the edit preview of a request was (or is being) built from,
+    // off the GUI thread; a result for other inputs is dropped.
+    QHash<QString, QString> editPreviewSourceByRequestID;
     // Listening for the bridge's change notification; made once, at start-up.
     bool hasPermissionBridgeObserver = false;
 };

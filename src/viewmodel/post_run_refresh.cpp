@@ -179,8 +179,9 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
         handedOver = true;
     };
     if (!inputs.threadID && !discovered) {
-        // No session found: the newest thread of the run's provider and folder, while the user is
-        // still on the chat the run came from.
+        // No session found: the newest thread of the run's provider in the run's folder, while the
+        // user is still on the chat the run came from. A thread of another folder is never taken
+        // for it: it cannot be the run's.
         if (inputs.startedInComposingContext && conversation.isComposingNewThread.get() && inputs.composingContextID
             && inputs.composingContextID == conversation.activeComposingContextID.get()) {
             QList<ClaudeThreadSummary> candidates;
@@ -198,8 +199,6 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
                 pool, [&](const ClaudeThreadSummary &thread) { return thread.projectPath == inputs.projectPath; });
             if (sameFolder != pool.end())
                 bind(*sameFolder, true);
-            else if (!pool.isEmpty())
-                bind(pool.first(), true);
             else
                 conversation.loadingThreadID.set(std::nullopt);
         }

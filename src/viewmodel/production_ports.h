@@ -18,5 +18,8 @@ std::shared_ptr<PermissionBridgePort> permissionBridge();
 std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile();
 // The agents' transcripts under the user's home (and CLAUDE_CONFIG_DIR, CODEX_HOME).
 std::shared_ptr<TranscriptStoragePort> transcriptStorage();
+// The installed `claude` and `codex` asked for thread titles, found with the context's home folder
+// and environment.
+std::shared_ptr<ThreadTitlePort> threadTitles(std::function<ClaudeCLIService::LocationContext()> context);
 
 } // namespace ProductionPorts

@@ -71,21 +71,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_diffs.recordFinalRunDiffRef(runID);
 
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
-    QHash<QString, PendingPermissionRequest> &requests = m_state.requests.pendingPermissionRequests;
-    requests.removeIf([&runID](const QHash<QString, PendingPermissionRequest>::iterator &entry) {
-        const auto *codex = std::get_if<PendingPermissionRequestKind::CodexApproval>(&entry->kind.value);
-        return codex && codex->runID == runID;
-    });
-    if (const std::optional<QString> bridgeSession = m_state.requests.permissionBridgeSessionIDByRunID.contains(runID)
-            ? std::optional(m_state.requests.permissionBridgeSessionIDByRunID.take(runID))
-            : std::nullopt) {
-        m_state.requests.autoApprovedPermissionBridgeSessionIDs.remove(*bridgeSession);
-        requests.removeIf([&bridgeSession](const QHash<QString, PendingPermissionRequest>::iterator &entry) {
-            const auto *native = std::get_if<PendingPermissionRequestKind::NativeBridge>(&entry->kind.value);
-            return native && native->bridgeSessionID == *bridgeSession;
-        });
-        removeBridgeSessionLater(*bridgeSession);
-    }
+    WindowOperations::call(m_operations.dropRunPermissionRequests, runID);
 
     m_render.clearAgentRunStreamingState(runID);
     runs.runs.remove(runID);

@@ -7,6 +7,7 @@
 #include "runs/run_failure_text.h"
 #include "runs/usage_limit_text.h"
 #include "viewmodel/auth_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/post_run_refresh.h"
 #include "viewmodel/run_activity.h"
 #include "viewmodel/run_cleanup_controller.h"
@@ -62,7 +63,8 @@ QString failureMessage(AIProvider provider, const RunError &error)
 } // namespace
 
 RunFinishController::RunFinishController(WindowState &state, const Services &services, WindowOperations &operations,
-    AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh)
+    AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+    const ConversationContext &context)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
@@ -70,6 +72,7 @@ RunFinishController::RunFinishController(WindowState &state, const Services &ser
     , m_diffs(diffs)
     , m_cleanup(cleanup)
     , m_refresh(refresh)
+    , m_context(context)
 { }
 
 void RunFinishController::finishRun(const RunCompletion &completion, const RunOutcome &outcome)
@@ -342,34 +345,6 @@ void RunFinishController::postCompletionNotification(
         m_services.completionNotifications->notifyCompletion(threadKey, title, identity, text);
 }
 
-std::optional<PendingPermissionTarget> RunFinishController::permissionTargetForRun(const QUuid &runID) const
-{
-    const RunTableState &runs = m_state.runs;
-    if (const QString thread = runs.runThreadMap.value(runID).trimmed(); !thread.isEmpty())
-        return PendingPermissionTarget{ PendingPermissionTarget::Thread{ thread } };
-    if (runs.composingContextByPendingRun.contains(runID))
-        return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{
-            runs.composingContextByPendingRun.value(runID) } };
-    return std::nullopt;
-}
-
-std::optional<PendingPermissionTarget> RunFinishController::currentPermissionTarget() const
-{
-    const ConversationState &conversation = m_state.conversation;
-    if (conversation.isComposingNewThread.get()) {
-        if (const auto &context = conversation.activeComposingContextID.get())
-            return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *context } };
-        return std::nullopt;
-    }
-    if (const auto selected = nonBlank(conversation.selectedThreadID.get()))
-        return PendingPermissionTarget{ PendingPermissionTarget::Thread{ *selected } };
-    if (const auto &thread = conversation.selectedThread.get()) {
-        if (const QString id = thread->id.trimmed(); !id.isEmpty())
-            return PendingPermissionTarget{ PendingPermissionTarget::Thread{ id } };
-    }
-    return std::nullopt;
-}
-
 bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText, const QString &prompt,
     ToolPermissionMode mode, const QUuid &runID, const std::optional<QString> &sessionID)
 {
@@ -381,9 +356,9 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
         command = lastCommandFromRunLog(runID);
     if (!command)
         command = lastToolCallCommand();
-    std::optional<PendingPermissionTarget> target = permissionTargetForRun(runID);
+    std::optional<PendingPermissionTarget> target = m_context.permissionTargetForRun(runID);
     if (!target)
-        target = currentPermissionTarget();
+        target = m_context.currentPermissionTarget();
     if (!target)
         return false;
 
@@ -462,26 +437,4 @@ ChatExecutionMode RunFinishController::executionModeBeforeMessage(qsizetype inde
             return message.executionMode;
     }
     return ChatExecutionMode::Standard;
-}
-
-void RunFinishController::finalizePlanAfterExitRequest(const QUuid &runID)
-{
-    PendingRequestsState &requests = m_state.requests;
-    std::optional<PendingPermissionTarget> target = permissionTargetForRun(runID);
-    if (!target)
-        target = currentPermissionTarget();
-    if (target) {
-        requests.recentPlanClarificationAnswersByTarget.remove(*target);
-        requests.pendingPlanInputRequests.removeIf(
-            [&](const auto &entry) { return entry->runID == runID || entry->target == *target; });
-        requests.pendingPlanExitRequests.removeIf(
-            [&](const auto &entry) { return entry->runID == runID || entry->target == *target; });
-    } else {
-        requests.pendingPlanInputRequests.removeIf([&](const auto &entry) { return entry->runID == runID; });
-        requests.pendingPlanExitRequests.removeIf([&](const auto &entry) { return entry->runID == runID; });
-    }
-    const auto run = m_state.runs.runs.constFind(runID);
-    const ChatExecutionMode mode = run != m_state.runs.runs.cend() ? run->executionMode : ChatExecutionMode::Standard;
-    WindowOperations::call(m_operations.schedulePlanImplementation, runID, mode);
-    m_state.session.statusText.set(u"Finalizing plan..."_s);
 }

@@ -14,6 +14,7 @@ class PostRunRefresh;
 class RunCleanupController;
 class RunDiffController;
 class AuthController;
+class ConversationContext;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -40,7 +41,8 @@ class RunFinishController
 {
 public:
     RunFinishController(WindowState &state, const Services &services, WindowOperations &operations,
-        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh);
+        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+        const ConversationContext &context);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -64,12 +66,6 @@ public:
     QString userPromptBeforeMessage(qsizetype index) const;
     ChatExecutionMode executionModeBeforeMessage(qsizetype index) const;
 
-    // The run asked to leave plan mode: its plan questions are settled and its plan is implemented.
-    void finalizePlanAfterExitRequest(const QUuid &runID);
-
-    std::optional<PendingPermissionTarget> permissionTargetForRun(const QUuid &runID) const;
-    std::optional<PendingPermissionTarget> currentPermissionTarget() const;
-
 private:
     void switchAccountIfLimited(bool limited, const RunCompletion &completion);
     void finishFailedRun(const RunCompletion &completion, const RunError &error, bool limited, bool onScreen,
@@ -84,4 +80,5 @@ private:
     RunDiffController &m_diffs;
     RunCleanupController &m_cleanup;
     PostRunRefresh &m_refresh;
+    const ConversationContext &m_context;
 };

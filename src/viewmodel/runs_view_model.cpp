@@ -5,7 +5,6 @@
 #include "viewmodel/run_cleanup_controller.h"
 #include "viewmodel/run_view_queries.h"
 #include "viewmodel/send_controller.h"
-#include "viewmodel/steer_controller.h"
 #include "viewmodel/window_state.h"
 
 using namespace FaceValues;
@@ -69,18 +68,6 @@ void RunsViewModel::stopFromComposer()
 {
     if (m_send)
         m_send->stopFromComposer();
-}
-
-void RunsViewModel::steerFromComposer()
-{
-    if (m_steer)
-        m_steer->steerFromComposer();
-}
-
-void RunsViewModel::steerRun(const QString &text)
-{
-    if (m_steer)
-        m_steer->steerRun(text);
 }
 
 void RunsViewModel::cancelRun(const QString &runID)

@@ -12,7 +12,6 @@ class RunCardModel;
 class RunCleanupController;
 class RunViewQueries;
 class SendController;
-class SteerController;
 struct WindowState;
 
 // The window's runs as the views see them (vm.runs).
@@ -36,7 +35,6 @@ public:
 
     // The controllers behind the invokables, set once by the window.
     void setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries);
-    void setSteerController(SteerController *steer) { m_steer = steer; }
 
     // What the conversation on screen shows of its run; they follow several pieces of state, so the
     // views read them again on currentContextRunChanged(). A run works in the conversation on screen
@@ -50,9 +48,6 @@ public:
     // The composer's primary button: Send, or Steer / Stop while a run works here.
     Q_INVOKABLE void sendFromComposer();
     Q_INVOKABLE void stopFromComposer();
-    // Steer the run of the conversation on screen: with the composer's text, or with a text.
-    Q_INVOKABLE void steerFromComposer();
-    Q_INVOKABLE void steerRun(const QString &text);
     // Stops the run with this id (the user's Stop).
     Q_INVOKABLE void cancelRun(const QString &runID);
     // Whether the button is enabled with this composer text, and its help text.
@@ -77,7 +72,6 @@ private:
 
     WindowState &m_state;
     SendController *m_send = nullptr;
-    SteerController *m_steer = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;
     QHash<QString, RunCardModel *> m_cards; // by message id

@@ -83,6 +83,7 @@ void SelectionController::alignModelToProvider(AIProvider provider)
 
 void SelectionController::selectThread(const std::optional<QString> &threadID)
 {
+    WindowOperations::call(m_operations.syncPeerRunObservations);
     ConversationState &conversation = m_state.conversation;
     const std::optional<QString> previousID = conversation.selectedThreadID.get();
 

@@ -1,7 +1,10 @@
 #include "viewmodel/services.h"
 
 #include "agents/claude/claude_config_service.h"
+#include "agents/claude/claude_thread_title.h"
 #include "agents/claude/permission_bridge.h"
+#include "agents/codex/app_server_runner.h"
+#include "agents/codex/codex_thread_title.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "platform/kimi_credential_store.h"
@@ -9,6 +12,7 @@
 #include "storage/agent_run_store.h"
 #include "storage/thread_metadata_file.h"
 #include "viewmodel/claude_run_route.h"
+#include "viewmodel/codex_run_route.h"
 #include "viewmodel/production_ports.h"
 
 using namespace Qt::StringLiterals;
@@ -62,12 +66,18 @@ private:
     std::function<ClaudeCLIService::LocationContext()> m_context;
 };
 
-// Until the Codex runner exists, Codex reads as not installed.
+// Until the Codex connection check exists, Codex reads as not installed; approvals of its runs are
+// answered through the runner.
 class UnavailableCodexCLI final : public CodexCLIPort
 {
 public:
     CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
     QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
+    {
+        CodexCLIService::respondToApproval(runID, approvalID, choice);
+    }
 };
 
 class KeychainCredentials final : public CredentialPort
@@ -78,6 +88,16 @@ public:
     {
         return KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenIDAccount).has_value()
             && KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenSecretAccount).has_value();
+    }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret) override
+    {
+        return KimiModalCredentialStore::save(tokenID, tokenSecret);
+    }
+    void deleteKimiModalCredentials() override
+    {
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenIDAccount);
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenSecretAccount);
     }
 };
 
@@ -91,6 +111,22 @@ public:
     void removeStaleFiles(std::chrono::seconds age) override
     {
         PermissionPromptBridge::removeStalePermissionBridgeFiles(rootFolder(), age);
+    }
+
+    QList<NativePermissionBridgeRequest> loadPendingRequests() override
+    {
+        return PermissionPromptBridge::loadPendingPermissionBridgeRequests(rootFolder());
+    }
+
+    void writeResponse(const QString &requestID, const QString &bridgeSessionID,
+        NativePermissionBridgeDecisionBehavior behavior) override
+    {
+        (void)PermissionPromptBridge::writePermissionBridgeResponse(requestID, bridgeSessionID, behavior, rootFolder());
+    }
+
+    void removeSession(const QString &bridgeSessionID) override
+    {
+        PermissionPromptBridge::removePermissionBridgeSession(bridgeSessionID, rootFolder());
     }
 
     std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) override
@@ -115,9 +151,37 @@ public:
     }
 };
 
+class CLIThreadTitles final : public ThreadTitlePort
+{
+public:
+    explicit CLIThreadTitles(std::function<ClaudeCLIService::LocationContext()> context)
+        : m_context(std::move(context))
+    { }
+
+    std::optional<QString> claudeThreadTitle(const QString &message, const QString &model, const QString &projectPath,
+        const QHash<QString, QString> &environmentOverrides) override
+    {
+        return ClaudeCLIService::generateThreadTitle(message, model, projectPath, environmentOverrides, m_context());
+    }
+
+    std::optional<QString> codexThreadTitle(
+        const QString &message, const QString &model, const QString &projectPath) override
+    {
+        return CodexCLIService::generateThreadTitle(message, model, projectPath, m_context());
+    }
+
+private:
+    std::function<ClaudeCLIService::LocationContext()> m_context;
+};
+
 } // namespace
 
 namespace ProductionPorts {
+
+std::shared_ptr<ThreadTitlePort> threadTitles(std::function<ClaudeCLIService::LocationContext()> context)
+{
+    return std::make_shared<CLIThreadTitles>(std::move(context));
+}
 
 std::shared_ptr<ClaudeCLIPort> claudeCLI(std::function<ClaudeCLIService::LocationContext()> context)
 {
@@ -157,8 +221,9 @@ Services Services::production()
         .threadMetadataFile = ProductionPorts::threadMetadataFile(),
         .transcripts = ProductionPorts::transcriptStorage(),
         .agentRunStore = std::make_shared<AgentRunStore>(),
+        .threadTitles = ProductionPorts::threadTitles(&ClaudeCLIService::LocationContext::current),
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
         .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),
-        .codexRoute = nullptr,
+        .codexRoute = std::make_shared<CodexRunRoute>(&CodexCLIService::LocationContext::current),
     };
 }

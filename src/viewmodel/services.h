@@ -2,9 +2,12 @@
 
 #include "agents/claude/claude_auth.h"
 #include "agents/claude/claude_model_probe.h"
+#include "agents/claude/permission_bridge.h"
+#include "model/agent_approval_request.h"
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
 #include "model/thread_metadata.h"
+#include "platform/kimi_credential_store.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_load_options.h"
 #include "storage/thread_messages_load_result.h"
@@ -12,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <chrono>
 #include <expected>
@@ -78,6 +82,11 @@ public:
     virtual CodexConnection::Status loginStatus() = 0;
     // The model list the CLI keeps; empty when it has none.
     virtual QList<ClaudeModelOption> loadCachedModels() = 0;
+    // Answers a pending approval of a run; nothing when the run or the approval is gone. Returns
+    // at once.
+    virtual void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice)
+        = 0;
 };
 
 // The hosted routes' secrets. Only whether they exist is of interest here; the values never leave
@@ -89,6 +98,11 @@ public:
     virtual bool hasKimiAPIKey() = 0;
     // Both Kimi K3 Modal items; the secret is only looked at when the id exists.
     virtual bool hasKimiModalCredentials() = 0;
+    // Stores the Kimi K3 Modal pair (KimiModalCredentialStore::save); removes both items.
+    virtual std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret)
+        = 0;
+    virtual void deleteKimiModalCredentials() = 0;
 };
 
 // The permission bridge's exchange folders and its change notification.
@@ -101,6 +115,14 @@ public:
     virtual void ensureDirectories() = 0;
     // Removes entries of the three folders last modified longer than `age` ago.
     virtual void removeStaleFiles(std::chrono::seconds age) = 0;
+    // The pending requests of every session, oldest first; blocks on the disk.
+    virtual QList<NativePermissionBridgeRequest> loadPendingRequests() = 0;
+    // Writes the decision for a request (and announces it); blocks on the disk; errors are dropped.
+    virtual void writeResponse(
+        const QString &requestID, const QString &bridgeSessionID, NativePermissionBridgeDecisionBehavior behavior)
+        = 0;
+    // Removes a finished session's request and decision files and its configuration; blocks.
+    virtual void removeSession(const QString &bridgeSessionID) = 0;
     // Starts listening for the bridge's change notification; `onChange` runs on the GUI thread for
     // each one. Listening lasts as long as the returned object lives.
     virtual std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) = 0;
@@ -138,6 +160,24 @@ public:
     virtual std::optional<TranscriptFileSignature> transcriptSignature(const QString &path) = 0;
 };
 
+// The agents' one-shot title commands. Each blocks while its child runs: call them on worker
+// threads only.
+class ThreadTitlePort
+{
+public:
+    virtual ~ThreadTitlePort() = default;
+    // A title from `claude` for the chat `message` opens, asking the CLI's model argument `model`,
+    // in the project folder, with the environment overrides on top of the child's environment;
+    // none when the command fails or its answer makes no title.
+    virtual std::optional<QString> claudeThreadTitle(const QString &message, const QString &model,
+        const QString &projectPath, const QHash<QString, QString> &environmentOverrides)
+        = 0;
+    // The same from `codex exec`.
+    virtual std::optional<QString> codexThreadTitle(
+        const QString &message, const QString &model, const QString &projectPath)
+        = 0;
+};
+
 struct Services {
     Clock *clock = nullptr;
     std::shared_ptr<ClaudeCLIPort> claude;
@@ -147,6 +187,8 @@ struct Services {
     std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile;
     std::shared_ptr<TranscriptStoragePort> transcripts;
     std::shared_ptr<AgentRunStore> agentRunStore; // one per window
+    // Absent: no titles are generated.
+    std::shared_ptr<ThreadTitlePort> threadTitles;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
     // The routes that run a message: the `claude` CLI, and the Codex app server (unset until the
     // Codex runner provides it; a Codex or Kimi K3 Modal send then fails with a sentence saying so).

@@ -11,6 +11,8 @@ SettingsViewModel::SettingsViewModel(WindowState &state, QObject *parent)
 {
     m_state.preferences.selectedPermissionMode.addListener([this] { Q_EMIT selectedPermissionModeChanged(); });
     m_state.preferences.isSteerQueueingEnabled.addListener([this] { Q_EMIT isSteerQueueingEnabledChanged(); });
+    m_state.preferences.isAutomaticThreadTitlesEnabled.addListener(
+        [this] { Q_EMIT isAutomaticThreadTitlesEnabledChanged(); });
     m_state.sidebar.threadVisibilityMaxAgeDays.addListener([this] { Q_EMIT threadVisibilityMaxAgeDaysChanged(); });
     m_state.sidebar.threadVisibilityMaxPrimaryThreads.addListener(
         [this] { Q_EMIT threadVisibilityMaxPrimaryThreadsChanged(); });
@@ -37,6 +39,16 @@ bool SettingsViewModel::isSteerQueueingEnabled() const
 void SettingsViewModel::setIsSteerQueueingEnabled(bool value)
 {
     m_state.preferences.isSteerQueueingEnabled.set(value);
+}
+
+bool SettingsViewModel::isAutomaticThreadTitlesEnabled() const
+{
+    return m_state.preferences.isAutomaticThreadTitlesEnabled.get();
+}
+
+void SettingsViewModel::setIsAutomaticThreadTitlesEnabled(bool value)
+{
+    m_state.preferences.isAutomaticThreadTitlesEnabled.set(value);
 }
 
 int SettingsViewModel::threadVisibilityMaxAgeDays() const

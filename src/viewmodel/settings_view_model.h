@@ -20,6 +20,8 @@ class SettingsViewModel : public QObject
             selectedPermissionModeChanged)
     Q_PROPERTY(bool isSteerQueueingEnabled READ isSteerQueueingEnabled WRITE setIsSteerQueueingEnabled NOTIFY
             isSteerQueueingEnabledChanged)
+    Q_PROPERTY(bool isAutomaticThreadTitlesEnabled READ isAutomaticThreadTitlesEnabled WRITE
+            setIsAutomaticThreadTitlesEnabled NOTIFY isAutomaticThreadTitlesEnabledChanged)
     Q_PROPERTY(int threadVisibilityMaxAgeDays READ threadVisibilityMaxAgeDays WRITE setThreadVisibilityMaxAgeDays NOTIFY
             threadVisibilityMaxAgeDaysChanged)
     Q_PROPERTY(int threadVisibilityMaxPrimaryThreads READ threadVisibilityMaxPrimaryThreads WRITE
@@ -32,6 +34,8 @@ public:
     void setSelectedPermissionMode(const QString &value);
     bool isSteerQueueingEnabled() const;
     void setIsSteerQueueingEnabled(bool value);
+    bool isAutomaticThreadTitlesEnabled() const;
+    void setIsAutomaticThreadTitlesEnabled(bool value);
     int threadVisibilityMaxAgeDays() const;
     void setThreadVisibilityMaxAgeDays(int value);
     int threadVisibilityMaxPrimaryThreads() const;
@@ -40,6 +44,7 @@ public:
 Q_SIGNALS:
     void selectedPermissionModeChanged();
     void isSteerQueueingEnabledChanged();
+    void isAutomaticThreadTitlesEnabledChanged();
     void threadVisibilityMaxAgeDaysChanged();
     void threadVisibilityMaxPrimaryThreadsChanged();
 

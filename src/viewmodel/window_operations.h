@@ -11,6 +11,7 @@
 #include "model/provider_auth_challenge.h"
 #include "model/tool_permission_mode.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/follow_up.h"
 
 #include <QList>
 #include <QSet>
@@ -50,6 +51,19 @@ struct WindowOperations {
     std::function<void(const QUuid &runID)> handlePlanExitModeRequest;
     // Codex routes: a run asks for an approval.
     std::function<void(const AgentApprovalRequest &request, const QUuid &runID)> handleApprovalRequest;
+    // Plan mode: after a run ended, schedule the plan-ready question when it was a finished plan run;
+    // schedule it unconditionally (a plan-mode run that failed on leaving plan mode).
+    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
+    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
+    // Requests: drop a run's Codex approvals and its bridge session's requests, auto-approval and
+    // files (run clean-up).
+    std::function<void(const QUuid &runID)> dropRunPermissionRequests;
+    // Requests: set isAssistantGenerating from whether any run is active.
+    std::function<void()> updateIsAssistantGenerating;
+    // Run orchestration: send a message of the window.
+    std::function<void(const SendMessageRequest &request)> sendMessage;
+    // Run orchestration: stop a run; a quiet cancel leaves no trace (a new send replaces the run).
+    std::function<void(const QUuid &runID, bool quietly)> cancelRun;
     // Provider handoff: a handoff run's new session continues its predecessor thread.
     std::function<void(const QUuid &runID, const QString &sessionID)> linkProviderHandoffSuccessor;
     // Source control: refresh git state after the delay (650 ms when none is given), replacing a
@@ -102,9 +116,6 @@ struct WindowOperations {
     std::function<void()> startSubagentPollingIfNeeded;
     // Source control: the git refresh loop while runs are active.
     std::function<void()> startActiveRunGitRefreshLoop;
-    // Plan mode: after a plan-mode run, ask whether to implement its plan.
-    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
-    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
     // Message cache: a thread's messages as they are now (the latest 1600 unless the whole history is
     // kept), the thread the most recently used.
     std::function<void(const QString &threadID, const QList<ChatMessage> &messages, bool full)>
@@ -148,12 +159,37 @@ struct WindowOperations {
     // Codex routes: take a steer into the run's live turn (steerID is the steer's client message
     // id); false when the run has no live turn that accepts it.
     std::function<bool(const QUuid &runID, const QString &text, const QString &steerID)> steerCodexRun;
-    // Run orchestration: steer the run of the conversation on screen with the text.
-    std::function<void(const QString &text)> steerRun;
     // Composer: its text, and a write of it by the view model itself that closes the skill picker
     // (not typing).
     std::function<QString()> composerText;
     std::function<void(const QString &text)> setComposerTextProgrammatically;
+    // Run orchestration, for the composer's Enter and circular button: send what the composer
+    // holds as a new message; stop the run of the conversation on screen; steer that run with a
+    // text (into its live turn, queued, or as a follow-up).
+    std::function<void()> sendFromComposer;
+    std::function<void()> stopFromComposer;
+    std::function<void(const QString &prompt)> steerRun;
+
+    // Source control: load the repository snapshot of the project (none: the current one) with at
+    // most `commitLimit` commits off the GUI thread, apply it unless `finishGitRefresh` of the
+    // request says it was superseded. Empty slot: the refresh ends at once.
+    std::function<void(const QUuid &requestID, const QString &projectPath, int commitLimit)> loadGitRepositorySnapshot;
+    std::function<bool(const QUuid &requestID)> finishGitRefresh;
+    // Usage accounting: refresh the usage figures (the cost only with includeCost; a fresh read
+    // instead of a recent cache) and call `finished` on the GUI thread when done. Empty slot: the
+    // refresh ends at once.
+    std::function<void(bool includeCost, bool fresh, std::function<void()> finished)> refreshUsageData;
+    // Composer: new attachments go at the end of the composer's list.
+    std::function<void(const QList<AttachmentItem> &items)> appendComposerAttachments;
+    // Status queries: something their answers read changed that no published property announces
+    // (the run table, the requests, the image paths): the views ask again.
+    std::function<void()> statusChanged;
+    // Window peers: follow the runs of the other windows now (before a selection).
+    std::function<void()> syncPeerRunObservations;
+    // Window peers: the messages of a thread whose run another window owns, as that window shows
+    // them; none when no other window runs the thread.
+    std::function<std::optional<QList<ChatMessage>>(const QList<ChatMessage> &messages, const QString &threadID)>
+        peerRunMessages;
 
     // Calls the slot when it is filled; does nothing otherwise.
     template <typename F, typename... Args> static void call(const F &slot, Args &&...args)

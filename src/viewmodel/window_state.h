@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodel/composer_input_state.h"
 #include "viewmodel/conversation_state.h"
 #include "viewmodel/git_state.h"
 #include "viewmodel/message_cache_state.h"
@@ -24,6 +25,7 @@ struct WindowState {
     SidebarState sidebar;
     ThreadMetadataState metadata;
     ConversationState conversation;
+    ComposerInputState composerInput;
     MessageCacheState messageCache;
     RunTableState runs;
     PendingRequestsState requests;

@@ -1,6 +1,6 @@
 #include "agent_clis.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "cli_run.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QDateTime>
 #include <QDirIterator>

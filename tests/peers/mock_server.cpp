@@ -1,6 +1,6 @@
 #include "mock_server.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -37,7 +37,7 @@ TEST_P(LineFraming, DeliversTheLinesOfAStream)
 {
     LineFramer framer;
     QStringList lines;
-    const auto handler = [&](const QString &line) { lines.append(line); };
+    const auto handler = [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); };
     for (const QByteArray &chunk : GetParam().chunks)
         framer.feed(chunk, handler);
     framer.finish(handler);
@@ -49,6 +49,13 @@ INSTANTIATE_TEST_SUITE_P(Framer, LineFraming,
         FramingCase{ "CarriageReturnIsTrimmed", { "one\r\ntwo\r\n" }, { u"one"_s, u"two"_s } },
         FramingCase{ "BlanksAreKeptEmptyLinesDropped", { "\n   \n\t x \n\r\n" }, { u"   "_s, u"\t x "_s } },
         FramingCase{ "UnicodeLineSeparatorsAreTrimmed", { "\xe2\x80\xa8text\xc2\x85\n" }, { u"text"_s } },
+        FramingCase{ "EveryNewlineCharacterIsTrimmedOthersKept",
+            { "\x0b\x0c\xe2\x80\xa9"
+              "a\xc2\x85"
+              "b\xe2\x80\xa8\xc2\xa0\r\n\xc2\x85\xe2\x80\xa9\x0b" },
+            { u"a\u0085b\u2028\u00a0"_s } },
+        FramingCase{ "ByteOrderMarkStartingALineIsLeftOut", { "\xef\xbb\xbfone\ntwo \xef\xbb\xbf\n" },
+            { u"one"_s, u"two \ufeff"_s } },
         FramingCase{ "InvalidUtf8LineIsDropped", { "good\n\xff\xfe bad\nafter" }, { u"good"_s, u"after"_s } },
         FramingCase{ "LinesAndCharactersSplitAcrossChunks", { "fir", "st\nsec", "ond \xc3", "\xa9\n", "\nthird" },
             { u"first"_s, u"second \u00e9"_s, u"third"_s } }),
@@ -140,7 +147,8 @@ TEST(ChildProcess, TimeLimitTerminatesTheProcessGroup)
 {
     LineSink out, err;
     ChildProcessCommand command = shell(u"sleep 30 & echo $!; wait"_s);
-    command.timeLimit = 200ms;
+    // Long enough for a loaded machine to start the shell and print the id before the limit.
+    command.timeLimit = 1500ms;
     ChildProcess process(command, out.handler(), err.handler());
     ASSERT_TRUE(process.start());
     const ChildExit exit = process.waitForFinished();

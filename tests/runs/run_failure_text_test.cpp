@@ -13,6 +13,8 @@ TEST(RunFailureText, RecognisesApprovalWordingInAnyLetterCase)
     EXPECT_FALSE(mentionsApprovalNeeded(u"This requires approval."_s)) << "not a phrase on its own";
     EXPECT_FALSE(mentionsApprovalNeeded(u"I can\u2019t access that path from here."_s)) << "typographic apostrophe";
     EXPECT_FALSE(mentionsApprovalNeeded(QString()));
+    EXPECT_FALSE(mentionsApprovalNeeded(u"cat: /etc/shadow: Permission denied\nThe file is not readable."_s))
+        << "an error of the system is no approval question";
 }
 
 TEST(RunFailureText, TakesTheCommandOfTheFirstCommandLine)

@@ -17,7 +17,12 @@ QString skillFile(const QString &name, const QByteArray &content)
 SkillLibraryItem skill(const QString &name, std::optional<QString> markdown, std::optional<QString> folder = {},
     SkillSource source = SkillSource::Personal)
 {
-    return { name, std::move(markdown), std::move(folder), source };
+    return { .id = name,
+        .slug = name.toLower(),
+        .displayName = name,
+        .markdownPath = std::move(markdown),
+        .directoryPath = std::move(folder),
+        .source = source };
 }
 
 } // namespace

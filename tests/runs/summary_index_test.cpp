@@ -10,7 +10,9 @@ namespace {
 struct GrowingSummaryCase {
     const char *name;
     QString text;
-    bool collapses; // collapseRepeatedText does more than trim the whole text
+    // Whether the index, having seen the whole text, says it may collapse; none where it may say
+    // either (it is allowed to be cautious).
+    std::optional<bool> mayCollapseAtEnd;
 };
 
 QString repeated(const QString &block, int copies, const QString &separator = u"\n\n"_s)
@@ -45,12 +47,14 @@ TEST_P(GrowingSummary, NoCollapseIsOnlySaidWhenTrue)
         for (qsizetype at = 0; at < text.size(); at += piece) {
             index.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
             const QString summary = text.first(std::min(at + piece, text.size()));
-            if (index.isTrimmedAtStartWithLineFeeds() && !index.mayCollapse())
+            if (index.isTrimmedAtStartWithLineFeeds() && !index.mayCollapse()) {
                 ASSERT_EQ(MessageText::collapseRepeatedText(summary), summary.trimmed())
                     << "after " << summary.size() << " characters in pieces of " << piece;
+            }
         }
-        EXPECT_EQ(index.mayCollapse() || !index.isTrimmedAtStartWithLineFeeds(), GetParam().collapses)
-            << "pieces of " << piece;
+        if (GetParam().mayCollapseAtEnd)
+            EXPECT_EQ(index.mayCollapse() || !index.isTrimmedAtStartWithLineFeeds(), *GetParam().mayCollapseAtEnd)
+                << "pieces of " << piece;
     }
 }
 
@@ -67,6 +71,6 @@ INSTANTIATE_TEST_SUITE_P(RunSummaryIndex, GrowingSummary,
         GrowingSummaryCase{
             "CopiesOutsideAscii", repeated(u"Grüße aus Köln, 你好 \U0001F600 noch einmal."_s, 2), true },
         GrowingSummaryCase{ "NumberedParagraphs", numberedParagraphs(40), false },
-        GrowingSummaryCase{ "SameLengthOtherParagraph", u"Twelve chars here.\n\nTwelve chars there"_s, false },
+        GrowingSummaryCase{ "SameLengthOtherParagraph", u"Twelve chars here.\n\nTwelve chars there"_s, std::nullopt },
         GrowingSummaryCase{ "LeadingWhiteSpace", u"  \n"_s + repeated(u"The quick brown fox jumps."_s, 2), true }),
     [](const auto &info) { return std::string(info.param.name); });

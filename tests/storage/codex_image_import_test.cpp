@@ -1,3 +1,4 @@
+#include "json/json_readers.h"
 #include "platform/app_paths.h"
 #include "storage/detail/codex_image_import.h"
 #include "storage_test_support.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,21 @@ QJsonObject image(const QString &url, const QString &name = QString())
     return item;
 }
 
+// The images of a payload given as JSON text, parsed from its bytes as the rollout reader does.
+QStringList importGeneratedFromText(QByteArrayView json, const QString &sessionID, const QString &itemKey)
+{
+    JsonAccess::SimdParser parser;
+    const auto payload = parser.parse(json);
+    if (!payload)
+        return { u"(not JSON)"_s };
+    return importGeneratedImages(*payload, sessionID, itemKey);
+}
+
+QStringList importGenerated(const QJsonObject &payload, const QString &sessionID, const QString &itemKey)
+{
+    return importGeneratedFromText(QJsonDocument(payload).toJson(QJsonDocument::Compact), sessionID, itemKey);
+}
+
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -61,7 +78,7 @@ TEST(CodexImageImport, GeneratedDataImageIsStoredOnceAndFoundAgain)
 {
     const QJsonObject payload = toolOutput(QJsonArray{ QJsonObject{ { "content"_L1, QJsonArray{ image(pngDataURL) } } },
         image(u"https://example.invalid/remote.png"_s) });
-    const QStringList paths = importGeneratedImages(payload, u"thread-1"_s, u"call_1"_s);
+    const QStringList paths = importGenerated(payload, u"thread-1"_s, u"call_1"_s);
     ASSERT_EQ(paths, QStringList{ storeRoot() + u"/thread-1/call_1/0/Image 1.png"_s });
     EXPECT_EQ(contentOf(paths[0]), pngBytes);
 
@@ -70,14 +87,14 @@ TEST(CodexImageImport, GeneratedDataImageIsStoredOnceAndFoundAgain)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("kept");
     file.close();
-    EXPECT_EQ(importGeneratedImages(payload, u"thread-1"_s, u"call_1"_s), paths);
+    EXPECT_EQ(importGenerated(payload, u"thread-1"_s, u"call_1"_s), paths);
     EXPECT_EQ(contentOf(paths[0]), "kept");
 }
 
 TEST(CodexImageImport, NamesFromTheTranscriptStayInsideTheStore)
 {
     const QJsonObject payload = toolOutput(QJsonArray{ image(pngDataURL, u"../../../../evil.png"_s) });
-    const QStringList paths = importGeneratedImages(payload, u"../../.."_s, u".."_s);
+    const QStringList paths = importGenerated(payload, u"../../.."_s, u".."_s);
     ASSERT_EQ(paths.size(), 1);
     EXPECT_TRUE(paths[0].startsWith(storeRoot() + u'/')) << paths[0].toStdString();
     EXPECT_FALSE(paths[0].contains(u"/../"_s));
@@ -107,13 +124,14 @@ TEST(CodexImageImport, SafeStoreComponents)
 
 TEST(CodexImageImport, OversizedOrBrokenImagesAreLeftOut)
 {
-    const QString huge = u"data:image/png;base64,"_s + QString(maxImportedImageBytes / 3 * 4 + 400, u'A');
-    EXPECT_TRUE(importGeneratedImages(toolOutput(QJsonArray{ image(huge) }), u"T"_s, u"big"_s).isEmpty());
+    const QByteArray huge = R"({"type":"function_call_output","output":[{"type":"input_image","image_url":")"
+                            "data:image/png;base64,"
+        + QByteArray(maxImportedImageBytes / 3 * 4 + 400, 'A') + R"("}]})";
+    EXPECT_TRUE(importGeneratedFromText(huge, u"T"_s, u"big"_s).isEmpty());
     EXPECT_TRUE(
-        importGeneratedImages(toolOutput(QJsonArray{ image(u"data:image/png;base64,!!!!"_s) }), u"T"_s, u"bad"_s)
-            .isEmpty());
-    EXPECT_TRUE(importGeneratedImages(toolOutput(QJsonArray{ image(u"data:image/png,rawbytes"_s) }), u"T"_s, u"raw"_s)
-                    .isEmpty());
+        importGenerated(toolOutput(QJsonArray{ image(u"data:image/png;base64,!!!!"_s) }), u"T"_s, u"bad"_s).isEmpty());
+    EXPECT_TRUE(
+        importGenerated(toolOutput(QJsonArray{ image(u"data:image/png,rawbytes"_s) }), u"T"_s, u"raw"_s).isEmpty());
     EXPECT_EQ(filesUnderHome(), QStringList{});
 }
 
@@ -122,10 +140,10 @@ TEST(CodexImageImport, FileURLsAreOnlyReferredTo)
     const QString existing = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/pics/my shot.png"_s, "own");
     const QJsonObject payload = toolOutput(QJsonArray{ image(u"file://"_s + existing),
         QJsonObject{ { "image_url"_L1, QJsonObject{ { "url"_L1, u"file:///w/./b.png"_s } } } } });
-    EXPECT_EQ(importGeneratedImages(payload, u"T"_s, u"K"_s), (QStringList{ existing, u"/w/b.png"_s }));
+    EXPECT_EQ(importGenerated(payload, u"T"_s, u"K"_s), (QStringList{ existing, u"/w/b.png"_s }));
     EXPECT_EQ(contentOf(existing), "own");
     EXPECT_EQ(filesUnderHome(), QStringList{ u"pics/my shot.png"_s });
-    EXPECT_TRUE(importGeneratedImages({ { "type"_L1, "function_call_output"_L1 } }, u"T"_s, u"K"_s).isEmpty());
+    EXPECT_TRUE(importGenerated({ { "type"_L1, "function_call_output"_L1 } }, u"T"_s, u"K"_s).isEmpty());
 }
 
 TEST(CodexImageImport, EmbeddedImagesPairWithThePathsThePromptNames)
@@ -161,20 +179,20 @@ TEST(CodexImageImport, FilePathsNamedInAPrompt)
 
 TEST(CodexImageImport, DataURLHeaders)
 {
-    const auto extension = [](const QString &url) {
+    const auto extension = [](const char *url) {
         const auto decoded = decodeImageDataURL(url);
         return decoded ? decoded->fileExtension : u"-"_s;
     };
-    EXPECT_EQ(extension(u"DATA:IMAGE/JPEG;BASE64,AAAA"_s), u"jpg"_s);
-    EXPECT_EQ(extension(u"data:image/svg+xml;base64,AAAA"_s), u"svg"_s);
-    EXPECT_EQ(extension(u"data:image/vnd.microsoft.icon;base64,AAAA"_s), u"ico"_s);
-    EXPECT_EQ(extension(u"data:image/webp;base64,AAAA"_s), u"webp"_s);
-    EXPECT_EQ(extension(u"data:image/x-weird;base64,AAAA"_s), u"png"_s);
-    EXPECT_EQ(extension(u"data:image/;base64,AAAA"_s), u"png"_s);
-    EXPECT_EQ(extension(u"data:image/png,AAAA"_s), u"-"_s);
-    EXPECT_EQ(extension(u"data:text/plain;base64,AAAA"_s), u"-"_s);
-    EXPECT_EQ(extension(u"data:image/png;base64"_s), u"-"_s);
-    EXPECT_EQ(decodeImageDataURL(u"data:image/png;base64,AbC="_s)->base64Payload, "AbC=");
+    EXPECT_EQ(extension("DATA:IMAGE/JPEG;BASE64,AAAA"), u"jpg"_s);
+    EXPECT_EQ(extension("data:image/svg+xml;base64,AAAA"), u"svg"_s);
+    EXPECT_EQ(extension("data:image/vnd.microsoft.icon;base64,AAAA"), u"ico"_s);
+    EXPECT_EQ(extension("data:image/webp;base64,AAAA"), u"webp"_s);
+    EXPECT_EQ(extension("data:image/x-weird;base64,AAAA"), u"png"_s);
+    EXPECT_EQ(extension("data:image/;base64,AAAA"), u"png"_s);
+    EXPECT_EQ(extension("data:image/png,AAAA"), u"-"_s);
+    EXPECT_EQ(extension("data:text/plain;base64,AAAA"), u"-"_s);
+    EXPECT_EQ(extension("data:image/png;base64"), u"-"_s);
+    EXPECT_EQ(decodeImageDataURL("data:image/png;base64,AbC=")->base64Payload, "AbC=");
 }
 
 TEST(CodexImageImport, UniqueNonEmptyPaths)

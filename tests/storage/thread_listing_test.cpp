@@ -304,6 +304,51 @@ TEST(ThreadListing, ProgressReportsAreCompleteSnapshotsAtMostEveryHalfSecond)
     EXPECT_EQ(final[0].threads.size(), 32) << "the result is complete; no final report";
 }
 
+TEST(ThreadListing, ListingNothingChangedAgainGivesTheSameListAndReports)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths.append(writeSession(projectsRoot(), u"-p"_s, u"S%1.jsonl"_s.arg(i),
+            session(u"S%1"_s.arg(i), u"/p"_s, u"2026-01-31T09:00:0%1Z"_s.arg(i))));
+    writeRollout(u"rollout-a.jsonl"_s, u"C1"_s, u"/p"_s, u"2026-01-31T09:00:00Z"_s);
+    loadThreadSummaries(); // writes the cache
+
+    const auto flat = [](const QList<ClaudeThreadFolder> &folders) {
+        QList<ClaudeThreadSummary> threads;
+        for (const ClaudeThreadFolder &folder : folders)
+            threads += folder.threads;
+        return threads;
+    };
+    QList<qsizetype> reported;
+    qint64 now = 0;
+    const auto listWithReports = [&] {
+        reported.clear();
+        now = 0;
+        return flat(loadThreadSummaries(
+            std::nullopt, [&](const QList<ClaudeThreadFolder> &folders) { reported.append(flat(folders).size()); },
+            [&] { return now += 300; }));
+    };
+    const auto second = listWithReports(); // from the cache
+    const QList<qsizetype> secondReports = reported;
+    EXPECT_EQ(secondReports, (QList<qsizetype>{ 1, 3, 5, 7 }));
+    EXPECT_EQ(listWithReports(), second);
+    EXPECT_EQ(reported, secondReports);
+
+    // A transcript that grows is read again, and so is a cache that another writer replaced.
+    {
+        QFile file(paths[0]);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(lines(claudeUser(u"one more"_s, u"2026-01-31T10:00:00Z"_s, u"S0"_s)));
+    }
+    const auto grown = listWithReports();
+    ASSERT_NE(grown, second);
+    EXPECT_EQ(grown.size(), second.size());
+    ThreadSummaryCache cache = readThreadSummaryCache();
+    cache[paths[1]].summary->title = u"from the cache"_s;
+    saveThreadSummaryCache(cache);
+    EXPECT_EQ(findThread(loadThreadSummaries(), u"S1"_s)->title, u"from the cache"_s);
+}
+
 TEST(ThreadListing, StartedListingRunsOffTheCallingThread)
 {
     writeSession(projectsRoot(), u"-p"_s, u"S1.jsonl"_s, session(u"S1"_s, u"/p"_s, u"2026-01-31T09:00:00Z"_s));

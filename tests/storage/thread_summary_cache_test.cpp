@@ -1,3 +1,4 @@
+#include "storage/detail/iso_date.h"
 #include "storage/thread_summary_cache.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
@@ -72,6 +73,37 @@ TEST(ThreadSummaryCache, FileIsOneLineWithSortedKeysEscapedSlashesAndWholeSecond
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read.value(u"/p/a.jsonl"_s).summary->modifiedAt, at("2026-01-31T09:15:00Z")) << "the fraction is lost";
     EXPECT_EQ(read.value(u"/p/b.jsonl"_s), (ThreadSummaryCacheEntry{ 1700000000.5, 42, std::nullopt, 7 }));
+}
+
+TEST(ThreadSummaryCache, EntriesAsWrittenAreWhatTheFileGivesBack)
+{
+    CachedThreadSummary fractions = cachedSummary();
+    fractions.modifiedAt = fractions.modifiedAt.addMSecs(999);
+    fractions.lastUserMessageAt = fractions.lastUserMessageAt->addMSecs(-1);
+    fractions.lastMessageAt = std::nullopt;
+    CachedThreadSummary odd = cachedSummary();
+    odd.title = u"tab\t \"quote\" back\\slash \u00e9 \U0001F600 nul"_s + QChar(0);
+    odd.preview = QString();
+    odd.latestAssistantPreview = u""_s;
+    odd.modifiedAt = QDateTime::fromMSecsSinceEpoch(IsoDate::earliestMsecs() - 5000, Qt::UTC);
+    odd.lastUserMessageAt = QDateTime::fromMSecsSinceEpoch(IsoDate::latestMsecs() + 86'400'000, Qt::UTC);
+    odd.provider = std::nullopt;
+    const ThreadSummaryCache cases[] = {
+        {},
+        { { u"/p/a.jsonl"_s, { 1700000000.123456, 7, fractions, 7 } },
+            { u"/p/b \u00e9.jsonl"_s, { -0.5, 0, std::nullopt, 3 } } },
+        { { u"/p/odd.jsonl"_s, { 1.0, 2, odd, 7 } } },
+    };
+    for (const ThreadSummaryCache &cache : cases) {
+        const auto asWritten = threadSummaryCacheAsWritten(cache);
+        ASSERT_TRUE(asWritten);
+        EXPECT_EQ(*asWritten, decodeThreadSummaryCache(encodeThreadSummaryCache(cache)));
+    }
+
+    // Text that UTF-8 cannot hold does not come back as it was: no answer without the file's form.
+    CachedThreadSummary loneSurrogate = cachedSummary();
+    loneSurrogate.title = QString(QChar(0xd800));
+    EXPECT_FALSE(threadSummaryCacheAsWritten({ { u"/p/a.jsonl"_s, { 1.0, 2, loneSurrogate, 7 } } }));
 }
 
 TEST(ThreadSummaryCache, EmptyCacheIsAnEmptyObject)

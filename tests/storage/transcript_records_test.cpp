@@ -11,63 +11,12 @@ using namespace ClaudeStorageService;
 
 namespace {
 
-// The value of "v" in a one-member JSON object.
-QJsonValue value(const char *json)
-{
-    return jsonObject((std::string(R"({"v":)") + json + "}").c_str()).value("v"_L1);
-}
-
 struct IntCase {
     const char *json;
     std::optional<qint64> expected;
 };
 
 } // namespace
-
-TEST(TranscriptRecords, JsonIntValueReadsNumbersBooleansAndDecimalStrings)
-{
-    const IntCase cases[] = {
-        { "42", 42 },
-        { "-7", -7 },
-        { "3.9", 3 },
-        { "-3.9", -3 },
-        { "true", 1 },
-        { "false", 0 },
-        { "1e300", std::nullopt },
-        { R"("123")", 123 },
-        { R"("+5")", 5 },
-        { R"("-5")", -5 },
-        { R"("9223372036854775807")", std::numeric_limits<qint64>::max() },
-        { R"("9223372036854775808")", std::nullopt },
-        { R"(" 5")", std::nullopt },
-        { R"("5.0")", std::nullopt },
-        { R"("1e3")", std::nullopt },
-        { R"("")", std::nullopt },
-        { R"("+")", std::nullopt },
-        { "null", std::nullopt },
-        { "[1]", std::nullopt },
-    };
-    for (const IntCase &c : cases)
-        EXPECT_EQ(jsonIntValue(value(c.json)), c.expected) << c.json;
-}
-
-TEST(TranscriptRecords, JsonStringValueGivesTextFormsOfNumbers)
-{
-    EXPECT_EQ(jsonStringValue(value(R"(" padded ")")), u" padded "_s);
-    EXPECT_EQ(jsonStringValue(value("42")), u"42"_s);
-    EXPECT_EQ(jsonStringValue(value("3.5")), u"3.5"_s);
-    EXPECT_EQ(jsonStringValue(value("true")), u"1"_s);
-    EXPECT_FALSE(jsonStringValue(value("null")));
-    EXPECT_FALSE(jsonStringValue(value("{}")));
-}
-
-TEST(TranscriptRecords, FirstNonBlankStringSkipsBlankAndWrongTypedKeys)
-{
-    const QJsonObject input = jsonObject(R"({"path":"  ","file_path":null,"filePath":["x"],"target_path":7,"x":"y"})");
-    EXPECT_EQ(firstNonBlankString(input, { "path"_L1, "file_path"_L1, "filePath"_L1, "target_path"_L1 }), u"7"_s);
-    EXPECT_FALSE(firstNonBlankString(input, { "path"_L1, "missing"_L1 }));
-    EXPECT_FALSE(firstNonBlankString(std::nullopt, { "x"_L1 }));
-}
 
 TEST(TranscriptRecords, RecordContextTokensSumsTheInputCounts)
 {

@@ -18,9 +18,9 @@ class LineSink
 public:
     auto handler()
     {
-        return [this](const QString &line) {
+        return [this](QByteArrayView line) {
             const QMutexLocker locker(&m_lock);
-            m_lines.append(line);
+            m_lines.append(QString::fromUtf8(line));
         };
     }
     QStringList lines() const

@@ -118,11 +118,13 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.preferences.isKimiModalReasoningEnabled.set(false); },
         [&] { state.preferences.selectedPermissionMode.set(ToolPermissionMode::Plan); },
         [&] { state.preferences.isSteerQueueingEnabled.set(false); },
+        [&] { state.preferences.isAutomaticThreadTitlesEnabled.set(false); },
         [&] { state.sidebar.threadVisibilityMaxAgeDays.set(3); },
         [&] { state.sidebar.threadVisibilityMaxPrimaryThreads.set(7); },
         [&] { state.sidebar.activeFolderProjectPath.set(u"/p"_s); },
         [&] { state.sidebar.showArchivedThreads.set(true); },
         [&] { state.conversation.selectedThreadID.set(u"t"_s); },
+        [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },
         [&] { state.conversation.loadingThreadID.set(u"t"_s); },
         [&] { state.conversation.isComposingNewThread.set(true); },
         [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
@@ -152,6 +154,17 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             const QMetaProperty property = meta->property(i);
             if (property.isConstant())
                 continue; // the list models, which announce their own changes
+            // The conversation's loading state and render id are derived from several members and
+            // announced with each of them.
+            if (face == vm.conversation()
+                && (QLatin1StringView(property.name()) == "isSelectedThreadLoading"_L1
+                    || QLatin1StringView(property.name()) == "currentConversationRenderID"_L1))
+                continue;
+            // The composer's presentation (placeholder, button, suggestions, steer queue) is
+            // computed from several groups and announced when it changes; the composer's own
+            // tests cover it.
+            if (face == vm.composer() && QLatin1StringView(property.name()) != "gauntletEnabledContextKeys"_L1)
+                continue;
             const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
             ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
             spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));

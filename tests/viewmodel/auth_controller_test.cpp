@@ -1,5 +1,6 @@
 #include "agent_clis.h"
 #include "cli_environment.h"
+#include "live_run_support.h"
 #include "mock_server.h"
 #include "test_window.h"
 #include "viewmodel/auth_controller.h"
@@ -30,28 +31,6 @@ public:
 
 private:
     std::shared_ptr<ClaudeCLIPort> m_real;
-};
-
-// The process environment for the CLI's child while the test runs (the sign-in check hands its
-// own environment on to `claude`).
-class ScopedEnvironment
-{
-public:
-    explicit ScopedEnvironment(const QProcessEnvironment &environment)
-    {
-        for (const QString &name : environment.keys()) {
-            m_saved.append({ name.toLocal8Bit(), qgetenv(name.toLocal8Bit().constData()) });
-            qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto &[name, value] : m_saved)
-            qputenv(name.constData(), value);
-    }
-
-private:
-    QList<std::pair<QByteArray, QByteArray>> m_saved;
 };
 
 struct SignInCase {

@@ -31,7 +31,7 @@ void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
         AttemptCapture capture;
         const EventHandler onEvent = [&](const StreamingEvent &event) { buffer->enqueue(event); };
         for (const QByteArray &line : output.split('\n'))
-            parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, onEvent, capture, run.runID);
+            parseStreamLine(line, StreamOutputMode::StreamJson, onEvent, capture, run.runID);
         buffer->enqueue({ StreamingEvent::Completed{ 0 } });
     });
     reader.join();
@@ -119,7 +119,7 @@ TEST_P(RecordedStreamReplay, EndsWithTheResultAndTheEdits)
         edits.append({ edited->edit.path, edited->edit.additions, edited->edit.deletions });
     };
     for (const QByteArray &line : TestEnvironment::readFixture(fixture).split('\n'))
-        parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, collect, capture, QUuid());
+        parseStreamLine(line, StreamOutputMode::StreamJson, collect, capture, QUuid());
 
     TestPorts ports;
     AppViewModel vm(ports.services());

@@ -56,6 +56,19 @@ public:
         return status;
     }
     QList<ClaudeModelOption> loadCachedModels() override { return models; }
+
+    struct Answer {
+        QUuid runID;
+        AgentApprovalRequest::RequestID approvalID;
+        AgentApprovalChoice choice;
+        bool operator==(const Answer &) const = default;
+    };
+    QList<Answer> answers; // GUI thread only
+    void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
+    {
+        answers.append({ runID, approvalID, choice });
+    }
 };
 
 class StoredCredentials final : public CredentialPort
@@ -65,6 +78,18 @@ public:
     std::atomic_bool kimiModal = false;
     bool hasKimiAPIKey() override { return kimiKey; }
     bool hasKimiModalCredentials() override { return kimiModal; }
+    // Saving stores the pair unless `saveFailure` is set; the checks of empty values are the
+    // store's own and stay out of this fake.
+    std::optional<KimiModalCredentialStore::KimiModalCredentialError> saveFailure;
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        if (saveFailure)
+            return std::unexpected(*saveFailure);
+        kimiModal = true;
+        return {};
+    }
+    void deleteKimiModalCredentials() override { kimiModal = false; }
 };
 
 // The real bridge folders and notification receiver, counting how often listening started.
@@ -73,10 +98,22 @@ class CountingBridge final : public PermissionBridgePort
 public:
     std::shared_ptr<PermissionBridgePort> real = ProductionPorts::permissionBridge();
     std::atomic_int observers = 0;
+    std::atomic_int loads = 0;
 
     QString rootFolder() override { return real->rootFolder(); }
     void ensureDirectories() override { real->ensureDirectories(); }
     void removeStaleFiles(std::chrono::seconds age) override { real->removeStaleFiles(age); }
+    QList<NativePermissionBridgeRequest> loadPendingRequests() override
+    {
+        ++loads;
+        return real->loadPendingRequests();
+    }
+    void writeResponse(const QString &requestID, const QString &bridgeSessionID,
+        NativePermissionBridgeDecisionBehavior behavior) override
+    {
+        real->writeResponse(requestID, bridgeSessionID, behavior);
+    }
+    void removeSession(const QString &bridgeSessionID) override { real->removeSession(bridgeSessionID); }
     std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) override
     {
         ++observers;
@@ -176,6 +213,7 @@ struct TestPorts {
     std::shared_ptr<CountingBridge> bridge = std::make_shared<CountingBridge>();
     // Runs go nowhere unless a test gives them a route (the real claude against the mock).
     std::shared_ptr<AgentRunRoute> claudeRoute;
+    std::shared_ptr<AgentRunRoute> codexRoute;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
     std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
 
@@ -191,9 +229,10 @@ struct TestPorts {
             .threadMetadataFile = ProductionPorts::threadMetadataFile(),
             .transcripts = transcripts,
             .agentRunStore = nullptr,
+            .threadTitles = nullptr,
             .completionNotifications = completionNotifications,
             .claudeRoute = claudeRoute,
-            .codexRoute = nullptr };
+            .codexRoute = codexRoute };
     }
 };
 

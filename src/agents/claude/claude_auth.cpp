@@ -3,6 +3,7 @@
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
+#include "json/json_access.h"
 #include "platform/terminal_launcher.h"
 
 #include <QDir>
@@ -27,11 +28,6 @@ std::optional<bool> loggedInMember(const QString &text)
     if (!loggedIn.isBool())
         return std::nullopt;
     return loggedIn.toBool();
-}
-
-bool isNonBlankString(const QJsonValue &value)
-{
-    return value.isString() && !value.toString().trimmed().isEmpty();
 }
 
 QString homeFolder(const LocationContext &context)
@@ -113,10 +109,10 @@ bool accountFileHasCredentials(const QString &homeDirectory)
     if (!document.isObject())
         return false;
     const QJsonObject account = document.object();
-    const QJsonValue oauthAccount = account.value("oauthAccount"_L1);
-    if (oauthAccount.isObject() && isNonBlankString(oauthAccount.toObject().value("accountUuid"_L1)))
+    if (const auto oauth = JsonAccess::object(account, "oauthAccount"_L1);
+        oauth && JsonAccess::nonBlankString(*oauth, "accountUuid"_L1))
         return true;
-    return isNonBlankString(account.value("authToken"_L1)) || isNonBlankString(account.value("apiKey"_L1));
+    return JsonAccess::nonBlankString(account, "authToken"_L1) || JsonAccess::nonBlankString(account, "apiKey"_L1);
 }
 
 std::expected<void, ErrorType> logout(const LocationContext &context)

@@ -5,7 +5,7 @@
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/stream_json_fields.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 using namespace Qt::StringLiterals;
 

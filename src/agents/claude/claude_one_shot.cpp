@@ -22,9 +22,9 @@ class LineCollector
 public:
     auto handler()
     {
-        return [this](const QString &line) {
+        return [this](QByteArrayView line) {
             const QMutexLocker locker(&m_lock);
-            m_lines.append(line);
+            m_lines.append(QString::fromUtf8(line));
         };
     }
     QString text() const

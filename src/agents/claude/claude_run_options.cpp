@@ -60,9 +60,9 @@ ProbeOutput runProbe(const QString &executable, const QStringList &arguments)
 {
     QMutex outputLock;
     QStringList lines;
-    const LineHandler collect = [&](const QString &line) {
+    const LineHandler collect = [&](QByteArrayView line) {
         const QMutexLocker locker(&outputLock);
-        lines.append(line);
+        lines.append(QString::fromUtf8(line));
     };
     const QString home = LocationContext::current().homeDirectory;
     const auto exit

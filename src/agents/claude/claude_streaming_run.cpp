@@ -149,7 +149,8 @@ private:
             || !isInvalidThinkingSignatureError(combined(r)))
             return false;
         m_resume = false;
-        report(E::JsonEvent{ u"session_reset"_s, u"Reasoning effort changed \u2014 starting a fresh session."_s });
+        report(E::JsonEvent{
+            MilestoneKind::SessionReset, u"Reasoning effort changed \u2014 starting a fresh session."_s });
         return true;
     }
 
@@ -179,8 +180,8 @@ private:
             m_executable, built->arguments,
             m_request.projectPath.isEmpty() ? std::nullopt : std::optional(m_request.projectPath),
             m_request.environmentOverrides, runID,
-            [&](const QString &line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
-            [&](const QString &line) { handleStderrLine(line, capture, onEvent); },
+            [&](QByteArrayView line) { parseStreamLine(line, settings.output, onEvent, capture, runID); },
+            [&](QByteArrayView line) { handleStderrLine(line, capture, onEvent); },
             { .standardInput = m_request.prompt.toUtf8(), .timeLimit = std::nullopt });
         built->cleanup.run();
         if (!exit) {

@@ -2,7 +2,7 @@
 
 #include "agents/claude/detail/permission_bridge_notification.h"
 #include "agents/claude/detail/permission_bridge_text.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 #include "model/logging_category.h"
 
 #include <QCoreApplication>

@@ -33,7 +33,7 @@ QJsonArray payload(const StreamingEvent::Value &value)
             else if constexpr (std::is_same_v<T, E::StdoutLine> || std::is_same_v<T, E::StderrLine>)
                 return { event.line };
             else if constexpr (std::is_same_v<T, E::JsonEvent>)
-                return { event.type, event.summary };
+                return { event.type(), event.summary };
             else if constexpr (std::is_same_v<T, E::FileEditSnapshot>)
                 return { event.path, event.exists, optionalText(event.content), event.tooLarge };
             else if constexpr (std::is_same_v<T, E::FileEdited> || std::is_same_v<T, E::SubagentFileEdited>)
@@ -72,6 +72,25 @@ QJsonArray payload(const StreamingEvent::Value &value)
 }
 
 } // namespace
+
+QString rawValue(MilestoneKind kind)
+{
+    switch (kind) {
+    case MilestoneKind::Raw:
+        return {};
+    case MilestoneKind::Tool:
+        return u"tool"_s;
+    case MilestoneKind::File:
+        return u"file"_s;
+    case MilestoneKind::ApiRetry:
+        return u"api_retry"_s;
+    case MilestoneKind::Subagent:
+        return u"subagent"_s;
+    case MilestoneKind::SessionReset:
+        return u"session_reset"_s;
+    }
+    return {};
+}
 
 QString rawValue(PermissionBridgeMode mode)
 {

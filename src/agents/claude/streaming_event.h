@@ -19,6 +19,12 @@ enum class PermissionBridgeMode { NativeMCP, LegacyPrompt };
 QString rawValue(PermissionBridgeMode mode);
 std::optional<PermissionBridgeMode> permissionBridgeModeFromRaw(QStringView raw);
 
+// What a milestone (StreamingEvent::JsonEvent) reports: the kinds the application names itself,
+// or Raw for a stream-json line's own type.
+enum class MilestoneKind { Raw, Tool, File, ApiRetry, Subagent, SessionReset };
+// "tool", "file", "api_retry", "subagent", "session_reset"; empty for Raw.
+QString rawValue(MilestoneKind kind);
+
 // Every event through which a Claude run reaches the rest of the application, in declaration
 // order. The stream parser produces most of them; the streaming run adds the invocation, the
 // bridge mode and the final outcome.
@@ -34,11 +40,16 @@ struct StreamingEvent {
     struct StderrLine {
         QString line;
     };
-    // A one-line milestone: a stream-json type with its summary, "tool" with a tool phrase,
-    // "api_retry", "subagent" (background work notices).
+    // A one-line milestone: a tool phrase, a file being edited, an API retry, a subagent's or
+    // background work's notice, a session reset, or a stream-json line's own type (rawType) with
+    // its summary.
     struct JsonEvent {
-        QString type;
+        MilestoneKind kind = MilestoneKind::Raw;
         QString summary;
+        QString rawType{}; // for MilestoneKind::Raw
+
+        // The raw type, or the kind's raw value.
+        QString type() const { return kind == MilestoneKind::Raw ? rawType : rawValue(kind); }
     };
     // A file's content before the run first edits it, for undo.
     struct FileEditSnapshot {

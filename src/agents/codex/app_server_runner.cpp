@@ -63,7 +63,7 @@ struct OutputReader {
     AppServerRunCells cells;
     bool reading = true;
 
-    void handle(const QString &line)
+    void handle(QByteArrayView line)
     {
         if (!reading || !run)
             return;
@@ -98,10 +98,10 @@ std::expected<AppServerRunResult, ErrorType> runWithAppServer(
     // The reader threads call these only while the child runs: waitForFinished() below joins them
     // before `reader` goes.
     const auto process = std::make_shared<ChildProcess>(
-        command, [&reader](const QString &line) { reader.handle(line); },
-        [&onStderrLine](const QString &line) {
+        command, [&reader](QByteArrayView line) { reader.handle(line); },
+        [&onStderrLine](QByteArrayView line) {
             if (onStderrLine)
-                onStderrLine(line);
+                onStderrLine(QString::fromUtf8(line));
         });
     // The run may outlive this call in the hands of a thread that steers or stops it; it keeps the
     // child object, whose input then reports that it is closed.

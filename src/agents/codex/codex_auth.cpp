@@ -30,9 +30,9 @@ CommandOutput runCommand(const QString &path, const QStringList &arguments, cons
     // Both pipes into one text, in about the order the lines came.
     QMutex lock;
     QStringList lines;
-    const auto collect = [&](const QString &line) {
+    const auto collect = [&](QByteArrayView line) {
         const QMutexLocker locker(&lock);
-        lines.append(line);
+        lines.append(QString::fromUtf8(line));
     };
     ChildProcess child({ path, arguments, environment, {}, {}, timeLimit }, collect, collect);
     if (const auto started = child.start(); !started)

@@ -48,7 +48,7 @@ bool isWorkingBinary(const QString &path, const LocationContext &context)
 {
     ChildProcess check(
         { path, { u"--version"_s }, childEnvironment(path, {}, context), {}, {}, versionCheckTimeLimit },
-        [](const QString &) {}, [](const QString &) {});
+        [](QByteArrayView) {}, [](QByteArrayView) {});
     if (!check.start())
         return false;
     const ChildExit exit = check.waitForFinished();

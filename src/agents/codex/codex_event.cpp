@@ -1,10 +1,11 @@
 #include "agents/codex/codex_event.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
+using ClaudeCLIService::MilestoneKind;
 
 namespace CodexCLIService {
 
@@ -18,15 +19,6 @@ std::optional<QString> text(const QJsonObject &object, QLatin1StringView key, QL
     if (!otherKey.isEmpty())
         return JsonAccess::string(object, otherKey);
     return std::nullopt;
-}
-
-std::optional<QString> trimmedText(const QJsonObject &object, QLatin1StringView key)
-{
-    const auto value = JsonAccess::string(object, key);
-    if (!value)
-        return std::nullopt;
-    const QString trimmed = value->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
 bool isOneOf(const QString &value, std::initializer_list<QLatin1StringView> names)
@@ -108,10 +100,10 @@ CodexEvent itemEvent(bool started, const QJsonObject &item)
                                : CodexEvent{ CodexEvent::FileChangeBegan{ paths } };
     }
     if (isToolCall(*type) && !started)
-        return { CodexEvent::Milestone{ u"tool"_s, toolName(item) } };
+        return { CodexEvent::Milestone{ MilestoneKind::Tool, toolName(item) } };
     if (isWebSearch(*type) && !started)
         return { CodexEvent::Milestone{
-            u"tool"_s, u"Search: "_s + JsonAccess::string(item, "query"_L1).value_or(u"web search"_s) } };
+            MilestoneKind::Tool, u"Search: "_s + JsonAccess::string(item, "query"_L1).value_or(u"web search"_s) } };
     return { CodexEvent::Ignored{} };
 }
 
@@ -255,21 +247,21 @@ QStringList changedPaths(const QJsonObject &item)
 {
     QStringList paths;
     for (const QJsonValue &change : item.value("changes"_L1).toArray()) {
-        if (const auto path = trimmedText(change.toObject(), "path"_L1))
+        if (const auto path = JsonAccess::trimmedString(change.toObject(), "path"_L1))
             paths.append(*path);
     }
     if (!paths.isEmpty())
         return paths;
-    const std::optional<QString> single
-        = item.value("path"_L1).isString() ? trimmedText(item, "path"_L1) : trimmedText(item, "file"_L1);
+    const std::optional<QString> single = item.value("path"_L1).isString() ? JsonAccess::trimmedString(item, "path"_L1)
+                                                                           : JsonAccess::trimmedString(item, "file"_L1);
     return single ? QStringList{ *single } : QStringList{};
 }
 
 QString reasoningText(const QJsonObject &item)
 {
-    if (const auto direct = trimmedText(item, "text"_L1))
+    if (const auto direct = JsonAccess::trimmedString(item, "text"_L1))
         return *direct;
-    if (const auto summary = trimmedText(item, "summary"_L1))
+    if (const auto summary = JsonAccess::trimmedString(item, "summary"_L1))
         return *summary;
     for (const QLatin1StringView key : { "summary"_L1, "content"_L1 }) {
         if (const QString lines = joinedLines(item.value(key)); !lines.isEmpty())

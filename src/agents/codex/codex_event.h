@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/claude/streaming_event.h"
 #include "model/agent_approval_request.h"
 
 #include <QHash>
@@ -62,9 +63,9 @@ struct CodexEvent {
         QStringList paths;
         bool operator==(const FileChangeBegan &) const = default;
     };
-    // A finished tool call or web search ("tool"), or what a subagent did ("subagent").
+    // A finished tool call or web search (Tool), or what a subagent did (Subagent).
     struct Milestone {
-        QString type;
+        ClaudeCLIService::MilestoneKind kind;
         QString summary;
         bool operator==(const Milestone &) const = default;
     };

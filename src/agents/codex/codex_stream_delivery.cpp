@@ -176,10 +176,11 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
                 for (const QString &path : value.paths) {
                     const QString absolute = absolutePath(path, projectPath);
                     forwardEvent(forward, fileSnapshot(absolute));
-                    forwardEvent(forward, E::JsonEvent{ u"file"_s, u"Editing "_s + absolute });
+                    forwardEvent(
+                        forward, E::JsonEvent{ ClaudeCLIService::MilestoneKind::File, u"Editing "_s + absolute });
                 }
             } else if constexpr (std::is_same_v<T, C::Milestone>) {
-                forwardEvent(forward, E::JsonEvent{ value.type, value.summary });
+                forwardEvent(forward, E::JsonEvent{ value.kind, value.summary });
             } else if constexpr (std::is_same_v<T, C::RunError>) {
                 forwardEvent(forward, E::Failed{ value.text });
             }

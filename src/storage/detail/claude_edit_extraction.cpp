@@ -1,6 +1,7 @@
 #include "storage/detail/claude_edit_extraction.h"
 
 #include "git/diff/unified_diff.h"
+#include "json/json_readers.h"
 #include "model/line_changes.h"
 #include "storage/detail/claude_tool_activity.h"
 
@@ -55,7 +56,7 @@ std::optional<QList<QJsonObject>> objectElements(const QJsonValue &value, bool &
 qint64 hunkNumber(const QJsonObject &hunk, QLatin1StringView camel, QLatin1StringView snake, qint64 fallback)
 {
     const QJsonValue value = hunk.contains(camel) ? hunk.value(camel) : hunk.value(snake);
-    return jsonIntValue(value).value_or(fallback);
+    return JsonAccess::looseInteger(value).value_or(fallback);
 }
 
 } // namespace
@@ -100,8 +101,8 @@ std::optional<QString> unifiedDiffText(
     const QString trimmedPath = path.trimmed();
     if (trimmedPath.isEmpty())
         return std::nullopt;
-    const QString type = firstNonBlankString(toolUseResult, { "type"_L1 }).value_or(QString()).toLower();
-    const bool oldMissing = type == "create"_L1 || !firstNonBlankString(toolUseResult, earlierContentKeys);
+    const QString type = JsonAccess::firstScalarText(toolUseResult, { "type"_L1 }).value_or(QString()).toLower();
+    const bool oldMissing = type == "create"_L1 || !JsonAccess::firstScalarText(toolUseResult, earlierContentKeys);
     const bool newMissing = type == "delete"_L1;
 
     QStringList lines;
@@ -164,7 +165,7 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
     // The path in a call's input is the file an editing tool changes; any other tool names its own
     // target there (the folder a search ran in, the file it read), so only its result can name a
     // file it changed.
-    std::optional<QString> rawPath = firstNonBlankString(toolUseResult, pathKeys);
+    std::optional<QString> rawPath = JsonAccess::firstScalarText(toolUseResult, pathKeys);
     if (!rawPath && toolUse && isEditToolName(toolUse->name))
         rawPath = toolUse->path;
     if (!rawPath)
@@ -187,10 +188,10 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
         }
     }
 
-    std::optional<QString> oldText = firstNonBlankString(toolUseResult, earlierContentKeys);
+    std::optional<QString> oldText = JsonAccess::firstScalarText(toolUseResult, earlierContentKeys);
     if (!oldText)
-        oldText = firstNonBlankString(toolUseResult, oldTextKeys);
-    const std::optional<QString> newText = firstNonBlankString(toolUseResult, newTextKeys);
+        oldText = JsonAccess::firstScalarText(toolUseResult, oldTextKeys);
+    const std::optional<QString> newText = JsonAccess::firstScalarText(toolUseResult, newTextKeys);
     if (const auto counts = LineChanges::counts(oldText, newText);
         counts && (counts->additions > 0 || counts->deletions > 0))
         return ExtractedFileEdit{ *path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };

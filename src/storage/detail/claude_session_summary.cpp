@@ -11,8 +11,8 @@
 #include "storage/user_message_cleanup.h"
 
 using namespace Qt::StringLiterals;
+using JsonAccess::SimdJson;
 using SessionSummaryFields::moveForward;
-using TranscriptJson::SimdJson;
 
 namespace ClaudeStorageService {
 
@@ -21,8 +21,16 @@ namespace {
 using TranscriptScan::PaddedText;
 using TranscriptScan::Scanner;
 
-// What the summary takes from the top level of one record. Message bodies stay raw text until the
-// record turns out to be one that counts.
+// What the summary takes from a record's "message": its content (raw, so that the text is decoded
+// only when the record turns out to be one that counts), whether that content holds a tool result,
+// and the stop reason, trimmed and lower-cased.
+struct MessageFields {
+    std::optional<PaddedText> content;
+    bool holdsToolResult = false;
+    QString stopReason;
+};
+
+// What the summary takes from the top level of one record.
 struct RecordFields {
     enum class Type { Other, User, Assistant };
     std::optional<qint64> timestamp;
@@ -30,9 +38,11 @@ struct RecordFields {
     std::optional<QString> agentID;
     std::optional<QString> workingDirectory;
     Type type = Type::Other;
+    bool seenType = false;
     bool sidechain = false;
     bool meta = false;
-    std::optional<PaddedText> message; // the "message" object
+    std::optional<MessageFields> message; // the "message" object
+    std::optional<PaddedText> rawMessage; // the same, raw, when it is read after the record
     std::optional<PaddedText> content; // the record's own "content"
 };
 
@@ -48,11 +58,75 @@ void takeTrimmed(std::optional<QString> &field, simdjson::ondemand::value value)
     }
 }
 
-std::optional<RecordFields> scanRecord(Scanner &scanner, PaddedText line, const ClaudeSummaryState &state)
+// Whether a content block is a tool result. Only its "type" is read, so the tool output itself (often
+// whole files) is stepped over.
+bool isToolResultBlock(simdjson::ondemand::value block)
 {
-    RecordFields fields;
-    bool seenTimestamp = false, seenType = false, seenSidechain = false, seenMeta = false;
-    const bool wellFormed = scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
+    simdjson::ondemand::object object;
+    std::string_view type;
+    return !block.get_object().get(object) && !object.find_field_unordered("type").get_string().get(type)
+        && type == "tool_result";
+}
+
+// A message's content list read where it stands: the blocks' types, then the list's raw text. False
+// when the list is not well formed.
+bool readContentList(simdjson::ondemand::array blocks, MessageFields &fields)
+{
+    for (auto element : blocks) {
+        simdjson::ondemand::value block;
+        if (element.get(block))
+            return false;
+        if ((fields.holdsToolResult = isToolResultBlock(block)))
+            break;
+    }
+    std::string_view raw;
+    bool notEmpty = false;
+    if (blocks.reset().get(notEmpty) || blocks.raw_json().get(raw))
+        return false;
+    fields.content = raw;
+    return true;
+}
+
+// One member of a message object. A content list is read where it stands (inPlace) or kept raw for a
+// walk of its own. False when the member is not well formed.
+bool readMessageMember(std::string_view key, simdjson::ondemand::value value, MessageFields &fields, bool inPlace)
+{
+    if (key == "content" && !fields.content) {
+        simdjson::ondemand::array blocks;
+        if (inPlace && !value.get_array().get(blocks))
+            return readContentList(blocks, fields);
+        fields.content = TranscriptScan::rawValue(value);
+    } else if (key == "stop_reason" && fields.stopReason.isNull()) {
+        fields.stopReason
+            = TranscriptScan::toQString(TranscriptScan::stringValue(value).value_or("")).trimmed().toLower();
+    }
+    return true;
+}
+
+// A raw message walked on its own, for a record whose walk in place failed.
+MessageFields scanMessage(Scanner &scanner, PaddedText message)
+{
+    MessageFields fields;
+    scanner.forEachMember(message, [&](std::string_view key, simdjson::ondemand::value value) {
+        return readMessageMember(key, value, fields, false);
+    });
+    if (fields.content) {
+        scanner.forEachElement(*fields.content, [&](simdjson::ondemand::value element) {
+            fields.holdsToolResult = isToolResultBlock(element);
+            return !fields.holdsToolResult;
+        });
+    }
+    return fields;
+}
+
+// The record's members in one walk. In place, the message is read inside the walk of the record, so
+// the parser indexes each byte of the line once; otherwise the message is kept raw. False when the
+// walk failed (the line is not one well-formed object, as far as the members read show).
+bool scanRecordMembers(
+    Scanner &scanner, PaddedText line, const ClaudeSummaryState &state, bool inPlace, RecordFields &fields)
+{
+    bool seenTimestamp = false, seenSidechain = false, seenMeta = false, seenMessage = false;
+    return scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
         // A repeated key counts once, as its first occurrence.
         if (key == "timestamp" && !std::exchange(seenTimestamp, true)) {
             if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
@@ -64,7 +138,7 @@ std::optional<RecordFields> scanRecord(Scanner &scanner, PaddedText line, const 
         } else if (key == "cwd" && !state.workingDirectory && !fields.workingDirectory) {
             if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
                 fields.workingDirectory = TranscriptScan::toQString(*text);
-        } else if (key == "type" && !std::exchange(seenType, true)) {
+        } else if (key == "type" && !std::exchange(fields.seenType, true)) {
             const auto type = TranscriptScan::stringValue(value);
             fields.type = type == "user" ? RecordFields::Type::User
                 : type == "assistant"    ? RecordFields::Type::Assistant
@@ -73,54 +147,47 @@ std::optional<RecordFields> scanRecord(Scanner &scanner, PaddedText line, const 
             fields.sidechain = TranscriptScan::booleanValue(value).value_or(false);
         } else if (key == "isMeta" && !std::exchange(seenMeta, true)) {
             fields.meta = TranscriptScan::booleanValue(value).value_or(false);
-        } else if (key == "message" && !fields.message) {
+        } else if (key == "message" && !seenMessage) {
             simdjson::ondemand::object object;
-            std::string_view raw;
-            if (!value.get_object().get(object) && !object.raw_json().get(raw))
-                fields.message = raw;
+            if (value.get_object().get(object))
+                return true;
+            seenMessage = true;
+            if (fields.seenType && fields.type == RecordFields::Type::Other)
+                return true; // the message of a record that counts for nothing is stepped over
+            if (!inPlace) {
+                std::string_view raw;
+                if (!object.raw_json().get(raw))
+                    fields.rawMessage = raw;
+                return true;
+            }
+            MessageFields &message = fields.message.emplace();
+            for (auto member : object) {
+                simdjson::ondemand::field field;
+                std::string_view name;
+                if (std::move(member).get(field) || field.unescaped_key().get(name)
+                    || !readMessageMember(name, field.value(), message, true))
+                    return false;
+            }
         } else if (key == "content" && !fields.content) {
             fields.content = TranscriptScan::rawValue(value);
         }
         return true;
     });
-    if (!wellFormed)
+}
+
+std::optional<RecordFields> scanRecord(Scanner &scanner, PaddedText line, const ClaudeSummaryState &state)
+{
+    RecordFields fields;
+    if (scanRecordMembers(scanner, line, state, true, fields))
+        return fields;
+    // A line that the walk in place cannot take is read in parts, the record and then its message,
+    // each part as far as it is well formed.
+    fields = RecordFields();
+    if (!scanRecordMembers(scanner, line, state, false, fields))
         return std::nullopt;
+    if (fields.rawMessage)
+        fields.message = scanMessage(scanner, *fields.rawMessage);
     return fields;
-}
-
-// The message's "content" (raw) and its stop reason, trimmed and lower-cased.
-struct MessageFields {
-    std::optional<PaddedText> content;
-    QString stopReason;
-};
-
-MessageFields scanMessage(Scanner &scanner, PaddedText message)
-{
-    MessageFields fields;
-    scanner.forEachMember(message, [&](std::string_view key, simdjson::ondemand::value value) {
-        if (key == "content" && !fields.content)
-            fields.content = TranscriptScan::rawValue(value);
-        else if (key == "stop_reason" && fields.stopReason.isNull())
-            fields.stopReason
-                = TranscriptScan::toQString(TranscriptScan::stringValue(value).value_or("")).trimmed().toLower();
-        return true;
-    });
-    return fields;
-}
-
-// Whether a content list holds a tool result. Only the blocks' "type" members are looked at, so the
-// tool output itself (often whole files) is stepped over.
-bool holdsToolResult(Scanner &scanner, PaddedText content)
-{
-    bool found = false;
-    scanner.forEachElement(content, [&](simdjson::ondemand::value element) {
-        simdjson::ondemand::object block;
-        std::string_view type;
-        if (!element.get_object().get(block) && !block.find_field_unordered("type").get_string().get(type))
-            found = type == "tool_result";
-        return !found;
-    });
-    return found;
 }
 
 QString contentText(Scanner &scanner, const std::optional<PaddedText> &content)
@@ -135,8 +202,8 @@ void applyUserRecord(Scanner &scanner, const RecordFields &record, ClaudeSummary
 {
     if (record.meta)
         return;
-    const MessageFields message = record.message ? scanMessage(scanner, *record.message) : MessageFields();
-    if (message.content && holdsToolResult(scanner, *message.content))
+    const MessageFields message = record.message.value_or(MessageFields());
+    if (message.holdsToolResult)
         return;
     QString raw = contentText(scanner, message.content);
     if (raw.isEmpty())
@@ -160,7 +227,7 @@ void applyAssistantRecord(Scanner &scanner, const RecordFields &record, ClaudeSu
     ++state.messageCount;
     if (!record.message)
         return;
-    const MessageFields message = scanMessage(scanner, *record.message);
+    const MessageFields &message = *record.message;
     if (message.stopReason != "end_turn"_L1)
         return;
     // The message's content when it has one, else the record's own.
@@ -223,13 +290,23 @@ std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &pat
     bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
     bool *unreadable)
 {
+    TranscriptScan::Workspace workspace;
+    return summarizeClaudeSessionFile(
+        workspace, path, projectFallback, isSubagent, sessionIDFallback, agentIDHint, unreadable);
+}
+
+std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(TranscriptScan::Workspace &workspace, const QString &path,
+    const QString &projectFallback, bool isSubagent, const std::optional<QString> &sessionIDFallback,
+    const std::optional<QString> &agentIDHint, bool *unreadable)
+{
+    if (unreadable)
+        *unreadable = false;
     const QString stem = TranscriptScan::fileStem(path);
     if (stem.isEmpty())
         return std::nullopt;
     ClaudeSummaryState state;
-    Scanner scanner;
-    const bool readWhole = TranscriptScan::forEachLine(path, [&](PaddedText line) {
-        applyLine(scanner, line, isSubagent, state);
+    const bool readWhole = TranscriptScan::forEachLine(workspace.reader, path, [&](PaddedText line) {
+        applyLine(workspace.scanner, line, isSubagent, state);
         return true;
     });
     if (unreadable)

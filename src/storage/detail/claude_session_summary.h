@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
+#include "storage/detail/transcript_scan.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -49,5 +50,9 @@ QString resolveClaudeSessionID(
 std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(const QString &path, const QString &projectFallback,
     bool isSubagent, const std::optional<QString> &sessionIDFallback, const std::optional<QString> &agentIDHint,
     bool *unreadable = nullptr);
+// The same, reading with a workspace that the caller reuses from file to file.
+std::optional<ClaudeThreadSummary> summarizeClaudeSessionFile(TranscriptScan::Workspace &workspace, const QString &path,
+    const QString &projectFallback, bool isSubagent, const std::optional<QString> &sessionIDFallback,
+    const std::optional<QString> &agentIDHint, bool *unreadable);
 
 } // namespace ClaudeStorageService

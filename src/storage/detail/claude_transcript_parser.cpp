@@ -16,8 +16,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using TranscriptJson::QtJson;
-using TranscriptJson::SimdJson;
+using JsonAccess::QtJson;
+using JsonAccess::SimdJson;
 
 namespace ClaudeStorageService {
 
@@ -40,7 +40,7 @@ QString randomID()
 
 template <class J> std::optional<QString> stringValue(const typename J::Value &object, QLatin1StringView key)
 {
-    return TranscriptJson::stringMember<J>(object, key);
+    return JsonAccess::stringMember<J>(object, key);
 }
 
 template <class J> bool booleanValue(const typename J::Value &object, QLatin1StringView key)
@@ -54,7 +54,7 @@ template <class J> bool booleanValue(const typename J::Value &object, QLatin1Str
 // reading tools carry whole files there.
 template <class J> std::optional<QJsonObject> toolUseResultOf(const typename J::Value &record)
 {
-    const auto result = TranscriptJson::objectMember<J>(record, "toolUseResult"_L1);
+    const auto result = JsonAccess::objectMember<J>(record, "toolUseResult"_L1);
     if (!result)
         return std::nullopt;
     if constexpr (std::is_same_v<J, QtJson>) {
@@ -268,7 +268,7 @@ void appendStatusMessage(const typename J::Value &record, ChatMessage::Role role
 template <class J> void applyProgressRecord(const typename J::Value &record, RecordContext &context)
 {
     if (context.isSubagent && context.state.openRun) {
-        const auto data = TranscriptJson::objectMember<J>(record, "data"_L1);
+        const auto data = JsonAccess::objectMember<J>(record, "data"_L1);
         const QString hookName
             = (data ? stringValue<J>(*data, "hookName"_L1) : std::nullopt).value_or(QString()).trimmed();
         const QString hookEvent

@@ -1,5 +1,6 @@
 #include "storage/detail/codex_image_import.h"
 
+#include "json/json_readers.h"
 #include "model/logging_category.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
@@ -17,6 +18,8 @@
 #include <expected>
 
 using namespace Qt::StringLiterals;
+using JsonAccess::SimdJson;
+using Element = simdjson::dom::element;
 
 CORVANE_LOGGING_CATEGORY(lcCorvaneAttachment, "CorvaneAttachment", "CORVANE_STORAGE_DEBUG")
 
@@ -72,44 +75,42 @@ std::optional<QString> fileURLPath(const QString &text)
     return QDir::cleanPath(path);
 }
 
-std::optional<QString> imageURL(const QJsonObject &item)
+// The text of an item's "image_url": the string itself or its object's string "url".
+std::optional<std::string_view> imageURL(const Element &item)
 {
-    const QJsonValue value = item.value("image_url"_L1);
-    if (value.isString())
-        return value.toString();
-    if (value.isObject()) {
-        const QJsonValue url = value.toObject().value("url"_L1);
-        if (url.isString())
-            return url.toString();
-    }
+    const auto value = SimdJson::member(item, "image_url"_L1);
+    if (!value)
+        return std::nullopt;
+    std::string_view text;
+    if (!value->get_string().get(text))
+        return text;
+    if (const auto url = SimdJson::member(*value, "url"_L1); url && !url->get_string().get(text))
+        return text;
     return std::nullopt;
 }
 
-std::optional<QString> imageItemFileName(const QJsonObject &item)
+std::optional<QString> imageItemFileName(const Element &item)
 {
     for (const QLatin1StringView key : { "filename"_L1, "file_name"_L1, "name"_L1 }) {
-        const QJsonValue value = item.value(key);
-        if (value.isString() && !value.toString().trimmed().isEmpty())
-            return value.toString();
+        if (auto name = JsonAccess::stringMember<SimdJson>(item, key); name && !name->trimmed().isEmpty())
+            return name;
     }
     return std::nullopt;
 }
 
-void collectImageItems(const QJsonValue &value, QList<QJsonObject> &items)
+void collectImageItems(const Element &value, QList<Element> &items)
 {
-    if (value.isArray()) {
-        for (const QJsonValue &element : value.toArray())
-            collectImageItems(element, items);
+    if (SimdJson::isArray(value)) {
+        SimdJson::forEach(value, [&](const Element &element) { collectImageItems(element, items); });
         return;
     }
-    if (!value.isObject())
+    if (!SimdJson::isObject(value))
         return;
-    const QJsonObject object = value.toObject();
-    if (imageURL(object))
-        items.append(object);
+    if (imageURL(value))
+        items.append(value);
     for (const QLatin1StringView key : { "content"_L1, "output"_L1, "result"_L1 }) {
-        if (object.contains(key))
-            collectImageItems(object.value(key), items);
+        if (const auto member = SimdJson::member(value, key))
+            collectImageItems(*member, items);
     }
 }
 
@@ -128,7 +129,7 @@ QString storedImageFileName(const std::optional<QString> &sourceName, const QStr
 }
 
 // Writes (or finds) one data-URL image in the store and returns its path.
-std::expected<QString, ImportError> storeDataURLImage(const QString &url, const QString &sessionID,
+std::expected<QString, ImportError> storeDataURLImage(QByteArrayView url, const QString &sessionID,
     const QString &itemKey, qsizetype index, const std::optional<QString> &sourceName)
 {
     const auto decoded = decodeImageDataURL(url);
@@ -147,7 +148,8 @@ std::expected<QString, ImportError> storeDataURLImage(const QString &url, const 
     if (existing.isFile() && !existing.isSymLink())
         return target;
 
-    const QByteArray bytes = QByteArray::fromBase64(decoded->base64Payload);
+    const QByteArray bytes
+        = QByteArray::fromBase64(QByteArray::fromRawData(decoded->base64Payload.data(), decoded->base64Payload.size()));
     if (bytes.isEmpty())
         return std::unexpected(ImportError::InvalidImageData);
     if (bytes.size() > maxImportedImageBytes)
@@ -162,9 +164,10 @@ std::expected<QString, ImportError> storeDataURLImage(const QString &url, const 
     return target;
 }
 
-bool isDataImageURL(const QString &url)
+bool isDataImageURL(QByteArrayView url)
 {
-    return url.startsWith("data:image/"_L1, Qt::CaseInsensitive);
+    constexpr QByteArrayView prefix("data:image/");
+    return url.size() >= prefix.size() && qstrnicmp(url.data(), prefix.data(), prefix.size()) == 0;
 }
 
 } // namespace
@@ -192,12 +195,12 @@ QString safeStoreComponent(const QString &name, const QString &fallback)
     return base + u'-' + QString::fromLatin1(hash);
 }
 
-std::optional<ImageDataURL> decodeImageDataURL(const QString &url)
+std::optional<ImageDataURL> decodeImageDataURL(QByteArrayView url)
 {
-    const qsizetype comma = url.indexOf(u',');
+    const qsizetype comma = url.indexOf(',');
     if (comma < 0)
         return std::nullopt;
-    const QString header = url.first(comma).toLower();
+    const QString header = QString::fromUtf8(url.first(comma)).toLower();
     if (!header.startsWith("data:image/"_L1))
         return std::nullopt;
     const QStringList parameters = header.split(u';', Qt::SkipEmptyParts);
@@ -215,7 +218,7 @@ std::optional<ImageDataURL> decodeImageDataURL(const QString &url)
         extension = subtype;
     else
         extension = u"png"_s;
-    return ImageDataURL{ url.mid(comma + 1).toLatin1(), extension };
+    return ImageDataURL{ url.sliced(comma + 1), extension };
 }
 
 QStringList uniqueNonEmptyPaths(const QStringList &paths)
@@ -231,25 +234,28 @@ QStringList uniqueNonEmptyPaths(const QStringList &paths)
     return unique;
 }
 
-QStringList importGeneratedImages(const QJsonObject &payload, const QString &sessionID, const QString &itemKey)
+QStringList importGeneratedImages(
+    const simdjson::dom::element &payload, const QString &sessionID, const QString &itemKey)
 {
-    if (!payload.contains("output"_L1))
+    const auto output = SimdJson::member(payload, "output"_L1);
+    if (!output)
         return {};
-    QList<QJsonObject> items;
-    collectImageItems(payload.value("output"_L1), items);
+    QList<Element> items;
+    collectImageItems(*output, items);
     QStringList paths;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const auto url = imageURL(items[index]);
-        if (!url || url->isEmpty())
+        if (!url || url->empty())
             continue;
-        if (isDataImageURL(*url)) {
-            const auto stored = storeDataURLImage(*url, sessionID, itemKey, index, imageItemFileName(items[index]));
+        const QByteArrayView bytes(url->data(), qsizetype(url->size()));
+        if (isDataImageURL(bytes)) {
+            const auto stored = storeDataURLImage(bytes, sessionID, itemKey, index, imageItemFileName(items[index]));
             if (stored)
                 paths.append(*stored);
             else
                 qCWarning(lcCorvaneAttachment).noquote()
                     << u"Could not import generated Codex image %1: %2"_s.arg(itemKey, errorText(stored.error()));
-        } else if (const auto path = fileURLPath(*url)) {
+        } else if (const auto path = fileURLPath(QString::fromUtf8(bytes))) {
             paths.append(*path);
         }
     }
@@ -291,8 +297,8 @@ QStringList importEmbeddedImages(
             continue;
         }
         const QString text = url.toString();
-        if (isDataImageURL(text)) {
-            const auto stored = storeDataURLImage(text, sessionID, itemKey, index, paired);
+        if (const QByteArray bytes = text.toUtf8(); isDataImageURL(bytes)) {
+            const auto stored = storeDataURLImage(bytes, sessionID, itemKey, index, paired);
             if (stored) {
                 paths.append(*stored);
                 continue;

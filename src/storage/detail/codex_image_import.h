@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <simdjson.h>
 
 // The images a Codex rollout carries, as local files a message can show: images a tool produced
 // and images the user attached. Images embedded as data URLs are written once into the attachment
@@ -24,8 +26,10 @@ QStringList uniqueNonEmptyPaths(const QStringList &paths);
 
 // The local paths of the images in a tool output payload's "output" (objects whose "image_url" is a
 // string or has a string "url", found in nested lists and in "content", "output" and "result"
-// members). Remote addresses are passed over.
-QStringList importGeneratedImages(const QJsonObject &payload, const QString &sessionID, const QString &itemKey);
+// members). Remote addresses are passed over. The payload is read in place from the parsed line, so a
+// data URL is decoded from the line's own bytes.
+QStringList importGeneratedImages(
+    const simdjson::dom::element &payload, const QString &sessionID, const QString &itemKey);
 
 // The local paths of a user message's attachments: its "input_image" items (paired in order with
 // the image paths the prompt names, whose names the stored files take), then the further image
@@ -43,11 +47,11 @@ QStringList extractCodexFilePaths(const QString &text);
 QString safeStoreComponent(const QString &name, const QString &fallback);
 
 struct ImageDataURL {
-    QByteArray base64Payload;
+    QByteArrayView base64Payload; // inside the URL's text
     QString fileExtension; // from the media type: "png", "jpg", "svg", ...
     bool operator==(const ImageDataURL &) const = default;
 };
 // The payload and extension of a base64 image data URL; absent for anything else.
-std::optional<ImageDataURL> decodeImageDataURL(const QString &url);
+std::optional<ImageDataURL> decodeImageDataURL(QByteArrayView url);
 
 } // namespace CodexCLIService

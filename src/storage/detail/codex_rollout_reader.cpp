@@ -1,6 +1,7 @@
 #include "storage/detail/codex_rollout_reader.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
+#include "json/json_readers.h"
 #include "model/json_date.h"
 #include "model/prompt_literals.h"
 #include "storage/codex_model_catalog.h"
@@ -16,6 +17,8 @@
 #include <array>
 
 using namespace Qt::StringLiterals;
+using JsonAccess::SimdJson;
+using Element = simdjson::dom::element;
 
 namespace ClaudeStorageService {
 
@@ -35,12 +38,12 @@ bool passesPrefilter(QByteArrayView line)
     return std::ranges::any_of(markers, [head](QByteArrayView marker) { return head.contains(marker); });
 }
 
-std::optional<QString> nonEmptyString(const QJsonObject &object, QLatin1StringView key)
+std::optional<QString> nonEmptyString(const Element &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString() || value.toString().isEmpty())
+    auto text = JsonAccess::stringMember<SimdJson>(object, key);
+    if (!text || text->isEmpty())
         return std::nullopt;
-    return value.toString();
+    return text;
 }
 
 QString messageID(const ClaudeThreadSummary &thread, qint64 number)
@@ -134,20 +137,27 @@ void applyUserMessage(const QJsonObject &payload, const QString &text, const QSt
     addPlainMessage(std::move(message), options, state);
 }
 
-void applyResponseItem(const QJsonObject &record, const QJsonObject &payload, const ThreadMessageLoadOptions &options,
-    const ClaudeThreadSummary &thread, CodexLoadState &state)
+// A "response_item" line. Tool output matters only for the images it carries, read in place from
+// the line; a line that names no image is passed over without reading its payload. Messages and
+// reasoning are read as Qt JSON.
+void applyResponseItem(QByteArrayView line, const Element &record, const Element &rawPayload,
+    const ThreadMessageLoadOptions &options, const ClaudeThreadSummary &thread, CodexLoadState &state)
 {
+    const QString type = JsonAccess::stringMember<SimdJson>(rawPayload, "type"_L1).value_or(QString());
+    if ((type == "custom_tool_call_output"_L1 || type == "function_call_output"_L1)
+        && !line.contains(QByteArrayView("\"image_url\"")))
+        return;
+
     const std::optional<QString> timestamp = nonEmptyString(record, "timestamp"_L1);
     const QDateTime recordTime
         = (timestamp ? parseTranscriptTimestamp(*timestamp) : std::nullopt).value_or(JsonDate::distantPast());
-    const QString type = JsonAccess::string(payload, "type"_L1).value_or(QString());
 
     if (type == "custom_tool_call_output"_L1 || type == "function_call_output"_L1) {
-        const QString itemKey = nonEmptyString(payload, "id"_L1)
-                                    .or_else([&] { return nonEmptyString(payload, "call_id"_L1); })
+        const QString itemKey = nonEmptyString(rawPayload, "id"_L1)
+                                    .or_else([&] { return nonEmptyString(rawPayload, "call_id"_L1); })
                                     .or_else([&] { return timestamp; })
                                     .value_or(u"tool-output-"_s + QString::number(state.messageCounter));
-        const QStringList images = CodexCLIService::importGeneratedImages(payload, thread.sessionID, itemKey);
+        const QStringList images = CodexCLIService::importGeneratedImages(rawPayload, thread.sessionID, itemKey);
         if (!images.isEmpty()) {
             state.pendingAttachmentPaths = CodexCLIService::uniqueNonEmptyPaths(state.pendingAttachmentPaths + images);
             if (!state.pendingRunStart)
@@ -155,18 +165,19 @@ void applyResponseItem(const QJsonObject &record, const QJsonObject &payload, co
         }
         return;
     }
+    if (type != "reasoning"_L1 && type != "message"_L1)
+        return;
+    const QJsonObject payload = SimdJson::toQt(rawPayload).toObject();
     if (type == "reasoning"_L1) {
         if (QString text = codexReasoningText(payload); !text.isEmpty())
             appendLogEntry("thinking"_L1, std::move(text), recordTime, thread, state);
         return;
     }
-    if (type != "message"_L1)
-        return;
 
     const auto role = JsonAccess::string(payload, "role"_L1);
     if (!role)
         return;
-    const QString itemKey = nonEmptyString(payload, "id"_L1)
+    const QString itemKey = nonEmptyString(rawPayload, "id"_L1)
                                 .or_else([&] { return timestamp; })
                                 .value_or(u"message-"_s + QString::number(state.messageCounter));
     QString text = codexMessageText(payload);
@@ -192,29 +203,18 @@ void applyResponseItem(const QJsonObject &record, const QJsonObject &payload, co
         plainMessage(ChatMessage::Role::Assistant, std::move(trimmed), recordTime, {}, state, thread), options, state);
 }
 
-// Tool output is most of a rollout's bytes, and matters only for the images it carries. A quick
-// scan of a line that names no image tells whether it is such an output, which is then passed
-// over without being decoded.
-bool isToolOutputWithoutImages(TranscriptScan::Scanner &scanner, QByteArrayView line)
+// Applies one parsed line of the rollout.
+void applyRecord(QByteArrayView line, const Element &record, const ThreadMessageLoadOptions &options,
+    const ClaudeThreadSummary &thread, CodexLoadState &state)
 {
-    if (line.contains(QByteArrayView("\"image_url\"")))
-        return false;
-    bool responseItem = false;
-    bool toolOutput = false;
-    const bool wellFormed = scanner.forEachMember(
-        TranscriptScan::PaddedText(line.data(), size_t(line.size())), [&](std::string_view key, auto value) {
-            if (key == "type") {
-                responseItem = TranscriptScan::stringValue(value) == "response_item";
-            } else if (key == "payload") {
-                simdjson::ondemand::object payload;
-                std::string_view type;
-                toolOutput = !value.get_object().get(payload)
-                    && !payload.find_field_unordered("type").get_string().get(type)
-                    && (type == "function_call_output" || type == "custom_tool_call_output");
-            }
-            return true;
-        });
-    return wellFormed && responseItem && toolOutput;
+    const auto payload = JsonAccess::objectMember<SimdJson>(record, "payload"_L1);
+    if (!payload)
+        return;
+    const auto type = JsonAccess::stringMember<SimdJson>(record, "type"_L1);
+    if (type == "turn_context"_L1)
+        applyTurnContext(SimdJson::toQt(*payload).toObject(), options, thread, state);
+    else if (type == "response_item"_L1)
+        applyResponseItem(line, record, *payload, options, thread, state);
 }
 
 ThreadMessagesLoadResult readCodexRollout(const ClaudeThreadSummary &thread, const ThreadMessageLoadOptions &options)
@@ -228,8 +228,10 @@ ThreadMessagesLoadResult readCodexRollout(const ClaudeThreadSummary &thread, con
     CodexLoadState state;
     TranscriptScan::Scanner scanner;
     while (const auto line = reader.nextLine()) {
-        if (passesPrefilter(*line) && !isToolOutputWithoutImages(scanner, *line))
-            parseCodexRollout(*line, options, thread, state);
+        if (!passesPrefilter(*line))
+            continue;
+        if (const auto record = scanner.parse(TranscriptScan::PaddedText(line->data(), size_t(line->size()))))
+            applyRecord(*line, *record, options, thread, state);
     }
     flushCodexRun(QString(), std::nullopt, options, thread, state);
 
@@ -246,24 +248,6 @@ ThreadMessagesLoadResult readCodexRollout(const ClaudeThreadSummary &thread, con
 ThreadMessagesLoadResult loadCodexRollout(const ClaudeThreadSummary &thread, const ThreadMessageLoadOptions &options)
 {
     return readCodexRollout(thread, options);
-}
-
-void parseCodexRollout(QByteArrayView line, const ThreadMessageLoadOptions &options, const ClaudeThreadSummary &thread,
-    CodexLoadState &state)
-{
-    if (!passesPrefilter(line))
-        return;
-    const auto record = JsonAccess::parseObject(line);
-    if (!record)
-        return;
-    const auto payload = JsonAccess::object(*record, "payload"_L1);
-    if (!payload)
-        return;
-    const auto type = JsonAccess::string(*record, "type"_L1);
-    if (type == "turn_context"_L1)
-        applyTurnContext(*payload, options, thread, state);
-    else if (type == "response_item"_L1)
-        applyResponseItem(*record, *payload, options, thread, state);
 }
 
 void flushCodexRun(const QString &finalText, const std::optional<QDateTime> &fallbackTime,

@@ -39,10 +39,6 @@ struct CodexLoadState {
 // no separate run records: the runs are inside the messages.
 ThreadMessagesLoadResult loadCodexRollout(const ClaudeThreadSummary &thread, const ThreadMessageLoadOptions &options);
 
-// Applies one line of the rollout (without its line feed).
-void parseCodexRollout(QByteArrayView line, const ThreadMessageLoadOptions &options, const ClaudeThreadSummary &thread,
-    CodexLoadState &state);
-
 // Closes the pending run, if any: a run message when it logged reasoning or commentary, else a
 // plain message carrying its images. The final text is the answer that closed it (may be empty);
 // the fallback time is the answer's time.

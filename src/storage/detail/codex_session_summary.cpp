@@ -11,8 +11,8 @@
 #include "storage/user_message_cleanup.h"
 
 using namespace Qt::StringLiterals;
+using JsonAccess::SimdJson;
 using SessionSummaryFields::moveForward;
-using TranscriptJson::SimdJson;
 using Element = simdjson::dom::element;
 using TranscriptScan::PaddedText;
 using TranscriptScan::Scanner;
@@ -21,57 +21,32 @@ namespace ClaudeStorageService {
 
 namespace {
 
-std::optional<QString> trimmedString(const std::optional<Element> &value)
-{
-    std::string_view text;
-    if (!value || value->get_string().get(text))
-        return std::nullopt;
-    QString trimmed = TranscriptScan::toQString(text).trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-std::optional<QString> trimmedMember(const Element &object, QLatin1StringView key)
-{
-    return trimmedString(SimdJson::member(object, key));
-}
-
-// The string value of a member of a parsed object.
-std::optional<std::string_view> stringMember(const Element &object, std::string_view key)
-{
-    std::string_view text;
-    if (object.at_key(key).get_string().get(text))
-        return std::nullopt;
-    return text;
-}
-
 void applySessionMeta(Scanner &scanner, PaddedText rawPayload, CodexSummaryState &state)
 {
     const auto payload = scanner.parse(rawPayload);
     if (!payload || !payload->is_object())
         return;
-    const auto sessionId = trimmedMember(*payload, "session_id"_L1);
-    const auto id = trimmedMember(*payload, "id"_L1);
+    const auto sessionId = JsonAccess::trimmedStringMember<SimdJson>(*payload, "session_id"_L1);
+    const auto id = JsonAccess::trimmedStringMember<SimdJson>(*payload, "id"_L1);
 
     std::optional<Element> spawn;
-    if (const auto source = TranscriptJson::objectMember<SimdJson>(*payload, "source"_L1)) {
-        if (const auto subagent = TranscriptJson::objectMember<SimdJson>(*source, "subagent"_L1))
-            spawn = TranscriptJson::objectMember<SimdJson>(*subagent, "thread_spawn"_L1);
+    if (const auto source = JsonAccess::objectMember<SimdJson>(*payload, "source"_L1)) {
+        if (const auto subagent = JsonAccess::objectMember<SimdJson>(*source, "subagent"_L1))
+            spawn = JsonAccess::objectMember<SimdJson>(*subagent, "thread_spawn"_L1);
     }
     // The payload's own key wins whatever its type; the spawn object only fills
     // in a missing key.
     const auto spawnDetail = [&](QLatin1StringView key) {
-        if (auto own = SimdJson::member(*payload, key))
-            return trimmedString(own);
-        return spawn ? trimmedMember(*spawn, key) : std::nullopt;
+        if (SimdJson::member(*payload, key))
+            return JsonAccess::trimmedStringMember<SimdJson>(*payload, key);
+        return spawn ? JsonAccess::trimmedStringMember<SimdJson>(*spawn, key) : std::nullopt;
     };
     const auto agentPath = spawnDetail("agent_path"_L1);
     const auto agentNickname = spawnDetail("agent_nickname"_L1);
     const auto parentThreadID = spawnDetail("parent_thread_id"_L1);
 
     const bool claimedSubagent
-        = stringMember(*payload, "thread_source") == std::string_view("subagent") || parentThreadID;
+        = JsonAccess::hasString<SimdJson>(*payload, "thread_source"_L1, "subagent"_L1) || parentThreadID;
     if (claimedSubagent) {
         state.isSubagent = true;
         if (!spawn && !agentPath && !agentNickname) {
@@ -103,20 +78,21 @@ void applySessionMeta(Scanner &scanner, PaddedText rawPayload, CodexSummaryState
         if (!state.threadID)
             state.threadID = candidate;
     }
-    if (const auto cwd = stringMember(*payload, "cwd"); cwd && !cwd->empty())
-        state.workingDirectory = TranscriptScan::toQString(*cwd);
+    if (auto cwd = JsonAccess::stringMember<SimdJson>(*payload, "cwd"_L1); cwd && !cwd->isEmpty())
+        state.workingDirectory = std::move(*cwd);
 }
 
-// A "response_item" line: counted when its payload is a user or assistant message. The payload is
-// walked on demand, so tool calls, their output and reasoning are stepped over unread.
-void applyResponseItem(
-    Scanner &scanner, PaddedText rawPayload, std::optional<qint64> timestamp, CodexSummaryState &state)
-{
+// What a "response_item" payload holds for the summary: whether it is a message, its role and
+// phase, and its content (raw). Tool calls, their output and reasoning are stepped over unread.
+struct ResponseItem {
     enum class Role { None, User, Assistant, Other };
-    bool isMessage = false, commentary = false;
+    bool isMessage = false;
+    bool commentary = false;
     Role role = Role::None;
     std::optional<PaddedText> rawContent;
-    scanner.forEachMember(rawPayload, [&](std::string_view key, simdjson::ondemand::value value) {
+
+    void read(std::string_view key, simdjson::ondemand::value value)
+    {
         if (key == "type") {
             isMessage = TranscriptScan::stringValue(value) == "message";
         } else if (key == "role") {
@@ -130,8 +106,15 @@ void applyResponseItem(
         } else if (key == "content") {
             rawContent = TranscriptScan::rawValue(value);
         }
-        return true;
-    });
+    }
+};
+
+// A "response_item" line: counted when its payload is a user or assistant message.
+void applyResponseItem(
+    Scanner &scanner, const ResponseItem &item, std::optional<qint64> timestamp, CodexSummaryState &state)
+{
+    using Role = ResponseItem::Role;
+    const auto &[isMessage, commentary, role, rawContent] = item;
     if (!isMessage || role == Role::None || role == Role::Other)
         return;
     const bool isUser = role == Role::User;
@@ -172,40 +155,82 @@ void applyResponseItem(
     moveForward(state.lastMessageAt, timestamp);
 }
 
-void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
-{
-    enum class Type { None, SessionMeta, ResponseItem, Other };
-    Type type = Type::None;
+// A line's members in one walk. In place, a response item's payload is read inside the walk of the
+// line, so the parser indexes each byte of the line once; otherwise payloads are kept raw. False when
+// the walk failed (the line is not one well-formed object, as far as the members read show).
+enum class LineType { None, SessionMeta, ResponseItem, Other };
+struct LineFields {
+    LineType type = LineType::None;
     std::optional<qint64> timestamp;
-    std::optional<PaddedText> payload;
+    std::optional<PaddedText> payload; // raw
+    std::optional<ResponseItem> item; // a response item's payload read in place
+};
+
+bool scanLine(Scanner &scanner, PaddedText line, bool inPlace, LineFields &fields)
+{
     bool seenTimestamp = false;
-    const bool wellFormed = scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
-        if (key == "type" && type == Type::None) {
+    return scanner.forEachMember(line, [&](std::string_view key, simdjson::ondemand::value value) {
+        if (key == "type" && fields.type == LineType::None) {
             const auto text = TranscriptScan::stringValue(value);
-            type = !text                   ? Type::None
-                : *text == "session_meta"  ? Type::SessionMeta
-                : *text == "response_item" ? Type::ResponseItem
-                                           : Type::Other;
+            fields.type = !text            ? LineType::None
+                : *text == "session_meta"  ? LineType::SessionMeta
+                : *text == "response_item" ? LineType::ResponseItem
+                                           : LineType::Other;
         } else if (key == "timestamp" && !std::exchange(seenTimestamp, true)) {
             if (const auto text = TranscriptScan::stringValue(value); text && !text->empty())
-                timestamp = parseTranscriptTimestampMsecs(*text);
-        } else if (key == "payload" && !payload) {
+                fields.timestamp = parseTranscriptTimestampMsecs(*text);
+        } else if (key == "payload" && !fields.payload && !fields.item) {
             simdjson::ondemand::object object;
+            if (value.get_object().get(object))
+                return true;
+            if (inPlace && fields.type == LineType::ResponseItem) {
+                ResponseItem &item = fields.item.emplace();
+                for (auto member : object) {
+                    simdjson::ondemand::field field;
+                    std::string_view name;
+                    if (std::move(member).get(field) || field.unescaped_key().get(name))
+                        return false;
+                    item.read(name, field.value());
+                }
+                return true;
+            }
             std::string_view raw;
-            if (!value.get_object().get(object) && !object.raw_json().get(raw))
-                payload = raw;
+            if (!object.raw_json().get(raw))
+                fields.payload = raw;
         }
         return true;
     });
-    if (!wellFormed || type == Type::None)
+}
+
+void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
+{
+    LineFields fields;
+    if (!scanLine(scanner, line, true, fields)) {
+        // A line that the walk in place cannot take is read in parts, the line and then its payload,
+        // each part as far as it is well formed.
+        fields = LineFields();
+        if (!scanLine(scanner, line, false, fields))
+            return;
+    }
+    if (fields.type == LineType::None)
         return;
-    moveForward(state.latestTimestamp, timestamp);
-    if (!payload)
+    moveForward(state.latestTimestamp, fields.timestamp);
+    if (fields.item && fields.type == LineType::ResponseItem) {
+        applyResponseItem(scanner, *fields.item, fields.timestamp, state);
         return;
-    if (type == Type::SessionMeta)
-        applySessionMeta(scanner, *payload, state);
-    else if (type == Type::ResponseItem)
-        applyResponseItem(scanner, *payload, timestamp, state);
+    }
+    if (!fields.payload)
+        return;
+    if (fields.type == LineType::SessionMeta) {
+        applySessionMeta(scanner, *fields.payload, state);
+    } else if (fields.type == LineType::ResponseItem) {
+        ResponseItem item;
+        scanner.forEachMember(*fields.payload, [&](std::string_view key, simdjson::ondemand::value value) {
+            item.read(key, value);
+            return true;
+        });
+        applyResponseItem(scanner, item, fields.timestamp, state);
+    }
 }
 
 } // namespace
@@ -231,15 +256,21 @@ QString codexThreadTitle(const CodexSummaryState &state, const QString &fallback
 
 QString codexMessageText(const QJsonObject &payload)
 {
-    return TranscriptJson::codexContentText<TranscriptJson::QtJson>(payload.value("content"_L1));
+    return TranscriptJson::codexContentText<JsonAccess::QtJson>(payload.value("content"_L1));
 }
 
 std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path, bool *unreadable)
 {
+    TranscriptScan::Workspace workspace;
+    return summarizeCodexRolloutFile(workspace, path, unreadable);
+}
+
+std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(
+    TranscriptScan::Workspace &workspace, const QString &path, bool *unreadable)
+{
     CodexSummaryState state;
-    Scanner scanner;
-    const bool readWhole = TranscriptScan::forEachLine(path, [&](PaddedText line) {
-        applyLine(scanner, line, state);
+    const bool readWhole = TranscriptScan::forEachLine(workspace.reader, path, [&](PaddedText line) {
+        applyLine(workspace.scanner, line, state);
         return !state.skipFile;
     });
     if (unreadable)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
+#include "storage/detail/transcript_scan.h"
 
 #include <QByteArrayView>
 #include <QJsonObject>
@@ -52,5 +53,8 @@ QString codexMessageText(const QJsonObject &payload);
 // session meta, counts no message or is marked as not listable. *unreadable,
 // when given, tells whether the file could not be opened or read to its end.
 std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(const QString &path, bool *unreadable = nullptr);
+// The same, reading with a workspace that the caller reuses from file to file.
+std::optional<ClaudeThreadSummary> summarizeCodexRolloutFile(
+    TranscriptScan::Workspace &workspace, const QString &path, bool *unreadable);
 
 } // namespace ClaudeStorageService

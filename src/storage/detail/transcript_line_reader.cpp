@@ -8,33 +8,53 @@
 
 static_assert(TranscriptLineReader::padding >= qsizetype(simdjson::SIMDJSON_PADDING));
 
+TranscriptLineReader::TranscriptLineReader(qsizetype chunkSize)
+    : m_chunkSize(qMax<qsizetype>(chunkSize, 1))
+{ }
+
 TranscriptLineReader::TranscriptLineReader(const QString &path, qsizetype chunkSize)
-    : m_path(path)
-    , m_chunkSize(qMax<qsizetype>(chunkSize, 1))
+    : TranscriptLineReader(chunkSize)
 {
-    if (!RegularFile::openForReading(m_file, path, QIODevice::Unbuffered))
-        return;
-    m_capacity = 2 * m_chunkSize + padding;
-    m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
+    open(path);
 }
 
 TranscriptLineReader::TranscriptLineReader(
     const QString &path, qsizetype chunkSize, std::optional<qint64> tailWindowBytes)
-    : TranscriptLineReader(path, chunkSize)
+    : TranscriptLineReader(chunkSize)
 {
-    if (!m_buffer || !tailWindowBytes)
-        return;
-    const qint64 size = m_file.size();
-    m_startOffset = qMax<qint64>(size - qMax<qint64>(*tailWindowBytes, 0), 0);
-    if (m_startOffset > 0) {
-        m_file.seek(m_startOffset); // a failing seek reads from where the file stands
-        m_skipCutLine = true;
+    open(path, tailWindowBytes);
+}
+
+bool TranscriptLineReader::open(const QString &path, std::optional<qint64> tailWindowBytes)
+{
+    m_file.close();
+    m_path = path;
+    m_begin = m_scanned = m_end = 0;
+    m_atEnd = m_skipCutLine = m_skipLongLine = m_readFailed = false;
+    m_startOffset = 0;
+    if (!RegularFile::openForReading(m_file, path, QIODevice::Unbuffered))
+        return false;
+    // Two chunks as a rule; a buffer grown far beyond that by one long line is not kept for the
+    // files after it.
+    const qsizetype usual = 2 * m_chunkSize + padding;
+    if (!m_buffer || m_capacity < usual || m_capacity > 8 * usual) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(usual);
+        m_capacity = usual;
     }
+    if (tailWindowBytes) {
+        const qint64 size = m_file.size();
+        m_startOffset = qMax<qint64>(size - qMax<qint64>(*tailWindowBytes, 0), 0);
+        if (m_startOffset > 0) {
+            m_file.seek(m_startOffset); // a failing seek reads from where the file stands
+            m_skipCutLine = true;
+        }
+    }
+    return true;
 }
 
 std::optional<QByteArrayView> TranscriptLineReader::nextLine()
 {
-    if (!m_buffer)
+    if (!m_file.isOpen())
         return std::nullopt;
     for (;;) {
         const char *data = m_buffer.get();

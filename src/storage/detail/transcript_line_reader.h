@@ -20,6 +20,8 @@ public:
     static constexpr qsizetype padding = 64;
     static constexpr qsizetype defaultLineLengthLimit = 64 * 1024 * 1024;
 
+    // A reader with no file yet (see open), for reading many files with one buffer.
+    explicit TranscriptLineReader(qsizetype chunkSize = defaultChunkSize);
     explicit TranscriptLineReader(const QString &path, qsizetype chunkSize = defaultChunkSize);
 
     // Reads only the last tailWindowBytes bytes of the file when given (absent: all of it). A window
@@ -28,6 +30,10 @@ public:
     // line at all.
     TranscriptLineReader(const QString &path, qsizetype chunkSize, std::optional<qint64> tailWindowBytes);
 
+    // Starts over with another file (as the constructors do), keeping the buffer unless an
+    // unusually long line had grown it. False when the file cannot be opened.
+    bool open(const QString &path, std::optional<qint64> tailWindowBytes = std::nullopt);
+
     // Where reading started: 0, or the start of the tail window.
     qint64 startOffset() const { return m_startOffset; }
 
@@ -35,7 +41,7 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
 
     // True when the file could not be opened or a read failed: what was read is not the whole file.
-    bool failed() const { return !m_buffer || m_readFailed; }
+    bool failed() const { return !m_file.isOpen() || m_readFailed; }
 
     // Lines longer than this many bytes are skipped (without being kept in memory).
     void setLineLengthLimit(qsizetype limit) { m_lineLengthLimit = qMax<qsizetype>(limit, 1); }

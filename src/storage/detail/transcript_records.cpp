@@ -14,7 +14,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-using TranscriptJson::QtJson;
+using JsonAccess::QtJson;
 
 namespace ClaudeStorageService {
 
@@ -25,96 +25,12 @@ TranscriptRunAccumulator TranscriptRunAccumulator::startingAt(const std::optiona
     return run;
 }
 
-std::optional<qint64> jsonIntValue(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool() ? 1 : 0;
-    if (value.isDouble()) {
-        constexpr qint64 notInteger = std::numeric_limits<qint64>::min();
-        if (const qint64 exact = value.toInteger(notInteger); exact != notInteger)
-            return exact;
-        const double raw = value.toDouble();
-        // 2^63 is exactly representable; every double below it truncates into range.
-        constexpr double bound = 9223372036854775808.0;
-        if (!std::isfinite(raw) || raw >= bound || raw < -bound)
-            return std::nullopt;
-        return qint64(std::trunc(raw));
-    }
-    if (value.isString()) {
-        const QString text = value.toString();
-        qsizetype first = 0;
-        if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-'))
-            first = 1;
-        if (first == text.size())
-            return std::nullopt;
-        for (qsizetype i = first; i < text.size(); ++i) {
-            if (text[i] < u'0' || text[i] > u'9')
-                return std::nullopt;
-        }
-        bool ok = false;
-        const qint64 parsed = QStringView(text).mid(text[0] == u'+' ? 1 : 0).toLongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-        return parsed;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> jsonStringValue(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? u"1"_s : u"0"_s;
-    if (value.isDouble()) {
-        constexpr qint64 notInteger = std::numeric_limits<qint64>::min();
-        if (const qint64 exact = value.toInteger(notInteger); exact != notInteger)
-            return QString::number(exact);
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> firstNonBlankString(
-    const std::optional<QJsonObject> &object, std::initializer_list<QLatin1StringView> keys)
-{
-    if (!object)
-        return std::nullopt;
-    for (const QLatin1StringView key : keys) {
-        const auto text = jsonStringValue(object->value(key));
-        if (!text)
-            continue;
-        QString trimmed = text->trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return std::nullopt;
-}
-
-template <class J>
-std::optional<QString> firstNonBlankMember(
-    const typename J::Value &object, std::initializer_list<QLatin1StringView> keys)
-{
-    for (const QLatin1StringView key : keys) {
-        const auto value = J::member(object, key);
-        if (!value || J::isObject(*value) || J::isArray(*value))
-            continue;
-        const auto text = jsonStringValue(J::toQt(*value));
-        if (!text)
-            continue;
-        QString trimmed = text->trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return std::nullopt;
-}
-
 template <class J> std::optional<qint64> recordContextTokens(const typename J::Value &record)
 {
-    const auto message = TranscriptJson::objectMember<J>(record, "message"_L1);
+    const auto message = JsonAccess::objectMember<J>(record, "message"_L1);
     if (!message)
         return std::nullopt;
-    const auto usage = TranscriptJson::objectMember<J>(*message, "usage"_L1);
+    const auto usage = JsonAccess::objectMember<J>(*message, "usage"_L1);
     if (!usage)
         return std::nullopt;
     static constexpr std::array keys{ "input_tokens"_L1, "cache_read_input_tokens"_L1,
@@ -126,7 +42,7 @@ template <class J> std::optional<qint64> recordContextTokens(const typename J::V
         if (!value)
             continue;
         named = true;
-        const qint64 count = J::isObject(*value) || J::isArray(*value) ? 0 : jsonIntValue(J::toQt(*value)).value_or(0);
+        const qint64 count = JsonAccess::looseInteger<J>(*value).value_or(0);
         if (__builtin_add_overflow(total, count, &total))
             total = count > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     }
@@ -142,11 +58,11 @@ template <class J> std::optional<QString> recordMessageID(const typename J::Valu
             return text;
         return std::nullopt;
     };
-    if (const auto message = TranscriptJson::objectMember<J>(record, "message"_L1)) {
-        if (auto id = nonBlank(TranscriptJson::stringMember<J>(*message, "id"_L1)))
+    if (const auto message = JsonAccess::objectMember<J>(record, "message"_L1)) {
+        if (auto id = nonBlank(JsonAccess::stringMember<J>(*message, "id"_L1)))
             return id;
     }
-    return nonBlank(TranscriptJson::stringMember<J>(record, "id"_L1));
+    return nonBlank(JsonAccess::stringMember<J>(record, "id"_L1));
 }
 
 template <class J> AssistantContent parseAssistantContent(const typename J::Value &record)
@@ -155,16 +71,14 @@ template <class J> AssistantContent parseAssistantContent(const typename J::Valu
     const auto parts = TranscriptJson::assistantContent<J>(record, [&](const typename J::Value &block) {
         const auto scalar = [&](const typename J::Value &object, QLatin1StringView key) -> std::optional<QString> {
             const auto value = J::member(object, key);
-            if (!value || J::isObject(*value) || J::isArray(*value))
-                return std::nullopt;
-            return jsonStringValue(J::toQt(*value));
+            return value ? JsonAccess::scalarText<J>(*value) : std::nullopt;
         };
         ParsedToolUse use;
         use.id = scalar(block, "id"_L1).value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
         use.name = scalar(block, "name"_L1).value_or(u"Tool"_s);
-        if (const auto input = TranscriptJson::objectMember<J>(block, "input"_L1)) {
+        if (const auto input = JsonAccess::objectMember<J>(block, "input"_L1)) {
             use.command = scalar(*input, "command"_L1).value_or(QString()).trimmed();
-            use.path = firstNonBlankMember<J>(*input,
+            use.path = JsonAccess::firstScalarText<J>(*input,
                 { "path"_L1, "file_path"_L1, "filePath"_L1, "filepath"_L1, "target_path"_L1, "targetPath"_L1,
                     "relative_path"_L1, "relativePath"_L1 });
         }
@@ -177,7 +91,7 @@ template <class J> QList<ParsedToolResult> parseToolResults(const typename J::Va
 {
     QList<ParsedToolResult> results;
     TranscriptJson::forEachMessageBlock<J>(record, [&](const typename J::Value &block) {
-        if (TranscriptJson::stringMember<J>(block, "type"_L1) != "tool_result"_L1)
+        if (JsonAccess::stringMember<J>(block, "type"_L1) != "tool_result"_L1)
             return;
         ParsedToolResult result;
         if (const auto content = J::member(block, "content"_L1)) {
@@ -186,8 +100,8 @@ template <class J> QList<ParsedToolResult> parseToolResults(const typename J::Va
             else
                 result.content = TranscriptJson::contentText<J>(*content);
         }
-        if (const auto id = J::member(block, "tool_use_id"_L1); id && !J::isObject(*id) && !J::isArray(*id))
-            result.toolUseID = jsonStringValue(J::toQt(*id));
+        if (const auto id = J::member(block, "tool_use_id"_L1))
+            result.toolUseID = JsonAccess::scalarText<J>(*id);
         if (const auto isError = J::member(block, "is_error"_L1))
             result.isError = J::boolean(*isError).value_or(false);
         results.append(std::move(result));
@@ -196,14 +110,12 @@ template <class J> QList<ParsedToolResult> parseToolResults(const typename J::Va
 }
 
 #define CORVANE_RECORD_READERS(J)                                                                                      \
-    template std::optional<QString> firstNonBlankMember<J>(                                                            \
-        const J::Value &, std::initializer_list<QLatin1StringView>);                                                   \
     template std::optional<qint64> recordContextTokens<J>(const J::Value &);                                           \
     template std::optional<QString> recordMessageID<J>(const J::Value &);                                              \
     template AssistantContent parseAssistantContent<J>(const J::Value &);                                              \
     template QList<ParsedToolResult> parseToolResults<J>(const J::Value &);
 CORVANE_RECORD_READERS(QtJson)
-CORVANE_RECORD_READERS(TranscriptJson::SimdJson)
+CORVANE_RECORD_READERS(JsonAccess::SimdJson)
 #undef CORVANE_RECORD_READERS
 
 std::optional<qint64> recordContextTokens(const QJsonObject &record)

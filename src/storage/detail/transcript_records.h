@@ -11,19 +11,18 @@
 #include <QList>
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 
-namespace TranscriptJson {
+namespace JsonAccess {
 struct QtJson;
 struct SimdJson;
-} // namespace TranscriptJson
+} // namespace JsonAccess
 
 // Readers of single Claude Code transcript records (one decoded JSON line each), shared by the
 // session summaries and the message loader. None of them fails: what is missing or of the wrong
 // JSON type reads as absent. The record readers come as templates over the two JSON libraries of
-// TranscriptJson (instantiated for QtJson and SimdJson) and as Qt JSON functions.
+// JsonAccess (instantiated for QtJson and SimdJson) and as Qt JSON functions.
 namespace ClaudeStorageService {
 
 // One tool call of an assistant record.
@@ -70,20 +69,6 @@ struct TranscriptRunAccumulator {
     // A new run opened by a record with the given time (none: the distant past).
     static TranscriptRunAccumulator startingAt(const std::optional<QDateTime> &openedAt);
 };
-
-// A whole number read leniently: integers, booleans (1 or 0), finite doubles within range
-// (truncated) and strings of decimal digits with an optional sign.
-std::optional<qint64> jsonIntValue(const QJsonValue &value);
-// A string as it is; a number or boolean in its text form (42, 3.5, 1 or 0).
-std::optional<QString> jsonStringValue(const QJsonValue &value);
-// The first of the keys whose string or number value is not blank, trimmed.
-std::optional<QString> firstNonBlankString(
-    const std::optional<QJsonObject> &object, std::initializer_list<QLatin1StringView> keys);
-
-// The first of the keys whose string or number value is not blank, trimmed.
-template <class J>
-std::optional<QString> firstNonBlankMember(
-    const typename J::Value &object, std::initializer_list<QLatin1StringView> keys);
 
 // Input tokens of the context window an assistant record reports (input + cache read + cache
 // creation, never below 0); absent when its usage names none of the three.

@@ -85,11 +85,18 @@ std::optional<std::string_view> stringValue(simdjson::ondemand::value value);
 // A boolean, or a number read as one (non-zero is true).
 std::optional<bool> booleanValue(simdjson::ondemand::value value);
 
+// What reading transcripts one after another can reuse: the line buffer and the parsers' memory.
+// One per thread.
+struct Workspace {
+    TranscriptLineReader reader;
+    Scanner scanner;
+};
+
 // Calls visit with every line of the file, in file order, until visit returns false. False when the
 // file cannot be opened or a read fails before visit has stopped the walk.
-template <class F> bool forEachLine(const QString &path, F &&visit)
+template <class F> bool forEachLine(TranscriptLineReader &reader, const QString &path, F &&visit)
 {
-    TranscriptLineReader reader(path);
+    reader.open(path);
     while (const auto line = reader.nextLine()) {
         if (!visit(PaddedText(line->data(), size_t(line->size()))))
             return true;

@@ -62,10 +62,10 @@ protected:
             u"--include-partial-messages"_s, prompt };
         return runClaudeProcess(
             m_claude, arguments, m_work, overrides, m_runID,
-            [&](const QString &line) {
+            [&](QByteArrayView line) {
                 parseStreamLine(line, StreamOutputMode::StreamJsonWithPartialMessages, onEvent, m_capture, m_runID);
             },
-            [&](const QString &line) { handleStderrLine(line, m_capture, onEvent); });
+            [&](QByteArrayView line) { handleStderrLine(line, m_capture, onEvent); });
     }
 
     // The events as debug text, ids replaced by a placeholder and the "Thinking" milestones of

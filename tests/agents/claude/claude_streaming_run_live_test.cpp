@@ -253,7 +253,7 @@ TEST_F(StreamingRunLive, InvalidThinkingSignatureOfAResumedSessionStartsAFreshOn
     EXPECT_FALSE(commands[1].text.contains(u"--resume"_s));
     const auto milestones = second.all<StreamingEvent::JsonEvent>();
     EXPECT_EQ(std::count_if(milestones.cbegin(), milestones.cend(),
-                  [](const auto &milestone) { return milestone.type == u"session_reset"_s; }),
+                  [](const auto &milestone) { return milestone.kind == MilestoneKind::SessionReset; }),
         1);
     ASSERT_FALSE(second.all<StreamingEvent::SessionID>().isEmpty());
     EXPECT_NE(second.all<StreamingEvent::SessionID>().last().id, session) << "the answer comes from a new session";

@@ -132,7 +132,7 @@ TEST_P(StreamingRunRetries, RetriesWithTheFlagsTheCliTakes)
     EXPECT_EQ(bridgeModes(log), c.bridgeModes);
     const auto milestones = log.all<StreamingEvent::JsonEvent>();
     EXPECT_EQ(std::any_of(milestones.cbegin(), milestones.cend(),
-                  [](const auto &milestone) { return milestone.type == u"session_reset"_s; }),
+                  [](const auto &milestone) { return milestone.kind == MilestoneKind::SessionReset; }),
         c.sessionReset);
     const auto events = log.events();
     ASSERT_GE(events.size(), 2);

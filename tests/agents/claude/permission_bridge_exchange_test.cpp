@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -202,6 +203,36 @@ TEST(PermissionBridgeExchange, PendingRequestsOldestFirstTiesById)
     EXPECT_EQ(ids, (QStringList{ u"D"_s, u"A"_s, u"C"_s, u"B"_s }));
     for (const QString &path : ignored)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// Request files are read only where the bridge writes them: ids that are not plain ids or that
+// differ from the file's own name and folder, files at other depths, and anything that is not a
+// small regular file are passed over (a FIFO without a writer would block a plain read).
+TEST(PermissionBridgeExchange, PendingRequestsAreOnlyFilesInTheirOwnPlace)
+{
+    const QString root = permissionBridgeRootURL();
+    ASSERT_TRUE(PermissionPromptBridge::writePermissionBridgeRequest(makeRequest(u"GOOD"_s, u"S1"_s), root));
+    const auto requestText = [](const QString &id, const QString &session) {
+        QJsonObject json = makeRequest(u"X"_s, u"S1"_s).jsonObject();
+        json.insert(u"id"_s, id);
+        json.insert(u"bridgeSessionID"_s, session);
+        return QJsonDocument(json).toJson();
+    };
+    const QString folder = root + u"/requests/S1/"_s;
+    TestEnvironment::writeFile(folder + u"A.json"_s, requestText(u"../../responses/S1/A"_s, u"S1"_s));
+    TestEnvironment::writeFile(folder + u"B.json"_s, requestText(u"OTHER"_s, u"S1"_s));
+    TestEnvironment::writeFile(folder + u"C.json"_s, requestText(u"C"_s, u"S2"_s));
+    TestEnvironment::writeFile(root + u"/requests/D.json"_s, requestText(u"D"_s, u"requests"_s));
+    TestEnvironment::writeFile(folder + u"deeper/E.json"_s, requestText(u"E"_s, u"deeper"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u"F.json"_s).constData(), 0600), 0);
+    QByteArray huge = requestText(u"G"_s, u"S1"_s);
+    huge.insert(huge.size() - 1, ",\"pad\":\"" + QByteArray(17 * 1024 * 1024, 'x') + "\"");
+    TestEnvironment::writeFile(folder + u"G.json"_s, huge);
+
+    const QList<NativePermissionBridgeRequest> pending
+        = PermissionPromptBridge::loadPendingPermissionBridgeRequests(root);
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].id, u"GOOD"_s);
 }
 
 TEST(PermissionBridgeExchange, PendingRequestsOfAnUnwalkableFolderAreNone)

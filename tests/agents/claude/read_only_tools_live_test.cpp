@@ -66,7 +66,7 @@ TEST_F(ReadOnlyToolsLive, AContentSearchIsNoEditedFile)
             streamed.append(edited->edit.path);
     };
     for (const QByteArray &line : run.stdoutLines)
-        parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, onEvent, capture, QUuid::createUuid());
+        parseStreamLine(line, StreamOutputMode::StreamJson, onEvent, capture, QUuid::createUuid());
     EXPECT_EQ(streamed, QStringList{ written });
 
     const QList<ClaudeThreadFolder> folders = ClaudeStorageService::loadThreadSummaries();

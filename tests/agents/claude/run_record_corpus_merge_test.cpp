@@ -64,7 +64,7 @@ AgentRunRecord recordFromStream(const QByteArray &output, const QDateTime &start
     };
     const QUuid runID = QUuid::createUuid();
     for (const QByteArray &line : output.split('\n'))
-        parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJson, onEvent, capture, runID);
+        parseStreamLine(line, StreamOutputMode::StreamJson, onEvent, capture, runID);
     record.finalSummary = capture.resultText();
     return record;
 }

@@ -1,6 +1,6 @@
 #include "agents/claude/detail/stream_json_fields.h"
+#include "json/json_access.h"
 #include "json_literal.h"
-#include "model/json_access.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -21,13 +21,15 @@ public:
     {
         QStringList events;
         parseStreamLine(
-            line, m_mode, [&](const StreamingEvent &event) { events.append(event.debugText()); }, capture, runID);
+            line.toUtf8(), m_mode, [&](const StreamingEvent &event) { events.append(event.debugText()); }, capture,
+            runID);
         return events;
     }
     QStringList err(const QString &line)
     {
         QStringList events;
-        handleStderrLine(line, capture, [&](const StreamingEvent &event) { events.append(event.debugText()); });
+        handleStderrLine(
+            line.toUtf8(), capture, [&](const StreamingEvent &event) { events.append(event.debugText()); });
         return events;
     }
 

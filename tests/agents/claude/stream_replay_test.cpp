@@ -33,8 +33,7 @@ QByteArray replay(const QByteArray &output)
     QStringList lines;
     const EventHandler onEvent = [&](const StreamingEvent &event) { lines.append(event.debugText()); };
     for (const QByteArray &line : output.split('\n'))
-        parseStreamLine(QString::fromUtf8(line), StreamOutputMode::StreamJsonWithPartialMessages, onEvent, capture,
-            QUuid::createUuid());
+        parseStreamLine(line, StreamOutputMode::StreamJsonWithPartialMessages, onEvent, capture, QUuid::createUuid());
 
     const auto optionalText
         = [](const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(); };

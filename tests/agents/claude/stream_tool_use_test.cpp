@@ -1,6 +1,6 @@
 #include "agents/claude/detail/stream_tool_use.h"
+#include "json/json_access.h"
 #include "json_literal.h"
-#include "model/json_access.h"
 
 #include <QJsonArray>
 

@@ -84,10 +84,7 @@ protected:
         turn.runID = QUuid(u"{6f1c7a3e-0000-4000-8000-00000000abcd}"_s);
     }
 
-    bool feed(const char *line)
-    {
-        return handleAppServerMessage(QString::fromUtf8(line), events.handler(), cells, run, turn);
-    }
+    bool feed(const char *line) { return handleAppServerMessage(line, events.handler(), cells, run, turn); }
 
     Wire wire;
     Events events;
@@ -197,7 +194,8 @@ TEST_F(Dispatch, NotificationsThatDoNotEndTheTurn)
         << "an item without a thread id belongs to no known thread";
     EXPECT_FALSE(feed(R"({"method":"turn/started","params":{"threadId":"T","turn":{"id":"U"}}})"));
     EXPECT_EQ(run.turnID(), u"U"_s);
-    const QList<CodexEvent> subagent{ { E::Milestone{ u"subagent"_s, u"Subagent Agent sub-1234: completed"_s } } };
+    const QList<CodexEvent> subagent{ { E::Milestone{
+        ClaudeCLIService::MilestoneKind::Subagent, u"Subagent Agent sub-1234: completed"_s } } };
     EXPECT_EQ(events.take(), subagent);
     EXPECT_FALSE(cells.protocolError);
     EXPECT_FALSE(cells.completed);

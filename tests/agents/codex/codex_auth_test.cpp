@@ -69,8 +69,9 @@ TEST(CodexLoginStatus, ReadsTheKindOfSignIn)
     for (const auto &test : cases) {
         const ConnectionStatus status = loginStatus(fakeCodexLocation(QByteArray(test.answer) + '\n'));
         EXPECT_EQ(describe(status), test.status) << test.answer;
-        if (test.line)
+        if (test.line) {
             EXPECT_EQ(connectionDetailText(status), QString::fromUtf8(test.line)) << test.answer;
+        }
     }
     EXPECT_EQ(connectionDetailText({ ConnectionStatus::SignedOut{ u"/b/codex"_s, QString() } }),
         u"Codex CLI is installed but not signed in."_s);

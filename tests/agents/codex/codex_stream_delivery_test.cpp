@@ -66,7 +66,8 @@ TEST(CodexDelivery, OtherEventsMapOneToOne)
     request.summary = u"Run ls"_s;
     StreamingResultState state;
     EXPECT_EQ(delivered({ { C::Session{ u"T"_s } }, { C::ApprovalRequest{ request } }, { C::Reasoning{ u"think"_s } },
-                            { C::ReasoningDelta{ QString() } }, { C::Milestone{ u"tool"_s, u"Search: x"_s } },
+                            { C::ReasoningDelta{ QString() } },
+                            { C::Milestone{ ClaudeCLIService::MilestoneKind::Tool, u"Search: x"_s } },
                             { C::RunError{ u"boom"_s } }, { C::Usage{} }, { C::Ignored{} } },
                   state),
         (QStringList{ uR"(["sessionID","T"])"_s, uR"(["approvalRequest","Run ls"])"_s, uR"(["reasoning","think"])"_s,

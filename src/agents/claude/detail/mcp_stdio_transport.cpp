@@ -1,6 +1,6 @@
 #include "agents/claude/detail/mcp_stdio_transport.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QJsonDocument>
 

@@ -1,11 +1,13 @@
 #include "agents/claude/detail/permission_bridge_exchange.h"
 
+#include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/permission_bridge_files.h"
 #include "agents/claude/detail/permission_bridge_notification.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,9 @@ namespace {
 const QString requestsFolder = u"requests"_s;
 const QString responsesFolder = u"responses"_s;
 const QString configsFolder = u"configs"_s;
+
+// A request file holds one tool input; anything larger is not read.
+constexpr qint64 requestFileByteLimit = 16 * 1024 * 1024;
 
 QString folderPath(const QString &root, const QString &folder)
 {
@@ -196,19 +201,33 @@ std::expected<void, PermissionBridgeFileError> writePermissionBridgeRequest(
 
 QList<NativePermissionBridgeRequest> loadPendingPermissionBridgeRequests(const QString &root)
 {
-    const QStringList files = permissionBridgeJsonFiles(folderPath(root, requestsFolder));
+    const QString requests = QDir::cleanPath(folderPath(root, requestsFolder));
+    const QStringList files = permissionBridgeJsonFiles(requests);
     QList<NativePermissionBridgeRequest> pending;
     for (const QString &path : std::as_const(files)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // A request lies at requests/<bridgeSessionID>/<id>.json; anything else is not one.
+        const QFileInfo info(path);
+        const QString sessionFolder = info.dir().dirName();
+        if (QDir::cleanPath(info.dir().absolutePath() + u"/.."_s) != requests || !isValidBridgeId(sessionFolder)
+            || !isValidBridgeId(info.completeBaseName())) {
+            qCWarning(lcClaudeCLI) << "ignoring a permission request file outside the request layout";
             continue;
-        const std::optional<QJsonObject> json = JsonAccess::parseObject(file.readAll());
+        }
+        QFile file;
+        if (!RegularFile::openForReading(file, path) || file.size() > requestFileByteLimit)
+            continue;
+        const std::optional<QJsonObject> json = JsonAccess::parseObject(file.read(requestFileByteLimit));
         if (!json)
             continue;
         std::optional<NativePermissionBridgeRequest> request = NativePermissionBridgeRequest::fromJsonObject(*json);
         if (!request)
             continue;
-        // The decision path comes from the ids inside the file, not from where the file lies.
+        // The ids inside must be the ones the file's place names: a file cannot speak for another
+        // request or session.
+        if (request->id != info.completeBaseName() || request->bridgeSessionID != sessionFolder) {
+            qCWarning(lcClaudeCLI) << "ignoring a permission request whose ids differ from its file's name";
+            continue;
+        }
         if (QFileInfo::exists(permissionBridgeResponsePath(root, request->bridgeSessionID, request->id)))
             continue;
         pending.append(std::move(*request));

@@ -18,40 +18,6 @@ constexpr qsizetype previewLimit = 160;
 
 namespace PermissionPromptBridge {
 
-std::optional<QString> firstNonEmptyString(const QJsonValue &value, const QStringList &preferredKeys)
-{
-    if (value.isString()) {
-        if (!preferredKeys.isEmpty())
-            return std::nullopt;
-        const QString trimmed = value.toString().trimmed();
-        if (trimmed.isEmpty())
-            return std::nullopt;
-        return trimmed;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (const QString &key : preferredKeys) {
-            if (!object.contains(key))
-                continue;
-            if (auto found = firstNonEmptyString(object.value(key)))
-                return found;
-        }
-        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-            if (auto found = firstNonEmptyString(member.value(), preferredKeys))
-                return found;
-        }
-        return std::nullopt;
-    }
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            if (auto found = firstNonEmptyString(element, preferredKeys))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> sortedCompactJSON(const QJsonValue &value)
 {
     // QJsonObject keeps its keys sorted, so compact output is the sorted form.

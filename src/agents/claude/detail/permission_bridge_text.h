@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/claude/detail/permission_bridge_exchange.h"
+#include "runs/tool_input_values.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -12,11 +13,8 @@
 // decision handed back to `claude`. An absent tool input is QJsonValue::Undefined.
 namespace PermissionPromptBridge {
 
-// The first non-empty text in a JSON value, trimmed. A bare text counts only when there are no
-// preferred keys. An object is searched under each preferred key in order first (any text inside
-// that member counts), then through all its members with the same keys, depth first; an array
-// element by element. Numbers, booleans, null and absent yield none.
-std::optional<QString> firstNonEmptyString(const QJsonValue &value, const QStringList &preferredKeys = {});
+// The first non-empty text in a tool input (the lookup the app's edit previews use too).
+using ToolInputValues::firstNonEmptyString;
 
 // Compact JSON text with sorted keys of an object or array; none for anything else.
 std::optional<QString> sortedCompactJSON(const QJsonValue &value);

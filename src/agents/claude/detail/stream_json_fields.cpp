@@ -1,6 +1,7 @@
 #include "agents/claude/detail/stream_json_fields.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
+#include "model/message_text.h"
 #include "model/visible_characters.h"
 
 #include <QJsonArray>
@@ -20,13 +21,6 @@ std::optional<QString> nonEmpty(QString text, bool preserveWhitespace)
     if (text.isEmpty())
         return std::nullopt;
     return text;
-}
-
-std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    return nonEmpty(*text, false);
 }
 
 QString lowerType(const QJsonObject &object)
@@ -105,7 +99,7 @@ std::optional<QString> firstString(const QJsonValue &value, KeyList keys)
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (const QLatin1StringView key : keys) {
-            if (auto text = trimmedNonEmpty(JsonAccess::string(object, key)))
+            if (auto text = JsonAccess::trimmedString(object, key))
                 return text;
         }
         for (const QJsonValue &member : object) {
@@ -196,7 +190,7 @@ std::optional<QString> extractResultText(const QJsonObject &object)
 std::optional<QString> extractAssistantMessageID(const QJsonObject &object)
 {
     if (const auto message = JsonAccess::object(object, "message"_L1)) {
-        if (auto id = trimmedNonEmpty(JsonAccess::string(*message, "id"_L1)))
+        if (auto id = JsonAccess::trimmedString(*message, "id"_L1))
             return id;
     }
     return firstString(object, { "assistant_message_id"_L1, "assistantMessageId"_L1, "message_id"_L1 });
@@ -247,7 +241,7 @@ std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &objec
     auto path = JsonAccess::string(*result, "filePath"_L1);
     if (!path)
         path = JsonAccess::string(*result, "file_path"_L1);
-    path = trimmedNonEmpty(path);
+    path = MessageText::nonBlankTrimmed(path);
     if (!path)
         return std::nullopt;
 

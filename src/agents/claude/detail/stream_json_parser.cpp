@@ -3,7 +3,7 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "agents/claude/detail/stream_json_fields.h"
 #include "agents/claude/detail/stream_tool_use.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -30,7 +30,7 @@ void handleApiRetry(const QJsonObject &object, const EventHandler &onEvent, Atte
     const qint64 attempt = JsonAccess::integer(object, "attempt"_L1).value_or(0);
     const qint64 maxRetries = JsonAccess::integer(object, "max_retries"_L1).value_or(0);
     const QString error = JsonAccess::string(object, "error"_L1).value_or(u"api_error"_s);
-    onEvent({ E::JsonEvent{ u"api_retry"_s,
+    onEvent({ E::JsonEvent{ MilestoneKind::ApiRetry,
         u"API error %1 (%2) \u2014 retry %3/%4"_s.arg(
             QString::number(status), error, QString::number(attempt), QString::number(maxRetries)) } });
     if ((status == 401 || status == 403) && attempt >= 2) {
@@ -104,7 +104,7 @@ void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent)
     if (use.planExitModeRequest)
         onEvent({ E::PlanExitMode{ *use.planExitModeRequest } });
     if (const auto phrase = toolUseSummary(use); phrase && !phrase->isEmpty())
-        onEvent({ E::JsonEvent{ u"tool"_s, *phrase } });
+        onEvent({ E::JsonEvent{ MilestoneKind::Tool, *phrase } });
     if (use.command)
         onEvent({ E::Command{ *use.command } });
 }
@@ -130,14 +130,13 @@ void handleResult(const QJsonObject &object, const EventHandler &onEvent, Attemp
 
 } // namespace
 
-void parseStreamLine(const QString &line, StreamOutputMode outputMode, const EventHandler &onEvent,
+void parseStreamLine(QByteArrayView line, StreamOutputMode outputMode, const EventHandler &onEvent,
     AttemptCapture &capture, const QUuid &runID)
 {
-    const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty())
-        return;
-
     if (outputMode == StreamOutputMode::Text) {
+        const QString trimmed = QString::fromUtf8(line).trimmed();
+        if (trimmed.isEmpty())
+            return;
         onEvent({ E::StdoutLine{ trimmed } });
         capture.appendResultText(trimmed);
         const bool firstLine = capture.resultText() == trimmed;
@@ -145,10 +144,21 @@ void parseStreamLine(const QString &line, StreamOutputMode outputMode, const Eve
         return;
     }
 
-    const auto parsed = JsonAccess::parseObject(trimmed.toUtf8());
-    if (!parsed) {
-        onEvent({ E::StdoutLine{ trimmed } });
+    const QByteArrayView bytes = line.trimmed();
+    if (bytes.isEmpty())
         return;
+    auto parsed = JsonAccess::parseObject(bytes);
+    if (!parsed) {
+        const QString trimmed = QString::fromUtf8(bytes).trimmed();
+        if (trimmed.isEmpty())
+            return;
+        // Text trims Unicode white space too: an object framed by it is still an object.
+        if (trimmed.startsWith(u'{') && trimmed.endsWith(u'}') && !(bytes.startsWith('{') && bytes.endsWith('}')))
+            parsed = JsonAccess::parseObject(trimmed.toUtf8());
+        if (!parsed) {
+            onEvent({ E::StdoutLine{ trimmed } });
+            return;
+        }
     }
     const QJsonObject &object = *parsed;
     const auto writtenType = JsonAccess::string(object, "type"_L1);
@@ -188,7 +198,7 @@ void parseStreamLine(const QString &line, StreamOutputMode outputMode, const Eve
     for (const StreamToolUse &use : toolUses)
         emitToolUseEvents(use, onEvent);
     if (toolUses.isEmpty() && !reasoning && !delta && !snapshot)
-        onEvent({ E::JsonEvent{ type, eventSummary(object) } });
+        onEvent({ E::JsonEvent{ MilestoneKind::Raw, eventSummary(object), type } });
 
     if (const auto sessionID = firstString(object, { "session_id"_L1, "sessionId"_L1 });
         sessionID && capture.updateSessionID(*sessionID))
@@ -218,15 +228,15 @@ void parseStreamLine(const QString &line, StreamOutputMode outputMode, const Eve
     }
 }
 
-void handleStderrLine(const QString &line, AttemptCapture &capture, const EventHandler &onEvent)
+void handleStderrLine(QByteArrayView line, AttemptCapture &capture, const EventHandler &onEvent)
 {
-    const QString trimmed = line.trimmed();
+    const QString trimmed = QString::fromUtf8(line).trimmed();
     if (trimmed.isEmpty())
         return;
     capture.appendErrorOutput(trimmed);
     if (trimmed.startsWith("Background tasks still running"_L1))
-        onEvent(
-            { E::JsonEvent{ u"subagent"_s, u"Stopped background work still running long after the last reply"_s } });
+        onEvent({ E::JsonEvent{
+            MilestoneKind::Subagent, u"Stopped background work still running long after the last reply"_s } });
     else
         onEvent({ E::StderrLine{ trimmed } });
 }

@@ -3,6 +3,7 @@
 #include "agents/claude/detail/attempt_capture.h"
 #include "agents/claude/streaming_event.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -18,16 +19,18 @@ using EventHandler = std::function<void(const StreamingEvent &event)>;
 // text output changes how lines are read.
 enum class StreamOutputMode { Text, StreamJson, StreamJsonWithPartialMessages };
 
-// Turns one standard-output line of a `claude` child into zero or more events, in order, and
-// keeps what the attempt needs after the child has ended in `capture`. Called on the standard-
-// output reader thread; `onEvent` is called with no lock held. A repeated authentication
-// rejection during API retries stops the child registered under `runID`.
-void parseStreamLine(const QString &line, StreamOutputMode outputMode, const EventHandler &onEvent,
+// Turns one standard-output line of a `claude` child (its UTF-8 bytes) into zero or more events,
+// in order, and keeps what the attempt needs after the child has ended in `capture`. A stream-json
+// line is parsed from its bytes; only a text-mode line, or one that is not a JSON object, is
+// decoded as text. Called on the standard-output reader thread; `onEvent` is called with no lock
+// held. A repeated authentication rejection during API retries stops the child registered under
+// `runID`.
+void parseStreamLine(QByteArrayView line, StreamOutputMode outputMode, const EventHandler &onEvent,
     AttemptCapture &capture, const QUuid &runID);
 
-// One standard-error line: kept in the capture's error output and shown as a stderrLine event
-// (or the background-work notice). Called on the standard-error reader thread.
-void handleStderrLine(const QString &line, AttemptCapture &capture, const EventHandler &onEvent);
+// One standard-error line (its UTF-8 bytes): kept in the capture's error output and shown as a
+// stderrLine event (or the background-work notice). Called on the standard-error reader thread.
+void handleStderrLine(QByteArrayView line, AttemptCapture &capture, const EventHandler &onEvent);
 
 // "background task", "3 background agents", ...
 QString backgroundWorkPhrase(int count, bool allAgents);

@@ -1,7 +1,7 @@
 #include "agents/claude/detail/stream_tool_use.h"
 
 #include "agents/claude/detail/stream_json_fields.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 #include "model/message_text.h"
 #include "model/visible_characters.h"
 #include "runs/text_normalizers.h"
@@ -105,11 +105,6 @@ std::optional<QString> fileNameOf(const std::optional<QString> &path)
     return name;
 }
 
-QString trimmedString(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonAccess::string(object, key).value_or(QString()).trimmed();
-}
-
 } // namespace
 
 QString normalizedToolName(const QString &name)
@@ -195,10 +190,10 @@ std::optional<QList<PlanUserQuestion>> planUserQuestions(const QJsonObject &inpu
 std::optional<PlanUserQuestion> planUserQuestion(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
-    const QString question = trimmedString(object, "question"_L1);
+    const QString question = JsonAccess::trimmedString(object, "question"_L1).value_or(QString());
     if (!value.isObject() || question.isEmpty())
         return std::nullopt;
-    QString header = trimmedString(object, "header"_L1);
+    QString header = JsonAccess::trimmedString(object, "header"_L1).value_or(QString());
     if (header.isEmpty())
         header = u"Question"_s;
     QList<PlanUserQuestionOption> options;
@@ -212,10 +207,10 @@ std::optional<PlanUserQuestion> planUserQuestion(const QJsonValue &value)
 std::optional<PlanUserQuestionOption> planUserQuestionOption(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
-    const QString label = trimmedString(object, "label"_L1);
+    const QString label = JsonAccess::trimmedString(object, "label"_L1).value_or(QString());
     if (!value.isObject() || label.isEmpty())
         return std::nullopt;
-    return PlanUserQuestionOption{ label, trimmedString(object, "description"_L1) };
+    return PlanUserQuestionOption{ label, JsonAccess::trimmedString(object, "description"_L1).value_or(QString()) };
 }
 
 std::optional<PlanUserInputRequest> makePlanUserInputRequest(
@@ -240,8 +235,8 @@ std::optional<PlanExitModeRequest> makePlanExitModeRequest(
     if (!isExitPlanModeToolName(toolName) || !input.isObject())
         return std::nullopt;
     const QJsonObject object = input.toObject();
-    const QString summary = trimmedString(object, "summary"_L1);
-    const QString plan = trimmedString(object, "plan"_L1);
+    const QString summary = JsonAccess::trimmedString(object, "summary"_L1).value_or(QString());
+    const QString plan = JsonAccess::trimmedString(object, "plan"_L1).value_or(QString());
     QString planFilePath;
     for (const QLatin1StringView key : { "planFilePath"_L1, "plan_file_path"_L1, "planPath"_L1, "plan_path"_L1,
              "finalPlanPath"_L1, "final_plan_path"_L1, "path"_L1 }) {

@@ -2,7 +2,7 @@
 
 #include "agents/codex/detail/codex_approval.h"
 #include "agents/codex/detail/codex_logging.h"
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -124,7 +124,7 @@ bool handleNotification(
 
     if (!isMainThreadNotification(method, params, cells.routing.mainThreadID)) {
         if (const std::optional<QString> summary = subagentSummary(method, params, cells.routing))
-            deliver(onEvent, { CodexEvent::Milestone{ u"subagent"_s, *summary } });
+            deliver(onEvent, { CodexEvent::Milestone{ ClaudeCLIService::MilestoneKind::Subagent, *summary } });
         return false;
     }
 
@@ -255,10 +255,10 @@ std::optional<QString> responseErrorMessage(const QJsonObject &response)
     return JsonAccess::string(error.toObject(), "message"_L1).value_or(u"Codex app-server request failed."_s);
 }
 
-bool handleAppServerMessage(const QString &line, const CodexEventHandler &onEvent, AppServerRunCells &cells,
+bool handleAppServerMessage(QByteArrayView line, const CodexEventHandler &onEvent, AppServerRunCells &cells,
     AppServerRun &run, const AppServerTurn &turn)
 {
-    const std::optional<QJsonObject> message = JsonAccess::parseObject(line.toUtf8());
+    const std::optional<QJsonObject> message = JsonAccess::parseObject(line);
     if (!message) {
         deliver(onEvent, { CodexEvent::Ignored{} });
         return false;

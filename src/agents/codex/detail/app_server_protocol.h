@@ -53,7 +53,7 @@ std::optional<QString> responseErrorMessage(const QJsonObject &response);
 // keeps the turn's ids on the run, turns notifications into events and approval requests into
 // pending approvals. True when the turn is over (completed, failed, or a step of it failed) and
 // reading should stop. Events go to `onEvent` with no lock held.
-bool handleAppServerMessage(const QString &line, const CodexEventHandler &onEvent, AppServerRunCells &cells,
+bool handleAppServerMessage(QByteArrayView line, const CodexEventHandler &onEvent, AppServerRunCells &cells,
     AppServerRun &run, const AppServerTurn &turn);
 
 } // namespace CodexCLIService

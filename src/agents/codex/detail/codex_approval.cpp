@@ -1,6 +1,6 @@
 #include "agents/codex/detail/codex_approval.h"
 
-#include "model/json_access.h"
+#include "json/json_access.h"
 
 #include <QJsonDocument>
 #include <QStringList>

@@ -1,0 +1,169 @@
+#include "bench_corpus.h"
+#include "platform/user_defaults.h"
+#include "storage/thread_listing.h"
+#include "viewmodel/app_view_model.h"
+#include "viewmodel/background_job.h"
+#include "viewmodel/production_ports.h"
+#include "viewmodel/settings_controller.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+
+// Start-up of a signed-in window until it draws its first frame of the main shell with every
+// session listed in its sidebar: the view model is made, the window is loaded, the start-up runs
+// (settings, sign-in, the session list from the warm thread-summary cache) and the frame is drawn.
+// The scan that follows the cached list and finds nothing changed runs on a worker afterwards. The sign-in answer is
+// instant: `claude auth status` is a Node program whose own start-up is not the window's.
+namespace {
+
+BenchCorpus::Corpus g_corpus;
+// Sessions the window lists; the corpus generator is asked for more, since some of its sessions
+// are not listed as threads of their own.
+constexpr int sessions = 2200;
+constexpr int generatedSessions = 2740;
+
+class SignedInClaude final : public ClaudeCLIPort
+{
+public:
+    ClaudeCLIService::AuthCheckResult checkAuthentication() override { return ClaudeAuth::Authenticated{}; }
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), std::nullopt }; }
+    std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
+};
+
+class NoCodex final : public CodexCLIPort
+{
+public:
+    CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
+    QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    void respondToApproval(const QUuid &, const AgentApprovalRequest::RequestID &, AgentApprovalChoice) override { }
+};
+
+class NoCredentials final : public CredentialPort
+{
+public:
+    bool hasKimiAPIKey() override { return false; }
+    bool hasKimiModalCredentials() override { return false; }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &, const QString &) override
+    {
+        return {};
+    }
+    void deleteKimiModalCredentials() override { }
+};
+
+Services benchServices()
+{
+    Services services = Services::production();
+    services.claude = std::make_shared<SignedInClaude>();
+    services.codex = std::make_shared<NoCodex>();
+    services.credentials = std::make_shared<NoCredentials>();
+    return services;
+}
+
+int listedPrimaryThreads(AppViewModel &window)
+{
+    int count = 0;
+    for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get()) {
+        for (const ClaudeThreadSummary &thread : folder.threads)
+            count += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
+    }
+    return count;
+}
+
+void startUpToFirstFrame(benchmark::State &state)
+{
+    int listed = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto window = std::make_unique<AppViewModel>(benchServices());
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(u"qrc:/"_s);
+        engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
+        engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
+        auto *quickWindow
+            = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        if (!quickWindow)
+            return state.SkipWithError("the window did not load");
+
+        bool ready = false;
+        bool drawn = false;
+        QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { drawn = ready; });
+        while (!drawn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!ready && listedPrimaryThreads(*window) >= sessions && quickWindow->findChild<QObject *>(u"mainShell"_s)
+                && !window->state().session.isRefreshing.get()) {
+                ready = true;
+                quickWindow->update();
+            }
+            if (timer.elapsed() > 60000) {
+                std::fprintf(stderr, "listed %d of %d sessions; shell %s\n", listedPrimaryThreads(*window), sessions,
+                    quickWindow->findChild<QObject *>(u"mainShell"_s) ? "shown" : "not shown");
+                return state.SkipWithError("the window never showed the listed sessions");
+            }
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        listed = listedPrimaryThreads(*window);
+
+        // The scan after the cached list finishes before the next start.
+        while (window->state().session.isRefreshing.get())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        engine.reset();
+        window.reset();
+        BackgroundJob::waitForAll();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    state.counters["listed_sessions"] = listed;
+}
+BENCHMARK(startUpToFirstFrame)
+    ->Name("Window/StartUpToFirstFrame")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(u"Basic"_s);
+    benchmark::Initialize(&argc, argv);
+    const QString root = BenchCorpus::corpusRoot() + u"/window-startup"_s;
+    g_corpus = BenchCorpus::ensureCorpus(
+        root, BenchCorpus::Options{ .sessions = generatedSessions, .totalBytes = 120'000'000 });
+    if (g_corpus.root.isEmpty()) {
+        std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
+        return 1;
+    }
+    BenchCorpus::useCorpus(g_corpus);
+    // The window's settings live in the scratch home too.
+    qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
+    // Every session of the corpus is listed: no age or count limit.
+    UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
+    UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
+    // The warm cache: one listing writes it.
+    ClaudeStorageService::loadThreadSummaries();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

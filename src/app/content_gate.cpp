@@ -1,0 +1,126 @@
+#include "app/content_gate.h"
+
+#include "viewmodel/app_view_model.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ContentGate::Screen screenFor(SessionViewModel::AuthState state)
+{
+    switch (state) {
+    case SessionViewModel::AuthState::Checking:
+        return ContentGate::Screen::StartupStage;
+    case SessionViewModel::AuthState::Unauthenticated:
+        return ContentGate::Screen::SignedOutGate;
+    case SessionViewModel::AuthState::BinaryMissing:
+        return ContentGate::Screen::CliMissingGate;
+    case SessionViewModel::AuthState::Authenticated:
+        return ContentGate::Screen::Shell;
+    }
+    return ContentGate::Screen::StartupStage;
+}
+
+} // namespace
+
+ContentGate::ContentGate(QObject *parent)
+    : QObject(parent)
+    , m_bloomEpoch(Clock::system().now())
+{
+    // The stage is on screen from the first frame, so the hand-off starts out set.
+    m_stageHandoff = m_bloomEpoch;
+}
+
+void ContentGate::setViewModel(AppViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    if (m_viewModel)
+        disconnect(m_viewModel->session(), nullptr, this, nullptr);
+    m_viewModel = viewModel;
+    if (m_viewModel) {
+        connect(m_viewModel->session(), &SessionViewModel::authStateChanged, this, &ContentGate::followAuthState);
+        connect(m_viewModel->session(), &SessionViewModel::authMessageChanged, this, &ContentGate::gateDetailChanged);
+    }
+    Q_EMIT viewModelChanged();
+    followAuthState();
+    Q_EMIT gateDetailChanged();
+}
+
+Clock &ContentGate::clock() const
+{
+    if (m_viewModel && m_viewModel->services().clock)
+        return *m_viewModel->services().clock;
+    return Clock::system();
+}
+
+void ContentGate::followAuthState()
+{
+    const Screen screen = m_viewModel ? screenFor(m_viewModel->session()->authState()) : Screen::StartupStage;
+    if (screen == m_screen)
+        return;
+    const bool stageWasShown = m_screen == Screen::StartupStage;
+    m_screen = screen;
+    Q_EMIT screenChanged();
+
+    const bool stageIsShown = m_screen == Screen::StartupStage;
+    if (stageIsShown) {
+        setStageHandoff(m_bloomEpoch);
+    } else if (stageWasShown && m_stageHandoff) {
+        // Each departure of the stage clears whatever hand-off is in force when its delay ends,
+        // also one that a later return of the stage set again.
+        clock().singleShot(handoffHoldTime, this, [this] { setStageHandoff(std::nullopt); });
+    }
+}
+
+void ContentGate::setStageHandoff(std::optional<QDateTime> handoff)
+{
+    if (m_stageHandoff == handoff)
+        return;
+    m_stageHandoff = std::move(handoff);
+    Q_EMIT stageHandoffChanged();
+}
+
+QVariant ContentGate::stageHandoff() const
+{
+    return m_stageHandoff ? QVariant(*m_stageHandoff) : QVariant();
+}
+
+QString ContentGate::stageTitle() const
+{
+    return m_screen == Screen::StartupStage ? u"Signing in to Claude"_s : QString();
+}
+
+QString ContentGate::stageDetail() const
+{
+    return m_screen == Screen::StartupStage ? u"Verifying your credentials"_s : QString();
+}
+
+QString ContentGate::gateTitle() const
+{
+    switch (m_screen) {
+    case Screen::SignedOutGate:
+        return u"Welcome to Corvane"_s;
+    case Screen::CliMissingGate:
+        return u"Claude CLI Not Found"_s;
+    default:
+        return QString();
+    }
+}
+
+QString ContentGate::gateSubtitle() const
+{
+    switch (m_screen) {
+    case Screen::SignedOutGate:
+        return u"Connect Claude Code, Kimi Code, or Codex"_s;
+    case Screen::CliMissingGate:
+        return u"Install Claude Code CLI first"_s;
+    default:
+        return QString();
+    }
+}
+
+QString ContentGate::gateDetail() const
+{
+    return m_viewModel ? m_viewModel->session()->authMessage() : QString();
+}

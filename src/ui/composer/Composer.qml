@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.ViewModel
+import Corvane.Ui.Composer
+
+// The message input at the bottom of the conversation pane: the skill suggestions while a skill
+// query is typed, the attached files, and the row of the plus button, the text box and either the
+// model badge or, while a run works and nothing is typed, the stop button. It holds no
+// conversation state: everything comes from the window's view model (vm.composerInput,
+// vm.composer) and every action is one of its operations. Files dropped on it are attached.
+Item {
+    id: root
+
+    required property AppViewModel viewModel
+    readonly property bool isDropTargeted: dropArea.containsDrag
+    // Nothing composed: a blank text without skill tokens, no attachments.
+    readonly property bool isBare: viewModel.composer.showsPlaceholder
+        && viewModel.composerInput.attachments.count === 0
+    property bool showsPlusPanel: false
+
+    function focusInput() {
+        textBox.focusInput();
+    }
+
+    objectName: "composer"
+    implicitWidth: 640
+    implicitHeight: column.implicitHeight + 12
+
+    DropArea {
+        id: dropArea
+        anchors.fill: parent
+        onEntered: drag => drag.accepted = drag.hasUrls
+        onDropped: drop => {
+            if (!drop.hasUrls)
+                return;
+            root.viewModel.composer.addComposerAttachments(drop.urls);
+            drop.acceptProposedAction();
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.topMargin: 6
+        spacing: 8
+
+        ComposerSkillSuggestionList {
+            Layout.fillWidth: true
+            visible: root.viewModel.composer.showsSkillSuggestions
+            suggestions: root.viewModel.composer.skillSuggestions
+            highlightedID: root.viewModel.composer.highlightedSuggestionID
+            onSkillSelected: skillID => root.viewModel.composer.selectSuggestion(skillID)
+        }
+
+        ComposerAttachmentStrip {
+            Layout.fillWidth: true
+            visible: root.viewModel.composerInput.attachments.count > 0
+            attachments: root.viewModel.composerInput.attachments
+            onRemoveRequested: attachmentID => root.viewModel.composer.removeComposerAttachment(attachmentID)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            ComposerPlusButton {
+                Layout.alignment: Qt.AlignBottom
+                isPanelOpen: root.showsPlusPanel
+                isPlanMode: root.viewModel.settings.selectedPermissionMode === "plan"
+                onHoveredChanged: if (hovered) root.viewModel.composer.refreshUsageIfStale()
+                onClicked: {
+                    if (!root.showsPlusPanel)
+                        root.viewModel.composer.refreshUsageIfStale();
+                    root.showsPlusPanel = !root.showsPlusPanel;
+                }
+            }
+            ComposerTextBox {
+                id: textBox
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignBottom
+                viewModel: root.viewModel
+                isDropTargeted: root.isDropTargeted
+            }
+            ComposerModelBadge {
+                Layout.alignment: Qt.AlignBottom
+                visible: !root.viewModel.composer.showsStopButton
+                label: root.viewModel.composer.selectedModelLabel
+            }
+            ComposerStopButton {
+                Layout.alignment: Qt.AlignBottom
+                visible: root.viewModel.composer.showsStopButton
+                enabled: !root.viewModel.composer.isComposerButtonDisabled
+                toolTipText: root.viewModel.composer.sendButtonTitle
+                onClicked: root.viewModel.composer.performPrimaryAction()
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.ViewModel
+import Corvane.Ui.Effects
+import Corvane.Ui.Composer
+
+// The composer's message field: plain text with the selected skills as inline tokens, growing
+// with its text up to 8 lines, then scrolling. Enter sends (or steers a running answer), Shift+Enter
+// breaks the line, Up, Down, Return and Escape drive the skill list while it shows, paste inserts
+// plain text only. Files dropped on it are attached.
+Flickable {
+    id: root
+
+    required property AppViewModel viewModel
+    readonly property alias textArea: textArea
+
+    function focusInput() {
+        textArea.forceActiveFocus();
+    }
+
+    implicitHeight: controller.textViewHeight(textArea.contentHeight, fontMetrics.lineSpacing)
+    contentWidth: width
+    contentHeight: textArea.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: contentHeight > height
+    onHeightChanged: ensureCaretVisible(textArea.cursorRectangle)
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AsNeeded
+    }
+
+    FontMetrics {
+        id: fontMetrics
+        font: textArea.font
+    }
+
+    ComposerTextController {
+        id: controller
+        document: textArea.textDocument
+        composer: root.viewModel.composer
+        text: root.viewModel.composerInput.text
+        skills: root.viewModel.composer.selectedSkills
+        tokenColor: Theme.accent
+        onCaretPlacementRequested: position => textArea.cursorPosition = position
+    }
+
+    // Keeps the caret's line, with the text's padding around it, in view while the text scrolls.
+    function ensureCaretVisible(caret: rect) {
+        const top = caret.y - textArea.topPadding;
+        const bottom = caret.y + caret.height + textArea.bottomPadding;
+        let y = contentY;
+        if (y > top)
+            y = top;
+        else if (y + height < bottom)
+            y = bottom - height;
+        contentY = Math.max(0, Math.min(y, contentHeight - height));
+    }
+
+    TextArea {
+        id: textArea
+
+        width: root.width
+        height: Math.max(implicitHeight, root.height)
+
+        objectName: "composerTextArea"
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        font.pixelSize: 13
+        color: Theme.primaryText
+        selectionColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+        selectedTextColor: Theme.primaryText
+        selectByMouse: true
+        leftPadding: 4
+        rightPadding: 4
+        topPadding: 6
+        bottomPadding: 6
+        background: null
+        cursorDelegate: ComposerInsertionPoint {
+            textArea: root.textArea
+            cursorFlashTime: controller.cursorFlashTime
+        }
+        Accessible.name: root.viewModel.composer.placeholderText
+
+        onCursorRectangleChanged: root.ensureCaretVisible(cursorRectangle)
+        onTextChanged: controller.documentEdited(cursorPosition)
+        onCursorPositionChanged: controller.caretMoved(cursorPosition)
+        Keys.onPressed: event => {
+            event.accepted = controller.handleKey(event.key, event.modifiers, selectionStart, selectionEnd);
+        }
+    }
+}

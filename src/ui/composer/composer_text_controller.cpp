@@ -1,0 +1,301 @@
+#include "ui/composer/composer_text_controller.h"
+
+#include "model/composer_text.h"
+#include "ui/composer/composer_metrics.h"
+#include "ui/composer/skill_token_object.h"
+#include "viewmodel/composer_view_model.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QStyleHints>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList skillIDs(const QVariantList &skills)
+{
+    QStringList ids;
+    for (const QVariant &skill : skills)
+        ids.append(skill.toMap().value(u"id"_s).toString());
+    return ids;
+}
+
+} // namespace
+
+ComposerTextController::ComposerTextController(QObject *parent)
+    : QObject(parent)
+    , m_tokens(new SkillTokenObject(this))
+{ }
+
+ComposerTextController::~ComposerTextController()
+{
+    if (QTextDocument *document = textDocument())
+        document->documentLayout()->unregisterHandler(SkillTokenObject::objectType, m_tokens);
+}
+
+QTextDocument *ComposerTextController::textDocument() const
+{
+    return m_document ? m_document->textDocument() : nullptr;
+}
+
+void ComposerTextController::setDocument(QQuickTextDocument *document)
+{
+    if (m_document == document)
+        return;
+    if (QTextDocument *previous = textDocument())
+        previous->documentLayout()->unregisterHandler(SkillTokenObject::objectType, m_tokens);
+    m_document = document;
+    if (QTextDocument *current = textDocument()) {
+        current->documentLayout()->registerHandler(SkillTokenObject::objectType, m_tokens);
+        render(false);
+    }
+    Q_EMIT documentChanged();
+}
+
+void ComposerTextController::setComposer(ComposerViewModel *composer)
+{
+    if (m_composer == composer)
+        return;
+    m_composer = composer;
+    Q_EMIT composerChanged();
+}
+
+void ComposerTextController::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    if (textDocument() && documentText() != m_text)
+        render(true);
+}
+
+void ComposerTextController::setSkills(const QVariantList &skills)
+{
+    if (m_skills == skills)
+        return;
+    m_skills = skills;
+    Q_EMIT skillsChanged();
+    if (textDocument() && ComposerText::skillSignature(skillIDs(m_skills)) != m_renderedSignature)
+        render(true);
+}
+
+void ComposerTextController::setTokenColor(const QColor &color)
+{
+    if (m_tokenColor == color)
+        return;
+    m_tokenColor = color;
+    Q_EMIT tokenColorChanged();
+    if (textDocument())
+        render(true);
+}
+
+int ComposerTextController::cursorFlashTime() const
+{
+    return QGuiApplication::styleHints()->cursorFlashTime();
+}
+
+QString ComposerTextController::documentText() const
+{
+    QTextDocument *document = textDocument();
+    if (!document)
+        return {};
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+QStringList ComposerTextController::tokenIDs() const
+{
+    QStringList ids;
+    QTextDocument *document = textDocument();
+    if (!document)
+        return ids;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            const QVariant id = format.property(SkillTokenObject::SkillIDProperty);
+            if (format.objectType() != SkillTokenObject::objectType || id.typeId() != QMetaType::QString)
+                continue;
+            const qsizetype tokens = fragment.fragment().text().count(ComposerText::skillToken);
+            for (qsizetype i = 0; i < tokens; ++i)
+                ids.append(id.toString());
+        }
+    }
+    return ids;
+}
+
+void ComposerTextController::render(bool keepCaret)
+{
+    QTextDocument *document = textDocument();
+    if (!document)
+        return;
+    const QString previous = documentText();
+    m_rendering = true;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    const QTextCharFormat plain;
+    qsizetype start = 0;
+    int token = 0;
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        if (m_text.at(i) != ComposerText::skillToken || token >= m_skills.size())
+            continue;
+        cursor.insertText(m_text.sliced(start, i - start), plain);
+        const QVariantMap skill = m_skills.at(token).toMap();
+        cursor.insertText(ComposerText::skillToken,
+            SkillTokenObject::tokenFormat(
+                skill.value(u"id"_s).toString(), skill.value(u"displayName"_s).toString(), token, m_tokenColor));
+        ++token;
+        start = i + 1;
+    }
+    cursor.insertText(m_text.sliced(start), plain);
+    cursor.endEditBlock();
+    m_renderedSignature = ComposerText::skillSignature(skillIDs(m_skills));
+    m_rendering = false;
+    if (keepCaret) {
+        m_caret
+            = int(std::min<qsizetype>(ComposerText::adjustedCaretLocation(previous, m_text, m_caret), m_text.size()));
+        Q_EMIT caretPlacementRequested(m_caret);
+    }
+}
+
+void ComposerTextController::clearTokenFormatsOfText()
+{
+    QTextDocument *document = textDocument();
+    QList<std::pair<int, int>> spans; // position and length of text carrying a token's format
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            if (piece.charFormat().objectType() != SkillTokenObject::objectType)
+                continue;
+            const QString text = piece.text();
+            for (int i = 0; i < text.size(); ++i) {
+                if (text.at(i) != ComposerText::skillToken)
+                    spans.append({ piece.position() + i, 1 });
+            }
+        }
+    }
+    if (spans.isEmpty())
+        return;
+    m_rendering = true;
+    QTextCursor cursor(document);
+    for (const auto &[position, length] : std::as_const(spans)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(QTextCharFormat());
+    }
+    m_rendering = false;
+}
+
+void ComposerTextController::documentEdited(int caret)
+{
+    if (m_rendering || !textDocument())
+        return;
+    m_caret = caret;
+    clearTokenFormatsOfText();
+    m_text = documentText();
+    const QStringList ids = tokenIDs();
+    m_renderedSignature = ComposerText::skillSignature(ids);
+    if (m_composer) {
+        m_composer->setComposerText(m_text);
+        m_composer->setSelectedComposerSkillIDs(ids);
+    }
+    reportSkillQuery(caret);
+}
+
+void ComposerTextController::caretMoved(int caret)
+{
+    if (m_rendering)
+        return;
+    m_caret = caret;
+    reportSkillQuery(caret);
+}
+
+void ComposerTextController::reportSkillQuery(int caret)
+{
+    if (!m_composer)
+        return;
+    if (const auto query = ComposerText::skillQueryAt(documentText(), caret))
+        m_composer->updateSkillSearch(int(query->range.location), int(query->range.length), query->query);
+    else
+        m_composer->clearSkillSearch();
+}
+
+bool ComposerTextController::handleKey(int key, int modifiers, int selectionStart, int selectionEnd)
+{
+    if (!m_composer)
+        return false;
+    const auto keyModifiers = Qt::KeyboardModifiers::fromInt(modifiers);
+    switch (key) {
+    case Qt::Key_Down:
+        return m_composer->moveSuggestionHighlight(1);
+    case Qt::Key_Up:
+        return m_composer->moveSuggestionHighlight(-1);
+    case Qt::Key_Escape:
+        return m_composer->closeSkillPicker();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Shift breaks the line; with any other modifier the key never reaches the text area.
+        if (keyModifiers.testFlag(Qt::ShiftModifier))
+            return false;
+        if (!m_composer->acceptHighlightedSuggestion())
+            m_composer->submitFromTextView();
+        return true;
+    case Qt::Key_Backspace:
+        return ComposerText::isBlank(documentText()) && m_composer->closeSkillPicker();
+    default:
+        break;
+    }
+    if (QKeyEvent(QEvent::KeyPress, key, keyModifiers).matches(QKeySequence::Paste)) {
+        pastePlainText(selectionStart, selectionEnd);
+        return true;
+    }
+    return false;
+}
+
+void ComposerTextController::pastePlainText(int selectionStart, int selectionEnd)
+{
+    QTextDocument *document = textDocument();
+    if (!document)
+        return;
+    const QString pasted = QGuiApplication::clipboard()->text().remove(ComposerText::skillToken);
+    QTextCursor cursor(document);
+    cursor.setPosition(std::clamp(selectionStart, 0, document->characterCount() - 1));
+    cursor.setPosition(std::clamp(selectionEnd, 0, document->characterCount() - 1), QTextCursor::KeepAnchor);
+    cursor.insertText(pasted, QTextCharFormat());
+}
+
+double ComposerTextController::textViewHeight(double contentHeight, double lineHeight) const
+{
+    // The bottom of the last line that still shows without scrolling, as laid out (a line holding
+    // a token is taller than a plain one); before any layout, the font's line height.
+    double linesHeight = ComposerMetrics::maximumLines * lineHeight;
+    if (QTextDocument *document = textDocument()) {
+        int lines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            if (!layout)
+                continue;
+            const QRectF blockRect = document->documentLayout()->blockBoundingRect(block);
+            for (int i = 0; i < layout->lineCount() && lines < ComposerMetrics::maximumLines; ++i, ++lines) {
+                const QTextLine line = layout->lineAt(i);
+                linesHeight = blockRect.top() + line.y() + line.height() - document->documentMargin();
+            }
+            if (lines == ComposerMetrics::maximumLines)
+                break;
+        }
+        if (lines < ComposerMetrics::maximumLines)
+            linesHeight = ComposerMetrics::maximumLines * lineHeight;
+    }
+    return ComposerMetrics::textViewHeight(contentHeight, linesHeight);
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.Conversation
+
+// The main column of the threads section: the conversation pane of the selected thread or of the
+// new chat being composed, else a placeholder. The pane is made anew each time it replaces the
+// placeholder, and kept while the user moves between chats.
+Item {
+    id: root
+
+    required property AppViewModel viewModel
+    property date stageEpoch: new Date()
+    property bool continuesStartupStage: false
+    readonly property bool showsPane: viewModel.conversation.isComposingNewThread || viewModel.conversation.hasSelectedThread
+
+    NoThreadSelectedView {
+        objectName: "noThreadSelected"
+        anchors.fill: parent
+        visible: !root.showsPane
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.showsPane
+
+        // qmllint disable unqualified
+        sourceComponent: ConversationPane {
+            objectName: "conversationPane"
+            viewModel: root.viewModel
+            stageEpoch: root.stageEpoch
+            continuesStartupStage: root.continuesStartupStage
+        }
+        // qmllint enable unqualified
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import Corvane.Ui.Effects
+import Corvane.Ui.Conversation
+
+// The last row of a plan question's answers: a field for an answer of one's own. Clicking the row
+// focuses the field and clears a chosen option; Return in the field submits.
+Item {
+    id: root
+
+    required property PlanAnswerForm form
+
+    signal submitted
+
+    implicitHeight: field.implicitHeight + 12
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Qt.rgba(1, 1, 1, root.form.isCustomRowActive ? 0.12 : 0)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, root.form.isCustomRowActive ? 0.24 : 0)
+    }
+
+    TapHandler {
+        onTapped: {
+            root.form.focusCustomAnswer();
+            field.forceActiveFocus();
+        }
+    }
+
+    Text {
+        id: number
+
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.form.customNumberText
+        color: Theme.secondaryText
+        font.pixelSize: 13
+    }
+
+    TextInput {
+        id: field
+
+        objectName: "planCustomAnswerField"
+        anchors.left: number.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.form.customAnswer
+        color: Theme.primaryText
+        font.pixelSize: 14
+        clip: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: qsTr("Type your own answer…")
+        onTextEdited: root.form.customAnswer = text
+        onActiveFocusChanged: root.form.isCustomAnswerFocused = activeFocus
+        onAccepted: root.submitted()
+
+        Text {
+            anchors.fill: parent
+            visible: field.text.length === 0
+            text: qsTr("Type your own answer…")
+            color: Theme.tertiaryText
+            font.pixelSize: 14
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+
+// One option of a plan question: its number, its label, and its description as a tooltip.
+Item {
+    id: root
+
+    required property int index
+    required property var modelData
+    required property bool isChosen
+    required property bool isHovered
+
+    signal chosen
+    signal hoverReported(bool inside)
+
+    objectName: "planOption" + index
+    implicitHeight: row.implicitHeight + 12
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: modelData.label
+    Accessible.checked: isChosen
+    Accessible.onPressAction: root.chosen()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Qt.rgba(1, 1, 1, root.isChosen ? 0.12 : (root.isHovered ? 0.07 : 0))
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, root.isChosen ? 0.24 : 0)
+    }
+
+    HoverHandler {
+        onHoveredChanged: root.hoverReported(hovered)
+    }
+    TapHandler {
+        onTapped: root.chosen()
+    }
+
+    Row {
+        id: row
+
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width - 20
+        spacing: 8
+
+        Text {
+            text: root.modelData.numberText
+            color: Theme.secondaryText
+            font.pixelSize: 13
+            textFormat: Text.PlainText
+        }
+        Text {
+            width: row.width - x - (info.visible ? info.width + 10 : 0)
+            text: root.modelData.label
+            color: Theme.primaryText
+            font.pixelSize: 14
+            elide: Text.ElideRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 12
+            textFormat: Text.PlainText
+        }
+        Text {
+            id: info
+
+            visible: (root.modelData.description ?? "").length > 0
+            text: "ⓘ"
+            color: Theme.secondaryText
+            font.pixelSize: 12
+
+            HoverHandler {
+                id: infoHover
+            }
+            ToolTip.visible: infoHover.hovered
+            ToolTip.text: root.modelData.description ?? ""
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Corvane.Ui.Effects
+
+// Shows `source` through a disc that grows from just below its top centre as `progress` goes from
+// 0 (nothing shows) to 1 (revealed, with a soft edge). The source item is hidden and drawn here.
+Item {
+    id: root
+
+    required property Item source
+    property real progress: 1
+
+    Accessible.ignored: true
+
+    WaveRevealGeometry {
+        id: geometry
+        progress: root.progress
+        width: root.width
+        height: root.height
+    }
+
+    ShaderEffect {
+        anchors.fill: parent
+
+        property size itemSize: Qt.size(width, height)
+        property real centerY: geometry.centerY
+        property real radius: geometry.radius
+        property real opaqueUntil: geometry.opaqueUntil
+        property real clearFrom: geometry.clearFrom
+        property variant source: ShaderEffectSource {
+            sourceItem: root.source
+            hideSource: true
+        }
+
+        fragmentShader: "qrc:/Corvane/Ui/Effects/shaders/wave_reveal.frag.qsb"
+    }
+}

@@ -1,0 +1,225 @@
+#include "ui/shell/main_shell_state.h"
+
+#include "platform/user_defaults.h"
+#include "ui/shell/shell_geometry.h"
+
+using namespace ShellGeometry;
+
+MainShellState::MainShellState(QObject *parent)
+    : QObject(parent)
+    , m_stageEpoch(QDateTime::currentDateTimeUtc())
+    , m_diffPanelWidth(diffPanelDefaultWidth)
+    , m_terminalPanelHeight(terminalPanelDefaultHeight)
+{
+    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
+        if (key == chatSidebarDockedKey || key == chatSidebarWidthKey)
+            Q_EMIT sidebarChanged();
+    });
+}
+
+void MainShellState::setSelectedThreadID(const QString &value)
+{
+    if (value == m_selectedThreadID)
+        return;
+    m_selectedThreadID = value;
+    Q_EMIT inputsChanged();
+    Q_EMIT terminalChanged();
+}
+
+void MainShellState::setActiveComposingContextID(const QString &value)
+{
+    if (value == m_activeComposingContextID)
+        return;
+    m_activeComposingContextID = value;
+    Q_EMIT inputsChanged();
+    Q_EMIT terminalChanged();
+}
+
+void MainShellState::setFullscreen(bool value)
+{
+    if (value == m_isFullscreen)
+        return;
+    m_isFullscreen = value;
+    Q_EMIT inputsChanged();
+}
+
+void MainShellState::setUpdateAvailable(bool value)
+{
+    if (value == m_isUpdateAvailable)
+        return;
+    m_isUpdateAvailable = value;
+    Q_EMIT inputsChanged();
+}
+
+void MainShellState::setLatestVersion(const QString &value)
+{
+    if (value == m_latestVersion)
+        return;
+    m_latestVersion = value;
+    Q_EMIT inputsChanged();
+}
+
+void MainShellState::setStageHandoff(const QVariant &value)
+{
+    if (value == m_stageHandoff)
+        return;
+    m_stageHandoff = value;
+    Q_EMIT inputsChanged();
+}
+
+void MainShellState::componentComplete()
+{
+    const QDateTime handoff = m_stageHandoff.toDateTime();
+    m_continuesStartupStage = handoff.isValid();
+    m_stageEpoch = handoff.isValid() ? handoff : QDateTime::currentDateTimeUtc();
+}
+
+void MainShellState::selectSection(Section section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    Q_EMIT selectedSectionChanged();
+    Q_EMIT terminalChanged();
+}
+
+void MainShellState::toggleSettings()
+{
+    selectSection(m_section == Section::Settings ? Section::Threads : Section::Settings);
+}
+
+bool MainShellState::isChatSidebarDocked() const
+{
+    return UserDefaults::boolValue(chatSidebarDockedKey, false);
+}
+
+double MainShellState::storedChatSidebarWidth() const
+{
+    bool ok = false;
+    const double stored = UserDefaults::value(chatSidebarWidthKey).value_or(QVariant()).toDouble(&ok);
+    return ok ? stored : chatSidebarDefaultWidth;
+}
+
+double MainShellState::dockedSidebarWidth() const
+{
+    return ShellGeometry::dockedSidebarWidth(storedChatSidebarWidth());
+}
+
+double MainShellState::chatSidebarEdgeInset() const
+{
+    return ShellGeometry::chatSidebarEdgeInset;
+}
+
+double MainShellState::dockedSidebarInset() const
+{
+    return showsDockedSidebar() ? dockedSidebarWidth() + ShellGeometry::chatSidebarEdgeInset : 0;
+}
+
+void MainShellState::setHoveringChatSidebarResizer(bool value)
+{
+    if (value == m_isHoveringChatSidebarResizer)
+        return;
+    m_isHoveringChatSidebarResizer = value;
+    Q_EMIT sidebarChanged();
+}
+
+void MainShellState::toggleChatSidebarDocking()
+{
+    // The stored value changes; the notifier tells this and every other window.
+    UserDefaults::setValue(chatSidebarDockedKey, !isChatSidebarDocked());
+}
+
+void MainShellState::dragChatSidebarResizer(double translation)
+{
+    if (!m_chatSidebarDragStartWidth)
+        m_chatSidebarDragStartWidth = dockedSidebarWidth();
+    UserDefaults::setValue(chatSidebarWidthKey, chatSidebarDragWidth(*m_chatSidebarDragStartWidth, translation));
+    Q_EMIT sidebarChanged();
+}
+
+void MainShellState::endChatSidebarResizerDrag()
+{
+    m_chatSidebarDragStartWidth.reset();
+    Q_EMIT sidebarChanged();
+}
+
+void MainShellState::setHoveringDiffResizer(bool value)
+{
+    if (value == m_isHoveringDiffResizer)
+        return;
+    m_isHoveringDiffResizer = value;
+    Q_EMIT diffPanelChanged();
+}
+
+void MainShellState::dragDiffPanelResizer(double translation)
+{
+    if (!m_diffPanelDragStartWidth)
+        m_diffPanelDragStartWidth = m_diffPanelWidth;
+    m_diffPanelWidth = diffPanelDragWidth(*m_diffPanelDragStartWidth, translation);
+    Q_EMIT diffPanelChanged();
+}
+
+void MainShellState::endDiffPanelResizerDrag()
+{
+    m_diffPanelDragStartWidth.reset();
+}
+
+void MainShellState::toggleDiffPanel()
+{
+    Q_EMIT runDiffReviewContextClearRequested();
+    m_showsDiffPanel = !m_showsDiffPanel;
+    Q_EMIT diffPanelChanged();
+    if (m_showsDiffPanel)
+        Q_EMIT gitRefreshRequested();
+}
+
+void MainShellState::reviewChanges()
+{
+    selectSection(Section::Threads);
+    if (!m_showsDiffPanel) {
+        m_showsDiffPanel = true;
+        Q_EMIT diffPanelChanged();
+    }
+    Q_EMIT gitRefreshRequested();
+}
+
+QString MainShellState::terminalContextKey() const
+{
+    return ShellGeometry::terminalContextKey(
+        m_section == Section::Threads, m_selectedThreadID, m_activeComposingContextID);
+}
+
+bool MainShellState::isTerminalVisible() const
+{
+    const QString key = terminalContextKey();
+    return !key.isEmpty() && m_terminalEnabledKeys.contains(key);
+}
+
+void MainShellState::toggleTerminal()
+{
+    const QString key = terminalContextKey();
+    if (key.isEmpty())
+        return;
+    if (!m_terminalEnabledKeys.remove(key))
+        m_terminalEnabledKeys.insert(key);
+    Q_EMIT terminalChanged();
+}
+
+void MainShellState::closeTerminal()
+{
+    if (m_terminalEnabledKeys.remove(terminalContextKey()))
+        Q_EMIT terminalChanged();
+}
+
+void MainShellState::closeAllTerminals()
+{
+    if (m_terminalEnabledKeys.isEmpty())
+        return;
+    m_terminalEnabledKeys.clear();
+    Q_EMIT terminalChanged();
+}
+
+QString MainShellState::updateButtonHelp() const
+{
+    return ShellGeometry::updateButtonHelp(m_latestVersion);
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The window-wide view state of the main window shell: the selected destination, the docked
+// sidebar and its grip, the diff panel and its grip, the terminal docks' slots and the toolbar.
+// The shell's views bind to it and call its operations; what the view model knows comes in through
+// the input properties. Docking and the sidebar width are stored settings, shared by all windows
+// (a change in one window shows in every other at once). GUI thread only.
+class MainShellState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+
+    // Inputs.
+    Q_PROPERTY(QString selectedThreadID READ selectedThreadID WRITE setSelectedThreadID NOTIFY inputsChanged)
+    Q_PROPERTY(QString activeComposingContextID READ activeComposingContextID WRITE setActiveComposingContextID NOTIFY
+            inputsChanged)
+    Q_PROPERTY(bool isFullscreen READ isFullscreen WRITE setFullscreen NOTIFY inputsChanged)
+    Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable WRITE setUpdateAvailable NOTIFY inputsChanged)
+    Q_PROPERTY(QString latestVersion READ latestVersion WRITE setLatestVersion NOTIFY inputsChanged)
+    // The start-up stage's hand-off (its bloom epoch, or undefined), as the window hands it on.
+    Q_PROPERTY(QVariant stageHandoff READ stageHandoff WRITE setStageHandoff NOTIFY inputsChanged)
+    // Taken when the shell is made: whether its new-chat stage continues the start-up stage, and the
+    // epoch its bloom runs from (the start-up stage's, or the shell's making).
+    Q_PROPERTY(bool continuesStartupStage READ continuesStartupStage CONSTANT)
+    Q_PROPERTY(QDateTime stageEpoch READ stageEpoch CONSTANT)
+
+    Q_PROPERTY(Section selectedSection READ selectedSection WRITE selectSection NOTIFY selectedSectionChanged)
+
+    Q_PROPERTY(bool isChatSidebarDocked READ isChatSidebarDocked NOTIFY sidebarChanged)
+    Q_PROPERTY(bool hasNotchBar READ hasNotchBar CONSTANT)
+    Q_PROPERTY(bool showsDockedSidebar READ showsDockedSidebar NOTIFY sidebarChanged)
+    Q_PROPERTY(double dockedSidebarWidth READ dockedSidebarWidth NOTIFY sidebarChanged)
+    Q_PROPERTY(double dockedSidebarInset READ dockedSidebarInset NOTIFY sidebarChanged)
+    Q_PROPERTY(double sidebarTopInset READ sidebarTopInset NOTIFY inputsChanged)
+    Q_PROPERTY(double chatSidebarEdgeInset READ chatSidebarEdgeInset CONSTANT)
+    Q_PROPERTY(bool isChatSidebarDragging READ isChatSidebarDragging NOTIFY sidebarChanged)
+    Q_PROPERTY(bool isHoveringChatSidebarResizer READ isHoveringChatSidebarResizer WRITE setHoveringChatSidebarResizer
+            NOTIFY sidebarChanged)
+
+    Q_PROPERTY(bool showsDiffPanel READ showsDiffPanel NOTIFY diffPanelChanged)
+    Q_PROPERTY(double diffPanelWidth READ diffPanelWidth NOTIFY diffPanelChanged)
+    Q_PROPERTY(
+        bool isHoveringDiffResizer READ isHoveringDiffResizer WRITE setHoveringDiffResizer NOTIFY diffPanelChanged)
+
+    Q_PROPERTY(QString terminalContextKey READ terminalContextKey NOTIFY terminalChanged)
+    Q_PROPERTY(bool isTerminalAvailable READ isTerminalAvailable NOTIFY terminalChanged)
+    Q_PROPERTY(bool isTerminalVisible READ isTerminalVisible NOTIFY terminalChanged)
+    Q_PROPERTY(double terminalPanelHeight READ terminalPanelHeight CONSTANT)
+
+    Q_PROPERTY(bool showsToolbar READ showsToolbar NOTIFY inputsChanged)
+    Q_PROPERTY(QString updateButtonHelp READ updateButtonHelp NOTIFY inputsChanged)
+    Q_PROPERTY(bool showsWindowDragStrip READ showsWindowDragStrip NOTIFY inputsChanged)
+
+public:
+    // The destinations of the main window.
+    enum class Section { Threads, Skills, Usage, Settings };
+    Q_ENUM(Section)
+
+    explicit MainShellState(QObject *parent = nullptr);
+
+    QString selectedThreadID() const { return m_selectedThreadID; }
+    void setSelectedThreadID(const QString &value);
+    QString activeComposingContextID() const { return m_activeComposingContextID; }
+    void setActiveComposingContextID(const QString &value);
+    bool isFullscreen() const { return m_isFullscreen; }
+    void setFullscreen(bool value);
+    bool isUpdateAvailable() const { return m_isUpdateAvailable; }
+    void setUpdateAvailable(bool value);
+    QString latestVersion() const { return m_latestVersion; }
+    void setLatestVersion(const QString &value);
+    QVariant stageHandoff() const { return m_stageHandoff; }
+    void setStageHandoff(const QVariant &value);
+    bool continuesStartupStage() const { return m_continuesStartupStage; }
+    QDateTime stageEpoch() const { return m_stageEpoch; }
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+    Section selectedSection() const { return m_section; }
+    Q_INVOKABLE void selectSection(MainShellState::Section section);
+    // Settings when elsewhere, back to the threads from settings.
+    Q_INVOKABLE void toggleSettings();
+
+    bool isChatSidebarDocked() const;
+    // The notch bar shows the list while it is not docked; until there is one, the list stays
+    // docked whatever the setting says, so the threads are always reachable.
+    bool hasNotchBar() const { return false; }
+    bool showsDockedSidebar() const { return isChatSidebarDocked() || !hasNotchBar(); }
+    double dockedSidebarWidth() const;
+    double dockedSidebarInset() const;
+    double sidebarTopInset() const { return m_isFullscreen ? 10 : 34; }
+    double chatSidebarEdgeInset() const;
+    bool isChatSidebarDragging() const { return m_chatSidebarDragStartWidth.has_value(); }
+    bool isHoveringChatSidebarResizer() const { return m_isHoveringChatSidebarResizer; }
+    void setHoveringChatSidebarResizer(bool value);
+    Q_INVOKABLE void toggleChatSidebarDocking();
+    // A step of a drag of the sidebar grip, by the horizontal translation since the drag began;
+    // stores the width at every step.
+    Q_INVOKABLE void dragChatSidebarResizer(double translation);
+    Q_INVOKABLE void endChatSidebarResizerDrag();
+
+    bool showsDiffPanel() const { return m_showsDiffPanel; }
+    double diffPanelWidth() const { return m_diffPanelWidth; }
+    bool isHoveringDiffResizer() const { return m_isHoveringDiffResizer; }
+    void setHoveringDiffResizer(bool value);
+    Q_INVOKABLE void dragDiffPanelResizer(double translation);
+    Q_INVOKABLE void endDiffPanelResizerDrag();
+    // The chat's toggle: shows local changes rather than one run's, opens or closes the panel.
+    Q_INVOKABLE void toggleDiffPanel();
+    // Review a run's changes: to the threads, with the panel open.
+    Q_INVOKABLE void reviewChanges();
+
+    QString terminalContextKey() const;
+    bool isTerminalAvailable() const { return !terminalContextKey().isEmpty(); }
+    bool isTerminalVisible() const;
+    double terminalPanelHeight() const { return m_terminalPanelHeight; }
+    Q_INVOKABLE void toggleTerminal();
+    Q_INVOKABLE void closeTerminal();
+    // The active project changed: every terminal closes.
+    Q_INVOKABLE void closeAllTerminals();
+
+    bool showsToolbar() const { return m_isUpdateAvailable; }
+    QString updateButtonHelp() const;
+    bool showsWindowDragStrip() const { return !m_isFullscreen; }
+
+Q_SIGNALS:
+    void inputsChanged();
+    void selectedSectionChanged();
+    void sidebarChanged();
+    void diffPanelChanged();
+    void terminalChanged();
+    // The diff panel was toggled: its run review context is to be dropped.
+    void runDiffReviewContextClearRequested();
+    // The diff panel was opened or changes are to be reviewed: the git state is to be refreshed.
+    void gitRefreshRequested();
+
+private:
+    double storedChatSidebarWidth() const;
+
+    QString m_selectedThreadID;
+    QString m_activeComposingContextID;
+    bool m_isFullscreen = false;
+    bool m_isUpdateAvailable = false;
+    QString m_latestVersion;
+    QVariant m_stageHandoff;
+    bool m_continuesStartupStage = false;
+    QDateTime m_stageEpoch;
+
+    Section m_section = Section::Threads;
+    std::optional<double> m_chatSidebarDragStartWidth;
+    bool m_isHoveringChatSidebarResizer = false;
+
+    bool m_showsDiffPanel = false;
+    double m_diffPanelWidth;
+    std::optional<double> m_diffPanelDragStartWidth;
+    bool m_isHoveringDiffResizer = false;
+
+    QSet<QString> m_terminalEnabledKeys;
+    double m_terminalPanelHeight;
+};

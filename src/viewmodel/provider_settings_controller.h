@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/ai_provider.h"
+#include "model/provider_auth_challenge.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AuthController;
+class QObject;
+class SettingsController;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// What the controls beside the composer change about the providers: the reasoning switch of the
+// selected model's route, the re-authentication challenge of a provider and the text it shows,
+// the throttled usage refresh, and connecting or disconnecting Kimi K3 Modal. Keychain work runs
+// on a worker thread. No state of its own; GUI thread.
+class ProviderSettingsController
+{
+public:
+    ProviderSettingsController(WindowState &state, const Services &services, WindowOperations &operations,
+        SettingsController &settings, AuthController &auth, QObject *window);
+
+    // The Kimi K3 Modal route's switch while its model is selected, the Kimi Code switch otherwise.
+    bool isSelectedModelReasoningEnabled() const;
+    void setSelectedModelReasoningEnabled(bool enabled);
+
+    // The detail shown for a provider that must sign in again: the last one reported for it, else
+    // nothing for the Kimi routes, the sign-in note for Claude and the connection detail for Codex.
+    QString providerAuthDetail(AIProvider provider) const;
+    // Marks the provider and shows its challenge; a challenge of the same provider on screen stays
+    // and only takes the pending prompt when it had none.
+    void presentProviderAuthChallenge(
+        AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt);
+
+    // A fresh usage refresh, at most one per 4 s.
+    void refreshUsageIfStale();
+
+    // Stores the pair in the background; `done` gets the error's sentence, or none once the route
+    // is connected ("Kimi K3 Modal connected").
+    void saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret, std::function<void(std::optional<QString> error)> done);
+    // Removes the pair and the route's models; a selected Kimi K3 Modal model gives way to the
+    // default Claude model.
+    void disconnectKimiModal();
+
+private:
+    AIProvider selectedModelProvider() const;
+
+    WindowState &m_state;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    SettingsController &m_settings;
+    AuthController &m_auth;
+    QObject *m_window;
+};

@@ -1,0 +1,91 @@
+#include "agents/codex/codex_thread_title.h"
+#include "fake_codex.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace CodexCLIService;
+
+namespace {
+
+// A fake `codex` that records its arguments and working folder, then runs `answer` with the answer
+// file's path as $FILE (the argument after --output-last-message).
+class CodexTitle : public testing::Test
+{
+protected:
+    QString bin = TestEnvironment::scratchHome() + u"/bin"_s;
+    QString record = TestEnvironment::scratchHome() + u"/arguments"_s;
+
+    void writeCodex(const QByteArray &answer)
+    {
+        writeFakeCodex(bin,
+            "if [ \"$1\" = --version ]; then echo codex-cli 0.0.0; exit 0; fi\n"
+            "printf '%s\\n--\\n' \"$(pwd -P)\" > '"
+                + record.toUtf8()
+                + "'\n"
+                  "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> '"
+                + record.toUtf8()
+                + "'; done\n"
+                  "while [ \"$1\" != --output-last-message ]; do shift; done\nFILE=\"$2\"\n"
+                + answer);
+    }
+    QStringList recorded() const
+    {
+        QFile file(record);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u"\n--\n"_s, Qt::SkipEmptyParts);
+    }
+    static QStringList leftAnswerFiles() { return QDir(QDir::tempPath()).entryList({ u"corvane-thread-title-*"_s }); }
+};
+
+} // namespace
+
+TEST_F(CodexTitle, AsksCodexExecAndCleansTheLastMessage)
+{
+    writeCodex("printf 'Sure:\\n\"Fix Login Redirect.\"\\n' > \"$FILE\"\n");
+    const QString project = TestEnvironment::scratchHome() + u"/Payments"_s;
+    QDir().mkpath(project);
+    const QString message = u"  "_s + QString(4998, u'm');
+    EXPECT_EQ(generateThreadTitle(message, u"gpt-5.5"_s, project, scratchLocation(bin)), u"Fix Login Redirect"_s);
+
+    const QStringList arguments = recorded();
+    ASSERT_EQ(arguments.size(), 13); // the working folder, then the twelve arguments
+    EXPECT_EQ(arguments[0].trimmed(), QDir(project).canonicalPath());
+    EXPECT_EQ(arguments.mid(1, 9),
+        QStringList({ u"exec"_s, u"--ephemeral"_s, u"--ignore-user-config"_s, u"--ignore-rules"_s,
+            u"--skip-git-repo-check"_s, u"--sandbox"_s, u"read-only"_s, u"--model"_s, u"gpt-5.5"_s }));
+    EXPECT_EQ(arguments[10], u"--output-last-message"_s);
+    EXPECT_TRUE(QFileInfo(arguments[11]).fileName().startsWith(u"corvane-thread-title-"_s));
+    EXPECT_TRUE(arguments[12].endsWith(u"\n<opening_message>\n"_s + QString(1998, u'm') + u"\n</opening_message>"_s))
+        << "the first 2000 characters, trimmed";
+    EXPECT_TRUE(leftAnswerFiles().isEmpty());
+}
+
+TEST_F(CodexTitle, EveryFailureGivesNoTitleAndLeavesNoFile)
+{
+    struct Case {
+        const char *name;
+        QByteArray answer;
+    };
+    const QList<Case> cases{
+        { "NonZeroExit", "echo Good Title > \"$FILE\"\nexit 3\n" },
+        { "NoAnswerFile", "exit 0\n" },
+        { "NoTitleInTheAnswer", "echo 'one two three four five six seven eight nine' > \"$FILE\"\n" },
+    };
+    for (const Case &test : cases) {
+        writeCodex(test.answer);
+        EXPECT_FALSE(generateThreadTitle(u"hello"_s, u"gpt-5.5"_s, u"/no/such/folder"_s, scratchLocation(bin)))
+            << test.name;
+        EXPECT_EQ(recorded().value(0).trimmed(), QDir::current().canonicalPath())
+            << "a missing project leaves the folder";
+        EXPECT_TRUE(leftAnswerFiles().isEmpty()) << test.name;
+    }
+
+    QFile::remove(record);
+    EXPECT_FALSE(generateThreadTitle(u" \n\t "_s, u"gpt-5.5"_s, std::nullopt, scratchLocation(bin)));
+    EXPECT_FALSE(QFile::exists(record)) << "a blank message starts nothing";
+}

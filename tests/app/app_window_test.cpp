@@ -1,0 +1,217 @@
+#include "app/content_gate.h"
+#include "corpus_fixture.h"
+#include "qml_test_loader.h"
+#include "test_window.h"
+#include "wait_until.h"
+
+#include <QMutex>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSemaphore>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A `claude` whose sign-in check answers only when the test lets it, so the test sees the window
+// while the check runs.
+class GatedClaude final : public ClaudeCLIPort
+{
+public:
+    ClaudeCLIService::AuthCheckResult checkAuthentication() override
+    {
+        m_waiting.release();
+        m_answers.acquire();
+        const QMutexLocker locker(&m_lock);
+        return m_next;
+    }
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), std::nullopt }; }
+    std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override
+    {
+        return std::unexpected(u"No terminal in tests."_s);
+    }
+
+    // Waits for the check to start, then lets it answer.
+    bool answer(ClaudeCLIService::AuthCheckResult result)
+    {
+        if (!waitUntil([&] { return m_waiting.tryAcquire(); }, 60s))
+            return false;
+        {
+            const QMutexLocker locker(&m_lock);
+            m_next = std::move(result);
+        }
+        m_answers.release();
+        return true;
+    }
+
+    // Lets every check still to come, or waiting, answer at once.
+    void openGate() { m_answers.release(1000); }
+
+private:
+    QSemaphore m_waiting;
+    QSemaphore m_answers;
+    QMutex m_lock;
+    ClaudeCLIService::AuthCheckResult m_next = ClaudeAuth::Authenticated{};
+};
+
+TestPorts gatedPorts(std::shared_ptr<GatedClaude> claude)
+{
+    TestPorts ports;
+    ports.claude = std::move(claude);
+    return ports;
+}
+
+// The application's window over a view model with scripted sign-in answers and virtual time.
+class AppWindow : public testing::Test
+{
+protected:
+    ~AppWindow() override
+    {
+        claude->openGate();
+        object.reset();
+        settleBackgroundWork();
+    }
+
+    void open()
+    {
+        object = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+        ASSERT_TRUE(object);
+        window = qobject_cast<QQuickWindow *>(object.get());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        gate = window->findChild<ContentGate *>();
+        ASSERT_TRUE(gate);
+    }
+
+    // The object names of the screens on show, comma-separated: one, once the window has settled.
+    QString shownScreen() const
+    {
+        QStringList shown;
+        for (const QString &name : { u"startupStage"_s, u"signedOutGate"_s, u"cliMissingGate"_s, u"mainShell"_s }) {
+            if (QQuickItem *item = window->findChild<QQuickItem *>(name); item && item->isVisible())
+                shown.append(name);
+        }
+        return shown.join(u", "_s);
+    }
+
+    ::testing::AssertionResult waitForScreen(const QString &name)
+    {
+        if (waitUntil([&] { return shownScreen() == name; }, 60s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "shown: " << shownScreen().toStdString();
+    }
+
+    std::shared_ptr<GatedClaude> claude = std::make_shared<GatedClaude>();
+    TestPorts ports = gatedPorts(claude);
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> object;
+    QQuickWindow *window = nullptr;
+    ContentGate *gate = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
+{
+    open();
+    ASSERT_TRUE(waitForScreen(u"startupStage"_s));
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Unauthenticated{ u"Run claude auth login."_s }));
+    ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
+    QQuickItem *signedOut = window->findChild<QQuickItem *>(u"signedOutGate"_s);
+    EXPECT_EQ(signedOut->property("title").toString(), u"Welcome to Corvane"_s);
+    EXPECT_EQ(
+        window->findChild<QQuickItem *>(u"loginGateNote"_s)->property("text").toString(), u"Run claude auth login."_s);
+
+    vm.checkClaudeAuthentication();
+    ASSERT_TRUE(waitForScreen(u"startupStage"_s));
+    ASSERT_TRUE(claude->answer(ClaudeAuth::BinaryMissing{ ClaudeCLIService::binaryMissingMessage() }));
+    ASSERT_TRUE(waitForScreen(u"cliMissingGate"_s));
+    EXPECT_EQ(window->findChild<QQuickItem *>(u"cliMissingGate"_s)->property("subtitle").toString(),
+        u"Install Claude Code CLI first"_s);
+
+    vm.checkClaudeAuthentication();
+    ASSERT_TRUE(waitForScreen(u"startupStage"_s));
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    EXPECT_TRUE(window->findChild<QQuickItem *>(u"dockedChatSidebar"_s)->isVisible());
+    EXPECT_TRUE(window->findChild<QQuickItem *>(u"newChatHero"_s)->isVisible());
+}
+
+// Signed in, the docked list shows the threads of the agents' transcripts, and a click selects one.
+TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
+{
+    copyCorpusToHome();
+    vm.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+
+    // Delegates of a view have no QObject parent: the rows are found through the item tree.
+    const std::function<QQuickItem *(QQuickItem *, const QString &)> find
+        = [&](QQuickItem *item, const QString &title) -> QQuickItem * {
+        if (item->property("threadId").isValid() && item->property("title").toString() == title)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, title))
+                return found;
+        }
+        return nullptr;
+    };
+    const auto rowTitled = [&](const QString &title) { return find(window->contentItem(), title); };
+    // One thread the real claude wrote and one the real codex wrote.
+    ASSERT_TRUE(waitUntil([&] { return rowTitled(u"Say hi"_s) && rowTitled(u"Add a CHANGELOG"_s); }, 60s));
+    QQuickItem *row = rowTitled(u"Add a CHANGELOG"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    EXPECT_TRUE(
+        waitUntil([&] { return vm.conversation()->selectedThreadID() == row->property("threadId").toString(); }, 60s));
+    EXPECT_TRUE(row->property("isSelected").toBool());
+}
+
+TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)
+{
+    open();
+    ASSERT_TRUE(gate->stageHandoff().isValid());
+    EXPECT_EQ(gate->stageHandoff().toDateTime(), gate->bloomEpoch());
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    ports.clock->advance(699ms);
+    EXPECT_TRUE(gate->stageHandoff().isValid());
+    ports.clock->advance(1ms);
+    EXPECT_FALSE(gate->stageHandoff().isValid());
+
+    // A stage that goes and comes back within 0.7 s: the first clearing still clears the hand-off
+    // that the second appearance set, with the same epoch.
+    vm.state().session.authState.set(ClaudeAuth::Checking{});
+    EXPECT_EQ(gate->stageHandoff().toDateTime(), gate->bloomEpoch());
+    vm.state().session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });
+    ports.clock->advance(300ms);
+    vm.state().session.authState.set(ClaudeAuth::Checking{});
+    ports.clock->advance(400ms);
+    EXPECT_FALSE(gate->stageHandoff().isValid());
+}
+
+TEST_F(AppWindow, CannotBeMadeSmallerThan1120By720)
+{
+    open();
+    EXPECT_EQ(window->minimumSize(), QSize(1120, 720));
+    window->resize(800, 500);
+    EXPECT_TRUE(waitUntil([&] { return window->width() >= 1120 && window->height() >= 720; }));
+    window->resize(1300, 800);
+    EXPECT_TRUE(waitUntil([&] { return window->width() == 1300 && window->height() == 800; }));
+}

@@ -1,0 +1,116 @@
+#include "platform/app_paths.h"
+#include "storage/attachment_file_store.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using AttachmentFileStore::AttachmentFileStoreError;
+
+namespace {
+
+QString writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = TestEnvironment::scratchHome() + u"/picked/"_s + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+QStringList storeFolders()
+{
+    return QDir(AppPaths::dataPath(u"Attachments"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Every preservation makes a copy of its own in a fresh UUID folder, under the source's name;
+// the copy outlives the source.
+TEST(AttachmentFileStore, PreservesEachPickAsACopyOfItsOwn)
+{
+    const QString source = writeFile(u"notes.txt"_s, "remember the milk\n");
+    ASSERT_FALSE(source.isEmpty());
+    const auto first = AttachmentFileStore::preserveAttachment(QUrl::fromLocalFile(source));
+    const auto second = AttachmentFileStore::preserveAttachment(QUrl::fromLocalFile(source));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    const QRegularExpression layout(
+        u"/Attachments/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/notes\\.txt$"_s);
+    EXPECT_TRUE(layout.match(*first).hasMatch()) << first->toStdString();
+    ASSERT_TRUE(QFile::remove(source));
+    EXPECT_EQ(contentOf(*first), "remember the milk\n");
+    EXPECT_EQ(storeFolders().size(), 2);
+
+    // A file of the store is its own copy.
+    const auto again = AttachmentFileStore::preserveAttachment(QUrl::fromLocalFile(*first));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(storeFolders().size(), 2);
+}
+
+// What cannot be copied is refused before anything is created: a folder, a missing file, a web
+// address, and a FIFO (a copy of it would wait for a writer for ever).
+TEST(AttachmentFileStore, RefusesWhatIsNoRegularLocalFile)
+{
+    const QString folder = TestEnvironment::scratchHome() + u"/picked/folder"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = TestEnvironment::scratchHome() + u"/picked/pipe"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QUrl, AttachmentFileStoreError> cases[] = {
+        { QUrl::fromLocalFile(folder), AttachmentFileStoreError::SourceUnavailable },
+        { QUrl::fromLocalFile(folder + u"/missing.png"_s), AttachmentFileStoreError::SourceUnavailable },
+        { QUrl(u"https://example.com/a.png"_s), AttachmentFileStoreError::NotAFileURL },
+        { QUrl::fromLocalFile(fifo), AttachmentFileStoreError::SourceUnavailable },
+    };
+    for (const auto &[url, error] : cases) {
+        const auto preserved = AttachmentFileStore::preserveAttachment(url);
+        ASSERT_FALSE(preserved) << url.toString().toStdString();
+        EXPECT_EQ(preserved.error(), error) << url.toString().toStdString();
+    }
+    EXPECT_TRUE(storeFolders().isEmpty());
+}
+
+// Stored names are safe: separators and control or format characters become "-", at most 180
+// characters, a fallback for nothing, "." and "..".
+TEST(AttachmentFileStore, NamesAreSanitised)
+{
+    const QString fallback = u"Attachment"_s;
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"  a/b:c  "_s, fallback), u"a-b-c"_s);
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"a//b"_s, fallback), u"a--b"_s);
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"bill\u202Etxt.exe"_s, fallback), u"bill-txt.exe"_s);
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"tab\there\u0007"_s, fallback), u"tab-here-"_s);
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(QString(200, u'x'), fallback), QString(180, u'x'));
+    // Characters as a person sees them: an accented letter made of two scalars counts once.
+    const QString accented = u"e\u0301"_s;
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(accented.repeated(200), fallback), accented.repeated(180));
+    for (const QString &name : { QString(), u"   "_s, u"."_s, u".."_s })
+        EXPECT_EQ(AttachmentFileStore::sanitizedFileName(name, fallback), fallback) << name.toStdString();
+
+    EXPECT_EQ(AttachmentFileStore::attachmentFileName(u"/tmp/x/report:v2.pdf"_s), u"report-v2.pdf"_s);
+    EXPECT_EQ(AttachmentFileStore::attachmentFileName(u"/tmp/x/line\nbreak.txt"_s), u"line-break.txt"_s);
+    EXPECT_EQ(AttachmentFileStore::attachmentFileName(u"/tmp/x/ "_s), u"Attachment"_s);
+}
+
+// A name with a line break inside is stored under its sanitised name.
+TEST(AttachmentFileStore, CopiesUnderTheSanitisedName)
+{
+    const QString source = writeFile(u"two\nlines.md"_s, "# t\n");
+    ASSERT_FALSE(source.isEmpty());
+    const auto copy = AttachmentFileStore::preserveAttachment(QUrl::fromLocalFile(source));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(QFileInfo(*copy).fileName(), u"two-lines.md"_s);
+    EXPECT_EQ(contentOf(*copy), "# t\n");
+}

@@ -1,0 +1,315 @@
+#include "model/composer_text.h"
+#include "qml_test_loader.h"
+#include "test_window.h"
+#include "ui/composer/composer_text_controller.h"
+#include "ui/composer/skill_token_object.h"
+#include "ui/effects/motion_preferences.h"
+#include "viewmodel/composer_controller.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString token(ComposerText::skillToken);
+
+SkillLibraryItem skill(const QString &name)
+{
+    SkillLibraryItem item;
+    item.id = u"installed:"_s + name.toLower();
+    item.slug = name.toLower();
+    item.displayName = name;
+    item.summary = u"Does "_s + name;
+    return item;
+}
+
+struct ViewCase {
+    const char *name;
+    const char *qml; // an Item holding the view; `vm` is the window's view model
+};
+
+const QByteArray imports = R"(
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.Effects
+import Corvane.Ui.Composer
+)";
+
+class ComposerViews : public testing::TestWithParam<ViewCase>
+{
+protected:
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+};
+
+// The composer in a window of its own, shown, with its text area focused and a window that counts
+// the send pipeline's calls.
+class ComposerWindow : public testing::Test
+{
+protected:
+    ComposerWindow()
+    {
+        vm.state().session.authState.set(ClaudeAuth::Authenticated{});
+        vm.operations().sendFromComposer = [this] { ++sends; };
+        vm.operations().stopFromComposer = [this] { ++stops; };
+        object = loader.create(
+            QUrl(u"qrc:/Corvane/Ui/Composer/Composer.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+        composer = qobject_cast<QQuickItem *>(object.get());
+        if (!composer)
+            return;
+        window.resize(640, 400);
+        composer->setParentItem(window.contentItem());
+        composer->setWidth(640);
+        composer->setY(100);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        textArea = composer->findChild<QQuickItem *>(u"composerTextArea"_s);
+        controller = composer->findChild<ComposerTextController *>();
+        if (textArea)
+            textArea->forceActiveFocus();
+    }
+    ~ComposerWindow() override
+    {
+        if (composer)
+            composer->setParentItem(nullptr);
+        object.reset();
+    }
+
+    QString text() { return vm.state().composerInput.text.get(); }
+    void type(const QString &keys)
+    {
+        for (const QChar c : keys)
+            QTest::keyClick(&window, c.toLatin1());
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&window, key, modifiers); }
+    double textViewHeight() const { return textArea ? textArea->parentItem()->parentItem()->height() : 0; }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *composer = nullptr;
+    QQuickItem *textArea = nullptr;
+    ComposerTextController *controller = nullptr;
+    int sends = 0;
+    int stops = 0;
+};
+
+} // namespace
+
+// Every view of the composer is made, shown and drawn without a single QML warning, also under
+// reduced motion.
+TEST_P(ComposerViews, CreatesAndDrawsWithoutWarnings)
+{
+    vm.state().conversation.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Deploy"_s) });
+    for (const bool reduceMotion : { false, true }) {
+        MotionPreferences::instance().setReduceMotion(reduceMotion);
+        auto object = loader.createFromData(imports + GetParam().qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
+        ASSERT_TRUE(object);
+        QQuickWindow window;
+        window.resize(700, 300);
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        ASSERT_TRUE(item);
+        item->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.grabWindow();
+        item->setParentItem(nullptr);
+    }
+    MotionPreferences::instance().setReduceMotion(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Composer, ComposerViews,
+    testing::Values(ViewCase{ "Composer",
+                        "Item { required property AppViewModel vm; width: 640; height: 200;"
+                        " Composer { width: 640; viewModel: vm } }" },
+        ViewCase{ "PromptCard",
+            "Item { property var vm; width: 600; height: 120; ComposerPromptCard { width: 600; isDropTargeted: true;"
+            " Text { text: 'Allow?' } } }" },
+        ViewCase{ "MenuRows",
+            "Column { property var vm; width: 300; ComposerMenuRow { width: 300; mark: '+'; title: 'Attachment';"
+            " subtitle: 'Photos & files' } ComposerMenuRow { width: 300; title: 'Diff';"
+            " imageSource: ImageResources.composerDiffIcon; isSelected: true; trailingMark: '\u2713' }"
+            " ComposerMenuRow { width: 300; title: 'Terminal'; isDisabled: true; tint: 'orange';"
+            " usageCard: Component { Text { text: 'usage' } } } }" },
+        ViewCase{ "SmallControls",
+            "Row { property var vm; ComposerCircularProgress { completed: 3; total: 4 }"
+            " ComposerCircularProgress { total: 0 } ComposerMenuIcon { mark: 'x' } }" },
+        ViewCase{ "SkillList",
+            "Item { required property AppViewModel vm; width: 500; height: 200;"
+            " ComposerSkillSuggestionList { width: 500; suggestions: vm.composer.skillSuggestions;"
+            " highlightedID: 'installed:review' } }" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Enter sends and never breaks the line, also with another modifier and from the keypad;
+// Shift+Enter breaks the line.
+TEST_F(ComposerWindow, EnterSendsShiftEnterBreaksTheLine)
+{
+    ASSERT_TRUE(textArea && textArea->hasActiveFocus());
+    EXPECT_TRUE(composer->property("isBare").toBool());
+    type(u"hello"_s);
+    EXPECT_EQ(text(), u"hello"_s);
+    EXPECT_FALSE(composer->property("isBare").toBool());
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    type(u"world"_s);
+    EXPECT_EQ(text(), u"hello\nworld"_s);
+    EXPECT_EQ(sends, 0);
+
+    press(Qt::Key_Return);
+    press(Qt::Key_Return, Qt::AltModifier);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(sends, 3);
+    EXPECT_EQ(text(), u"hello\nworld"_s);
+}
+
+// Paste inserts plain text only: no formatting, no token characters; only an image pastes nothing.
+TEST_F(ComposerWindow, PastesPlainText)
+{
+    ASSERT_TRUE(textArea);
+    auto *rich = new QMimeData;
+    rich->setHtml(u"<b>bold</b> words"_s);
+    rich->setText(u"bold "_s + token + u"words"_s);
+    QGuiApplication::clipboard()->setMimeData(rich);
+    type(u"say "_s);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), u"say bold words"_s);
+    EXPECT_TRUE(controller->tokenIDs().isEmpty());
+
+    auto *image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    QGuiApplication::clipboard()->setMimeData(image);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), u"say bold words"_s);
+}
+
+// The text view is 30 points high while the text fits one line, grows by a line height for each
+// further line up to the eighth, then stays and scrolls.
+TEST_F(ComposerWindow, GrowsToEightLines)
+{
+    ASSERT_TRUE(textArea);
+    EXPECT_EQ(textViewHeight(), 30);
+    QList<double> heights;
+    type(u"1"_s);
+    for (int line = 2; line <= 11; ++line) {
+        press(Qt::Key_Return, Qt::ShiftModifier);
+        type(QString::number(line));
+        QCoreApplication::processEvents();
+        heights.append(textViewHeight());
+    }
+    const double lineHeight = heights.at(1) - heights.at(0);
+    EXPECT_GT(lineHeight, 10);
+    // Lines 2 to 8 add a line each; from the ninth line on the height stays.
+    for (int i = 1; i < 7; ++i)
+        EXPECT_NEAR(heights.at(i) - heights.at(i - 1), lineHeight, 1.0) << "line " << i + 2;
+    EXPECT_EQ(heights.at(7), heights.at(6));
+    EXPECT_EQ(heights.at(9), heights.at(6));
+    EXPECT_NEAR(heights.at(6), 8 * lineHeight + 12, 2.0);
+}
+
+// Typing a skill query opens the suggestions; Down moves the highlight, Return takes the skill as a
+// token in place of the query and sends nothing; deleting the token deselects the skill.
+TEST_F(ComposerWindow, SkillQueryBecomesAToken)
+{
+    ASSERT_TRUE(textArea && controller);
+    vm.state().conversation.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Refactor"_s) });
+    type(u"please /re"_s);
+    EXPECT_TRUE(vm.composer()->showsSkillSuggestions());
+    EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:review"_s);
+    press(Qt::Key_Down);
+    EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:refactor"_s);
+    press(Qt::Key_Return);
+    EXPECT_EQ(sends, 0);
+    EXPECT_EQ(text(), u"please "_s + token);
+    EXPECT_EQ(vm.state().composerInput.selectedSkillIDs.get(), QStringList{ u"installed:refactor"_s });
+    EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:refactor"_s });
+    EXPECT_FALSE(vm.composer()->showsSkillSuggestions());
+
+    // The caret sits behind the token: typing goes on after it, as plain text.
+    type(u" now"_s);
+    EXPECT_EQ(text(), u"please "_s + token + u" now"_s);
+    EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:refactor"_s });
+
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Backspace);
+    EXPECT_EQ(text(), u"please "_s);
+    EXPECT_TRUE(vm.state().composerInput.selectedSkillIDs.get().isEmpty());
+
+    // Escape closes an open list and is taken; with the list closed Escape is not the composer's.
+    type(u"/"_s);
+    EXPECT_TRUE(vm.state().composerInput.isSkillPickerActive.get());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(vm.state().composerInput.isSkillPickerActive.get());
+}
+
+// Tokens come from the bound text and skills: the n-th U+FFFC draws the n-th skill; extra
+// characters stay plain and extra skills get no token. Deleting the first of two tokens reports
+// only the second.
+TEST_F(ComposerWindow, TokensFollowTheTextAndTheSkills)
+{
+    ASSERT_TRUE(controller);
+    vm.state().conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
+    ComposerInputState &input = vm.state().composerInput;
+    input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
+    vm.composerController().setComposerTextProgrammatically(token + u" and "_s + token + token);
+    EXPECT_EQ(controller->tokenIDs(), (QStringList{ u"installed:a"_s, u"installed:b"_s }));
+    EXPECT_EQ(controller->documentText(), token + u" and "_s + token + token);
+
+    input.selectedSkillIDs.set({ u"installed:a"_s });
+    EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:a"_s });
+
+    input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
+    vm.composerController().setComposerTextProgrammatically(token + u"x"_s + token);
+    QMetaObject::invokeMethod(textArea, "select", Q_ARG(int, 0), Q_ARG(int, 1));
+    press(Qt::Key_Delete);
+    EXPECT_EQ(text(), u"x"_s + token);
+    EXPECT_EQ(input.selectedSkillIDs.get(), QStringList{ u"installed:b"_s });
+}
+
+TEST(SkillToken, SizeFollowsTheName)
+{
+    QFont font;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    const double nameWidth = std::ceil(QFontMetricsF(font).horizontalAdvance(u"Review"_s));
+    EXPECT_EQ(SkillTokenObject::tokenSize(u"Review"_s), QSizeF(nameWidth + 33, 20));
+}
+
+// The line being typed stays whole in view: a single line is not scrolled, and past the eighth
+// line the view follows the caret.
+TEST_F(ComposerWindow, TheCaretLineStaysInView)
+{
+    ASSERT_TRUE(textArea);
+    QQuickItem *view = textArea->parentItem()->parentItem();
+    const auto caretInView = [&] {
+        const QRectF caret = textArea->property("cursorRectangle").toRectF();
+        const double top = view->property("contentY").toDouble();
+        return caret.top() >= top && caret.bottom() <= top + view->height();
+    };
+    type(u"Reply with the single word PONG"_s);
+    EXPECT_EQ(view->property("contentY").toDouble(), 0);
+    EXPECT_TRUE(caretInView());
+    for (int line = 2; line <= 12; ++line) {
+        press(Qt::Key_Return, Qt::ShiftModifier);
+        type(QString::number(line));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(caretInView()) << "line " << line;
+    }
+    EXPECT_GT(view->property("contentY").toDouble(), 0);
+}

@@ -1,0 +1,149 @@
+#include "qml_test_loader.h"
+#include "shown_item.h"
+#include "test_window.h"
+#include "ui/effects/motion_preferences.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ViewCase {
+    const char *name;
+    const char *qml; // an Item that holds the view; `vm` is the window's view model
+};
+
+class ConversationViews : public testing::TestWithParam<ViewCase>
+{
+protected:
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+};
+
+const QByteArray imports = R"(
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.Conversation
+)";
+
+// A conversation of `count` messages, alternating user and assistant, ids "m0", "m1", ...
+QList<ChatMessage> conversation(int count, int firstNumber = 0)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        ChatMessage message;
+        message.id = u"m%1"_s.arg(firstNumber + i);
+        message.role = i % 2 ? ChatMessage::Role::Assistant : ChatMessage::Role::User;
+        message.text = i % 3
+            ? u"Message %1"_s.arg(firstNumber + i)
+            : u"Message %1, which runs on for a while so that it wraps onto a second line "
+              "in a column of at most seven hundred pixels and shows how rows differ in height."_s.arg(firstNumber + i);
+        messages.append(message);
+    }
+    return messages;
+}
+
+} // namespace
+
+// Every view of the pane is made, shown and drawn, with its required properties, without a single
+// QML warning; the same again with reduced motion.
+TEST_P(ConversationViews, CreatesAndDrawsWithoutWarnings)
+{
+    QList<ChatMessage> messages = conversation(4);
+    ChatMessage tool;
+    tool.id = u"tool"_s;
+    tool.displayKind = ChatMessage::ToolCall{ u"Bash"_s, u"ls -la"_s };
+    messages.append(tool);
+    vm.state().conversation.messages.set(messages);
+    for (const bool reduceMotion : { false, true }) {
+        MotionPreferences::instance().setReduceMotion(reduceMotion);
+        const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1000\n height: 700\n"
+            + GetParam().qml + "\n}\n";
+        const auto view = loader.createFromData(qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
+        ASSERT_TRUE(view);
+        ShownItem shown(view.get(), QSize(1000, 700));
+        QTest::qWait(50);
+        shown.window.grabWindow();
+    }
+    MotionPreferences::instance().setReduceMotion(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
+    testing::Values(ViewCase{ "NoThreadSelectedView", "NoThreadSelectedView { anchors.fill: parent }" },
+        ViewCase{ "MessageListView",
+            "MessageListView { anchors.fill: parent; viewModel: vm; messages: vm.conversation.messages; "
+            "conversationID: \"thread:a\"; isThreadLoading: false; bottomInsetHeight: 148; maxContentWidth: 700; "
+            "scrollToBottomRequestID: 0 }" },
+        ViewCase{ "TranscriptHistoryLoadRow",
+            "TranscriptHistoryLoadRow { width: 600; title: \"Load 64 earlier messages\"; subtitle: \"Showing "
+            "latest 72 of 200 messages\"; isLoading: true }" },
+        ViewCase{ "LongText", "LongText { width: 500; text: \"line one\\nline two\"; monospace: true }" },
+        ViewCase{ "PlainMessageBubbleUser",
+            "PlainMessageBubble { width: 900; columnWidth: 700; messageId: \"u\"; messageRole: \"user\"; text: "
+            "\"Hello\"; attachmentPaths: [\"/tmp/a.png\"] }" },
+        ViewCase{ "PlainMessageBubbleProgress",
+            "PlainMessageBubble { width: 900; columnWidth: 700; messageId: \"p\"; messageRole: \"progress\"; "
+            "text: \"Running hook\"; attachmentPaths: [] }" },
+        ViewCase{
+            "ToolCallBubble", "ToolCallBubble { width: 900; columnWidth: 700; toolName: \"Bash\"; command: \"ls\" }" },
+        ViewCase{ "ToolResultBubble", "ToolResultBubble { width: 900; columnWidth: 700; summary: \"3 files\" }" },
+        ViewCase{ "PermissionRequestBubble",
+            "PermissionRequestBubble { width: 900; columnWidth: 700; command: \"rm x\"; resolved: false }" },
+        ViewCase{ "TaskNotificationBubble",
+            "TaskNotificationBubble { width: 900; columnWidth: 700; taskNotification: ({ agentDisplayName: "
+            "\"Explorer\", status: \"completed\", summary: \"Found it\", durationText: \"59s\" }) }" },
+        ViewCase{ "RunCard", "RunCard { width: 900; columnWidth: 700; viewModel: vm; messageId: \"none\" }" },
+        ViewCase{ "ScrollToLatestButton", "ScrollToLatestButton { shown: true }" },
+        ViewCase{ "ComposerSlot", "ComposerSlot { width: 700; viewModel: vm }" },
+        ViewCase{ "PermissionPrompt", "PermissionPrompt { width: 700; viewModel: vm }" },
+        ViewCase{ "PlanQuestionCard", "PlanQuestionCard { width: 700; viewModel: vm }" },
+        ViewCase{ "PermissionEditPreview",
+            "PermissionEditPreview { width: 600; requestID: \"r\"; preview: ({ files: 1, additions: 2, deletions: 1, "
+            "items: [{ id: \"f\", path: \"/a/b.txt\", originalPath: \"/a/c.txt\", kind: \"renamed\", additions: 2, "
+            "deletions: 1, diffLines: [{ id: \"1\", kind: { type: \"addition\" }, text: \"x\" }] }] }) }" },
+        ViewCase{ "PlanOptionRow",
+            "PlanOptionRow { width: 500; index: 0; modelData: ({ label: \"SQLite\", description: \"One file\", "
+            "numberText: \"1.\" }); isChosen: true; isHovered: false }" },
+        ViewCase{ "PlanCustomAnswerRow", "PlanAnswerForm { id: f } PlanCustomAnswerRow { width: 500; form: f }" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The chat column shows the placeholder until a chat is on show; a new chat shows its stage until
+// its first message, then the transcript.
+TEST(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
+{
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    const auto view = loader.createFromData(
+        imports + "ChatDetailView { required property AppViewModel vm\n viewModel: vm\n width: 1000\n height: 700 }\n",
+        { { u"vm"_s, QVariant::fromValue(&vm) } });
+    ASSERT_TRUE(view);
+    ShownItem shown(view.get(), QSize(1000, 700));
+    const auto shownItem = [&](const QString &name) {
+        const auto *item = view->findChild<QQuickItem *>(name);
+        return item && item->isVisible();
+    };
+    EXPECT_TRUE(shownItem(u"noThreadSelected"_s));
+    EXPECT_FALSE(view->findChild<QQuickItem *>(u"conversationPane"_s));
+
+    vm.state().conversation.isComposingNewThread.set(true);
+    ASSERT_TRUE(waitUntil([&] { return shownItem(u"conversationPane"_s); }));
+    EXPECT_FALSE(shownItem(u"noThreadSelected"_s));
+    EXPECT_TRUE(shownItem(u"newChatHero"_s));
+
+    vm.state().conversation.messages.set(conversation(3));
+    ASSERT_TRUE(waitUntil([&] { return !shownItem(u"newChatHero"_s); }));
+    auto *list = view->findChild<QQuickItem *>(u"messageListView"_s);
+    EXPECT_EQ(list->opacity(), 1.0);
+    EXPECT_EQ(view->findChild<QObject *>(u"messageWindow"_s)->property("visibleCount").toInt(), 3);
+}

@@ -1,0 +1,137 @@
+#include "platform/user_defaults.h"
+#include "ui/shell/main_shell_state.h"
+#include "ui/shell/relative_age.h"
+#include "ui/shell/shell_geometry.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(ShellGeometry, SidebarGripStoresWholePointsWithin340To500)
+{
+    struct Case {
+        double start;
+        double translation;
+        double stored;
+    };
+    for (const Case &c : { Case{ 400, 10.4, 410 }, Case{ 400, 10.5, 411 }, Case{ 400, -80, 340 }, Case{ 400, 300, 500 },
+             Case{ 340, -1, 340 } })
+        EXPECT_DOUBLE_EQ(ShellGeometry::chatSidebarDragWidth(c.start, c.translation), c.stored)
+            << c.start << " + " << c.translation;
+    EXPECT_DOUBLE_EQ(ShellGeometry::dockedSidebarWidth(250), 340);
+    EXPECT_DOUBLE_EQ(ShellGeometry::dockedSidebarWidth(900), 500);
+}
+
+TEST(ShellGeometry, DiffGripKeeps320To980)
+{
+    EXPECT_DOUBLE_EQ(ShellGeometry::diffPanelDragWidth(520, -1000), 980);
+    EXPECT_DOUBLE_EQ(ShellGeometry::diffPanelDragWidth(520, 1000), 320);
+    EXPECT_DOUBLE_EQ(ShellGeometry::diffPanelDragWidth(520, -10.25), 530.25);
+}
+
+TEST(ShellGeometry, TerminalKeyAndUpdateHelp)
+{
+    EXPECT_EQ(ShellGeometry::terminalContextKey(true, u"T1"_s, u"C1"_s), u"thread:T1"_s);
+    EXPECT_EQ(ShellGeometry::terminalContextKey(true, QString(), u"C1"_s), u"draft:C1"_s);
+    EXPECT_EQ(ShellGeometry::terminalContextKey(true, QString(), QString()), QString());
+    EXPECT_EQ(ShellGeometry::terminalContextKey(false, u"T1"_s, QString()), QString());
+    EXPECT_EQ(ShellGeometry::updateButtonHelp(QString()), u"Install update"_s);
+    EXPECT_EQ(ShellGeometry::updateButtonHelp(u"2.1"_s), u"Install update 2.1"_s);
+}
+
+TEST(MainShellState, StoredSidebarWidthIsClampedAndSharedByEveryWindow)
+{
+    MainShellState first;
+    MainShellState second;
+    EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 400);
+    UserDefaults::setValue(ShellGeometry::chatSidebarWidthKey, 250);
+    EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 340);
+    EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 350);
+    UserDefaults::setValue(ShellGeometry::chatSidebarWidthKey, 900);
+    EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 510);
+
+    // A drag starts from the clamped width and is seen by the other window at each step.
+    QSignalSpy secondChanged(&second, &MainShellState::sidebarChanged);
+    first.dragChatSidebarResizer(-20);
+    EXPECT_TRUE(first.isChatSidebarDragging());
+    EXPECT_DOUBLE_EQ(second.dockedSidebarWidth(), 480);
+    EXPECT_GE(secondChanged.count(), 1);
+    first.dragChatSidebarResizer(-1000);
+    EXPECT_DOUBLE_EQ(UserDefaults::value(ShellGeometry::chatSidebarWidthKey)->toDouble(), 340);
+    first.endChatSidebarResizerDrag();
+    EXPECT_FALSE(first.isChatSidebarDragging());
+    first.dragChatSidebarResizer(10.5);
+    EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 351);
+}
+
+TEST(MainShellState, SectionsTerminalsAndDiffPanel)
+{
+    MainShellState state;
+    QSignalSpy gitRefreshes(&state, &MainShellState::gitRefreshRequested);
+    QSignalSpy reviewClears(&state, &MainShellState::runDiffReviewContextClearRequested);
+
+    state.toggleSettings();
+    EXPECT_EQ(state.selectedSection(), MainShellState::Section::Settings);
+    state.toggleSettings();
+    EXPECT_EQ(state.selectedSection(), MainShellState::Section::Threads);
+
+    // A terminal belongs to its chat context: A's stays open while B shows none.
+    state.setSelectedThreadID(u"A"_s);
+    state.toggleTerminal();
+    EXPECT_TRUE(state.isTerminalVisible());
+    state.setSelectedThreadID(u"B"_s);
+    EXPECT_FALSE(state.isTerminalVisible());
+    state.setSelectedThreadID(u"A"_s);
+    EXPECT_TRUE(state.isTerminalVisible());
+    state.selectSection(MainShellState::Section::Usage);
+    EXPECT_FALSE(state.isTerminalAvailable());
+    state.toggleTerminal(); // nothing outside the threads section
+    state.selectSection(MainShellState::Section::Threads);
+    EXPECT_TRUE(state.isTerminalVisible());
+    state.closeAllTerminals();
+    EXPECT_FALSE(state.isTerminalVisible());
+
+    // The toggle drops the run's review context and refreshes git when it opens the panel; the
+    // review action opens it from any section and keeps the context.
+    state.toggleDiffPanel();
+    EXPECT_TRUE(state.showsDiffPanel());
+    EXPECT_EQ(reviewClears.count(), 1);
+    EXPECT_EQ(gitRefreshes.count(), 1);
+    state.toggleDiffPanel();
+    EXPECT_FALSE(state.showsDiffPanel());
+    EXPECT_EQ(gitRefreshes.count(), 1);
+    state.selectSection(MainShellState::Section::Skills);
+    state.reviewChanges();
+    EXPECT_EQ(state.selectedSection(), MainShellState::Section::Threads);
+    EXPECT_TRUE(state.showsDiffPanel());
+    EXPECT_EQ(reviewClears.count(), 2);
+    EXPECT_EQ(gitRefreshes.count(), 2);
+}
+
+TEST(MainShellState, ToolbarOnlyWithAnUpdateAndDragStripOnlyWindowed)
+{
+    MainShellState state;
+    EXPECT_FALSE(state.showsToolbar());
+    state.setUpdateAvailable(true);
+    EXPECT_TRUE(state.showsToolbar());
+    EXPECT_EQ(state.updateButtonHelp(), u"Install update"_s);
+    EXPECT_TRUE(state.showsWindowDragStrip());
+    EXPECT_DOUBLE_EQ(state.sidebarTopInset(), 34);
+    state.setFullscreen(true);
+    EXPECT_FALSE(state.showsWindowDragStrip());
+    EXPECT_DOUBLE_EQ(state.sidebarTopInset(), 10);
+}
+
+TEST(RelativeAge, Units)
+{
+    const QDateTime now = QDateTime::fromString(u"2026-03-10T12:00:00Z"_s, Qt::ISODate);
+    EXPECT_EQ(RelativeAge::text(QDateTime(), now), QString());
+    EXPECT_EQ(RelativeAge::text(now.addSecs(-30), now), u"now"_s);
+    EXPECT_EQ(RelativeAge::text(now.addSecs(30), now), u"now"_s);
+    EXPECT_EQ(RelativeAge::text(now.addSecs(-5 * 60), now), u"5m"_s);
+    EXPECT_EQ(RelativeAge::text(now.addSecs(-3 * 3600), now), u"3h"_s);
+    EXPECT_EQ(RelativeAge::text(now.addDays(-2), now), u"2d"_s);
+    EXPECT_EQ(RelativeAge::text(now.addDays(-29), now), u"4w"_s);
+}

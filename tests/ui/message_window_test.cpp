@@ -1,0 +1,172 @@
+#include "item_model_tester.h"
+#include "ui/conversation/message_history_window.h"
+#include "ui/conversation/message_window_model.h"
+#include "viewmodel/message_list_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<ChatMessage> conversation(int count, int firstNumber = 0)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        ChatMessage message;
+        message.id = u"m%1"_s.arg(firstNumber + i);
+        message.role = i % 2 ? ChatMessage::Role::Assistant : ChatMessage::Role::User;
+        message.text = u"message %1"_s.arg(firstNumber + i);
+        messages.append(message);
+    }
+    return messages;
+}
+
+} // namespace
+
+TEST(MessageHistoryWindow, LoadsOlderMessagesInStepsOf64)
+{
+    struct Case {
+        int total;
+        int shown;
+        int hidden;
+        const char *title;
+    };
+    for (const Case &c : { Case{ 200, 72, 128, "Load 64 earlier messages" },
+             Case{ 137, 72, 65, "Load 64 earlier messages" }, Case{ 136, 72, 64, "Show earlier messages" },
+             Case{ 73, 72, 1, "Show earlier messages" }, Case{ 10, 10, 0, "Show earlier messages" } }) {
+        MessageHistoryWindow window;
+        window.reset(c.total);
+        EXPECT_EQ(window.visibleCount(c.total), c.shown) << c.total;
+        EXPECT_EQ(window.hiddenCount(c.total), c.hidden) << c.total;
+        EXPECT_EQ(MessageHistoryWindow::loadEarlierTitle(window.hiddenCount(c.total)), QString::fromUtf8(c.title));
+    }
+    EXPECT_EQ(MessageHistoryWindow::showingLatestTitle(72, 200), u"Showing latest 72 of 200 messages"_s);
+
+    MessageHistoryWindow window;
+    window.reset(200);
+    ASSERT_TRUE(window.expand(200));
+    EXPECT_FALSE(window.expand(200)) << "a load runs";
+    EXPECT_EQ(window.visibleCount(200), 136);
+    window.finishExpanding();
+    ASSERT_TRUE(window.expand(200));
+    window.finishExpanding();
+    EXPECT_EQ(window.visibleCount(200), 200);
+    EXPECT_FALSE(window.expand(200)) << "nothing hidden";
+
+    window.reset(100);
+    ASSERT_TRUE(window.expand(100));
+    EXPECT_EQ(window.visibleCount(100), 100);
+}
+
+TEST(MessageHistoryWindow, FollowsTheMessageCount)
+{
+    MessageHistoryWindow window;
+    window.reset(200);
+    window.adjust(200, 203);
+    EXPECT_EQ(window.visibleCount(203), 72) << "without a load the oldest messages slide out";
+
+    window.expand(203);
+    window.finishExpanding();
+    window.adjust(203, 206);
+    EXPECT_EQ(window.visibleCount(206), 139) << "after a load the window grows, the oldest message stays";
+
+    window.adjust(206, 80);
+    EXPECT_EQ(window.visibleCount(80), 80);
+    EXPECT_TRUE(window.hasExpanded());
+    window.adjust(80, 60);
+    EXPECT_EQ(window.visibleCount(60), 60);
+    EXPECT_FALSE(window.hasExpanded()) << "removed down to the default size";
+    window.adjust(60, 0);
+    EXPECT_EQ(window.limit(), 0);
+    EXPECT_FALSE(window.hasExpanded());
+    EXPECT_FALSE(window.isExpanding());
+    window.adjust(0, 5);
+    EXPECT_EQ(window.visibleCount(5), 5);
+}
+
+TEST(MessageWindowModel, ShowsTheNewestRowsAndFollowsTheConversation)
+{
+    MessageListModel messages;
+    MessageWindowModel window;
+    ItemModelTester tester(&window);
+    window.setMessages(&messages);
+    QSignalSpy tokens(&window, &MessageWindowModel::scrollTokenChanged);
+    QSignalSpy counts(&window, &MessageWindowModel::messageCountChanged);
+
+    messages.setMessages(conversation(200));
+    EXPECT_EQ(window.rowCount(), 72);
+    EXPECT_EQ(window.messageIDAt(0), u"m128"_s);
+    EXPECT_EQ(window.hiddenCount(), 128);
+    EXPECT_EQ(window.loadEarlierTitle(), u"Load 64 earlier messages"_s);
+    EXPECT_EQ(window.showingLatestTitle(), u"Showing latest 72 of 200 messages"_s);
+    EXPECT_EQ(window.autoLoadTriggerRow(), 10);
+    EXPECT_EQ(tokens.count(), 1);
+    ASSERT_EQ(counts.count(), 1);
+    EXPECT_EQ(counts.first().at(1).toInt(), 200);
+
+    // A new message: the window keeps its size.
+    QList<ChatMessage> list = conversation(201);
+    messages.setMessages(list);
+    EXPECT_EQ(window.rowCount(), 72);
+    EXPECT_EQ(window.messageIDAt(0), u"m129"_s);
+    EXPECT_EQ(tokens.count(), 2);
+
+    // The last message grows: no new token, one changed row.
+    QSignalSpy changed(&window, &QAbstractItemModel::dataChanged);
+    list.last().text += u" and more"_s;
+    messages.setMessages(list);
+    EXPECT_EQ(tokens.count(), 2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 71);
+
+    // Older messages: the former first row is still shown, 64 above it.
+    ASSERT_TRUE(window.expandHistory());
+    EXPECT_TRUE(window.isExpanding());
+    EXPECT_EQ(window.rowCount(), 136);
+    EXPECT_EQ(window.messageIDAt(64), u"m129"_s);
+    EXPECT_EQ(window.hiddenCount(), 65);
+    window.finishExpanding();
+    messages.setMessages(conversation(204));
+    EXPECT_EQ(window.rowCount(), 139);
+    EXPECT_EQ(window.messageIDAt(64), u"m129"_s);
+
+    // Another conversation: back to the default window.
+    window.setConversationID(u"thread:other"_s);
+    EXPECT_EQ(window.rowCount(), 72);
+    messages.setMessages(conversation(10, 1000));
+    EXPECT_EQ(window.rowCount(), 10);
+    EXPECT_EQ(window.autoLoadTriggerRow(), -1);
+    messages.setMessages({});
+    EXPECT_EQ(window.rowCount(), 0);
+}
+
+TEST(MessageWindowModel, NamesTheLatestResponse)
+{
+    MessageListModel messages;
+    MessageWindowModel window;
+    window.setMessages(&messages);
+    QList<ChatMessage> list = conversation(1);
+    messages.setMessages(list);
+    EXPECT_EQ(window.latestResponseMessageID(), QString()) << "only the user's message";
+
+    ChatMessage blank;
+    blank.id = u"blank"_s;
+    blank.text = u" \n "_s;
+    list.append(blank);
+    messages.setMessages(list);
+    EXPECT_EQ(window.latestResponseMessageID(), QString()) << "no text";
+
+    ChatMessage run;
+    run.id = u"run"_s;
+    run.displayKind = ChatMessage::AgentRun{ AgentRunRecord{} };
+    list.insert(1, run);
+    messages.setMessages(list);
+    EXPECT_EQ(window.latestResponseMessageID(), u"run"_s) << "a run card answers without text";
+
+    list.last().text = u"Done."_s;
+    messages.setMessages(list);
+    EXPECT_EQ(window.latestResponseMessageID(), u"blank"_s);
+}

@@ -1,0 +1,210 @@
+#include "platform/user_defaults.h"
+#include "qml_test_loader.h"
+#include "shown_item.h"
+#include "test_window.h"
+#include "ui/effects/motion_preferences.h"
+#include "ui/shell/main_shell_state.h"
+#include "ui/shell/shell_geometry.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ViewCase {
+    const char *name;
+    const char *qml; // an Item that holds the view; `vm` is the window's view model
+};
+
+class ShellViews : public testing::TestWithParam<ViewCase>
+{
+protected:
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+};
+
+const QByteArray imports = R"(
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.Effects
+import Corvane.Ui.NewChat
+import Corvane.Ui.SignIn
+import Corvane.Ui.Shell
+)";
+
+} // namespace
+
+// Every view of the shell is made, shown and drawn, with its required properties, without a
+// single QML warning; the same again with reduced motion, which picks other branches.
+TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
+{
+    for (const bool reduceMotion : { false, true }) {
+        MotionPreferences::instance().setReduceMotion(reduceMotion);
+        const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1200\n height: 800\n"
+            + GetParam().qml + "\n}\n";
+        const auto view = loader.createFromData(qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
+        ASSERT_TRUE(view);
+        ShownItem shown(view.get(), QSize(1200, 800));
+        QTest::qWait(50);
+        shown.window.grabWindow();
+    }
+    MotionPreferences::instance().setReduceMotion(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
+    testing::Values(
+        ViewCase{ "GlassSurface", "GlassSurface { width: 200; height: 100; radius: 20; moreOpaque: true }" },
+        ViewCase{ "LargeSurfaceGlassBackground", "LargeSurfaceGlassBackground { anchors.fill: parent }" },
+        ViewCase{ "ThreadLoadingOrb", "ThreadLoadingOrb {}" },
+        ViewCase{ "EnergyHaloStroke", "EnergyHaloStroke { width: 120; height: 36; isMaximumTier: true }" },
+        ViewCase{ "ShimmerOnce",
+            "Rectangle { id: t; width: 200; height: 40; radius: 20 } ShimmerOnce { target: t; "
+            "anchors.fill: t }" },
+        ViewCase{ "WowEntrance", "WowEntrance { restingTilt: 4; delay: 0.01; Rectangle { width: 40; height: 40 } }" },
+        ViewCase{ "ScaleOnPressButton",
+            "ScaleOnPressButton { pressedScale: 0.97; pressedOpacity: 0.72; duration: "
+            "0.09; contentItem: Text { text: \"Go\" } }" },
+        ViewCase{ "WindowDragRegion", "WindowDragRegion { width: 400; height: 44 }" },
+        ViewCase{ "ConversationBackdropGradient", "ConversationBackdropGradient { width: 400; backdropHeight: 0 }" },
+        ViewCase{ "TopWaveReveal",
+            "Rectangle { id: s; width: 300; height: 200; color: \"black\" } TopWaveReveal { "
+            "source: s; anchors.fill: s; progress: 0.5 }" },
+        ViewCase{ "SidebarGenie",
+            "SidebarGenie { width: 300; height: 600; progress: 0.5; Rectangle { anchors.fill: "
+            "parent } }" },
+        ViewCase{ "NewChatBloomBackdrop",
+            "NewChatBloomBackdrop { anchors.fill: parent; isResolving: true; "
+            "energyTint: \"purple\" }" },
+        ViewCase{ "NewChatHeroCluster",
+            "NewChatHeroCluster { anchors.fill: parent; isPrepared: true; footer: "
+            "Component { Text { text: \"footer\" } } }" },
+        ViewCase{ "NewChatHeroClusterContinued", "NewChatHeroCluster { anchors.fill: parent; isContinuation: true }" },
+        ViewCase{ "LoginGateView",
+            "LoginGateView { anchors.fill: parent; viewModel: vm; title: \"Welcome to "
+            "Corvane\"; subtitle: \"s\"; detail: \"d\" }" },
+        ViewCase{ "StartupBuildStageView",
+            "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
+            "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
+        ViewCase{ "MainShellView",
+            "MainShellView { anchors.fill: parent; viewModel: vm; isUpdateAvailable: true; "
+            "stageHandoff: new Date() }" },
+        ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
+        ViewCase{ "SidebarThreadRow",
+            "SidebarThreadRow { width: 380; threadId: \"t\"; title: \"A thread\"; "
+            "lastMessageAt: new Date(); depth: 1; isSelected: true; isRunning: true; "
+            "isUnseen: false }" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The signed-in shell in a window the size of a desktop's, driven with the mouse.
+class ShellWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shell = loader.createFromData(imports + "MainShellView { required property AppViewModel vm; viewModel: vm }",
+            { { u"vm"_s, QVariant::fromValue(&vm) } });
+        ASSERT_TRUE(shell);
+        shown = std::make_unique<ShownItem>(shell.get(), QSize(1440, 900));
+        state = shell->findChild<MainShellState *>(u"mainShellState"_s);
+        ASSERT_TRUE(state);
+    }
+
+    QQuickItem *item(const QString &name) const { return shell->findChild<QQuickItem *>(name); }
+    QPoint centreOf(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found ? found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint() : QPoint();
+    }
+    void drag(const QString &name, int dx)
+    {
+        QWindow *window = &shown->window;
+        const QPoint start = centreOf(name);
+        QTest::mouseMove(window, start);
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, start + QPoint(dx * step / 4, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0));
+    }
+    double storedSidebarWidth() const
+    {
+        return UserDefaults::value(ShellGeometry::chatSidebarWidthKey).value_or(QVariant()).toDouble();
+    }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> shell;
+    std::unique_ptr<ShownItem> shown;
+    MainShellState *state = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShellWindow, SidebarGripResizesTheDockedListWithin340To500)
+{
+    QQuickItem *sidebar = item(u"dockedChatSidebar"_s);
+    QQuickItem *content = item(u"mainContent"_s);
+    ASSERT_TRUE(sidebar && content);
+    EXPECT_DOUBLE_EQ(sidebar->width(), 400);
+    EXPECT_DOUBLE_EQ(sidebar->x(), 10);
+    EXPECT_DOUBLE_EQ(sidebar->y(), 34);
+
+    drag(u"chatSidebarResizerArea"_s, 60);
+    EXPECT_DOUBLE_EQ(storedSidebarWidth(), 460);
+    EXPECT_DOUBLE_EQ(sidebar->width(), 460);
+    EXPECT_FALSE(state->isChatSidebarDragging());
+    // The content follows at once, to the width plus the 10-point gap.
+    EXPECT_TRUE(waitUntil([&] { return content->x() == 470; }));
+
+    drag(u"chatSidebarResizerArea"_s, 400);
+    EXPECT_DOUBLE_EQ(sidebar->width(), 500);
+    drag(u"chatSidebarResizerArea"_s, -600);
+    EXPECT_DOUBLE_EQ(storedSidebarWidth(), 340);
+    EXPECT_DOUBLE_EQ(sidebar->width(), 340);
+}
+
+TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
+{
+    EXPECT_FALSE(item(u"diffPanel"_s)->isVisible());
+    QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"diffPanelToggle"_s));
+    ASSERT_TRUE(state->showsDiffPanel());
+    QQuickItem *panel = item(u"diffPanel"_s);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_DOUBLE_EQ(panel->width(), 520);
+
+    drag(u"diffPanelResizerArea"_s, -100);
+    EXPECT_DOUBLE_EQ(panel->width(), 620);
+    drag(u"diffPanelResizerArea"_s, -1000);
+    EXPECT_DOUBLE_EQ(panel->width(), 980);
+    drag(u"diffPanelResizerArea"_s, 1000);
+    EXPECT_DOUBLE_EQ(panel->width(), 320);
+
+    // Hovering tints the grip; leaving it clears the tint.
+    // The grip is found again on every try: the layout may place it only at the next frame.
+    QTest::mouseMove(&shown->window, QPoint(700, 500));
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(&shown->window, centreOf(u"diffPanelResizerArea"_s));
+        return state->isHoveringDiffResizer();
+    }));
+    QTest::mouseMove(&shown->window, QPoint(700, 520));
+    EXPECT_TRUE(waitUntil([&] { return !state->isHoveringDiffResizer(); }));
+}

@@ -1,0 +1,444 @@
+#include "item_model_tester.h"
+#include "platform/app_paths.h"
+#include "test_window.h"
+#include "viewmodel/composer_controller.h"
+#include "viewmodel/composing_context_controller.h"
+#include "viewmodel/provider_settings_controller.h"
+#include "viewmodel/steer_queue_controller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString token(ComposerText::skillToken);
+
+SkillLibraryItem skill(const QString &name, const QString &summary = QString())
+{
+    return SkillLibraryItem{ .id = u"installed:"_s + name.toLower(),
+        .slug = name.toLower(),
+        .displayName = name,
+        .markdownPath = std::nullopt,
+        .directoryPath = std::nullopt,
+        .source = SkillSource::Personal,
+        .summary = summary };
+}
+
+class Composer : public testing::Test
+{
+protected:
+    Composer() { vm.state().session.authState.set(ClaudeAuth::Authenticated{}); }
+
+    ComposerInputState &input() { return vm.state().composerInput; }
+    ComposerController &composer() { return vm.composerController(); }
+
+    // Shows a new chat of its own (a composing context) and returns its id.
+    QUuid showNewChat(QUuid context = QUuid::createUuid())
+    {
+        ConversationState &conversation = vm.state().conversation;
+        conversation.isComposingNewThread.set(true);
+        conversation.activeComposingContextID.set(context);
+        vm.composingContextController().restoreComposerDraft();
+        return context;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = TestEnvironment::scratchHome() + u"/picked/"_s + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() ? path : QString();
+    }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+};
+
+// Counts every signal of an object.
+class SignalCounter
+{
+public:
+    explicit SignalCounter(QObject *object)
+    {
+        const QMetaObject *meta = object->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                m_spies.push_back(std::make_unique<QSignalSpy>(object, meta->method(i)));
+        }
+    }
+    int count() const
+    {
+        int total = 0;
+        for (const auto &spy : m_spies)
+            total += int(spy->count());
+        return total;
+    }
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
+};
+
+} // namespace
+
+// Typing tells the composer's faces and nobody else; the same text again tells no one and leaves
+// the draft alone.
+TEST_F(Composer, TypingNotifiesOnlyTheComposer)
+{
+    showNewChat();
+    std::vector<std::unique_ptr<SignalCounter>> others;
+    for (QObject *face : std::initializer_list<QObject *>{ vm.session(), vm.models(), vm.settings(), vm.sidebar(),
+             vm.conversation(), vm.runs(), vm.git(), vm.usage() })
+        others.push_back(std::make_unique<SignalCounter>(face));
+    QSignalSpy textChanged(vm.composerInput(), &ComposerInputViewModel::textChanged);
+
+    vm.composer()->setComposerText(u"h"_s);
+    vm.composer()->setComposerText(u"he"_s);
+    EXPECT_EQ(textChanged.count(), 2);
+    EXPECT_EQ(vm.composerInput()->text(), u"he"_s);
+    for (const auto &counter : others)
+        EXPECT_EQ(counter->count(), 0);
+
+    vm.state().conversation.composerDraftByContextKey.clear();
+    vm.composer()->setComposerText(u"he"_s);
+    EXPECT_EQ(textChanged.count(), 2);
+    EXPECT_TRUE(vm.state().conversation.composerDraftByContextKey.isEmpty());
+}
+
+// The text follows the composing context as its draft; attachments and skills stay. Emptying the
+// text drops the draft.
+TEST_F(Composer, DraftsFollowTheContext)
+{
+    const QUuid first = showNewChat();
+    composer().setComposerText(u"first draft"_s);
+    input().selectedSkillIDs.set({ u"installed:review"_s });
+    showNewChat();
+    EXPECT_EQ(input().text.get(), QString());
+    EXPECT_EQ(input().selectedSkillIDs.get(), QStringList{ u"installed:review"_s });
+    showNewChat(first);
+    EXPECT_EQ(input().text.get(), u"first draft"_s);
+
+    composer().setComposerText(QString());
+    EXPECT_FALSE(
+        vm.state().conversation.composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
+}
+
+// The picker opens with a query, stays open while an edit keeps one, closes on an edit without
+// one, and closing a closed picker reports false.
+TEST_F(Composer, SkillPickerFollowsTheQuery)
+{
+    showNewChat();
+    composer().setComposerText(u"/re"_s);
+    composer().updateSkillSearch(ComposerText::Range{ 0, 3 }, u"re"_s);
+    EXPECT_TRUE(input().isSkillPickerActive.get());
+    composer().setComposerText(u"/rev"_s);
+    EXPECT_TRUE(input().isSkillPickerActive.get());
+    composer().updateSkillSearch(std::nullopt, std::nullopt);
+    EXPECT_FALSE(input().isSkillPickerActive.get());
+
+    composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
+    EXPECT_TRUE(input().isSkillPickerActive.get()); // an empty query opens it too
+    EXPECT_TRUE(composer().closeSkillPicker());
+    EXPECT_FALSE(input().skillSearchRange.get() || input().skillSearchQuery.get());
+    EXPECT_FALSE(composer().closeSkillPicker());
+}
+
+// At most 8 suggestions, never a selected skill, matching name, slug or summary in any case.
+TEST_F(Composer, SuggestionsMatchAndAreCapped)
+{
+    ItemModelTester tester(vm.composer()->skillSuggestions());
+    QList<SkillLibraryItem> installed;
+    for (int i = 0; i < 12; ++i)
+        installed.append(skill(u"Skill%1"_s.arg(i)));
+    installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
+    vm.state().conversation.installedComposerSkills.set(installed);
+    input().selectedSkillIDs.set({ u"installed:skill0"_s });
+
+    composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
+    QList<SkillLibraryItem> suggestions = composer().skillPickerSuggestions();
+    ASSERT_EQ(suggestions.size(), 8);
+    EXPECT_EQ(suggestions.first().displayName, u"Skill1"_s);
+
+    composer().updateSkillSearch(ComposerText::Range{ 0, 8 }, u"RELEASE"_s);
+    suggestions = composer().skillPickerSuggestions();
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_EQ(suggestions.first().displayName, u"Deploy"_s);
+
+    EXPECT_EQ(vm.composer()->skillSuggestions()->count(), 1);
+    EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:deploy"_s);
+    composer().updateSkillSearch(std::nullopt, std::nullopt);
+    EXPECT_EQ(vm.composer()->skillSuggestions()->count(), 0);
+}
+
+// A picked skill replaces the query by a token and is selected at the token's place among the
+// tokens; a pick that no longer fits changes nothing.
+TEST_F(Composer, PickingASkillPlacesItsToken)
+{
+    const SkillLibraryItem review = skill(u"Review"_s);
+    vm.state().conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    const QUuid context = showNewChat();
+
+    struct Case {
+        QString text;
+        QStringList ids;
+        ComposerText::Range range;
+        QString expectedText;
+        QStringList expectedIDs;
+    };
+    const Case cases[] = {
+        { token + token + u" /re x"_s, { u"installed:a"_s, u"installed:b"_s, u"installed:c"_s }, { 3, 3 },
+            token + token + u" "_s + token + u" x"_s,
+            { u"installed:a"_s, u"installed:b"_s, u"installed:review"_s, u"installed:c"_s } },
+        // More tokens than ids: the id goes to the end.
+        { token + token + token + u"/r"_s, { u"installed:a"_s }, { 3, 2 }, token + token + token + token,
+            { u"installed:a"_s, u"installed:review"_s } },
+    };
+    for (const Case &c : cases) {
+        composer().setComposerText(c.text);
+        input().selectedSkillIDs.set(c.ids);
+        composer().updateSkillSearch(c.range, u"re"_s);
+        composer().applySkillPickerSelection(review);
+        EXPECT_EQ(input().text.get(), c.expectedText);
+        EXPECT_EQ(input().selectedSkillIDs.get(), c.expectedIDs);
+        EXPECT_FALSE(input().isSkillPickerActive.get());
+        EXPECT_EQ(
+            vm.state().conversation.composerDraftByContextKey.value(ComposingContextController::draftKey(context)),
+            c.expectedText);
+    }
+
+    composer().setComposerText(u"/re"_s);
+    input().selectedSkillIDs.set({});
+    composer().updateSkillSearch(ComposerText::Range{ 0, 9 }, u"re"_s); // past the end of the text
+    composer().applySkillPickerSelection(review);
+    composer().updateSkillSearch(ComposerText::Range{ 0, 3 }, u"re"_s);
+    composer().applySkillPickerSelection(skill(u"NotInstalled"_s));
+    EXPECT_EQ(input().text.get(), u"/re"_s);
+    EXPECT_TRUE(input().selectedSkillIDs.get().isEmpty());
+    EXPECT_TRUE(input().isSkillPickerActive.get());
+}
+
+// Picked files are copied into the store off the GUI thread and appear when the copy is done; a
+// folder is passed over, a file that cannot be copied says so in the status line.
+TEST_F(Composer, AttachmentsAppearWhenCopied)
+{
+    ItemModelTester tester(vm.composerInput()->attachments());
+    const QString picture = writeFile(u"shot.png"_s, "not really a png");
+    const QString folder = TestEnvironment::scratchHome() + u"/picked/folder"_s;
+    QDir().mkpath(folder);
+    const QString missing = TestEnvironment::scratchHome() + u"/picked/gone.txt"_s;
+
+    const int accepted = composer().addComposerAttachments({ QUrl::fromLocalFile(picture), QUrl::fromLocalFile(folder),
+        QUrl::fromLocalFile(missing), QUrl(u"https://example.com/x.png"_s) });
+    EXPECT_EQ(accepted, 3);
+    settleBackgroundWork();
+
+    const QList<AttachmentItem> items = input().attachments.get();
+    ASSERT_EQ(items.size(), 1);
+    const QString copy = items.first().url.toLocalFile();
+    EXPECT_TRUE(copy.startsWith(AppPaths::dataPath(u"Attachments/"_s))) << copy.toStdString();
+    EXPECT_TRUE(copy.endsWith(u"/shot.png"_s));
+    EXPECT_EQ(vm.state().session.statusText.get(), u"Could not attach gone.txt"_s);
+
+    ComposerAttachmentModel *model = vm.composerInput()->attachments();
+    ASSERT_EQ(model->count(), 1);
+    EXPECT_EQ(model->index(0).data(ComposerAttachmentModel::FileNameRole).toString(), u"shot.png"_s);
+    EXPECT_TRUE(model->index(0).data(ComposerAttachmentModel::IsImageRole).toBool());
+
+    vm.composer()->removeComposerAttachment(items.first().id.toString());
+    EXPECT_TRUE(input().attachments.get().isEmpty());
+}
+
+// After a send took the composer's content, a text edited since stays; the sent attachments and
+// skills leave, those added since stay.
+TEST_F(Composer, ClearingWhatWasSent)
+{
+    showNewChat();
+    const AttachmentItem sent{ QUuid::createUuid(), QUrl::fromLocalFile(u"/a"_s), nullptr };
+    const AttachmentItem later{ QUuid::createUuid(), QUrl::fromLocalFile(u"/b"_s), nullptr };
+    input().attachments.set({ sent, later });
+    input().selectedSkillIDs.set({ u"s1"_s, u"s2"_s });
+    composer().setComposerText(u"edited after send"_s);
+
+    composer().clearSentComposerInput(u"what was sent"_s, { sent.id }, { u"s1"_s });
+    EXPECT_EQ(input().text.get(), u"edited after send"_s);
+    ASSERT_EQ(input().attachments.get().size(), 1);
+    EXPECT_EQ(input().attachments.get().first().id, later.id);
+    EXPECT_EQ(input().selectedSkillIDs.get(), QStringList{ u"s2"_s });
+
+    composer().clearSentComposerInput(u"edited after send"_s, {}, {});
+    EXPECT_EQ(input().text.get(), QString());
+}
+
+// Enter and the circular button, decided at the moment: no run sends; a run with text steers
+// (the text, tokens removed, goes to the run and leaves the composer); a run without text stops
+// from the button and does nothing from Enter.
+TEST_F(Composer, EnterAndButtonSendSteerOrStop)
+{
+    int sends = 0;
+    int stops = 0;
+    QStringList steers;
+    vm.operations().sendFromComposer = [&] { ++sends; };
+    vm.operations().stopFromComposer = [&] { ++stops; };
+    vm.operations().steerRun = [&](const QString &prompt) { steers.append(prompt); };
+    const QUuid context = showNewChat();
+    QSignalSpy buttonChanged(vm.composer(), &ComposerViewModel::buttonStateChanged);
+
+    composer().setComposerText(u"hello"_s);
+    vm.composer()->submitFromTextView();
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Send (Enter)"_s);
+
+    vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    vm.state().runs.isAssistantGenerating.set(true);
+    EXPECT_TRUE(vm.composer()->hasActiveRunInCurrentContext());
+    EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Steer response"_s);
+    EXPECT_FALSE(vm.composer()->showsStopButton());
+    composer().setComposerText(u" also "_s + token + u"this "_s);
+    vm.composer()->submitFromTextView();
+    EXPECT_EQ(steers, QStringList{ u"also this"_s });
+    EXPECT_EQ(input().text.get(), QString());
+    EXPECT_TRUE(vm.composer()->showsStopButton());
+    EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Stop response"_s);
+
+    vm.composer()->submitFromTextView();
+    EXPECT_EQ(steers.size(), 1);
+    EXPECT_EQ(stops, 0);
+    vm.composer()->performPrimaryAction();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(sends, 1);
+    EXPECT_GE(buttonChanged.count(), 3);
+}
+
+// Without a way to steer, the text stays in the composer rather than being lost.
+TEST_F(Composer, SteeringWithoutARunKeepsTheText)
+{
+    const QUuid context = showNewChat();
+    vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    composer().setComposerText(u"keep me"_s);
+    vm.composer()->submitFromTextView();
+    EXPECT_EQ(input().text.get(), u"keep me"_s);
+}
+
+// The steer queue of the conversation on screen: listed oldest first (equal times by id), taken
+// out one by one, trimmed to the newest when queueing is switched off.
+TEST_F(Composer, SteerQueueOperations)
+{
+    SteerQueueController &queue = vm.steerQueueController();
+    EXPECT_TRUE(queue.pendingSteerInstructions().isEmpty()); // no conversation, no queue
+    const QUuid context = showNewChat();
+    const QString key = ComposingContextController::draftKey(context);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    const PendingSteerInstruction late{ QUuid::fromString(u"00000000-0000-0000-0000-00000000000a"_s), u"late"_s,
+        at.addSecs(5) };
+    const PendingSteerInstruction b{ QUuid::fromString(u"00000000-0000-0000-0000-00000000000b"_s), u"b"_s, at };
+    const PendingSteerInstruction a{ QUuid::fromString(u"00000000-0000-0000-0000-000000000001"_s), u"a"_s, at };
+    auto &queues = vm.state().conversation.pendingSteerInstructionsByContextKey;
+    queues.set({ { key, { late, b, a } } });
+
+    QList<PendingSteerInstruction> listed = queue.pendingSteerInstructions();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed.at(0).prompt, u"a"_s);
+    EXPECT_EQ(listed.at(1).prompt, u"b"_s);
+    EXPECT_EQ(listed.at(2).prompt, u"late"_s);
+
+    QStringList steered;
+    vm.operations().steerRun = [&](const QString &prompt) { steered.append(prompt); };
+    queue.sendPendingSteerInstruction(QUuid::createUuid()); // not queued: nothing
+    queue.sendPendingSteerInstruction(b.id);
+    EXPECT_EQ(steered, QStringList{ u"b"_s });
+    composer().setComposerText(u"typed"_s);
+    queue.movePendingSteerInstructionToComposer(a.id);
+    EXPECT_EQ(input().text.get(), u"a"_s);
+    EXPECT_EQ(vm.state().session.statusText.get(), u"Steer message moved to composer"_s);
+    queue.removePendingSteerInstruction(late.id);
+    EXPECT_FALSE(queues.get().contains(key)); // an empty queue leaves no entry
+
+    queues.set({ { key, { a, b, late } } });
+    ASSERT_TRUE(vm.state().preferences.isSteerQueueingEnabled.get());
+    queue.toggleSteerQueueing();
+    EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
+    EXPECT_EQ(vm.state().session.statusText.get(), u"Queueing disabled"_s);
+    queue.toggleSteerQueueing();
+    EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
+    EXPECT_EQ(vm.state().session.statusText.get(), u"Queueing enabled"_s);
+}
+
+// The provider controls: the reasoning switch of the selected model's route, the detail shown
+// for a provider, the challenge that keeps the one on screen, and the throttled usage refresh.
+TEST_F(Composer, ProviderControls)
+{
+    ProviderSettingsController &providers = vm.providerSettingsController();
+    PreferencesState &preferences = vm.state().preferences;
+    preferences.availableModels.set(claudeModelCatalog() + kimiModalModelCatalog());
+    preferences.selectedModelID.set(kimiModalModelCatalog().first().id);
+    providers.setSelectedModelReasoningEnabled(false);
+    EXPECT_FALSE(preferences.isKimiModalReasoningEnabled.get());
+    EXPECT_TRUE(preferences.isKimiReasoningEnabled.get());
+
+    SessionState &session = vm.state().session;
+    session.authStatusNote.set(u"Signed out of Claude"_s);
+    EXPECT_EQ(providers.providerAuthDetail(AIProvider::Claude), u"Signed out of Claude"_s);
+    EXPECT_EQ(providers.providerAuthDetail(AIProvider::KimiModal), QString());
+    providers.presentProviderAuthChallenge(AIProvider::Codex, ProviderAuthChallenge::Origin::Send, u"  "_s, QString());
+    EXPECT_EQ(providers.providerAuthDetail(AIProvider::Codex), session.codexConnectionDetail.get());
+    const QUuid first = session.providerAuthChallenge.get()->id;
+    providers.presentProviderAuthChallenge(
+        AIProvider::Codex, ProviderAuthChallenge::Origin::Session, u"expired"_s, u"retry this"_s);
+    EXPECT_EQ(session.providerAuthChallenge.get()->id, first);
+    EXPECT_EQ(session.providerAuthChallenge.get()->pendingPrompt, u"retry this"_s);
+    EXPECT_EQ(providers.providerAuthDetail(AIProvider::Codex), u"expired"_s);
+    EXPECT_TRUE(session.providersNeedingAuth.get().contains(AIProvider::Codex));
+
+    int refreshes = 0;
+    vm.operations().requestUsageRefresh = [&](bool, bool fresh) { refreshes += fresh ? 1 : 0; };
+    for (int i = 0; i < 3; ++i) {
+        providers.refreshUsageIfStale();
+        ports.clock->advance(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(refreshes, 1);
+    ports.clock->advance(std::chrono::seconds(1));
+    providers.refreshUsageIfStale();
+    EXPECT_EQ(refreshes, 2);
+}
+
+// Kimi K3 Modal: a failed save changes nothing; a save connects the route; disconnecting while
+// its model is selected falls back to the default Claude model.
+TEST_F(Composer, KimiModalConnection)
+{
+    ProviderSettingsController &providers = vm.providerSettingsController();
+    std::optional<std::optional<QString>> outcome;
+    const auto done = [&](std::optional<QString> error) { outcome = error; };
+
+    ports.credentials->saveFailure = KimiModalCredentialStore::KimiModalCredentialError{
+        KimiModalCredentialStore::KimiModalCredentialError::Kind::Keychain, Keychain::KeychainError::AccessDenied
+    };
+    providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
+    settleBackgroundWork();
+    ASSERT_TRUE(outcome && *outcome);
+    EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());
+
+    ports.credentials->saveFailure.reset();
+    outcome.reset();
+    providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
+    settleBackgroundWork();
+    ASSERT_TRUE(outcome && !*outcome);
+    EXPECT_TRUE(vm.state().session.isKimiModalConnected.get());
+    EXPECT_EQ(vm.state().session.statusText.get(), u"Kimi K3 Modal connected"_s);
+    const auto &models = vm.state().preferences.availableModels.get();
+    ASSERT_TRUE(
+        std::ranges::any_of(models, [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
+
+    vm.state().preferences.selectedModelID.set(u"kimi-modal-k3"_s);
+    providers.disconnectKimiModal();
+    settleBackgroundWork();
+    EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());
+    EXPECT_FALSE(ports.credentials->kimiModal);
+    EXPECT_EQ(vm.state().preferences.selectedModelID.get(), u"claude-sonnet-5-5"_s);
+    EXPECT_TRUE(std::ranges::none_of(vm.state().preferences.availableModels.get(),
+        [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
+}

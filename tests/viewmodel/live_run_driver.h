@@ -1,0 +1,153 @@
+#pragma once
+
+// Runs of a window with the real `claude` against the loopback mock, for the live tests of the
+// requests: a stand-in for the window's send pipeline that starts each send as a run of the engine
+// (sendMessageStreaming on a thread of its own), with its entry in the run table, its event buffer
+// and, in the ask and auto modes, a permission-bridge session served by the built `corvane`; at
+// its end the run is finished and cleaned up the way run completion does it.
+
+#include "agents/claude/claude_streaming_run.h"
+#include "agents/claude/detail/claude_process_runner.h"
+#include "cli_environment.h"
+#include "test_environment.h"
+#include "viewmodel/app_view_model.h"
+#include "viewmodel/follow_up.h"
+#include "viewmodel/permission_request_controller.h"
+#include "viewmodel/plan_request_controller.h"
+#include "viewmodel/run_render_controller.h"
+#include "viewmodel/stream_event_buffer.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+class LiveRunDriver
+{
+public:
+    struct Sent {
+        SendMessageRequest request;
+        QUuid runID;
+        ToolPermissionMode mode;
+        std::optional<QString> bridgeSessionID;
+    };
+
+    LiveRunDriver(AppViewModel &vm, const QString &program, const QProcessEnvironment &environment,
+        const QString &threadID, const QString &projectPath)
+        : m_vm(vm)
+        , m_program(program)
+        , m_environment(environment)
+        , m_threadID(threadID)
+        , m_projectPath(projectPath)
+    {
+        m_vm.operations().sendMessage = [this](const SendMessageRequest &request) { send(request); };
+        m_vm.operations().cancelRun = [](const QUuid &runID, bool) { ClaudeCLIService::terminateProcess(runID); };
+    }
+
+    ~LiveRunDriver()
+    {
+        for (const Sent &sent : sent)
+            ClaudeCLIService::terminateProcess(sent.runID);
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    QList<Sent> sent;
+    int finishedRuns = 0;
+    std::optional<QString> lastSessionID;
+
+    void send(const SendMessageRequest &request)
+    {
+        WindowState &state = m_vm.state();
+        const ToolPermissionMode mode
+            = request.permissionOverride.value_or(state.preferences.selectedPermissionMode.get());
+        const QUuid runID = QUuid::createUuid();
+        AgentRunRecord record;
+        record.id = record.runID = runID.toString(QUuid::WithoutBraces).toUpper();
+        record.messageID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        record.status = AgentRunStatus::Running;
+        record.startedAt = QDateTime::currentDateTimeUtc();
+        record.sessionID = request.resumeSessionID;
+        record.isPlanRun = mode == ToolPermissionMode::Plan;
+        ::Run run;
+        run.runID = runID;
+        run.projectPath = request.projectPathOverride.value_or(m_projectPath);
+        run.executionMode = request.executionMode;
+        run.activeAgentRun = record;
+        run.pendingRunSessionID = request.resumeSessionID;
+        run.sendTask = TaskHandle::start();
+        run.eventBuffer = m_vm.makeStreamEventBuffer(runID);
+        state.runs.runs.insert(runID, run);
+        state.runs.runThreadMap.insert(runID, m_threadID);
+        state.runs.threadRunMap.insert(m_threadID, runID);
+        state.runs.activeThreadIDs.modify([this](QSet<QString> &ids) { ids.insert(m_threadID); });
+
+        std::optional<QString> bridgeSessionID;
+        if (needsApprovalBridge(mode)) {
+            bridgeSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            state.requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSessionID);
+            m_vm.permissionRequestController().schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
+        }
+        sent.append({ request, runID, mode, bridgeSessionID });
+
+        ClaudeCLIService::StreamingRunRequest engine;
+        engine.prompt = request.prompt;
+        engine.sessionID = request.resumeSessionID;
+        engine.projectPath = *run.projectPath;
+        engine.options.permissionMode = mode;
+        engine.options.permissionBridgeSessionID = bridgeSessionID;
+        for (const QString &name : m_environment.keys())
+            engine.environmentOverrides.insert(name, m_environment.value(name));
+        engine.runID = runID;
+        QProcessEnvironment path;
+        path.insert(u"PATH"_s, QFileInfo(m_program).absolutePath());
+        const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), path };
+        const std::shared_ptr<StreamEventBuffer> buffer = run.eventBuffer;
+        QPointer<AppViewModel> window(&m_vm);
+        m_threads.emplace_back([this, engine, location, buffer, runID, mode, window] {
+            const auto result = ClaudeCLIService::sendMessageStreaming(
+                engine, [buffer](const ClaudeCLIService::StreamingEvent &event) { buffer->enqueue(event); }, location);
+            const bool succeeded = result.has_value();
+            buffer->finish([this, runID, mode, succeeded, window] {
+                if (window)
+                    finish(runID, mode, succeeded);
+            });
+        });
+    }
+
+private:
+    // What run completion and the run's clean-up do with a run that ended.
+    void finish(const QUuid &runID, ToolPermissionMode mode, bool succeeded)
+    {
+        WindowState &state = m_vm.state();
+        const auto run = state.runs.runs.find(runID);
+        if (run == state.runs.runs.end())
+            return;
+        run->sendTask = {};
+        if (run->activeAgentRun) {
+            run->activeAgentRun->status = succeeded ? AgentRunStatus::Completed : AgentRunStatus::Failed;
+            run->activeAgentRun->finishedAt = QDateTime::currentDateTimeUtc();
+            if (run->activeAgentRun->sessionID)
+                lastSessionID = run->activeAgentRun->sessionID;
+        }
+        m_vm.planRequestController().schedulePlanImplementationIfNeeded(runID, mode);
+        m_vm.permissionRequestController().dropRunPermissionRequests(runID);
+        m_vm.runRenderController().clearAgentRunStreamingState(runID);
+        state.runs.runs.remove(runID);
+        state.runs.runThreadMap.remove(runID);
+        state.runs.threadRunMap.remove(m_threadID);
+        state.runs.activeThreadIDs.modify([this](QSet<QString> &ids) { ids.remove(m_threadID); });
+        ++finishedRuns;
+    }
+
+    AppViewModel &m_vm;
+    QString m_program;
+    QProcessEnvironment m_environment;
+    QString m_threadID;
+    QString m_projectPath;
+    std::vector<std::thread> m_threads;
+};

@@ -1,0 +1,204 @@
+#pragma once
+
+// A window whose runs go through the real, pinned `claude` (or `codex`) against the loopback mock,
+// with the real clock, the real agent-run store, transcripts and thread list in the test's scratch
+// home, and notifications printed to the console (counted here).
+
+#include "agent_clis.h"
+#include "agents/claude/claude_run_options.h"
+#include "cli_environment.h"
+#include "mock_server.h"
+#include "platform/chat_completion_notification_center.h"
+#include "platform/clock.h"
+#include "storage/agent_run_store.h"
+#include "test_window.h"
+#include "viewmodel/claude_run_route.h"
+#include "viewmodel/codex_run_route.h"
+#include "viewmodel/composing_context_controller.h"
+#include "viewmodel/send_controller.h"
+#include "wait_until.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The process environment for the CLI's children while the test runs (the runners hand their own
+// environment on to `claude`).
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const QProcessEnvironment &environment)
+    {
+        for (const QString &name : environment.keys()) {
+            m_saved.append({ name.toLocal8Bit(), qgetenv(name.toLocal8Bit().constData()) });
+            qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto &[name, value] : m_saved)
+            qputenv(name.constData(), value);
+    }
+
+private:
+    QList<std::pair<QByteArray, QByteArray>> m_saved;
+};
+
+// The notifications printed to the console while it lives.
+class NotificationLines
+{
+public:
+    NotificationLines()
+    {
+        {
+            QMutexLocker lock(&s_lock);
+            s_lines.clear();
+        }
+        s_previous = qInstallMessageHandler(&NotificationLines::capture);
+    }
+    ~NotificationLines() { qInstallMessageHandler(s_previous); }
+
+    static QStringList lines()
+    {
+        QMutexLocker lock(&s_lock);
+        return s_lines;
+    }
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && QLatin1StringView(context.category) == "CorvaneNotification"_L1) {
+            QMutexLocker lock(&s_lock);
+            s_lines.append(message);
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QMutex s_lock;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+class LiveRunWindow : public testing::Test
+{
+protected:
+    enum class Credentials { Present, Absent };
+
+    // Starts the mock with these arguments and a window signed in, composing a new chat in the
+    // project folder. With Codex the window's model is a Codex one and its runs go through the
+    // pinned codex against the Responses mock.
+    void startWindow(const QStringList &mockArguments, Credentials credentials = Credentials::Present,
+        AgentCli cli = AgentCli::Claude)
+    {
+        startWindowWith({ .arguments = mockArguments }, credentials, cli);
+    }
+
+    // The same with the mock started with these options (a script, kept request bodies).
+    void startWindowWith(const MockServerOptions &mockOptions, Credentials credentials = Credentials::Present,
+        AgentCli cli = AgentCli::Claude)
+    {
+        const auto executable = AgentClis::executable(cli);
+        ASSERT_TRUE(executable) << executable.error().toStdString();
+        auto mock = MockServer::start(cli == AgentCli::Claude ? MockServer::Api::Anthropic : MockServer::Api::OpenAi,
+            TestEnvironment::scratchHome() + u"/mock"_s, mockOptions);
+        ASSERT_TRUE(mock) << mock.error().toStdString();
+        m_mock = std::move(*mock);
+        m_project = TestEnvironment::scratchHome() + u"/projects/app"_s;
+        QDir().mkpath(m_project);
+
+        QProcessEnvironment environment = cli == AgentCli::Claude
+            ? CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock)
+            : CliEnvironment::codex(CliFolders::ofRunningTest(), *m_mock);
+        environment.insert(u"PATH"_s, QFileInfo(*executable).absolutePath() + u":/usr/bin:/bin"_s);
+        if (credentials == Credentials::Absent) {
+            for (const QString &name :
+                { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s })
+                environment.remove(name);
+        }
+        m_environment = std::make_unique<ScopedEnvironment>(environment);
+        ClaudeCLIService::forgetProbeResults();
+        ClaudeCLIService::setPermissionBridgeExecutablePath(TestEnvironment::binaryDir() + u"/src/app/corvane"_s);
+        const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), environment };
+
+        m_ports.claudeRoute = std::make_shared<ClaudeRunRoute>([location] { return location; });
+        m_ports.codexRoute = std::make_shared<CodexRunRoute>([location] { return location; });
+        m_ports.completionNotifications = &m_notifications;
+        Services services = m_ports.services();
+        services.clock = &Clock::system();
+        services.agentRunStore = m_store;
+        m_vm = std::make_unique<AppViewModel>(services);
+        m_vm->state().session.authState.set(ClaudeAuth::Authenticated{});
+        if (cli == AgentCli::Codex) {
+            const CodexSettings codex;
+            PreferencesState &preferences = m_vm->state().preferences;
+            m_vm->state().session.isCodexConnected.set(true);
+            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) {
+                models.append(ClaudeModelOption{ .id = codex.model, .label = codex.model, .cliArgument = codex.model });
+            });
+            preferences.selectedModelID.set(codex.model);
+        }
+        m_vm->operations().startNewThread(m_project);
+    }
+
+    void TearDown() override
+    {
+        m_vm.reset();
+        settleBackgroundWork();
+        ClaudeCLIService::setPermissionBridgeExecutablePath(std::nullopt);
+        ClaudeCLIService::forgetProbeResults();
+    }
+
+    void send(const QString &prompt)
+    {
+        SendMessageRequest request;
+        request.prompt = prompt;
+        m_vm->sendController().sendMessage(request);
+    }
+
+    // Until no run is left and the thread list has settled after it.
+    bool waitForRunsToEnd(qint64 limitMsecs = 120000)
+    {
+        const bool ended = waitUntil(
+            [&] {
+                return m_vm->state().runs.runs.isEmpty() && BackgroundJob::running() == 0
+                    && m_vm->state().session.statusText.get() != u"Finding new thread..."_s
+                    && m_vm->state().session.statusText.get() != u"Refreshing thread..."_s;
+            },
+            std::chrono::milliseconds(limitMsecs));
+        settleBackgroundWork();
+        return ended;
+    }
+
+    QList<AgentRunRecord> storedRuns(const QString &sessionID) const { return m_store->loadRuns(sessionID).result(); }
+
+    // The ids of this process's children whose command line names the program.
+    static QList<pid_t> children(const QByteArray &program)
+    {
+        QList<pid_t> found;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+            QFile commandLine(u"/proc/"_s + entry + u"/cmdline"_s);
+            if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1] == self.toLatin1() && commandLine.readAll().contains(program))
+                found.append(entry.toInt());
+        }
+        return found;
+    }
+
+    TestPorts m_ports;
+    ChatCompletionNotificationCenter m_notifications{ DesktopNotifier(std::nullopt) };
+    std::shared_ptr<AgentRunStore> m_store = std::make_shared<AgentRunStore>();
+    std::unique_ptr<MockServer> m_mock;
+    std::unique_ptr<ScopedEnvironment> m_environment;
+    std::unique_ptr<AppViewModel> m_vm;
+    QString m_project;
+};

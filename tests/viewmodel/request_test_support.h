@@ -1,0 +1,109 @@
+#pragma once
+
+// A window for the tests of permission and plan requests: virtual time, the real bridge folders in
+// the scratch home, and the sends and cancels the requests make recorded instead of run.
+
+#include "agents/claude/permission_bridge.h"
+#include "test_window.h"
+#include "viewmodel/follow_up.h"
+#include "viewmodel/permission_request_controller.h"
+#include "viewmodel/plan_request_controller.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+struct RequestWindow {
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QList<SendMessageRequest> sends;
+    QList<std::pair<QUuid, bool>> cancels; // run, quietly
+
+    RequestWindow()
+    {
+        vm.operations().sendMessage = [this](const SendMessageRequest &request) { sends.append(request); };
+        vm.operations().cancelRun = [this](const QUuid &runID, bool quietly) { cancels.append({ runID, quietly }); };
+    }
+
+    WindowState &state() { return vm.state(); }
+    PermissionRequestController &permissions() { return vm.permissionRequestController(); }
+    PlanRequestController &plans() { return vm.planRequestController(); }
+    QString root() const { return ports.bridge->rootFolder(); }
+
+    // A running run of this window in the thread (or, with a context id, in that new chat).
+    QUuid startRun(const QString &threadID, std::optional<QString> bridgeSession = std::nullopt,
+        std::optional<QString> sessionID = std::nullopt, std::optional<QString> projectPath = std::nullopt)
+    {
+        const QUuid runID = QUuid::createUuid();
+        AgentRunRecord record;
+        record.id = record.runID = runID.toString(QUuid::WithoutBraces).toUpper();
+        record.messageID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        record.status = AgentRunStatus::Running;
+        record.startedAt = ports.clock->now();
+        record.sessionID = sessionID;
+        ::Run run;
+        run.runID = runID;
+        run.projectPath = projectPath;
+        run.activeAgentRun = record;
+        run.pendingRunSessionID = sessionID;
+        run.sendTask = TaskHandle::start();
+        state().runs.runs.insert(runID, run);
+        state().runs.runThreadMap.insert(runID, threadID);
+        state().runs.threadRunMap.insert(threadID, runID);
+        state().runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(threadID); });
+        if (bridgeSession)
+            state().requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSession);
+        return runID;
+    }
+
+    // The run has ended and its clean-up took it out of the table.
+    void endRun(const QUuid &runID)
+    {
+        const QString threadID = state().runs.runThreadMap.take(runID);
+        state().runs.threadRunMap.remove(threadID);
+        state().runs.runs.remove(runID);
+        state().runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(threadID); });
+    }
+
+    void show(const QString &threadID) { state().conversation.selectedThreadID.set(threadID); }
+
+    // The bridge announced a change: the read 90 ms later, with its file reads and previews.
+    void readAfterNotification()
+    {
+        permissions().permissionBridgeNotificationReceived();
+        ports.clock->advance(90ms);
+        settleBackgroundWork();
+    }
+
+    NativePermissionBridgeRequest writeRequest(const QString &id, const QString &session, const QString &toolName,
+        const std::optional<QString> &toolInput = std::nullopt, const QString &command = u"Bash ls"_s)
+    {
+        NativePermissionBridgeRequest request{ .id = id,
+            .bridgeSessionID = session,
+            .requestedToolName = toolName,
+            .command = command,
+            .toolInputJSON = toolInput,
+            .createdAt = ports.clock->now() };
+        EXPECT_TRUE(PermissionPromptBridge::writePermissionBridgeRequest(request, root()));
+        return request;
+    }
+
+    // The decision written for a request, when there is one.
+    std::optional<QString> decision(const QString &session, const QString &id) const
+    {
+        QFile file(PermissionPromptBridge::permissionBridgeResponsePath(root(), session, id));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const auto parsed
+            = PermissionPromptBridge::parsePermissionBridgeDecision(QJsonDocument::fromJson(file.readAll()).object());
+        if (!parsed)
+            return u"unreadable"_s;
+        return toString(parsed->second);
+    }
+};

@@ -1,0 +1,233 @@
+// Whole conversations of a window without a view: Send runs the real claude against the loopback
+// mock, the answer streams into the run's record, and the run ends completed, failed or cancelled.
+
+#include "git/git_repository_service.h"
+#include "live_run_support.h"
+#include "viewmodel/run_cleanup_controller.h"
+#include "viewmodel/runs_view_model.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryFile>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString transcriptOf(const QString &sessionID)
+{
+    QDirIterator it(TestEnvironment::scratchHome() + u"/.claude/projects"_s, { sessionID + u".jsonl"_s }, QDir::Files,
+        QDirIterator::Subdirectories);
+    if (it.hasNext())
+        return it.next();
+    QDirIterator config(qEnvironmentVariable("CLAUDE_CONFIG_DIR") + u"/projects"_s, { sessionID + u".jsonl"_s },
+        QDir::Files, QDirIterator::Subdirectories);
+    return config.hasNext() ? config.next() : QString();
+}
+
+std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
+{
+    for (const ClaudeThreadFolder &folder : vm.state().sidebar.folders.get()) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.sessionID == sessionID)
+                return thread;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList commandsOf(const AgentRunRecord &record)
+{
+    QStringList commands;
+    for (const AgentRunLogEntry &entry : record.logEntries) {
+        if (entry.kind == AgentRunLogKind::Command)
+            commands.append(entry.text);
+    }
+    return commands;
+}
+
+bool groupIsGone(pid_t group)
+{
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+class SendLive : public LiveRunWindow
+{
+};
+
+} // namespace
+
+TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
+{
+    const NotificationLines notifications;
+    ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"2"_s }));
+    WindowState &state = m_vm->state();
+    send(u"Reply with PONG"_s);
+    EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
+    EXPECT_EQ(state.conversation.messages.get().size(), 2) << "the user's message and the run's card at once";
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    // The run's record is saved under the session the CLI reported, completed with the answer.
+    const QString sessionID = state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    ASSERT_FALSE(sessionID.isEmpty()) << "the new chat's thread is selected";
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].status, AgentRunStatus::Completed);
+    EXPECT_EQ(runs[0].finalSummary, u"PONG"_s);
+    EXPECT_FALSE(transcriptOf(sessionID).isEmpty()) << "the CLI's session file is in its config folder";
+
+    // The chat became its thread: listed, selected, no longer a draft.
+    const std::optional<ClaudeThreadSummary> thread = listedThread(*m_vm, sessionID);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
+    EXPECT_FALSE(state.conversation.isComposingNewThread.get());
+    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
+    EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
+    EXPECT_EQ(NotificationLines::lines().size(), 1) << NotificationLines::lines().join(u" | "_s).toStdString();
+
+    // The thread's next message continues the same session.
+    send(u"Reply with PONG once more"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<AgentRunRecord> both = storedRuns(sessionID);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[1].status, AgentRunStatus::Completed);
+    EXPECT_TRUE(commandsOf(both[1]).join(u'\n').contains(u"'--resume' '"_s + sessionID + u"'"_s));
+    EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
+}
+
+TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
+{
+    const NotificationLines notifications;
+    ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
+        u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
+    WindowState &state = m_vm->state();
+    send(u"Tell me slowly"_s);
+    ASSERT_EQ(state.runs.runs.size(), 1);
+    const QUuid runID = state.runs.runs.cbegin().key();
+    // Mid-answer: some of it streamed, its session known.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto run = state.runs.runs.constFind(runID);
+            return run != state.runs.runs.cend() && run->activeAgentRun && !run->activeAgentRun->finalSummary.isEmpty()
+                && run->pendingRunSessionID;
+        },
+        std::chrono::seconds(120)));
+    const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
+    const QList<pid_t> claudes = children("claude");
+    ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
+
+    m_vm->runs()->stopFromComposer();
+    EXPECT_TRUE(state.runs.runs.isEmpty());
+    EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+    EXPECT_TRUE(waitUntil([&] { return groupIsGone(claudes[0]); }, std::chrono::seconds(30)))
+        << "no process of the run's group is left";
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].status, AgentRunStatus::Cancelled);
+    EXPECT_EQ(runs[0].logEntries.last().text, u"Run cancelled by user."_s);
+    // The run's end was never reported: no notification, no refresh, no completion.
+    EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+    EXPECT_TRUE(NotificationLines::lines().isEmpty());
+    EXPECT_TRUE(state.runs.unseenCompletedThreadIDs.get().isEmpty());
+    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
+}
+
+TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindow({}, Credentials::Absent));
+    WindowState &state = m_vm->state();
+    send(u"Reply with PONG"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const std::optional<ProviderAuthChallenge> &challenge = state.session.providerAuthChallenge.get();
+    ASSERT_TRUE(challenge);
+    EXPECT_EQ(challenge->provider, AIProvider::Claude);
+    EXPECT_EQ(challenge->origin, ProviderAuthChallenge::Origin::Send);
+    EXPECT_TRUE(challenge->detail.contains(u"Not logged in"_s)) << challenge->detail.toStdString();
+    EXPECT_EQ(challenge->pendingPrompt, u"Reply with PONG"_s);
+    EXPECT_TRUE(state.session.providersNeedingAuth.get().contains(AIProvider::Claude));
+    const QList<ChatMessage> &messages = state.conversation.messages.get();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().role, ChatMessage::Role::System);
+    EXPECT_TRUE(messages.last().text.startsWith(
+        u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + challenge->detail));
+    EXPECT_EQ(state.session.statusText.get(), u"Claude sign-in required"_s);
+}
+
+TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
+{
+    // The agent reads notes.txt, then rewrites it.
+    const QString script = TestEnvironment::scratchHome() + u"/edit-script.json"_s;
+    {
+        const QJsonObject read{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Read"_s },
+            { u"input"_s, QJsonObject{ { u"file_path"_s, u"{cwd}/notes.txt"_s } } } };
+        const QJsonObject write{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Write"_s },
+            { u"input"_s,
+                QJsonObject{
+                    { u"file_path"_s, u"{cwd}/notes.txt"_s }, { u"content"_s, u"alpha\ngamma\ndelta\n"_s } } } };
+        const QJsonObject done{ { u"type"_s, u"text"_s }, { u"text"_s, u"Rewrote the notes."_s } };
+        const QJsonArray replies{ QJsonObject{ { u"content"_s, QJsonArray{ read } } },
+            QJsonObject{ { u"content"_s, QJsonArray{ write } } }, QJsonObject{ { u"content"_s, QJsonArray{ done } } } };
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{ { u"replies"_s, replies } }).toJson());
+    }
+    ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
+    const QString notes = m_project + u"/notes.txt"_s;
+    const QByteArray original = "alpha\nbeta\n";
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    for (const QStringList &arguments : { QStringList{ u"init"_s, u"-q"_s },
+             QStringList{ u"-c"_s, u"user.email=t@example.invalid"_s, u"-c"_s, u"user.name=T"_s, u"add"_s, u"."_s },
+             QStringList{ u"-c"_s, u"user.email=t@example.invalid"_s, u"-c"_s, u"user.name=T"_s, u"commit"_s, u"-qm"_s,
+                 u"notes"_s } }) {
+        const auto result = GitRepositoryService::runGit(QStringList{ u"-C"_s, m_project } + arguments);
+        ASSERT_TRUE(result && result->exitStatus == 0);
+    }
+    m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::Auto);
+    send(u"Rewrite the notes"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    QFile edited(notes);
+    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
+    ASSERT_EQ(edited.readAll(), "alpha\ngamma\ndelta\n") << "the agent wrote the file";
+    edited.close();
+    const QString sessionID = m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<AgentRunRecord> runs = storedRuns(sessionID);
+            return runs.size() == 1 && runs[0].diffFinalRef;
+        },
+        std::chrono::seconds(60)))
+        << "the final ref of the working tree reaches the saved record";
+    const AgentRunRecord record = storedRuns(sessionID).first();
+    EXPECT_EQ(record.status, AgentRunStatus::Completed);
+    ASSERT_EQ(record.editedFiles.size(), 1);
+    EXPECT_EQ(record.editedFiles[0].path, notes);
+    EXPECT_EQ(record.editedFiles[0].additions, 2);
+    EXPECT_EQ(record.editedFiles[0].deletions, 1);
+    EXPECT_EQ(record.fileSummary, (AgentRunSummary{ 1, 2, 1 }));
+    EXPECT_TRUE(record.diffBaselineRef);
+    EXPECT_NE(record.diffBaselineRef, record.diffFinalRef);
+
+    // The snapshot saved with the run puts the file back as it was.
+    ASSERT_TRUE(record.persistedPreEditSnapshotsByPath && record.persistedPreEditSnapshotsByPath->contains(notes));
+    const FileUndoSnapshot snapshot = record.persistedPreEditSnapshotsByPath->value(notes);
+    ASSERT_TRUE(snapshot.exists && snapshot.text);
+    QFile restored(notes);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly | QIODevice::Truncate)) << restored.errorString().toStdString();
+    restored.write(snapshot.text->toUtf8());
+    restored.close();
+    const auto diff = GitRepositoryService::runGit({ u"-C"_s, m_project, u"diff"_s, u"--stat"_s });
+    ASSERT_TRUE(diff);
+    EXPECT_EQ(diff->output.trimmed(), QString()) << "the tracked files are as they were before the run";
+}

@@ -1,0 +1,238 @@
+#include "platform/app_paths.h"
+#include "thread_list_fixture.h"
+#include "viewmodel/status_queries.h"
+#include "viewmodel/view_conveniences.h"
+
+namespace {
+
+ChatMessage message(ChatMessage::Role role, const QString &text, const QString &id = QUuid::createUuid().toString())
+{
+    ChatMessage made;
+    made.id = id;
+    made.role = role;
+    made.text = text;
+    return made;
+}
+
+ChatMessage runMessage(AIProvider provider)
+{
+    AgentRunRecord record;
+    record.modelProvider = provider;
+    ChatMessage made = message(ChatMessage::Role::Assistant, QString());
+    made.displayKind = ChatMessage::AgentRun{ SharedValue<AgentRunRecord>(record) };
+    return made;
+}
+
+class StatusQueriesTest : public ThreadListWindow
+{
+protected:
+    StatusQueriesTest()
+        : window(openWindow())
+        , state(window->state())
+        , queries(window->statusQueries())
+        , conveniences(window->viewConveniences())
+    { }
+
+    // A pending run of a new chat with a running record.
+    QUuid startPendingRun(const QUuid &context, std::optional<AIProvider> provider, AgentRunRecord record = {})
+    {
+        const QUuid runID = QUuid::createUuid();
+        ::Run run;
+        run.runID = runID;
+        run.provider = provider;
+        record.status = AgentRunStatus::Running;
+        run.activeAgentRun = record;
+        state.runs.runs.insert(runID, run);
+        state.runs.pendingRunByComposingContext.insert(context, runID);
+        return runID;
+    }
+
+    std::unique_ptr<AppViewModel> window;
+    WindowState &state;
+    StatusQueries &queries;
+    ViewConveniences &conveniences;
+};
+
+} // namespace
+
+TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
+{
+    const QUuid context = QUuid::createUuid();
+    EXPECT_EQ(queries.providersForComposingContext(context), QList{ AIProvider::Claude })
+        << "nothing yet: the selected model's provider";
+
+    state.conversation.composingMessagesByContext.insert(context,
+        { message(ChatMessage::Role::User, u"\uFFFC  \n"_s), message(ChatMessage::Role::User, QString(801, u'q')),
+            runMessage(AIProvider::Claude), message(ChatMessage::Role::Assistant, u"partial answer"_s) });
+    EXPECT_EQ(queries.messagePreviewForComposingContext(context)->text, u"partial answer"_s);
+    startPendingRun(context, AIProvider::Codex);
+    EXPECT_EQ(queries.providersForComposingContext(context), QList({ AIProvider::Claude, AIProvider::Codex }));
+    EXPECT_EQ(queries.messagePreviewForComposingContext(context)->text, QString(800, u'q'))
+        << "while the run works: the latest user text, cut to 800 characters";
+    EXPECT_EQ(queries.messageCountForComposingContext(context), 4);
+
+    state.conversation.isComposingNewThread.set(true);
+    state.conversation.activeComposingContextID.set(context);
+    EXPECT_EQ(queries.messageCountForComposingContext(context), 0) << "on screen: what the screen shows";
+    PendingSidebarThread row;
+    row.composingContextID = context;
+    EXPECT_TRUE(queries.isPendingThreadActive(row));
+}
+
+TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
+{
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    reload(*window);
+    state.messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
+    state.conversation.selectedThreadID.set(ids[1]);
+    state.conversation.messages.set({});
+    EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
+    state.conversation.loadingThreadID.set(ids[1]);
+    EXPECT_TRUE(queries.isThreadBusy(ids[1]));
+    EXPECT_FALSE(queries.isThreadBusy(ids[0]));
+    state.runs.threadRunMap.insert(ids[0], QUuid::createUuid());
+    EXPECT_TRUE(queries.isThreadBusy(ids[0]));
+    EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
+
+    state.preferences.selectedModelID.set(u"not-offered"_s);
+    EXPECT_EQ(queries.selectedModelOption().id, state.preferences.availableModels.get().first().id);
+    state.preferences.availableModels.set({});
+    EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
+}
+
+TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
+{
+    const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
+    reload(*window);
+    const QString project = listedThreads(*window).first().projectPath;
+    state.sidebar.historicalChatImagePaths.insert(ids[0], { u"/shots/b.png"_s });
+    ChatMessage withImages = message(ChatMessage::Role::Assistant,
+        u"See ![a](shots/a.png) and <image path=\"/shots/b.png\"> and ![web](https://x.test/c.png) "
+        u"and ![doc](notes.txt)"_s);
+    state.messageCache.cachedMessagesByThreadID.insert(ids[0], { withImages });
+    EXPECT_EQ(queries.imagePathsForThread(ids[0]), QStringList({ u"/shots/b.png"_s, project + u"/shots/a.png"_s }));
+}
+
+TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
+{
+    struct Case {
+        std::optional<QString> label;
+        std::optional<QString> tint;
+        AgentRunStatus status;
+        std::optional<ReasoningEnergyTint> expectedTint;
+        std::optional<double> expectedIntensity;
+    };
+    const QList<Case> cases{
+        { u"Max"_s, u"blue"_s, AgentRunStatus::Running, ReasoningEnergyTint::Blue, 2.6 },
+        { std::nullopt, u"purple"_s, AgentRunStatus::Running, ReasoningEnergyTint::Purple, 3.2 },
+        { std::nullopt, u"green"_s, AgentRunStatus::Running, std::nullopt, 1.8 },
+        { u"Ultra"_s, std::nullopt, AgentRunStatus::Running, ReasoningEnergyTint::Purple, 3.0 },
+        { u"Low"_s, std::nullopt, AgentRunStatus::Completed, std::nullopt, std::nullopt },
+    };
+    for (const Case &test : cases) {
+        AgentRunRecord record;
+        record.reasoningLabel = test.label;
+        record.reasoningTint = test.tint;
+        const QUuid context = QUuid::createUuid();
+        const QUuid run = startPendingRun(context, std::nullopt, record);
+        state.runs.runs[run].activeAgentRun->status = test.status;
+        EXPECT_EQ(queries.runEnergyTintForComposingContext(context), test.expectedTint)
+            << test.label.value_or(u"-"_s).toStdString();
+        EXPECT_EQ(conveniences.runActivityIntensityForComposingContext(context), test.expectedIntensity);
+    }
+}
+
+// Refresh requests while one runs collapse into exactly one more; a non-fresh usage request during
+// a refresh is dropped, a fresh one runs once afterwards, without the cost.
+TEST_F(StatusQueriesTest, RefreshTriggersRunOneAtATime)
+{
+    QList<std::pair<QUuid, int>> gitLoads;
+    window->operations().loadGitRepositorySnapshot = [&](const QUuid &request, const QString &, int commitLimit) {
+        gitLoads.append({ request, commitLimit });
+    };
+    for (int i = 0; i < 4; ++i)
+        conveniences.refreshGitState();
+    ASSERT_EQ(gitLoads.size(), 1);
+    EXPECT_EQ(gitLoads.first().second, ViewConveniences::idleCommitLimit);
+    state.runs.threadRunMap.insert(u"t"_s, QUuid::createUuid());
+    state.runs.activeThreadIDs.set({ u"t"_s });
+    EXPECT_TRUE(conveniences.finishGitRefresh(gitLoads.first().first));
+    ASSERT_EQ(gitLoads.size(), 2);
+    EXPECT_EQ(gitLoads.last().second, ViewConveniences::activeRunCommitLimit);
+    EXPECT_FALSE(conveniences.finishGitRefresh(gitLoads.first().first)) << "superseded";
+    conveniences.refreshGitState();
+    EXPECT_TRUE(state.git.pendingGitRefreshAfterCurrentLoad);
+
+    QList<std::pair<bool, bool>> usage;
+    std::function<void()> finishUsage;
+    window->operations().refreshUsageData = [&](bool cost, bool fresh, std::function<void()> finished) {
+        usage.append({ cost, fresh });
+        finishUsage = std::move(finished);
+    };
+    conveniences.requestUsageRefresh(true, false);
+    conveniences.requestUsageRefresh(true, false);
+    EXPECT_EQ(usage.size(), 1);
+    conveniences.requestUsageRefresh(true, true);
+    finishUsage();
+    EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
+    finishUsage();
+    EXPECT_FALSE(state.usage.isRefreshingUsageData.get());
+}
+
+TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
+{
+    QList<AttachmentItem> added;
+    window->operations().appendComposerAttachments = [&](const QList<AttachmentItem> &items) { added.append(items); };
+    const QString folder = TestEnvironment::scratchHome() + u"/picked"_s;
+    const QString first = TestEnvironment::writeFile(folder + u"/one.txt"_s, "1");
+    const QString second = TestEnvironment::writeFile(folder + u"/two.md"_s, "2");
+    const int count
+        = conveniences.addComposerAttachments({ QUrl::fromLocalFile(folder), QUrl(u"https://example.test/x.png"_s),
+            QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(folder + u"/missing.txt"_s) });
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(added.size(), 2);
+    const QString store = AppPaths::dataPath(u"Attachments"_s);
+    EXPECT_TRUE(added[0].url.toLocalFile().startsWith(store)) << added[0].url.toLocalFile().toStdString();
+    EXPECT_TRUE(added[0].url.toLocalFile().endsWith(u"/one.txt"_s));
+    EXPECT_TRUE(added[1].url.toLocalFile().endsWith(u"/two.md"_s));
+    QFile copy(added[1].url.toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "2");
+}
+
+TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
+{
+    const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
+    // The opening message names a screenshot.
+    QDirIterator sessions(TestEnvironment::scratchHome() + u"/.claude/projects"_s, { ids[0] + u".jsonl"_s },
+        QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(sessions.hasNext());
+    const QString path = sessions.next();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    content.replace("What is this project for?", "What is this project for? ![shot](/shots/one.png)");
+    TestEnvironment::writeFile(path, content);
+    reload(*window);
+    QList<ChatMessage> long_;
+    for (int i = 0; i < 120; ++i)
+        long_.append(message(ChatMessage::Role::User, QString::number(i)));
+    state.messageCache.cachedMessagesByThreadID.insert(ids[0], long_);
+    const QList<ChatMessage> shown = conveniences.displayMessagesForThread(ids[0]);
+    ASSERT_EQ(shown.size(), 48);
+    EXPECT_EQ(shown.first().text, u"72"_s);
+
+    conveniences.refreshThreadPreviewImagePaths(ids[0]);
+    settle();
+    conveniences.refreshThreadPreviewImagePaths(ids[0]);
+    settle();
+    EXPECT_EQ(state.sidebar.historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
+    EXPECT_EQ(state.sidebar.chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
+
+    std::optional<QList<ChatMessage>> conversation;
+    conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });
+    ASSERT_TRUE(conversation) << "a primary thread answers at once";
+    EXPECT_TRUE(conversation->isEmpty());
+    EXPECT_EQ(conveniences.projectPathForThread(ids[0]), listedThreads(*window).first().projectPath);
+}

@@ -1,0 +1,373 @@
+#include "agent_clis.h"
+#include "cli_environment.h"
+#include "mock_server.h"
+#include "platform/serial_file_writer.h"
+#include "platform/user_defaults.h"
+#include "storage/thread_metadata_file.h"
+#include "thread_list_fixture.h"
+#include "viewmodel/selection_controller.h"
+#include "viewmodel/thread_title_controller.h"
+
+#include <QMutex>
+#include <QSemaphore>
+
+#include <atomic>
+
+namespace {
+
+// Title commands answered from a table, counting what was asked (and, where a test sets a gate,
+// holding each call until the test lets it go).
+class ScriptedTitles final : public ThreadTitlePort
+{
+public:
+    struct Call {
+        QString cli; // "claude" or "codex"
+        QString message;
+        QString model;
+        QHash<QString, QString> environment;
+    };
+
+    std::function<std::optional<QString>(const Call &)> answer = [](const Call &) { return u"Scripted Title"_s; };
+    std::shared_ptr<QSemaphore> gate; // one acquire per call when set
+    std::atomic_int running = 0;
+    std::atomic_int mostRunning = 0;
+
+    std::optional<QString> claudeThreadTitle(const QString &message, const QString &model, const QString &,
+        const QHash<QString, QString> &environment) override
+    {
+        return take({ u"claude"_s, message, model, environment });
+    }
+    std::optional<QString> codexThreadTitle(const QString &message, const QString &model, const QString &) override
+    {
+        return take({ u"codex"_s, message, model, {} });
+    }
+
+    QList<Call> calls()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+private:
+    std::optional<QString> take(const Call &call)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_calls.append(call);
+        }
+        const int now = ++running;
+        for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) { }
+        if (gate)
+            gate->acquire();
+        --running;
+        return answer(call);
+    }
+
+    QMutex m_mutex;
+    QList<Call> m_calls;
+};
+
+// The process environment for the CLI children while a test runs: the title command hands its own
+// environment on to `claude`.
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const QProcessEnvironment &environment)
+    {
+        for (const QString &name : environment.keys()) {
+            m_saved.insert(name.toUtf8(),
+                qEnvironmentVariableIsSet(qPrintable(name)) ? std::optional(qgetenv(qPrintable(name))) : std::nullopt);
+            qputenv(qPrintable(name), environment.value(name).toUtf8());
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+            if (it.value())
+                qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
+        }
+    }
+
+private:
+    QHash<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+class ThreadTitles : public ThreadListWindow
+{
+protected:
+    std::shared_ptr<ScriptedTitles> scripted = std::make_shared<ScriptedTitles>();
+
+    std::unique_ptr<AppViewModel> openTitlingWindow(std::shared_ptr<ThreadTitlePort> titles)
+    {
+        Services services = ports.services();
+        services.threadTitles = std::move(titles);
+        auto window = std::make_unique<AppViewModel>(services);
+        window->state().session.authState.set(ClaudeAuth::Authenticated{});
+        window->state().sidebar.threadVisibilityMaxAgeDays.set(0);
+        return window;
+    }
+
+    static int titledCount(AppViewModel &window)
+    {
+        int count = 0;
+        for (const ThreadMetadataEntry &entry : std::as_const(window.state().metadata.threadMetadata.threads))
+            count += entry.generatedTitle ? 1 : 0;
+        return count;
+    }
+
+    // Reloads and runs the passes it starts to their end; the sizes of the passes, in order.
+    QList<int> reloadAndTitle(AppViewModel &window)
+    {
+        window.sessionListLoader().reloadSessions();
+        QList<int> passes;
+        TaskHandle seen;
+        int titledBefore = 0;
+        const auto note = [&] {
+            const TaskHandle &pass = window.state().titles.threadTitleGenerationTask;
+            if (!(pass == seen)) {
+                if (seen)
+                    passes.append(titledCount(window) - titledBefore);
+                titledBefore = titledCount(window);
+                seen = pass;
+            }
+        };
+        note();
+        // Events are handled one at a time, so that each pass is seen while it runs.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                ports.clock->runDue();
+                note();
+                return !window.state().session.isRefreshing.get() && !window.state().titles.threadTitleGenerationTask;
+            },
+            std::chrono::minutes(3)));
+        note();
+        return passes;
+    }
+};
+
+} // namespace
+
+// The real claude titles 30 new threads from the loopback mock in passes of 12, 12 and 6, newest
+// first, and each title reaches thread-metadata.json; a thread older than a week is left alone.
+TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
+{
+    const auto claude = AgentClis::executable(AgentCli::Claude);
+    ASSERT_TRUE(claude) << claude.error().toStdString();
+    auto mock = MockServer::start(MockServer::Api::Anthropic, TestEnvironment::scratchHome() + u"/mock"_s,
+        { .arguments = { u"--side-text"_s, u"\"Notes Cleanup Plan.\""_s } });
+    ASSERT_TRUE(mock) << mock.error().toStdString();
+    QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), **mock);
+    environment.insert(u"PATH"_s, QFileInfo(*claude).absolutePath() + u":/usr/bin:/bin"_s);
+    const ScopedEnvironment scoped(environment);
+    const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), environment };
+
+    const QDateTime now = ports.clock->now();
+    const QString old = writeGeneratedHistory(31, 3, now.addDays(-8)).last();
+    const QStringList recent = writeGeneratedHistory(30, 3, now.addSecs(-60)); // all but the 31st
+    auto window = openTitlingWindow(ProductionPorts::threadTitles([location] { return location; }));
+
+    EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 6 }));
+    for (const QString &id : recent)
+        EXPECT_EQ(window->state().metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
+    EXPECT_FALSE(window->state().metadata.threadMetadata.threads.value(old).generatedTitle);
+    for (const ClaudeThreadSummary &thread : listedThreads(*window)) {
+        if (recent.contains(thread.id))
+            EXPECT_EQ(thread.title, u"Notes Cleanup Plan"_s);
+    }
+
+    SerialFileWriter::flushAll();
+    const ThreadMetadataStore stored = ThreadMetadataFile::load(ThreadMetadataFile::defaultPath());
+    int storedTitles = 0;
+    for (const ThreadMetadataEntry &entry : stored.threads)
+        storedTitles += entry.generatedTitle == u"Notes Cleanup Plan"_s ? 1 : 0;
+    EXPECT_EQ(storedTitles, 30);
+}
+
+// Against a mock that always fails, the real claude is asked five times: at once and at +2, +7,
+// +22 and +52 s of the clock; then the thread is given up and no further child starts.
+TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
+{
+    const auto claude = AgentClis::executable(AgentCli::Claude);
+    ASSERT_TRUE(claude) << claude.error().toStdString();
+    auto mock = MockServer::start(
+        MockServer::Api::Anthropic, TestEnvironment::scratchHome() + u"/mock"_s, { .scenario = u"error"_s });
+    ASSERT_TRUE(mock) << mock.error().toStdString();
+    QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), **mock);
+    environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    const ScopedEnvironment scoped(environment);
+    // The `claude` the search finds first counts its starts, then is the real one.
+    const QString starts = TestEnvironment::scratchHome() + u"/claude-starts"_s;
+    const QString wrapper = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.local/bin/claude"_s,
+        "#!/bin/sh\necho started >> '" + starts.toUtf8() + "'\nexec '" + claude->toUtf8() + "' \"$@\"\n");
+    QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
+    const auto startCount = [&] {
+        QFile file(starts);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), environment };
+
+    const QString id = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60)).first();
+    auto window = openTitlingWindow(ProductionPorts::threadTitles([location] { return location; }));
+    const QDateTime start = ports.clock->now();
+    reload(*window);
+
+    TitleState &titles = window->state().titles;
+    const auto attemptEnds = [&] {
+        return waitUntil(
+            [&] {
+                settleBackgroundWork();
+                return !titles.threadTitleGenerationTask;
+            },
+            std::chrono::minutes(1));
+    };
+    for (const int retryAt : { 2, 7, 22, 52 }) {
+        ASSERT_TRUE(attemptEnds());
+        ASSERT_EQ(titles.threadTitleGenerationRetryAfterByID.value(id), start.addSecs(retryAt));
+        ports.clock->advance(std::chrono::milliseconds(ports.clock->now().msecsTo(start.addSecs(retryAt))));
+    }
+    ASSERT_TRUE(attemptEnds());
+    EXPECT_TRUE(titles.threadTitleGenerationFailedIDs.contains(id));
+    EXPECT_FALSE(titles.threadTitleGenerationRetryAfterByID.contains(id));
+    EXPECT_FALSE(titles.threadTitleGenerationRetryTask);
+
+    ports.clock->advance(std::chrono::minutes(5));
+    settle();
+    EXPECT_EQ(startCount(), 5);
+    EXPECT_FALSE(window->state().metadata.threadMetadata.threads.value(id).generatedTitle);
+}
+
+// Which threads a pass takes, and which command each is asked of.
+TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
+{
+    const QStringList ids = writeGeneratedHistory(7, 1, ports.clock->now().addSecs(-60));
+    auto window = openTitlingWindow(scripted);
+    WindowState &state = window->state();
+    // Titled, custom-titled, given up, waiting: never asked.
+    state.metadata.threadMetadata.threads[ids[0]].generatedTitle = u"Had One"_s;
+    state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Mine"_s;
+    state.titles.threadTitleGenerationFailedIDs.insert(ids[2]);
+    state.titles.threadTitleGenerationRetryAfterByID.insert(ids[3], ports.clock->now().addSecs(30));
+    // A starting model that is still offered wins, whatever its provider; a model labelled on the
+    // thread's first message picks the offered model of that label; a Kimi K3 Modal model gives no
+    // title and counts a failure.
+    QList<ClaudeModelOption> models = claudeModelCatalog();
+    const ClaudeModelOption gpt{ .id = u"gpt-5.5"_s, .label = u"GPT-5.5"_s, .cliArgument = u"gpt-5.5"_s };
+    models.append({ gpt, kimiModalModelCatalog().first() });
+    state.preferences.availableModels.set(models);
+    state.metadata.threadMetadata.threads[ids[4]].titleModelID = gpt.id;
+    const ClaudeModelOption &labelled = claudeModelCatalog().last();
+    state.metadata.threadMetadata.threads[ids[5]].messagePresentationFallbacks = QList{
+        ChatMessagePresentationFallbackMetadata{
+            .text = u"later"_s, .timestamp = std::nullopt, .modelLabel = u"Other"_s },
+        ChatMessagePresentationFallbackMetadata{
+            .text = u"first"_s, .timestamp = ports.clock->now().addDays(-1), .modelLabel = labelled.label },
+    };
+    state.metadata.threadMetadata.threads[ids[6]].titleModelID = kimiModalModelCatalog().first().id;
+
+    reloadAndTitle(*window);
+    QHash<QString, ScriptedTitles::Call> byModel;
+    for (const ScriptedTitles::Call &call : scripted->calls())
+        byModel.insert(call.model, call);
+    ASSERT_EQ(scripted->calls().size(), 2) << "only the untitled, unwaiting threads with a model reach a command";
+    EXPECT_EQ(byModel.value(gpt.cliArgument).cli, u"codex"_s);
+    EXPECT_EQ(byModel.value(labelled.cliArgument).cli, u"claude"_s);
+    EXPECT_EQ(state.titles.threadTitleGenerationFailureCountByID.value(ids[6]), 1);
+    EXPECT_EQ(state.metadata.threadMetadata.threads.value(ids[4]).generatedTitle, u"Scripted Title"_s);
+    EXPECT_EQ(state.metadata.threadMetadata.threads.value(ids[1]).generatedTitle, std::nullopt);
+
+    // A Codex thread without a Codex model to ask is skipped without counting a failure.
+    ClaudeThreadSummary codexThread = listedThreads(*window).first();
+    codexThread.provider = AIProvider::Codex;
+    state.metadata.threadMetadata.threads.remove(codexThread.id);
+    state.preferences.availableModels.set(claudeModelCatalog());
+    EXPECT_FALSE(window->threadTitleController().titleGenerationModel(codexThread));
+}
+
+// A success clears earlier failures; the selected thread shows its new title at once, or its custom
+// title when the user gave one meanwhile.
+TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
+{
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    auto window = openTitlingWindow(scripted);
+    WindowState &state = window->state();
+    state.preferences.isAutomaticThreadTitlesEnabled.set(false);
+    reload(*window);
+    ThreadTitleController &titles = window->threadTitleController();
+
+    for (int i = 0; i < 3; ++i)
+        titles.recordTitleGenerationFailure(ids[0]);
+    titles.applyGeneratedTitle(u"  Fixed Title \n"_s, ids[0]);
+    EXPECT_FALSE(state.titles.threadTitleGenerationFailureCountByID.contains(ids[0]));
+    titles.recordTitleGenerationFailure(ids[0]);
+    EXPECT_EQ(state.titles.threadTitleGenerationRetryAfterByID.value(ids[0]), ports.clock->now().addSecs(2));
+
+    window->selectionController().selectThread(ids[1]);
+    titles.applyGeneratedTitle(u"Generated"_s, ids[1]);
+    EXPECT_EQ(state.conversation.selectedThread.get()->title, u"Generated"_s);
+    state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Custom"_s;
+    titles.applyGeneratedTitle(u"Newer"_s, ids[1]);
+    EXPECT_EQ(state.conversation.selectedThread.get()->title, u"Custom"_s);
+    EXPECT_EQ(state.metadata.threadMetadata.threads.value(ids[1]).generatedTitle, u"Newer"_s);
+}
+
+// A retry that falls due during a pass waits in steps of a second and then starts a pass; with
+// automatic titles off nothing is asked at all.
+TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
+{
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    scripted->gate = std::make_shared<QSemaphore>();
+    auto window = openTitlingWindow(scripted);
+    WindowState &state = window->state();
+    state.preferences.isAutomaticThreadTitlesEnabled.set(false);
+    reload(*window);
+    EXPECT_TRUE(scripted->calls().isEmpty());
+    EXPECT_FALSE(UserDefaults::boolValue(ThreadTitleController::automaticTitlesKey, true));
+
+    state.titles.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
+    state.preferences.isAutomaticThreadTitlesEnabled.set(true); // starts a pass over ids[0]
+    ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() == 1; }));
+    window->threadTitleController().scheduleTitleGenerationRetry();
+    ports.clock->advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(scripted->calls().size(), 1) << "the retry waits while the pass runs";
+    EXPECT_TRUE(state.titles.threadTitleGenerationRetryTask);
+
+    scripted->gate->release(10);
+    ASSERT_TRUE(waitUntil([&] {
+        settleBackgroundWork();
+        return !state.titles.threadTitleGenerationTask;
+    }));
+    ports.clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] {
+        settleBackgroundWork();
+        return scripted->calls().size() == 2 && !state.titles.threadTitleGenerationTask;
+    }));
+}
+
+// Three windows titling at once run at most two title commands at a time.
+TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
+{
+    writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    scripted->gate = std::make_shared<QSemaphore>();
+    std::vector<std::unique_ptr<AppViewModel>> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(openTitlingWindow(scripted));
+        windows.back()->state().preferences.isAutomaticThreadTitlesEnabled.set(false);
+        reload(*windows.back());
+    }
+    for (auto &window : windows)
+        window->state().preferences.isAutomaticThreadTitlesEnabled.set(true);
+    ASSERT_TRUE(waitUntil([&] { return scripted->running == 2; }));
+    QThread::msleep(50);
+    EXPECT_EQ(scripted->running, 2);
+    scripted->gate->release(100);
+    for (auto &window : windows) {
+        ASSERT_TRUE(waitUntil([&] {
+            settleBackgroundWork();
+            return !window->state().titles.threadTitleGenerationTask;
+        }));
+    }
+    EXPECT_EQ(scripted->mostRunning, 2);
+    EXPECT_EQ(scripted->calls().size(), 6);
+}
