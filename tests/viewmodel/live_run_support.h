@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMutex>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,16 @@ protected:
             preferences.selectedModelID.set(codex.model);
         }
         m_vm->operations().startNewThread(m_project);
+    }
+
+    // A text reply of the mock's script, streamed after a pause of delayMs per piece.
+    static QJsonObject textReply(const QString &text, int delayMs = 0)
+    {
+        QJsonObject reply{ { u"content"_s,
+            QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, text } } } } };
+        if (delayMs > 0)
+            reply.insert(u"delay_ms"_s, delayMs);
+        return reply;
     }
 
     void TearDown() override

@@ -12,14 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject textReply(const QString &text, int delayMs = 0)
-{
-    QJsonObject reply{ { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, text } } } } };
-    if (delayMs > 0)
-        reply.insert(u"delay_ms"_s, delayMs);
-    return reply;
-}
-
 bool showsText(const QList<ChatMessage> &messages, const QString &text)
 {
     return std::ranges::any_of(messages, [&](const ChatMessage &message) { return message.text.contains(text); });
