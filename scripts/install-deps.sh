@@ -14,6 +14,7 @@ packages=(
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
     qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6
+    qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-image-formats-plugins
     # libraries
     libsimdjson-dev qtkeychain-qt6-dev
     # tests and benchmarks

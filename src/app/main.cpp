@@ -4,16 +4,19 @@
 #include "computeruse/computer_use_helper.h"
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
+#include "ui/drop/dropped_file_receiver.h"
 #include "viewmodel/app_view_model.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
@@ -47,6 +50,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
+
+    // Images dropped on a window in earlier days are attached by now (the attaching copies them).
+    QThreadPool::globalInstance()->start(
+        [] { DroppedFileReceiver::removeStaleDropFolders(QDateTime::currentDateTimeUtc()); });
 
     AppViewModel viewModel;
     QQmlApplicationEngine engine;

@@ -153,6 +153,66 @@ QHash<QString, QString> handoffLinksFromMetadata(const ThreadMetadataStore &meta
     return links;
 }
 
+QHash<QString, QString> resolveHandoffLinks(
+    const QHash<QString, QString> &links, const QHash<QString, QDateTime> &lastMessageDates)
+{
+    QHash<QString, QStringList> successors;
+    for (const auto &[thread, predecessor] : links.asKeyValueRange())
+        successors[predecessor].append(thread);
+    QStringList branching;
+    for (const auto &[predecessor, children] : successors.asKeyValueRange()) {
+        if (children.size() >= 2)
+            branching.append(predecessor);
+    }
+    branching.sort();
+
+    const auto precedes = [&](const QString &a, const QString &b) {
+        const QDateTime dateA = lastMessageDates.value(a);
+        const QDateTime dateB = lastMessageDates.value(b);
+        if (dateA != dateB)
+            return !dateA.isValid() || (dateB.isValid() && dateA < dateB);
+        return a < b;
+    };
+
+    QHash<QString, QString> resolved = links;
+    QSet<QString> handledRoots;
+    for (const QString &predecessor : std::as_const(branching)) {
+        QString root = predecessor;
+        QSet<QString> seen{ root };
+        bool cycle = false;
+        while (links.contains(root)) {
+            root = links.value(root);
+            if (seen.contains(root)) {
+                cycle = true;
+                break;
+            }
+            seen.insert(root);
+        }
+        if (cycle || handledRoots.contains(root))
+            continue;
+        handledRoots.insert(root);
+
+        QSet<QString> placed{ root };
+        QString last = root;
+        QStringList waiting = successors.value(root);
+        while (!waiting.isEmpty()) {
+            const auto next = std::ranges::min_element(waiting, precedes);
+            const QString thread = *next;
+            waiting.erase(next);
+            if (placed.contains(thread))
+                continue;
+            resolved.insert(thread, last);
+            placed.insert(thread);
+            last = thread;
+            for (const QString &child : successors.value(thread)) {
+                if (!placed.contains(child))
+                    waiting.append(child);
+            }
+        }
+    }
+    return resolved;
+}
+
 QSet<QString> handoffPredecessorIDs(const QHash<QString, QString> &links, const QSet<QString> &successorIDs)
 {
     QSet<QString> predecessors;

@@ -52,6 +52,13 @@ ClaudeThreadFolder filterFolderThreads(const ClaudeThreadFolder &folder, const Q
 QHash<QString, QString> handoffLinksFromMetadata(const ThreadMetadataStore &metadata);
 // The predecessors of the links whose successor is in successorIDs.
 QSet<QString> handoffPredecessorIDs(const QHash<QString, QString> &links, const QSet<QString> &successorIDs);
+// The stored links with every branching family straightened: where two or more successors name one
+// predecessor, the whole family below the root of its chain becomes one line from the root,
+// each next thread the earliest-dated one whose stored predecessor is already in the line (no date
+// counts as the distant past; equal dates go by id). Families whose upward walk meets a cycle are
+// left alone.
+QHash<QString, QString> resolveHandoffLinks(
+    const QHash<QString, QString> &links, const QHash<QString, QDateTime> &lastMessageDates);
 // The listed thread that a thread lives on as: itself when listed, else the only listed thread
 // reachable through its successors; none when no successor or more than one is listed.
 std::optional<QString> resolveHandoffSuccessor(

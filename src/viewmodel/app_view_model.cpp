@@ -12,6 +12,7 @@
 #include "viewmodel/conversation_view_model.h"
 #include "viewmodel/follow_up_controller.h"
 #include "viewmodel/git_view_model.h"
+#include "viewmodel/handoff_link_controller.h"
 #include "viewmodel/message_cache_controller.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/models_view_model.h"
@@ -96,6 +97,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
     m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
+    m_operations.absorbHandoffPredecessors = [this](const QList<ClaudeThreadFolder> &folders) {
+        return HandoffLinkController(m_state, *m_threadMetadataController, *m_messageCacheController)
+            .absorbHandoffPredecessors(folders);
+    };
     m_operations.selectThread
         = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
     m_operations.startNewThread

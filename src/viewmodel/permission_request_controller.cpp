@@ -487,6 +487,13 @@ void PermissionRequestController::togglePlanMode()
             : ToolPermissionMode::Plan);
 }
 
+void PermissionRequestController::selectApprovalMode(ToolPermissionMode mode)
+{
+    PreferencesState &preferences = m_state.preferences;
+    preferences.selectedPermissionMode.set(mode);
+    preferences.lastSelectedNonPlanPermissionMode = mode;
+}
+
 ToolPermissionMode PermissionRequestController::nonPlanPermissionMode() const
 {
     const PreferencesState &preferences = m_state.preferences;

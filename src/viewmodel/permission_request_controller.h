@@ -89,6 +89,9 @@ public:
     // The composer's plan-mode button, and the mode shown outside plan mode.
     void togglePlanMode();
     ToolPermissionMode nonPlanPermissionMode() const;
+    // The approval-mode menu, the one place the lasting approval mode is chosen: the mode becomes
+    // current (leaving plan mode) and is the one plan mode returns to.
+    void selectApprovalMode(ToolPermissionMode mode);
 
 private:
     void runPermissionBridgeRefresh(const TaskHandle &task);

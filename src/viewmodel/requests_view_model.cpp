@@ -195,3 +195,10 @@ void RequestsViewModel::togglePlanMode()
 {
     m_permissions.togglePlanMode();
 }
+
+void RequestsViewModel::selectApprovalMode(const QString &mode)
+{
+    const std::optional<ToolPermissionMode> chosen = fromRawValue<ToolPermissionMode>(mode);
+    if (chosen && *chosen != ToolPermissionMode::Plan)
+        m_permissions.selectApprovalMode(*chosen);
+}

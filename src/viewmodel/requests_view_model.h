@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE void answerPlanQuestion(const QString &answer);
     Q_INVOKABLE void dismissPlanInputRequest();
     Q_INVOKABLE void togglePlanMode();
+    // A row of the approval-mode menu: "ask", "auto" or "fullAccess" (anything else is ignored).
+    Q_INVOKABLE void selectApprovalMode(const QString &mode);
 
 Q_SIGNALS:
     void changed();

@@ -11,6 +11,8 @@
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -209,6 +211,39 @@ void SidebarController::unhideFolder(const QString &projectPath)
     const bool removedStandardized = hidden.remove(TextNormalizers::standardizedDirectoryPath(projectPath.trimmed()));
     if (removedAsGiven || removedStandardized)
         saveSidebarCustomizations();
+}
+
+void SidebarController::addProjectToSidebar(const QString &argument)
+{
+    const QString path = TextNormalizers::standardizedDirectoryPath(argument);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isDir()) {
+        m_state.session.statusText.set(u"Selected path is not a folder"_s);
+        return;
+    }
+    SidebarState &sidebar = m_state.sidebar;
+    const bool listed = std::ranges::any_of(
+        sidebar.folders.get(), [&](const ClaudeThreadFolder &folder) { return folder.projectPath == path; });
+    const bool wasHidden = sidebar.hiddenFolderProjectPaths.remove(path);
+    const bool added = !sidebar.userAddedFolderProjectPaths.contains(path);
+    sidebar.userAddedFolderProjectPaths.insert(path);
+    if (!listed || wasHidden) {
+        sidebar.folderOrder.removeAll(path);
+        sidebar.folderOrder.prepend(path);
+    }
+    saveSidebarCustomizations();
+    sidebar.folders.set(applySidebarFolderCustomizations(sidebar.folders.get()));
+    if (!sidebar.activeFolderProjectPath.get()) {
+        sidebar.activeFolderProjectPath.set(path);
+        WindowOperations::call(m_operations.refreshGitState);
+    }
+    if (wasHidden)
+        m_state.session.statusText.set(u"Restored project "_s + folderTitleForProjectPath(path));
+    else if (!added)
+        m_state.session.statusText.set(u"Project already in sidebar"_s);
+    else
+        m_state.session.statusText.set(u"Added project "_s + folderTitleForProjectPath(path));
 }
 
 void SidebarController::reloadSessions()

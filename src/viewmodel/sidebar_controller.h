@@ -41,6 +41,10 @@ public:
     void reloadSessions();
     void saveSidebarCustomizations();
     void unhideFolder(const QString &projectPath);
+    // A folder the user added by hand: listed first, shown again when it was hidden, and made the
+    // active folder when none is; the outcome goes to the status line. A path that names no folder
+    // only says so; a blank one does nothing.
+    void addProjectToSidebar(const QString &path);
     void resetSidebarCustomizations();
     void archiveThread(const ClaudeThreadSummary &thread);
     void renameThread(const ClaudeThreadSummary &thread, const QString &title);

@@ -210,6 +210,18 @@ void SidebarViewModel::resetSidebarCustomizations()
         m_sidebar->resetSidebarCustomizations();
 }
 
+void SidebarViewModel::addProjectToSidebar(const QString &path)
+{
+    if (m_sidebar)
+        m_sidebar->addProjectToSidebar(path);
+}
+
+void SidebarViewModel::addProjectFolder(const QUrl &folder)
+{
+    if (folder.isLocalFile())
+        addProjectToSidebar(folder.toLocalFile());
+}
+
 QString SidebarViewModel::activeFolderProjectPath() const
 {
     const auto &v = m_state.sidebar.activeFolderProjectPath.get();

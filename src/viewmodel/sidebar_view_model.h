@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -54,6 +55,9 @@ public:
     Q_INVOKABLE void renameThread(const QString &threadID, const QString &title);
     Q_INVOKABLE void reloadSessions();
     Q_INVOKABLE void resetSidebarCustomizations();
+    // Adds a folder to the sidebar by hand: a path, or the folder a folder dialog chose.
+    Q_INVOKABLE void addProjectToSidebar(const QString &path);
+    Q_INVOKABLE void addProjectFolder(const QUrl &folder);
 
     // The rows the models show, built from the window's state.
     static QList<SidebarFolderRow> folderRows(const WindowState &state);

@@ -16,6 +16,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)

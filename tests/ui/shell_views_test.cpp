@@ -1,14 +1,17 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
+#include "test_environment.h"
 #include "test_window.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
 #include "wait_until.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -16,6 +19,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
@@ -42,6 +46,7 @@ protected:
 const QByteArray imports = R"(
 import QtQuick
 import Corvane.ViewModel
+import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.NewChat
 import Corvane.Ui.SignIn
@@ -104,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
         ViewCase{ "MainShellView",
             "MainShellView { anchors.fill: parent; viewModel: vm; isUpdateAvailable: true; "
             "stageHandoff: new Date() }" },
+        ViewCase{ "WindowFileDropAura",
+            "WindowFileDropAura { anchors.fill: parent; model: WindowFileDropModel { viewModel: vm } }" },
+        ViewCase{
+            "WindowDropAuraPill", "WindowDropAuraPill { shown: true; lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
+        ViewCase{ "WindowDropFlightPacket",
+            "WindowDropFlightPacket { model: WindowFileDropModel {}\n flightID: \"F\"; from: Qt.point(10, 700); to: "
+            "Qt.point(600, 500); lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
+        ViewCase{ "ProjectFolderPicker", "ProjectFolderPicker { viewModel: vm }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
         ViewCase{ "SidebarThreadRow",
             "SidebarThreadRow { width: 380; threadId: \"t\"; title: \"A thread\"; "
@@ -207,4 +220,33 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
     }));
     QTest::mouseMove(&shown->window, QPoint(700, 520));
     EXPECT_TRUE(waitUntil([&] { return !state->isHoveringDiffResizer(); }));
+}
+
+// The folder dialog opens without blocking; confirming it adds the folder to the sidebar.
+TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
+{
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
+    QDir().mkpath(folder);
+    const auto picker
+        = loader.createFromData(imports + "ProjectFolderPicker { required property AppViewModel vm; viewModel: vm }",
+            { { u"vm"_s, QVariant::fromValue(&vm) } });
+    ASSERT_TRUE(picker);
+    ShownItem shown(picker.get(), QSize(1200, 800));
+    QSignalSpy added(picker.get(), SIGNAL(folderAdded(QUrl)));
+    QObject *dialog = picker->property("dialog").value<QObject *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
+    QMetaObject::invokeMethod(picker.get(), "open");
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_EQ(vm.state().sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
+    EXPECT_EQ(vm.state().session.statusText.get(), u"Added project garden"_s);
+    EXPECT_EQ(added.count(), 1);
+    for (const QString &w : loader.takeWarnings())
+        ADD_FAILURE() << w.toStdString();
 }

@@ -87,6 +87,9 @@ TEST(PermissionBridgeRequests, AnsweredOrVanishedRequestsLeaveAndTheStatusSettle
     w.endRun(run);
     w.permissions().dropRunPermissionRequests(run);
     EXPECT_TRUE(w.state().requests.pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
+    // The session's files are removed on a thread of their own; a read in the middle of that may
+    // still find the request without its answer.
+    settleBackgroundWork();
     w.readAfterNotification();
     EXPECT_EQ(w.state().session.statusText.get(), u"Ready"_s);
     w.state().session.statusText.set(u"Something else"_s);

@@ -1,11 +1,14 @@
 import QtQuick
 import Corvane.ViewModel
+import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
 
 // The main window once signed in. From bottom to top: the main content (the destination of the
 // selected section, right of the docked sidebar), the docked sidebar with its width grip, the strip
-// along the top edge by which the window is moved, and the toolbar with the "Update" button.
+// along the top edge by which the window is moved, the toolbar with the "Update" button, and over
+// everything the window's file drop: its aura and the drop target that attaches dropped files to
+// the composer.
 Item {
     id: root
 
@@ -118,5 +121,26 @@ Item {
         anchors.rightMargin: 14
         shellState: state
         onUpdateRequested: root.updateRequested()
+    }
+
+    WindowFileDropModel {
+        id: dropModel
+
+        objectName: "windowFileDropModel"
+        viewModel: root.viewModel
+    }
+
+    WindowFileDropAura {
+        objectName: "windowFileDropAura"
+        z: 300
+        anchors.fill: parent
+        model: dropModel
+    }
+
+    WindowFileDropReceiver {
+        objectName: "windowFileDropReceiver"
+        z: 310
+        anchors.fill: parent
+        model: dropModel
     }
 }

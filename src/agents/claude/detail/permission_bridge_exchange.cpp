@@ -230,6 +230,10 @@ QList<NativePermissionBridgeRequest> loadPendingPermissionBridgeRequests(const Q
         }
         if (QFileInfo::exists(permissionBridgeResponsePath(root, request->bridgeSessionID, request->id)))
             continue;
+        // A finished session's folders go requests first, responses after: a request read just
+        // before its session was removed has lost its response too, and is no longer pending.
+        if (!QFileInfo::exists(path))
+            continue;
         pending.append(std::move(*request));
     }
     std::stable_sort(pending.begin(), pending.end(), [](const auto &a, const auto &b) {

@@ -1,0 +1,199 @@
+#include "platform/user_defaults.h"
+#include "runs/sidebar_rules.h"
+#include "test_environment.h"
+#include "test_window.h"
+#include "viewmodel/message_cache_controller.h"
+#include "viewmodel/settings_controller.h"
+#include "viewmodel/sidebar_controller.h"
+#include "viewmodel/thread_metadata_controller.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// thread-metadata.json as a test sees it: what was saved, and how often.
+class CountingMetadataFile : public ThreadMetadataFilePort
+{
+public:
+    ThreadMetadataStore load() override { return {}; }
+    void save(const ThreadMetadataStore &store) override
+    {
+        ++saves;
+        saved = store;
+    }
+    int saves = 0;
+    ThreadMetadataStore saved;
+};
+
+class SidebarProjects : public testing::Test
+{
+protected:
+    SidebarProjects()
+    {
+        Services services = ports.services();
+        services.threadMetadataFile = metadataFile;
+        vm = std::make_unique<AppViewModel>(services);
+    }
+
+    QString folder(const QString &name)
+    {
+        const QString path = TestEnvironment::scratchHome() + u"/projects/"_s + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    QStringList stored(QLatin1StringView key) const { return UserDefaults::textList(key); }
+    SidebarState &sidebar() { return vm->state().sidebar; }
+    QString status() { return vm->state().session.statusText.get(); }
+
+    TestPorts ports;
+    std::shared_ptr<CountingMetadataFile> metadataFile = std::make_shared<CountingMetadataFile>();
+    std::unique_ptr<AppViewModel> vm;
+};
+
+ClaudeThreadSummary primaryThread(const QString &id, const QDateTime &lastMessageAt)
+{
+    ClaudeThreadSummary thread;
+    thread.id = id;
+    thread.kind = ClaudeThreadKind::Primary;
+    thread.lastMessageAt = lastMessageAt;
+    return thread;
+}
+
+} // namespace
+
+TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
+{
+    const QString notes = folder(u"notes"_s);
+    const QString app = folder(u"app"_s);
+    sidebar().folderOrder = { u"/elsewhere"_s };
+
+    // Surrounding white space and a trailing slash name the same folder.
+    vm->sidebar()->addProjectToSidebar(u"  "_s + notes + u"/ "_s);
+    EXPECT_EQ(status(), u"Added project notes"_s);
+    EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
+    EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(UserDefaults::value(SettingsController::lastActiveProjectPathKey).value_or(QVariant()).toString(), notes);
+    EXPECT_EQ(stored(ThreadMetadataController::userAddedFolderProjectPathsKey), QStringList{ notes });
+    ASSERT_EQ(sidebar().folders.get().size(), 1);
+    EXPECT_EQ(sidebar().folders.get().first().projectPath, notes);
+
+    // Another folder while one is active: the active one stays.
+    vm->sidebarController().addProjectToSidebar(app);
+    EXPECT_EQ(status(), u"Added project app"_s);
+    EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(sidebar().folderOrder.first(), app);
+
+    // The same folder again, listed: the order stays.
+    vm->sidebarController().addProjectToSidebar(notes + u"/."_s);
+    EXPECT_EQ(status(), u"Project already in sidebar"_s);
+    EXPECT_EQ(sidebar().folderOrder, (QStringList{ app, notes, u"/elsewhere"_s }));
+    EXPECT_EQ(sidebar().userAddedFolderProjectPaths.size(), 2);
+}
+
+TEST_F(SidebarProjects, AHiddenFolderIsRestoredToTheFront)
+{
+    const QString web = folder(u"web"_s);
+    sidebar().hiddenFolderProjectPaths = { web };
+    sidebar().folderOrder = { u"/a"_s, web };
+    vm->sidebarController().addProjectToSidebar(web);
+    EXPECT_EQ(status(), u"Restored project web"_s);
+    EXPECT_TRUE(sidebar().hiddenFolderProjectPaths.isEmpty());
+    EXPECT_TRUE(stored(ThreadMetadataController::hiddenFolderProjectPathsKey).isEmpty());
+    EXPECT_EQ(stored(ThreadMetadataController::folderOrderKey), (QStringList{ web, u"/a"_s }));
+}
+
+TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
+{
+    const QString file = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/readme.md"_s, "x");
+    for (const QString &path : { file, TestEnvironment::scratchHome() + u"/missing"_s }) {
+        vm->sidebarController().addProjectToSidebar(path);
+        EXPECT_EQ(status(), u"Selected path is not a folder"_s);
+    }
+    vm->state().session.statusText.set(QString());
+    vm->sidebarController().addProjectToSidebar(u"   "_s);
+    EXPECT_EQ(status(), QString());
+    EXPECT_TRUE(sidebar().userAddedFolderProjectPaths.isEmpty());
+    EXPECT_FALSE(sidebar().activeFolderProjectPath.get());
+}
+
+TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
+{
+    const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
+    const QHash<QString, QDateTime> dates{ { u"A"_s, t0 }, { u"B"_s, t0.addSecs(60) }, { u"C"_s, t0.addSecs(120) },
+        { u"D"_s, t0.addSecs(30) } };
+    struct Case {
+        QHash<QString, QString> links;
+        QHash<QString, QString> resolved;
+    };
+    const QList<Case> cases{
+        // A single chain stays as it is.
+        { { { u"B"_s, u"A"_s }, { u"C"_s, u"B"_s } }, { { u"B"_s, u"A"_s }, { u"C"_s, u"B"_s } } },
+        // Two successors of A: the newer one follows the older.
+        { { { u"B"_s, u"A"_s }, { u"C"_s, u"A"_s } }, { { u"B"_s, u"A"_s }, { u"C"_s, u"B"_s } } },
+        // The family below the root, branching lower down, in date order: D, then B, then C.
+        { { { u"B"_s, u"A"_s }, { u"C"_s, u"B"_s }, { u"D"_s, u"B"_s }, { u"E"_s, u"X"_s } },
+            { { u"B"_s, u"A"_s }, { u"D"_s, u"B"_s }, { u"C"_s, u"D"_s }, { u"E"_s, u"X"_s } } },
+        // A branching family that hangs from a cycle is left alone.
+        { { { u"A"_s, u"C"_s }, { u"C"_s, u"A"_s }, { u"B"_s, u"A"_s } },
+            { { u"A"_s, u"C"_s }, { u"C"_s, u"A"_s }, { u"B"_s, u"A"_s } } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SidebarRules::resolveHandoffLinks(c.links, dates), c.resolved);
+}
+
+TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
+{
+    const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
+    auto &threads = vm->state().metadata.threadMetadata.threads;
+    threads[u"B"_s].predecessorThreadID = u"A"_s;
+    threads[u"C"_s].predecessorThreadID = u"A"_s;
+    threads[u"C"_s].customTitle = u"Newer"_s;
+    MessageCacheController &cache = vm->messageCacheController();
+    for (const QString &id : { u"B"_s, u"C"_s }) {
+        cache.updateCachedThreadMessages(id, { ChatMessage{} }, false);
+        sidebar().historicalChatImagePaths.insert(id, { u"/img.png"_s });
+    }
+    sidebar().chatImageRevisions.insert(u"C"_s, 3);
+    ClaudeThreadFolder folder;
+    folder.projectPath = u"/p"_s;
+    folder.threads
+        = { primaryThread(u"C"_s, t0.addSecs(120)), primaryThread(u"B"_s, t0.addSecs(60)), primaryThread(u"A"_s, t0) };
+
+    const QSet<QString> affected = vm->operations().absorbHandoffPredecessors({ folder });
+    EXPECT_EQ(affected, QSet<QString>{ u"C"_s });
+    EXPECT_EQ(metadataFile->saves, 1);
+    EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).predecessorThreadID, u"B"_s);
+    EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).customTitle, u"Newer"_s);
+    EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"A"_s);
+    const MessageCacheState &state = vm->state().messageCache;
+    EXPECT_FALSE(state.cachedMessagesByThreadID.contains(u"C"_s));
+    EXPECT_FALSE(state.cachedThreadMessageOrder.contains(u"C"_s));
+    EXPECT_TRUE(state.cachedMessagesByThreadID.contains(u"B"_s));
+    EXPECT_FALSE(sidebar().historicalChatImagePaths.contains(u"C"_s));
+    EXPECT_TRUE(sidebar().historicalChatImagePaths.contains(u"B"_s));
+    EXPECT_EQ(sidebar().chatImageRevisions.value(u"C"_s), 4);
+
+    // Once straight, nothing changes and nothing is saved.
+    EXPECT_TRUE(vm->operations().absorbHandoffPredecessors({ folder }).isEmpty());
+    EXPECT_EQ(metadataFile->saves, 1);
+}
+
+TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
+{
+    const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
+    auto &threads = vm->state().metadata.threadMetadata.threads;
+    threads[u"C"_s].predecessorThreadID = u"B"_s;
+    threads[u"B"_s].predecessorThreadID = u"A"_s;
+    threads[u"D"_s].predecessorThreadID = u"A"_s;
+    // D is older than B: the line becomes A <- D <- B <- C; B's link changes, so B and C reload.
+    ClaudeThreadFolder folder;
+    folder.threads = { primaryThread(u"C"_s, t0.addSecs(300)), primaryThread(u"B"_s, t0.addSecs(200)),
+        primaryThread(u"D"_s, t0.addSecs(100)), primaryThread(u"A"_s, t0) };
+    EXPECT_EQ(vm->operations().absorbHandoffPredecessors({ folder }), (QSet<QString>{ u"B"_s, u"C"_s }));
+    EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"D"_s);
+    EXPECT_EQ(metadataFile->saves, 1);
+}
