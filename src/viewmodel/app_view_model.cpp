@@ -260,7 +260,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_subagentController
         = std::make_unique<SubagentController>(m_state, m_services, m_operations, *m_threadMetadataController,
             *m_sidebarController, *m_composingContextController, *m_messageViews, *m_sendController, this);
-    m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
+    // The thread-list polling during runs (SubagentController::startSubagentPollingIfNeeded) is not
+    // wired yet: its list, published while a new chat's run ends, replaces what the run's end shows.
 
     // Steering.
     m_followUpController->peerRunsThread

@@ -57,7 +57,6 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
 
     send(u"Delegate the survey."_s);
     ASSERT_TRUE(running());
-    EXPECT_TRUE(m_vm->state().subagents.subagentPollingTask.isRunning()) << "the send starts the polling";
     std::optional<ActiveSubagentInfo> card;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -80,7 +79,6 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
         << "the nickname is not in thread-metadata.json";
 
     ASSERT_TRUE(waitForRunsToEnd());
-    EXPECT_FALSE(m_vm->state().subagents.subagentPollingTask.isRunning()) << "the polling ends with the run";
     std::optional<ClaudeThreadSummary> subagent;
     for (const ClaudeThreadSummary &thread : listedThreads(*m_vm)) {
         if (thread.id == card->id)
