@@ -39,9 +39,11 @@
 #include "viewmodel/startup_controller.h"
 #include "viewmodel/status_queries.h"
 #include "viewmodel/status_view_model.h"
+#include "viewmodel/steer_controller.h"
 #include "viewmodel/steer_queue_controller.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "viewmodel/stream_event_handler.h"
+#include "viewmodel/subagent_controller.h"
 #include "viewmodel/thread_metadata_controller.h"
 #include "viewmodel/thread_title_controller.h"
 #include "viewmodel/transcript_sync_controller.h"
@@ -240,6 +242,33 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
         *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
     m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
+    m_operations.startLiveTranscriptWatch = [this](const ClaudeThreadSummary &thread, const QUuid &runID) {
+        m_transcriptSyncController->startLiveTranscriptWatch(thread, runID);
+    };
+    m_operations.stopLiveTranscriptWatch
+        = [this](const QUuid &runID) { m_transcriptSyncController->stopLiveTranscriptWatch(runID); };
+    m_operations.startPostRelayWatch
+        = [this](const QString &threadID) { m_transcriptSyncController->startPostRelayWatch(threadID); };
+    m_operations.stopPostRelayTranscriptWatch
+        = [this](const QString &threadID) { m_transcriptSyncController->stopPostRelayTranscriptWatch(threadID); };
+
+    // Subagents.
+    m_subagentController
+        = std::make_unique<SubagentController>(m_state, m_services, m_operations, *m_threadMetadataController,
+            *m_sidebarController, *m_composingContextController, *m_messageViews, *m_sendController, this);
+    // The thread-list polling during runs (SubagentController::startSubagentPollingIfNeeded) is not
+    // wired yet: its list, published while a new chat's run ends, replaces what the run's end shows.
+
+    // Steering.
+    m_followUpController->peerRunsThread
+        = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
+    m_steerController = std::make_unique<SteerController>(m_state, m_services, m_operations, *m_settingsController,
+        *m_threadMetadataController, *m_conversationContext, *m_followUpController, *m_runCleanupController,
+        *m_runViewQueries, *m_windowPeers);
+    m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
+    m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
+        return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
+    };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));

@@ -49,6 +49,8 @@ class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadataController;
+class SteerController;
+class SubagentController;
 class TranscriptSyncController;
 class StatusQueries;
 class ThreadTitleController;
@@ -142,6 +144,8 @@ public:
     PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
     PlanRequestController &planRequestController() { return *m_planRequestController; }
     TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
+    SubagentController &subagentController() { return *m_subagentController; }
+    SteerController &steerController() { return *m_steerController; }
 
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
@@ -187,6 +191,8 @@ private:
     std::unique_ptr<PermissionRequestController> m_permissionRequestController;
     std::unique_ptr<PlanRequestController> m_planRequestController;
     std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
+    std::unique_ptr<SubagentController> m_subagentController;
+    std::unique_ptr<SteerController> m_steerController;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;

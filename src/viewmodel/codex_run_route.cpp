@@ -88,3 +88,8 @@ void CodexRunRoute::stop(const QUuid &runID)
 {
     CodexCLIService::cancelAppServerRun(runID);
 }
+
+bool CodexRunRoute::steer(const QUuid &runID, const QString &text, const QString &steerID)
+{
+    return CodexCLIService::steerAppServerRun(runID, text, steerID);
+}

@@ -15,6 +15,7 @@ public:
 
     RunOutcome run(const RunTaskInputs &inputs, const StreamBridge &bridge) override;
     void stop(const QUuid &runID) override;
+    bool steer(const QUuid &runID, const QString &text, const QString &steerID) override;
 
 private:
     std::function<CodexCLIService::LocationContext()> m_context;

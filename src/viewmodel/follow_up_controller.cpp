@@ -67,7 +67,7 @@ bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionI
         thread = m_state.conversation.selectedThread.get();
     }
     if (thread)
-        return m_context.runIDForThread(thread->id).has_value();
+        return m_context.runIDForThread(thread->id).has_value() || (peerRunsThread && peerRunsThread(thread->id));
     const auto &context = m_state.conversation.activeComposingContextID.get();
     return context && m_state.runs.pendingRunByComposingContext.contains(*context);
 }

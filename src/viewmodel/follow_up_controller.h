@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ConversationContext;
@@ -35,6 +36,9 @@ public:
     // Whether a run of the session (else of the new chat's reported session, else of the
     // conversation on screen) still works.
     bool hasRunInProgress(const std::optional<QString> &sessionID) const;
+
+    // Whether another window of the process runs the thread; unset: none does.
+    std::function<bool(const QString &threadID)> peerRunsThread;
 
 private:
     WindowState &m_state;

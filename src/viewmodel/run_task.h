@@ -88,6 +88,15 @@ public:
     virtual ~AgentRunRoute() = default;
     virtual RunOutcome run(const RunTaskInputs &inputs, const StreamBridge &bridge) = 0;
     virtual void stop(const QUuid &runID) = 0;
+    // Takes the text into the run's live turn (steerID names the steer's user message); false when
+    // the route has no live turn that accepts it.
+    virtual bool steer(const QUuid &runID, const QString &text, const QString &steerID)
+    {
+        Q_UNUSED(runID);
+        Q_UNUSED(text);
+        Q_UNUSED(steerID);
+        return false;
+    }
 };
 
 namespace RunTask {

@@ -159,6 +159,9 @@ struct WindowOperations {
     // Source control: refresh the git panel; restore the per-run diffs of loaded run records.
     std::function<void()> refreshGitState;
     std::function<void(const QList<AgentRunRecord> &records, const QString &projectPath)> hydrateSnapshotDiffs;
+    // Codex routes: take a steer into the run's live turn (steerID is the steer's client message
+    // id); false when the run has no live turn that accepts it.
+    std::function<bool(const QUuid &runID, const QString &text, const QString &steerID)> steerCodexRun;
     // Composer: its text, and a write of it by the view model itself that closes the skill picker
     // (not typing).
     std::function<QString()> composerText;

@@ -319,6 +319,7 @@ TEST_F(Composer, SteeringWithoutARunKeepsTheText)
 {
     const QUuid context = showNewChat();
     vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    vm.operations().steerRun = {};
     composer().setComposerText(u"keep me"_s);
     vm.composer()->submitFromTextView();
     EXPECT_EQ(input().text.get(), u"keep me"_s);

@@ -119,10 +119,17 @@ protected:
     void startWindow(const QStringList &mockArguments, Credentials credentials = Credentials::Present,
         AgentCli cli = AgentCli::Claude)
     {
+        startWindowWith({ .arguments = mockArguments }, credentials, cli);
+    }
+
+    // The same with the mock started with these options (a script, kept request bodies).
+    void startWindowWith(const MockServerOptions &mockOptions, Credentials credentials = Credentials::Present,
+        AgentCli cli = AgentCli::Claude)
+    {
         const auto executable = AgentClis::executable(cli);
         ASSERT_TRUE(executable) << executable.error().toStdString();
         auto mock = MockServer::start(cli == AgentCli::Claude ? MockServer::Api::Anthropic : MockServer::Api::OpenAi,
-            TestEnvironment::scratchHome() + u"/mock"_s, { .arguments = mockArguments });
+            TestEnvironment::scratchHome() + u"/mock"_s, mockOptions);
         ASSERT_TRUE(mock) << mock.error().toStdString();
         m_mock = std::move(*mock);
         m_project = TestEnvironment::scratchHome() + u"/projects/app"_s;
@@ -164,6 +171,16 @@ protected:
             preferences.selectedModelID.set(codex.model);
         }
         m_vm->operations().startNewThread(m_project);
+    }
+
+    // A text reply of the mock's script, streamed after a pause of delayMs per piece.
+    static QJsonObject textReply(const QString &text, int delayMs = 0)
+    {
+        QJsonObject reply{ { u"content"_s,
+            QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, text } } } } };
+        if (delayMs > 0)
+            reply.insert(u"delay_ms"_s, delayMs);
+        return reply;
     }
 
     void TearDown() override

@@ -1,0 +1,95 @@
+// A run of a window whose agent starts a subagent, through the real claude against the loopback
+// mock: the subagent's card while the run works, its thread under the parent after it.
+
+#include "live_run_support.h"
+#include "model/subagent_color_palette.h"
+#include "platform/serial_file_writer.h"
+#include "qt_test_printers.h"
+#include "viewmodel/subagent_controller.h"
+
+#include <QJsonArray>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QList<ClaudeThreadSummary> listedThreads(AppViewModel &window)
+{
+    QList<ClaudeThreadSummary> threads;
+    for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get())
+        threads.append(folder.threads);
+    return threads;
+}
+
+class SubagentLive : public LiveRunWindow
+{
+protected:
+    bool running()
+    {
+        return !m_vm->state().runs.activeThreadIDs.get().isEmpty()
+            || !m_vm->state().runs.pendingRunByComposingContext.isEmpty();
+    }
+};
+
+} // namespace
+
+// The agent starts a subagent: while the run works, a card shows the subagent with a nickname and
+// a colour, saved once in thread-metadata.json; after the run the subagent's thread is listed
+// under its parent.
+TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
+{
+    const QJsonObject agentCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Agent"_s },
+        { u"input"_s,
+            QJsonObject{ { u"description"_s, u"Survey the notes"_s },
+                { u"prompt"_s, u"SUBAGENT-TASK list the notes"_s }, { u"subagent_type"_s, u"general-purpose"_s } } } };
+    const QJsonObject script{ { u"replies"_s,
+                                  QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ agentCall } } },
+                                      textReply(u"The parent is done."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"SUBAGENT-TASK"_s },
+                            { u"replies"_s, QJsonArray{ textReply(u"Three notes."_s, 4000) } } },
+                // The CLI runs the subagent in the background and tells the parent when it ends.
+                QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
+                    { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
+    m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    SubagentController &subagents = m_vm->subagentController();
+
+    send(u"Delegate the survey."_s);
+    ASSERT_TRUE(running());
+    std::optional<ActiveSubagentInfo> card;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<ActiveSubagentInfo> cards = subagents.activeSubagentCards();
+            if (!cards.isEmpty())
+                card = cards.first();
+            return card.has_value() || !running();
+        },
+        120s));
+    ASSERT_TRUE(card) << "no card while the run worked: " << m_mock->requests().size() << " requests";
+    EXPECT_TRUE(running());
+    EXPECT_NE(card->displayName, u"Agent"_s);
+    EXPECT_TRUE(card->id.contains(u"::subagent::"_s));
+    const ThreadMetadataEntry identity = m_vm->state().metadata.threadMetadata.threads.value(card->id);
+    EXPECT_EQ(identity.agentNickname, card->displayName);
+    ASSERT_TRUE(identity.agentColorIndex);
+    EXPECT_EQ(card->color, subagentColor(*identity.agentColorIndex));
+    SerialFileWriter::flushAll();
+    EXPECT_EQ(ProductionPorts::threadMetadataFile()->load().threads.value(card->id), identity)
+        << "the nickname is not in thread-metadata.json";
+
+    ASSERT_TRUE(waitForRunsToEnd());
+    std::optional<ClaudeThreadSummary> subagent;
+    for (const ClaudeThreadSummary &thread : listedThreads(*m_vm)) {
+        if (thread.id == card->id)
+            subagent = thread;
+    }
+    ASSERT_TRUE(subagent) << "the subagent's thread is not listed";
+    ASSERT_TRUE(subagent->parentSessionID);
+    EXPECT_EQ(subagent->kind, ClaudeThreadKind::Subagent);
+    EXPECT_TRUE(std::ranges::any_of(listedThreads(*m_vm), [&](const ClaudeThreadSummary &thread) {
+        return thread.kind == ClaudeThreadKind::Primary && thread.sessionID == *subagent->parentSessionID;
+    })) << "the parent thread is not listed";
+    EXPECT_EQ(m_vm->state().metadata.threadMetadata.threads.value(subagent->id), identity)
+        << "the identity is kept once the thread is listed";
+}
