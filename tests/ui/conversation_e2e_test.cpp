@@ -357,7 +357,9 @@ TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSess
     EXPECT_TRUE(named(u"newChatHero"_s));
     ASSERT_NO_FATAL_FAILURE(type(u"Reply with the single word PONG"_s));
     EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with the single word PONG"_s); }));
-    EXPECT_FALSE(named(u"newChatHero"_s)) << "the stage gives way to the transcript after the first send";
+    // The stage hands off to the transcript in a short timed sequence after the first send.
+    EXPECT_TRUE(waitUntil([&] { return !named(u"newChatHero"_s); }, 10s))
+        << "the stage gives way to the transcript after the first send";
     ASSERT_TRUE(waitUntil([&] { return shownText(u"PONG"_s, u"runCardAnswer"_s); }, 120s));
     shot(u"pong-streamed"_s);
     ASSERT_TRUE(waitForRunsToEnd());
