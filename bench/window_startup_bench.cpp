@@ -41,7 +41,9 @@ BenchCorpus::Corpus g_corpus;
 // Sessions the window lists; the corpus generator is asked for more, since some of its sessions
 // are not listed as threads of their own.
 constexpr int sessions = 2200;
-constexpr int generatedSessions = 2740;
+constexpr int generatedSessions = 2780;
+// The primary threads the warm listing gives; the window is ready when it lists them all.
+int g_listed = 0;
 
 class SignedInClaude final : public ClaudeCLIPort
 {
@@ -127,13 +129,13 @@ void startUpToFirstFrame(benchmark::State &state)
         QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { drawn = ready; });
         while (!drawn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!ready && listedPrimaryThreads(*window) >= sessions && quickWindow->findChild<QObject *>(u"mainShell"_s)
+            if (!ready && listedPrimaryThreads(*window) >= g_listed && quickWindow->findChild<QObject *>(u"mainShell"_s)
                 && !window->state().session.isRefreshing.get()) {
                 ready = true;
                 quickWindow->update();
             }
             if (timer.elapsed() > 60000) {
-                std::fprintf(stderr, "listed %d of %d sessions; shell %s\n", listedPrimaryThreads(*window), sessions,
+                std::fprintf(stderr, "listed %d of %d sessions; shell %s\n", listedPrimaryThreads(*window), g_listed,
                     quickWindow->findChild<QObject *>(u"mainShell"_s) ? "shown" : "not shown");
                 return state.SkipWithError("the window never showed the listed sessions");
             }
@@ -185,7 +187,14 @@ int main(int argc, char **argv)
     UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
     UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
     // The warm cache: one listing writes it.
-    ClaudeStorageService::loadThreadSummaries();
+    for (const ClaudeThreadFolder &folder : ClaudeStorageService::loadThreadSummaries()) {
+        for (const ClaudeThreadSummary &thread : folder.threads)
+            g_listed += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
+    }
+    if (g_listed < sessions) {
+        std::fprintf(stderr, "the corpus lists %d sessions, fewer than %d\n", g_listed, sessions);
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

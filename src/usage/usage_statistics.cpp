@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -70,10 +71,12 @@ double clampedFraction(double value)
 
 UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const QDateTime &now, double sessionFraction)
 {
-    QList<ClaudeThreadSummary> threads;
+    // The threads are pointed at, not copied: a long history has thousands.
+    QList<const ClaudeThreadSummary *> threads;
     QHash<QString, QString> folderTitles;
     for (const ClaudeThreadFolder &folder : folders) {
-        threads.append(folder.threads);
+        for (const ClaudeThreadSummary &thread : folder.threads)
+            threads.append(&thread);
         if (!folderTitles.contains(folder.projectPath))
             folderTitles.insert(folder.projectPath, folder.title);
     }
@@ -89,9 +92,9 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
     UsageSnapshot snapshot;
 
     QSet<QString> projects;
-    for (const ClaudeThreadSummary &thread : threads) {
-        projects.insert(thread.projectPath);
-        snapshot.totalMessages += messagesOf(thread);
+    for (const ClaudeThreadSummary *thread : std::as_const(threads)) {
+        projects.insert(thread->projectPath);
+        snapshot.totalMessages += messagesOf(*thread);
     }
     snapshot.totalSessions = threads.size();
     snapshot.totalProjects = projects.size();
@@ -100,16 +103,37 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
     const QDateTime monthCutoff = today.addDays(-29).startOfDay(Qt::LocalTime);
     QHash<QDate, qint64> threadsPerDay;
     QList<qint64> threadsPerHour(24, 0);
-    for (const ClaudeThreadSummary &thread : threads) {
-        if (thread.modifiedAt >= weekCutoff)
-            snapshot.messagesLast7Days += messagesOf(thread);
-        if (monthCutoff.isValid() ? thread.modifiedAt >= monthCutoff : thread.modifiedAt >= now)
+    // Instants compared as milliseconds: comparing with a local-time QDateTime converts it (and
+    // reads the system's zone) on every comparison.
+    const qint64 weekCutoffMsecs = weekCutoff.toMSecsSinceEpoch();
+    const bool monthCutoffValid = monthCutoff.isValid();
+    const qint64 monthCutoffMsecs = (monthCutoffValid ? monthCutoff : now).toMSecsSinceEpoch();
+    // The local date and hour of each instant from the C library: QDateTime::toLocalTime() reads
+    // the system's zone again on every call. The zone is read once here.
+    tzset();
+    for (const ClaudeThreadSummary *thread : std::as_const(threads)) {
+        const QDateTime &modified = thread->modifiedAt;
+        const bool valid = modified.isValid();
+        const qint64 modifiedMsecs = valid ? modified.toMSecsSinceEpoch() : 0;
+        if (valid && modifiedMsecs >= weekCutoffMsecs)
+            snapshot.messagesLast7Days += messagesOf(*thread);
+        if (valid && modifiedMsecs >= monthCutoffMsecs)
             ++snapshot.sessionsLast30Days;
-        const QDateTime modifiedLocal = thread.modifiedAt.toLocalTime();
-        if (modifiedLocal.date() == today)
+        std::pair<QDate, int> local{ QDate(), -1 };
+        if (valid) {
+            const time_t seconds = time_t(modifiedMsecs >= 0 ? modifiedMsecs / 1000 : (modifiedMsecs - 999) / 1000);
+            tm parts{};
+            if (localtime_r(&seconds, &parts)) {
+                local = { QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday), parts.tm_hour };
+            } else {
+                const QDateTime modifiedLocal = modified.toLocalTime();
+                local = { modifiedLocal.date(), modifiedLocal.time().hour() };
+            }
+        }
+        if (local.first == today)
             ++snapshot.activeToday;
-        ++threadsPerDay[modifiedLocal.date()];
-        if (const int hour = modifiedLocal.time().hour(); hour >= 0 && hour < 24)
+        ++threadsPerDay[local.first];
+        if (const int hour = local.second; hour >= 0 && hour < 24)
             ++threadsPerHour[hour];
     }
 
@@ -123,8 +147,8 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
         snapshot.hourlyBuckets.append({ hour, threadsPerHour[hour] });
 
     QHash<QString, qint64> messagesPerProject;
-    for (const ClaudeThreadSummary &thread : threads)
-        messagesPerProject[thread.projectPath] += messagesOf(thread);
+    for (const ClaudeThreadSummary *thread : std::as_const(threads))
+        messagesPerProject[thread->projectPath] += messagesOf(*thread);
     qint64 busiest = 1;
     for (const qint64 sum : std::as_const(messagesPerProject))
         busiest = std::max(busiest, sum);
@@ -145,12 +169,12 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
             std::min(1.0, static_cast<double>(sum) / static_cast<double>(busiest)) });
     }
 
-    QList<ClaudeThreadSummary> latest = threads;
+    QList<const ClaudeThreadSummary *> latest = threads;
     std::stable_sort(latest.begin(), latest.end(),
-        [](const ClaudeThreadSummary &a, const ClaudeThreadSummary &b) { return a.modifiedAt > b.modifiedAt; });
-    for (const ClaudeThreadSummary &thread : latest.mid(0, 5)) {
+        [](const ClaudeThreadSummary *a, const ClaudeThreadSummary *b) { return a->modifiedAt > b->modifiedAt; });
+    for (const ClaudeThreadSummary *thread : latest.mid(0, 5)) {
         snapshot.recentSessions.append(
-            { thread.id, thread.title, projectTitle(thread.projectPath), thread.modifiedAt, messagesOf(thread) });
+            { thread->id, thread->title, projectTitle(thread->projectPath), thread->modifiedAt, messagesOf(*thread) });
     }
 
     snapshot.estimatedWeeklyTokens = snapshot.messagesLast7Days * UsageSnapshot::tokensPerMessage;
