@@ -334,8 +334,14 @@ protected:
             ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
             EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
             shot(u"permission-prompt-"_s + buttonName);
-            click(named(buttonName));
-            EXPECT_TRUE(waitUntil([&] { return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s); }, 20s));
+            // The prompt takes no answer in its first half second: click until it is answered.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    if (QQuickItem *button = named(buttonName))
+                        click(button);
+                    return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s);
+                },
+                20s));
             ASSERT_TRUE(waitForRunsToEnd());
         }();
         return QFile::exists(m_project + u'/' + marker);

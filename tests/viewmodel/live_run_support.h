@@ -208,7 +208,9 @@ protected:
                     && m_vm->state().session.statusText.get() != u"Refreshing thread..."_s;
             },
             std::chrono::milliseconds(limitMsecs));
-        settleBackgroundWork();
+        // A run that did not end may hold a job open: waiting for every job would never return.
+        if (ended)
+            settleBackgroundWork();
         return ended;
     }
 
