@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cmath>
@@ -13,6 +14,16 @@ struct RgbaColor {
     double alpha = 1;
 
     bool operator==(const RgbaColor &) const = default;
+
+    // "#rrggbb", the form a view reads as a colour (the alpha is left out).
+    QString hexName() const
+    {
+        const auto channel = [](double value) { return qBound(0, qRound(value * 255), 255); };
+        return QStringLiteral("#%1%2%3")
+            .arg(channel(red), 2, 16, QLatin1Char('0'))
+            .arg(channel(green), 2, 16, QLatin1Char('0'))
+            .arg(channel(blue), 2, 16, QLatin1Char('0'));
+    }
 
     // Hue as a fraction of the full circle, saturation and brightness from 0 to 1.
     static RgbaColor fromHsb(double hue, double saturation, double brightness, double alpha = 1)

@@ -256,8 +256,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_subagentController
         = std::make_unique<SubagentController>(m_state, m_services, m_operations, *m_threadMetadataController,
             *m_sidebarController, *m_composingContextController, *m_messageViews, *m_sendController, this);
-    // The thread-list polling during runs (SubagentController::startSubagentPollingIfNeeded) is not
-    // wired yet: its list, published while a new chat's run ends, replaces what the run's end shows.
+    m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
+    m_runs->setSubagentCardSource(
+        [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
     m_followUpController->peerRunsThread

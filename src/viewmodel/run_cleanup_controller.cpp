@@ -154,9 +154,7 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
         }
         terminateRunProcess(relay);
         m_diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
-            runs.composingContextByPendingRun.contains(relay)
-                ? std::optional(runs.composingContextByPendingRun.value(relay))
-                : std::nullopt);
+            runs.composingContextOfRun(relay));
         cleanUpRun(relay, false);
         runs.pendingProviderHandoffByRunID.remove(relay);
         runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(relay);
@@ -169,10 +167,7 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     updateIsAssistantGenerating(runs);
     terminateRunProcess(runID);
     m_diffs.finalizeRunFileEdits(runID, AgentRunStatus::Cancelled, std::nullopt,
-        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s),
-        runs.composingContextByPendingRun.contains(runID)
-            ? std::optional(runs.composingContextByPendingRun.value(runID))
-            : std::nullopt);
+        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), runs.composingContextOfRun(runID));
     cleanUpRun(runID, quietly);
     runs.pendingProviderHandoffByRunID.remove(runID);
     runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(runID);

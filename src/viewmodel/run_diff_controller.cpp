@@ -237,8 +237,8 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
         AgentRunRecord record = *run->activeAgentRun;
         if (change(record)) {
             run->activeAgentRun = record;
-            m_render.applyAgentRunRecord(record, m_state.runs.composingContextByPendingRun.value(runID),
-                record.status == AgentRunStatus::Running);
+            m_render.applyAgentRunRecord(
+                record, m_state.runs.composingContextOfRun(runID), record.status == AgentRunStatus::Running);
             saveRecord(record);
             return record;
         }

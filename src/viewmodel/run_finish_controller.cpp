@@ -75,13 +75,14 @@ RunFinishController::RunFinishController(WindowState &state, const Services &ser
     , m_context(context)
 { }
 
-void RunFinishController::finishRun(const RunCompletion &completion, const RunOutcome &outcome)
+void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)
 {
     RunTableState &runs = m_state.runs;
-    const QUuid &runID = completion.runID;
+    const QUuid &runID = started.runID;
     const auto run = runs.runs.find(runID);
     if (run == runs.runs.end() || !run->sendTask)
         return; // cancelled, or finished already
+    const RunCompletion completion = currentCompletion(started);
     run->sendTask = {};
     updateIsAssistantGenerating(runs);
 
@@ -219,6 +220,21 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     m_state.session.statusText.set(
         providerDisplayName(completion.provider) + (signInDetail ? u" sign-in required"_s : u" command failed"_s));
     switchAccountIfLimited(limited, completion);
+}
+
+RunCompletion RunFinishController::currentCompletion(const RunCompletion &started) const
+{
+    // A new chat whose session was listed while it ran was handed to that thread: it ends as a run
+    // of the thread, and its chat (gone by now) is neither shown nor refilled.
+    const RunTableState &runs = m_state.runs;
+    if (started.threadID || !started.composingContextID || runs.composingContextByPendingRun.contains(started.runID)
+        || !runs.runThreadMap.contains(started.runID))
+        return started;
+    RunCompletion completion = started;
+    completion.threadID = runs.runThreadMap.value(started.runID);
+    completion.composingContextID.reset();
+    completion.startedWhileComposingNewThread = false;
+    return completion;
 }
 
 void RunFinishController::settleHandoff(const RunCompletion &completion, const std::optional<QString> &sessionID,

@@ -67,6 +67,7 @@ public:
     ChatExecutionMode executionModeBeforeMessage(qsizetype index) const;
 
 private:
+    RunCompletion currentCompletion(const RunCompletion &started) const;
     void switchAccountIfLimited(bool limited, const RunCompletion &completion);
     void finishFailedRun(const RunCompletion &completion, const RunError &error, bool limited, bool onScreen,
         const std::optional<QString> &sessionID, bool nativeBridge);

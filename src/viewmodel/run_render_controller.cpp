@@ -70,8 +70,7 @@ void RunRenderController::renderAgentRun(const QUuid &runID, const std::optional
                 return;
             current->pendingRenderTask = {};
             task.finish();
-            renderNow(runID,
-                composingContextID ? composingContextID : m_state.runs.composingContextByPendingRun.value(runID));
+            renderNow(runID, m_state.runs.composingContextOfRun(runID));
         }));
     run->pendingRenderTask = task;
 }
@@ -180,7 +179,7 @@ void RunRenderController::agentRunHeartbeatTick()
         if (last.msecsTo(now) < idleThresholdMsecs || record.currentActivity == AgentActivityLabel::Thinking)
             continue;
         setCurrentActivity(AgentActivityLabel::Thinking, record);
-        applyAgentRunRecord(record, m_state.runs.composingContextByPendingRun.value(run.key()), true);
+        applyAgentRunRecord(record, m_state.runs.composingContextOfRun(run.key()), true);
     }
 }
 

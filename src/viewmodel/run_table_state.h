@@ -126,6 +126,13 @@ struct RunTableState {
     QHash<QUuid, QUuid> composingContextByPendingRun; // run -> context
     QHash<QUuid, PendingSidebarThread> pendingSidebarThreadByComposingContext;
 
+    // The new chat a run was sent from, while the run has no thread of its own yet.
+    std::optional<QUuid> composingContextOfRun(const QUuid &runID) const
+    {
+        const auto found = composingContextByPendingRun.constFind(runID);
+        return found == composingContextByPendingRun.cend() ? std::nullopt : std::optional(*found);
+    }
+
     // Runs whose output reported a usage limit; taken out when the finished run is checked for it.
     QSet<QUuid> usageLimitRunIDs;
     // Hand-off runs: from the send until the run's end, or the post-run refresh that settles the

@@ -25,6 +25,36 @@ RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     m_state.conversation.isComposingNewThread.addListener(contextChanged);
     m_state.conversation.activeComposingContextID.addListener(contextChanged);
     m_state.conversation.messages.addListener(contextChanged);
+
+    m_subagentCards = new SubagentCardModel(this);
+    connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    m_subagentCardSoon.setSingleShot(true);
+    m_subagentCardSoon.setInterval(0);
+    connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    // Read once the change is complete, not from inside it.
+    const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
+    m_state.runs.activeThreadIDs.addListener(cardsChanged);
+    m_state.runs.isAssistantGenerating.addListener(cardsChanged);
+    m_state.conversation.selectedThreadID.addListener(cardsChanged);
+    m_state.conversation.isComposingNewThread.addListener(cardsChanged);
+    m_state.conversation.activeComposingContextID.addListener(cardsChanged);
+}
+
+void RunsViewModel::setSubagentCardSource(
+    std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period)
+{
+    m_subagentCardSource = std::move(source);
+    m_subagentCardTimer.setInterval(period);
+    m_subagentCardSoon.start();
+}
+
+void RunsViewModel::refreshSubagentCards()
+{
+    m_subagentCards->setCards(m_subagentCardSource ? m_subagentCardSource() : QList<ActiveSubagentInfo>());
+    if (!hasActiveRunInCurrentContext())
+        m_subagentCardTimer.stop();
+    else if (!m_subagentCardTimer.isActive())
+        m_subagentCardTimer.start();
 }
 
 void RunsViewModel::setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries)

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "viewmodel/subagent_card_model.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 class RunCardModel;
 class RunCleanupController;
@@ -25,6 +30,8 @@ class RunsViewModel : public QObject
     Q_PROPERTY(bool isAssistantGenerating READ isAssistantGenerating NOTIFY isAssistantGeneratingChanged)
     Q_PROPERTY(
         QStringList unseenCompletedThreadIDs READ unseenCompletedThreadIDs NOTIFY unseenCompletedThreadIDsChanged)
+    // The subagents of the run in the conversation on screen, one card each; empty without a run.
+    Q_PROPERTY(SubagentCardModel *subagentCards READ subagentCards CONSTANT)
 
 public:
     RunsViewModel(WindowState &state, QObject *parent);
@@ -32,9 +39,13 @@ public:
     QStringList activeThreadIDs() const;
     bool isAssistantGenerating() const;
     QStringList unseenCompletedThreadIDs() const;
+    SubagentCardModel *subagentCards() const { return m_subagentCards; }
 
     // The controllers behind the invokables, set once by the window.
     void setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries);
+    // Where the subagent cards come from (cached by their source for a short while); they are read
+    // again when the conversation or its run changes and, while a run works here, every period.
+    void setSubagentCardSource(std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period);
 
     // What the conversation on screen shows of its run; they follow several pieces of state, so the
     // views read them again on currentContextRunChanged(). A run works in the conversation on screen
@@ -69,10 +80,15 @@ Q_SIGNALS:
 
 private:
     void updateRunCards();
+    void refreshSubagentCards();
 
     WindowState &m_state;
     SendController *m_send = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;
     QHash<QString, RunCardModel *> m_cards; // by message id
+    SubagentCardModel *m_subagentCards = nullptr;
+    std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;
+    QTimer m_subagentCardTimer; // the period while a run works here
+    QTimer m_subagentCardSoon; // once, after a change of the conversation or its runs
 };

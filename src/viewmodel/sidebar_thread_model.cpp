@@ -3,20 +3,6 @@
 #include "model/subagent_color_palette.h"
 #include "viewmodel/keyed_rows.h"
 
-namespace {
-
-QString colorName(int index)
-{
-    const RgbaColor color = subagentColor(index);
-    const auto channel = [](double value) { return qBound(0, qRound(value * 255), 255); };
-    return QStringLiteral("#%1%2%3")
-        .arg(channel(color.red), 2, 16, QLatin1Char('0'))
-        .arg(channel(color.green), 2, 16, QLatin1Char('0'))
-        .arg(channel(color.blue), 2, 16, QLatin1Char('0'));
-}
-
-} // namespace
-
 SidebarThreadModel::SidebarThreadModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
@@ -80,7 +66,7 @@ QVariant SidebarThreadModel::data(const QModelIndex &index, int role) const
     case ColorIndexRole:
         return row.colorIndex;
     case AgentColorRole:
-        return row.isSubagent ? colorName(qMax(row.colorIndex, 0)) : QString();
+        return row.isSubagent ? subagentColor(qMax(row.colorIndex, 0)).hexName() : QString();
     case IsArchivedRole:
         return row.isArchived;
     case IsSelectedRole:

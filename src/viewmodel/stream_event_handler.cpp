@@ -60,8 +60,10 @@ StreamEventHandler::StreamEventHandler(WindowState &state, const Services &servi
 
 void StreamEventHandler::handleBatch(const QUuid &runID, const QList<StreamEventBuffer::Entry> &batch)
 {
+    // A new chat's run follows its chat until the chat is handed to a listed thread mid-run; its
+    // later events belong to that thread.
     for (const StreamEventBuffer::Entry &entry : batch)
-        handleStreamingEvent(runID, entry.event, entry.composingContextID);
+        handleStreamingEvent(runID, entry.event, m_state.runs.composingContextOfRun(runID));
 }
 
 bool StreamEventHandler::isPlanContinuationSuppressed(const Run &run) const

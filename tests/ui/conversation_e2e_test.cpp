@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -448,4 +451,40 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     ASSERT_EQ(runs.size(), 2) << "both turns belong to the one Codex thread";
     EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
     EXPECT_EQ(m_vm->state().conversation.selectedThreadID.get(), thread->id);
+}
+
+// The agent hands a task to a subagent: while the subagent works, its card above the composer shows
+// its nickname and what it does; the card goes with the run.
+TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
+{
+    const QJsonObject script = delegatingScript();
+    const QString path = TestEnvironment::scratchHome() + u"/subagent-script.json"_s;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(script).toJson());
+    }
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, path }));
+    ASSERT_NO_FATAL_FAILURE(type(u"Delegate the survey."_s));
+
+    const auto card
+        = [&] { return findItem([](QQuickItem *item) { return item->objectName().startsWith(u"subagentCard:"_s); }); };
+    ASSERT_TRUE(waitUntil([&] { return card() || m_vm->state().runs.runs.isEmpty(); }, 120s));
+    QQuickItem *shown = card();
+    ASSERT_TRUE(shown) << "no card while the subagent worked";
+    const QString subagentID = shown->objectName().mid(QStringLiteral("subagentCard:").size());
+    const std::optional<QString> nickname
+        = m_vm->state().metadata.threadMetadata.threads.value(subagentID).agentNickname;
+    ASSERT_TRUE(nickname);
+    QQuickItem *name = findItem([](QQuickItem *item) { return item->objectName() == u"subagentCardName"_s; }, shown);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), *nickname);
+    // Above the composer, inside the composer's column.
+    QQuickItem *input = named(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    EXPECT_LT(shown->mapToScene(QPointF(0, shown->height())).y(), input->mapToScene(QPointF(0, 0)).y());
+    shot(u"subagent-card"_s);
+
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return !card(); })) << "the card goes with the run";
 }

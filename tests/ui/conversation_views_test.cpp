@@ -114,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
         ViewCase{ "PlanOptionRow",
             "PlanOptionRow { width: 500; index: 0; modelData: ({ label: \"SQLite\", description: \"One file\", "
             "numberText: \"1.\" }); isChosen: true; isHovered: false }" },
-        ViewCase{ "PlanCustomAnswerRow", "PlanAnswerForm { id: f } PlanCustomAnswerRow { width: 500; form: f }" }),
+        ViewCase{ "PlanCustomAnswerRow", "PlanAnswerForm { id: f } PlanCustomAnswerRow { width: 500; form: f }" },
+        ViewCase{ "SubagentCardStrip", "SubagentCardStrip { width: 700; cards: vm.runs.subagentCards }" },
+        ViewCase{ "SubagentCard",
+            "SubagentCard { cardId: \"s::subagent::a1\"; displayName: \"Juniper\"; agentType: \"explorer\"; "
+            "agentColor: \"#ff9f0a\"; isBusy: true; hasPendingPermission: true; activityText: \"Awaiting approval\"; "
+            "model: \"claude-mock-1\"; agentDescription: \"Survey the notes\" }" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The chat column shows the placeholder until a chat is on show; a new chat shows its stage until

@@ -183,6 +183,26 @@ protected:
         return reply;
     }
 
+    // A script of the mock whose agent hands one task to a subagent ("Survey the notes"); the
+    // subagent answers slowly, then the parent ends.
+    static QJsonObject delegatingScript()
+    {
+        const QJsonObject agentCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Agent"_s },
+            { u"input"_s,
+                QJsonObject{ { u"description"_s, u"Survey the notes"_s },
+                    { u"prompt"_s, u"SUBAGENT-TASK list the notes"_s },
+                    { u"subagent_type"_s, u"general-purpose"_s } } } };
+        return { { u"replies"_s,
+                     QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ agentCall } } },
+                         textReply(u"The parent is done."_s) } },
+            { u"prompts"_s,
+                QJsonArray{ QJsonObject{ { u"contains"_s, u"SUBAGENT-TASK"_s },
+                                { u"replies"_s, QJsonArray{ textReply(u"Three notes."_s, 4000) } } },
+                    // The CLI runs the subagent in the background and tells the parent when it ends.
+                    QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
+                        { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };
+    }
+
     void TearDown() override
     {
         m_vm.reset();

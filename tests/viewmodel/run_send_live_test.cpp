@@ -234,3 +234,111 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_TRUE(diff);
     EXPECT_EQ(diff->output.trimmed(), QString()) << "the tracked files are as they were before the run";
 }
+
+namespace {
+
+enum class Ending { Completed, Failed, Stopped };
+
+class SendLiveListedMidRun : public SendLive, public testing::WithParamInterface<Ending>
+{
+};
+
+} // namespace
+
+// The thread list is polled while a run works, so a new chat's session is listed, and the chat
+// handed to its thread, before the run ends. Each ending is then judged against that thread.
+TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
+{
+    const Ending ending = GetParam();
+    // The first reply is held past a few polls of the thread list.
+    QJsonObject first = ending == Ending::Failed ? QJsonObject{ { u"content"_s,
+                            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Read"_s },
+                                { u"input"_s, QJsonObject{ { u"file_path"_s, u"{cwd}/notes.txt"_s } } } } } } }
+                                                 : textReply(u"PONG"_s);
+    first.insert(u"hold_ms"_s, ending == Ending::Stopped ? 60000 : 10000);
+    const QJsonObject rejected{ { u"error"_s,
+        QJsonObject{ { u"status"_s, 400 }, { u"type"_s, u"invalid_request_error"_s },
+            { u"message"_s, u"The mock rejects this request"_s } } } };
+    const QString script = TestEnvironment::scratchHome() + u"/held-script.json"_s;
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{ { u"replies"_s, QJsonArray{ first, rejected } } }).toJson());
+    }
+    const NotificationLines notifications;
+    ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
+    WindowState &state = m_vm->state();
+    ConversationState &conversation = state.conversation;
+    {
+        QFile notes(m_project + u"/notes.txt"_s);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("alpha\n");
+    }
+    send(u"Reply with PONG"_s);
+    ASSERT_EQ(state.runs.runs.size(), 1);
+    const QUuid runID = state.runs.runs.cbegin().key();
+
+    ASSERT_TRUE(waitUntil([&] { return state.runs.runThreadMap.contains(runID) || !state.runs.runs.contains(runID); },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(state.runs.runThreadMap.contains(runID)) << "the running chat's session was not listed";
+    const QString threadID = state.runs.runThreadMap.value(runID);
+    const QString sessionID = state.runs.runs[runID].pendingRunSessionID.value_or(QString());
+    EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
+    EXPECT_FALSE(conversation.isComposingNewThread.get());
+    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the chat's row became the thread's";
+
+    if (ending == Ending::Stopped)
+        m_vm->runs()->stopFromComposer();
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QList<AgentRunRecord> records = storedRuns(sessionID);
+    ASSERT_EQ(records.size(), 1);
+    const QList<ChatMessage> &messages = conversation.messages.get();
+    ASSERT_FALSE(messages.isEmpty());
+    switch (ending) {
+    case Ending::Completed:
+        EXPECT_EQ(records[0].status, AgentRunStatus::Completed);
+        EXPECT_EQ(records[0].finalSummary, u"PONG"_s);
+        EXPECT_EQ(NotificationLines::lines().size(), 1);
+        EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
+        break;
+    case Ending::Failed:
+        EXPECT_EQ(records[0].status, AgentRunStatus::Failed);
+        EXPECT_EQ(messages.last().role, ChatMessage::Role::System) << "the failure is told in the thread";
+        EXPECT_EQ(state.session.statusText.get(), u"Claude command failed"_s);
+        break;
+    case Ending::Stopped:
+        EXPECT_EQ(records[0].status, AgentRunStatus::Cancelled);
+        EXPECT_EQ(records[0].logEntries.last().text, u"Run cancelled by user."_s);
+        EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+        break;
+    }
+    // The thread stays on screen, and nothing of the chat it came from is left behind.
+    EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
+    EXPECT_FALSE(conversation.isComposingNewThread.get());
+    EXPECT_TRUE(conversation.composingMessagesByContext.isEmpty());
+    EXPECT_TRUE(conversation.sessionIDByComposingContext.isEmpty());
+    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
+    EXPECT_TRUE(state.runs.activeThreadIDs.get().isEmpty());
+    EXPECT_FALSE(state.subagents.subagentPollingTask.isRunning()) << "polling ends with the last run";
+}
+
+namespace {
+
+std::string endingName(const testing::TestParamInfo<Ending> &info)
+{
+    switch (info.param) {
+    case Ending::Completed:
+        return "Completed";
+    case Ending::Failed:
+        return "Failed";
+    case Ending::Stopped:
+        return "Stopped";
+    }
+    return {};
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SendLiveListedMidRun, testing::Values(Ending::Completed, Ending::Failed, Ending::Stopped), endingName);

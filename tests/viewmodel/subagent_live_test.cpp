@@ -38,19 +38,7 @@ protected:
 // under its parent.
 TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
 {
-    const QJsonObject agentCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Agent"_s },
-        { u"input"_s,
-            QJsonObject{ { u"description"_s, u"Survey the notes"_s },
-                { u"prompt"_s, u"SUBAGENT-TASK list the notes"_s }, { u"subagent_type"_s, u"general-purpose"_s } } } };
-    const QJsonObject script{ { u"replies"_s,
-                                  QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ agentCall } } },
-                                      textReply(u"The parent is done."_s) } },
-        { u"prompts"_s,
-            QJsonArray{ QJsonObject{ { u"contains"_s, u"SUBAGENT-TASK"_s },
-                            { u"replies"_s, QJsonArray{ textReply(u"Three notes."_s, 4000) } } },
-                // The CLI runs the subagent in the background and tells the parent when it ends.
-                QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
-                    { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };
+    const QJsonObject script = delegatingScript();
     ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
     m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
     SubagentController &subagents = m_vm->subagentController();
@@ -77,6 +65,16 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
     SerialFileWriter::flushAll();
     EXPECT_EQ(ProductionPorts::threadMetadataFile()->load().threads.value(card->id), identity)
         << "the nickname is not in thread-metadata.json";
+
+    // The thread list is polled while the run works: the subagent's thread is listed before it ends.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !running() || std::ranges::any_of(listedThreads(*m_vm), [&](const ClaudeThreadSummary &thread) {
+                return thread.id == card->id;
+            });
+        },
+        120s));
+    EXPECT_TRUE(running()) << "the subagent's thread was listed only after the run";
 
     ASSERT_TRUE(waitForRunsToEnd());
     std::optional<ClaudeThreadSummary> subagent;

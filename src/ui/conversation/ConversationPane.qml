@@ -135,14 +135,24 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
         width: Math.min(root.chatContentMaxWidth, root.width - 24)
-        height: slot.implicitHeight
+        height: cardStrip.implicitHeight + slot.implicitHeight
         onHeightChanged: state.handleComposerAreaHeightChange(height, slot.composer.isBare)
+
+        SubagentCardStrip {
+            id: cardStrip
+
+            width: parent.width
+            cards: root.viewModel.runs.subagentCards
+        }
 
         ComposerSlot {
             id: slot
 
             objectName: "composerSlot"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: slot.implicitHeight
             viewModel: root.viewModel
             composerActions: root.composerActions
         }
