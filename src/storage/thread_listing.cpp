@@ -330,6 +330,14 @@ public:
         m_result = std::move(result);
     }
 
+    // Drops the kept result: a listing found the files or the cache changed since, so it cannot be
+    // used again, and it holds a whole list.
+    void forget()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_result.reset();
+    }
+
     static UnchangedListing &instance()
     {
         static UnchangedListing kept;
@@ -461,6 +469,7 @@ public:
             replayProgress(*unchanged);
             return unchanged->folders;
         }
+        UnchangedListing::instance().forget();
 
         QList<const Step *> toRead;
         for (Step &step : m_steps) {
