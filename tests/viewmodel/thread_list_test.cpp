@@ -275,6 +275,7 @@ TEST_F(ThreadListWindow, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
     ports.transcripts->reportListAsProgress = true;
     auto window = openWindow();
     reload(*window);
+    reload(*window); // now with the dates as the summary cache keeps them (whole seconds)
     window->state().sidebar.folders.addListener([&] { ++folderSets; });
     SidebarFolderModel *folders = window->sidebar()->folders();
     ItemModelTester folderTester(folders);
