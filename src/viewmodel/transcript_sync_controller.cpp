@@ -17,8 +17,24 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 
 namespace {
+
+// The window's own notices at the end of the conversation (a failed run's explanation) are in no
+// transcript: a reload of the file keeps them after what it read.
+void keepTrailingNotices(const QList<ChatMessage> &shown, QList<ChatMessage> &loaded)
+{
+    QSet<QString> loadedIDs;
+    for (const ChatMessage &message : std::as_const(loaded))
+        loadedIDs.insert(message.id);
+    qsizetype first = shown.size();
+    while (first > 0 && shown.at(first - 1).role == ChatMessage::Role::System
+        && !loadedIDs.contains(shown.at(first - 1).id))
+        --first;
+    for (qsizetype i = first; i < shown.size(); ++i)
+        loaded.append(shown.at(i));
+}
 
 // What a worker found when asked to reload a watched transcript.
 struct Reload {
@@ -514,10 +530,11 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
                 return; // the selection moved on
             if (!reload.unchanged) {
                 watches.selectedTranscriptLastSignature = reload.signature;
-                const QList<ChatMessage> list = m_selection.cacheLoadedThreadMessages(
+                QList<ChatMessage> list = m_selection.cacheLoadedThreadMessages(
                     thread, reload.messages, reload.result.cliContextInputTokens, reload.signature);
                 ConversationState &conversation = m_state.conversation;
                 if (conversation.selectedThreadID.get() == thread.id && !m_views.runIDForThread(thread.id)) {
+                    keepTrailingNotices(conversation.messages.get(), list);
                     if (list != conversation.messages.get()) {
                         conversation.messages.set(list);
                         WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
