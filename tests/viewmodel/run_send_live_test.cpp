@@ -159,9 +159,9 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
                     { u"file_path"_s, u"{cwd}/notes.txt"_s }, { u"content"_s, u"alpha\ngamma\ndelta\n"_s } } } };
         const QJsonObject done{ { u"type"_s, u"text"_s }, { u"text"_s, u"Rewrote the notes."_s } };
         const QJsonArray replies{ QJsonObject{ { u"content"_s, QJsonArray{ read } } },
-            // The window takes the pre-edit snapshot when it sees the Write; the CLI writes as soon
-            // as the message ends. The hold keeps a loaded machine from deciding which comes first.
-            QJsonObject{ { u"content"_s, QJsonArray{ write } }, { u"hold_ms"_s, 1500 } },
+            // The CLI writes as soon as the message ends, maybe before the window sees the Write:
+            // the snapshot comes from what the CLI reports it read before writing.
+            QJsonObject{ { u"content"_s, QJsonArray{ write } } },
             QJsonObject{ { u"content"_s, QJsonArray{ done } } } };
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

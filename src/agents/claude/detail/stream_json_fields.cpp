@@ -231,6 +231,14 @@ QString eventSummary(const QJsonObject &object)
     return u"Thinking"_s;
 }
 
+std::optional<QString> toolResultFilePath(const QJsonObject &result)
+{
+    auto path = JsonAccess::string(result, "filePath"_L1);
+    if (!path)
+        path = JsonAccess::string(result, "file_path"_L1);
+    return MessageText::nonBlankTrimmed(path);
+}
+
 std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object)
 {
     using JsonAccess::QtJson;
@@ -238,10 +246,7 @@ std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &objec
     if (!resultValue)
         return std::nullopt;
     const QJsonObject result = resultValue->toObject();
-    auto path = JsonAccess::string(result, "filePath"_L1);
-    if (!path)
-        path = JsonAccess::string(result, "file_path"_L1);
-    path = MessageText::nonBlankTrimmed(path);
+    const std::optional<QString> path = toolResultFilePath(result);
     if (!path)
         return std::nullopt;
 

@@ -50,4 +50,7 @@ QString eventSummary(const QJsonObject &object);
 // The file a tool result reports as written, with its added and deleted line counts.
 std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object);
 
+// The trimmed "filePath" (or "file_path") of a tool result object.
+std::optional<QString> toolResultFilePath(const QJsonObject &result);
+
 } // namespace ClaudeCLIService
