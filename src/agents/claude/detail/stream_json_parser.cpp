@@ -3,7 +3,6 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "agents/claude/detail/stream_json_fields.h"
 #include "agents/claude/detail/stream_tool_use.h"
-#include "json/claude/claude_tool_result.h"
 #include "json/json_access.h"
 
 #include <QJsonArray>
@@ -114,16 +113,12 @@ void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent)
 // ("originalFile"; null for a file the edit created). None when the result says nothing of it.
 std::optional<E::FileEditSnapshot> earlierContentFromToolUseResult(const QJsonObject &object)
 {
-    const auto resultValue = ClaudeRecords::toolUseResult<JsonAccess::QtJson>(QJsonValue(object));
-    if (!resultValue)
-        return std::nullopt;
-    const QJsonObject result = resultValue->toObject();
-    const std::optional<QString> path = toolResultFilePath(result);
-    if (!path)
+    const std::optional<FileToolResult> found = fileToolResult(object);
+    if (!found)
         return std::nullopt;
     for (const QLatin1StringView key : { "originalFile"_L1, "original_file"_L1 }) {
-        const QJsonValue earlier = result.value(key);
-        E::FileEditSnapshot snapshot{ .path = *path };
+        const QJsonValue earlier = found->result.value(key);
+        E::FileEditSnapshot snapshot{ .path = found->path };
         if (earlier.isString()) {
             snapshot.exists = true;
             QString text = earlier.toString();
@@ -135,7 +130,7 @@ std::optional<E::FileEditSnapshot> earlierContentFromToolUseResult(const QJsonOb
                 snapshot.content = std::move(text);
             return snapshot;
         }
-        if (earlier.isNull() && JsonAccess::string(result, "type"_L1) == u"create"_s)
+        if (earlier.isNull() && JsonAccess::string(found->result, "type"_L1) == u"create"_s)
             return snapshot;
     }
     return std::nullopt;
