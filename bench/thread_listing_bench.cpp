@@ -1,7 +1,8 @@
 // The thread listing over a large history: cold (no cache), warm (nothing changed) and from the cache
 // file alone, beside a bare simdjson pass over the same transcripts on one core and on all of them.
 // On a shared machine absolute times wander; the ratio of the cold listing to the bare pass on the
-// same cores, measured in the same run, is what counts.
+// same cores, measured in the same run, is what counts. The parallel benchmarks and the listings also
+// report the peak resident memory of the whole process while they ran (peakMB).
 //
 // The history is the generated corpus (CORVANE_BENCH_CORPUS keeps it between runs), or any existing
 // one: CORVANE_BENCH_HISTORY names a folder holding claude-config/ and codex-home/ beside each other.
@@ -22,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <simdjson.h>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -35,6 +35,48 @@ QStringList g_transcripts; // every transcript the listing reads, largest first
 int g_cores = 1;
 // The best time of each benchmark in this run, in milliseconds.
 double g_bareOneCore = 0, g_bareAllCores = 0, g_cold = 0, g_warm = 0;
+// The peak memory of the cold listing (resident bytes of the whole process, in MB).
+double g_coldPeak = 0;
+
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM"); 0 when unknown.
+double statusMegabytes(QByteArrayView field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The peak resident memory of one benchmark: the kernel's high-water mark is set back to what is
+// resident when the benchmark starts, and read when it ends.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile clear(u"/proc/self/clear_refs"_s);
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        m_before = statusMegabytes("VmRSS");
+    }
+    // The peak, and what was resident before, in MB as counters of the benchmark; returns the peak.
+    double report(benchmark::State &state) const
+    {
+        if (!m_reset)
+            return 0;
+        const double peak = statusMegabytes("VmHWM");
+        state.counters["peakMB"] = peak;
+        state.counters["startMB"] = m_before;
+        return peak;
+    }
+
+private:
+    bool m_reset = false;
+    double m_before = 0;
+};
 
 qsizetype threadCount(const QList<ClaudeThreadFolder> &folders)
 {
@@ -183,10 +225,12 @@ BENCHMARK(bareParseOneCore)
 
 void bareParseAllCores(benchmark::State &state)
 {
+    const PeakMemory memory;
     for (auto _ : state) {
         const BestTime time(g_bareAllCores);
         bareParse(g_cores);
     }
+    memory.report(state);
     setRates(state);
     state.counters["cores"] = g_cores;
 }
@@ -200,6 +244,7 @@ BENCHMARK(bareParseAllCores)
 // No cache: every transcript is read and summarised.
 void coldListing(benchmark::State &state)
 {
+    const PeakMemory memory;
     qsizetype threads = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -210,6 +255,7 @@ void coldListing(benchmark::State &state)
         threads = threadCount(folders);
         benchmark::DoNotOptimize(folders);
     }
+    g_coldPeak = memory.report(state);
     setRates(state);
     state.counters["threads"] = double(threads);
 }
@@ -224,6 +270,7 @@ BENCHMARK(coldListing)
 void warmListing(benchmark::State &state)
 {
     ClaudeStorageService::loadThreadSummaries();
+    const PeakMemory memory;
     qsizetype threads = 0;
     for (auto _ : state) {
         const BestTime time(g_warm);
@@ -231,6 +278,7 @@ void warmListing(benchmark::State &state)
         threads = threadCount(folders);
         benchmark::DoNotOptimize(folders);
     }
+    memory.report(state);
     state.counters["sessions/s"] = benchmark::Counter(
         double(g_corpus.transcriptFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = double(threads);
@@ -251,13 +299,6 @@ BENCHMARK(cachedThreadList)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-
-double peakMegabytes()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 } // namespace
 
@@ -295,7 +336,7 @@ int main(int argc, char **argv)
         double(QFileInfo(ClaudeStorageService::threadSummaryCachePath()).size()) / 1e6);
     if (g_bareAllCores > 0 && g_cold > 0)
         std::printf("cold listing %.0f ms = %.2f x the bare parse on %d cores (%.0f ms; %.0f ms on one core); "
-                    "warm listing %.1f ms; peak memory %.0f MB\n",
-            g_cold, g_cold / g_bareAllCores, g_cores, g_bareAllCores, g_bareOneCore, g_warm, peakMegabytes());
+                    "warm listing %.1f ms; peak memory of the cold listing %.0f MB\n",
+            g_cold, g_cold / g_bareAllCores, g_cores, g_bareAllCores, g_bareOneCore, g_warm, g_coldPeak);
     return 0;
 }

@@ -33,8 +33,9 @@ using namespace Qt::StringLiterals;
 // Start-up of a signed-in window until it draws its first frame of the main shell with every
 // session listed in its sidebar: the view model is made, the window is loaded, the start-up runs
 // (settings, sign-in, the session list from the warm thread-summary cache) and the frame is drawn.
-// The scan that follows the cached list and finds nothing changed runs on a worker afterwards. The sign-in answer is
-// instant: `claude auth status` is a Node program whose own start-up is not the window's.
+// The window lists the cached sessions first; the time ends with the frame after the scan that
+// follows (on a worker, finding nothing changed) has ended. The sign-in answer is instant:
+// `claude auth status` is a Node program whose own start-up is not the window's.
 namespace {
 
 BenchCorpus::Corpus g_corpus;
@@ -104,11 +105,13 @@ double cpuMs(clockid_t clock)
 
 void startUpToFirstFrame(benchmark::State &state)
 {
-    int listed = 0;
+    int listedSessions = 0;
     // Beside the wall time (which a busy machine stretches): the CPU time the start-up took, on the
     // GUI thread and in the whole process (workers and the render thread included); the best run.
     double guiCpu = 0;
     double processCpu = 0;
+    // The first frame that lists every session, from the cache, before the scan ends; the best run.
+    double listedFrame = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -124,11 +127,18 @@ void startUpToFirstFrame(benchmark::State &state)
         if (!quickWindow)
             return state.SkipWithError("the window did not load");
 
+        bool listed = false;
+        double listedAt = 0;
         bool ready = false;
         bool drawn = false;
-        QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { drawn = ready; });
+        QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] {
+            if (listed && listedAt == 0)
+                listedAt = double(timer.nsecsElapsed()) / 1e6;
+            drawn = ready;
+        });
         while (!drawn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            listed = listed || listedPrimaryThreads(*window) >= g_listed;
             if (!ready && listedPrimaryThreads(*window) >= g_listed && quickWindow->findChild<QObject *>(u"mainShell"_s)
                 && !window->state().session.isRefreshing.get()) {
                 ready = true;
@@ -145,7 +155,8 @@ void startUpToFirstFrame(benchmark::State &state)
         const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
         guiCpu = guiCpu == 0 ? gui : std::min(guiCpu, gui);
         processCpu = processCpu == 0 ? process : std::min(processCpu, process);
-        listed = listedPrimaryThreads(*window);
+        listedFrame = listedFrame == 0 ? listedAt : std::min(listedFrame, listedAt);
+        listedSessions = listedPrimaryThreads(*window);
 
         // The scan after the cached list finishes before the next start.
         while (window->state().session.isRefreshing.get())
@@ -156,7 +167,8 @@ void startUpToFirstFrame(benchmark::State &state)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    state.counters["listed_sessions"] = listed;
+    state.counters["listed_sessions"] = listedSessions;
+    state.counters["listed_frame_ms"] = listedFrame;
     state.counters["gui_cpu_ms"] = guiCpu;
     state.counters["process_cpu_ms"] = processCpu;
 }

@@ -330,6 +330,14 @@ public:
         m_result = std::move(result);
     }
 
+    // Drops the kept result: a listing found the files or the cache changed since, so it cannot be
+    // used again, and it holds a whole list.
+    void forget()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_result.reset();
+    }
+
     static UnchangedListing &instance()
     {
         static UnchangedListing kept;
@@ -461,6 +469,7 @@ public:
             replayProgress(*unchanged);
             return unchanged->folders;
         }
+        UnchangedListing::instance().forget();
 
         QList<const Step *> toRead;
         for (Step &step : m_steps) {
@@ -620,29 +629,35 @@ private:
         m_summaries.append(std::move(summary));
     }
 
-    void reportProgress() { reportProgress(m_summaries); }
-
     // Reports the summaries found so far when a report is due.
-    void reportProgress(const QList<ClaudeThreadSummary> &summaries)
+    void reportProgress()
     {
-        if (!m_onProgress || summaries.isEmpty())
-            return;
-        const qint64 now = m_clock();
-        if (m_lastReport && now - *m_lastReport < 500)
-            return;
-        m_lastReport = now;
-        m_onProgress(groupThreadFolders(summaries));
+        if (!m_summaries.isEmpty() && takeDueReport())
+            m_onProgress(groupThreadFolders(m_summaries));
     }
 
-    // The reports of a kept listing, as they fell due when it ran, at this listing's clock.
+    // The reports of a kept listing, as they fell due when it ran, at this listing's clock. The
+    // first `count` summaries are copied only for a report that is due: a listing tries one report
+    // per session, and copying the list so far for each would cost quadratic time.
     void replayProgress(const UnchangedListing::Result &kept)
     {
-        if (!m_onProgress)
-            return;
         for (const qsizetype count : kept.reportCounts) {
-            if (count > 0)
-                reportProgress(kept.summaries.first(count));
+            if (count > 0 && takeDueReport())
+                m_onProgress(groupThreadFolders(kept.summaries.first(count)));
         }
+    }
+
+    // Whether a progress report is due now (at most one every 0.5 s); when it is, the next one is
+    // due 0.5 s from now.
+    bool takeDueReport()
+    {
+        if (!m_onProgress)
+            return false;
+        const qint64 now = m_clock();
+        if (m_lastReport && now - *m_lastReport < 500)
+            return false;
+        m_lastReport = now;
+        return true;
     }
 
     const std::optional<qint64> m_modifiedSinceMsecs;

@@ -73,6 +73,16 @@ struct CacheMemo {
             return std::nullopt;
         return std::pair(cache, generation);
     }
+    // Drops the cache kept for the file: it is gone or was replaced, and a listing that follows
+    // builds a new one beside what it read.
+    void forget(const QString &filePath)
+    {
+        const std::lock_guard lock(mutex);
+        if (path == filePath) {
+            path.clear();
+            cache = ThreadSummaryCache();
+        }
+    }
     // The generation of the cache kept; 0 when it is too large to keep.
     quint64 keep(const QString &filePath, const FileIdentity &current, const ThreadSummaryCache &content)
     {
@@ -106,8 +116,10 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
         *version = 0;
     const QString path = threadSummaryCachePath();
     QFile file;
-    if (!RegularFile::openForReading(file, path))
+    if (!RegularFile::openForReading(file, path)) {
+        memo().forget(path);
         return {};
+    }
     struct stat status {
     };
     const auto identity = ::fstat(file.handle(), &status) == 0 ? identityOf(status) : std::nullopt;
@@ -120,6 +132,7 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
             return std::move(kept->first);
         }
     }
+    memo().forget(path);
     const QByteArray content = file.readAll();
     file.close();
     auto cache = decodeThreadSummaryCache(content);
@@ -142,12 +155,11 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
 
 void saveThreadSummaryCache(const ThreadSummaryCache &cache)
 {
-    const QByteArray data = encodeThreadSummaryCache(cache);
     const QString path = threadSummaryCachePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !writeThreadSummaryCache(file, cache) || !file.commit()) {
         qCDebug(lcCorvaneStorage) << "cannot write" << path << file.errorString();
         return;
     }
@@ -158,8 +170,11 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         const auto identity = identityOf(status);
         auto written = threadSummaryCacheAsWritten(cache);
-        if (!written)
-            written = decodeThreadSummaryCache(data);
+        if (!written) {
+            QFile saved;
+            if (RegularFile::openForReading(saved, path))
+                written = decodeThreadSummaryCache(saved.readAll());
+        }
         if (identity && written)
             memo().keep(path, *identity, *written);
     }

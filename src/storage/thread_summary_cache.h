@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 // The thread-summary cache: for every transcript the last listing visited, the
 // summary read from it with the file's size and modification time at that
 // moment, so that an unchanged transcript is never opened again. One JSON
@@ -55,6 +57,8 @@ using ThreadSummaryCache = QHash<QString, ThreadSummaryCacheEntry>;
 // The file's bytes: one JSON object on one line, keys sorted, slashes escaped ("\/"), dates as
 // ISO 8601 whole seconds in UTC, optional members left out when absent.
 QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
+// The same bytes written to the device a piece at a time as they are made; false when a write failed.
+bool writeThreadSummaryCache(QIODevice &device, const ThreadSummaryCache &cache);
 // The entries of a cache file, older forms included (an ISO "modificationDate" in place of the
 // timestamp, no "schemaVersion"); absent when the text is not a JSON object. An entry that cannot be
 // decoded (a required member missing, a member of the wrong type, an unknown kind or provider, a

@@ -6,6 +6,8 @@
 #include "storage/detail/iso_date.h"
 #include "storage/thread_summary_cache.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cmath>
 #include <simdjson.h>
@@ -21,8 +23,32 @@ class CacheWriter
 {
 public:
     explicit CacheWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    // A writer that hands its bytes to the device a piece at a time, so the whole text is never
+    // held at once.
+    explicit CacheWriter(QIODevice &device)
+        : m_device(&device)
+    {
+        m_out.reserve(pieceSize + 4096);
+    }
 
     QByteArray take() { return std::move(m_out); }
+
+    // Writes what the device has not been given yet; false when a write failed (then or before).
+    bool flush()
+    {
+        if (m_device && !m_out.isEmpty()) {
+            m_failed = m_failed || m_device->write(m_out) != m_out.size();
+            m_out.clear(); // keeps the capacity
+        }
+        return !m_failed;
+    }
+
+    // Between entries: a piece is written once it is large enough.
+    void flushWhenFull()
+    {
+        if (m_out.size() >= pieceSize)
+            flush();
+    }
 
     void open() { m_out += '{'; }
     void close()
@@ -129,8 +155,12 @@ private:
         m_out += '"';
     }
 
+    static constexpr qsizetype pieceSize = 64 * 1024;
+
+    QIODevice *m_device = nullptr;
     QByteArray m_out;
     bool m_first = true;
+    bool m_failed = false;
 };
 
 // Members are written in sorted order, which is the order below.
@@ -382,18 +412,36 @@ std::optional<ThreadSummaryCacheEntry> readEntry(simdjson::ondemand::value value
 
 } // namespace
 
-QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
+namespace {
+
+// The whole cache, entries in the order of their sorted paths.
+void writeCache(CacheWriter &out, const ThreadSummaryCache &cache)
 {
     QStringList paths = cache.keys();
     std::ranges::sort(paths);
-    CacheWriter out(cache.size() * 2048);
     out.beginMembers();
     for (const QString &path : std::as_const(paths)) {
         out.key(path);
-        writeEntry(out, cache.value(path));
+        writeEntry(out, *cache.constFind(path));
+        out.flushWhenFull();
     }
     out.close();
+}
+
+} // namespace
+
+QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
+{
+    CacheWriter out(cache.size() * 2048);
+    writeCache(out, cache);
     return out.take();
+}
+
+bool writeThreadSummaryCache(QIODevice &device, const ThreadSummaryCache &cache)
+{
+    CacheWriter out(device);
+    writeCache(out, cache);
+    return out.flush();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "storage_test_support.h"
 #include "test_environment.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -104,6 +105,29 @@ TEST(ThreadSummaryCache, EntriesAsWrittenAreWhatTheFileGivesBack)
     CachedThreadSummary loneSurrogate = cachedSummary();
     loneSurrogate.title = QString(QChar(0xd800));
     EXPECT_FALSE(threadSummaryCacheAsWritten({ { u"/p/a.jsonl"_s, { 1.0, 2, loneSurrogate, 7 } } }));
+}
+
+TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncoding)
+{
+    ThreadSummaryCache cache;
+    for (int i = 0; i < 400; ++i) {
+        CachedThreadSummary summary = cachedSummary();
+        summary.id = summary.sessionID = u"S%1"_s.arg(i);
+        summary.preview = u"preview %1 "_s.arg(i).repeated(20);
+        cache.insert(u"/p/%1.jsonl"_s.arg(i, 4, 10, QChar(u'0')), { 1700000000.0 + i, i, summary, 7 });
+    }
+    // A title UTF-8 cannot hold: what the process keeps of the save is then read back from the file.
+    cache[u"/p/0007.jsonl"_s].summary->title = QString(QChar(0xd800));
+    const QByteArray encoded = encodeThreadSummaryCache(cache);
+    ASSERT_GT(encoded.size(), 200'000);
+
+    saveThreadSummaryCache(cache);
+    EXPECT_EQ(readCacheFile(), encoded);
+    EXPECT_EQ(readThreadSummaryCache(), decodeThreadSummaryCache(encoded));
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(writeThreadSummaryCache(readOnly, cache)) << "a failed write is reported";
 }
 
 TEST(ThreadSummaryCache, EmptyCacheIsAnEmptyObject)

@@ -4,6 +4,7 @@
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/effects/motion_preferences.h"
+#include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
 #include "wait_until.h"
@@ -55,21 +56,57 @@ import Corvane.Ui.Shell
 
 } // namespace
 
+namespace {
+
+// The items under `root` that would run a fragment program over their area in each frame: shown
+// shader effects (the graphical effects are made of them) and enabled layers.
+QStringList itemsDrawnWithEffects(QQuickItem *root)
+{
+    QStringList found;
+    const auto *layer = root->property("layer").value<QObject *>();
+    if (root->isVisible() && (root->inherits("QQuickShaderEffect") || (layer && layer->property("enabled").toBool())))
+        found.append(QString::fromLatin1(root->metaObject()->className()));
+    for (QQuickItem *child : root->childItems())
+        found += itemsDrawnWithEffects(child);
+    return found;
+}
+
+} // namespace
+
 // Every view of the shell is made, shown and drawn, with its required properties, without a
-// single QML warning; the same again with reduced motion, which picks other branches.
+// single QML warning; the same again with reduced motion, which picks other branches, and with
+// plain effects (a renderer without a GPU), where no view draws with a shader or a layer.
 TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
 {
-    for (const bool reduceMotion : { false, true }) {
-        MotionPreferences::instance().setReduceMotion(reduceMotion);
-        const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1200\n height: 800\n"
-            + GetParam().qml + "\n}\n";
-        const auto view = loader.createFromData(qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
-        ASSERT_TRUE(view);
-        ShownItem shown(view.get(), QSize(1200, 800));
-        QTest::qWait(50);
-        shown.window.grabWindow();
+    const bool foundPlainEffects = RenderCapabilities::instance().usesPlainEffects();
+    for (const bool plainEffects : { false, true }) {
+        RenderCapabilities::instance().setUsesPlainEffects(plainEffects);
+        for (const bool reduceMotion : { false, true }) {
+            MotionPreferences::instance().setReduceMotion(reduceMotion);
+            const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1200\n height: 800\n"
+                + GetParam().qml + "\n}\n";
+            const auto view = loader.createFromData(qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
+            ASSERT_TRUE(view);
+            ShownItem shown(view.get(), QSize(1200, 800));
+            QTest::qWait(50);
+            shown.window.grabWindow();
+            if (plainEffects)
+                EXPECT_EQ(itemsDrawnWithEffects(shown.window.contentItem()), QStringList())
+                    << "reduced motion " << reduceMotion;
+        }
     }
     MotionPreferences::instance().setReduceMotion(false);
+    RenderCapabilities::instance().setUsesPlainEffects(foundPlainEffects);
+}
+
+TEST(RenderCapabilities, SoftwareRasterizersAreKnownByTheirRendererNames)
+{
+    for (const char *renderer :
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", "SWR (LLVM 12.0.0, 256 bits)" })
+        EXPECT_TRUE(RenderCapabilities::isSoftwareRenderer(renderer)) << renderer;
+    for (const char *renderer : { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
+             "AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", "NVIDIA GeForce RTX 3060/PCIe/SSE2", "" })
+        EXPECT_FALSE(RenderCapabilities::isSoftwareRenderer(renderer)) << renderer;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,

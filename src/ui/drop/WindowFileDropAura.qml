@@ -61,7 +61,7 @@ Item {
 
         ShaderEffect {
             anchors.fill: parent
-            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            visible: !RenderCapabilities.usesPlainEffects
 
             property size areaSize: Qt.size(width, height)
             property point focusPoint: root.glowFocus
@@ -78,7 +78,7 @@ Item {
         // Where shaders cannot run: a plain edge light and a soft spot at the focus.
         Item {
             anchors.fill: parent
-            visible: GraphicsInfo.api === GraphicsInfo.Software
+            visible: RenderCapabilities.usesPlainEffects
             opacity: root.intensity
 
             Rectangle {

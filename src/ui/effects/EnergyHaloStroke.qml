@@ -27,7 +27,7 @@ Item {
         id: clock
         sweepPeriod: root.sweepPeriod
         reduceMotion: root.reduceMotion
-        running: root.visible
+        running: root.visible && !RenderCapabilities.usesPlainEffects
     }
 
     ShaderEffect {
@@ -35,7 +35,7 @@ Item {
         y: -root.padding
         width: root.width + 2 * root.padding
         height: root.height + 2 * root.padding
-        visible: GraphicsInfo.api !== GraphicsInfo.Software
+        visible: !RenderCapabilities.usesPlainEffects
 
         property size itemSize: Qt.size(width, height)
         property size shapeSize: Qt.size(root.width, root.height)
@@ -54,7 +54,7 @@ Item {
     // Where shaders cannot run: the plain outline.
     Rectangle {
         anchors.fill: parent
-        visible: GraphicsInfo.api === GraphicsInfo.Software
+        visible: RenderCapabilities.usesPlainEffects
         radius: root.radius
         color: "transparent"
         border.width: Math.max(1.3, root.lineWidth)

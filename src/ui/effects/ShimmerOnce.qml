@@ -13,7 +13,7 @@ Item {
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
 
     enabled: false
-    visible: !reduceMotion
+    visible: !reduceMotion && !RenderCapabilities.usesPlainEffects
     Accessible.ignored: true
 
     Item {

@@ -36,7 +36,7 @@ Item {
                 yScale: fold.scaleY
             }
         ]
-        layer.enabled: fold.blurRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: fold.blurRadius > 0 && !RenderCapabilities.usesPlainEffects
         layer.effect: FastBlur {
             radius: fold.blurRadius * 2
         }

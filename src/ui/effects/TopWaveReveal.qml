@@ -2,7 +2,8 @@ import QtQuick
 import Corvane.Ui.Effects
 
 // Shows `source` through a disc that grows from just below its top centre as `progress` goes from
-// 0 (nothing shows) to 1 (revealed, with a soft edge). The source item is hidden and drawn here.
+// 0 (nothing shows) to 1 (revealed, with a soft edge). The source item is hidden and drawn here;
+// where effects are plain it is left as it is, revealed at once.
 Item {
     id: root
 
@@ -20,6 +21,7 @@ Item {
 
     ShaderEffect {
         anchors.fill: parent
+        visible: !RenderCapabilities.usesPlainEffects
 
         property size itemSize: Qt.size(width, height)
         property real centerY: geometry.centerY
@@ -28,7 +30,7 @@ Item {
         property real clearFrom: geometry.clearFrom
         property variant source: ShaderEffectSource {
             sourceItem: root.source
-            hideSource: true
+            hideSource: !RenderCapabilities.usesPlainEffects
         }
 
         fragmentShader: "qrc:/Corvane/Ui/Effects/shaders/wave_reveal.frag.qsb"

@@ -20,16 +20,24 @@ Item {
         sourceSize.height: 160
         fillMode: Image.PreserveAspectFit
         smooth: true
-        visible: false
+        // Drawn by its shadow, or plain where effects are.
+        visible: RenderCapabilities.usesPlainEffects
     }
 
-    DropShadow {
+    // The shadow is made only where effects run: its blur program is built when it is made.
+    Loader {
         anchors.fill: icon
-        source: icon
-        radius: 10
-        samples: 21
-        transparentBorder: true
-        color: Qt.rgba(0, 0, 0, 0.33)
+        active: !RenderCapabilities.usesPlainEffects
+
+        // qmllint disable unqualified
+        sourceComponent: DropShadow {
+            source: icon
+            radius: 10
+            samples: 21
+            transparentBorder: true
+            color: Qt.rgba(0, 0, 0, 0.33)
+        }
+        // qmllint enable unqualified
     }
 
     EnergyHaloStroke {

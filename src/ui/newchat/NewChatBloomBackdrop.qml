@@ -33,7 +33,8 @@ Item {
         epoch: root.epoch
         isResolving: root.isResolving
         reduceMotion: root.reduceMotion
-        hidden: !root.visible
+        // Nothing to drive where the bloom is not drawn: no frames for it.
+        hidden: !root.visible || root.opacity === 0 || RenderCapabilities.usesPlainEffects
     }
 
     Rectangle {
@@ -55,7 +56,7 @@ Item {
 
     ShaderEffect {
         anchors.fill: parent
-        visible: GraphicsInfo.api !== GraphicsInfo.Software
+        visible: !RenderCapabilities.usesPlainEffects
 
         property size viewSize: Qt.size(width, height)
         property point bloomCenter: Qt.point(width / 2, metrics.bloomCenterY)

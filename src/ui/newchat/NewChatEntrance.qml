@@ -32,7 +32,7 @@ Item {
         transform: Translate {
             y: 18 * (1 - root.arrival)
         }
-        layer.enabled: root.blurs && root.arrival < 1 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: root.blurs && root.arrival < 1 && !RenderCapabilities.usesPlainEffects
         layer.effect: FastBlur {
             radius: 32 * (1 - root.arrival)
         }

@@ -1,9 +1,10 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Corvane.Ui.Effects
 import Corvane.Ui.NewChat
 
 // A radial darkening from black at `strength` in the centre to clear at `radius`, centred across
-// the width at `centerY`.
+// the width at `centerY`. Left out where effects are plain.
 Item {
     id: root
 
@@ -13,6 +14,7 @@ Item {
 
     RadialGradient {
         anchors.fill: parent
+        visible: !RenderCapabilities.usesPlainEffects
         horizontalOffset: 0
         verticalOffset: root.centerY - root.height / 2
         horizontalRadius: root.radius

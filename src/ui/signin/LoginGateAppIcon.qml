@@ -22,16 +22,24 @@ Item {
         sourceSize.width: root.iconSize * 2
         sourceSize.height: root.iconSize * 2
         smooth: true
-        visible: false
+        // Drawn by its shadow, or plain where effects are.
+        visible: RenderCapabilities.usesPlainEffects
     }
 
-    DropShadow {
+    // The shadow is made only where effects run: its blur program is built when it is made.
+    Loader {
         anchors.fill: icon
-        source: icon
-        radius: 10
-        samples: 21
-        transparentBorder: true
-        verticalOffset: 5
-        color: Qt.rgba(0, 0, 0, 0.12)
+        active: !RenderCapabilities.usesPlainEffects
+
+        // qmllint disable unqualified
+        sourceComponent: DropShadow {
+            source: icon
+            radius: 10
+            samples: 21
+            transparentBorder: true
+            verticalOffset: 5
+            color: Qt.rgba(0, 0, 0, 0.12)
+        }
+        // qmllint enable unqualified
     }
 }
