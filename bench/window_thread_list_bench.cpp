@@ -180,16 +180,22 @@ void reloadUnchanged(benchmark::State &state)
         }
         return gui;
     };
-    reload();
+    // The first reload lists everything; the second takes the dates as the summary cache keeps
+    // them (whole seconds, where a transcript read just now gives milliseconds). From then on
+    // nothing changes.
+    state.counters["gui_ms_first"] = reload();
+    state.counters["gui_ms_cache_dates"] = reload();
     qsizetype threads = 0;
-    double worst = 0;
+    std::vector<double> reloads;
     for (auto _ : state) {
-        worst = std::max(worst, reload());
+        reloads.push_back(reload());
         threads = 0;
         for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get())
             threads += folder.threads.size();
     }
-    state.counters["gui_ms"] = worst;
+    std::ranges::sort(reloads);
+    state.counters["gui_ms"] = reloads.empty() ? 0 : reloads.back();
+    state.counters["gui_ms_median"] = reloads.empty() ? 0 : reloads[reloads.size() / 2];
     state.counters["threads"] = double(threads);
 }
 BENCHMARK(reloadUnchanged)

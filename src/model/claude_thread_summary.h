@@ -59,6 +59,8 @@ struct ClaudeThreadFolder {
     QString title;
     QString projectPath; // absolute
     QList<ClaudeThreadSummary> threads; // in display order
+
+    bool operator==(const ClaudeThreadFolder &) const = default;
 };
 
 // A thread's provider: a Codex rollout under a .codex/sessions path is a Codex thread unless its

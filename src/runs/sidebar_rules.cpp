@@ -56,17 +56,24 @@ std::optional<QString> displayThreadTitle(const ClaudeThreadSummary &thread, con
     return std::nullopt;
 }
 
+std::optional<ClaudeThreadSummary> displayOverridesOf(const ClaudeThreadSummary &thread,
+    const ThreadMetadataEntry *entry, const QHash<QString, QString> &threadTitleOverrides)
+{
+    const std::optional<QString> title = displayThreadTitle(thread, entry, threadTitleOverrides);
+    const AIProvider provider = entry && entry->providerOverride ? *entry->providerOverride : thread.provider;
+    if ((!title || *title == thread.title) && provider == thread.provider)
+        return std::nullopt;
+    ClaudeThreadSummary shown = thread;
+    if (title)
+        shown.title = *title;
+    shown.provider = provider;
+    return shown;
+}
+
 ClaudeThreadSummary applyThreadDisplayOverrides(const ClaudeThreadSummary &thread, const ThreadMetadataEntry *entry,
     const QHash<QString, QString> &threadTitleOverrides)
 {
-    const QString title = displayThreadTitle(thread, entry, threadTitleOverrides).value_or(thread.title);
-    const AIProvider provider = entry && entry->providerOverride ? *entry->providerOverride : thread.provider;
-    if (title == thread.title && provider == thread.provider)
-        return thread;
-    ClaudeThreadSummary shown = thread;
-    shown.title = title;
-    shown.provider = provider;
-    return shown;
+    return displayOverridesOf(thread, entry, threadTitleOverrides).value_or(thread);
 }
 
 bool compareSidebarFolders(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b, const QStringList &folderOrder)
@@ -95,9 +102,13 @@ QList<ClaudeThreadFolder> applySidebarFolderCustomizations(
             ClaudeThreadFolder shown = folder;
             if (auto title = nonBlank(customizations.folderTitleOverrides.value(folder.projectPath)))
                 shown.title = *title;
-            for (ClaudeThreadSummary &thread : shown.threads)
-                thread = applyThreadDisplayOverrides(
-                    thread, entryOf(metadata, thread.id), customizations.threadTitleOverrides);
+            // The thread list stays shared with the given folder unless a thread is shown otherwise.
+            for (qsizetype i = 0; i < folder.threads.size(); ++i) {
+                const ClaudeThreadSummary &thread = folder.threads.at(i);
+                if (auto changed
+                    = displayOverridesOf(thread, entryOf(metadata, thread.id), customizations.threadTitleOverrides))
+                    shown.threads[i] = std::move(*changed);
+            }
             result.append(std::move(shown));
         }
     }
@@ -131,14 +142,19 @@ ClaudeThreadFolder filterFolderThreads(const ClaudeThreadFolder &folder, const Q
         if (thread.kind == ClaudeThreadKind::Primary && ids.contains(thread.id))
             sessions.insert(thread.sessionID);
     }
+    const auto keeps = [&](const ClaudeThreadSummary &thread) {
+        if (thread.kind == ClaudeThreadKind::Primary)
+            return ids.contains(thread.id);
+        const auto parent = nonBlank(thread.parentSessionID);
+        return parent && sessions.contains(*parent);
+    };
+    // A folder that keeps every thread shares its thread list.
+    if (std::ranges::all_of(folder.threads, keeps))
+        return folder;
     ClaudeThreadFolder kept{ folder.id, folder.title, folder.projectPath, {} };
     for (const ClaudeThreadSummary &thread : folder.threads) {
-        if (thread.kind == ClaudeThreadKind::Primary) {
-            if (ids.contains(thread.id))
-                kept.threads.append(thread);
-        } else if (const auto parent = nonBlank(thread.parentSessionID); parent && sessions.contains(*parent)) {
+        if (keeps(thread))
             kept.threads.append(thread);
-        }
     }
     return kept;
 }

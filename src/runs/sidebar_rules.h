@@ -31,6 +31,10 @@ struct Customizations {
 // override under its session id; each trimmed and counting only when not blank.
 std::optional<QString> displayThreadTitle(const ClaudeThreadSummary &thread, const ThreadMetadataEntry *entry,
     const QHash<QString, QString> &threadTitleOverrides);
+// The thread as shown when its display title or its provider override changes it; none when it is
+// shown as it is.
+std::optional<ClaudeThreadSummary> displayOverridesOf(const ClaudeThreadSummary &thread,
+    const ThreadMetadataEntry *entry, const QHash<QString, QString> &threadTitleOverrides);
 // The thread with its display title and its provider override applied.
 ClaudeThreadSummary applyThreadDisplayOverrides(const ClaudeThreadSummary &thread, const ThreadMetadataEntry *entry,
     const QHash<QString, QString> &threadTitleOverrides);

@@ -270,9 +270,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
     };
 
-    m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) {
+    m_operations.refreshUsageSnapshot = [this] {
         m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
-    });
+    };
+    m_state.sidebar.folders.addObserver(
+        [this](const QList<ClaudeThreadFolder> &) { m_operations.refreshUsageSnapshot(); });
 
     AppViewModelPeers::shared().registerPeer(this);
 }

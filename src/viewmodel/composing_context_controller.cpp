@@ -191,17 +191,23 @@ void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<C
 {
     ConversationState &conversation = m_state.conversation;
     RunTableState &runs = m_state.runs;
-    QList<ClaudeThreadSummary> all;
-    for (const ClaudeThreadFolder &folder : folders)
-        all.append(folder.threads);
+    // The listed threads are pointed at, not copied: a long history has thousands.
+    QList<const ClaudeThreadSummary *> all;
+    if (!runs.pendingSidebarThreadByComposingContext.isEmpty()) {
+        for (const ClaudeThreadFolder &folder : folders) {
+            for (const ClaudeThreadSummary &thread : folder.threads)
+                all.append(&thread);
+        }
+    }
     std::optional<std::pair<ClaudeThreadSummary, QUuid>> shown;
-    if (!runs.pendingSidebarThreadByComposingContext.isEmpty() && !all.isEmpty()) {
-        std::ranges::stable_sort(all, threadSummaryPrecedes);
+    if (!all.isEmpty()) {
+        std::ranges::stable_sort(all,
+            [](const ClaudeThreadSummary *a, const ClaudeThreadSummary *b) { return threadSummaryPrecedes(*a, *b); });
         QHash<QString, const ClaudeThreadSummary *> bySession;
-        for (const ClaudeThreadSummary &thread : std::as_const(all)) {
-            const ClaudeThreadSummary *&slot = bySession[thread.sessionID];
-            if (!slot || (slot->kind != ClaudeThreadKind::Primary && thread.kind == ClaudeThreadKind::Primary))
-                slot = &thread;
+        for (const ClaudeThreadSummary *thread : std::as_const(all)) {
+            const ClaudeThreadSummary *&slot = bySession[thread->sessionID];
+            if (!slot || (slot->kind != ClaudeThreadKind::Primary && thread->kind == ClaudeThreadKind::Primary))
+                slot = thread;
         }
         const auto rows = runs.pendingSidebarThreadByComposingContext;
         for (const auto &[contextID, row] : rows.asKeyValueRange()) {

@@ -15,6 +15,8 @@ HandoffLinkController::HandoffLinkController(
 QSet<QString> HandoffLinkController::absorbHandoffPredecessors(const QList<ClaudeThreadFolder> &folders)
 {
     const QHash<QString, QString> stored = SidebarRules::handoffLinksFromMetadata(m_state.metadata.threadMetadata);
+    if (stored.isEmpty())
+        return {};
     QHash<QString, QDateTime> dates;
     for (const auto &[threadID, thread] : m_state.sidebar.absorbedPredecessorThreadsByID.asKeyValueRange())
         dates.insert(threadID, thread.lastMessageAt);

@@ -90,8 +90,7 @@ QList<ClaudeThreadFolder> PostRunRefresh::rebuildFolders(const QList<ClaudeThrea
     SidebarController &sidebar = *m_threadList.sidebar;
     const QList<ClaudeThreadFolder> list
         = sidebar.buildSidebarThreadList(sidebar.applySidebarFolderCustomizations(loaded), true);
-    sidebar.assignSubagentNicknames(list);
-    m_state.sidebar.folders.set(list);
+    sidebar.showThreadList(list);
     return list;
 }
 

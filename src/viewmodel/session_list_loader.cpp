@@ -68,8 +68,9 @@ void SessionListLoader::applyCachedList(const QList<ClaudeThreadFolder> &cached)
         return;
     const QList<ClaudeThreadFolder> list
         = m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(cached), false);
-    m_sidebar.assignSubagentNicknames(list);
-    m_state.sidebar.folders.set(list);
+    m_loaded = cached;
+    m_loadedByID.clear();
+    m_sidebar.showThreadList(list);
     m_contexts.applyInitialProjectSelection();
     m_state.session.statusText.set(u"Updating sessions..."_s);
 
@@ -105,28 +106,61 @@ void SessionListLoader::mergePartialList(const QList<ClaudeThreadFolder> &partia
 {
     if (!m_state.session.isRefreshing.get())
         return;
-    QHash<QString, ClaudeThreadSummary> byID;
+    // A scan of unchanged transcripts reports what was loaded before: the list shown stays.
+    if (repeatsLoadedList(partial))
+        return;
+    // The threads by id, pointed at and copied once into their folders: the shown ones, then the
+    // partial list's, which win.
+    QHash<QString, const ClaudeThreadSummary *> byID;
     for (const QList<ClaudeThreadFolder> *source : { &m_state.sidebar.folders.get(), &partial }) {
         for (const ClaudeThreadFolder &folder : *source) {
             for (const ClaudeThreadSummary &thread : folder.threads)
-                byID.insert(thread.id, thread);
+                byID.insert(thread.id, &thread);
         }
     }
-    QHash<QString, QList<ClaudeThreadSummary>> grouped;
-    for (const ClaudeThreadSummary &thread : std::as_const(byID))
-        grouped[thread.projectPath].append(thread);
+    QHash<QString, QList<const ClaudeThreadSummary *>> grouped;
+    for (const ClaudeThreadSummary *thread : std::as_const(byID))
+        grouped[thread->projectPath].append(thread);
     QList<ClaudeThreadFolder> folders;
     folders.reserve(grouped.size());
     for (auto it = grouped.begin(); it != grouped.end(); ++it) {
-        std::ranges::stable_sort(it.value(), threadSummaryPrecedes);
-        folders.append({ it.key(), m_sidebar.folderTitleForProjectPath(it.key()), it.key(), std::move(it.value()) });
+        QList<const ClaudeThreadSummary *> &threads = it.value();
+        std::ranges::stable_sort(threads,
+            [](const ClaudeThreadSummary *a, const ClaudeThreadSummary *b) { return threadSummaryPrecedes(*a, *b); });
+        ClaudeThreadFolder folder{ it.key(), m_sidebar.folderTitleForProjectPath(it.key()), it.key(), {} };
+        folder.threads.reserve(threads.size());
+        for (const ClaudeThreadSummary *thread : std::as_const(threads))
+            folder.threads.append(*thread);
+        folders.append(std::move(folder));
     }
     std::ranges::stable_sort(folders, [](const ClaudeThreadFolder &a, const ClaudeThreadFolder &b) {
         return localizedCaseInsensitivePrecedes(a.title, b.title);
     });
-    m_state.sidebar.folders.set(
-        m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(folders), false));
+    QList<ClaudeThreadFolder> list
+        = m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(folders), false);
+    if (list != m_state.sidebar.folders.get())
+        m_state.sidebar.folders.set(std::move(list));
     m_contexts.applyInitialProjectSelection();
+}
+
+bool SessionListLoader::repeatsLoadedList(const QList<ClaudeThreadFolder> &partial)
+{
+    if (m_loaded.isEmpty())
+        return false;
+    if (m_loadedByID.isEmpty()) {
+        for (const ClaudeThreadFolder &folder : std::as_const(m_loaded)) {
+            for (const ClaudeThreadSummary &thread : folder.threads)
+                m_loadedByID.insert(thread.id, &thread);
+        }
+    }
+    for (const ClaudeThreadFolder &folder : partial) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            const ClaudeThreadSummary *loaded = m_loadedByID.value(thread.id);
+            if (!loaded || !(*loaded == thread))
+                return false;
+        }
+    }
+    return true;
 }
 
 void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, const std::optional<QString> &snapshot)
@@ -137,8 +171,9 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
 
     const QList<ClaudeThreadFolder> customized = m_sidebar.applySidebarFolderCustomizations(loaded);
     const QList<ClaudeThreadFolder> list = m_sidebar.buildSidebarThreadList(customized, true);
-    m_sidebar.assignSubagentNicknames(list);
-    sidebar.folders.set(list);
+    m_loaded = loaded;
+    m_loadedByID.clear();
+    m_sidebar.showThreadList(list);
     m_contexts.applyInitialProjectSelection();
     m_contexts.mergeComposingContextsIntoSidebar(list);
     WindowOperations::call(m_operations.generateThreadTitles, list);
@@ -200,7 +235,8 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         if (const auto &selected = conversation.selectedThread.get(); selected && selected->id == *resolved) {
             if (!(*selected == *match))
                 conversation.selectedThread.set(*match);
-            sidebar.activeFolderProjectPath.set(match->projectPath);
+            if (sidebar.activeFolderProjectPath.get() != match->projectPath)
+                sidebar.activeFolderProjectPath.set(match->projectPath);
         } else {
             m_cache.prefetchThreadMessages(*match, SelectionController::selectionPrefetchWindow, true);
             conversation.selectedThreadID.set(*resolved);

@@ -2,6 +2,7 @@
 
 #include "model/claude_thread_summary.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -43,6 +44,8 @@ private:
     void startFreshPhase(const std::optional<QDateTime> &cutoff, const std::optional<QString> &snapshot);
     void mergePartialList(const QList<ClaudeThreadFolder> &partial);
     void applyFinalList(const QList<ClaudeThreadFolder> &loaded, const std::optional<QString> &snapshot);
+    // Whether every thread of a partial list is listed as it was in the list last loaded.
+    bool repeatsLoadedList(const QList<ClaudeThreadFolder> &partial);
 
     WindowState &m_state;
     const Services &m_services;
@@ -52,4 +55,8 @@ private:
     MessageCacheController &m_cache;
     ComposingContextController &m_contexts;
     QObject *m_window;
+    // The list the cache or the last scan gave, and its threads by id (made when a partial list
+    // first needs them).
+    QList<ClaudeThreadFolder> m_loaded;
+    QHash<QString, const ClaudeThreadSummary *> m_loadedByID;
 };

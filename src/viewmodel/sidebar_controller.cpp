@@ -110,7 +110,15 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
     return listed;
 }
 
-void SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders)
+void SidebarController::showThreadList(const QList<ClaudeThreadFolder> &list)
+{
+    if (assignSubagentNicknames(list) || list != m_state.sidebar.folders.get())
+        m_state.sidebar.folders.set(list);
+    else
+        WindowOperations::call(m_operations.refreshUsageSnapshot);
+}
+
+bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders)
 {
     struct Subagent {
         const ClaudeThreadSummary *thread;
@@ -125,7 +133,7 @@ void SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> 
         }
     }
     if (subagents.isEmpty())
-        return;
+        return false;
     std::ranges::stable_sort(subagents, [](const Subagent &a, const Subagent &b) {
         return SidebarRules::subagentThreadPrecedes(*a.thread, a.key, *b.thread, b.key);
     });
@@ -172,6 +180,7 @@ void SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> 
     }
     if (changed)
         m_metadata.saveThreadMetadata();
+    return changed;
 }
 
 void SidebarController::touchThreadInFolders(const QString &threadID)

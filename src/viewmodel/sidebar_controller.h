@@ -33,7 +33,12 @@ public:
     // those whose successor is listed or being created by a running hand-off.
     QList<ClaudeThreadFolder> buildSidebarThreadList(const QList<ClaudeThreadFolder> &folders, bool isFinalLoad);
     // Gives every subagent thread a nickname and colour unique under its parent; saves once.
-    void assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders);
+    // Returns whether any thread got one.
+    bool assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders);
+    // Shows a built list: its subagent threads get their nicknames and it becomes the folders,
+    // unless it lists exactly what is shown, which leaves the folders and every view of them as
+    // they are (the usage counts, which depend on the time, are made again).
+    void showThreadList(const QList<ClaudeThreadFolder> &list);
     // The thread's dates become now and it moves to the top of its folder.
     void touchThreadInFolders(const QString &threadID);
 

@@ -524,8 +524,7 @@ void SubagentController::pollOnce(const TaskHandle &task)
                 return end();
             const QList<ClaudeThreadFolder> list
                 = m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(loaded), true);
-            m_sidebar.assignSubagentNicknames(list);
-            m_state.sidebar.folders.set(list);
+            m_sidebar.showThreadList(list);
             m_contexts.mergeComposingContextsIntoSidebar(list);
             if (task.isCancelled())
                 return end();

@@ -35,6 +35,9 @@ struct ComposerSubmission {
 struct WindowOperations {
     // Thread list: reload the session list ("Loading recent sessions..."); returns at once.
     std::function<void()> reloadSessions;
+    // Usage: count the listed threads again at the current time (the folders' observer does it on
+    // every change of the folders).
+    std::function<void()> refreshUsageSnapshot;
     // Composing contexts: load the installed skills the composer offers.
     std::function<void()> reloadInstalledComposerSkills;
     // Run orchestration: the permission bridge announced a change (a fetch follows 90 ms later).

@@ -3,9 +3,11 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/composer_controller.h"
+#include "viewmodel/stream_event_buffer.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -13,7 +15,10 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -217,11 +222,55 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     shot(u"older-loaded"_s);
 }
 
-// A 200 KB answer streamed into the transcript in 2 KB steps, one step a frame, while a 1 ms timer
-// on the GUI thread measures how long the thread stays busy at a time. The worst stretch is
-// reported (not asserted: speed is measured, not tested), with the time each step's model update
-// took.
-TEST_F(ConversationWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
+namespace {
+
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Where a streamed answer shows: as an assistant message of its own, or as the answer of its run's
+// card (where a run's answer streams in the application).
+enum class AnswerShape { PlainMessage, RunCard };
+
+class StreamingWindow : public ConversationWindow, public testing::WithParamInterface<AnswerShape>
+{
+protected:
+    ChatMessage answerWith(const QString &text) const
+    {
+        ChatMessage answer;
+        answer.id = u"answer"_s;
+        answer.role = ChatMessage::Role::Assistant;
+        if (GetParam() == AnswerShape::PlainMessage) {
+            answer.text = text;
+            return answer;
+        }
+        AgentRunRecord run;
+        run.id = u"run"_s;
+        run.messageID = answer.id;
+        run.status = AgentRunStatus::Running;
+        AgentRunLogEntry entry;
+        entry.id = u"answer-text"_s;
+        entry.kind = AgentRunLogKind::AssistantText;
+        entry.text = text;
+        run.logEntries = { entry };
+        answer.displayKind = ChatMessage::AgentRun{ run };
+        return answer;
+    }
+};
+
+} // namespace
+
+// A 200 KB answer streamed into the transcript, a paragraph (about 2 KB) per model update at the
+// pace the window's stream buffer hands updates on, while a 1 ms timer on the GUI thread measures
+// how long the thread stays busy at a time: the wall time, and the work done for it (the thread's
+// own CPU time and the render thread's during the scene-graph syncs, while the GUI thread waits).
+// On a loaded machine the wall time also holds the time the thread waited for a core. The figures
+// are reported (not asserted: speed is measured, not tested).
+TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
 {
     open(vm);
     vm.state().conversation.isComposingNewThread.set(true);
@@ -229,10 +278,7 @@ TEST_F(ConversationWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch
     question.id = u"question"_s;
     question.role = ChatMessage::Role::User;
     question.text = u"Write a long answer"_s;
-    ChatMessage answer;
-    answer.id = u"answer"_s;
-    answer.role = ChatMessage::Role::Assistant;
-    vm.state().conversation.messages.set({ question, answer });
+    vm.state().conversation.messages.set({ question, answerWith({}) });
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Write a long answer"_s); }));
 
     QString paragraph;
@@ -240,38 +286,92 @@ TEST_F(ConversationWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch
         paragraph += u"Word %1 of a streamed paragraph that goes on. "_s.arg(i);
     paragraph += u"\n\n"_s;
 
+    // The render thread's CPU time in syncs so far, and where the current sync started.
+    std::atomic<std::int64_t> syncWork{ 0 };
+    std::chrono::nanoseconds syncStart{};
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [&] { syncStart = threadCpuTime(); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window, [&] { syncWork += (threadCpuTime() - syncStart).count(); },
+        Qt::DirectConnection);
+
+    struct Stretch {
+        std::chrono::nanoseconds wall;
+        std::chrono::nanoseconds work;
+    };
+    constexpr auto tick = 1ms;
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = clock.elapsed();
-    qint64 longestStretch = 0;
+    std::chrono::nanoseconds lastTick(clock.nsecsElapsed());
+    std::chrono::nanoseconds lastWork = threadCpuTime() + std::chrono::nanoseconds(syncWork);
+    std::vector<Stretch> stretches; // those over 1 ms
     QTimer heartbeat;
-    heartbeat.setInterval(1);
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(tick);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestStretch = std::max(longestStretch, now - lastTick);
+        const std::chrono::nanoseconds now(clock.nsecsElapsed());
+        const std::chrono::nanoseconds work = threadCpuTime() + std::chrono::nanoseconds(syncWork);
+        if (now - lastTick - tick > 1ms)
+            stretches.push_back({ now - lastTick - tick, work - lastWork });
         lastTick = now;
+        lastWork = work;
     });
-    qint64 longestUpdate = 0;
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    std::chrono::nanoseconds longestUpdate{};
+    QString text;
+    QEventLoop streaming;
+    QTimer delta;
+    delta.setInterval(StreamEventBuffer::flushInterval);
+    QObject::connect(&delta, &QTimer::timeout, [&] {
+        if (text.size() >= 200 * 1024) {
+            streaming.quit();
+            return;
+        }
+        text += paragraph;
+        QList<ChatMessage> messages{ question, answerWith(text) };
+        const std::chrono::nanoseconds before(clock.nsecsElapsed());
+        vm.state().conversation.messages.set(std::move(messages));
+        longestUpdate = std::max(longestUpdate, std::chrono::nanoseconds(clock.nsecsElapsed()) - before);
+    });
     heartbeat.start();
-    while (answer.text.size() < 200 * 1024) {
-        answer.text += paragraph;
-        const qint64 before = clock.elapsed();
-        vm.state().conversation.messages.set({ question, answer });
-        window->update();
-        longestUpdate = std::max(longestUpdate, clock.elapsed() - before);
-        const int frame = frames;
-        ASSERT_TRUE(waitUntil([&] { return frames > frame; }));
-    }
+    delta.start();
+    streaming.exec();
     heartbeat.stop();
+    delta.stop();
+    QObject::disconnect(window, &QQuickWindow::beforeSynchronizing, window, nullptr);
+    QObject::disconnect(window, &QQuickWindow::afterSynchronizing, window, nullptr);
     EXPECT_TRUE(waitUntil([&] { return shownText(u"Word 1 of a streamed paragraph"_s); }));
     shot(u"long-answer"_s);
-    RecordProperty("longest_gui_thread_stretch_ms", static_cast<int>(longestStretch));
-    RecordProperty("longest_model_update_ms", static_cast<int>(longestUpdate));
-    std::printf("Streaming 200 KB: longest GUI-thread stretch %lld ms, longest model update %lld ms\n",
-        static_cast<long long>(longestStretch), static_cast<long long>(longestUpdate));
+
+    const auto ms
+        = [](std::chrono::nanoseconds time) { return std::chrono::duration<double, std::milli>(time).count(); };
+    const auto spread = [&](std::chrono::nanoseconds Stretch::*figure) {
+        std::vector<std::chrono::nanoseconds> times;
+        for (const Stretch &stretch : stretches)
+            times.push_back(stretch.*figure);
+        std::ranges::sort(times);
+        const auto at = [&](double share) {
+            return times.empty() ? 0.0 : ms(times[std::size_t(share * double(times.size() - 1))]);
+        };
+        return u"longest %1 ms, median %2, 90% %3, 99% %4, %5 over 16 ms"_s.arg(at(1.0), 0, 'f', 1)
+            .arg(at(0.5), 0, 'f', 1)
+            .arg(at(0.9), 0, 'f', 1)
+            .arg(at(0.99), 0, 'f', 1)
+            .arg(std::ranges::count_if(times, [](auto time) { return time > 16ms; }));
+    };
+    double load = 0;
+    if (QFile loadFile(u"/proc/loadavg"_s); loadFile.open(QIODevice::ReadOnly))
+        load = loadFile.readAll().split(' ').value(0).toDouble();
+    RecordProperty("longest_model_update_ms", int(ms(longestUpdate)));
+    std::printf("Streaming 200 KB at a load of %.1f, %zu GUI-thread stretches over 1 ms\n  wall: %s\n  work: %s\n"
+                "  longest model update %.1f ms\n",
+        load, stretches.size(), qPrintable(spread(&Stretch::wall)), qPrintable(spread(&Stretch::work)),
+        ms(longestUpdate));
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, StreamingWindow, testing::Values(AnswerShape::PlainMessage, AnswerShape::RunCard),
+    [](const testing::TestParamInfo<AnswerShape> &info) {
+        return info.param == AnswerShape::PlainMessage ? "PlainMessage" : "RunCard";
+    });
 
 namespace {
 

@@ -151,6 +151,8 @@ class CountingTranscripts final : public TranscriptStoragePort
 public:
     std::shared_ptr<TranscriptStoragePort> real = ProductionPorts::transcriptStorage();
     std::shared_ptr<Gate> scanGate; // holds loadThreadSummaries
+    // Each scan also reports its whole list as an interim one before it returns.
+    std::atomic_bool reportListAsProgress = false;
     QHash<QString, std::shared_ptr<Gate>> messageGates; // by thread id; set before the reads start
     std::atomic_int cachedListings = 0;
     std::atomic_int scans = 0;
@@ -166,7 +168,10 @@ public:
         ++scans;
         if (scanGate)
             scanGate->wait();
-        return real->loadThreadSummaries(since, onProgress);
+        QList<ClaudeThreadFolder> list = real->loadThreadSummaries(since, onProgress);
+        if (reportListAsProgress && onProgress)
+            onProgress(list);
+        return list;
     }
     ThreadMessagesLoadResult loadThreadMessages(
         const ClaudeThreadSummary &thread, const ClaudeStorageService::ThreadMessageLoadOptions &options) override

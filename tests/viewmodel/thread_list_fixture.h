@@ -59,14 +59,14 @@ protected:
 
     // `count` copies of a real Claude session spread over `projects` project folders, the newest
     // modified at `newest` and each next one a minute earlier; returns their thread ids, newest
-    // first.
-    QStringList writeGeneratedHistory(int count, int projects, const QDateTime &newest)
+    // first. With `first` above 0 the newer ones are left out (not written again).
+    QStringList writeGeneratedHistory(int count, int projects, const QDateTime &newest, int first = 0)
     {
         const QString sourceID = u"ad2e8421-7230-4105-9488-d7f73ca97e26"_s;
         const QByteArray source = TestEnvironment::readFixture(
             u"corpus/.claude/projects/-home-dev-projects-notes/"_s + sourceID + u".jsonl"_s);
         QStringList ids;
-        for (int i = 0; i < count; ++i) {
+        for (int i = first; i < count; ++i) {
             const QString id = QUuid::createUuidV5(QUuid(), QString::number(i)).toString(QUuid::WithoutBraces);
             const QString project = u"/home/dev/projects/history-%1"_s.arg(i % projects);
             QByteArray content = source;

@@ -25,6 +25,25 @@ QStringList idsOf(const MessageListModel &model)
     return ids;
 }
 
+// Every change a list model announces, structural or of content.
+struct ModelSignals {
+    explicit ModelSignals(QAbstractItemModel *model)
+    {
+        const auto count = [this] { ++structural; };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, count);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, count);
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, model, count);
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, count);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, model, count);
+        QObject::connect(
+            model, &QAbstractItemModel::dataChanged, model, [this](const QModelIndex &first, const QModelIndex &last) {
+                changed.append({ first.row(), last.row() });
+            });
+    }
+    int structural = 0;
+    QList<std::pair<int, int>> changed; // the row ranges of dataChanged
+};
+
 } // namespace
 
 // The keyed update behind every list model: history arriving above, a streamed change, a removal
@@ -244,4 +263,41 @@ TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
     ASSERT_EQ(threadChanges.count(), 1);
     EXPECT_EQ(threadChanges.first().at(0).toModelIndex().row(), threads->rowOfThread(changedThread.id));
     EXPECT_EQ(threadChanges.first().at(1).toModelIndex().row(), threads->rowOfThread(changedThread.id));
+}
+
+// A reload whose scan finds every session as it was (its interim list included) sets no folders and
+// leaves every row as it is; one session written again changes its own row and nothing else.
+TEST_F(ThreadListWindow, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
+{
+    int folderSets = 0;
+    const QDateTime newest = ports.clock->now().addSecs(-3600);
+    const QStringList ids = writeGeneratedHistory(20, 2, newest);
+    ports.transcripts->reportListAsProgress = true;
+    auto window = openWindow();
+    reload(*window);
+    reload(*window); // now with the dates as the summary cache keeps them (whole seconds)
+    window->state().sidebar.folders.addListener([&] { ++folderSets; });
+    SidebarFolderModel *folders = window->sidebar()->folders();
+    ItemModelTester folderTester(folders);
+    ModelSignals folderSignals(folders);
+    // ids[1] is the newest session of the folder that does not hold the selection.
+    SidebarThreadModel *threads = folders->threadsOfFolder(u"/home/dev/projects/history-1"_s);
+    ASSERT_NE(threads, nullptr);
+    ASSERT_EQ(threads->rowOfThread(ids[1]), 0);
+    ItemModelTester threadTester(threads);
+    ModelSignals threadSignals(threads);
+
+    reload(*window);
+    EXPECT_EQ(folderSets, 0);
+    EXPECT_EQ(folderSignals.structural + folderSignals.changed.size(), 0);
+    EXPECT_EQ(threadSignals.structural + threadSignals.changed.size(), 0);
+    EXPECT_EQ(window->state().session.statusText.get(), u"Loaded 20 threads"_s);
+
+    writeGeneratedHistory(2, 2, newest.addSecs(90), 1); // ids[1] thirty seconds later
+    reload(*window);
+    EXPECT_EQ(folderSets, 1); // by the interim list; the final one finds it shown
+    EXPECT_EQ(folderSignals.structural + folderSignals.changed.size(), 0);
+    EXPECT_EQ(threadSignals.structural, 0);
+    EXPECT_EQ(threadSignals.changed, (QList<std::pair<int, int>>{ { 0, 0 } }));
+    EXPECT_EQ(threads->rows().first().modifiedAt, newest.addSecs(30));
 }

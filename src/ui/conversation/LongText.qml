@@ -5,11 +5,14 @@ import Corvane.Ui.Conversation
 
 // Text of any length, selectable, laid out in pieces of a few kilobytes: while an answer streams
 // only its last piece is laid out again, and inside a scrolling list only the pieces near its
-// viewport are drawn, so a frame costs the same however long the text is.
+// viewport are drawn, so a frame costs the same however long the text is. The text is kept in the
+// piece model, outside the script engine: a long text written to a script property is counted
+// against the engine's heap each time it changes, and a streamed answer then sets off a garbage
+// collection every few updates.
 Column {
     id: root
 
-    property string text
+    property alias text: pieces.text
     property color color: Theme.primaryText
     property real pixelSize: 14
     property bool monospace: false
@@ -49,7 +52,7 @@ Column {
 
     Repeater {
         model: TextChunkModel {
-            text: root.text
+            id: pieces
         }
 
         // The slot keeps the piece's height in the column while the piece is not drawn.
