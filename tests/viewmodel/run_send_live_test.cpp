@@ -161,8 +161,7 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
         const QJsonArray replies{ QJsonObject{ { u"content"_s, QJsonArray{ read } } },
             // The CLI writes as soon as the message ends, maybe before the window sees the Write:
             // the snapshot comes from what the CLI reports it read before writing.
-            QJsonObject{ { u"content"_s, QJsonArray{ write } } },
-            QJsonObject{ { u"content"_s, QJsonArray{ done } } } };
+            QJsonObject{ { u"content"_s, QJsonArray{ write } } }, QJsonObject{ { u"content"_s, QJsonArray{ done } } } };
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{ { u"replies"_s, replies } }).toJson());
