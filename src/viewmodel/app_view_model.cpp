@@ -83,10 +83,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_messageCacheController = std::make_unique<MessageCacheController>(
         m_state, m_services, *m_threadMetadataController, *m_messageViews, this);
     m_composingContextController = std::make_unique<ComposingContextController>(
-        m_state, m_operations, *m_threadMetadataController, *m_messageCacheController, *m_messageViews);
+        m_state, m_operations, *m_threadMetadataController, *m_messageCacheController);
     m_selectionController = std::make_unique<SelectionController>(m_state, m_services, m_operations,
         *m_settingsController, *m_threadMetadataController, *m_messageCacheController, *m_messageViews,
         *m_composingContextController, this);
@@ -124,8 +125,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
 
     // The composer.
-    m_composerController = std::make_unique<ComposerController>(
-        m_state, m_operations, *m_composingContextController, *m_settingsController, *m_messageViews, this);
+    m_composerController = std::make_unique<ComposerController>(m_state, m_operations, *m_composingContextController,
+        *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(
         m_state, m_operations, *m_composingContextController, *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
@@ -181,15 +182,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
     m_operations.requestUsageRefresh
         = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
-    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations, *m_authController,
         *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
         *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
         *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
-        [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+        *m_conversationContext, [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
-    m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_sendController);
+    m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };

@@ -5,6 +5,7 @@
 #include "storage/attachment_file_store.h"
 #include "viewmodel/background_job.h"
 #include "viewmodel/composing_context_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/window_state.h"
@@ -38,10 +39,12 @@ struct PreservedFile {
 } // namespace
 
 ComposerController::ComposerController(WindowState &state, WindowOperations &operations,
-    ComposingContextController &contexts, SettingsController &settings, const MessageViews &views, QObject *window)
+    ComposingContextController &contexts, const ConversationContext &context, SettingsController &settings,
+    const MessageViews &views, QObject *window)
     : m_state(state)
     , m_operations(operations)
     , m_contexts(contexts)
+    , m_context(context)
     , m_settings(settings)
     , m_views(views)
     , m_window(window)
@@ -262,7 +265,7 @@ void ComposerController::clearSentComposerInput(
 
 bool ComposerController::hasActiveRunInCurrentContext() const
 {
-    return m_contexts.hasActiveRunInCurrentContext();
+    return m_context.hasActiveRunInCurrentContext();
 }
 
 ComposerButtonState ComposerController::buttonState() const

@@ -16,6 +16,7 @@
 #include <optional>
 
 class ComposingContextController;
+class ConversationContext;
 class MessageViews;
 class QObject;
 class SettingsController;
@@ -30,7 +31,7 @@ class ComposerController
 {
 public:
     ComposerController(WindowState &state, WindowOperations &operations, ComposingContextController &contexts,
-        SettingsController &settings, const MessageViews &views, QObject *window);
+        const ConversationContext &context, SettingsController &settings, const MessageViews &views, QObject *window);
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -91,6 +92,7 @@ private:
     WindowState &m_state;
     WindowOperations &m_operations;
     ComposingContextController &m_contexts;
+    const ConversationContext &m_context;
     SettingsController &m_settings;
     const MessageViews &m_views;
     QObject *m_window;

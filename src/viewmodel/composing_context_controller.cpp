@@ -3,7 +3,6 @@
 #include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
 #include "viewmodel/message_cache_controller.h"
-#include "viewmodel/message_views.h"
 #include "viewmodel/settings_controller.h"
 #include "viewmodel/thread_metadata_controller.h"
 #include "viewmodel/window_operations.h"
@@ -14,13 +13,12 @@
 
 using namespace Qt::StringLiterals;
 
-ComposingContextController::ComposingContextController(WindowState &state, WindowOperations &operations,
-    ThreadMetadataController &metadata, MessageCacheController &cache, const MessageViews &views)
+ComposingContextController::ComposingContextController(
+    WindowState &state, WindowOperations &operations, ThreadMetadataController &metadata, MessageCacheController &cache)
     : m_state(state)
     , m_operations(operations)
     , m_metadata(metadata)
     , m_cache(cache)
-    , m_views(views)
 { }
 
 QString ComposingContextController::draftKey(const QUuid &contextID)
@@ -180,18 +178,6 @@ void ComposingContextController::restoreComposerDraft()
     m_state.conversation.isProgrammaticComposerTextUpdate = true;
     WindowOperations::call(m_operations.setComposerTextProgrammatically, draft);
     m_state.conversation.isProgrammaticComposerTextUpdate = false;
-}
-
-bool ComposingContextController::hasActiveRunInCurrentContext() const
-{
-    const ConversationState &conversation = m_state.conversation;
-    if (conversation.isComposingNewThread.get()) {
-        const auto &context = conversation.activeComposingContextID.get();
-        return context && m_state.runs.pendingRunByComposingContext.contains(*context);
-    }
-    if (const auto &threadID = conversation.selectedThreadID.get())
-        return m_views.runIDForThread(*threadID).has_value();
-    return false;
 }
 
 void ComposingContextController::rebuildPendingSidebarThreads()

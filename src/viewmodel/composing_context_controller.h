@@ -11,7 +11,6 @@
 
 class MessageCacheController;
 class ThreadMetadataController;
-class MessageViews;
 struct WindowOperations;
 struct WindowState;
 
@@ -23,7 +22,7 @@ class ComposingContextController
 {
 public:
     ComposingContextController(WindowState &state, WindowOperations &operations, ThreadMetadataController &metadata,
-        MessageCacheController &cache, const MessageViews &views);
+        MessageCacheController &cache);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
     std::optional<QString> currentComposerContextKey() const;
@@ -38,9 +37,6 @@ public:
 
     void saveComposerDraft();
     void restoreComposerDraft();
-    // A run works in the conversation on screen: the selected thread's run, or the pending run of
-    // the new chat being composed.
-    bool hasActiveRunInCurrentContext() const;
 
     // Pending sidebar rows, newest first.
     void rebuildPendingSidebarThreads();
@@ -66,5 +62,4 @@ private:
     WindowOperations &m_operations;
     ThreadMetadataController &m_metadata;
     MessageCacheController &m_cache;
-    const MessageViews &m_views;
 };

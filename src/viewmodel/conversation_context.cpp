@@ -85,6 +85,13 @@ std::optional<QUuid> ConversationContext::pendingRunIDForActiveComposingContext(
     return *run;
 }
 
+std::optional<QUuid> ConversationContext::currentRunID() const
+{
+    if (const auto &selected = m_state.conversation.selectedThreadID.get())
+        return runIDForThread(*selected);
+    return pendingRunIDForActiveComposingContext();
+}
+
 std::optional<QString> ConversationContext::sessionIDForRun(const QUuid &runID) const
 {
     const auto run = m_state.runs.runs.constFind(runID);

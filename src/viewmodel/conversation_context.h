@@ -34,6 +34,9 @@ public:
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
     // The run of the new chat being composed.
     std::optional<QUuid> pendingRunIDForActiveComposingContext() const;
+    // The run working in the conversation on screen: the selected thread's, else the new chat's.
+    std::optional<QUuid> currentRunID() const;
+    bool hasActiveRunInCurrentContext() const { return currentRunID().has_value(); }
     // The run's session: the one it resumed or reported, else its record's.
     std::optional<QString> sessionIDForRun(const QUuid &runID) const;
     // The session of the new chat being composed once its run reported one; none otherwise (also

@@ -376,9 +376,8 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
 bool PermissionRequestController::hasActiveRunInCurrentContext() const
 {
     // A run of the selected thread in another window counts too.
-    if (const auto &threadID = m_state.conversation.selectedThreadID.get())
-        return m_peers.peerViewModelRunningThread(*threadID) || m_context.runIDForThread(*threadID).has_value();
-    return m_context.pendingRunIDForActiveComposingContext().has_value();
+    const auto &threadID = m_state.conversation.selectedThreadID.get();
+    return (threadID && m_peers.peerViewModelRunningThread(*threadID)) || m_context.hasActiveRunInCurrentContext();
 }
 
 QString PermissionRequestController::activePermissionPrompt() const

@@ -97,11 +97,14 @@ void RunEditTracker::capturePreEditSnapshot(const QString &path, const QUuid &ru
         snapshots.insert(trimmed, readSnapshot(trimmed));
 }
 
-void RunEditTracker::storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const QUuid &runID)
+void RunEditTracker::storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const Run &run)
 {
-    QHash<QString, FileTextSnapshot> &snapshots = m_state.runs.fileTrackingByRunID[runID].preEditFileSnapshots;
-    if (!snapshots.contains(path))
-        snapshots.insert(path, snapshot);
+    QHash<QString, FileTextSnapshot> &snapshots = m_state.runs.fileTrackingByRunID[run.runID].preEditFileSnapshots;
+    if (const auto held = snapshots.constFind(path); held != snapshots.cend()) {
+        if (run.directEditCountedPaths.contains(path) || (snapshot.exists && !snapshot.text && held->text))
+            return;
+    }
+    snapshots.insert(path, snapshot);
 }
 
 void RunEditTracker::recordFileEdit(Run &run, AgentRunRecord &record)

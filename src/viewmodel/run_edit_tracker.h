@@ -33,8 +33,11 @@ public:
 
     // Keeps the file's current content as the run's snapshot of it, unless it has one.
     void capturePreEditSnapshot(const QString &path, const QUuid &runID);
-    // Keeps a snapshot the agent reported, unless the run has one of the path.
-    void storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const QUuid &runID);
+    // Keeps a snapshot the agent reported, read just before its edit. It replaces one the run took
+    // from disk when the edit was announced (the agent may have written the file by then), unless
+    // the run already counted an edit of the path (the report is then of a later state) or it
+    // carries no content where the run has some.
+    void storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const Run &run);
 
     // Settles the run's announced edits that are on disk now: an "Edited <name> +N -M" log line and
     // an edited-file entry for each.

@@ -1,6 +1,6 @@
 #include "viewmodel/run_view_queries.h"
 
-#include "viewmodel/send_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/window_operations.h"
 #include "viewmodel/window_state.h"
 
@@ -8,10 +8,10 @@
 
 using namespace Qt::StringLiterals;
 
-RunViewQueries::RunViewQueries(WindowState &state, WindowOperations &operations, const SendController &send)
+RunViewQueries::RunViewQueries(WindowState &state, WindowOperations &operations, const ConversationContext &context)
     : m_state(state)
     , m_operations(operations)
-    , m_send(send)
+    , m_context(context)
 { }
 
 bool RunViewQueries::cachedMessages(const QString &threadID) const
@@ -22,9 +22,7 @@ bool RunViewQueries::cachedMessages(const QString &threadID) const
 
 std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
 {
-    const auto &selected = m_state.conversation.selectedThreadID.get();
-    const std::optional<QUuid> runID
-        = selected ? m_send.runIDForThread(*selected) : m_send.pendingRunIDForActiveComposingContext();
+    const std::optional<QUuid> runID = m_context.currentRunID();
     if (!runID)
         return std::nullopt;
     const auto run = m_state.runs.runs.constFind(*runID);

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class SendController;
+class ConversationContext;
 struct WindowOperations;
 struct WindowState;
 
@@ -18,7 +18,7 @@ struct WindowState;
 class RunViewQueries
 {
 public:
-    RunViewQueries(WindowState &state, WindowOperations &operations, const SendController &send);
+    RunViewQueries(WindowState &state, WindowOperations &operations, const ConversationContext &context);
 
     // The window holds a non-empty cached list of the thread's messages.
     bool cachedMessages(const QString &threadID) const;
@@ -36,5 +36,5 @@ public:
 private:
     WindowState &m_state;
     WindowOperations &m_operations;
-    const SendController &m_send;
+    const ConversationContext &m_context;
 };

@@ -7,6 +7,7 @@
 #include "runs/run_prompt.h"
 #include "runs/thread_titles.h"
 #include "viewmodel/composing_context_controller.h"
+#include "viewmodel/conversation_context.h"
 #include "viewmodel/message_views.h"
 #include "viewmodel/run_activity.h"
 #include "viewmodel/run_cleanup_controller.h"
@@ -73,7 +74,8 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 SendController::SendController(WindowState &state, const Services &services, WindowOperations &operations,
     SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
     RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    const MessageViews &views, const ComposingContextController &contexts, BufferFactory makeBuffer)
+    const MessageViews &views, const ComposingContextController &contexts, const ConversationContext &context,
+    BufferFactory makeBuffer)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
@@ -86,6 +88,7 @@ SendController::SendController(WindowState &state, const Services &services, Win
     , m_cleanup(cleanup)
     , m_views(views)
     , m_contexts(contexts)
+    , m_context(context)
     , m_makeBuffer(std::move(makeBuffer))
 { }
 
@@ -130,12 +133,7 @@ void SendController::sendFromComposer()
 
 void SendController::stopFromComposer()
 {
-    const ConversationState &conversation = m_state.conversation;
-    std::optional<QUuid> runID;
-    if (const auto &selected = conversation.selectedThreadID.get())
-        runID = runIDForThread(*selected);
-    else if (conversation.isComposingNewThread.get())
-        runID = pendingRunIDForActiveComposingContext();
+    const std::optional<QUuid> runID = m_context.currentRunID();
     if (!runID)
         return;
     WindowOperations::call(m_operations.playSoundCue, u"runStopped"_s, 1.0);
@@ -498,33 +496,12 @@ bool SendController::isThreadSelected(const std::optional<ClaudeThreadSummary> &
 
 std::optional<QString> SendController::currentSessionID() const
 {
-    const ConversationState &conversation = m_state.conversation;
-    if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
-        return std::nullopt;
-    return nonBlank(conversation.sessionIDByComposingContext.value(*conversation.activeComposingContextID.get()));
+    return m_context.currentSessionID();
 }
 
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSession(const QString &sessionID) const
 {
-    const QString trimmed = sessionID.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    std::optional<ClaudeThreadSummary> first;
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
-        for (const ClaudeThreadSummary &thread : folder.threads) {
-            if (thread.sessionID != trimmed)
-                continue;
-            if (thread.kind == ClaudeThreadKind::Primary)
-                return thread;
-            if (!first)
-                first = thread;
-        }
-    }
-    if (first)
-        return first;
-    if (const auto &selected = m_state.conversation.selectedThread.get(); selected && selected->sessionID == trimmed)
-        return selected;
-    return std::nullopt;
+    return m_context.threadSummaryForSession(sessionID);
 }
 
 std::optional<QString> SendController::activeComposingContextProjectPath() const
@@ -540,28 +517,17 @@ std::optional<QString> SendController::activeComposingContextProjectPath() const
 
 std::optional<QUuid> SendController::runIDForThread(const QString &threadID) const
 {
-    return m_views.runIDForThread(threadID);
+    return m_context.runIDForThread(threadID);
 }
 
 std::optional<QUuid> SendController::pendingRunIDForActiveComposingContext() const
 {
-    const auto &context = m_state.conversation.activeComposingContextID.get();
-    if (!context)
-        return std::nullopt;
-    const auto found = m_state.runs.pendingRunByComposingContext.constFind(*context);
-    if (found == m_state.runs.pendingRunByComposingContext.cend())
-        return std::nullopt;
-    return *found;
+    return m_context.pendingRunIDForActiveComposingContext();
 }
 
 bool SendController::hasActiveRunInCurrentContext() const
 {
-    const ConversationState &conversation = m_state.conversation;
-    if (conversation.isComposingNewThread.get())
-        return pendingRunIDForActiveComposingContext().has_value();
-    if (const auto &selected = conversation.selectedThreadID.get())
-        return runIDForThread(*selected).has_value();
-    return false;
+    return m_context.hasActiveRunInCurrentContext();
 }
 
 bool SendController::isSelectedModelReasoningEnabled() const

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ComposingContextController;
+class ConversationContext;
 class MessageViews;
 class QObject;
 class RunCleanupController;
@@ -40,7 +41,7 @@ public:
         SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ComposingContextController &contexts,
-        BufferFactory makeBuffer);
+        const ConversationContext &context, BufferFactory makeBuffer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -58,19 +59,14 @@ public:
     // The thread is the selected one (no thread and no selection count as equal).
     bool isThreadSelected(const std::optional<ClaudeThreadSummary> &thread) const;
 
-    // The conversation on screen. The session of a new chat whose run reported one (never a
-    // selected thread's).
+    // The conversation on screen, as ConversationContext reads it.
     std::optional<QString> currentSessionID() const;
-    // The listed thread of a session, a primary one first; else the selected thread of it.
     std::optional<ClaudeThreadSummary> threadSummaryForSession(const QString &sessionID) const;
-    // The folder of the new chat being composed, from its pending sidebar row.
-    std::optional<QString> activeComposingContextProjectPath() const;
-
-    // The run working in the thread (or one it continues); the run of the new chat on screen.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
     std::optional<QUuid> pendingRunIDForActiveComposingContext() const;
-    // A run works in the conversation on screen.
     bool hasActiveRunInCurrentContext() const;
+    // The folder of the new chat being composed, from its pending sidebar row.
+    std::optional<QString> activeComposingContextProjectPath() const;
 
 private:
     bool isSelectedModelReasoningEnabled() const;
@@ -90,5 +86,6 @@ private:
     RunCleanupController &m_cleanup;
     const MessageViews &m_views;
     const ComposingContextController &m_contexts;
+    const ConversationContext &m_context;
     BufferFactory m_makeBuffer;
 };

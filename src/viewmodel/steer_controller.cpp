@@ -66,9 +66,7 @@ ChatExecutionMode SteerController::currentExecutionMode() const
 
 std::optional<QUuid> SteerController::currentRunID() const
 {
-    if (const auto &selected = m_state.conversation.selectedThreadID.get())
-        return m_context.runIDForThread(*selected);
-    return m_context.pendingRunIDForActiveComposingContext();
+    return m_context.currentRunID();
 }
 
 bool SteerController::steerPeerRun(const QString &text, ChatExecutionMode mode)

@@ -166,8 +166,10 @@ void StreamEventHandler::handleStreamingEvent(
                 const QString path = snapshot.path.trimmed();
                 if (path.isEmpty())
                     return;
-                m_edits.storePreEditSnapshot(path, { snapshot.exists, snapshot.content }, runID);
-                run.pendingEditingPaths.insert(path);
+                // Under the key the announcement's snapshot of the file has.
+                const QString key = m_edits.resolveObservedFilePath(path, runID, run.projectPath).value_or(path);
+                m_edits.storePreEditSnapshot(key, { snapshot.exists, snapshot.content }, run);
+                run.pendingEditingPaths.insert(key);
             },
             [&](const StreamingEvent::FileEdited &edited) {
                 boundary();

@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QMutex>
 
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -217,6 +219,35 @@ protected:
         request.prompt = prompt;
         m_vm->sendController().sendMessage(request);
     }
+
+    // The one run of a send, part of its answer streamed and its session reported.
+    struct RunMidAnswer {
+        QUuid runID;
+        QString sessionID;
+    };
+
+    // Sends the prompt and waits until more than `streamed` characters of the answer have arrived
+    // and the run knows its session.
+    std::optional<RunMidAnswer> sendAndWaitMidAnswer(const QString &prompt, qsizetype streamed = 0)
+    {
+        send(prompt);
+        const WindowState &state = m_vm->state();
+        if (state.runs.runs.size() != 1)
+            return std::nullopt;
+        const QUuid runID = state.runs.runs.cbegin().key();
+        const bool midAnswer = waitUntil(
+            [&] {
+                const auto run = state.runs.runs.constFind(runID);
+                return run != state.runs.runs.cend() && run->activeAgentRun
+                    && run->activeAgentRun->finalSummary.size() > streamed && run->pendingRunSessionID;
+            },
+            std::chrono::seconds(120));
+        if (!midAnswer)
+            return std::nullopt;
+        return RunMidAnswer{ runID, *state.runs.runs[runID].pendingRunSessionID };
+    }
+
+    static bool processGroupIsGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
 
     // Until no run is left and the thread list has settled after it.
     bool waitForRunsToEnd(qint64 limitMsecs = 120000)

@@ -84,17 +84,9 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
         Credentials::Present, AgentCli::Codex));
     WindowState &state = m_vm->state();
     state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
-    send(u"Tell me slowly"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid runID = state.runs.runs.cbegin().key();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto run = state.runs.runs.constFind(runID);
-            return run != state.runs.runs.cend() && run->activeAgentRun && !run->activeAgentRun->finalSummary.isEmpty()
-                && run->pendingRunSessionID;
-        },
-        std::chrono::seconds(120)));
-    const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
+    const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
+    ASSERT_TRUE(run);
+    const QString sessionID = run->sessionID;
     const QList<pid_t> servers = children("codex");
     ASSERT_FALSE(servers.isEmpty()) << "the app server runs";
 
@@ -102,11 +94,7 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
     EXPECT_TRUE(state.runs.runs.isEmpty());
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(waitUntil(
-        [&] {
-            return std::all_of(
-                servers.cbegin(), servers.cend(), [](pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; });
-        },
-        std::chrono::seconds(30)))
+        [&] { return std::all_of(servers.cbegin(), servers.cend(), processGroupIsGone); }, std::chrono::seconds(30)))
         << "no process of the app server is left";
     ASSERT_TRUE(waitForRunsToEnd());
 

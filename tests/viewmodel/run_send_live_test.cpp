@@ -50,11 +50,6 @@ QStringList commandsOf(const AgentRunRecord &record)
     return commands;
 }
 
-bool groupIsGone(pid_t group)
-{
-    return ::kill(-group, 0) != 0 && errno == ESRCH;
-}
-
 class SendLive : public LiveRunWindow
 {
 };
@@ -105,25 +100,16 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
         u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
     WindowState &state = m_vm->state();
-    send(u"Tell me slowly"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid runID = state.runs.runs.cbegin().key();
-    // Mid-answer: some of it streamed, its session known.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto run = state.runs.runs.constFind(runID);
-            return run != state.runs.runs.cend() && run->activeAgentRun && !run->activeAgentRun->finalSummary.isEmpty()
-                && run->pendingRunSessionID;
-        },
-        std::chrono::seconds(120)));
-    const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
+    const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
+    ASSERT_TRUE(run);
+    const QString sessionID = run->sessionID;
     const QList<pid_t> claudes = children("claude");
     ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
 
     m_vm->runs()->stopFromComposer();
     EXPECT_TRUE(state.runs.runs.isEmpty());
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
-    EXPECT_TRUE(waitUntil([&] { return groupIsGone(claudes[0]); }, std::chrono::seconds(30)))
+    EXPECT_TRUE(waitUntil([&] { return processGroupIsGone(claudes[0]); }, std::chrono::seconds(30)))
         << "no process of the run's group is left";
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -173,10 +159,9 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
                     { u"file_path"_s, u"{cwd}/notes.txt"_s }, { u"content"_s, u"alpha\ngamma\ndelta\n"_s } } } };
         const QJsonObject done{ { u"type"_s, u"text"_s }, { u"text"_s, u"Rewrote the notes."_s } };
         const QJsonArray replies{ QJsonObject{ { u"content"_s, QJsonArray{ read } } },
-            // The window takes the pre-edit snapshot when it sees the Write; the CLI writes as soon
-            // as the message ends. The hold keeps a loaded machine from deciding which comes first.
-            QJsonObject{ { u"content"_s, QJsonArray{ write } }, { u"hold_ms"_s, 1500 } },
-            QJsonObject{ { u"content"_s, QJsonArray{ done } } } };
+            // The CLI writes as soon as the message ends, maybe before the window sees the Write:
+            // the snapshot comes from what the CLI reports it read before writing.
+            QJsonObject{ { u"content"_s, QJsonArray{ write } } }, QJsonObject{ { u"content"_s, QJsonArray{ done } } } };
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{ { u"replies"_s, replies } }).toJson());

@@ -11,7 +11,10 @@
 #include "viewmodel/stream_event_buffer.h"
 #include "wait_until.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -23,10 +26,9 @@ namespace {
 
 // Feeds the stream's lines through the parser on a thread of its own, as the run's output reader
 // does, into the run's event buffer; returns once the GUI thread has applied the last batch.
-void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
+void replayOutput(AppViewModel &vm, const StreamingRun &run, const QByteArray &output)
 {
     const std::shared_ptr<StreamEventBuffer> buffer = vm.makeStreamEventBuffer(run.runID);
-    const QByteArray output = TestEnvironment::readFixture(fixture);
     std::thread reader([&] {
         AttemptCapture capture;
         const EventHandler onEvent = [&](const StreamingEvent &event) { buffer->enqueue(event); };
@@ -38,6 +40,19 @@ void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
     bool finished = false;
     buffer->finish([&] { finished = true; });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
+}
+
+void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
+{
+    replayOutput(vm, run, TestEnvironment::readFixture(fixture));
+}
+
+std::optional<FileUndoSnapshot> preEditSnapshot(AppViewModel &vm, const StreamingRun &run, const QString &path)
+{
+    const auto tracking = vm.state().runs.fileTrackingByRunID.constFind(run.runID);
+    if (tracking == vm.state().runs.fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
+        return std::nullopt;
+    return tracking->preEditFileSnapshots.value(path);
 }
 
 QSet<AgentRunLogKind> kinds(const AgentRunRecord &record)
@@ -88,6 +103,40 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
     EXPECT_TRUE(kinds(streamed).contains(kinds(fromTranscript)))
         << "streamed " << kinds(streamed).size() << " kinds, transcript " << kinds(fromTranscript).size();
     EXPECT_EQ(vm.state().conversation.messages.get().last().text, streamed.finalSummary) << "the card shows it";
+    // The file the run created and then edited had nothing before the run: the edit's report of
+    // the text it changed is of a later state.
+    const QString written = streamed.editedFiles.first().path;
+    EXPECT_EQ(preEditSnapshot(vm, run, written), (FileUndoSnapshot{ false, std::nullopt }));
+}
+
+// By the time the window handles the announcement of an edit, the CLI may have written the file:
+// the content the CLI reports it read before writing is the one kept for undo.
+TEST(EditSnapshotReplay, TheFilesContentBeforeTheEditIsTheOneTheCliReported)
+{
+    const QString project = TestEnvironment::scratchHome() + u"/projects/race"_s;
+    ASSERT_TRUE(QDir().mkpath(project));
+    const QString path = project + u"/notes.txt"_s;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("after\n"); // already written when the window reads it
+    }
+    const QString pathJson
+        = QString::fromUtf8(QJsonDocument(QJsonArray{ path }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    const QString stream = uR"({"type":"system","subtype":"init","session_id":"s1"}
+{"type":"assistant","session_id":"s1","message":{"id":"m1","role":"assistant","content":[{"type":"tool_use","id":"t1","name":"Write","input":{"file_path":PATH,"content":"after\n"}}]}}
+{"type":"user","session_id":"s1","message":{"role":"user","content":[{"type":"tool_result","tool_use_id":"t1","content":"The file has been updated."}]},"tool_use_result":{"type":"update","filePath":PATH,"content":"after\n","structuredPatch":[{"oldStart":1,"oldLines":1,"newStart":1,"newLines":1,"lines":["-before","+after"]}],"originalFile":"before\n"}}
+{"type":"result","subtype":"success","is_error":false,"result":"Done.","session_id":"s1"})"_s.replace(
+        u"PATH"_s, pathJson);
+
+    TestPorts ports;
+    AppViewModel vm(ports.services());
+    StreamingRun run;
+    run.start(vm, std::nullopt, AIProvider::Claude, project);
+    replayOutput(vm, run, stream.toUtf8());
+    EXPECT_EQ(preEditSnapshot(vm, run, path), (FileUndoSnapshot{ true, u"before\n"_s }));
+    ASSERT_EQ(run.record(vm).editedFiles.size(), 1);
+    EXPECT_EQ(run.record(vm).editedFiles.first().path, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Claude, CorpusReplay,

@@ -31,17 +31,9 @@ TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreame
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"4"_s, u"--delay-ms"_s, u"15"_s }));
     WindowState &state = m_vm->state();
     state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
-    send(u"Tell me slowly"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid runID = state.runs.runs.cbegin().key();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto run = state.runs.runs.constFind(runID);
-            return run != state.runs.runs.cend() && run->activeAgentRun && run->activeAgentRun->finalSummary.size() > 20
-                && run->pendingRunSessionID;
-        },
-        120s));
-    const QString sessionID = *state.runs.runs[runID].pendingRunSessionID;
+    const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s, 20);
+    ASSERT_TRUE(run);
+    const QString sessionID = run->sessionID;
     const QList<pid_t> claudes = children("claude");
     ASSERT_EQ(claudes.size(), 1);
 

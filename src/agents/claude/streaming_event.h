@@ -53,6 +53,8 @@ struct StreamingEvent {
     };
     // A file's content before the run first edits it, for undo.
     struct FileEditSnapshot {
+        // Larger files get no copy.
+        static constexpr qint64 byteLimit = 4 * 1024 * 1024;
         QString path;
         bool exists = false;
         std::optional<QString> content;

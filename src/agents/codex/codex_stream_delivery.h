@@ -19,7 +19,7 @@ using StreamingEvent = ClaudeCLIService::StreamingEvent;
 using StreamingEventHandler = std::function<void(const StreamingEvent &event)>;
 
 // Files larger than this get no snapshot before Codex edits them (the snapshot says so).
-inline constexpr qint64 fileSnapshotByteLimit = 4 * 1024 * 1024;
+inline constexpr qint64 fileSnapshotByteLimit = StreamingEvent::FileEditSnapshot::byteLimit;
 
 // The answer text, the agent message held back until it is known whether it is the answer, the
 // tail of the child's standard error and whether it looked like a sign-in failure. Written from

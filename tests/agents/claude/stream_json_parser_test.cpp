@@ -159,6 +159,40 @@ TEST(StreamJsonParser, BackgroundWorkPhrases)
     EXPECT_EQ(finishedBackgroundWorkSummary({ { u"a"_s, true }, { u"b"_s, false } }), u"2 background tasks finished"_s);
 }
 
+TEST(StreamJsonParser, AnEditsResultReportsTheFileAsTheCliReadItBeforeWriting)
+{
+    const QString huge = QString(StreamingEvent::FileEditSnapshot::byteLimit / 2 + 1, u'\u00e9'); // two bytes each
+    const struct {
+        const char *name;
+        QString result;
+        std::optional<QString> snapshot; // the first event's debug text, when it is a snapshot
+    } cases[] = {
+        { "earlier text", uR"({"type":"update","filePath":" /p/f.txt ","originalFile":"old\n","content":"new\n"})"_s,
+            uR"(["fileEditSnapshot","/p/f.txt",true,"old\n",false])"_s },
+        { "created file", uR"({"type":"create","filePath":"/p/n.txt","originalFile":null,"content":"x"})"_s,
+            uR"(["fileEditSnapshot","/p/n.txt",false,null,false])"_s },
+        { "too large", uR"({"filePath":"/p/big.txt","originalFile":")"_s + huge + uR"(","content":"x"})"_s,
+            uR"(["fileEditSnapshot","/p/big.txt",true,null,true])"_s },
+        { "not said", uR"({"filePath":"/p/f.txt","content":"x"})"_s, std::nullopt },
+        { "null on an update", uR"({"type":"update","filePath":"/p/f.txt","originalFile":null,"content":"x"})"_s,
+            std::nullopt },
+        { "no path", uR"({"originalFile":"old","content":"x"})"_s, std::nullopt },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        Attempt attempt;
+        const QStringList events
+            = attempt.out(uR"({"type":"user","session_id":"s","tool_use_result":)"_s + test.result + u"}"_s);
+        ASSERT_FALSE(events.isEmpty());
+        if (test.snapshot) {
+            EXPECT_EQ(events[0], *test.snapshot);
+            EXPECT_TRUE(events.value(1).startsWith(uR"(["fileEdited",)"_s)) << events.value(1).toStdString();
+        } else {
+            EXPECT_FALSE(events[0].startsWith(uR"(["fileEditSnapshot")"_s)) << events[0].toStdString();
+        }
+    }
+}
+
 TEST(StreamJsonParser, SubagentLinesOnlyReportEditedFiles)
 {
     Attempt attempt;

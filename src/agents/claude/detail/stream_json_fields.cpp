@@ -231,21 +231,32 @@ QString eventSummary(const QJsonObject &object)
     return u"Thinking"_s;
 }
 
-std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object)
+std::optional<FileToolResult> fileToolResult(const QJsonObject &object)
 {
-    using JsonAccess::QtJson;
-    const auto resultValue = ClaudeRecords::toolUseResult<QtJson>(QJsonValue(object));
+    const auto resultValue = ClaudeRecords::toolUseResult<JsonAccess::QtJson>(QJsonValue(object));
     if (!resultValue)
         return std::nullopt;
-    const QJsonObject result = resultValue->toObject();
+    QJsonObject result = resultValue->toObject();
     auto path = JsonAccess::string(result, "filePath"_L1);
     if (!path)
         path = JsonAccess::string(result, "file_path"_L1);
     path = MessageText::nonBlankTrimmed(path);
     if (!path)
         return std::nullopt;
+    return FileToolResult{ std::move(result), std::move(*path) };
+}
 
-    if (const auto hunks = ClaudeRecords::structuredPatchHunks<QtJson>(*resultValue); hunks && !hunks->isEmpty()) {
+std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object)
+{
+    using JsonAccess::QtJson;
+    const std::optional<FileToolResult> found = fileToolResult(object);
+    if (!found)
+        return std::nullopt;
+    const QJsonObject &result = found->result;
+    const QString &path = found->path;
+
+    if (const auto hunks = ClaudeRecords::structuredPatchHunks<QtJson>(QJsonValue(result));
+        hunks && !hunks->isEmpty()) {
         int additions = 0;
         int deletions = 0;
         for (const QJsonValue &hunk : *hunks) {
@@ -257,14 +268,14 @@ std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &objec
             });
         }
         if (additions > 0 || deletions > 0)
-            return StreamFileEdit{ *path, additions, deletions, std::nullopt };
+            return StreamFileEdit{ path, additions, deletions, std::nullopt };
     }
 
     for (const QLatin1StringView key : { "content"_L1, "newString"_L1, "new_string"_L1 }) {
         if (const auto content = JsonAccess::string(result, key)) {
             if (content->isEmpty())
                 return std::nullopt;
-            return StreamFileEdit{ *path, static_cast<int>(content->count(u'\n') + 1), 0, *content };
+            return StreamFileEdit{ path, static_cast<int>(content->count(u'\n') + 1), 0, *content };
         }
     }
     return std::nullopt;

@@ -50,4 +50,11 @@ QString eventSummary(const QJsonObject &object);
 // The file a tool result reports as written, with its added and deleted line counts.
 std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &object);
 
+// A line's tool result that names a file, and the file's trimmed "filePath" (or "file_path").
+struct FileToolResult {
+    QJsonObject result;
+    QString path;
+};
+std::optional<FileToolResult> fileToolResult(const QJsonObject &object);
+
 } // namespace ClaudeCLIService

@@ -109,6 +109,33 @@ void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent)
         onEvent({ E::Command{ *use.command } });
 }
 
+// The file's content before the edit a tool result reports, as the CLI read it just before writing
+// ("originalFile"; null for a file the edit created). None when the result says nothing of it.
+std::optional<E::FileEditSnapshot> earlierContentFromToolUseResult(const QJsonObject &object)
+{
+    const std::optional<FileToolResult> found = fileToolResult(object);
+    if (!found)
+        return std::nullopt;
+    for (const QLatin1StringView key : { "originalFile"_L1, "original_file"_L1 }) {
+        const QJsonValue earlier = found->result.value(key);
+        E::FileEditSnapshot snapshot{ .path = found->path };
+        if (earlier.isString()) {
+            snapshot.exists = true;
+            QString text = earlier.toString();
+            // A UTF-16 unit is at most three UTF-8 bytes: only a long text needs counting.
+            if (text.size() * 3 > E::FileEditSnapshot::byteLimit
+                && text.toUtf8().size() > E::FileEditSnapshot::byteLimit)
+                snapshot.tooLarge = true;
+            else
+                snapshot.content = std::move(text);
+            return snapshot;
+        }
+        if (earlier.isNull() && JsonAccess::string(found->result, "type"_L1) == u"create"_s)
+            return snapshot;
+    }
+    return std::nullopt;
+}
+
 void handleResult(const QJsonObject &object, const EventHandler &onEvent, AttemptCapture &capture)
 {
     if (const auto text = extractResultText(object)) {
@@ -192,6 +219,8 @@ void parseStreamLine(QByteArrayView line, StreamOutputMode outputMode, const Eve
     const std::optional<QString> delta = reasoning ? std::nullopt : assistantDeltaText(type, object);
     const std::optional<QString> snapshot = assistantSnapshotText(type, object);
 
+    if (const auto earlier = earlierContentFromToolUseResult(object))
+        onEvent({ *earlier });
     if (const auto edit = fileEditFromToolUseResult(object))
         onEvent({ E::FileEdited{ *edit } });
     const QList<StreamToolUse> toolUses = uniqueToolUses(object);
