@@ -11,6 +11,7 @@ namespace {
 std::mutex runningLock;
 std::condition_variable allDone;
 int runningJobs = 0;
+quint64 startedJobs = 0;
 
 } // namespace
 
@@ -21,6 +22,7 @@ void start(std::move_only_function<void()> body)
     {
         const std::lock_guard lock(runningLock);
         ++runningJobs;
+        ++startedJobs;
     }
     std::thread([body = std::move(body)]() mutable {
         body();
@@ -47,6 +49,12 @@ int running()
 {
     const std::lock_guard lock(runningLock);
     return runningJobs;
+}
+
+quint64 started()
+{
+    const std::lock_guard lock(runningLock);
+    return startedJobs;
 }
 
 } // namespace BackgroundJob

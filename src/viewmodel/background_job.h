@@ -58,5 +58,7 @@ void waitForAll();
 
 // Jobs whose work has not finished.
 int running();
+// Jobs started since the process began.
+quint64 started();
 
 } // namespace BackgroundJob

@@ -242,11 +242,17 @@ struct TestPorts {
 };
 
 // Lets every background job of the window finish and its result come back.
+// A job posts its result before it counts as ended, so a job that started and ended while the
+// last results were delivered has its own result still posted: go round again while jobs were
+// started (a few rounds at most, for a timer that starts jobs all the time).
 inline void settleBackgroundWork()
 {
+    int rounds = 0;
+    quint64 started = 0;
     do {
+        started = BackgroundJob::started();
         BackgroundJob::waitForAll();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-    } while (BackgroundJob::running() > 0);
+    } while (BackgroundJob::running() > 0 || (BackgroundJob::started() != started && ++rounds < 20));
 }
