@@ -15,6 +15,9 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
     qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6
     qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-image-formats-plugins
+    # the transcript page (Qt WebEngine, its QML module and the web channel)
+    qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebengine-controlsdelegates
+    qt6-webchannel-dev qml6-module-qtwebchannel
     # libraries
     libsimdjson-dev qtkeychain-qt6-dev
     # tests and benchmarks

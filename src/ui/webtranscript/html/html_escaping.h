@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The one escaping rule of the transcript page, and the replacement texts the inline markdown
+// conversion puts in place of emphasis and of images that are not shown.
+namespace HtmlEscaping {
+
+// "&" first, then "<", ">", '"' and "'"; nothing else changes. Every text and attribute value that
+// enters the page's mark-up goes through this.
+QString escapeHTML(QStringView text);
+
+// Replacement of a bold or italic match; captures[0] is the whole match, captures[1] the already
+// escaped inner text (empty when absent).
+QString strongEmphasisHTML(const QStringList &captures);
+QString emphasisHTML(const QStringList &captures);
+
+// "[Image: <name>]" for a markdown image match (captures[2] is the image's address): the last path
+// component of the address read as a URL, else as a file path; "image" when that is empty.
+QString imagePlaceholderText(const QStringList &captures);
+
+} // namespace HtmlEscaping
