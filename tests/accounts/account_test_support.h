@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
@@ -51,22 +52,35 @@ private:
 };
 
 // Usage answers per configuration folder ("" for the default one), as the usage request and the
-// rate-limit probe would give them; every call is recorded.
+// rate-limit probe would give them; every call is recorded, and held while the test holds them.
 class ScriptedUsage final : public AccountUsageSource
 {
 public:
     ClaudeAccountUsage claudeUsage(const std::optional<QString> &configDirectory) override
     {
-        const QMutexLocker locker(&m_lock);
-        m_asked.append(configDirectory.value_or(QString()));
+        QMutexLocker locker(&m_lock);
+        askedAndHeld(configDirectory, locker);
         return m_claude.value(configDirectory.value_or(QString()));
     }
 
     std::optional<AccountUsageReading> codexUsage(const std::optional<QString> &codexHome) override
     {
-        const QMutexLocker locker(&m_lock);
-        m_asked.append(codexHome.value_or(QString()));
+        QMutexLocker locker(&m_lock);
+        askedAndHeld(codexHome, locker);
         return m_codex.value(codexHome.value_or(QString()));
+    }
+
+    void hold()
+    {
+        const QMutexLocker locker(&m_lock);
+        m_held = true;
+    }
+
+    void release()
+    {
+        const QMutexLocker locker(&m_lock);
+        m_held = false;
+        m_released.wakeAll();
     }
 
     void setClaude(const std::optional<QString> &folder, ClaudeAccountUsage usage)
@@ -88,7 +102,16 @@ public:
     }
 
 private:
+    void askedAndHeld(const std::optional<QString> &folder, QMutexLocker<QMutex> &locker)
+    {
+        m_asked.append(folder.value_or(QString()));
+        while (m_held)
+            m_released.wait(locker.mutex());
+    }
+
     mutable QMutex m_lock;
+    QWaitCondition m_released;
+    bool m_held = false;
     QHash<QString, ClaudeAccountUsage> m_claude;
     QHash<QString, std::optional<AccountUsageReading>> m_codex;
     QStringList m_asked;
