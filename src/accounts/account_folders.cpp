@@ -135,7 +135,8 @@ QString claudeConfigFilePath(const std::optional<QString> &configDirectory)
 {
     if (configDirectory)
         return *configDirectory + u"/.claude.json"_s;
-    // Without a folder of its own the CLI keeps the file beside its default folder, in the home.
+    // The CLI keeps it inside the folder CLAUDE_CONFIG_DIR names, else in the home folder (beside
+    // ~/.claude, not in it).
     const QString configured = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
     return (configured.trimmed().isEmpty() ? QDir::homePath() : configured) + u"/.claude.json"_s;
 }
