@@ -1,5 +1,6 @@
 #include "agents/claude/claude_auth.h"
 
+#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
@@ -78,8 +79,11 @@ AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
     const std::optional<AuthCheckResult> status = queryAuthStatus(*executable);
     if (status && std::holds_alternative<ClaudeAuth::Authenticated>(*status))
         return *status;
-    // The account file is read only when the environment holds no credential.
-    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(homeFolder(context)))
+    // The account file is read only when the environment holds no credential; an active extra
+    // account keeps its own beside its login.
+    const QString accountFileFolder
+        = ProviderAccountEnvironment::shared().claudeConfigDirectory().value_or(homeFolder(context));
+    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(accountFileFolder))
         return ClaudeAuth::Authenticated{};
     if (status)
         return *status;

@@ -1,3 +1,4 @@
+#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_auth.h"
 #include "agents/claude/claude_one_shot.h"
 #include "cli_environment.h"
@@ -119,6 +120,22 @@ TEST(SignInStatus, AStatusCommandThatHangsIsUndetermined)
 {
     writeFakeClaude("exec sleep 60\n");
     EXPECT_FALSE(queryAuthStatus(fakeClaudePath(), std::chrono::milliseconds(300)));
+}
+
+// With an extra account active, its own account file decides, not the one in the home folder.
+TEST(SignInStatus, TheActiveAccountsFileCountsInsteadOfTheHomeOne)
+{
+    writeStatusClaude({ "ExitOneSilent", 1, {}, {}, {}, {}, ClaudeAuth::Unauthenticated{ base } });
+    const QByteArray signedIn = R"({"oauthAccount": {"accountUuid": "0b5e"}})";
+    const QString account = TestEnvironment::scratchHome() + u"/account"_s;
+    TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude.json"_s, signedIn);
+    QDir().mkpath(account);
+
+    ProviderAccountEnvironment::shared().setClaudeConfigDirectory(account);
+    EXPECT_EQ(describe(checkClaudeAuthentication(scratchLocation())), describe(ClaudeAuth::Unauthenticated{ base }));
+    TestEnvironment::writeFile(account + u"/.claude.json"_s, signedIn);
+    EXPECT_EQ(describe(checkClaudeAuthentication(scratchLocation())), describe(ClaudeAuth::Authenticated{}));
+    ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt);
 }
 
 // The real, pinned CLI: signed in by an API key in its environment, signed out without one.

@@ -4,6 +4,7 @@ request log without secrets, request bodies, chunked SSE replies and the ids the
 Python 3 standard library only.
 """
 import argparse
+import hashlib
 import ipaddress
 import json
 import os
@@ -36,6 +37,18 @@ def header_summary(headers):
         if low in SAFE_HEADERS and not any(hint in low for hint in SECRET_HINTS):
             values[low] = value
     return names, values
+
+
+def credential_fingerprint(headers):
+    """The first 16 hexadecimal digits of the SHA-256 of the credential a request carried (its
+    x-api-key, else its bearer token), so a test can tell which key a CLI used while the log never
+    holds the key itself. None when the request carried neither."""
+    value = (headers.get("x-api-key") or "").strip()
+    if not value:
+        auth = (headers.get("authorization") or "").strip()
+        if auth.lower().startswith("bearer "):
+            value = auth[7:].strip()
+    return hashlib.sha256(value.encode()).hexdigest()[:16] if value else None
 
 
 class Ids:
@@ -185,7 +198,8 @@ class Handler(BaseHTTPRequestHandler):
         split = urlsplit(self.path)
         names, values = header_summary(self.headers)
         rec = {"n": n, "t": round(time.time() - self.mock.started, 3), "method": self.command,
-               "path": split.path, "query": parse_qs(split.query), "header_names": names, "headers": values}
+               "path": split.path, "query": parse_qs(split.query), "header_names": names, "headers": values,
+               "credential_sha256": credential_fingerprint(self.headers)}
         if isinstance(body, dict):
             rec["body"] = summary(body)
         elif raw:
