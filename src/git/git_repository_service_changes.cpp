@@ -156,8 +156,11 @@ std::expected<QStringList, ErrorType> restorePathsFromRef(
 
     // A file missing from the ref did not exist then, unless it is ignored: no ref holds ignored
     // files, so their contents then are unknown and they are left alone.
-    const auto ignored
-        = gitIn(root, { { u"check-ignore"_s, u"-z"_s, u"--stdin"_s, u"--no-index"_s }, joinedWithNul(absent) });
+    // check-ignore takes plain paths and refuses the literal-pathspec setting.
+    QProcessEnvironment plainPaths;
+    plainPaths.insert(u"GIT_LITERAL_PATHSPECS"_s, u"0"_s);
+    const auto ignored = gitIn(
+        root, { { u"check-ignore"_s, u"-z"_s, u"--stdin"_s, u"--no-index"_s }, joinedWithNul(absent), plainPaths });
     if (!ignored)
         return std::unexpected(ignored.error());
     if (ignored->exitStatus != 0 && ignored->exitStatus != 1)
