@@ -100,6 +100,13 @@ QString userMessage(const ErrorType &error)
     return trimmed.isEmpty() ? u"Git command failed."_s : trimmed;
 }
 
+QString unavailableReason(const ErrorType &error)
+{
+    if (error.kind == ErrorType::Kind::NotRepository)
+        return u"Current folder is not a Git repository."_s;
+    return userMessage(error);
+}
+
 QString CommandResult::message() const
 {
     QStringList parts;

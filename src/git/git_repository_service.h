@@ -28,6 +28,10 @@ struct ErrorType {
 // when it printed nothing.
 QString userMessage(const ErrorType &error);
 
+// Why a window shows no git data after a failed snapshot: "Current folder is not a Git
+// repository." for a folder outside any repository, else the error's own sentence.
+QString unavailableReason(const ErrorType &error);
+
 struct CommandResult {
     qint32 exitStatus = 0;
     QString output; // standard output, UTF-8 (invalid bytes replaced)

@@ -143,6 +143,7 @@ TEST(GitSnapshot, FolderOutsideARepository)
     for (const auto &error : { loadSnapshot(folder, 80).error(), captureWorkingTreeRef(folder).error() }) {
         EXPECT_EQ(error.kind, ErrorType::Kind::NotRepository);
         EXPECT_EQ(userMessage(error), u"Current path is not inside a Git repository."_s);
+        EXPECT_EQ(unavailableReason(error), u"Current folder is not a Git repository."_s);
     }
 }
 
@@ -151,7 +152,7 @@ TEST(GitSnapshot, GitMissingFromThePath)
     const PathOverride empty(TestEnvironment::scratchHome() + u"/nothing"_s, true);
     const auto snapshot = loadSnapshot(TestEnvironment::scratchHome(), 80);
     ASSERT_FALSE(snapshot);
-    EXPECT_EQ(userMessage(snapshot.error()), u"Git is not installed or unavailable in PATH."_s);
+    EXPECT_EQ(unavailableReason(snapshot.error()), u"Git is not installed or unavailable in PATH."_s);
 }
 
 TEST(GitRepositoryService, NumstatRecords)
