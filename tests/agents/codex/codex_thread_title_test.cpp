@@ -1,8 +1,11 @@
 #include "agents/codex/codex_thread_title.h"
 #include "fake_codex.h"
+#include "peers_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +42,12 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split(u"\n--\n"_s, Qt::SkipEmptyParts);
     }
-    static QStringList leftAnswerFiles() { return QDir(QDir::tempPath()).entryList({ u"corvane-thread-title-*"_s }); }
 };
+
+QStringList leftAnswerFiles()
+{
+    return QDir(QDir::tempPath()).entryList({ u"corvane-thread-title-*"_s });
+}
 
 } // namespace
 
@@ -88,4 +95,47 @@ TEST_F(CodexTitle, EveryFailureGivesNoTitleAndLeavesNoFile)
     QFile::remove(record);
     EXPECT_FALSE(generateThreadTitle(u" \n\t "_s, u"gpt-5.5"_s, std::nullopt, scratchLocation(bin)));
     EXPECT_FALSE(QFile::exists(record)) << "a blank message starts nothing";
+}
+
+namespace {
+
+// The pinned codex runs the title command as the application does: without the user's
+// configuration, so it asks the public service; the mock's HTTPS proxy answers for every host.
+class CodexTitleLive : public AgentCliTest
+{
+protected:
+    CodexTitleLive()
+        : AgentCliTest(AgentCli::Codex, MockServer::Api::OpenAi)
+    { }
+
+    LocationContext context() const
+    {
+        QProcessEnvironment environment = CliEnvironment::codex(m_folders, *m_mock);
+        CliEnvironment::interceptHttps(environment, *m_mock);
+        environment.insert(u"PATH"_s, QFileInfo(m_program).path() + u':' + environment.value(u"PATH"_s));
+        return { TestEnvironment::scratchHome(), environment };
+    }
+};
+
+} // namespace
+
+TEST_F(CodexTitleLive, TheModelsAnswerBecomesTheTitle)
+{
+    ASSERT_TRUE(startMock(
+        { .arguments = { u"--text"_s, u"Here is a title:\n**\"Fix Login Redirect.\"**"_s }, .interceptHttps = true }));
+    const QString message = u"The login page sends me back to /home after I sign in; it should go where I was."_s;
+    EXPECT_EQ(generateThreadTitle(message, u"gpt-5.5"_s, m_work, context()), u"Fix Login Redirect"_s);
+
+    QList<QJsonObject> modelRequests;
+    for (const QJsonObject &request : m_mock->requests()) {
+        if (request.value("method"_L1) == u"POST"_s && request.value("path"_L1) == u"/v1/responses"_s)
+            modelRequests.append(request.value("body"_L1).toObject());
+    }
+    ASSERT_EQ(modelRequests.size(), 1);
+    EXPECT_EQ(modelRequests[0].value("model"_L1).toString(), u"gpt-5.5"_s);
+    EXPECT_TRUE(modelRequests[0]
+                    .value("prompt_head"_L1)
+                    .toString()
+                    .endsWith(u"<opening_message>\n"_s + message + u"\n</opening_message>"_s));
+    EXPECT_TRUE(leftAnswerFiles().isEmpty());
 }
