@@ -6,6 +6,11 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QTimer>
+
+namespace {
+constexpr qsizetype bytesPerFrame = 2 * qsizetype(sizeof(float));
+}
 
 CORVANE_LOGGING_CATEGORY(lcCorvaneSoundtrack, "CorvaneSoundtrack", "CORVANE_SOUND_DEBUG")
 
@@ -17,7 +22,9 @@ public:
     AudioEngineWorker(std::shared_ptr<std::atomic<bool>> unavailable, AudioSinkOutput *output)
         : m_unavailable(std::move(unavailable))
         , m_output(output)
-    { }
+    {
+        connect(&m_feed, &QTimer::timeout, this, &AudioEngineWorker::feed);
+    }
 
     VoiceMixer &mixer() { return m_mixer; }
 
@@ -42,18 +49,20 @@ public:
         }
         closeSink();
         m_sink = new QAudioSink(device, format, this);
-        // About 50 ms: short enough that a cue follows its cause at once.
-        m_sink->setBufferSize(48000 / 20 * 2 * qsizetype(sizeof(float)));
+        // About 60 ms: short enough that a cue follows its cause at once.
+        m_sink->setBufferSize(48000 * 6 / 100 * bytesPerFrame);
         connect(m_sink, &QAudioSink::stateChanged, this, &AudioEngineWorker::onStateChanged);
-        if (!m_mixer.isOpen())
-            m_mixer.open(QIODevice::ReadOnly);
-        m_sink->start(&m_mixer);
-        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+        m_device = m_sink->start();
+        if (!m_device || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
             fail("the output device did not start");
             return;
         }
         m_deviceID = device.id();
         m_unavailable->store(false);
+        // The mix is written as the device makes room, a little ahead of what it plays.
+        m_feed.setTimerType(Qt::PreciseTimer);
+        m_feed.start(15);
+        feed();
     }
 
     // What would have played is dropped: nothing sounds late once a device turns up.
@@ -71,6 +80,8 @@ public:
 
     void closeSink()
     {
+        m_feed.stop();
+        m_device = nullptr;
         if (!m_sink)
             return;
         m_sink->disconnect(this);
@@ -80,6 +91,18 @@ public:
     }
 
 private:
+    void feed()
+    {
+        if (!m_sink || !m_device)
+            return;
+        const qsizetype frames = m_sink->bytesFree() / bytesPerFrame;
+        if (frames <= 0)
+            return;
+        m_buffer.resize(frames * bytesPerFrame);
+        m_mixer.mix(reinterpret_cast<float *>(m_buffer.data()), frames);
+        m_device->write(m_buffer.constData(), m_buffer.size());
+    }
+
     void fail(const char *reason)
     {
         qCDebug(lcCorvaneSoundtrack) << "sound stays silent:" << reason;
@@ -103,9 +126,12 @@ private:
 
     std::shared_ptr<std::atomic<bool>> m_unavailable;
     AudioSinkOutput *m_output;
-    VoiceMixer m_mixer{ this };
+    VoiceMixer m_mixer;
     QMediaDevices *m_devices = nullptr;
     QAudioSink *m_sink = nullptr;
+    QIODevice *m_device = nullptr; // the sink's, while it runs
+    QTimer m_feed{ this };
+    QByteArray m_buffer;
     QByteArray m_deviceID;
 };
 

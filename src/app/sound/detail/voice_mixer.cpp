@@ -2,20 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr qint64 bytesPerFrame = 2 * qint64(sizeof(float));
-}
-
-VoiceMixer::VoiceMixer(QObject *parent)
-    : QIODevice(parent)
-{ }
-
-qint64 VoiceMixer::bytesAvailable() const
-{
-    // Always as much as the device asks for: silence when nothing plays.
-    return 48000 * bytesPerFrame + QIODevice::bytesAvailable();
-}
-
 void VoiceMixer::setPlayerVolume(int player, float volume)
 {
     if (player >= 0 && player < SoundOutput::playerCount)
@@ -76,11 +62,4 @@ void VoiceMixer::mix(float *out, qsizetype frameCount)
     m_mixedFrames.fetch_add(frameCount, std::memory_order_relaxed);
     if (audible)
         m_audibleFrames.fetch_add(frameCount, std::memory_order_relaxed);
-}
-
-qint64 VoiceMixer::readData(char *data, qint64 maxSize)
-{
-    const qint64 frames = maxSize / bytesPerFrame;
-    mix(reinterpret_cast<float *>(data), qsizetype(frames));
-    return frames * bytesPerFrame;
 }

@@ -2,24 +2,16 @@
 
 #include "app/sound/sound_output.h"
 
-#include <QIODevice>
-
 #include <array>
 #include <atomic>
 
-// The mix the audio device pulls: the players' buffers at their volumes, times the master volume,
+// The mix the audio device is fed: the players' buffers at their volumes, times the master volume,
 // as interleaved stereo 32-bit float at the buffers' rate. Lives on the audio thread, which both
-// changes the players and reads the mix; it never runs dry (silence between cues), so the device
+// changes the players and takes the mix; it never runs dry (silence between cues), so the device
 // keeps running.
-class VoiceMixer final : public QIODevice
+class VoiceMixer final
 {
-    Q_OBJECT
 public:
-    explicit VoiceMixer(QObject *parent = nullptr);
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-
     void setMasterVolume(float volume) { m_masterVolume = volume; }
     void setPlayerVolume(int player, float volume);
     void schedule(int player, SoundOutput::Buffer buffer, bool looping);
@@ -31,12 +23,8 @@ public:
     qint64 mixedFrames() const { return m_mixedFrames.load(std::memory_order_relaxed); }
     qint64 audibleFrames() const { return m_audibleFrames.load(std::memory_order_relaxed); }
 
-    // Mixes `frameCount` frames into `out` (interleaved left, right); any thread owning the mixer.
+    // Mixes `frameCount` frames into `out` (interleaved left, right).
     void mix(float *out, qsizetype frameCount);
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     struct Voice {
