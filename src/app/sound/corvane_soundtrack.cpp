@@ -17,16 +17,16 @@ CorvaneSoundtrack &CorvaneSoundtrack::shared()
         auto *soundtrack = new CorvaneSoundtrack(Clock::system(), std::make_unique<AudioSinkOutput>());
         // The audio thread and the rendering end before the application's globals go.
         if (QCoreApplication *application = QCoreApplication::instance()) {
-            QObject::connect(application, &QCoreApplication::aboutToQuit, soundtrack,
-                [soundtrack] { soundtrack->shutDown(); });
+            QObject::connect(
+                application, &QCoreApplication::aboutToQuit, soundtrack, [soundtrack] { soundtrack->shutDown(); });
         }
         return soundtrack;
     }();
     return *instance;
 }
 
-CorvaneSoundtrack::CorvaneSoundtrack(Clock &clock, std::unique_ptr<SoundOutput> output, Renderer renderer,
-    QObject *parent)
+CorvaneSoundtrack::CorvaneSoundtrack(
+    Clock &clock, std::unique_ptr<SoundOutput> output, Renderer renderer, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_output(std::move(output))
@@ -38,10 +38,9 @@ CorvaneSoundtrack::CorvaneSoundtrack(Clock &clock, std::unique_ptr<SoundOutput> 
         connect(application, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { setApplicationActive(state == Qt::ApplicationActive); });
     }
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this,
-        [this] { handleDefaultsChange(); });
-    connect(m_output.get(), &SoundOutput::configurationChanged, this,
-        [this] { handleEngineConfigurationChange(); });
+    connect(
+        &UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this] { handleDefaultsChange(); });
+    connect(m_output.get(), &SoundOutput::configurationChanged, this, [this] { handleEngineConfigurationChange(); });
 }
 
 CorvaneSoundtrack::~CorvaneSoundtrack()
@@ -76,21 +75,21 @@ void CorvaneSoundtrack::prepareBuffers()
     m_hasStartedRendering = true;
     // Each finished cue comes back to the GUI thread before the next is rendered, so the first
     // cues of the order are playable while the long ones still render.
-    m_renderThread = QThread::create([renderer = m_renderer, cancelled = m_renderCancelled,
-                                         target = QPointer<CorvaneSoundtrack>(this)] {
-        for (const CorvaneSoundCue cue : SoundCues::preparationOrder()) {
-            if (cancelled->load())
-                return;
-            auto buffer = std::make_shared<const RenderedCue>(renderer(cue, sampleRate));
-            if (buffer->frameCount() == 0 || buffer->left.size() != buffer->right.size()
-                || buffer->frameCount() > qsizetype(std::numeric_limits<quint32>::max()))
-                continue;
-            QMetaObject::invokeMethod(target, [target, cue, buffer = std::move(buffer)]() mutable {
-                if (target)
-                    target->storeBuffer(cue, std::move(buffer));
-            });
-        }
-    });
+    m_renderThread = QThread::create(
+        [renderer = m_renderer, cancelled = m_renderCancelled, target = QPointer<CorvaneSoundtrack>(this)] {
+            for (const CorvaneSoundCue cue : SoundCues::preparationOrder()) {
+                if (cancelled->load())
+                    return;
+                auto buffer = std::make_shared<const RenderedCue>(renderer(cue, sampleRate));
+                if (buffer->frameCount() == 0 || buffer->left.size() != buffer->right.size()
+                    || buffer->frameCount() > qsizetype(std::numeric_limits<quint32>::max()))
+                    continue;
+                QMetaObject::invokeMethod(target, [target, cue, buffer = std::move(buffer)]() mutable {
+                    if (target)
+                        target->storeBuffer(cue, std::move(buffer));
+                });
+            }
+        });
     m_renderThread->setObjectName(QStringLiteral("CorvaneSoundRender"));
     m_renderThread->start(QThread::LowPriority);
 }

@@ -36,8 +36,8 @@ public:
     // The instance of the process, made on first use over the system clock and the audio device.
     static CorvaneSoundtrack &shared();
 
-    CorvaneSoundtrack(Clock &clock, std::unique_ptr<SoundOutput> output, Renderer renderer = {},
-        QObject *parent = nullptr);
+    CorvaneSoundtrack(
+        Clock &clock, std::unique_ptr<SoundOutput> output, Renderer renderer = {}, QObject *parent = nullptr);
     ~CorvaneSoundtrack() override;
 
     // Starts rendering every cue on a thread of its own; only the first call does anything.

@@ -144,8 +144,8 @@ void CorvaneSoundtrack::scheduleChirp(std::chrono::milliseconds wait, int genera
             m_cockpitTask = {};
             return;
         }
-        const CorvaneSoundCue chirp = m_random.generateDouble() < 0.66 ? CorvaneSoundCue::cockpitTelemetry
-                                                                        : CorvaneSoundCue::cockpitRelay;
+        const CorvaneSoundCue chirp
+            = m_random.generateDouble() < 0.66 ? CorvaneSoundCue::cockpitTelemetry : CorvaneSoundCue::cockpitRelay;
         // Chirps follow the bed's fade.
         play(chirp, std::min(bedVolume() / fullBedLevel, 1.0f));
         scheduleChirp(seconds(7.0 + 10.0 * m_random.generateDouble()), generation);

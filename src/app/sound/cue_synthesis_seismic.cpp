@@ -110,7 +110,8 @@ RenderedCue renderSeismicCharge(double rate)
             const float common = 0.15f * std::sin(p0) + 1.428f * low3;
             const float overtone = 0.0576f * std::sin(p1);
             left += 0.34f * level * (common + 0.8f * bandGain * leftBand + rollOff * (0.48f * std::sin(p3) + overtone));
-            right += 0.34f * level * (common + 0.8f * bandGain * rightBand + rollOff * (0.48f * std::sin(p2) + overtone));
+            right
+                += 0.34f * level * (common + 0.8f * bandGain * rightBand + rollOff * (0.48f * std::sin(p2) + overtone));
         }
 
         // Crack.

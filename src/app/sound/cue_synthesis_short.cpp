@@ -92,8 +92,8 @@ RenderedCue renderRunStopped(double rate)
         const float t = sampleTime(j, rate);
         const float d = std::exp(-t / 0.055f);
         phase += (96.0f + 210.0f * d) * twoPi / float(rate);
-        const float tone = (std::sin(phase) + 0.22f * std::sin(2.0f * phase)) * std::exp(-t / 0.1f)
-            * smoothRamp(t / 0.003f) * 0.75f;
+        const float tone
+            = (std::sin(phase) + 0.22f * std::sin(2.0f * phase)) * std::exp(-t / 0.1f) * smoothRamp(t / 0.003f) * 0.75f;
         const float low = thudFilter.lowPass(thudNoise.next(), 420.0f, 0.7f, rate);
         const float thud = low * d * smoothRamp(t / 0.002f) * 2.6f;
         cue.left[j] = tone + thud;

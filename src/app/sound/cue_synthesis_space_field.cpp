@@ -214,8 +214,8 @@ RenderedCue renderSpaceFieldArrival(double rate)
             if (tau < 0.0f || tau >= 0.06f)
                 continue;
             const float band = ping.bandPass(pingNoise.next(), event.noiseCentre, 1.6f, rate);
-            const float v = 0.22f * std::sin(twoPi * event.tone * tau) * std::exp(-tau / 0.028f)
-                    * smoothRamp(tau / 0.001f)
+            const float v
+                = 0.22f * std::sin(twoPi * event.tone * tau) * std::exp(-tau / 0.028f) * smoothRamp(tau / 0.001f)
                 + 0.9f * band * std::exp(-tau / 0.011f) * smoothRamp(tau / 0.0004f);
             left += v * leftGain(event.pan);
             right += v * rightGain(event.pan);
@@ -244,7 +244,8 @@ RenderedCue renderSpaceFieldArrival(double rate)
 
             kickPhase += twoPi * (46.0f + 26.0f * std::exp(-tau / 0.07f)) / sr;
             const float kick = std::tanh(2.2f * std::sin(kickPhase));
-            const float low = impactLow.lowPass(impactNoise.next(), 240.0f + 3400.0f * std::exp(-tau / 0.055f), 0.7f, rate);
+            const float low
+                = impactLow.lowPass(impactNoise.next(), 240.0f + 3400.0f * std::exp(-tau / 0.055f), 0.7f, rate);
             const float band = impactBand.bandPass(impactNoise.next(), 520.0f, 1.1f, rate);
             const float impact = 2.7f * smoothRamp(tau / 0.0022f) * std::exp(-tau / 0.16f) * low
                 + 0.62f * smoothRamp(tau / 0.004f) * std::exp(-tau / 0.3f) * kick

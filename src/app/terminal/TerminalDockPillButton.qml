@@ -26,7 +26,7 @@ Item {
         anchors.centerIn: parent
         text: root.title
         color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.95 : 0.75)
-        font.pixelSize: 10.5
+        font.pixelSize: 11
         font.weight: Font.DemiBold
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }

@@ -120,8 +120,8 @@ QString DockTerminalViewModel::startingFolder() const
 
 void DockTerminalViewModel::refreshHeaderSubtitle()
 {
-    const QString subtitle = TerminalPaths::folderName(startingFolder()) + u"  \u00B7  "_s
-        + TerminalPaths::folderName(m_shellPath);
+    const QString subtitle
+        = TerminalPaths::folderName(startingFolder()) + u"  \u00B7  "_s + TerminalPaths::folderName(m_shellPath);
     if (subtitle == m_headerSubtitle)
         return;
     m_headerSubtitle = subtitle;

@@ -107,8 +107,8 @@ void TerminalScreenItem::launchShell()
                 m_model->markProcessTerminated(code);
         },
         Qt::QueuedConnection);
-    m_session->start({ m_model->shellPath(), { u"-il"_s }, TerminalSession::dockEnvironment(),
-        m_model->startingFolder() });
+    m_session->start(
+        { m_model->shellPath(), { u"-il"_s }, TerminalSession::dockEnvironment(), m_model->startingFolder() });
     Q_EMIT gridChanged();
     update();
 }
@@ -202,7 +202,8 @@ void TerminalScreenItem::keyPressEvent(QKeyEvent *event)
         copySelection();
         return;
     }
-    if ((controlShift && event->key() == Qt::Key_V) || (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert)) {
+    if ((controlShift && event->key() == Qt::Key_V)
+        || (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert)) {
         pasteClipboard();
         return;
     }

@@ -8,18 +8,17 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <vterm.h>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vterm.h>
 
 CORVANE_LOGGING_CATEGORY(lcTerminalSession, "TerminalSession", "CORVANE_TERMINAL_DEBUG")
 
@@ -333,7 +332,7 @@ bool TerminalSession::start(const Launch &launch)
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &TerminalSession::flushInput);
 
-    m_pidFd = int(::pidfd_open(pid, 0));
+    m_pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
     if (m_pidFd >= 0) {
         m_exitNotifier = new QSocketNotifier(m_pidFd, QSocketNotifier::Read, this);
         connect(m_exitNotifier, &QSocketNotifier::activated, this, &TerminalSession::onChildExited);

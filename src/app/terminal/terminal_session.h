@@ -10,9 +10,8 @@
 
 #include <deque>
 #include <optional>
-#include <vector>
-
 #include <sys/types.h>
+#include <vector>
 
 // Terminal sessions' failures, under [TerminalSession].
 CORVANE_DECLARE_LOGGING_CATEGORY(lcTerminalSession)

@@ -11,7 +11,8 @@ TEST(AudioSinkOutput, WithoutAnAudioDevice_StaysSilentAndHarmless)
 {
     const QString home = TestEnvironment::scratchHome();
     qputenv("PULSE_SERVER", "unix:" + home.toUtf8() + "/no-such-server");
-    qputenv("PULSE_CLIENTCONFIG", TestEnvironment::writeFile(home + QStringLiteral("/client.conf"), "autospawn = no\n").toUtf8());
+    qputenv("PULSE_CLIENTCONFIG",
+        TestEnvironment::writeFile(home + QStringLiteral("/client.conf"), "autospawn = no\n").toUtf8());
 
     auto output = std::make_unique<AudioSinkOutput>();
     AudioSinkOutput *device = output.get();
@@ -21,7 +22,8 @@ TEST(AudioSinkOutput, WithoutAnAudioDevice_StaysSilentAndHarmless)
 
     CorvaneSoundtrack soundtrack(Clock::system(), std::move(output));
     soundtrack.prepareBuffers();
-    ASSERT_TRUE(waitUntil([&] { return soundtrack.hasBuffer(CorvaneSoundCue::responseComplete); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        waitUntil([&] { return soundtrack.hasBuffer(CorvaneSoundCue::responseComplete); }, std::chrono::seconds(30)));
     soundtrack.play(CorvaneSoundCue::messageSend, 1.0f);
     soundtrack.playCompletionChime(QStringLiteral("answer"));
     soundtrack.playSeismicCharge(NewChatWarpIntensity::Dense);

@@ -40,7 +40,8 @@ TEST(AudioSinkOutput, PlaysACueThroughARealSinkWithoutHoldingUpTheCaller)
     output.schedule(SoundOutput::bedPlayer, cue, true);
     ASSERT_TRUE(waitUntil([&] { return output.audibleFrames() > audible + 3 * cue->frameCount(); }));
     output.stopAll();
-    QMetaObject::invokeMethod(&onAudioThread, [] { }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &onAudioThread, [] {}, Qt::BlockingQueuedConnection);
     const qint64 stopped = output.audibleFrames();
     EXPECT_TRUE(output.ensureRunning());
     ASSERT_TRUE(waitUntil([&] { return output.mixedFrames() > mixed + 48000; }));

@@ -186,9 +186,9 @@ TEST_F(Soundtrack, SeismicCharge_PlaysAtItsIntensityOrFallsBackToTheSendCue)
     soundtrack->playSeismicCharge(NewChatWarpIntensity::Supernova); // before its buffer
     EXPECT_TRUE(output->scheduled.isEmpty()); // and before the send cue's: silent
     prepare();
-    const std::pair<NewChatWarpIntensity, float> intensities[] = { { NewChatWarpIntensity::Classic, 0.8f },
-        { NewChatWarpIntensity::Dense, 0.84f }, { NewChatWarpIntensity::Hyperspace, 0.912f },
-        { NewChatWarpIntensity::Supernova, 1.0f } };
+    const std::pair<NewChatWarpIntensity, float> intensities[]
+        = { { NewChatWarpIntensity::Classic, 0.8f }, { NewChatWarpIntensity::Dense, 0.84f },
+              { NewChatWarpIntensity::Hyperspace, 0.912f }, { NewChatWarpIntensity::Supernova, 1.0f } };
     for (const auto &[intensity, volume] : intensities) {
         soundtrack->playSeismicCharge(intensity);
         EXPECT_EQ(output->scheduled.last().player, SoundOutput::seismicPlayer);

@@ -3,9 +3,8 @@
 
 #include <QCryptographicHash>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace SynthesisKit;
 
@@ -38,7 +37,9 @@ struct CueCase {
     const char *checksum;
 };
 
-class RenderedCues : public testing::TestWithParam<CueCase> {};
+class RenderedCues : public testing::TestWithParam<CueCase>
+{
+};
 
 } // namespace
 

@@ -22,8 +22,8 @@ public:
         m_server.setProgram(QStringLiteral("pulseaudio"));
         m_server.setArguments({ QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-            QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
-            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=corvane_null"), QStringLiteral("-L"),
+            QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+            QStringLiteral("module-null-sink sink_name=corvane_null"), QStringLiteral("-L"),
             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);

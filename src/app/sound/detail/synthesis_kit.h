@@ -84,7 +84,10 @@ public:
         m_ic2 = 2.0f * low - m_ic2;
         return { low, band, x - k * band - low };
     }
-    float lowPass(float x, float cutoff, float q, double rate) { return step(x, clampCutoff(cutoff, rate), q, rate).low; }
+    float lowPass(float x, float cutoff, float q, double rate)
+    {
+        return step(x, clampCutoff(cutoff, rate), q, rate).low;
+    }
     float bandPass(float x, float cutoff, float q, double rate)
     {
         return step(x, clampCutoff(cutoff, rate), q, rate).band;
