@@ -351,7 +351,8 @@ void TerminalSession::readOutput()
         return;
     QElapsedTimer slice;
     slice.start();
-    char buffer[16384];
+    // Small reads keep one slice of work short however much is waiting.
+    char buffer[4096];
     while (true) {
         const ssize_t count = ::read(m_master, buffer, sizeof buffer);
         if (count > 0) {
