@@ -89,7 +89,7 @@ void drawSeqOutput(benchmark::State &state)
         view.show();
         QQuickItem *dock = view.rootObject();
         const auto screen
-            = [&] { return qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QQuickItem *>()); };
+            = [&] { return qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QObject *>()); };
         if (!runUntil([&] { return screen() && !screen()->screenText().trimmed().isEmpty(); }, 10000)) {
             state.SkipWithError("the shell did not start");
             return;

@@ -18,7 +18,7 @@ Item {
     property bool shown: true
     // The terminal and its screen, for the window's tests.
     readonly property DockTerminalViewModel terminal: terminalModel
-    readonly property Item screen: screenLoader.item
+    readonly property TerminalScreen screen: screenItem
 
     signal closeRequested
     signal panelHeightEdited(real height)
@@ -38,10 +38,8 @@ Item {
 
     function appear() {
         terminalModel.dockAppeared();
-        screenLoader.active = true;
     }
     function disappear() {
-        screenLoader.active = false;
         terminalModel.dockDisappeared();
     }
 
@@ -81,22 +79,19 @@ Item {
                 onCloseRequested: root.closeRequested()
             }
 
-            Loader {
-                id: screenLoader
+            TerminalScreen {
+                id: screenItem
 
-                objectName: "terminalScreenLoader"
+                objectName: "terminalScreen"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.leftMargin: 14
                 Layout.rightMargin: 6
                 Layout.bottomMargin: terminalModel.hasStatusMessage ? 4 : 10
-                active: false
-                sourceComponent: TerminalScreen {
-                    objectName: "terminalScreen"
-                    model: terminalModel
-                    Accessible.role: Accessible.EditableText
-                    Accessible.name: qsTr("Terminal")
-                }
+                active: root.shown
+                model: terminalModel
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Terminal")
             }
 
             Text {

@@ -50,6 +50,22 @@ void TerminalScreenItem::setModel(DockTerminalViewModel *model)
         applyModel();
 }
 
+void TerminalScreenItem::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!m_active) {
+        m_session.reset();
+        m_selectionAnchor.reset();
+        m_selectionEnd.reset();
+        update();
+    }
+    Q_EMIT activeChanged();
+    if (m_active && isComponentComplete())
+        applyModel();
+}
+
 void TerminalScreenItem::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
@@ -68,7 +84,7 @@ int TerminalScreenItem::rows() const
 
 void TerminalScreenItem::applyModel()
 {
-    if (!m_model)
+    if (!m_model || !m_active)
         return;
     if (m_model->launchToken() > 0 && m_model->launchToken() != m_lastLaunchToken) {
         m_lastLaunchToken = m_model->launchToken();

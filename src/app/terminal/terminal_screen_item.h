@@ -13,7 +13,8 @@
 // The terminal screen of the dock: draws its session's cells and sends it what the user types,
 // pastes and resizes. It follows its model's tokens: each new positive launch token gives a fresh
 // session (a clean screen, an empty scrollback) running the model's shell, each new focus token
-// takes the keyboard focus one turn later. Dropping the item ends its shell's process group.
+// takes the keyboard focus one turn later. Dropping the item, or making it inactive, ends its
+// shell's process group.
 class TerminalScreenItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ class TerminalScreenItem : public QQuickPaintedItem
     Q_PROPERTY(int columns READ columns NOTIFY gridChanged)
     Q_PROPERTY(int rows READ rows NOTIFY gridChanged)
     Q_PROPERTY(int scrollOffset READ scrollOffset NOTIFY scrollOffsetChanged)
+    // While false the screen runs no shell: going inactive ends the shell's process group, and the
+    // next launch token after it becomes active again starts a new one.
+    Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
 
 public:
     explicit TerminalScreenItem(QQuickItem *parent = nullptr);
@@ -29,6 +33,8 @@ public:
 
     DockTerminalViewModel *model() const { return m_model; }
     void setModel(DockTerminalViewModel *model);
+    bool isActive() const { return m_active; }
+    void setActive(bool active);
     int columns() const;
     int rows() const;
     // Lines scrolled back from the bottom of the output.
@@ -46,6 +52,7 @@ Q_SIGNALS:
     void modelChanged();
     void gridChanged();
     void scrollOffsetChanged();
+    void activeChanged();
 
 protected:
     void componentComplete() override;
@@ -78,6 +85,7 @@ private:
     qreal m_cellHeight = 14;
     qreal m_ascent = 11;
     int m_scrollOffset = 0;
+    bool m_active = true;
     std::optional<QPoint> m_selectionAnchor;
     std::optional<QPoint> m_selectionEnd;
 };

@@ -55,7 +55,7 @@ protected:
     }
     TerminalScreenItem *screen() const
     {
-        return dock ? qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QQuickItem *>()) : nullptr;
+        return dock ? qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QObject *>()) : nullptr;
     }
     // The shell is up and the screen has the keyboard.
     bool ready() const
@@ -205,7 +205,7 @@ TEST_F(TerminalDock, AShellThatExited_ShowsWhyAndRestarts)
     ASSERT_TRUE(waitUntil([&] { return !terminal()->isRunning(); }));
     EXPECT_EQ(terminal()->statusMessage(), u"Shell exited."_s);
     dock->setProperty("shown", false);
-    EXPECT_FALSE(screen());
+    EXPECT_FALSE(screen()->session());
     dock->setProperty("shown", true);
     ASSERT_TRUE(waitUntil([&] { return ready(); }));
     EXPECT_TRUE(terminal()->isRunning());
@@ -214,11 +214,7 @@ TEST_F(TerminalDock, AShellThatExited_ShowsWhyAndRestarts)
 
     dock->setProperty("shown", false);
     EXPECT_FALSE(terminal()->isRunning());
-    // The loader drops the screen with a deferred delete, which only an event loop delivers.
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !processGroupExists(third);
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !processGroupExists(third); }));
 }
 
 TEST_F(TerminalDock, Output_ScrollsIntoTheScrollbackAndCopiesAsText)
