@@ -1,5 +1,5 @@
-#include "app/terminal/dock_terminal_view_model.h"
-#include "app/terminal/terminal_screen_item.h"
+#include "ui/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/terminal_screen_item.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "app/terminal/terminal_dock_geometry.h"
+#include "ui/terminal/terminal_dock_geometry.h"
 
 #include <algorithm>
 

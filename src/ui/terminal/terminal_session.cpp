@@ -1,6 +1,6 @@
-#include "app/terminal/terminal_session.h"
+#include "ui/terminal/terminal_session.h"
 
-#include "app/terminal/terminal_palette.h"
+#include "ui/terminal/terminal_palette.h"
 
 #include <QDir>
 #include <QElapsedTimer>

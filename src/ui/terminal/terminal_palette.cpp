@@ -1,4 +1,4 @@
-#include "app/terminal/terminal_palette.h"
+#include "ui/terminal/terminal_palette.h"
 
 QColor TerminalPalette::background()
 {

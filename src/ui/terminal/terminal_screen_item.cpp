@@ -1,6 +1,6 @@
-#include "app/terminal/terminal_screen_item.h"
+#include "ui/terminal/terminal_screen_item.h"
 
-#include "app/terminal/terminal_palette.h"
+#include "ui/terminal/terminal_palette.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

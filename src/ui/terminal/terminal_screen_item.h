@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/terminal/dock_terminal_view_model.h"
-#include "app/terminal/terminal_session.h"
+#include "ui/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/terminal_session.h"
 
 #include <QFont>
 #include <QPointer>

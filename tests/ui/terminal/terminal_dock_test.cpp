@@ -1,7 +1,7 @@
-#include "app/terminal/dock_terminal_view_model.h"
-#include "app/terminal/terminal_palette.h"
-#include "app/terminal/terminal_screen_item.h"
 #include "test_environment.h"
+#include "ui/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/terminal_palette.h"
+#include "ui/terminal/terminal_screen_item.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/terminal/dock_terminal_view_model.h"
-#include "app/terminal/terminal_dock_geometry.h"
-#include "app/terminal/terminal_paths.h"
-#include "app/terminal/terminal_session.h"
+#include "ui/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/terminal_dock_geometry.h"
+#include "ui/terminal/terminal_paths.h"
+#include "ui/terminal/terminal_session.h"
 
 #include <QDir>
 #include <QSignalSpy>

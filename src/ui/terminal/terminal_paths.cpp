@@ -1,4 +1,4 @@
-#include "app/terminal/terminal_paths.h"
+#include "ui/terminal/terminal_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

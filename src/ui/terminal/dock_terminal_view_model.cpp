@@ -1,6 +1,6 @@
-#include "app/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/dock_terminal_view_model.h"
 
-#include "app/terminal/terminal_paths.h"
+#include "ui/terminal/terminal_paths.h"
 
 using namespace Qt::StringLiterals;
 
