@@ -75,7 +75,7 @@ QList<ProviderUsageRing> ProviderUsageSummary::visibleRings() const
 {
     QList<ProviderUsageRing> rings;
     for (const ProviderUsageRing &ring : { claude, codex }) {
-        if (!ring.windows.isEmpty() || ring.isLoading)
+        if (ring.isVisible())
             rings.append(ring);
     }
     return rings;

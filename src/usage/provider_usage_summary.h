@@ -47,6 +47,8 @@ struct ProviderUsageRing {
     Q_PROPERTY(QVariantList windows READ windowList CONSTANT) // of ProviderUsageWindow
     Q_PROPERTY(bool isLoading MEMBER isLoading CONSTANT)
     Q_PROPERTY(bool hasWindows READ hasWindows CONSTANT)
+    // Shown at all: it has a window or is still loading.
+    Q_PROPERTY(bool isVisible READ isVisible CONSTANT)
     // Of the window with the least left; 0 and "" without windows.
     Q_PROPERTY(double lowestRemainingFraction READ lowestRemainingFraction CONSTANT)
     Q_PROPERTY(QString lowestPercentLeftText READ lowestPercentLeftText CONSTANT)
@@ -60,6 +62,7 @@ public:
     QString label() const;
     QVariantList windowList() const;
     bool hasWindows() const { return !windows.isEmpty(); }
+    bool isVisible() const { return hasWindows() || isLoading; }
     double lowestRemainingFraction() const;
     QString lowestPercentLeftText() const;
 
@@ -70,6 +73,8 @@ public:
 struct ProviderUsageSummary {
     Q_GADGET
     Q_PROPERTY(QVariantList visibleRings READ visibleRingList CONSTANT) // of ProviderUsageRing
+    Q_PROPERTY(ProviderUsageRing claude MEMBER claude CONSTANT)
+    Q_PROPERTY(ProviderUsageRing codex MEMBER codex CONSTANT)
     Q_PROPERTY(QString statusText READ statusText CONSTANT)
 
 public:
