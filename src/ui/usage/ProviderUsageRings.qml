@@ -1,10 +1,8 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Corvane.Ui.Usage
 
-// The usage rings of a summary: Claude's outside, Codex's inside it, each while it has a window or
-// is loading. Each ring keeps its identity (and its animation) by provider. Decorative: the status
+// The usage rings of a summary: Claude's outside, Codex's inside it, each shown while it has a
+// window or is loading. Each ring keeps its identity (and its animation) by provider. Decorative: the status
 // line beside it says the same in words.
 Item {
     id: root
@@ -31,36 +29,31 @@ Item {
         NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
     }
 
-    Loader {
+    UsageActivityRing {
         objectName: "claudeRing"
         anchors.centerIn: parent
-        active: root.summary.claude.isVisible
-        sourceComponent: UsageActivityRing {
-            width: UsageViews.ringSide(root.size, 0, root.lineWidth)
-            height: width
-            provider: root.summary.claude.provider
-            hasFraction: root.summary.claude.hasWindows
-            fraction: root.summary.claude.lowestRemainingFraction
-            ringPalette: UsageViews.palette(root.summary.claude.provider)
-            lineWidth: root.lineWidth
-            entranceDelay: UsageViews.entranceDelay(0)
-        }
+        shown: root.summary.claude.isVisible
+        width: UsageViews.ringSide(root.size, 0, root.lineWidth)
+        height: width
+        provider: root.summary.claude.provider
+        hasFraction: root.summary.claude.hasWindows
+        fraction: root.summary.claude.lowestRemainingFraction
+        ringPalette: UsageViews.palette(root.summary.claude.provider)
+        lineWidth: root.lineWidth
+        entranceDelay: UsageViews.entranceDelay(0)
     }
-    Loader {
-        id: codexSlot
-        objectName: "codexRing"
+    UsageActivityRing {
         readonly property int index: root.summary.claude.isVisible ? 1 : 0
+        objectName: "codexRing"
         anchors.centerIn: parent
-        active: root.summary.codex.isVisible
-        sourceComponent: UsageActivityRing {
-            width: UsageViews.ringSide(root.size, codexSlot.index, root.lineWidth)
-            height: width
-            provider: root.summary.codex.provider
-            hasFraction: root.summary.codex.hasWindows
-            fraction: root.summary.codex.lowestRemainingFraction
-            ringPalette: UsageViews.palette(root.summary.codex.provider)
-            lineWidth: root.lineWidth
-            entranceDelay: UsageViews.entranceDelay(codexSlot.index)
-        }
+        shown: root.summary.codex.isVisible
+        width: UsageViews.ringSide(root.size, index, root.lineWidth)
+        height: width
+        provider: root.summary.codex.provider
+        hasFraction: root.summary.codex.hasWindows
+        fraction: root.summary.codex.lowestRemainingFraction
+        ringPalette: UsageViews.palette(root.summary.codex.provider)
+        lineWidth: root.lineWidth
+        entranceDelay: UsageViews.entranceDelay(index)
     }
 }

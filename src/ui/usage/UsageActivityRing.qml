@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Corvane.Ui.Effects
 import Corvane.Ui.Usage
@@ -16,10 +14,14 @@ Item {
     required property usageRingPalette ringPalette
     property real lineWidth: 8.5
     property real entranceDelay: 0
+    // Whether the ring is on screen: it sweeps in each time it is shown.
+    property bool shown: true
     // The share drawn now; animated towards the fraction.
     property real displayed: 0
 
-    Component.onCompleted: sweep.appear()
+    visible: shown
+    onShownChanged: shown ? sweep.appear() : sweep.disappear()
+    Component.onCompleted: if (shown) sweep.appear()
     Component.onDestruction: sweep.disappear()
 
     UsageRingSweep {
@@ -62,13 +64,10 @@ Item {
         endColor: root.ringPalette.end
         lineWidth: root.lineWidth
     }
-    Loader {
-        active: root.provider.length > 0
+    UsageRingGlyph {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 0
-        sourceComponent: UsageRingGlyph {
-            provider: root.provider
-            size: root.lineWidth
-        }
+        visible: root.provider.length > 0
+        provider: root.provider
+        size: root.lineWidth
     }
 }

@@ -87,7 +87,9 @@ QString usageResetText(const QDateTime &reset, const QDateTime &now, const QLoca
             return u"resets in %1m"_s.arg(minutes);
         return u"resets in %1h %2m"_s.arg(whole / 3600).arg(minutes);
     }
-    return u"resets "_s + locale.toString(reset.toTimeZone(zone), u"ddd "_s + locale.timeFormat(QLocale::ShortFormat));
+    // The weekday, the hour (with the day period where the locale uses one) and the minute.
+    const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(u"ap"_s, Qt::CaseInsensitive);
+    return u"resets "_s + locale.toString(reset.toTimeZone(zone), twelveHour ? u"ddd h:mm AP"_s : u"ddd HH:mm"_s);
 }
 
 } // namespace UsageViewGeometry

@@ -36,8 +36,8 @@ double glyphSide(AIProvider provider, double size);
 // left.
 double barFillWidth(double width, double fraction);
 
-// "resets now", "resets in 42m", "resets in 3h 5m", or beyond a day "resets Mon 3:00 PM" (weekday
-// and time in the locale's short form, in the given zone).
+// "resets now", "resets in 42m", "resets in 3h 5m", or beyond a day "resets Mon 3:00 PM" (weekday,
+// hour and minute, with AM/PM where the locale writes times so; in the given zone).
 QString usageResetText(const QDateTime &reset, const QDateTime &now, const QLocale &locale, const QTimeZone &zone);
 
 } // namespace UsageViewGeometry

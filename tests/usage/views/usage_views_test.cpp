@@ -64,9 +64,11 @@ TEST(UsageViewGeometry, ResetPhrases)
     EXPECT_EQ(text(42 * 60 + 59), u"resets in 42m"_s);
     EXPECT_EQ(text(5400), u"resets in 1h 30m"_s);
     EXPECT_EQ(text(3 * 3600 + 5 * 60), u"resets in 3h 5m"_s);
-    // Beyond a day: the weekday and the time as the locale writes them (its space before PM varies).
-    const QString later = text(172'800 + 3 * 3600);
-    EXPECT_TRUE(later.startsWith(u"resets Fri 3:00"_s) && later.endsWith(u"PM"_s)) << later.toStdString();
+    // Beyond a day: the weekday and the time, in the locale's twelve- or 24-hour manner.
+    EXPECT_EQ(text(172'800 + 3 * 3600), u"resets Fri 3:00 PM"_s);
+    EXPECT_EQ(
+        usageResetText(now.addSecs(172'800 + 3 * 3600), now, QLocale(QLocale::German), QTimeZone("Europe/Berlin")),
+        u"resets Fr. 16:00"_s);
 }
 
 // The arc drawn into an image of 40 × 40 with a line of 8.
@@ -178,15 +180,16 @@ TEST(UsageViews, RingsShowTheVisibleProvidersNested)
     ASSERT_TRUE(none);
     auto *noneItem = qobject_cast<QQuickItem *>(none.get());
     EXPECT_EQ(noneItem->implicitWidth(), 42); // keeps its square
-    EXPECT_FALSE(child(none.get(), "claudeRing")->property("item").value<QQuickItem *>());
+    EXPECT_FALSE(child(none.get(), "claudeRing")->isVisible());
+    EXPECT_FALSE(child(none.get(), "codexRing")->isVisible());
 
     const auto both = loader.create(QUrl(u"qrc:/Corvane/Ui/Usage/ProviderUsageRings.qml"_s),
         { { u"summary"_s, QVariant::fromValue(summaryWith(true, true)) } });
     ASSERT_TRUE(both);
     const ShownItem shown(both.get(), QSize(42, 42));
-    auto *claudeRing = child(both.get(), "claudeRing")->property("item").value<QQuickItem *>();
-    auto *codexRing = child(both.get(), "codexRing")->property("item").value<QQuickItem *>();
-    ASSERT_TRUE(claudeRing && codexRing);
+    auto *claudeRing = child(both.get(), "claudeRing");
+    auto *codexRing = child(both.get(), "codexRing");
+    ASSERT_TRUE(claudeRing->isVisible() && codexRing->isVisible());
     EXPECT_EQ(claudeRing->width() - codexRing->width(), 16.5);
     EXPECT_EQ(claudeRing->property("lineWidth").toDouble(), 7.0);
     EXPECT_DOUBLE_EQ(claudeRing->property("fraction").toDouble(), 0.4);
@@ -194,8 +197,8 @@ TEST(UsageViews, RingsShowTheVisibleProvidersNested)
 
     const auto codexOnly = loader.create(QUrl(u"qrc:/Corvane/Ui/Usage/ProviderUsageRings.qml"_s),
         { { u"summary"_s, QVariant::fromValue(summaryWith(false, true)) } });
-    auto *alone = child(codexOnly.get(), "codexRing")->property("item").value<QQuickItem *>();
-    ASSERT_TRUE(alone);
+    auto *alone = child(codexOnly.get(), "codexRing");
+    ASSERT_TRUE(alone->isVisible());
     EXPECT_EQ(alone->width(), 40);
     EXPECT_EQ(alone->property("lineWidth").toDouble(), 8.5);
 }
