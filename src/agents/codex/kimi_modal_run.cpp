@@ -50,10 +50,30 @@ void KimiModalRun::prepare(AppServerRunRequest &request) const
 
 ErrorType KimiModalRun::failure(const QString &failureText) const
 {
+    const QString text = redacted(failureText);
     if (m_bridge->upstreamRejectedCredentials()
-        || failureText.contains("rejected the saved Modal credentials"_L1, Qt::CaseInsensitive))
-        return ErrorType::notLoggedIn(failureText);
-    return ErrorType::commandFailed(failureText);
+        || text.contains("rejected the saved Modal credentials"_L1, Qt::CaseInsensitive))
+        return ErrorType::notLoggedIn(text);
+    return ErrorType::commandFailed(text);
+}
+
+QString KimiModalRun::redacted(const QString &text) const
+{
+    return QString(text).replace(m_bridge->routeToken(), "<route>"_L1);
+}
+
+StreamingEventHandler KimiModalRun::redacting(StreamingEventHandler forward) const
+{
+    return [forward = std::move(forward), bridge = m_bridge](const StreamingEvent &event) {
+        const QString &token = bridge->routeToken();
+        if (const auto *failed = event.as<StreamingEvent::Failed>(); failed && failed->reason.contains(token))
+            return forward(
+                StreamingEvent{ StreamingEvent::Failed{ QString(failed->reason).replace(token, "<route>"_L1) } });
+        if (const auto *line = event.as<StreamingEvent::StderrLine>(); line && line->line.contains(token))
+            return forward(
+                StreamingEvent{ StreamingEvent::StderrLine{ QString(line->line).replace(token, "<route>"_L1) } });
+        forward(event);
+    };
 }
 
 } // namespace CodexCLIService

@@ -2,6 +2,7 @@
 
 #include "agents/codex/app_server_runner.h"
 #include "agents/codex/codex_cli_error.h"
+#include "agents/codex/codex_stream_delivery.h"
 #include "runs/hosted_route.h"
 
 #include <QString>
@@ -21,8 +22,9 @@ namespace CodexCLIService {
 //
 // A run on the hosted route does, around runWithAppServer():
 //     auto hosted = KimiModalRun::start(runID, inputs.kimiModalConfiguration);   // fails the run
-//     hosted->prepare(request);
-//     ... on a failed turn: return (*hosted)->failure(failureText);
+//     (*hosted)->prepare(request);
+//     forward = (*hosted)->redacting(forward);
+//     ... concludeAppServerRun(result, state, forward, hosted->get());
 class KimiModalRun
 {
 public:
@@ -42,6 +44,11 @@ public:
     // The error of a turn that did not complete: the sign-in failure when the hosted endpoint
     // refused the stored credentials (which raises the credentials sheet), else the failure text.
     ErrorType failure(const QString &failureText) const;
+
+    // Codex names the address it failed to reach in its errors: the text without the bridge's
+    // route token, and a forwarder that leaves it out of failure and standard-error texts.
+    QString redacted(const QString &text) const;
+    StreamingEventHandler redacting(StreamingEventHandler forward) const;
 
 private:
     KimiModalRun(

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // A plain HTTP client for the loopback bridge, as Codex would be one, and what the tests read
@@ -39,6 +40,22 @@ QByteArray request(
 quint16 portOf(const QString &baseURL);
 // The path of a base address, e.g. "/<route>/v1".
 QString pathOf(const QString &baseURL);
+
+// Many Responses requests to a bridge, `concurrent` at a time, each asking (through the chat mock's
+// echo scenario) for a distinct answer: the prompt "request-<n>|" repeated to `answerSize`
+// characters. Each answer is checked as it streams: sequence numbers without a gap, the deltas,
+// the done text and the completed response all equal to that request's own text. Runs an event
+// loop on the calling thread until every request has ended (or `limit` has passed).
+struct LoadResult {
+    int completed = 0;
+    QStringList problems; // one line per request that went wrong
+    qint64 bytesReceived = 0;
+};
+LoadResult runLoad(const QString &baseURL, const QString &bearer, int total, int concurrent, int answerSize,
+    std::chrono::seconds limit = std::chrono::seconds(600));
+
+// The text the echo scenario answers request n with.
+QString echoAnswer(int n, int answerSize);
 
 } // namespace BridgeClient
 

@@ -41,7 +41,6 @@ BridgeServer::~BridgeServer()
 std::expected<quint16, QString> BridgeServer::listen()
 {
     m_listener = new QTcpServer(this);
-    m_network = new QNetworkAccessManager(this);
     connect(m_listener, &QTcpServer::newConnection, this, &BridgeServer::accept);
     if (!m_listener->listen(QHostAddress::LocalHost, 0))
         return std::unexpected(m_listener->errorString());
@@ -130,7 +129,7 @@ void BridgeServer::handle(QTcpSocket *socket, const Bridge::HTTPRequest &request
             answer(socket, 400, u"Codex sent an invalid Responses request."_s);
             return;
         }
-        auto *forward = new UpstreamForward(socket, body.object(), m_settings, *m_network, this);
+        auto *forward = new UpstreamForward(socket, body.object(), m_settings, networkForNewRequest(), this);
         forward->begin();
         return;
     }
@@ -143,6 +142,22 @@ void BridgeServer::answer(QTcpSocket *socket, int status, const QString &message
     Bridge::debugLog(u"sending local HTTP %1"_s.arg(status));
     socket->write(Bridge::jsonAnswer(status, Bridge::errorBody(message)));
     socket->disconnectFromHost();
+}
+
+QNetworkAccessManager &BridgeServer::networkForNewRequest()
+{
+    // A manager opens at most six HTTP/1.1 connections to a host and queues further requests
+    // behind them; requests that run at once beyond that get another manager.
+    constexpr int connectionsPerManager = 6;
+    QHash<const QNetworkAccessManager *, int> inFlight;
+    for (const UpstreamForward *forward : findChildren<UpstreamForward *>(Qt::FindDirectChildrenOnly))
+        ++inFlight[&forward->network()];
+    for (QNetworkAccessManager *network : std::as_const(m_networks)) {
+        if (inFlight.value(network) < connectionsPerManager)
+            return *network;
+    }
+    m_networks.append(new QNetworkAccessManager(this));
+    return *m_networks.last();
 }
 
 QString BridgeServer::loggedPath(const QString &path) const

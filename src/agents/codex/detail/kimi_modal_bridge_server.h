@@ -4,6 +4,7 @@
 #include "agents/codex/kimi_modal_responses_bridge.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QUrl>
 
@@ -54,10 +55,12 @@ private:
     void answer(QTcpSocket *socket, int status, const QString &message);
     // The path with the route token left out, for the log.
     QString loggedPath(const QString &path) const;
+    // A network manager with a connection to spare for one more upstream request.
+    QNetworkAccessManager &networkForNewRequest();
 
     ServerSettings m_settings;
     QTcpServer *m_listener = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
+    QList<QNetworkAccessManager *> m_networks;
     // Connections whose request has not been framed yet.
     QHash<QTcpSocket *, HttpRequestFramer> m_receiving;
 };

@@ -31,6 +31,7 @@ public:
     ~UpstreamForward() override;
 
     void begin();
+    const QNetworkAccessManager &network() const { return m_network; }
 
 private:
     enum class Phase {
