@@ -1,0 +1,192 @@
+#include "ui/webtranscript/html/markdown_table.h"
+
+#include "ui/webtranscript/html/markdown_inline.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace MarkdownTable {
+
+namespace {
+
+QStringView trimmedHorizontally(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
+        ++from;
+    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QList<QStringView> splitCells(QStringView line)
+{
+    if (line.startsWith(u'|'))
+        line = line.sliced(1);
+    if (line.endsWith(u'|'))
+        line = line.chopped(1);
+    QList<QStringView> cells = line.split(u'|');
+    for (QStringView &cell : cells)
+        cell = trimmedHorizontally(cell);
+    return cells;
+}
+
+std::optional<QString> alignment(QStringView cell)
+{
+    const bool left = cell.startsWith(u':');
+    const bool right = cell.endsWith(u':');
+    if (left && right)
+        return u"center"_s;
+    if (right)
+        return u"right"_s;
+    if (left)
+        return u"left"_s;
+    return std::nullopt;
+}
+
+// The cell's value for the numeric test: bold marks and backticks removed.
+QString numericValue(QStringView cell)
+{
+    QString value = cell.toString();
+    value.remove("**"_L1);
+    value.remove(u'`');
+    return trimmedHorizontally(value).toString();
+}
+
+} // namespace
+
+QStringList tableRowCells(QStringView trimmedLine)
+{
+    QStringList cells;
+    for (const QStringView cell : splitCells(trimmedLine))
+        cells.append(cell.toString());
+    return cells;
+}
+
+bool isTableSeparatorRow(QStringView trimmedLine)
+{
+    const QList<QStringView> parts = splitCells(trimmedLine);
+    if (parts.size() < 2)
+        return false;
+    return std::ranges::all_of(parts, [](QStringView part) {
+        if (part.size() < 3)
+            return false;
+        qsizetype from = 0;
+        qsizetype to = part.size();
+        while (from < to && part[from] == u':')
+            ++from;
+        while (to > from && part[to - 1] == u':')
+            --to;
+        const QStringView dashes = part.mid(from, to - from);
+        return dashes.size() >= 3 && std::ranges::all_of(dashes, [](QChar c) { return c == u'-'; });
+    });
+}
+
+bool isNumericCell(QStringView cell)
+{
+    static const QRegularExpression numeric(
+        u"^[+\\-−~≈]?\\s?[$€£¥]?\\s?\\d[\\d,.\\s]*\\s?(%|[kKMBT]|ms|s|m|h|x|×|GB|MB|KB|TB|pts?)?$"_s);
+    return numeric.match(cell).hasMatch();
+}
+
+PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QStringView> nextLine, bool showImages,
+    const QString &projectFolder, QStringList &blocks)
+{
+    if (!m_rows.isEmpty() && isTableSeparatorRow(trimmed)) {
+        const QList<QStringView> cells = splitCells(trimmed);
+        if (cells.size() == m_rows.first().size()) {
+            // A later alignment-shaped row replaces the alignments and adds no row.
+            m_hasSeparator = true;
+            m_alignments.clear();
+            for (const QStringView cell : cells)
+                m_alignments.append(alignment(cell));
+            return Step::Consumed;
+        }
+        flush(showImages, projectFolder, blocks);
+    }
+    if (!trimmed.contains(u'|'))
+        return Step::NotConsumed;
+    const QList<QStringView> cells = splitCells(trimmed);
+    if (cells.size() <= 1)
+        return Step::NotConsumed;
+    if (m_hasSeparator) {
+        if (cells.size() != m_rows.first().size())
+            return Step::NotConsumed;
+        QStringList row;
+        for (const QStringView cell : cells)
+            row.append(cell.toString());
+        m_rows.append(row);
+        return Step::Consumed;
+    }
+    if (!m_rows.isEmpty() || !nextLine)
+        return Step::NotConsumed;
+    const QStringView next = nextLine->trimmed();
+    if (isTableSeparatorRow(next) && splitCells(next).size() == cells.size())
+        return Step::StartsTable;
+    return Step::NotConsumed;
+}
+
+void PendingTable::startTable(QStringView trimmed)
+{
+    m_rows.append(tableRowCells(trimmed));
+}
+
+void PendingTable::flush(bool showImages, const QString &projectFolder, QStringList &blocks)
+{
+    if (m_rows.isEmpty())
+        return;
+    const qsizetype firstBodyRow = m_hasSeparator ? 1 : 0;
+    qsizetype columns = 0;
+    for (const QStringList &row : m_rows)
+        columns = std::max(columns, row.size());
+    QStringList columnClasses;
+    for (qsizetype c = 0; c < columns; ++c) {
+        bool anyValue = false;
+        bool numeric = true;
+        for (qsizetype r = firstBodyRow; r < m_rows.size() && numeric; ++r) {
+            if (c >= m_rows[r].size())
+                continue;
+            const QString &cell = m_rows[r][c];
+            if (cell.isEmpty() || cell == u"-" || cell == u"\u2014")
+                continue;
+            anyValue = true;
+            numeric = isNumericCell(numericValue(cell));
+        }
+        QStringList parts;
+        if (anyValue && numeric)
+            parts.append(u"num"_s);
+        if (c < m_alignments.size() && m_alignments[c])
+            parts.append("align-"_L1 + *m_alignments[c]);
+        columnClasses.append(parts.join(u' '));
+    }
+    QString html = u"<div class=\"cv-table-wrap\"><table>"_s;
+    const auto appendRow = [&](const QStringList &row, QLatin1StringView tag) {
+        html += "<tr>"_L1;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            html += u'<' + tag;
+            if (!columnClasses[c].isEmpty())
+                html += " class=\""_L1 + columnClasses[c] + u'"';
+            html += u'>' + MarkdownInline::toHTML(row[c], showImages, projectFolder) + "</"_L1 + tag + u'>';
+        }
+        html += "</tr>"_L1;
+    };
+    if (m_hasSeparator) {
+        html += "<thead>"_L1;
+        appendRow(m_rows.first(), "th"_L1);
+        html += "</thead>"_L1;
+    }
+    html += "<tbody>"_L1;
+    for (qsizetype r = firstBodyRow; r < m_rows.size(); ++r)
+        appendRow(m_rows[r], "td"_L1);
+    html += "</tbody></table></div>"_L1;
+    blocks.append(html);
+    m_rows.clear();
+    m_alignments.clear();
+    m_hasSeparator = false;
+}
+
+} // namespace MarkdownTable
