@@ -1,4 +1,5 @@
 #include "qt_test_printers.h"
+#include "random_text.h"
 #include "ui/webtranscript/html/markdown_blocks.h"
 #include "ui/webtranscript/html/markdown_html.h"
 #include "ui/webtranscript/html/visualisation_blocks.h"
@@ -122,10 +123,7 @@ TEST(MarkdownBlocks, LineRecognisersGiveWhatThePatternsGive)
     const QString alphabet = u" \t#>-*+_1.ax\u00a0"_s;
     QRandomGenerator random(7);
     for (int round = 0; round < 40000; ++round) {
-        QString line;
-        const int length = random.bounded(0, 14);
-        for (int i = 0; i < length; ++i)
-            line += alphabet[random.bounded(alphabet.size())];
+        const QString line = randomText(random, alphabet, 0, 14);
         const auto recognised = MarkdownBlocks::heading(line);
         ASSERT_EQ(recognised ? std::optional(recognised->text.toString()) : std::nullopt, group(heading, line, 2))
             << '"' << line.toStdString() << '"';

@@ -1,4 +1,5 @@
 #include "qt_test_printers.h"
+#include "random_text.h"
 #include "test_environment.h"
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_html.h"
@@ -220,10 +221,7 @@ TEST(MarkdownInline, ScannersGiveWhatThePatternsGive)
     const QString alphabet = u"*_`[]()!a1 \n\"&<#/:é~.p"_s;
     QRandomGenerator random(20261216);
     for (int round = 0; round < 40000; ++round) {
-        QString text;
-        const int length = random.bounded(1, 28);
-        for (int i = 0; i < length; ++i)
-            text += alphabet[random.bounded(alphabet.size())];
+        const QString text = randomText(random, alphabet, 1, 28);
         const bool showImages = round % 3 != 0;
         const QString project = round % 2 ? u"/p"_s : QString();
         ASSERT_EQ(

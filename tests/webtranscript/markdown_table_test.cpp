@@ -1,6 +1,10 @@
 #include "qt_test_printers.h"
+#include "random_text.h"
 #include "ui/webtranscript/html/markdown_html.h"
 #include "ui/webtranscript/html/markdown_table.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +98,17 @@ TEST(MarkdownTable, RowAndSeparatorShapes)
         EXPECT_TRUE(MarkdownTable::isTableSeparatorRow(row)) << row.toStdString();
     for (const QString row : { u"|--|--|"_s, u"|---|:--:|"_s, u"|---|"_s, u"| - - - | --- |"_s, u"|---|-x-|"_s })
         EXPECT_FALSE(MarkdownTable::isTableSeparatorRow(row)) << row.toStdString();
+}
+
+TEST(MarkdownTable, NumericCellsAreWhatTheNumberPatternAccepts)
+{
+    static const QRegularExpression numeric(
+        u"^[+\\-\u2212~\u2248]?\\s?[$\u20ac\u00a3\u00a5]?\\s?\\d[\\d,.\\s]*\\s?(%|[kKMBT]|ms|s|m|h|x|\u00d7|GB|MB|KB|TB|pts?)?$"_s);
+    const QString alphabet = u"+-\u2212~\u2248 \t$\u20ac\u00a3\u00a5019,.%kKMBTmshx\u00d7GBptsa/"_s;
+    QRandomGenerator random(11);
+    for (int round = 0; round < 40000; ++round) {
+        const QString cell = randomText(random, alphabet, 0, 8);
+        ASSERT_EQ(MarkdownTable::isNumericCell(cell), numeric.match(cell).hasMatch())
+            << '"' << cell.toStdString() << '"';
+    }
 }

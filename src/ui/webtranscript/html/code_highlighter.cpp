@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -13,27 +14,52 @@ namespace CodeHighlighter {
 
 namespace {
 
-// The code as a list of characters (grapheme clusters). In ASCII text without CR LF every code
-// unit is one character, and no table of positions is kept.
-class Characters
+// The code as a list of characters. Two forms with the same interface: in ASCII text without CR LF
+// every code unit is one character; any other text is split into grapheme clusters.
+class AsciiCharacters
 {
 public:
-    explicit Characters(QStringView text)
+    explicit AsciiCharacters(QStringView text)
+        : m_text(text)
+    { }
+    static bool suits(QStringView text)
+    {
+        // One branch-free sweep for the common case; CR is looked at again only when there is one.
+        bool unusual = false;
+        for (const QChar c : text)
+            unusual |= c.unicode() >= 0x80 || c.unicode() == u'\r';
+        if (!unusual)
+            return true;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].unicode() >= 0x80 || (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+                return false;
+        }
+        return true;
+    }
+    qsizetype size() const { return m_text.size(); }
+    char16_t unit(qsizetype k) const { return k < m_text.size() ? m_text[k].unicode() : 0; }
+    bool is(qsizetype k, char16_t c) const { return unit(k) == c; }
+    char32_t firstScalar(qsizetype k) const { return m_text[k].unicode(); }
+    bool isNewline(qsizetype k) const { return m_text[k] == u'\n'; }
+    QStringView slice(qsizetype from, qsizetype to) const { return m_text.mid(from, to - from); }
+
+private:
+    QStringView m_text;
+};
+
+class ClusterCharacters
+{
+public:
+    explicit ClusterCharacters(QStringView text)
         : m_text(text)
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i].unicode() >= 0x80 || (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
-                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-                m_starts.append(0);
-                for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary())
-                    m_starts.append(next);
-                break;
-            }
-        }
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+        m_starts.append(0);
+        for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary())
+            m_starts.append(next);
     }
 
-    qsizetype size() const { return m_starts.isEmpty() ? m_text.size() : m_starts.size() - 1; }
-    qsizetype start(qsizetype k) const { return m_starts.isEmpty() ? k : m_starts[k]; }
+    qsizetype size() const { return m_starts.size() - 1; }
 
     // The code unit of character k when the character is that one unit; 0 when it is longer or k is
     // past the end.
@@ -41,15 +67,13 @@ public:
     {
         if (k >= size())
             return 0;
-        if (m_starts.isEmpty())
-            return m_text[k].unicode();
         return m_starts[k + 1] - m_starts[k] == 1 ? m_text[m_starts[k]].unicode() : 0;
     }
     bool is(qsizetype k, char16_t c) const { return unit(k) == c; }
 
     char32_t firstScalar(qsizetype k) const
     {
-        const qsizetype at = start(k);
+        const qsizetype at = m_starts[k];
         const QChar c = m_text[at];
         if (c.isHighSurrogate() && at + 1 < m_text.size() && m_text[at + 1].isLowSurrogate())
             return QChar::surrogateToUcs4(c, m_text[at + 1]);
@@ -57,14 +81,25 @@ public:
     }
 
     // LF, or CR LF: a line feed is always the last code unit of its character.
-    bool isNewline(qsizetype k) const { return m_text[start(k + 1) - 1] == u'\n'; }
+    bool isNewline(qsizetype k) const { return m_text[m_starts[k + 1] - 1] == u'\n'; }
 
-    QStringView slice(qsizetype from, qsizetype to) const { return m_text.mid(start(from), start(to) - start(from)); }
+    QStringView slice(qsizetype from, qsizetype to) const
+    {
+        return m_text.mid(m_starts[from], m_starts[to] - m_starts[from]);
+    }
 
 private:
     QStringView m_text;
-    QList<qsizetype> m_starts; // empty, or size() + 1 positions
+    QList<qsizetype> m_starts; // size() + 1 positions
 };
+
+// Calls f with the characters of the code in the form that suits it.
+template <typename F> auto withCharacters(QStringView code, F f)
+{
+    if (AsciiCharacters::suits(code))
+        return f(AsciiCharacters(code));
+    return f(ClusterCharacters(code));
+}
 
 struct Run {
     WebCodeSegmentKind kind;
@@ -82,12 +117,12 @@ void appendRun(QList<Run> &runs, WebCodeSegmentKind kind, qsizetype from, qsizet
         runs.append({ kind, from, to });
 }
 
-bool isQuote(const Characters &chars, qsizetype k)
+template <typename Characters> inline bool isQuote(const Characters &chars, qsizetype k)
 {
     return chars.is(k, u'"') || chars.is(k, u'\'') || chars.is(k, u'`');
 }
 
-QList<Run> segmentRuns(const Characters &chars, const CommentStyle &style)
+template <typename Characters> QList<Run> segmentRuns(const Characters &chars, const CommentStyle &style)
 {
     const qsizetype n = chars.size();
     const auto blockStarts
@@ -142,7 +177,7 @@ QList<Run> segmentRuns(const Characters &chars, const CommentStyle &style)
     return runs;
 }
 
-// Keyword lists, lower-cased and sorted for a lookup that ignores case.
+// A keyword list, lower-cased and grouped by first letter; words compare ignoring case.
 class KeywordSet
 {
 public:
@@ -150,21 +185,38 @@ public:
     {
         for (const QLatin1StringView word : words) {
             m_written.append(QString(word));
-            m_lower.append(QString(word).toLower());
+            const QString lower = QString(word).toLower();
+            m_byFirstLetter[lower.front().unicode() - u'a'].append(lower);
         }
-        std::ranges::sort(m_lower, lessIgnoringCase);
     }
     bool contains(QStringView word) const
     {
-        const auto it = std::lower_bound(m_lower.begin(), m_lower.end(), word, lessIgnoringCase);
-        return it != m_lower.end() && it->compare(word, Qt::CaseInsensitive) == 0;
+        // Keywords are short ASCII words; a longer or non-ASCII word is lower-cased in full, since a
+        // few letters outside ASCII lower-case into it (the Kelvin sign into "k").
+        char16_t lower[16];
+        if (word.size() > qsizetype(std::size(lower)))
+            return false;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            char16_t c = word[i].unicode();
+            if (c >= 0x80)
+                return containsLower(word.toString().toLower());
+            lower[i] = c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+        }
+        return containsLower(QStringView(lower, word.size()));
     }
     const QStringList &written() const { return m_written; }
 
 private:
-    static bool lessIgnoringCase(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+    bool containsLower(QStringView lower) const
+    {
+        if (lower.isEmpty() || lower.front() < u'a' || lower.front() > u'z')
+            return false;
+        const QStringList &bucket = m_byFirstLetter[lower.front().unicode() - u'a'];
+        return std::ranges::any_of(bucket, [&](const QString &keyword) { return QStringView(keyword) == lower; });
+    }
+
     QStringList m_written;
-    QStringList m_lower;
+    std::array<QStringList, 26> m_byFirstLetter;
 };
 
 bool isAnyOf(QStringView language, std::initializer_list<QLatin1StringView> names)
@@ -219,7 +271,7 @@ const KeywordSet &keywordSet(QStringView language)
     return generic;
 }
 
-bool isAsciiDigit(char16_t c)
+inline bool isAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -231,18 +283,22 @@ bool isHexDigit(char16_t c)
 
 // Letters and digits as the platform's character sets have them: letters with their marks,
 // numbers of every script.
-bool isLetter(char32_t c)
+inline bool isLetter(char32_t c)
 {
+    if (c < 0x80)
+        return ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
     return QChar::isLetter(c) || QChar::isMark(c);
 }
 
-bool isAlphanumeric(char32_t c)
+inline bool isAlphanumeric(char32_t c)
 {
+    if (c < 0x80)
+        return isLetter(c) || isAsciiDigit(c);
     return isLetter(c) || QChar::isNumber(c);
 }
 
 // The end of the numeric literal that starts with the digit at `start`, within [start, limit).
-qsizetype numberLiteralEnd(const Characters &chars, qsizetype start, qsizetype limit)
+template <typename Characters> qsizetype numberLiteralEnd(const Characters &chars, qsizetype start, qsizetype limit)
 {
     const auto unitAt = [&](qsizetype k) -> char16_t { return k < limit ? chars.unit(k) : 0; };
     const auto digitOrUnderscore = [](char16_t c) { return isAsciiDigit(c) || c == u'_'; };
@@ -305,19 +361,26 @@ bool isNumberLiteral(QStringView token)
     return k == token.size();
 }
 
-void appendTokenSpan(QString &out, QLatin1StringView tokenClass, QStringView text)
+// The opening tags of the token spans.
+constexpr QStringView commentSpan = u"<span class=\"code-token-comment\">";
+constexpr QStringView stringSpan = u"<span class=\"code-token-string\">";
+constexpr QStringView keywordSpan = u"<span class=\"code-token-keyword\">";
+constexpr QStringView functionSpan = u"<span class=\"code-token-function\">";
+constexpr QStringView typeSpan = u"<span class=\"code-token-type\">";
+constexpr QStringView numberSpan = u"<span class=\"code-token-number\">";
+
+void appendTokenSpan(QString &out, QStringView openingTag, QStringView text)
 {
-    out += "<span class=\"code-token-"_L1;
-    out += tokenClass;
-    out += "\">"_L1;
+    out += openingTag;
     HtmlEscaping::appendEscapedHTML(out, text);
-    out += "</span>"_L1;
+    out += u"</span>";
 }
 
+template <typename Characters>
 void appendPlainHTML(QString &out, const Characters &chars, qsizetype from, qsizetype to, const KeywordSet &keywords)
 {
     qsizetype pending = from; // start of text written as it is
-    const auto span = [&](QLatin1StringView tokenClass, qsizetype start, qsizetype end) {
+    const auto span = [&](QStringView tokenClass, qsizetype start, qsizetype end) {
         HtmlEscaping::appendEscapedHTML(out, chars.slice(pending, start));
         appendTokenSpan(out, tokenClass, chars.slice(start, end));
         pending = end;
@@ -327,7 +390,7 @@ void appendPlainHTML(QString &out, const Characters &chars, qsizetype from, qsiz
         if (isAsciiDigit(chars.unit(k))) {
             const qsizetype end = numberLiteralEnd(chars, k, to);
             if (isNumberLiteral(chars.slice(k, end)))
-                span("number"_L1, k, end);
+                span(numberSpan, k, end);
             k = end;
             continue;
         }
@@ -337,15 +400,15 @@ void appendPlainHTML(QString &out, const Characters &chars, qsizetype from, qsiz
                 ++end;
             const QStringView word = chars.slice(k, end);
             if (keywords.contains(word)) {
-                span("keyword"_L1, k, end);
+                span(keywordSpan, k, end);
             } else {
                 qsizetype next = end;
                 while (next < to && QChar::isSpace(chars.firstScalar(next)))
                     ++next;
                 if (next < to && chars.is(next, u'('))
-                    span("function"_L1, k, end);
+                    span(functionSpan, k, end);
                 else if (word.front() >= u'A' && word.front() <= u'Z')
-                    span("type"_L1, k, end);
+                    span(typeSpan, k, end);
             }
             k = end;
             continue;
@@ -376,34 +439,37 @@ QList<QStringView> highlightKeywords(QStringView language)
 
 QList<WebCodeSegment> codeSegments(QStringView code, QStringView language)
 {
-    const Characters chars(code);
-    QList<WebCodeSegment> segments;
-    for (const Run &run : segmentRuns(chars, commentStyle(language)))
-        segments.append({ run.kind, chars.slice(run.from, run.to).toString() });
-    return segments;
+    return withCharacters(code, [&](const auto &chars) {
+        QList<WebCodeSegment> segments;
+        for (const Run &run : segmentRuns(chars, commentStyle(language)))
+            segments.append({ run.kind, chars.slice(run.from, run.to).toString() });
+        return segments;
+    });
 }
 
 QString highlightedCodeHTML(QStringView code, QStringView language)
 {
     if (code.isEmpty())
         return {};
-    const Characters chars(code);
     const KeywordSet &keywords = keywordSet(language);
+    const CommentStyle style = commentStyle(language);
     QString out;
     out.reserve(code.size() * 2);
-    for (const Run &run : segmentRuns(chars, commentStyle(language))) {
-        switch (run.kind) {
-        case WebCodeSegmentKind::Comment:
-            appendTokenSpan(out, "comment"_L1, chars.slice(run.from, run.to));
-            break;
-        case WebCodeSegmentKind::String:
-            appendTokenSpan(out, "string"_L1, chars.slice(run.from, run.to));
-            break;
-        case WebCodeSegmentKind::Plain:
-            appendPlainHTML(out, chars, run.from, run.to, keywords);
-            break;
+    withCharacters(code, [&](const auto &chars) {
+        for (const Run &run : segmentRuns(chars, style)) {
+            switch (run.kind) {
+            case WebCodeSegmentKind::Comment:
+                appendTokenSpan(out, commentSpan, chars.slice(run.from, run.to));
+                break;
+            case WebCodeSegmentKind::String:
+                appendTokenSpan(out, stringSpan, chars.slice(run.from, run.to));
+                break;
+            case WebCodeSegmentKind::Plain:
+                appendPlainHTML(out, chars, run.from, run.to, keywords);
+                break;
+            }
         }
-    }
+    });
     return out;
 }
 

@@ -75,12 +75,30 @@ static QString capture(const QStringList &captures, qsizetype index)
 
 QString strongEmphasisHTML(const QStringList &captures)
 {
-    return "<strong>"_L1 + capture(captures, 1) + "</strong>"_L1;
+    QString html;
+    appendStrongEmphasisHTML(html, capture(captures, 1));
+    return html;
 }
 
 QString emphasisHTML(const QStringList &captures)
 {
-    return "<em>"_L1 + capture(captures, 1) + "</em>"_L1;
+    QString html;
+    appendEmphasisHTML(html, capture(captures, 1));
+    return html;
+}
+
+void appendStrongEmphasisHTML(QString &out, QStringView text)
+{
+    out += "<strong>"_L1;
+    out += text;
+    out += "</strong>"_L1;
+}
+
+void appendEmphasisHTML(QString &out, QStringView text)
+{
+    out += "<em>"_L1;
+    out += text;
+    out += "</em>"_L1;
 }
 
 QString imageSourceName(const QString &source)

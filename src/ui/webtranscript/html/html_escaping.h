@@ -18,6 +18,9 @@ void appendEscapedHTML(QString &out, QStringView text);
 // escaped inner text (empty when absent).
 QString strongEmphasisHTML(const QStringList &captures);
 QString emphasisHTML(const QStringList &captures);
+// The same replacements of the inner text, appended to `out`.
+void appendStrongEmphasisHTML(QString &out, QStringView text);
+void appendEmphasisHTML(QString &out, QStringView text);
 
 // The last path component of an image's address (trimmed) read as a URL when it has a scheme,
 // else as a file path; empty when there is none.

@@ -31,6 +31,24 @@ std::optional<QStringView> unorderedItemText(QStringView line);
 // Up to three whitespace characters, digits, ".", whitespace: the item's text.
 std::optional<QStringView> orderedItemText(QStringView line);
 
+// The finished blocks of one conversion, one after the other with a line feed between them.
+class BlockOutput
+{
+public:
+    explicit BlockOutput(qsizetype expectedSize) { m_html.reserve(expectedSize); }
+    // The buffer to append the next block to, after the line feed that ends the previous one.
+    QString &next()
+    {
+        if (!m_html.isEmpty())
+            m_html += u'\n';
+        return m_html;
+    }
+    QString take() { return std::move(m_html); }
+
+private:
+    QString m_html;
+};
+
 // The class suffix of a code block from its fence info ("JavaScript" gives "javascript", "c++"
 // gives "c", "js title=x" gives "js-title-x"); also the language the highlighter gets.
 QString codeLanguageClass(QStringView fenceInfo);

@@ -24,6 +24,7 @@ public:
         : m_text(text)
         , m_showImages(showImages)
         , m_projectFolder(projectFolder)
+        , m_blocks(text.size() * 2 + 64)
     { }
 
     QString convert()
@@ -39,7 +40,7 @@ public:
         flushAll();
         if (m_inFence)
             closeFence(false);
-        return m_blocks.join(u'\n');
+        return m_blocks.take();
     }
 
 private:
@@ -66,18 +67,28 @@ private:
         }
         if (const std::optional<MarkdownBlocks::Heading> heading = MarkdownBlocks::heading(raw)) {
             flushAll();
-            const QString level = QString::number(heading->level);
-            m_blocks.append("<h"_L1 + level + u'>' + inlineHTML(heading->text) + "</h"_L1 + level + u'>');
+            const QChar level(u'0' + heading->level);
+            QString &html = m_blocks.next();
+            html += "<h"_L1;
+            html += level;
+            html += u'>';
+            appendInlineHTML(html, heading->text);
+            html += "</h"_L1;
+            html += level;
+            html += u'>';
             return;
         }
         if (MarkdownBlocks::isRule(raw)) {
             flushAll();
-            m_blocks.append(u"<hr>"_s);
+            m_blocks.next() += "<hr>"_L1;
             return;
         }
         if (const std::optional<QStringView> quote = MarkdownBlocks::quoteText(raw)) {
             flushAll();
-            m_blocks.append("<blockquote>"_L1 + inlineHTML(*quote) + "</blockquote>"_L1);
+            QString &html = m_blocks.next();
+            html += "<blockquote>"_L1;
+            appendInlineHTML(html, *quote);
+            html += "</blockquote>"_L1;
             return;
         }
         if (const std::optional<QStringView> item = MarkdownBlocks::unorderedItemText(raw))
@@ -120,7 +131,9 @@ private:
             flushList();
             m_listKind = kind;
         }
-        m_listItems += "<li>"_L1 + inlineHTML(text) + "</li>"_L1;
+        m_listItems += "<li>"_L1;
+        appendInlineHTML(m_listItems, text);
+        m_listItems += "</li>"_L1;
     }
 
     void appendCodeLine(qsizetype start, qsizetype end)
@@ -135,39 +148,56 @@ private:
         // The fence's lines are consecutive lines of the text, so their join is a slice of it.
         const QStringView code = m_codeStart < 0 ? QStringView() : m_text.mid(m_codeStart, m_codeEnd - m_codeStart);
         if (VisualisationBlocks::isVisualizationLanguage(m_fenceInfo)) {
-            m_blocks.append(VisualisationBlocks::visualizationFigureHTML(code, m_vizIndex, complete));
+            m_blocks.next() += VisualisationBlocks::visualizationFigureHTML(code, m_vizIndex, complete);
             if (complete)
                 ++m_vizIndex;
         } else {
             const QString language = MarkdownBlocks::codeLanguageClass(m_fenceInfo);
-            QString block = u"<pre><code"_s;
-            if (!language.isEmpty())
-                block += " class=\"language-"_L1 + HtmlEscaping::escapeHTML(language) + u'"';
-            block += u'>' + CodeHighlighter::highlightedCodeHTML(code, language) + "</code></pre>"_L1;
-            m_blocks.append(block);
+            QString &html = m_blocks.next();
+            html += "<pre><code"_L1;
+            if (!language.isEmpty()) {
+                html += " class=\"language-"_L1;
+                HtmlEscaping::appendEscapedHTML(html, language);
+                html += u'"';
+            }
+            html += u'>';
+            html += CodeHighlighter::highlightedCodeHTML(code, language);
+            html += "</code></pre>"_L1;
         }
         m_codeStart = -1;
         m_fenceInfo = {};
         m_inFence = false;
     }
 
-    QString inlineHTML(QStringView text) const { return MarkdownInline::toHTML(text, m_showImages, m_projectFolder); }
+    void appendInlineHTML(QString &out, QStringView text) const
+    {
+        MarkdownInline::appendHTML(out, text, m_showImages, m_projectFolder);
+    }
 
     void flushParagraph()
     {
         if (m_paragraphStart < 0)
             return;
         // The paragraph's lines are consecutive lines of the text, so their join is a slice of it.
-        QString html = inlineHTML(m_text.mid(m_paragraphStart, m_paragraphEnd - m_paragraphStart));
-        html.replace(u'\n', "<br>"_L1);
-        m_blocks.append("<p>"_L1 + html + "</p>"_L1);
+        const QString inner = MarkdownInline::toHTML(
+            m_text.mid(m_paragraphStart, m_paragraphEnd - m_paragraphStart), m_showImages, m_projectFolder);
+        QString &html = m_blocks.next();
+        html += "<p>"_L1;
+        qsizetype copied = 0;
+        for (qsizetype at = inner.indexOf(u'\n'); at >= 0; at = inner.indexOf(u'\n', copied)) {
+            html += QStringView(inner).mid(copied, at - copied);
+            html += "<br>"_L1;
+            copied = at + 1;
+        }
+        html += QStringView(inner).sliced(copied);
+        html += "</p>"_L1;
         m_paragraphStart = -1;
     }
 
     void flushList()
     {
         if (!m_listKind.isEmpty() && !m_listItems.isEmpty())
-            m_blocks.append(u'<' + m_listKind + u'>' + m_listItems + "</"_L1 + m_listKind + u'>');
+            m_blocks.next() += u'<' + m_listKind + u'>' + m_listItems + "</"_L1 + m_listKind + u'>';
         m_listKind = {};
         m_listItems.clear();
     }
@@ -182,7 +212,7 @@ private:
     QStringView m_text;
     bool m_showImages;
     const QString &m_projectFolder;
-    QStringList m_blocks;
+    MarkdownBlocks::BlockOutput m_blocks;
     qsizetype m_paragraphStart = -1; // the pending paragraph's first and last line, in the text
     qsizetype m_paragraphEnd = -1;
     QLatin1StringView m_listKind; // "ul", "ol", or empty when no list is open

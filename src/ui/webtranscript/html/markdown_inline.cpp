@@ -3,6 +3,7 @@
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_links.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -23,16 +24,40 @@ bool isPatternSpace(QChar c)
     return c == u' ' || (c.unicode() >= u'\t' && c.unicode() <= u'\r');
 }
 
+// A search for the first letter is quicker than one for the whole prefix.
+qsizetype nextTokenStart(QStringView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(tokenPrefix.front(), from); at >= 0;
+         at = text.indexOf(tokenPrefix.front(), at + 1)) {
+        if (text.sliced(at).startsWith(tokenPrefix))
+            return at;
+    }
+    return -1;
+}
+
+void appendNumber(QString &out, qsizetype number)
+{
+    char16_t digits[20];
+    qsizetype count = 0;
+    do {
+        digits[count++] = u'0' + number % 10;
+        number /= 10;
+    } while (number > 0);
+    while (count > 0)
+        out += QChar(digits[--count]);
+}
+
 class Tokens
 {
 public:
-    // The token for this HTML. Tokens inside it (a code span in an image's alt text or a link's
-    // target) are put back first, so the final restoration is one pass.
-    QString add(const QString &html)
+    // Records the HTML and appends its token to `out`. Tokens inside the HTML (a code span in an
+    // image's alt text or a link's target) are put back first, so the final restoration is one pass.
+    void add(QString &out, QString html)
     {
-        const QString token = tokenPrefix + QString::number(m_html.size()) + tokenSuffix;
-        m_html.append(html.contains(tokenPrefix) ? restore(html) : html);
-        return token;
+        out += tokenPrefix;
+        appendNumber(out, m_html.size());
+        out += tokenSuffix;
+        m_html.append(nextTokenStart(html, 0) >= 0 ? restore(html) : std::move(html));
     }
 
     QString restore(const QString &text) const
@@ -41,22 +66,26 @@ public:
             return text;
         QString out;
         qsizetype copied = 0;
-        for (qsizetype at = text.indexOf(tokenPrefix); at >= 0; at = text.indexOf(tokenPrefix, at + 1)) {
+        for (qsizetype at = nextTokenStart(text, 0); at >= 0; at = nextTokenStart(text, at + 1)) {
             qsizetype end = at + tokenPrefix.size();
-            while (end < text.size() && text[end].isDigit() && text[end].unicode() < 0x80)
+            qsizetype index = 0;
+            while (end < text.size() && text[end] >= u'0' && text[end] <= u'9' && index < m_html.size()) {
+                index = index * 10 + (text[end].unicode() - u'0');
                 ++end;
-            bool ok = false;
-            const qsizetype index = text.mid(at + tokenPrefix.size(), end - at - tokenPrefix.size()).toLongLong(&ok);
-            if (!ok || index >= m_html.size() || !QStringView(text).sliced(end).startsWith(tokenSuffix))
+            }
+            if (end == at + tokenPrefix.size() || index >= m_html.size()
+                || !QStringView(text).sliced(end).startsWith(tokenSuffix))
                 continue;
-            out.append(QStringView(text).mid(copied, at - copied));
-            out.append(m_html.at(index));
+            if (out.isEmpty())
+                out.reserve(text.size() + text.size() / 2);
+            out += QStringView(text).mid(copied, at - copied);
+            out += m_html.at(index);
             copied = end + tokenSuffix.size();
             at = copied - 1;
         }
         if (copied == 0)
             return text;
-        out.append(QStringView(text).sliced(copied));
+        out += QStringView(text).sliced(copied);
         return out;
     }
 
@@ -71,20 +100,22 @@ public:
     explicit Rewriter(const QString &in)
         : m_in(in)
     { }
-    void replace(qsizetype from, qsizetype to, QStringView with)
+    // Copies what comes before `from` and skips the input up to `to`; the caller appends the
+    // replacement to the output returned.
+    QString &replace(qsizetype from, qsizetype to)
     {
-        if (m_copied == 0 && !m_changed)
-            m_out.reserve(m_in.size() + m_in.size() / 4 + 16);
-        m_out.append(QStringView(m_in).mid(m_copied, from - m_copied));
-        m_out.append(with);
+        if (!m_changed)
+            m_out.reserve(m_in.size() + m_in.size() / 2 + 32);
+        m_out += QStringView(m_in).mid(m_copied, from - m_copied);
         m_copied = to;
         m_changed = true;
+        return m_out;
     }
     QString result()
     {
         if (!m_changed)
             return m_in;
-        m_out.append(QStringView(m_in).sliced(m_copied));
+        m_out += QStringView(m_in).sliced(m_copied);
         return std::move(m_out);
     }
 
@@ -236,19 +267,20 @@ private:
     std::optional<qsizetype> m_titleEnd;
 };
 
-// Every image "![alt](source)" (with an optional quoted title) replaced by `replace(alt, source)`.
+// Every image "![alt](source)" (with an optional quoted title) replaced by what `replace(out, alt,
+// source)` appends to the output.
 template <typename Replace> QString replaceImages(const QString &text, Work &work, Replace replace)
 {
     const Finder find(text, work);
     BracketTargets targets(text, u"\"", 0, work);
     Rewriter out(text);
-    qsizetype i = find(u"![", 0);
-    while (i < text.size()) {
+    const qsizetype n = text.size();
+    for (qsizetype i = find(u'!', 0); i < n; i = find(u'!', i + 1)) {
+        if (i + 1 >= n || text[i + 1] != u'[')
+            continue;
         if (const std::optional<BracketMatch> match = targets.at(i + 1)) {
-            out.replace(i, match->end, replace(match->text, match->target));
-            i = find(u"![", match->end);
-        } else {
-            i = find(u"![", i + 1);
+            replace(out.replace(i, match->end), match->text, match->target);
+            i = match->end - 1;
         }
     }
     return out.result();
@@ -271,7 +303,7 @@ QString replaceCodeSpans(const QString &text, Tokens &tokens, Work &work)
             QString html = u"<code>"_s;
             HtmlEscaping::appendEscapedHTML(html, QStringView(text).mid(i + 1, k - i - 1));
             html += "</code>"_L1;
-            out.replace(i, k + 1, tokens.add(html));
+            tokens.add(out.replace(i, k + 1), std::move(html));
             i = find(u'`', k + 1);
         } else {
             // Any later span starts at or after the backtick or line feed that ended this one.
@@ -346,7 +378,10 @@ QString replaceLinks(const QString &text, const QString &projectFolder, Tokens &
                 HtmlEscaping::appendEscapedHTML(
                     open, MarkdownLinks::linkHref(unescapeHTML(match->target), projectFolder));
                 open += "\">"_L1;
-                out.replace(i, match->end, tokens.add(open).append(match->text).append("</a>"_L1));
+                QString &html = out.replace(i, match->end);
+                tokens.add(html, std::move(open));
+                html += match->text;
+                html += "</a>"_L1;
                 i = find(u'[', match->end);
                 continue;
             }
@@ -410,9 +445,11 @@ QString replaceEmphasis(const QString &text, QChar mark, int width, Work &work)
         if (after > n || text[after - 1] != mark || (width == 1 && after < n && text[after] == mark)
             || (underscore && letterAfter(text, after)))
             continue;
-        const QStringList groups{ QString(), text.mid(inner, close - inner) };
-        out.replace(
-            i, after, width == 2 ? HtmlEscaping::strongEmphasisHTML(groups) : HtmlEscaping::emphasisHTML(groups));
+        const QStringView emphasised = QStringView(text).mid(inner, close - inner);
+        if (width == 2)
+            HtmlEscaping::appendStrongEmphasisHTML(out.replace(i, after), emphasised);
+        else
+            HtmlEscaping::appendEmphasisHTML(out.replace(i, after), emphasised);
         i = after - 1;
     }
     return out.result();
@@ -420,30 +457,53 @@ QString replaceEmphasis(const QString &text, QChar mark, int width, Work &work)
 
 } // namespace
 
-QString toHTML(QStringView text, bool showImages, const QString &projectFolder, Work *work)
+void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work)
 {
+    // Which marks the text holds: a pass whose mark is missing cannot match, and later passes only
+    // add tokens, entities and tags, none of which holds a mark. Most text of an answer has none.
+    enum Mark : quint8 { Backtick = 1, Bracket = 2, Star = 4, Underscore = 8 };
+    static constexpr auto marksOf = [] {
+        std::array<quint8, 128> table{};
+        table[u'`'] = Backtick;
+        table[u'['] = Bracket;
+        table[u'*'] = Star;
+        table[u'_'] = Underscore;
+        return table;
+    }();
+    quint8 marks = 0;
+    for (const QChar c : text)
+        marks |= c.unicode() < 128 ? marksOf[c.unicode()] : 0;
+    if (marks == 0) {
+        HtmlEscaping::appendEscapedHTML(out, text);
+        return;
+    }
     Work ownWork;
     Work &counted = work ? *work : ownWork;
     Tokens tokens;
     QString s = text.toString();
-    if (s.contains(u'`'))
+    if (marks & Backtick)
         s = replaceCodeSpans(s, tokens, counted);
-    if (s.contains(u"!["))
-        s = replaceImages(s, counted, [&](QStringView alt, QStringView target) {
-            return tokens.add(imageHTML(alt, target, showImages, projectFolder));
+    if (marks & Bracket)
+        s = replaceImages(s, counted, [&](QString &html, QStringView alt, QStringView target) {
+            tokens.add(html, imageHTML(alt, target, showImages, projectFolder));
         });
     s = HtmlEscaping::escapeHTML(s);
-    if (s.contains(u"]("))
+    if (marks & Bracket)
         s = replaceLinks(s, projectFolder, tokens, counted);
-    if (s.contains(u"**"))
-        s = replaceEmphasis(s, u'*', 2, counted);
-    if (s.contains(u"__"))
-        s = replaceEmphasis(s, u'_', 2, counted);
-    for (const QChar mark : { u'*', u'_' }) {
-        if (s.contains(mark))
-            s = replaceEmphasis(s, mark, 1, counted);
+    for (const int width : { 2, 1 }) {
+        if (marks & Star)
+            s = replaceEmphasis(s, u'*', width, counted);
+        if (marks & Underscore)
+            s = replaceEmphasis(s, u'_', width, counted);
     }
-    return tokens.restore(s);
+    out += tokens.restore(s);
+}
+
+QString toHTML(QStringView text, bool showImages, const QString &projectFolder, Work *work)
+{
+    QString html;
+    appendHTML(html, text, showImages, projectFolder, work);
+    return html;
 }
 
 QString hideImagesIfDisabled(QStringView text, bool showImages, Work *work)
@@ -451,8 +511,8 @@ QString hideImagesIfDisabled(QStringView text, bool showImages, Work *work)
     if (showImages || !text.contains(u"!["))
         return text.toString();
     Work ownWork;
-    return replaceImages(text.toString(), work ? *work : ownWork, [](QStringView, QStringView target) {
-        return HtmlEscaping::imagePlaceholderText({ QString(), QString(), target.toString() });
+    return replaceImages(text.toString(), work ? *work : ownWork, [](QString &out, QStringView, QStringView target) {
+        out += HtmlEscaping::imagePlaceholderText({ QString(), QString(), target.toString() });
     });
 }
 

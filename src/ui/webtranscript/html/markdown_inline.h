@@ -20,6 +20,9 @@ struct Work {
 // against projectFolder.
 QString toHTML(QStringView text, bool showImages, const QString &projectFolder, Work *work = nullptr);
 
+// The same, appended to `out`.
+void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work = nullptr);
+
 // The text with every markdown image replaced by its "[Image: name]" placeholder (markdown text,
 // not HTML) when images are off; unchanged when they are on.
 QString hideImagesIfDisabled(QStringView text, bool showImages, Work *work = nullptr);

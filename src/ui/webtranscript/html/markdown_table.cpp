@@ -2,8 +2,6 @@
 
 #include "ui/webtranscript/html/markdown_inline.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -48,13 +46,15 @@ std::optional<QString> alignment(QStringView cell)
     return std::nullopt;
 }
 
-// The cell's value for the numeric test: bold marks and backticks removed.
-QString numericValue(QStringView cell)
+// Whether a cell's value reads as a number once bold marks and backticks are removed.
+bool isNumericValue(QStringView cell)
 {
+    if (!cell.contains(u'*') && !cell.contains(u'`'))
+        return isNumericCell(trimmedHorizontally(cell));
     QString value = cell.toString();
     value.remove("**"_L1);
     value.remove(u'`');
-    return trimmedHorizontally(value).toString();
+    return isNumericCell(trimmedHorizontally(value));
 }
 
 } // namespace
@@ -69,6 +69,10 @@ QStringList tableRowCells(QStringView trimmedLine)
 
 bool isTableSeparatorRow(QStringView trimmedLine)
 {
+    const auto separatorCharacter
+        = [](QChar c) { return c == u'|' || c == u':' || c == u'-' || c == u' ' || c == u'\t'; };
+    if (!std::ranges::all_of(trimmedLine, separatorCharacter))
+        return false;
     const QList<QStringView> parts = splitCells(trimmedLine);
     if (parts.size() < 2)
         return false;
@@ -88,13 +92,31 @@ bool isTableSeparatorRow(QStringView trimmedLine)
 
 bool isNumericCell(QStringView cell)
 {
-    static const QRegularExpression numeric(
-        u"^[+\\-−~≈]?\\s?[$€£¥]?\\s?\\d[\\d,.\\s]*\\s?(%|[kKMBT]|ms|s|m|h|x|×|GB|MB|KB|TB|pts?)?$"_s);
-    return numeric.match(cell).hasMatch();
+    // An optional sign, an optional space, an optional currency sign, an optional space, a digit,
+    // then digits, commas, points and whitespace, and an optional unit. The unit cannot start with
+    // any character of that run, so the run ends where the unit begins.
+    const auto isSpace = [](QChar c) { return c == u' ' || (c.unicode() >= u'\t' && c.unicode() <= u'\r'); };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    const auto skipOne = [&](auto predicate) {
+        if (i < cell.size() && predicate(cell[i]))
+            ++i;
+    };
+    skipOne([](QChar c) { return c == u'+' || c == u'-' || c == u'\u2212' || c == u'~' || c == u'\u2248'; });
+    skipOne(isSpace);
+    skipOne([](QChar c) { return c == u'$' || c == u'\u20ac' || c == u'\u00a3' || c == u'\u00a5'; });
+    skipOne(isSpace);
+    if (i == cell.size() || !isDigit(cell[i]))
+        return false;
+    while (i < cell.size() && (isDigit(cell[i]) || cell[i] == u',' || cell[i] == u'.' || isSpace(cell[i])))
+        ++i;
+    static constexpr QStringView units[] = { u"", u"%", u"k", u"K", u"M", u"B", u"T", u"ms", u"s", u"m", u"h", u"x",
+        u"\u00d7", u"GB", u"MB", u"KB", u"TB", u"pt", u"pts" };
+    return std::ranges::find(units, cell.sliced(i)) != std::end(units);
 }
 
 PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QStringView> nextLine, bool showImages,
-    const QString &projectFolder, QStringList &blocks)
+    const QString &projectFolder, MarkdownBlocks::BlockOutput &blocks)
 {
     if (!m_rows.isEmpty() && isTableSeparatorRow(trimmed)) {
         const QList<QStringView> cells = splitCells(trimmed);
@@ -116,10 +138,7 @@ PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QString
     if (m_hasSeparator) {
         if (cells.size() != m_rows.first().size())
             return Step::NotConsumed;
-        QStringList row;
-        for (const QStringView cell : cells)
-            row.append(cell.toString());
-        m_rows.append(row);
+        m_rows.append(cells);
         return Step::Consumed;
     }
     if (!m_rows.isEmpty() || !nextLine)
@@ -132,45 +151,50 @@ PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QString
 
 void PendingTable::startTable(QStringView trimmed)
 {
-    m_rows.append(tableRowCells(trimmed));
+    m_rows.append(splitCells(trimmed));
 }
 
-void PendingTable::flush(bool showImages, const QString &projectFolder, QStringList &blocks)
+void PendingTable::flush(bool showImages, const QString &projectFolder, MarkdownBlocks::BlockOutput &blocks)
 {
     if (m_rows.isEmpty())
         return;
     const qsizetype firstBodyRow = m_hasSeparator ? 1 : 0;
     qsizetype columns = 0;
-    for (const QStringList &row : m_rows)
+    for (const QList<QStringView> &row : m_rows)
         columns = std::max(columns, row.size());
-    QStringList columnClasses;
+    QStringList columnClasses; // the class attribute of each column's cells, with its leading space
     for (qsizetype c = 0; c < columns; ++c) {
         bool anyValue = false;
         bool numeric = true;
         for (qsizetype r = firstBodyRow; r < m_rows.size() && numeric; ++r) {
             if (c >= m_rows[r].size())
                 continue;
-            const QString &cell = m_rows[r][c];
+            const QStringView cell = m_rows[r][c];
             if (cell.isEmpty() || cell == u"-" || cell == u"\u2014")
                 continue;
             anyValue = true;
-            numeric = isNumericCell(numericValue(cell));
+            numeric = isNumericValue(cell);
         }
         QStringList parts;
         if (anyValue && numeric)
             parts.append(u"num"_s);
         if (c < m_alignments.size() && m_alignments[c])
             parts.append("align-"_L1 + *m_alignments[c]);
-        columnClasses.append(parts.join(u' '));
+        columnClasses.append(parts.isEmpty() ? QString() : " class=\""_L1 + parts.join(u' ') + u'"');
     }
-    QString html = u"<div class=\"cv-table-wrap\"><table>"_s;
-    const auto appendRow = [&](const QStringList &row, QLatin1StringView tag) {
+    QString &html = blocks.next();
+    html += "<div class=\"cv-table-wrap\"><table>"_L1;
+    const auto appendRow = [&](const QList<QStringView> &row, QLatin1StringView tag) {
         html += "<tr>"_L1;
         for (qsizetype c = 0; c < row.size(); ++c) {
-            html += u'<' + tag;
-            if (!columnClasses[c].isEmpty())
-                html += " class=\""_L1 + columnClasses[c] + u'"';
-            html += u'>' + MarkdownInline::toHTML(row[c], showImages, projectFolder) + "</"_L1 + tag + u'>';
+            html += u'<';
+            html += tag;
+            html += columnClasses[c];
+            html += u'>';
+            MarkdownInline::appendHTML(html, row[c], showImages, projectFolder);
+            html += "</"_L1;
+            html += tag;
+            html += u'>';
         }
         html += "</tr>"_L1;
     };
@@ -183,7 +207,6 @@ void PendingTable::flush(bool showImages, const QString &projectFolder, QStringL
     for (qsizetype r = firstBodyRow; r < m_rows.size(); ++r)
         appendRow(m_rows[r], "td"_L1);
     html += "</tbody></table></div>"_L1;
-    blocks.append(html);
     m_rows.clear();
     m_alignments.clear();
     m_hasSeparator = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/webtranscript/html/markdown_blocks.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,16 +41,18 @@ public:
     // The table step for the trimmed line; `nextLine` is the raw line after it (none at the end of
     // the text). An alignment row of another width writes the pending table into `blocks` first.
     Step step(QStringView trimmed, std::optional<QStringView> nextLine, bool showImages, const QString &projectFolder,
-        QStringList &blocks);
+        MarkdownBlocks::BlockOutput &blocks);
 
-    // Holds the trimmed line as the header row of a new table.
+    // Holds the trimmed line as the header row of a new table. The line must outlive the table.
     void startTable(QStringView trimmed);
 
     // Writes the pending table as one block and clears it; nothing when none is pending.
-    void flush(bool showImages, const QString &projectFolder, QStringList &blocks);
+    void flush(bool showImages, const QString &projectFolder, MarkdownBlocks::BlockOutput &blocks);
 
 private:
-    QList<QStringList> m_rows; // the first is the header row
+    // The cells of the rows, the header row first: views into the text being converted, which
+    // outlives the table.
+    QList<QList<QStringView>> m_rows;
     bool m_hasSeparator = false;
     QList<std::optional<QString>> m_alignments; // "left", "center", "right"
 };
