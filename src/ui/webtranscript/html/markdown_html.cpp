@@ -95,7 +95,7 @@ private:
             return listItem("ul"_L1, *item);
         if (const std::optional<QStringView> item = MarkdownBlocks::orderedItemText(raw))
             return listItem("ol"_L1, *item);
-        switch (m_table.step(trimmed, nextLine(end), m_showImages, m_projectFolder, m_blocks)) {
+        switch (m_table.step(trimmed, following(end), m_showImages, m_projectFolder, m_blocks)) {
         case MarkdownTable::PendingTable::Step::Consumed:
             return;
         case MarkdownTable::PendingTable::Step::StartsTable:
@@ -113,14 +113,9 @@ private:
         m_paragraphEnd = end;
     }
 
-    std::optional<QStringView> nextLine(qsizetype end) const
+    std::optional<QStringView> following(qsizetype end) const
     {
-        if (end >= m_text.size())
-            return std::nullopt;
-        qsizetype nextEnd = m_text.indexOf(u'\n', end + 1);
-        if (nextEnd < 0)
-            nextEnd = m_text.size();
-        return m_text.mid(end + 1, nextEnd - end - 1);
+        return end < m_text.size() ? std::optional(m_text.sliced(end + 1)) : std::nullopt;
     }
 
     void listItem(QLatin1StringView kind, QStringView text)

@@ -57,7 +57,7 @@ public:
         out += tokenPrefix;
         appendNumber(out, m_html.size());
         out += tokenSuffix;
-        m_html.append(nextTokenStart(html, 0) >= 0 ? restore(html) : std::move(html));
+        m_html.append(!m_html.isEmpty() && nextTokenStart(html, 0) >= 0 ? restore(html) : std::move(html));
     }
 
     QString restore(const QString &text) const

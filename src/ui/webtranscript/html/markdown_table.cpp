@@ -115,7 +115,7 @@ bool isNumericCell(QStringView cell)
     return std::ranges::find(units, cell.sliced(i)) != std::end(units);
 }
 
-PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QStringView> nextLine, bool showImages,
+PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QStringView> following, bool showImages,
     const QString &projectFolder, MarkdownBlocks::BlockOutput &blocks)
 {
     if (!m_rows.isEmpty() && isTableSeparatorRow(trimmed)) {
@@ -141,9 +141,10 @@ PendingTable::Step PendingTable::step(QStringView trimmed, std::optional<QString
         m_rows.append(cells);
         return Step::Consumed;
     }
-    if (!m_rows.isEmpty() || !nextLine)
+    if (!m_rows.isEmpty() || !following)
         return Step::NotConsumed;
-    const QStringView next = nextLine->trimmed();
+    const qsizetype nextEnd = following->indexOf(u'\n');
+    const QStringView next = (nextEnd < 0 ? *following : following->first(nextEnd)).trimmed();
     if (isTableSeparatorRow(next) && splitCells(next).size() == cells.size())
         return Step::StartsTable;
     return Step::NotConsumed;

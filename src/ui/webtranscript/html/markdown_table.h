@@ -38,9 +38,9 @@ public:
 
     bool isEmpty() const { return m_rows.isEmpty(); }
 
-    // The table step for the trimmed line; `nextLine` is the raw line after it (none at the end of
-    // the text). An alignment row of another width writes the pending table into `blocks` first.
-    Step step(QStringView trimmed, std::optional<QStringView> nextLine, bool showImages, const QString &projectFolder,
+    // The table step for the trimmed line; `following` is the text after the line's line feed (none
+    // when the line is the last). An alignment row of another width writes the pending table into `blocks` first.
+    Step step(QStringView trimmed, std::optional<QStringView> following, bool showImages, const QString &projectFolder,
         MarkdownBlocks::BlockOutput &blocks);
 
     // Holds the trimmed line as the header row of a new table. The line must outlive the table.
