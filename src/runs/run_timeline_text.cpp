@@ -103,6 +103,12 @@ bool isNarrativeTimelineText(QStringView text)
     return !lower.isEmpty() && !equalsAny(lower, timelinePhaseWords) && !startsWithAny(lower, timelineActivityPrefixes);
 }
 
+bool isSummarizingPhaseText(QStringView text)
+{
+    const QString lower = loweredTrimmed(text);
+    return lower == "summarizing"_L1 || lower.startsWith("summarizing "_L1);
+}
+
 bool isParallelSubagentChatter(QStringView text)
 {
     const QString t = loweredTrimmed(text);

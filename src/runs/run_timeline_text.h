@@ -22,6 +22,9 @@ bool isLivePhaseText(QStringView text);
 // ..., "detected an error") and not starting with a step prefix ("explored ", "ran ", "read ", ...).
 bool isNarrativeTimelineText(QStringView text);
 
+// Whether the trimmed, lower-cased text is "summarizing" or starts with "summarizing ".
+bool isSummarizingPhaseText(QStringView text);
+
 // Chatter about coordinating several agents ("Both agents are done", "Agent 2: finished", a
 // <task-notification> echo, "waiting on" an agent or a .md file), which the timeline leaves out.
 bool isParallelSubagentChatter(QStringView text);
