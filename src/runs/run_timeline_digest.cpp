@@ -62,15 +62,15 @@ QString pruneFinalMessage(
     const QStringList all = paragraphs(t);
     if (all.size() < 2)
         return t;
-    QSet<QString> shown;
+    ShownTexts shown;
     for (const TimelineDisplayRow &row : rows) {
         if (row.text)
-            shown.insert(TimelineText::timelineDedupKey(*row.text));
+            shown.add(*row.text);
         for (const QString &detail : row.groupDetails)
-            shown.insert(TimelineText::timelineDedupKey(detail));
+            shown.add(detail);
     }
     for (const KeyLogLine &line : keyLines)
-        shown.insert(TimelineText::timelineDedupKey(line.text));
+        shown.add(line.text);
     QStringList kept = paragraphsNotShown(all, shown);
     dropLeadingNarration(kept, RunTimelineText::isNarrationOpener);
     return joinedParagraphs(kept, t);
@@ -93,11 +93,17 @@ QStringList paragraphs(const QString &normalized)
     return result;
 }
 
-QStringList paragraphsNotShown(const QStringList &paragraphs, const QSet<QString> &shownKeys)
+bool ShownTexts::containsKey(QStringView key) const
+{
+    return std::any_of(m_texts.cbegin(), m_texts.cend(),
+        [&](const QString &text) { return TimelineText::hasTimelineDedupKey(text, key); });
+}
+
+QStringList paragraphsNotShown(const QStringList &paragraphs, const ShownTexts &shown)
 {
     QStringList kept;
     for (const QString &paragraph : paragraphs) {
-        if (!shownKeys.contains(TimelineText::timelineDedupKey(paragraph)))
+        if (!shown.containsKey(TimelineText::timelineDedupKey(paragraph)))
             kept.append(paragraph);
     }
     if (kept.isEmpty() && !paragraphs.isEmpty())

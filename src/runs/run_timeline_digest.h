@@ -4,7 +4,6 @@
 #include "runs/run_timeline_records.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,13 +35,24 @@ QString pruneFinalMessage(const QString &message, const QList<RunTimeline::Timel
 
 // The pieces of that pruning, which the transcript page's final-response text uses as well.
 
+// The texts a timeline shows, asked by timeline key (TimelineText::timelineDedupKey) without
+// building the key of every text: a message has few paragraphs, a run many lines.
+class ShownTexts
+{
+public:
+    void add(const QString &text) { m_texts.append(text); }
+    bool containsKey(QStringView key) const;
+
+private:
+    QStringList m_texts;
+};
+
 // CR LF made LF, trimmed.
 QString normalizedMessage(const QString &text);
 // The paragraphs of a normalized message: split at every "\n\n", each trimmed, empty ones dropped.
 QStringList paragraphs(const QString &normalized);
-// The paragraphs whose timeline key is not in `shownKeys`, in order; the last paragraph alone when
-// none qualifies.
-QStringList paragraphsNotShown(const QStringList &paragraphs, const QSet<QString> &shownKeys);
+// The paragraphs the timeline does not show, in order; the last paragraph alone when none qualifies.
+QStringList paragraphsNotShown(const QStringList &paragraphs, const ShownTexts &shown);
 // Drops first paragraphs while more than one remains and the first one is narration.
 void dropLeadingNarration(QStringList &paragraphs, bool (*isNarration)(QStringView));
 // The paragraphs joined with "\n\n", trimmed; `fallback` when that is empty.

@@ -13,53 +13,71 @@ namespace RunTimelineText {
 
 namespace {
 
-QString loweredTrimmed(QStringView text)
+// The phrase tables are lower-case ASCII, so comparing without regard to case is comparing the
+// lower-cased text, without making a lower-cased copy of every log line.
+constexpr Qt::CaseSensitivity anyCase = Qt::CaseInsensitive;
+
+template <size_t N>
+bool startsWithAny(
+    QStringView text, const std::array<QStringView, N> &prefixes, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    return text.trimmed().toString().toLower();
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](QStringView p) { return text.startsWith(p, cs); });
 }
 
-template <size_t N> bool startsWithAny(QStringView text, const std::array<QLatin1StringView, N> &prefixes)
+template <size_t N>
+bool containsAny(
+    QStringView text, const std::array<QStringView, N> &needles, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](QLatin1StringView p) { return text.startsWith(p); });
+    return std::any_of(needles.begin(), needles.end(), [&](QStringView n) { return text.contains(n, cs); });
 }
 
-template <size_t N> bool containsAny(QStringView text, const std::array<QLatin1StringView, N> &needles)
+template <size_t N> bool equalsAnyIgnoringCase(QStringView text, const std::array<QStringView, N> &words)
 {
-    return std::any_of(needles.begin(), needles.end(), [&](QLatin1StringView n) { return text.contains(n); });
+    return std::any_of(words.begin(), words.end(), [&](QStringView w) { return text.compare(w, anyCase) == 0; });
 }
 
-template <size_t N> bool equalsAny(QStringView text, const std::array<QLatin1StringView, N> &words)
+constexpr auto timelinePhaseWords = std::to_array<QStringView>({
+    u"thinking",
+    u"reading",
+    u"editing",
+    u"searching",
+    u"running",
+    u"validating",
+    u"summarizing",
+    u"detected an error",
+});
+
+constexpr auto timelineActivityPrefixes = std::to_array<QStringView>({
+    u"explored ",
+    u"edited ",
+    u"editing ",
+    u"background terminal finished with ",
+    u"running command for ",
+    u"running ",
+    u"ran ",
+    u"read ",
+    u"reading ",
+    u"searched for ",
+    u"searching ",
+    u"validating ",
+    u"verifying ",
+    u"summarizing ",
+});
+
+// Whether the text is already its one-line form: no white space but single blanks between words.
+bool isOneLine(QStringView text)
 {
-    return std::any_of(words.begin(), words.end(), [&](QLatin1StringView w) { return text == w; });
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ') {
+            if (i == 0 || i + 1 == text.size() || text[i + 1] == u' ')
+                return false;
+        } else if (PlainText::isWhiteSpace(c)) {
+            return false;
+        }
+    }
+    return true;
 }
-
-constexpr std::array timelinePhaseWords{
-    "thinking"_L1,
-    "reading"_L1,
-    "editing"_L1,
-    "searching"_L1,
-    "running"_L1,
-    "validating"_L1,
-    "summarizing"_L1,
-    "detected an error"_L1,
-};
-
-constexpr std::array timelineActivityPrefixes{
-    "explored "_L1,
-    "edited "_L1,
-    "editing "_L1,
-    "background terminal finished with "_L1,
-    "running command for "_L1,
-    "running "_L1,
-    "ran "_L1,
-    "read "_L1,
-    "reading "_L1,
-    "searched for "_L1,
-    "searching "_L1,
-    "validating "_L1,
-    "verifying "_L1,
-    "summarizing "_L1,
-};
 
 QList<QStringView> words(QStringView text)
 {
@@ -81,52 +99,56 @@ QList<QStringView> words(QStringView text)
 
 bool isLivePhaseText(QStringView text)
 {
-    static constexpr std::array phases{
-        "thinking"_L1,
-        "running"_L1,
-        "reading"_L1,
-        "editing"_L1,
-        "searching"_L1,
-        "validating"_L1,
-        "summarizing"_L1,
-        "exploring"_L1,
-    };
+    static constexpr auto phases = std::to_array<QStringView>({
+        u"thinking",
+        u"running",
+        u"reading",
+        u"editing",
+        u"searching",
+        u"validating",
+        u"summarizing",
+        u"exploring",
+    });
     const QStringView trimmed = text.trimmed();
-    if (trimmed.size() < 7 || trimmed.size() > 11)
-        return false;
-    return equalsAny(trimmed.toString().toLower(), phases);
+    return trimmed.size() >= 7 && trimmed.size() <= 11 && equalsAnyIgnoringCase(trimmed, phases);
 }
 
 bool isNarrativeTimelineText(QStringView text)
 {
-    const QString lower = loweredTrimmed(text);
-    return !lower.isEmpty() && !equalsAny(lower, timelinePhaseWords) && !startsWithAny(lower, timelineActivityPrefixes);
+    const QStringView t = text.trimmed();
+    return !t.isEmpty() && !equalsAnyIgnoringCase(t, timelinePhaseWords)
+        && !startsWithAny(t, timelineActivityPrefixes, anyCase);
 }
 
 bool isSummarizingPhaseText(QStringView text)
 {
-    const QString lower = loweredTrimmed(text);
-    return lower == "summarizing"_L1 || lower.startsWith("summarizing "_L1);
+    const QStringView t = text.trimmed();
+    return t.compare("summarizing"_L1, anyCase) == 0 || t.startsWith(u"summarizing ", anyCase);
 }
 
 bool isParallelSubagentChatter(QStringView text)
 {
-    const QString t = loweredTrimmed(text);
-    if (t.isEmpty())
-        return false;
-    if (t.contains("<task-notification>"_L1))
-        return true;
-    if (t.contains("parallel"_L1) && t.contains("agent"_L1))
-        return true;
-    if (t.contains("waiting on"_L1) && (t.contains("agent"_L1) || t.contains(".md"_L1)))
-        return true;
-    if (containsAny(t, std::array{ "both agents"_L1, "both tasks"_L1, "both done"_L1 }))
-        return true;
-    return startsWithAny(t, std::array{ "agent 1:"_L1, "agent 2:"_L1, "agent 3:"_L1 });
+    // Several searches: lower-casing once is cheaper than searching without regard to case.
+    return withTrimmedLowerCase(text, [](QStringView t) {
+        if (t.isEmpty())
+            return false;
+        if (t.contains(u"<task-notification>"))
+            return true;
+        const bool agent = t.contains(u"agent");
+        if (agent && t.contains(u"parallel"))
+            return true;
+        if (t.contains(u"waiting on") && (agent || t.contains(u".md")))
+            return true;
+        if (containsAny(t, std::to_array<QStringView>({ u"both agents", u"both tasks", u"both done" })))
+            return true;
+        return startsWithAny(t, std::to_array<QStringView>({ u"agent 1:", u"agent 2:", u"agent 3:" }));
+    });
 }
 
 std::optional<RunTimeline::ExplorationSummary> parseExplorationSummary(QStringView text)
 {
+    if (!text.trimmed().startsWith(u"explor", anyCase))
+        return std::nullopt;
     const QList<QStringView> parts = words(text);
     if (parts.size() != 3)
         return std::nullopt;
@@ -152,7 +174,7 @@ std::optional<RunTimeline::ExplorationSummary> parseExplorationSummary(QStringVi
 std::optional<QString> readingTarget(const QString &text)
 {
     const QString t = text.trimmed();
-    if (!t.startsWith("reading "_L1, Qt::CaseInsensitive))
+    if (!t.startsWith(u"reading ", Qt::CaseInsensitive))
         return std::nullopt;
     QString target = t.sliced(8).trimmed();
     if (target.isEmpty())
@@ -163,13 +185,13 @@ std::optional<QString> readingTarget(const QString &text)
 std::optional<QString> searchedForText(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.startsWith("searching "_L1, Qt::CaseInsensitive)) {
+    if (t.startsWith(u"searching ", Qt::CaseInsensitive)) {
         const QString query = t.sliced(10).trimmed();
         if (query.isEmpty())
             return std::nullopt;
         return "Searched for "_L1 + query;
     }
-    if (t.startsWith("searched for "_L1, Qt::CaseInsensitive))
+    if (t.startsWith(u"searched for ", Qt::CaseInsensitive))
         return t;
     return std::nullopt;
 }
@@ -177,7 +199,7 @@ std::optional<QString> searchedForText(const QString &text)
 std::optional<QString> editingFileName(const QString &text)
 {
     const QString t = text.trimmed();
-    if (!t.startsWith("Editing "_L1))
+    if (!t.startsWith(u"Editing "))
         return std::nullopt;
     const QString rest = t.sliced(8).trimmed();
     if (rest.isEmpty())
@@ -188,7 +210,7 @@ std::optional<QString> editingFileName(const QString &text)
 std::optional<RunLog::EditedLogLine> parseEditedSummaryLine(const QString &text)
 {
     const QString t = text.trimmed();
-    if (!t.startsWith("Edited"_L1))
+    if (!t.startsWith(u"Edited"))
         return std::nullopt;
     return RunLog::parseEditedLogLine(t);
 }
@@ -205,18 +227,19 @@ std::optional<QString> milestoneDisplayText(const QString &text)
     if (t.isEmpty())
         return std::nullopt;
     const QString l = t.toLower();
-    if (l.contains("thinking"_L1))
+    if (l.contains(u"thinking"))
         return u"Thinking"_s;
-    if (containsAny(l, std::array{ "reading"_L1, "editing"_L1, "edited "_L1, "search"_L1, "explor"_L1, "running"_L1 })
-        || l.startsWith("ran "_L1))
+    if (containsAny(
+            l, std::to_array<QStringView>({ u"reading", u"editing", u"edited ", u"search", u"explor", u"running" }))
+        || l.startsWith(u"ran "))
         return t;
-    if (l.contains("validat"_L1) || l.contains("result"_L1))
+    if (l.contains(u"validat") || l.contains(u"result"))
         return u"Validating"_s;
-    if (l.contains("summariz"_L1))
+    if (l.contains(u"summariz"))
         return u"Summarizing"_s;
     if (l == "direct"_L1 || l == "tool_use"_L1
-        || startsWithAny(l, std::array{ "toolu_"_L1, ".bold"_L1, ".semibold"_L1 }) || l.contains("\\.bold"_L1)
-        || l.contains("\\.semibold"_L1))
+        || startsWithAny(l, std::to_array<QStringView>({ u"toolu_", u".bold", u".semibold" })) || l.contains(u"\\.bold")
+        || l.contains(u"\\.semibold"))
         return std::nullopt;
     if (t.startsWith(u'/') && !t.contains(u' '))
         return std::nullopt;
@@ -229,11 +252,11 @@ std::optional<QString> commandDisplayText(const QString &text)
     if (!display)
         return std::nullopt;
     const QString l = display->toLower();
-    if (l.contains("apply_patch"_L1))
+    if (l.contains(u"apply_patch"))
         return u"Edited files"_s;
-    if (containsAny(l, std::array{ "rg "_L1, "grep "_L1, "find "_L1 }))
+    if (containsAny(l, std::to_array<QStringView>({ u"rg ", u"grep ", u"find " })))
         return u"Searching project"_s;
-    if (containsAny(l, std::array{ "cat "_L1, "sed "_L1, "head "_L1, "tail "_L1 })) {
+    if (containsAny(l, std::to_array<QStringView>({ u"cat ", u"sed ", u"head ", u"tail " }))) {
         if (const std::optional<QString> file = MessageText::summarizeShellCommand(text))
             return "Reading "_L1 + *file;
         return u"Reading files"_s;
@@ -243,19 +266,19 @@ std::optional<QString> commandDisplayText(const QString &text)
 
 bool isTerminalActivityText(QStringView text)
 {
-    return startsWithAny(
-        loweredTrimmed(text), std::array{ "background terminal finished with "_L1, "running command"_L1, "ran "_L1 });
+    return startsWithAny(text.trimmed(),
+        std::to_array<QStringView>({ u"background terminal finished with ", u"running command", u"ran " }), anyCase);
 }
 
 std::optional<QString> displayTerminalCommand(const QString &text)
 {
-    const QString oneLine = PlainText::collapseWhitespace(text).trimmed();
+    const QString oneLine = isOneLine(text) ? text : PlainText::collapseWhitespace(text).trimmed();
     if (oneLine.isEmpty())
         return std::nullopt;
     const QString lower = oneLine.toLower();
-    if (lower.contains("claude"_L1) && lower.contains("--output-format"_L1) && lower.contains("--permission-mode"_L1))
+    if (lower.contains(u"claude") && lower.contains(u"--output-format") && lower.contains(u"--permission-mode"))
         return std::nullopt;
-    if (lower.contains("apply_patch"_L1))
+    if (lower.contains(u"apply_patch"))
         return u"apply_patch (editing files)"_s;
     if (oneLine.size() < 131 || VisibleCharacters::count(oneLine) < 131)
         return oneLine;
@@ -264,24 +287,24 @@ std::optional<QString> displayTerminalCommand(const QString &text)
 
 bool isNarrationOpener(QStringView paragraph)
 {
-    static constexpr std::array openers{
-        "let me "_L1,
-        "now let me "_L1,
-        "now i "_L1,
-        "first i'll "_L1,
-        "next i'll "_L1,
-        "understood"_L1,
-        "i understand"_L1,
-        "makes sense"_L1,
-        "i'll "_L1,
-        "i will "_L1,
-        "i'm "_L1,
-        "i have "_L1,
-        "i've "_L1,
-        "let's "_L1,
-    };
-    const QString t = loweredTrimmed(paragraph);
-    return !t.isEmpty() && (startsWithAny(t, openers) || t.startsWith(u"i\u2019m "));
+    static constexpr auto openers = std::to_array<QStringView>({
+        u"let me ",
+        u"now let me ",
+        u"now i ",
+        u"first i'll ",
+        u"next i'll ",
+        u"understood",
+        u"i understand",
+        u"makes sense",
+        u"i'll ",
+        u"i will ",
+        u"i'm ",
+        u"i have ",
+        u"i've ",
+        u"let's ",
+    });
+    const QStringView t = paragraph.trimmed();
+    return !t.isEmpty() && (startsWithAny(t, openers, anyCase) || t.startsWith(u"i\u2019m ", anyCase));
 }
 
 } // namespace RunTimelineText

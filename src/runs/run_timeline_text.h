@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // The tests and rewrites that turn an agent's free progress text (milestones, shell commands,
@@ -13,6 +14,25 @@
 // the lower-cased text unless a function says exact case. Pure; any thread. The key that tells two
 // lines apart is TimelineText::timelineDedupKey.
 namespace RunTimelineText {
+
+// Calls f with the text trimmed and lower-cased; short ASCII text (most log lines) is lower-cased
+// into a buffer on the stack instead of a new string.
+template <typename F> auto withTrimmedLowerCase(QStringView text, F f)
+{
+    const QStringView trimmed = text.trimmed();
+    constexpr qsizetype bufferSize = 256;
+    if (trimmed.size() <= bufferSize
+        && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        char16_t buffer[bufferSize];
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            const char16_t c = trimmed[i].unicode();
+            buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+        return f(QStringView(buffer, trimmed.size()));
+    }
+    const QString lower = trimmed.toString().toLower();
+    return f(QStringView(lower));
+}
 
 // Whether the trimmed, lower-cased text is one of the bare phase words "thinking", "running",
 // "reading", "editing", "searching", "validating", "summarizing", "exploring".

@@ -15,14 +15,14 @@ namespace CommandSummaries {
 
 namespace {
 
-bool startsWithAny(const QString &text, std::initializer_list<QLatin1StringView> prefixes)
+bool startsWithAny(QStringView text, std::initializer_list<QStringView> prefixes)
 {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](QLatin1StringView p) { return text.startsWith(p); });
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](QStringView p) { return text.startsWith(p); });
 }
 
-bool containsAny(const QString &text, std::initializer_list<QLatin1StringView> needles)
+bool containsAny(QStringView text, std::initializer_list<QStringView> needles)
 {
-    return std::any_of(needles.begin(), needles.end(), [&](QLatin1StringView n) { return text.contains(n); });
+    return std::any_of(needles.begin(), needles.end(), [&](QStringView n) { return text.contains(n); });
 }
 
 } // namespace
@@ -50,9 +50,10 @@ std::optional<QString> readTargetFileName(const QString &token)
     return name;
 }
 
-std::optional<QString> searchCommandSummary(const QString &command)
+namespace {
+
+std::optional<QString> searchSummaryOfTokens(const QStringList &tokens)
 {
-    const QStringList tokens = commandArgumentTokens(command);
     if (tokens.isEmpty())
         return std::nullopt;
     const QString tool = tokens.first().toLower();
@@ -78,9 +79,8 @@ std::optional<QString> searchCommandSummary(const QString &command)
     return std::nullopt;
 }
 
-std::optional<QString> readCommandSummary(const QString &command)
+std::optional<QString> readSummaryOfTokens(const QStringList &tokens)
 {
-    const QStringList tokens = commandArgumentTokens(command);
     if (tokens.isEmpty())
         return std::nullopt;
     const QString tool = tokens.first().toLower();
@@ -93,34 +93,68 @@ std::optional<QString> readCommandSummary(const QString &command)
     return std::nullopt;
 }
 
+// Cheap tests on the lower-cased text before it is split into words: a search or viewing command
+// word cannot be among the words unless its name is in the text.
+bool mayHoldSearchWord(const QString &lower)
+{
+    return containsAny(lower, { u"rg", u"grep", u"find" });
+}
+
+bool mayHoldViewerWord(const QString &lower)
+{
+    return containsAny(lower, { u"cat", u"sed", u"head", u"tail" });
+}
+
+} // namespace
+
+std::optional<QString> searchCommandSummary(const QString &command)
+{
+    return searchSummaryOfTokens(commandArgumentTokens(command));
+}
+
+std::optional<QString> readCommandSummary(const QString &command)
+{
+    return readSummaryOfTokens(commandArgumentTokens(command));
+}
+
 std::optional<QString> commandSummary(const QString &command)
 {
     const std::optional<QString> display = RunTimelineText::displayTerminalCommand(command);
     if (!display)
         return std::nullopt;
     const QString lower = display->toLower();
-    if (lower.contains("apply_patch"_L1))
+    if (lower.contains(u"apply_patch"))
         return u"Editing files"_s;
-    if (auto search = searchCommandSummary(*display))
-        return search;
-    if (const auto name = MessageText::summarizeShellCommand(command))
-        return "Reading "_L1 + *name;
-    if (auto read = readCommandSummary(*display))
-        return read;
+    const bool search = mayHoldSearchWord(lower);
+    // The display form loses nothing but white space, unless it was cut short.
+    const bool viewer = mayHoldViewerWord(display->endsWith("..."_L1) ? command.toLower() : lower);
+    const QStringList tokens = search || viewer ? commandArgumentTokens(*display) : QStringList();
+    if (search) {
+        if (auto summary = searchSummaryOfTokens(tokens))
+            return summary;
+    }
+    if (viewer) {
+        if (const auto name = MessageText::summarizeShellCommand(command))
+            return "Reading "_L1 + *name;
+        if (auto read = readSummaryOfTokens(tokens))
+            return read;
+    }
     const QString padded = u' ' + lower + u' ';
-    if (containsAny(padded, { " rg "_L1, " grep "_L1, " find "_L1 }))
+    if (containsAny(padded, { u" rg ", u" grep ", u" find " }))
         return u"Searching project"_s;
-    if (containsAny(padded, { " cat "_L1, " sed "_L1, " head "_L1, " tail "_L1 }))
+    if (containsAny(padded, { u" cat ", u" sed ", u" head ", u" tail " }))
         return u"Reading files"_s;
-    if (lower.contains("xcodebuild"_L1))
+    if (lower.contains(u"xcodebuild"))
         return u"Background terminal finished with xcodebuild"_s;
-    if (containsAny(lower, { "git status"_L1, "git diff"_L1, "git log"_L1 }))
+    if (containsAny(lower, { u"git status", u"git diff", u"git log" }))
         return u"Background terminal finished with git"_s;
     return u"Background terminal finished with command"_s;
 }
 
 std::optional<EditedSummary> parseEditedSummary(const QString &text)
 {
+    if (!text.contains(u'+'))
+        return std::nullopt;
     static const QRegularExpression edited(
         u"(?i)\\bedited\\s+(.+?)\\s+\\+(\\d+)\\s+-(\\d+)\\s*$"_s, QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = edited.match(text);
@@ -145,7 +179,7 @@ std::optional<QString> normalizeMilestoneText(const QString &text)
     QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (t.startsWith("Subagent "_L1))
+    if (t.startsWith(u"Subagent "))
         return t;
     if (t.startsWith(u'[')) {
         if (const qsizetype close = t.indexOf(u']'); close >= 0) {
@@ -154,52 +188,55 @@ std::optional<QString> normalizeMilestoneText(const QString &text)
                 return std::nullopt;
         }
     }
-    const QString l = t.toLower();
-    if (l.contains("thinking"_L1))
-        return u"Thinking"_s;
-    if (l.contains("reading"_L1))
-        return t;
-    if (l.contains("editing"_L1) || l.contains("edited "_L1)) {
-        if (t.startsWith("Editing /"_L1) || t.startsWith("Editing ~/"_L1)) {
-            const QString name = PathText::lastPathComponent(t.sliced(8));
-            return name.isEmpty() ? t : "Editing "_L1 + name;
+    return RunTimelineText::withTrimmedLowerCase(t, [&](QStringView l) -> std::optional<QString> {
+        if (l.contains(u"thinking"))
+            return u"Thinking"_s;
+        if (l.contains(u"reading"))
+            return t;
+        if (l.contains(u"editing") || l.contains(u"edited ")) {
+            if (t.startsWith(u"Editing /") || t.startsWith(u"Editing ~/")) {
+                const QString name = PathText::lastPathComponent(t.sliced(8));
+                return name.isEmpty() ? t : "Editing "_L1 + name;
+            }
+            return t;
         }
+        if (containsAny(l, { u"search", u"explor", u"running" }) || l.startsWith(u"ran "))
+            return t;
+        if (l.contains(u"validat") || l.contains(u"result"))
+            return startsWithAny(l, { u"validating ", u"verifying " }) ? t : u"Validating"_s;
+        if (l.contains(u"summariz"))
+            return l == "summarizing"_L1 ? u"Summarizing"_s : t;
+        if (l.contains(u"verif"))
+            return l.startsWith(u"verifying ") ? t : u"Validating"_s;
+        if (l.contains(u"testing") || l.contains(u"building"))
+            return t;
+        if (l == "direct"_L1 || l == "tool_use"_L1 || startsWithAny(l, { u"toolu_", u".bold", u".semibold" })
+            || l.contains(u"\\.bold") || l.contains(u"\\.semibold"))
+            return std::nullopt;
+        if (t.startsWith(u'/'))
+            return t.contains(u' ') ? std::optional(t) : std::nullopt;
         return t;
-    }
-    if (containsAny(l, { "search"_L1, "explor"_L1, "running"_L1 }) || l.startsWith("ran "_L1))
-        return t;
-    if (l.contains("validat"_L1) || l.contains("result"_L1))
-        return startsWithAny(l, { "validating "_L1, "verifying "_L1 }) ? t : u"Validating"_s;
-    if (l.contains("summariz"_L1))
-        return l == "summarizing"_L1 ? u"Summarizing"_s : t;
-    if (l.contains("verif"_L1))
-        return l.startsWith("verifying "_L1) ? t : u"Validating"_s;
-    if (l.contains("testing"_L1) || l.contains("building"_L1))
-        return t;
-    if (l == "direct"_L1 || l == "tool_use"_L1 || startsWithAny(l, { "toolu_"_L1, ".bold"_L1, ".semibold"_L1 })
-        || l.contains("\\.bold"_L1) || l.contains("\\.semibold"_L1))
-        return std::nullopt;
-    if (t.startsWith(u'/'))
-        return t.contains(u' ') ? std::optional(t) : std::nullopt;
-    return t;
+    });
 }
 
 bool isSubagentCoordinationText(const QString &text)
 {
-    return !text.startsWith("Subagent "_L1) && RunTimelineText::isParallelSubagentChatter(text);
+    return !text.startsWith(u"Subagent ") && RunTimelineText::isParallelSubagentChatter(text);
 }
 
 bool isTimelineMilestoneText(const QString &text)
 {
-    if (text.startsWith("Subagent "_L1) || RunTimelineText::isLivePhaseText(text))
+    if (text.startsWith(u"Subagent ") || RunTimelineText::isLivePhaseText(text))
         return true;
-    if (RunTimelineText::readingTarget(text) || RunTimelineText::searchedForText(text)
+    static constexpr auto steps = std::to_array<QStringView>({ u"background terminal finished with ",
+        u"running command", u"detected an error", u"validating", u"verifying", u"running ", u"ran ", u"summarizing" });
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (std::any_of(
+            steps.begin(), steps.end(), [&](QStringView p) { return trimmed.startsWith(p, Qt::CaseInsensitive); }))
+        return true;
+    return RunTimelineText::readingTarget(text) || RunTimelineText::searchedForText(text)
         || RunTimelineText::parseExplorationSummary(text) || RunTimelineText::editingFileName(text)
-        || parseEditedSummary(text))
-        return true;
-    return startsWithAny(text.trimmed().toLower(),
-        { "background terminal finished with "_L1, "running command"_L1, "detected an error"_L1, "validating"_L1,
-            "verifying"_L1, "running "_L1, "ran "_L1, "summarizing"_L1 });
+        || parseEditedSummary(text);
 }
 
 } // namespace CommandSummaries

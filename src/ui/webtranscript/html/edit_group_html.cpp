@@ -3,6 +3,8 @@
 #include "runs/run_timeline_records.h"
 #include "ui/webtranscript/html/html_escaping.h"
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 using HtmlEscaping::escapeHTML;
 
@@ -11,11 +13,6 @@ namespace EditGroupHtml {
 namespace {
 
 const QLatin1StringView unavailable{ "<div class=\"diff-empty\">Inline diff unavailable for this file.</div>" };
-
-QString lineNumber(const std::optional<qint64> &number)
-{
-    return number ? QString::number(*number) : QString();
-}
 
 } // namespace
 
@@ -44,29 +41,68 @@ QList<GitDiffLine> persistedDiffLines(const QString &path, const AgentRunRecord 
     return {};
 }
 
-QString diffLineHTML(const GitDiffLine &line)
+namespace {
+
+// The escaped text appended without a temporary copy when there is nothing to escape; a diff body
+// holds up to 170 lines of several texts each.
+void appendEscaped(QString &out, QStringView text)
+{
+    if (std::any_of(text.begin(), text.end(),
+            [](QChar c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''; }))
+        out += escapeHTML(text);
+    else
+        out += text;
+}
+
+void appendNumber(QString &out, const std::optional<qint64> &number)
+{
+    if (!number)
+        return;
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(*number));
+    out += QLatin1StringView(digits, length);
+}
+
+void appendDiffLineHTML(QString &out, const GitDiffLine &line)
 {
     switch (line.kind.type()) {
     case GitDiffLine::KindType::OmittedContext:
-        return "<div class=\"diff-line meta\">"_L1
-            + escapeHTML(u"\u2026 "_s + QString::number(line.kind.count()) + " unchanged lines omitted"_L1)
+        out += "<div class=\"diff-line meta\">"_L1
+            + escapeHTML(QString(u"\u2026 "_s + QString::number(line.kind.count()) + " unchanged lines omitted"_L1))
             + "</div>"_L1;
+        return;
     case GitDiffLine::KindType::Truncated:
-        return "<div class=\"diff-line meta\">"_L1
-            + escapeHTML("Diff truncated ("_L1 + QString::number(line.kind.remaining()) + " more lines)"_L1)
+        out += "<div class=\"diff-line meta\">"_L1
+            + escapeHTML(QString("Diff truncated ("_L1 + QString::number(line.kind.remaining()) + " more lines)"_L1))
             + "</div>"_L1;
+        return;
     case GitDiffLine::KindType::Context:
+        out += "<div class=\"diff-line\">"_L1;
+        break;
     case GitDiffLine::KindType::Addition:
+        out += "<div class=\"diff-line add\">"_L1;
+        break;
     case GitDiffLine::KindType::Deletion:
+        out += "<div class=\"diff-line del\">"_L1;
         break;
     }
-    const QLatin1StringView cls = line.kind.type() == GitDiffLine::KindType::Addition ? "diff-line add"_L1
-        : line.kind.type() == GitDiffLine::KindType::Deletion                         ? "diff-line del"_L1
-                                                                                      : "diff-line"_L1;
-    return "<div class=\""_L1 + cls + "\">\n  <span class=\"diff-accent\"></span>\n  <span class=\"diff-num old\">"_L1
-        + escapeHTML(lineNumber(line.oldLineNumber)) + "</span>\n  <span class=\"diff-num new\">"_L1
-        + escapeHTML(lineNumber(line.newLineNumber)) + "</span>\n  <span class=\"diff-code\">"_L1
-        + escapeHTML(line.text) + "</span>\n</div>"_L1;
+    // Line numbers are digits: nothing in them to escape.
+    out += "\n  <span class=\"diff-accent\"></span>\n  <span class=\"diff-num old\">"_L1;
+    appendNumber(out, line.oldLineNumber);
+    out += "</span>\n  <span class=\"diff-num new\">"_L1;
+    appendNumber(out, line.newLineNumber);
+    out += "</span>\n  <span class=\"diff-code\">"_L1;
+    appendEscaped(out, line.text);
+    out += "</span>\n</div>"_L1;
+}
+
+} // namespace
+
+QString diffLineHTML(const GitDiffLine &line)
+{
+    QString html;
+    appendDiffLineHTML(html, line);
+    return html;
 }
 
 QString editDiffBodyHTML(const QString &path, bool tooLargeToRenderInline, const AgentRunRecord &record)
@@ -80,7 +116,7 @@ QString editDiffBodyHTML(const QString &path, bool tooLargeToRenderInline, const
     const qsizetype shown = std::min(lines.size(), diffLineLimit);
     body.reserve(shown * 200);
     for (qsizetype i = 0; i < shown; ++i)
-        body += diffLineHTML(lines[i]);
+        appendDiffLineHTML(body, lines[i]);
     return body;
 }
 

@@ -28,7 +28,7 @@ bool isNarrationParagraph(QStringView text)
     return false;
 }
 
-bool mostlyRepeatsTimeline(const QString &paragraph, const QSet<QString> &timelineKeys)
+bool mostlyRepeatsTimeline(const QString &paragraph, const RunTimelineDigest::ShownTexts &timeline)
 {
     qsizetype lines = 0;
     qsizetype repeated = 0;
@@ -37,7 +37,7 @@ bool mostlyRepeatsTimeline(const QString &paragraph, const QSet<QString> &timeli
         if (trimmed.isEmpty())
             continue;
         ++lines;
-        if (timelineKeys.contains(timelineDedupKey(trimmed)))
+        if (timeline.containsKey(timelineDedupKey(trimmed)))
             ++repeated;
     }
     return lines > 0 && repeated > 0 && 2 * repeated >= lines;
@@ -72,19 +72,18 @@ QString assistantResponseText(const QString &summary, const QList<HTMLTimelineRo
     if (paragraphs.size() < 2)
         return s;
 
-    QSet<QString> timelineKeys;
+    RunTimelineDigest::ShownTexts timeline;
     for (const HTMLTimelineRow &row : rows) {
-        timelineKeys.insert(timelineDedupKey(row.text));
+        timeline.add(row.text);
         for (const QString &detail : row.details)
-            timelineKeys.insert(timelineDedupKey(detail));
+            timeline.add(detail);
     }
     for (const HTMLCommandOutputLine &line : keyErrorLines)
-        timelineKeys.insert(timelineDedupKey(line.text));
+        timeline.add(line.text);
 
-    QStringList kept = RunTimelineDigest::paragraphsNotShown(paragraphs, timelineKeys);
+    QStringList kept = RunTimelineDigest::paragraphsNotShown(paragraphs, timeline);
     if (mentionsSubagents) {
-        kept.removeIf(
-            [&](const QString &p) { return isNarrationParagraph(p) && mostlyRepeatsTimeline(p, timelineKeys); });
+        kept.removeIf([&](const QString &p) { return isNarrationParagraph(p) && mostlyRepeatsTimeline(p, timeline); });
         if (kept.isEmpty())
             kept.append(paragraphs.constLast());
         QSet<QString> seen;

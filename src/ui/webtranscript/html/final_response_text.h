@@ -1,9 +1,9 @@
 #pragma once
 
+#include "runs/run_timeline_digest.h"
 #include "ui/webtranscript/html/html_timeline_row.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +16,7 @@ namespace FinalResponseText {
 bool isNarrationParagraph(QStringView text);
 
 // Whether at least half of the paragraph's non-blank lines are timeline texts (by their text keys).
-bool mostlyRepeatsTimeline(const QString &paragraph, const QSet<QString> &timelineKeys);
+bool mostlyRepeatsTimeline(const QString &paragraph, const RunTimelineDigest::ShownTexts &timeline);
 
 // Removes trailing blocks of paragraphs that repeat the block before them (by text keys), again and
 // again: A B A B → A B; A B C C C → A B C.

@@ -23,18 +23,21 @@ struct ExplorationGroup {
     qint64 fileCount = 0;
     qint64 searchCount = 0;
     QStringList details;
-    QSet<QString> seenKeys;
     std::optional<QDateTime> timestamp;
     bool isLive = false;
 
     bool isEmpty() const { return fileCount == 0 && searchCount == 0 && details.isEmpty(); }
 
+    // A group holds a few details: comparing with each is cheaper than keeping their keys.
     void addDetail(const QString &detail)
     {
-        const QString key = TimelineText::timelineDedupKey(detail);
-        if (seenKeys.contains(key))
-            return;
-        seenKeys.insert(key);
+        if (!details.isEmpty()) {
+            const QString key = TimelineText::timelineDedupKey(detail);
+            for (const QString &seen : std::as_const(details)) {
+                if (TimelineText::hasTimelineDedupKey(seen, key))
+                    return;
+            }
+        }
         details.append(detail);
     }
 

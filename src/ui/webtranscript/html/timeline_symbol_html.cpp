@@ -14,9 +14,15 @@ QString symbolSpanHTML(const QString &dataURL)
 
 QString timelineSymbolHTML(const QString &symbolName)
 {
-    const QHash<QString, QString> &urls = PageImages::timelineSymbolImageURLs();
-    const auto url = urls.constFind(symbolName);
-    return url == urls.cend() ? QString() : symbolSpanHTML(*url);
+    // Made once from the once-made pictures: every timeline row shares its symbol's span.
+    static const QHash<QString, QString> spans = [] {
+        QHash<QString, QString> made;
+        const QHash<QString, QString> &urls = PageImages::timelineSymbolImageURLs();
+        for (auto it = urls.cbegin(); it != urls.cend(); ++it)
+            made.insert(it.key(), symbolSpanHTML(*it));
+        return made;
+    }();
+    return spans.value(symbolName);
 }
 
 } // namespace TimelineSymbolHtml

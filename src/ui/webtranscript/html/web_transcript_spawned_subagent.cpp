@@ -27,11 +27,14 @@ namespace TranscriptOrderings {
 
 void orderLogEntriesByTime(QList<std::pair<qsizetype, const AgentRunLogEntry *>> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+    const auto precedes = [](const auto &a, const auto &b) {
         if (a.second->timestamp != b.second->timestamp)
             return a.second->timestamp < b.second->timestamp;
         return a.first < b.first;
-    });
+    };
+    // A log is nearly always in time order already.
+    if (!std::is_sorted(entries.begin(), entries.end(), precedes))
+        std::stable_sort(entries.begin(), entries.end(), precedes);
 }
 
 void orderSpawnedSubagents(QList<WebTranscriptSpawnedSubagent> &subagents)
