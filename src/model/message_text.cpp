@@ -217,6 +217,8 @@ QString normalizedComparisonText(QStringView text)
 QString stripWritingDirective(const QString &text)
 {
     const QString normalized = withLineFeeds(text);
+    if (!normalized.contains(u":::writing{"))
+        return normalized.trimmed();
     static const QRegularExpression directive(
         u"^\\s*:::writing\\{[^}\\r\\n]*\\}"_s, QRegularExpression::UseUnicodePropertiesOption);
     if (const auto match = directive.match(normalized); match.hasMatch()) {
