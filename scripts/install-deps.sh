@@ -13,7 +13,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
-    qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6
+    qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6 qt6-svg-dev
     qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-image-formats-plugins
     # the transcript page (Qt WebEngine, its QML module and the web channel)
     qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebengine-controlsdelegates
