@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/provider_account_usage.h"
-#include "accounts/provider_usage_window.h"
+#include "model/provider_usage_window.h"
 
 #include <QDateTime>
 #include <QList>

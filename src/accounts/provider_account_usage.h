@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/provider_usage_window.h"
+#include "model/provider_usage_window.h"
 
 #include <QDateTime>
 #include <QList>

@@ -13,8 +13,16 @@ namespace {
 
 QString scriptFile(MockServer::Api api)
 {
-    return QDir(QStringLiteral(CORVANE_PEERS_MOCKS_DIR))
-        .filePath(api == MockServer::Api::Anthropic ? u"anthropic_mock.py"_s : u"openai_mock.py"_s);
+    const QDir mocks(QStringLiteral(CORVANE_PEERS_MOCKS_DIR));
+    switch (api) {
+    case MockServer::Api::Anthropic:
+        return mocks.filePath(u"anthropic_mock.py"_s);
+    case MockServer::Api::OpenAi:
+        return mocks.filePath(u"openai_mock.py"_s);
+    case MockServer::Api::ChatCompletions:
+        break;
+    }
+    return mocks.filePath(u"chat_completions_mock.py"_s);
 }
 
 QByteArray readAll(const QString &path)

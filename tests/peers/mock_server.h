@@ -36,6 +36,7 @@ public:
     enum class Api {
         Anthropic, // Messages API, for claude
         OpenAi, // Responses API, for codex
+        ChatCompletions, // chat completions, the hosted endpoint behind the Kimi K3 Modal bridge
     };
 
     using Options = MockServerOptions;
@@ -57,7 +58,8 @@ public:
 
     Api api() const { return m_api; }
     quint16 port() const { return m_port; }
-    // What a CLI takes as its base URL: http://127.0.0.1:<port> for Anthropic, .../v1 for OpenAI.
+    // What a CLI takes as its base URL: http://127.0.0.1:<port> for Anthropic and chat completions,
+    // .../v1 for OpenAI.
     QString baseUrl() const;
     qint64 pid() const;
     std::optional<HttpsInterception> httpsInterception() const { return m_interception; }

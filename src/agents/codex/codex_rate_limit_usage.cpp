@@ -6,16 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-QList<CodexRateLimitWindow> CodexRateLimitUsage::windows() const
-{
-    QList<CodexRateLimitWindow> present;
-    for (const auto *window : { &primary, &secondary }) {
-        if (*window)
-            present.append(**window);
-    }
-    return present;
-}
-
 namespace CodexCLIService {
 
 namespace {

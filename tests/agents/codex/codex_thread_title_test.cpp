@@ -15,12 +15,21 @@ using namespace CodexCLIService;
 namespace {
 
 // A fake `codex` that records its arguments and working folder, then runs `answer` with the answer
-// file's path as $FILE (the argument after --output-last-message).
+// file's path as $FILE (the argument after --output-last-message). The temporary folder is the
+// test's own, so answer files of tests running beside it are not counted as left behind.
 class CodexTitle : public testing::Test
 {
 protected:
     QString bin = TestEnvironment::scratchHome() + u"/bin"_s;
     QString record = TestEnvironment::scratchHome() + u"/arguments"_s;
+    QString temporary = TestEnvironment::scratchHome() + u"/tmp"_s;
+
+    CodexTitle()
+    {
+        QDir().mkpath(temporary);
+        qputenv("TMPDIR", temporary.toLocal8Bit());
+    }
+    ~CodexTitle() override { qunsetenv("TMPDIR"); }
 
     void writeCodex(const QByteArray &answer)
     {

@@ -282,6 +282,27 @@ class Handler(BaseHTTPRequestHandler):
         return {"keys": sorted(body)}
 
 
+SHELL_TOOLS = ("exec_command", "shell_command", "shell")
+
+
+def shell_arguments(parameters, command, cwd, escalate):
+    """The arguments of a call running `command` with a shell tool of the given parameter schema;
+    with `escalate` the call asks to run outside the sandbox, which makes codex ask for approval."""
+    props = (parameters or {}).get("properties") or {}
+    if "cmd" in props:
+        arguments = {"cmd": command}
+    elif (props.get("command") or {}).get("type") == "array":
+        arguments = {"command": ["bash", "-lc", command]}
+    else:
+        arguments = {"command": command}
+    if cwd and "workdir" in props:
+        arguments["workdir"] = cwd
+    if escalate and "sandbox_permissions" in props:
+        arguments["sandbox_permissions"] = "require_escalated"
+        arguments["justification"] = "the mock asks to run outside the sandbox"
+    return arguments
+
+
 def working_folder(texts):
     """The CLI's working folder as it states it in its prompt text."""
     for text in texts:

@@ -164,22 +164,11 @@ class OpenAiHandler(mock_base.Handler):
 
     def shell_call(self, body, cwd):
         a = self.mock.args
-        for name in ("exec_command", "shell_command", "shell"):
+        for name in mock_base.SHELL_TOOLS:
             tool = self.tool(body, name)
             if tool is None:
                 continue
-            props = (tool.get("parameters") or {}).get("properties") or {}
-            if "cmd" in props:
-                arguments = {"cmd": a.shell_command}
-            elif (props.get("command") or {}).get("type") == "array":
-                arguments = {"command": ["bash", "-lc", a.shell_command]}
-            else:
-                arguments = {"command": a.shell_command}
-            if cwd and "workdir" in props:
-                arguments["workdir"] = cwd
-            if a.escalate and "sandbox_permissions" in props:
-                arguments["sandbox_permissions"] = "require_escalated"
-                arguments["justification"] = "the mock asks to run outside the sandbox"
+            arguments = mock_base.shell_arguments(tool.get("parameters"), a.shell_command, cwd, a.escalate)
             return {"type": "function_call", "name": name, "arguments": json.dumps(arguments)}
         return self.message("mock: the request offers no shell tool (%s)" % ", ".join(map(str, tool_names(body))))
 
