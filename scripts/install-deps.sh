@@ -28,6 +28,8 @@ packages=(
     # scripts/screenshot.sh
     imagemagick x11-utils
     python3 nodejs npm bubblewrap
+    # the mocks' HTTPS proxy makes its test certificates with it
+    openssl
 )
 
 # `make fuzz` builds libFuzzer targets with clang 16 (clang 14 lacks what std::expected needs).

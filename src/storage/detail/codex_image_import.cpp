@@ -255,8 +255,10 @@ QStringList importGeneratedImages(
             else
                 qCWarning(lcCorvaneAttachment).noquote()
                     << u"Could not import generated Codex image %1: %2"_s.arg(itemKey, errorText(stored.error()));
-        } else if (const auto path = fileURLPath(QString::fromUtf8(bytes))) {
-            paths.append(*path);
+        } else {
+            // A file URL names a local file; a web address stays the address it is.
+            const QString text = QString::fromUtf8(bytes);
+            paths.append(fileURLPath(text).value_or(text));
         }
     }
     return uniqueNonEmptyPaths(paths);
@@ -307,6 +309,9 @@ QStringList importEmbeddedImages(
                 << u"Could not import embedded Codex image %1: %2"_s.arg(itemKey, errorText(stored.error()));
         } else if (const auto path = fileURLPath(text)) {
             paths.append(*path);
+            continue;
+        } else if (!text.isEmpty()) {
+            paths.append(text);
             continue;
         }
         if (paired)

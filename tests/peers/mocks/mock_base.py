@@ -17,6 +17,8 @@ import uuid
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
+import https_intercept  # beside this file, on the path of the mock that imports this one
+
 # Header values that may be logged; any other header is logged by name only. A name that hints at
 # a credential is never logged with its value, even if it were listed here.
 SAFE_HEADERS = {
@@ -128,6 +130,8 @@ def common_arguments(description, scenarios, default_model):
     p.add_argument("--idle", type=float, default=120, help="stop after this many seconds without a request")
     p.add_argument("--max-requests", type=int, default=500, help="stop after this many requests")
     p.add_argument("--verbose", action="store_true", help="also print the log lines on stderr")
+    p.add_argument("--intercept-dir", help="also run an HTTPS proxy that ends every CONNECT at this mock "
+                   "(https_intercept.py); its port goes to DIR/proxy-port, its certificate authority to DIR/ca.pem")
     return p
 
 
@@ -250,6 +254,12 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         n = self.mock.next_request()
         self.record(n, b"", None, None)
+        if self.headers.get("upgrade", "").lower() == "websocket":
+            # No WebSocket transport here: a client that tries one falls back to plain HTTP.
+            self.send_response(426)
+            self.send_header("content-length", "0")
+            self.end_headers()
+            return
         self.handle_get(n, urlsplit(self.path).path)
 
     def do_HEAD(self):
@@ -303,6 +313,12 @@ def working_folder(texts):
     return None
 
 
+def write_atomically(path, text):
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
 def serve(args, handler_class, mock):
     """Listens on the loopback address of args until a limit of args stops it."""
     if not ipaddress.ip_address(args.host).is_loopback:
@@ -311,10 +327,12 @@ def serve(args, handler_class, mock):
     server = ThreadingHTTPServer((args.host, args.port), handler_class)
     server.daemon_threads = True
     port = server.server_address[1]
+    if args.intercept_dir:
+        interceptor = https_intercept.Interceptor(args.intercept_dir, port, mock.log)
+        interceptor.start()
+        write_atomically(os.path.join(args.intercept_dir, "proxy-port"), str(interceptor.port))
     if args.port_file:
-        with open(args.port_file + ".tmp", "w") as f:
-            f.write(str(port))
-        os.replace(args.port_file + ".tmp", args.port_file)
+        write_atomically(args.port_file, str(port))
     print("listening on http://%s:%d" % (args.host, port), flush=True)
 
     def watchdog():
