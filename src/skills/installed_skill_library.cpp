@@ -2,11 +2,10 @@
 
 #include "skills/local_skill_catalog.h"
 #include "skills/remote_skill_installer.h"
+#include "skills/skill_tasks.h"
 
 #include <QCoreApplication>
-#include <QFuture>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 InstalledSkillLibrary::InstalledSkillLibrary(SkillRoots roots, QObject *parent)
     : QObject(parent)
@@ -23,23 +22,24 @@ InstalledSkillLibrary &InstalledSkillLibrary::shared()
 void InstalledSkillLibrary::reload(Refresh refresh, QObject *context, std::function<void()> done)
 {
     const quint64 scan = ++m_startedScans;
-    QtConcurrent::run([roots = m_roots, refresh] {
-        if (refresh == Refresh::ComputerUseSkillFirst)
-            RemoteSkillInstaller::refreshLocalComputerUseSkill(roots);
-        return LocalSkillCatalog::loadInstalledSkills(roots);
-    })
-        .then(this,
-            [this, scan, guard = QPointer<QObject>(context), hasContext = context != nullptr, done = std::move(done)](
-                QList<SkillLibraryItem> skills) {
-                if (scan > m_appliedScan) {
-                    m_appliedScan = scan;
-                    m_hasLoaded = true;
-                    if (skills != m_installedSkills) {
-                        m_installedSkills = std::move(skills);
-                        Q_EMIT installedSkillsChanged();
-                    }
+    SkillTasks::run(
+        this,
+        [roots = m_roots, refresh] {
+            if (refresh == Refresh::ComputerUseSkillFirst)
+                RemoteSkillInstaller::refreshLocalComputerUseSkill(roots);
+            return LocalSkillCatalog::loadInstalledSkills(roots);
+        },
+        [this, scan, guard = QPointer<QObject>(context), hasContext = context != nullptr, done = std::move(done)](
+            QList<SkillLibraryItem> skills) {
+            if (scan > m_appliedScan) {
+                m_appliedScan = scan;
+                m_hasLoaded = true;
+                if (skills != m_installedSkills) {
+                    m_installedSkills = std::move(skills);
+                    Q_EMIT installedSkillsChanged();
                 }
-                if (done && (!hasContext || guard))
-                    done();
-            });
+            }
+            if (done && (!hasContext || guard))
+                done();
+        });
 }

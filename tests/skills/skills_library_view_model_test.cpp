@@ -1,6 +1,7 @@
 #include "fake_github.h"
 #include "fake_skills_platform.h"
 #include "item_model_tester.h"
+#include "platform/user_defaults.h"
 #include "skills/installed_skill_library.h"
 #include "test_environment.h"
 #include "ui/skills/skills_library_view_model.h"
@@ -310,4 +311,39 @@ TEST(SkillListModel, RowsChangeInPlaceWhileTheIdsStay)
     model.setItems({ item(u"remote"_s, u"o/r"_s) });
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.count(), 1);
+}
+
+TEST(SkillsLibraryLifetime, ClosedScreenWhileLoading_DropsTheAnswer)
+{
+    FakeGitHub github;
+    github.addRepository(u"openai/skills"_s, curatedCommit, { { u"skills/.curated/a/SKILL.md"_s, { "# A" } } });
+    github.hold(u"/contents/"_s);
+    FakeSkillsPlatform platform;
+    InstalledSkillLibrary library(SkillRoots::inHome());
+    auto viewModel = std::make_unique<SkillsLibraryViewModel>(library, platform, github.endpoints());
+    bool done = false;
+    viewModel->loadSkills([&done] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return viewModel->isLoadingRecommended(); }));
+    viewModel.reset();
+    github.release();
+    // Both the held request's end and a reload of the shared list find nothing of the screen left.
+    library.reload();
+    EXPECT_TRUE(waitUntil([&library] { return library.hasLoaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+}
+
+TEST_F(SkillsLibrary, Links_OpenOnlyUsableAddresses)
+{
+    serveCatalogs();
+    load();
+    m_viewModel.openSource(recommended(u"gh-fix-ci"_s)->id);
+    m_viewModel.openLearnMore();
+    UserDefaults::setValue(SkillsLibraryViewModel::learnMoreKey, u"javascript:alert(1)"_s);
+    EXPECT_FALSE(m_viewModel.hasLearnMoreURL());
+    m_viewModel.openLearnMore();
+    EXPECT_EQ(m_platform.openedURLs,
+        (QList<QUrl>{ QUrl(m_github.endpoints().web + u"/openai/skills/tree/"_s + curatedCommit
+                          + u"/skills/.curated/gh-fix-ci"_s),
+            QUrl(u"https://developers.openai.com/codex/skills"_s) }));
 }

@@ -32,7 +32,7 @@ RowLayout {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: Qt.openUrlExternally(root.viewModel.learnMoreURL)
+                onClicked: root.viewModel.openLearnMore()
             }
         }
     }

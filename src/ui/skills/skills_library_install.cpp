@@ -1,13 +1,13 @@
 // The skills library's installs: the computer-use skill written at once, a remote skill downloaded,
 // confirmed by the user, then written; the lists reload after each success.
 #include "skills/installed_skill_library.h"
+#include "skills/skill_tasks.h"
 #include "ui/skills/skills_library_platform.h"
 #include "ui/skills/skills_library_view_model.h"
 #include "ui/skills/skills_logging.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -44,26 +44,27 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
         return;
     setInstalling(item.id, true);
     setInstallStatusMessage({});
-    QtConcurrent::run([roots = m_library.roots()] {
-        return RemoteSkillInstaller::installLocalComputerUseSkill(roots);
-    }).then(this, [this, item](std::expected<void, RemoteSkillInstaller::Error> installed) {
-        if (!installed)
-            return finishInstall(item.id, installed.error().message(), false);
-        QString message;
-        if (!m_platform.canLaunchComputerUseServer()) {
-            message
-                = u"Installed %1, but local runtime setup failed. Install Python 3, relaunch Corvane, and retry."_s.arg(
-                    item.displayName);
-        } else {
-            const bool opened = m_platform.openComputerUsePrivacySettings();
-            m_platform.showComputerUsePermissionOnboarding();
-            message = opened ? u"Installed %1, prepared Corvane local runtime, and opened Privacy & Security. Allow "
-                               "Accessibility and Screen Recording, then retry."_s.arg(item.displayName)
-                             : u"Installed %1 and prepared Corvane local runtime. Enable Accessibility + Screen "
-                               "Recording in System Settings before first use."_s.arg(item.displayName);
-        }
-        finishInstall(item.id, message, true);
-    });
+    SkillTasks::run(
+        &m_jobs, [roots = m_library.roots()] { return RemoteSkillInstaller::installLocalComputerUseSkill(roots); },
+        [this, item](std::expected<void, RemoteSkillInstaller::Error> installed) {
+            if (!installed)
+                return finishInstall(item.id, installed.error().message(), false);
+            QString message;
+            if (!m_platform.canLaunchComputerUseServer()) {
+                message
+                    = u"Installed %1, but local runtime setup failed. Install Python 3, relaunch Corvane, and retry."_s
+                          .arg(item.displayName);
+            } else {
+                const bool opened = m_platform.openComputerUsePrivacySettings();
+                m_platform.showComputerUsePermissionOnboarding();
+                message = opened
+                    ? u"Installed %1, prepared Corvane local runtime, and opened Privacy & Security. Allow "
+                      "Accessibility and Screen Recording, then retry."_s.arg(item.displayName)
+                    : u"Installed %1 and prepared Corvane local runtime. Enable Accessibility + Screen "
+                      "Recording in System Settings before first use."_s.arg(item.displayName);
+            }
+            finishInstall(item.id, message, true);
+        });
 }
 
 void SkillsLibraryViewModel::installRemoteSkill(const SkillLibraryItem &item)
@@ -73,7 +74,7 @@ void SkillsLibraryViewModel::installRemoteSkill(const SkillLibraryItem &item)
     setInstalling(item.id, true);
     setInstallStatusMessage({});
     RemoteSkillInstaller::download(m_network, m_endpoints, m_library.roots(), *item.remoteRepository, *item.remotePath,
-        item.slug, item.remoteRef.value_or(u"main"_s), this,
+        item.slug, item.remoteRef.value_or(u"main"_s), &m_jobs,
         [this, item](std::expected<RemoteSkillInstaller::PreparedSkill, RemoteSkillInstaller::Error> prepared) {
             if (!prepared) {
                 qCWarning(lcSkillsLibrary) << "not installed:" << item.id << prepared.error().message();
@@ -91,15 +92,17 @@ void SkillsLibraryViewModel::confirmPendingInstall()
         return;
     const PendingInstall pending = m_pendingInstalls.takeFirst();
     Q_EMIT pendingInstallChanged();
-    QtConcurrent::run([skill = pending.skill, roots = m_library.roots()] {
-        return RemoteSkillInstaller::write(skill, roots);
-    }).then(this, [this, item = pending.item](std::expected<QStringList, RemoteSkillInstaller::Error> written) {
-        if (!written) {
-            qCWarning(lcSkillsLibrary) << "not installed:" << item.id << written.error().message();
-            return finishInstall(item.id, written.error().message(), false);
-        }
-        finishInstall(item.id, u"Installed %1 in ~/.codex/skills and ~/.claude/skills."_s.arg(item.displayName), true);
-    });
+    SkillTasks::run(
+        &m_jobs,
+        [skill = pending.skill, roots = m_library.roots()] { return RemoteSkillInstaller::write(skill, roots); },
+        [this, item = pending.item](std::expected<QStringList, RemoteSkillInstaller::Error> written) {
+            if (!written) {
+                qCWarning(lcSkillsLibrary) << "not installed:" << item.id << written.error().message();
+                return finishInstall(item.id, written.error().message(), false);
+            }
+            finishInstall(
+                item.id, u"Installed %1 in ~/.codex/skills and ~/.claude/skills."_s.arg(item.displayName), true);
+        });
 }
 
 void SkillsLibraryViewModel::cancelPendingInstall()

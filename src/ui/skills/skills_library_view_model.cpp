@@ -59,8 +59,8 @@ void SkillsLibraryViewModel::loadSkills(std::function<void()> done)
         QSet<QString> slugs;
         for (const SkillLibraryItem &item : m_installedSkills)
             slugs.insert(item.slug);
-        RemoteSkillCatalogs::fetchRecommendedSkills(
-            m_network, m_endpoints, slugs, this, [this, load, slugs, done](RemoteSkillCatalogs::FetchResult fetched) {
+        RemoteSkillCatalogs::fetchRecommendedSkills(m_network, m_endpoints, slugs, &m_jobs,
+            [this, load, slugs, done](RemoteSkillCatalogs::FetchResult fetched) {
                 if (load == m_startedLoads) {
                     if (!fetched) {
                         qCWarning(lcSkillsLibrary)
@@ -103,6 +103,12 @@ void SkillsLibraryViewModel::openSource(const QString &itemID)
 {
     if (const SkillLibraryItem *item = findItem(itemID); item && item->sourceURL)
         m_platform.openURL(*item->sourceURL);
+}
+
+void SkillsLibraryViewModel::openLearnMore()
+{
+    if (const QUrl url = learnMoreURL(); !url.isEmpty())
+        m_platform.openURL(url);
 }
 
 QList<SkillLibraryItem> SkillsLibraryViewModel::filteredSkills(const QList<SkillLibraryItem> &items) const

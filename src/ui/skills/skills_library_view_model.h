@@ -85,6 +85,7 @@ public:
     // or opens its source when it cannot be downloaded. Ignored while that item installs.
     Q_INVOKABLE void installSkill(const QString &itemID);
     Q_INVOKABLE void openSource(const QString &itemID);
+    Q_INVOKABLE void openLearnMore();
     Q_INVOKABLE void confirmPendingInstall();
     Q_INVOKABLE void cancelPendingInstall();
 
@@ -131,6 +132,10 @@ private:
     SkillsLibraryPlatform &m_platform;
     const GitHubEndpoints m_endpoints;
     QNetworkAccessManager m_network;
+    // The parent of the running fetches and downloads. Declared after the network, so they are
+    // gone (their requests aborted, their answers dropped) before the network and the rest of
+    // this object go.
+    QObject m_jobs;
     SkillListModel *m_installedModel = nullptr;
     SkillListModel *m_recommendedModel = nullptr;
 
