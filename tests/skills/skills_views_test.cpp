@@ -7,6 +7,7 @@
 #include "ui/skills/skills_library_view_model.h"
 #include "wait_until.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -167,4 +168,35 @@ TEST(SkillsViews, Library_ShowsSectionsAndInstallsAfterConfirmation)
     ASSERT_TRUE(waitUntil([view] { return findItem(view, u"installStatusText"_s)->isVisible(); }));
     saveScreenshot(window, u"skills_installed"_s);
     view->setParentItem(nullptr);
+}
+
+TEST(SkillsViews, IconTile_WaitsForAWebPictureAndFallsBackToTheSymbol)
+{
+    FakeGitHub github;
+    QByteArray png;
+    {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    github.answer(u"/raw/icon.png"_s, 200, png);
+    github.hold(u"icon.png"_s);
+    const QString notAnImage = writeFile(scratchHome() + u"/not-an-image.png"_s, "plain text");
+
+    QmlTestLoader loader;
+    auto web = loader.create(
+        component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl(github.endpoints().raw + u"/icon.png"_s) } });
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return web->property("isWaiting").toBool(); }));
+    EXPECT_FALSE(web->property("showsPicture").toBool());
+    github.release();
+    EXPECT_TRUE(waitUntil([&] { return web->property("showsPicture").toBool(); }));
+
+    auto broken = loader.create(component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl::fromLocalFile(notAnImage) } });
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->property("showsPicture").toBool());
+    EXPECT_FALSE(broken->property("isWaiting").toBool());
+    loader.takeWarnings(); // the image reader's complaint about the text file
 }
