@@ -17,6 +17,13 @@ Item {
     height: content.height + 20
     enabled: false
 
+    SoftShadow {
+        anchors.fill: parent
+        radius: 14
+        blur: 16
+        offsetY: 8
+        strength: 0.25
+    }
     GlassSurface {
         anchors.fill: parent
         radius: 14

@@ -67,6 +67,13 @@ Item {
                 width: sections.width
                 height: plan.implicitHeight
 
+                SoftShadow {
+                    anchors.fill: parent
+                    radius: 20
+                    blur: 8
+                    offsetY: 2
+                    strength: 0.07
+                }
                 Rectangle {
                     anchors.fill: parent
                     radius: 20
@@ -112,6 +119,8 @@ Item {
 
         MenuItem {
             text: qsTr("Show Thinking")
+            icon.source: "qrc:/Corvane/Ui/Timeline/symbols/brain.svg"
+            icon.color: Theme.primaryText
             onTriggered: timeline.showsReasoningPanel = true
         }
     }

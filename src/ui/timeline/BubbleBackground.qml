@@ -16,6 +16,13 @@ Item {
     readonly property bool isTinted: root.bubbleStyle === MessageBubblePresentation.Blue
         || root.bubbleStyle === MessageBubblePresentation.Purple
 
+    SoftShadow {
+        anchors.fill: parent
+        radius: root.radius
+        blur: root.isUser ? 14 : 8
+        offsetY: root.isUser ? 6 : 3
+        strength: 0.12
+    }
     GlassSurface {
         anchors.fill: parent
         visible: !root.isTinted

@@ -19,7 +19,7 @@ Item {
         : root.kind === "deletion" ? TimelineStyle.red : "transparent"
 
     implicitWidth: root.isCode ? code.implicitWidth : notice.implicitWidth + 20
-    implicitHeight: root.kind === "omittedContext" ? 0 : root.isCode ? code.implicitHeight + 6 : notice.implicitHeight + 16
+    implicitHeight: root.kind === "omittedContext" ? 0 : root.isCode ? 18 : notice.implicitHeight + 16
     visible: root.kind !== "omittedContext"
 
     Rectangle {
@@ -31,7 +31,7 @@ Item {
     Row {
         id: code
 
-        y: 3
+        anchors.verticalCenter: parent.verticalCenter
         visible: root.isCode
 
         Rectangle {

@@ -108,6 +108,7 @@ Item {
             enabled: bubble.layout === MessageBubblePresentation.Chromed
         }
         ModelBadge {
+            objectName: "modelBadge"
             anchors.right: parent.right
             anchors.rightMargin: 10
             y: -9

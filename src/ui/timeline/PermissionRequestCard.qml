@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
@@ -76,18 +75,18 @@ Column {
         visible: root.request.isPending
         spacing: 8
 
-        Button {
+        CardButton {
             objectName: "allowOnceButton"
             text: qsTr("Allow once")
-            highlighted: true
+            prominent: true
             onClicked: root.answered(root.request.requestID, PermissionDecision.AllowOnce)
         }
-        Button {
+        CardButton {
             objectName: "allowForSessionButton"
             text: qsTr("Allow and switch to Full Access")
             onClicked: root.answered(root.request.requestID, PermissionDecision.AllowForSession)
         }
-        Button {
+        CardButton {
             objectName: "denyButton"
             text: qsTr("Cancel")
             onClicked: root.answered(root.request.requestID, PermissionDecision.Deny)

@@ -15,6 +15,13 @@ Item {
     implicitWidth: 500
     implicitHeight: content.height + 32
 
+    SoftShadow {
+        anchors.fill: parent
+        radius: 22
+        blur: 28
+        offsetY: 14
+        strength: 0.16
+    }
     GlassSurface {
         anchors.fill: parent
         radius: 22

@@ -28,7 +28,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.symbol.length > 0
             width: 14
-            height: 11
+            height: 14
             name: root.symbol
             color: Theme.secondaryText
         }

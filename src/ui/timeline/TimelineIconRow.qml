@@ -29,7 +29,7 @@ Row {
         y: 3
         visible: root.showsSymbol
         width: visible ? 14 : 0
-        height: 11
+        height: 14
         name: root.symbol
         color: root.tone
     }

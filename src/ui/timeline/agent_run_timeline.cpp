@@ -90,28 +90,36 @@ QList<AgentRunEditedFile> AgentRunTimeline::editedFiles() const
     return record.editedFiles.isEmpty() ? m_snapshotFiles : record.editedFiles;
 }
 
+AgentRunTimeline::HostInputs AgentRunTimeline::hostInputs() const
+{
+    const AgentRunRecord &record = *m_run.record;
+    if (!m_host)
+        return {};
+    return { m_host->isRunLive(record), m_host->spawnedSubagents(record), m_host->latestPlanLikeRunID(),
+        m_host->isSuperseded(record.runID) };
+}
+
 void AgentRunTimeline::refresh()
 {
     const bool initial = !m_hasRefreshed;
     m_hasRefreshed = true;
     const AgentRunRecord &record = *m_run.record;
     loadSnapshotEditedFiles();
-    const bool live = m_host && m_host->isRunLive(record);
-    const QList<RunTimeline::SpawnedSubagentEntry> spawned
-        = m_host ? m_host->spawnedSubagents(record) : QList<RunTimeline::SpawnedSubagentEntry>{};
+    m_hostInputs = hostInputs();
+    const bool live = m_hostInputs.live;
+    const QList<RunTimeline::SpawnedSubagentEntry> &spawned = m_hostInputs.spawned;
     const QList<RunTimeline::TimelineDisplayRow> rows = RunTimelineCache::timelineRows(record, live, spawned);
     const bool hasFinalSummary = RunTimelineRows::hasFinalSummary(record);
     const QList<RunTimeline::TimelineDisplayRow> visible
         = RunTimelineRows::visibleTimelineRows(rows, live, hasFinalSummary);
     const RunEditedEntries entries(record, editedFiles(), rows);
-    const std::optional<QString> latestPlanLikeRunID
-        = m_host ? m_host->latestPlanLikeRunID() : std::optional<QString>{};
+    const std::optional<QString> &latestPlanLikeRunID = m_hostInputs.latestPlanLikeRunID;
 
     View view;
     view.live = live;
     view.resolvedPlanFilePath = entries.resolvedPlanFilePath();
     view.hasPlanFile = entries.hasPlanFile();
-    view.hidden = entries.isPlanLike() && m_host && m_host->isSuperseded(record.runID);
+    view.hidden = entries.isPlanLike() && m_hostInputs.superseded;
     view.showsRows = !visible.isEmpty();
     view.showsPlanCard = entries.showsPlanCard(m_planFileContent, live, latestPlanLikeRunID);
     view.showsSummaryHeader = !live && hasFinalSummary && !view.showsPlanCard && !view.hasPlanFile;

@@ -139,6 +139,16 @@ private:
         bool operator==(const View &) const = default;
     };
 
+    // What the view reads of the window for its run; a change of anything else leaves it alone.
+    struct HostInputs {
+        bool live = false;
+        QList<RunTimeline::SpawnedSubagentEntry> spawned;
+        std::optional<QString> latestPlanLikeRunID;
+        bool superseded = false;
+        bool operator==(const HostInputs &) const = default;
+    };
+    HostInputs hostInputs() const;
+
     void refresh();
     void presentThinkingRows(const QList<RunTimeline::TimelineDisplayRow> &rows,
         const TimelineRowPresentation::Context &context, const RunEditedEntries &entries);
@@ -155,6 +165,7 @@ private:
     TimelineRowModel *m_thinkingRows;
     PlanFileLoader *m_planLoader = nullptr; // made with the host, whose clock it uses
     View m_view;
+    HostInputs m_hostInputs;
     TimelineRowPresentation::ViewState m_state;
     bool m_hasCopiedSummary = false;
     std::optional<QString> m_planFileContent;
