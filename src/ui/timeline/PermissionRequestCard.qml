@@ -12,6 +12,8 @@ Column {
     property color textColor: Theme.primaryText
     property color secondaryColor: TimelineStyle.faded(Theme.secondaryText, 0.82)
 
+    // `decision` is a PermissionDecision value (Qt 6.4 takes no enumeration as a signal's
+    // parameter type in QML).
     signal answered(string requestId, int decision)
 
     spacing: 10
