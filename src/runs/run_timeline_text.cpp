@@ -307,4 +307,9 @@ bool isNarrationOpener(QStringView paragraph)
     return !t.isEmpty() && (startsWithAny(t, openers, anyCase) || t.startsWith(u"i\u2019m ", anyCase));
 }
 
+QString filesChangedText(qint64 count)
+{
+    return count == 1 ? u"1 file changed"_s : QString::number(count) + " files changed"_L1;
+}
+
 } // namespace RunTimelineText

@@ -83,6 +83,9 @@ bool isTerminalActivityText(QStringView text);
 // patch; over 130 characters cut to 127 and "...".
 std::optional<QString> displayTerminalCommand(const QString &text);
 
+// "1 file changed" for 1, else "<count> files changed" (also for 0 and negative counts).
+QString filesChangedText(qint64 count);
+
 // Whether a paragraph opens with the agent's narration ("Let me ", "I'll ", "I’m ", "Makes sense", ...).
 bool isNarrationOpener(QStringView paragraph);
 

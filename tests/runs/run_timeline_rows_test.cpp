@@ -1,3 +1,4 @@
+#include "run_record_builder.h"
 #include "runs/run_timeline_cache.h"
 #include "runs/run_timeline_rows.h"
 
@@ -9,32 +10,8 @@ using RunTimeline::TimelineDisplayRow;
 
 namespace {
 
-const QDateTime origin = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-
-// A run whose entries are logged one second apart, in the order given.
-struct RunBuilder {
-    AgentRunRecord record;
-
-    RunBuilder(AgentRunStatus status = AgentRunStatus::Completed)
-    {
-        record.runID = u"RUN-1"_s;
-        record.status = status;
-        record.startedAt = origin;
-    }
-    RunBuilder &log(AgentRunLogKind kind, const QString &text)
-    {
-        const qsizetype n = record.logEntries.size();
-        record.logEntries.append(
-            { u"E%1"_s.arg(n, 3, 10, QChar(u'0')), origin.addSecs(n + 1), kind, text, std::nullopt });
-        return *this;
-    }
-    RunBuilder &milestones(const QStringList &texts)
-    {
-        for (const QString &text : texts)
-            log(AgentRunLogKind::Milestone, text);
-        return *this;
-    }
-};
+using RunBuilder = RunRecordBuilder;
+const QDateTime origin = RunRecordBuilder::origin;
 
 QStringList texts(const QList<TimelineDisplayRow> &rows)
 {
