@@ -17,7 +17,7 @@ Rectangle {
     required property bool reduceMotion
 
     readonly property color ink: isActive ? ringPalette.solid : Theme.secondaryText
-    readonly property string symbol: isActive ? "" : needsSignIn ? "\u26A0" : isAtLimit ? "\u231B" : "\u21C4"
+    readonly property string symbol: isActive ? "" : needsSignIn ? "\u26A0" : isAtLimit ? "\u25F7" : "\u21C4"
     readonly property string shownText: !isActive && !needsSignIn && !isAtLimit && hovered ? qsTr("Switch to this account") : text
 
     implicitWidth: row.implicitWidth + 18

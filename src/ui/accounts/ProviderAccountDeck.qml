@@ -52,44 +52,45 @@ Item {
             }
         }
 
-        ListView {
-            id: cards
+        // The card row scrolls sideways without a bar and draws past its edges, so a hovered card
+        // or the active card's halo at either end is not cut off.
+        Flickable {
             objectName: "accountCards"
             Layout.fillWidth: true
             Layout.leftMargin: -6
             Layout.rightMargin: -6
-            Layout.preferredHeight: 186 + 16
-            orientation: ListView.Horizontal
-            spacing: 12
+            Layout.preferredHeight: cardRow.height + 16
+            contentWidth: cardRow.width + 12
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
             clip: false
-            leftMargin: 6
-            rightMargin: 6
-            topMargin: 8
-            model: root.deck.cards
-            delegate: ProviderAccountCard {
-                deck: root.deck
-            }
-            footer: Item {
-                width: 168 + 12
-                height: 186
+
+            Row {
+                id: cardRow
+                x: 6
+                y: 8
+                spacing: 12
+
+                Repeater {
+                    model: root.deck.cards
+                    delegate: ProviderAccountCard {
+                        deck: root.deck
+                    }
+                }
                 AddAccountCard {
-                    x: 12
                     deck: root.deck
                 }
-            }
-            add: Transition {
-                enabled: !MotionPreferences.reduceMotion
-                NumberAnimation { properties: "opacity"; from: 0; to: 1; duration: 250 }
-                NumberAnimation { properties: "scale"; from: 0.85; to: 1; duration: 250 }
-            }
-            remove: Transition {
-                enabled: !MotionPreferences.reduceMotion
-                NumberAnimation { properties: "opacity"; to: 0; duration: 200 }
-                NumberAnimation { properties: "scale"; to: 0.85; duration: 200 }
-            }
-            displaced: Transition {
-                enabled: !MotionPreferences.reduceMotion
-                NumberAnimation { properties: "x"; duration: 250; easing.type: Easing.OutCubic }
+
+                add: Transition {
+                    enabled: !MotionPreferences.reduceMotion
+                    NumberAnimation { properties: "opacity"; from: 0; to: 1; duration: 250 }
+                    NumberAnimation { properties: "scale"; from: 0.85; to: 1; duration: 250 }
+                }
+                move: Transition {
+                    enabled: !MotionPreferences.reduceMotion
+                    NumberAnimation { properties: "x"; duration: 250; easing.type: Easing.OutCubic }
+                }
             }
         }
     }

@@ -141,6 +141,14 @@ TEST(ProviderAuthChallengeFace, TextsAndRequests)
     EXPECT_EQ(dismissed.count(), 1);
 }
 
+// A view on the window's dark background, as the screenshots show it.
+QByteArray onDarkWindow(const QByteArray &view)
+{
+    return "import QtQuick\nimport Corvane.Ui.Accounts\nRectangle {\n id: root\n color: \"#1e1e20\"\n"
+           " required property ProviderAccountsFace accounts\n"
+        + view + "\n}";
+}
+
 // The accounts section over a real store with two Claude accounts.
 class AccountsSection : public AccountStoreTest
 {
@@ -148,9 +156,15 @@ protected:
     void SetUp() override
     {
         AccountStoreTest::SetUp();
-        storeExtraAccounts({ extra(AccountProvider::Claude, accountA) });
-        know(ProviderAccount::primary(AccountProvider::Claude), u"me@home.io"_s, 0.62);
-        know(extra(AccountProvider::Claude, accountA), u"me@work.io"_s, 0.004);
+        const ProviderAccount work = extra(AccountProvider::Claude, accountA);
+        storeExtraAccounts({ work });
+        // Signed in on disk, so the refresh the section asks for reads the same logins back.
+        writeClaudeLogin(TestEnvironment::scratchHome() + u"/.claude"_s, u"token-home"_s, u"me@home.io"_s);
+        writeClaudeLogin(folderOf(work), u"token-work"_s, u"me@work.io"_s);
+        m_usage->setClaude(std::nullopt, { usageLeft(0.62, u"Max 5x"_s), false });
+        m_usage->setClaude(folderOf(work), { usageLeft(0.004, u"Pro"_s), false });
+        store().refreshAccounts(store().accounts(AccountProvider::Claude));
+        settle();
         face = std::make_unique<ProviderAccountsFace>(store(), m_clock);
     }
     void TearDown() override
@@ -174,10 +188,12 @@ TEST_F(AccountsSection, CardsRenameRemoveAndAutoSwitch)
     EXPECT_EQ(primary.label, u"me@home.io"_s);
     EXPECT_TRUE(cards->rows()[1].isAtLimit);
 
-    auto section = loader.createFromData("import Corvane.Ui.Accounts\nProviderAccountsSection { width: 900 }",
+    auto section = loader.createFromData(
+        onDarkWindow("ProviderAccountsSection { x: 24; y: 24; width: 900; accounts: root.accounts }"),
         { { u"accounts"_s, QVariant::fromValue(face.get()) } });
     ASSERT_TRUE(section);
-    ShownItem shown(section.get(), QSize(980, 820));
+    ShownItem shown(section.get(), QSize(950, 860));
+    QTest::qWait(600);
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/accounts_section.png"_s);
 
     face->claude()->rename(accountA, u"  Work  "_s);
@@ -205,9 +221,9 @@ TEST_F(AccountsSection, CardsRenameRemoveAndAutoSwitch)
 TEST_F(AccountsSection, LimitSwitchShowsTheToastForFiveSeconds)
 {
     AccountSwitchToastState *toast = face->toast();
-    auto layer
-        = loader.createFromData("import Corvane.Ui.Accounts\nAccountSwitchToastLayer { width: 900; height: 300 }",
-            { { u"toast"_s, QVariant::fromValue(toast) } });
+    auto layer = loader.createFromData(
+        onDarkWindow("AccountSwitchToastLayer { anchors.fill: parent; toast: root.accounts.toast }"),
+        { { u"accounts"_s, QVariant::fromValue(face.get()) } });
     ASSERT_TRUE(layer);
     ShownItem shown(layer.get(), QSize(900, 300));
 
@@ -266,7 +282,6 @@ TEST_F(AccountsSection, EachComponentIsMadeWithoutWarnings)
         QVariantMap properties;
         for (const QString &name : c.inputs)
             properties.insert(name, inputs.value(name));
-        qInfo() << "CASE" << c.qml;
         auto item = loader.createFromData(QByteArray("import Corvane.Ui.Accounts\n") + c.qml, properties);
         ASSERT_TRUE(item) << c.qml;
         ShownItem shown(item.get(), QSize(900, 500));
