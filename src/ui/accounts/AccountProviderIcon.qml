@@ -25,7 +25,8 @@ Item {
         width: root.size
         height: root.size
         source: UsageViews.glyph(root.provider)
-        sourceSize: Qt.size(root.size * 2, root.size * 2)
+        sourceSize.width: root.size * 2
+        sourceSize.height: root.size * 2
         fillMode: Image.PreserveAspectFit
         smooth: true
     }

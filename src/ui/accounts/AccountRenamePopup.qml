@@ -26,7 +26,12 @@ Popup {
         moreOpaque: true
     }
 
-    contentItem: ColumnLayout {
+    contentWidth: column.implicitWidth
+    contentHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
         spacing: 10
         Text {
             text: qsTr("Account name")

@@ -32,7 +32,8 @@ Item {
         onClicked: root.deck.addAccount()
         Accessible.name: qsTr("Add account")
 
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Rectangle {
                 anchors.fill: parent
                 radius: 22

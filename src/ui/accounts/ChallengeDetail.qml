@@ -18,14 +18,14 @@ ColumnLayout {
         objectName: "detailDisclosure"
         Layout.fillWidth: true
         implicitHeight: disclosure.implicitHeight
-        onClicked: root.expanded = !root.expanded
-        Accessible.name: root.label
-        contentItem: Text {
+        Text {
             id: disclosure
             text: (root.expanded ? "\u25BE " : "\u25B8 ") + root.label
             color: Theme.secondaryText
             font.pixelSize: 11
         }
+        onClicked: root.expanded = !root.expanded
+        Accessible.name: root.label
     }
     ScrollView {
         Layout.fillWidth: true

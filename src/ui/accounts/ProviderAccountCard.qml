@@ -56,7 +56,8 @@ Item {
         Accessible.name: root.spokenSummary
         Accessible.selected: root.isActive
 
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             scale: root.hovered && !root.isActive && !root.needsSignIn ? 1.025 : 1
             Behavior on scale { enabled: !root.reduceMotion; SpringAnimation { spring: 4; damping: 0.8 } }
 

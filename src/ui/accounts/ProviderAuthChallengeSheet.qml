@@ -27,6 +27,8 @@ Item {
         }
     }
     Component.onDestruction: root.challenge.sheetClosed(root.openedFor)
+    // Escape is "Not now".
+    Keys.onEscapePressed: root.challenge.notNow()
 
     ColumnLayout {
         id: column
@@ -166,11 +168,5 @@ Item {
                 onClicked: root.challenge.submit(kimiKey.text, tokenID.text, tokenSecret.text)
             }
         }
-    }
-
-    Shortcut {
-        sequence: StandardKey.Cancel
-        enabled: root.challenge.hasChallenge
-        onActivated: root.challenge.notNow()
     }
 }

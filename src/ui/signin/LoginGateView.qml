@@ -133,7 +133,8 @@ Item {
                     Layout.preferredWidth: 20
                     Layout.preferredHeight: 20
                     source: "qrc:/Corvane/Ui/SignIn/icons/kimi.svg"
-                    sourceSize: Qt.size(40, 40)
+                    sourceSize.width: 40
+                    sourceSize.height: 40
                     fillMode: Image.PreserveAspectFit
                     Accessible.ignored: true
                 }
