@@ -53,10 +53,12 @@ std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::c
 
     // The CLI has been seen to exit non-zero while its JSON says "loggedIn": true; the JSON is the
     // answer whenever there is one.
+    // The JSON answer is the CLI's record (with the account's folders and methods), not words for
+    // the user: a signed-out answer shows the login sentence alone.
     if (const std::optional<bool> loggedIn = loggedInMember(output->standardOutput)) {
         if (*loggedIn)
             return ClaudeAuth::Authenticated{};
-        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+        return ClaudeAuth::Unauthenticated{ loginRequiredSentence() };
     }
     if (output->exitStatus == 0)
         return ClaudeAuth::Authenticated{};
