@@ -1,9 +1,12 @@
 // The page's messages to the application. Each name is a handler with postMessage(body), as the
 // page scripts expect; bodies travel over the web channel to the one bridge object, in order, once
 // the channel has connected. Without a channel the messages are dropped.
+//
+// A link the user clicks is handed to the application, which opens a web or mail address outside
+// and shows a file in the file manager: the page itself never navigates.
 (function () {
   var names = ["cvLightbox", "cvScrollState", "cvSiriBackdrop", "cvRenderReady", "cvSubagentHover",
-    "cvSubagentOpen", "cvReasoningPopover", "cvChangesPopover", "cvLongMessage"];
+    "cvSubagentOpen", "cvReasoningPopover", "cvChangesPopover", "cvLongMessage", "cvOpenLink"];
   var bridge = null;
   var queued = [];
   function deliver(name, body) {
@@ -25,6 +28,12 @@
     writable: false,
     configurable: false
   });
+  document.addEventListener("click", function (event) {
+    var link = event.target && event.target.closest ? event.target.closest("a[href]") : null;
+    if (!event.isTrusted || !link) return;
+    event.preventDefault();
+    if (/^(https?|mailto|file):$/.test(link.protocol)) handlers.cvOpenLink.postMessage({ href: link.href });
+  }, true);
   if (typeof qt === "undefined" || !qt.webChannelTransport || typeof QWebChannel === "undefined") {
     queued = null;
     return;

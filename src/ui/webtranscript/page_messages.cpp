@@ -1,5 +1,7 @@
 #include "ui/webtranscript/page_messages.h"
 
+#include "ui/webtranscript/external_links.h"
+
 #include <QJsonObject>
 
 #include <cmath>
@@ -126,6 +128,10 @@ std::optional<Message> read(QStringView name, const QJsonValue &body)
     } else if (name == u"cvChangesPopover") {
         if (body.isObject())
             return ChangesPopover{ pillPayload(object) };
+    } else if (name == u"cvOpenLink") {
+        const QUrl url(object.value("href"_L1).toString(), QUrl::StrictMode);
+        if (ExternalLinks::actionFor(url) != ExternalLinks::Action::Ignore)
+            return OpenLink{ url };
     } else if (name == u"cvLongMessage") {
         if (const QJsonValue id = object.value("messageID"_L1); id.isString() && !id.toString().isEmpty())
             return LongMessage{ id.toString() };

@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QQmlEngine>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <optional>
@@ -87,9 +88,12 @@ struct ChangesPopover {
 struct LongMessage {
     QString messageID;
 };
+struct OpenLink {
+    QUrl url; // a web, mail or file address
+};
 
 using Message = std::variant<Lightbox, ScrollState, SiriBackdrop, RenderReady, SubagentHover, SubagentOpen,
-    ReasoningPopover, ChangesPopover, LongMessage>;
+    ReasoningPopover, ChangesPopover, LongMessage, OpenLink>;
 
 // The message of that name with that body; nothing for an unknown name or a body that changes nothing.
 std::optional<Message> read(QStringView name, const QJsonValue &body);

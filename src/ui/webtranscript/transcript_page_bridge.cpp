@@ -50,3 +50,8 @@ void TranscriptPageBridge::cvLongMessage(const QJsonValue &body)
 {
     m_coordinator.receivePageMessage(u"cvLongMessage", body);
 }
+
+void TranscriptPageBridge::cvOpenLink(const QJsonValue &body)
+{
+    m_coordinator.receivePageMessage(u"cvOpenLink", body);
+}

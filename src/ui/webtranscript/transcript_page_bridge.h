@@ -23,6 +23,7 @@ public:
     Q_INVOKABLE void cvReasoningPopover(const QJsonValue &body);
     Q_INVOKABLE void cvChangesPopover(const QJsonValue &body);
     Q_INVOKABLE void cvLongMessage(const QJsonValue &body);
+    Q_INVOKABLE void cvOpenLink(const QJsonValue &body);
 
 private:
     WebTranscriptCoordinator &m_coordinator;

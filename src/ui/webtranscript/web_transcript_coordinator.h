@@ -112,8 +112,8 @@ public:
     void receivePageMessage(QStringView name, const QJsonValue &body);
 
     // The web view's requests: navigation is allowed only to the document itself (a frame only to
-    // its srcdoc); a clicked link opens outside; a new window opens its address outside when the
-    // user asked for it.
+    // its srcdoc), and no window is opened; a link the user clicks reaches the coordinator as the
+    // page's cvOpenLink message and opens outside.
     Q_INVOKABLE void handleNavigationRequest(QWebEngineNavigationRequest *request);
     Q_INVOKABLE void handleNewWindowRequest(QWebEngineNewWindowRequest *request);
     // The page's process ended: the next update renders the page again.

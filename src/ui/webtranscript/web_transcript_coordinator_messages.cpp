@@ -41,6 +41,8 @@ void WebTranscriptCoordinator::receivePageMessage(QStringView name, const QJsonV
                 Q_EMIT changesPresentationChanged(read.payload ? QVariant::fromValue(*read.payload) : QVariant());
             } else if constexpr (std::is_same_v<T, LongMessage>) {
                 Q_EMIT longMessageRequested(read.messageID);
+            } else if constexpr (std::is_same_v<T, OpenLink>) {
+                ExternalLinks::open(read.url);
             }
         },
         *message);
@@ -163,9 +165,8 @@ void WebTranscriptCoordinator::handleNavigationRequest(QWebEngineNavigationReque
             request->accept();
             return;
         }
+        // A link the user clicked reaches the application as a message of the page (cvOpenLink).
         request->reject();
-        if (request->navigationType() == QWebEngineNavigationRequest::LinkClickedNavigation)
-            ExternalLinks::open(url);
         return;
     }
     // Visualisation frames hold their document inline; a frame never navigates anywhere else.
@@ -177,10 +178,9 @@ void WebTranscriptCoordinator::handleNavigationRequest(QWebEngineNavigationReque
 
 void WebTranscriptCoordinator::handleNewWindowRequest(QWebEngineNewWindowRequest *request)
 {
-    // No window is opened for the page; a link it asked to open in one opens outside when the user
-    // clicked it, and a script's own attempt is ignored.
-    if (request && request->isUserInitiated())
-        ExternalLinks::open(request->requestedUrl());
+    // No window is ever opened for the page: left unanswered, the request opens nothing. Links the
+    // user clicks reach the application as a message of the page instead.
+    Q_UNUSED(request)
 }
 
 void WebTranscriptCoordinator::handleRenderProcessTerminated()

@@ -37,7 +37,8 @@ TEST(PageMessages, UnknownNamesAndBodiesOfTheWrongKindChangeNothing)
              Case{ "cvScrollState", "[]" }, Case{ "cvSiriBackdrop", R"("300")" }, Case{ "cvRenderReady", "42" },
              Case{ "cvSubagentHover", "true" }, Case{ "cvSubagentOpen", R"({"threadID":7})" },
              Case{ "cvReasoningPopover", R"("open")" }, Case{ "cvLongMessage", R"({"messageID":""})" },
-             Case{ "cvLongMessage", R"({"messageID":["M"]})" } })
+             Case{ "cvLongMessage", R"({"messageID":["M"]})" }, Case{ "cvOpenLink", R"({"href":"javascript:void 0"})" },
+             Case{ "cvOpenLink", R"("file:///tmp")" } })
         EXPECT_FALSE(read(QString::fromLatin1(c.name), json(c.body))) << c.name << " " << c.body;
 }
 
