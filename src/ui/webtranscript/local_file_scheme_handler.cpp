@@ -5,6 +5,7 @@
 #include "ui/webtranscript/page_url_schemes.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
@@ -112,9 +113,10 @@ void LocalFileSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         return;
     }
     const QPointer<QWebEngineUrlRequestJob> request(job);
+    // The answer comes back through the application object, which outlives the handler.
     QtConcurrent::run([path] {
         return readImage(path);
-    }).then(this, [request, path](const std::expected<Image, ReadError> &image) {
+    }).then(QCoreApplication::instance(), [request, path](const std::expected<Image, ReadError> &image) {
         if (!request)
             return; // the engine stopped the request meanwhile
         if (!image) {

@@ -266,6 +266,8 @@ MessageContentHtml::RenderSettings WebTranscriptCoordinator::renderSettings() co
     return settings;
 }
 
+// Results of background work come back through the application object, which outlives every
+// coordinator; the coordinator itself is reached through a guarded pointer and may be gone by then.
 void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScroll)
 {
     if (!m_state.lastRenderKey)
@@ -302,7 +304,7 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     QtConcurrent::run([input = std::move(input)] {
         return std::make_shared<const TranscriptDocument::Built>(TranscriptDocument::build(input));
     })
-        .then(this,
+        .then(QCoreApplication::instance(),
             [self, generation, key, scrollToken, autoScroll, restoreScroll](
                 const std::shared_ptr<const TranscriptDocument::Built> &document) {
                 if (self)
@@ -354,7 +356,7 @@ void WebTranscriptCoordinator::sendStreamingPatch()
     const QPointer<WebTranscriptCoordinator> self(this);
     QtConcurrent::run([message = m_content.messages.constLast(), settings = renderSettings()] {
         return StreamingPatch::patchScript(message, settings);
-    }).then(this, [self, generation](const QString &script) {
+    }).then(QCoreApplication::instance(), [self, generation](const QString &script) {
         if (self)
             self->applyStreamingPatchScript(generation, script);
     });
