@@ -5,7 +5,7 @@
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
 #include "ui/drop/dropped_file_receiver.h"
-#include "ui/webtranscript/page_url_schemes.h"
+#include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/app_view_model.h"
 
 #include <QGuiApplication>
@@ -14,7 +14,6 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
@@ -47,9 +46,7 @@ int main(int argc, char *argv[])
     InterruptedSaves::sweepStores();
 
     qSetMessagePattern(u"[%{category}] %{message}"_s);
-    // The transcript page's engine and URL schemes must be set up before the application object.
-    PageUrlSchemes::registerSchemes();
-    QtWebEngineQuick::initialize();
+    TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);

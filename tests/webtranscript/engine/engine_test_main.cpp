@@ -1,7 +1,6 @@
-#include "ui/webtranscript/page_url_schemes.h"
+#include "ui/webtranscript/transcript_page_engine.h"
 
 #include <QGuiApplication>
-#include <QtWebEngineQuick>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +9,8 @@ namespace TestEnvironment {
 void installScratchHome();
 }
 
-// The main of every test binary that runs the web engine: the engine and the application's URL
-// schemes are set up before the application object, as the application does it.
+// The main of every test binary that runs the web engine: the engine is set up before the
+// application object, as the application does it.
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -25,8 +24,7 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    PageUrlSchemes::registerSchemes();
-    QtWebEngineQuick::initialize();
+    TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     TestEnvironment::installScratchHome();
     return RUN_ALL_TESTS();
