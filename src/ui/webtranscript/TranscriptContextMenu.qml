@@ -15,7 +15,7 @@ Menu {
 
     function open(request: ContextMenuRequest) {
         root.hasSelection = request.selectedText.length > 0;
-        root.hasLink = request.linkUrl.toString().length > 0;
+        root.hasLink = String(request.linkUrl).length > 0;
         root.hasImage = request.mediaType === ContextMenuRequest.MediaTypeImage;
         if (root.hasSelection || root.hasLink || root.hasImage)
             root.popup();

@@ -34,6 +34,19 @@ QString changeActionRaw(const QHash<QString, AgentRunChangeAction> &actions, con
     return found == actions.constEnd() ? QString() : rawValue(*found);
 }
 
+// What a run's row shows of its file changes and of an undo or redo under way.
+void addRunChanges(Hasher &hasher, const AgentRunRecord &run, const WebTranscriptContent &content)
+{
+    hasher.add(run.editedFiles.size())
+        .add(run.fileSummary.files)
+        .add(run.fileSummary.additions)
+        .add(run.fileSummary.deletions)
+        .add(run.wereChangesUndone)
+        .add(run.persistedInlineDiffLinesByPath ? run.persistedInlineDiffLinesByPath->size() : 0)
+        .add(changeActionRaw(content.runChangeActionInFlightByRunID, run.runID))
+        .add(changeActionRaw(content.runChangeActionInFlightByRunID, run.id));
+}
+
 } // namespace
 
 size_t textDigest(const QString &text)
@@ -93,17 +106,8 @@ size_t lastRunStateFingerprint(const WebTranscriptContent &content)
         const AgentRunRecord *run = message.agentRun();
         if (!run)
             continue;
-        hasher.add(run->runID)
-            .add(rawValue(run->status))
-            .add(mappedLiveState(*run, content.runLiveStateByRunID))
-            .add(run->editedFiles.size())
-            .add(run->fileSummary.files)
-            .add(run->fileSummary.additions)
-            .add(run->fileSummary.deletions)
-            .add(run->wereChangesUndone)
-            .add(run->persistedInlineDiffLinesByPath ? run->persistedInlineDiffLinesByPath->size() : 0)
-            .add(changeActionRaw(content.runChangeActionInFlightByRunID, run->runID))
-            .add(changeActionRaw(content.runChangeActionInFlightByRunID, run->id));
+        hasher.add(run->runID).add(rawValue(run->status)).add(mappedLiveState(*run, content.runLiveStateByRunID));
+        addRunChanges(hasher, *run, content);
     }
     return hasher.value();
 }
@@ -135,15 +139,8 @@ size_t lastMessageRuntimeFingerprint(const WebTranscriptContent &content)
         .add(rawValue(run->status))
         .add(mappedLiveState(*run, content.runLiveStateByRunID))
         .add(rawValue(run->currentActivity))
-        .add(run->logEntries.size())
-        .add(run->editedFiles.size())
-        .add(run->fileSummary.files)
-        .add(run->fileSummary.additions)
-        .add(run->fileSummary.deletions)
-        .add(run->wereChangesUndone)
-        .add(run->persistedInlineDiffLinesByPath ? run->persistedInlineDiffLinesByPath->size() : 0)
-        .add(changeActionRaw(content.runChangeActionInFlightByRunID, run->runID))
-        .add(changeActionRaw(content.runChangeActionInFlightByRunID, run->id));
+        .add(run->logEntries.size());
+    addRunChanges(hasher, *run, content);
     if (!run->logEntries.isEmpty()) {
         const AgentRunLogEntry &entry = run->logEntries.constLast();
         hasher.add(rawValue(entry.kind))

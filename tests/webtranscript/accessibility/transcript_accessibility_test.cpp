@@ -3,23 +3,16 @@
 // accessibility bus starts on demand through the session bus.
 
 #include "accessibility_tree.h"
+#include "page_fixtures.h"
 #include "transcript_page_fixture.h"
 #include "wait_until.h"
 
 #include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
+using PageFixtures::message;
 
 namespace {
-
-ChatMessage message(const QString &id, ChatMessage::Role role, const QString &text)
-{
-    ChatMessage made;
-    made.id = id;
-    made.role = role;
-    made.text = text;
-    return made;
-}
 
 bool hasNode(const QList<AccessibilityTree::Node> &nodes, const QStringList &roles, const QString &text)
 {

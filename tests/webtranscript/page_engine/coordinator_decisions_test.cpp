@@ -1,6 +1,7 @@
 // The coordinator's render decisions without a page: a render "loads" by publishing its document,
 // and the test answers for the page with the render-ready message of that load.
 
+#include "page_fixtures.h"
 #include "ui/webtranscript/document_cache.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
@@ -13,18 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using PageFixtures::message;
 using State = WebTranscriptCoordinator::State;
 
 namespace {
-
-ChatMessage message(const QString &id, ChatMessage::Role role, const QString &text)
-{
-    ChatMessage made;
-    made.id = id;
-    made.role = role;
-    made.text = text;
-    return made;
-}
 
 class CoordinatorDecisions : public testing::Test
 {

@@ -1,3 +1,4 @@
+#include "page_fixtures.h"
 #include "test_environment.h"
 #include "transcript_page_fixture.h"
 #include "ui/webtranscript/page_url_schemes.h"
@@ -14,17 +15,9 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using PageFixtures::message;
 
 namespace {
-
-ChatMessage message(const QString &id, ChatMessage::Role role, const QString &text)
-{
-    ChatMessage made;
-    made.id = id;
-    made.role = role;
-    made.text = text;
-    return made;
-}
 
 WebTranscriptContent conversation(const QString &id, QList<ChatMessage> messages)
 {
@@ -236,6 +229,12 @@ TEST_F(TranscriptPageTest, ThePageNeverNavigatesAndLoadsNothingRemote)
     click(u"a[href$=\"/page\"]"_s);
     click(u"a[href^=\"file:\"]"_s);
     ASSERT_TRUE(waitUntil([&] { return opened.urls.size() == 2; }));
+    // A visualisation's frame holds its document inline, which is allowed.
+    evaluate(u"window.addEventListener('message', (e) => { if (e.data === 'srcdoc ran') window.cvSrcdocRan = true; });"
+             "const viz = document.createElement('iframe'); viz.setAttribute('sandbox', 'allow-scripts');"
+             "viz.srcdoc = '<script>parent.postMessage(\\'srcdoc ran\\', \\'*\\')</' + 'script>';"
+             "document.body.appendChild(viz); true"_s);
+    ASSERT_TRUE(waitForPage(u"window.cvSrcdocRan === true"_s));
     evaluate(u"window.location.href = '%1/away'; true"_s.arg(server.origin()));
     evaluate(u"window.open('%1/popup'); true"_s.arg(server.origin()));
     ASSERT_TRUE(waitForPage(u"document.querySelectorAll('.row').length === 1"_s));
