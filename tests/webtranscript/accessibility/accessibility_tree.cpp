@@ -89,6 +89,18 @@ bool accessibilityBusAvailable()
     return accessibilityBus().has_value();
 }
 
+QStringList applicationNames()
+{
+    std::optional<QDBusConnection> bus = accessibilityBus();
+    QStringList names;
+    if (!bus)
+        return names;
+    for (const Reference &application :
+        children(*bus, { u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/root"_s }))
+        names.append(property(*bus, application, u"Name"_s));
+    return names;
+}
+
 QList<Node> applicationNodes(const QString &applicationName, qsizetype limit)
 {
     std::optional<QDBusConnection> bus = accessibilityBus();

@@ -19,6 +19,9 @@ struct Node {
 // Whether the session bus offers the accessibility bus (it starts on demand).
 bool accessibilityBusAvailable();
 
+// The names of the applications the registry lists.
+QStringList applicationNames();
+
 // Every node of the application named `applicationName`, breadth first, at most `limit` nodes;
 // empty when the application is not registered.
 QList<Node> applicationNodes(const QString &applicationName, qsizetype limit = 4000);

@@ -16,10 +16,16 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    // No display unless the test runs under one (the accessibility and picture tests), no GPU, no
-    // proxy (only 127.0.0.1 is reached), and no Chromium sandbox when the tests run as root.
-    qputenv("QT_QPA_PLATFORM",
-        qgetenv("CORVANE_TEST_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("CORVANE_TEST_QPA_PLATFORM"));
+    // Offscreen, unless CORVANE_TEST_ON_DISPLAY asks for the X display that scripts/run-tests.sh
+    // starts (with the accessibility bridge on, as a screen reader would have it); software
+    // drawing, no GPU, no proxy (only 127.0.0.1 is reached), and no Chromium sandbox when the tests
+    // run as root.
+    if (qEnvironmentVariableIntValue("CORVANE_TEST_ON_DISPLAY") == 1) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
     if (geteuid() == 0)
