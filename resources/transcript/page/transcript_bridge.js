@@ -31,6 +31,8 @@
   document.addEventListener("click", function (event) {
     var link = event.target && event.target.closest ? event.target.closest("a[href]") : null;
     if (!event.isTrusted || !link) return;
+    // A link to a place in this page scrolls there.
+    if (link.origin === location.origin && link.pathname === location.pathname && link.hash) return;
     event.preventDefault();
     if (/^(https?|mailto|file):$/.test(link.protocol)) handlers.cvOpenLink.postMessage({ href: link.href });
   }, true);
