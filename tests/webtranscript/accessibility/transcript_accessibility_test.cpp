@@ -52,6 +52,6 @@ TEST_F(TranscriptPageTest, RowsTheirTextAndControlsAreInTheAccessibilityTree)
     QStringList seen;
     for (const AccessibilityTree::Node &node : nodes)
         seen.append(node.role + u": "_s + node.name.left(40) + u" | "_s + node.text.left(40));
-    EXPECT_TRUE(found) << "applications: " << AccessibilityTree::applicationNames().join(u", "_s).toStdString()
-                       << "\n" << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(found) << "applications: " << AccessibilityTree::applicationNames().join(u", "_s).toStdString() << "\n"
+                       << seen.join(u'\n').toStdString();
 }
