@@ -25,6 +25,8 @@ packages=(
     xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
     # the sound tests' null sink
     pulseaudio
+    # the accessibility bus that the transcript page's accessibility test reads (AT-SPI)
+    at-spi2-core
     # scripts/screenshot.sh
     imagemagick x11-utils
     python3 nodejs npm bubblewrap

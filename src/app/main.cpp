@@ -5,6 +5,7 @@
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
 #include "ui/drop/dropped_file_receiver.h"
+#include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/app_view_model.h"
 
 #include <QGuiApplication>
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     InterruptedSaves::sweepStores();
 
     qSetMessagePattern(u"[%{category}] %{message}"_s);
+    TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);

@@ -9,23 +9,15 @@
 #include "ui/webtranscript/html/message_row_html.h"
 #include "ui/webtranscript/html/shimmer_status_html.h"
 #include "ui/webtranscript/html/worked_separator_html.h"
+#include "web_engine_test_support.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace TestEnvironment {
-void installScratchHome();
-}
 
 namespace {
 
@@ -161,44 +153,24 @@ QString document(const QStringList &outputs)
     return html + u"</body></html>"_s;
 }
 
-// Polls the event loop until `done` holds; a hang fails the test instead of blocking the run.
-bool waitFor(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 6000 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 // What the engine parsed: per case container, every element as its tag and sorted attribute names,
 // and whether any script ran.
 QJsonObject parsedStructure(const QString &html)
 {
-    QWebEngineProfile profile; // off the record: nothing is written to disk
-    QWebEnginePage page(&profile);
-    bool loaded = false;
-    bool ok = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool success) {
-        loaded = true;
-        ok = success;
-    });
-    page.setHtml(html, QUrl(u"about:blank"_s));
-    if (!waitFor([&] { return loaded; }) || !ok)
+    WebEngineTest::Page page;
+    if (!page.load(html))
         return {};
-    QJsonObject result;
-    bool answered = false;
-    page.runJavaScript(u"JSON.stringify({"
-                       "  injected: window.cvInjected === undefined ? 0 : window.cvInjected,"
-                       "  bodyChildren: document.body.children.length,"
-                       "  scripts: document.scripts.length,"
-                       "  cases: Array.from(document.body.children).map(c => Array.from(c.querySelectorAll('*')).map("
-                       "    e => e.tagName + '[' + Array.from(e.attributes).map(a => a.name).sort().join(',') + ']'))"
-                       "})"_s,
-        [&](const QVariant &value) {
-            result = QJsonDocument::fromJson(value.toString().toUtf8()).object();
-            answered = true;
-        });
-    waitFor([&] { return answered; });
-    return result;
+    return QJsonDocument::fromJson(
+        page.evaluate(u"JSON.stringify({"
+                      "  injected: window.cvInjected === undefined ? 0 : window.cvInjected,"
+                      "  bodyChildren: document.body.children.length,"
+                      "  scripts: document.scripts.length,"
+                      "  cases: Array.from(document.body.children).map(c => Array.from(c.querySelectorAll('*')).map("
+                      "    e => e.tagName + '[' + Array.from(e.attributes).map(a => a.name).sort().join(',') + ']'))"
+                      "})"_s)
+            .toString()
+            .toUtf8())
+        .object();
 }
 
 QStringList elements(const QJsonValue &parsedCase)
@@ -232,21 +204,4 @@ TEST(HostileTextDom, BuildersMakeEveryElementThePageParses)
         EXPECT_FALSE(parsed.isEmpty()) << "case " << i;
         EXPECT_EQ(parsed, elements(harmlessCases[i])) << "case " << i << " parsed differently";
     }
-}
-
-int main(int argc, char **argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    // The engine is set up before the application object: offscreen, no GPU, and (as root, in tests
-    // only) without its sandbox, which cannot start for root.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QGuiApplication app(argc, argv);
-    TestEnvironment::installScratchHome();
-    return RUN_ALL_TESTS();
 }

@@ -1,55 +1,15 @@
 #include "test_environment.h"
 #include "ui/webtranscript/html/visualisation_blocks.h"
 #include "wait_until.h"
+#include "web_engine_test_support.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
-#include <QJsonValue>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
-#include <optional>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-namespace TestEnvironment {
-void installScratchHome();
-}
-
 namespace {
-
-// A loopback HTTP server that counts the connections made to it and answers each request with an
-// empty page.
-class CountingServer
-{
-public:
-    CountingServer()
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                ++m_connections;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nAccess-Control-Allow-Origin: *\r\n"
-                                  "Connection: close\r\n\r\n");
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString origin() const { return u"http://127.0.0.1:"_s + QString::number(m_server.serverPort()); }
-    int connections() const { return m_connections; }
-
-private:
-    QTcpServer m_server;
-    int m_connections = 0;
-};
 
 // A visualisation that tries every way out to the server: a script before the document's own head,
 // an image, a script element, fetch and a form. It reports each content-policy violation and, at
@@ -104,36 +64,12 @@ figure.prepend(frame);
 class VisualisationFrame : public testing::Test
 {
 protected:
-    VisualisationFrame()
-        : m_page(&m_profile)
-    { }
+    void load(const QString &html) { ASSERT_TRUE(m_page.load(html, QUrl())); }
+    QVariant evaluate(const QString &script) { return m_page.evaluate(script); }
+    bool waitForPage(const QString &expression) { return m_page.waitFor(expression); }
 
-    void load(const QString &html)
-    {
-        std::optional<bool> loaded;
-        QObject::connect(&m_page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-        m_page.setHtml(html);
-        ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, std::chrono::seconds(30)));
-        ASSERT_TRUE(*loaded);
-    }
-
-    QVariant evaluate(const QString &script)
-    {
-        std::optional<QVariant> result;
-        m_page.runJavaScript(script, [&](const QVariant &value) { result = value; });
-        waitUntil([&] { return result.has_value(); });
-        return result.value_or(QVariant());
-    }
-
-    // Polls the page until the expression holds.
-    bool waitForPage(const QString &expression)
-    {
-        return waitUntil([&] { return evaluate(expression).toBool(); }, std::chrono::seconds(20));
-    }
-
-    CountingServer m_server;
-    QWebEngineProfile m_profile; // off the record: nothing of the test is written to disk
-    QWebEnginePage m_page;
+    WebEngineTest::CountingServer m_server;
+    WebEngineTest::Page m_page; // off the record: nothing of the test is written to disk
 };
 
 } // namespace
@@ -164,21 +100,4 @@ TEST_F(VisualisationFrame, WithoutThePolicyTheServerIsReached)
     load(pageHolding(VisualisationBlocks::visualizationFigureHTML(source, 0, true), source));
     ASSERT_TRUE(waitForPage(u"cvFrame.ran"_s));
     EXPECT_TRUE(waitUntil([&] { return m_server.connections() > 0; }, std::chrono::seconds(20)));
-}
-
-int main(int argc, char **argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    // The engine reads these when it starts: no display, no GPU, no proxy (only 127.0.0.1 is
-    // reached), and no Chromium sandbox when the tests run as root.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QGuiApplication app(argc, argv);
-    TestEnvironment::installScratchHome();
-    return RUN_ALL_TESTS();
 }

@@ -15,10 +15,11 @@ namespace MessageContentHtml {
 
 namespace {
 
-QString textBlockHTML(const QString &text, bool markdownEnabled, bool showImagesEnabled)
+QString textBlockHTML(
+    const QString &text, bool markdownEnabled, bool showImagesEnabled, const QString &projectFolder = {})
 {
     if (markdownEnabled)
-        return MessageRowHtml::markdownContentHTML(text, showImagesEnabled);
+        return MessageRowHtml::markdownContentHTML(text, showImagesEnabled, projectFolder);
     return "<div class=\"plain-text\">"_L1 + escapeHTML(text) + "</div>"_L1;
 }
 
@@ -47,7 +48,8 @@ QString plainContentHTML(const ChatMessage &message, const RenderSettings &setti
 {
     const QString text = message.role == ChatMessage::Role::Assistant ? MessageText::stripWritingDirective(message.text)
                                                                       : message.text;
-    const QString html = textBlockHTML(text, settings.markdownEnabled, settings.showImagesEnabled);
+    const QString html
+        = textBlockHTML(text, settings.markdownEnabled, settings.showImagesEnabled, settings.projectFolder);
     switch (message.role) {
     case ChatMessage::Role::Assistant:
         return "<div class=\"cv-assistant-response\">"_L1 + html + "</div>"_L1;
@@ -138,7 +140,9 @@ QString messageContentHTML(const ChatMessage &message, const RenderSettings &set
             } else if constexpr (std::is_same_v<Kind, ChatMessage::ToolResult>) {
                 if (settings.markdownEnabled)
                     return "<div class=\"muted-text\">"_L1
-                        + MessageRowHtml::markdownContentHTML(kind.summary, settings.showImagesEnabled) + "</div>"_L1;
+                        + MessageRowHtml::markdownContentHTML(
+                            kind.summary, settings.showImagesEnabled, settings.projectFolder)
+                        + "</div>"_L1;
                 return "<div class=\"muted-text plain-text\">"_L1 + escapeHTML(kind.summary) + "</div>"_L1;
             } else if constexpr (std::is_same_v<Kind, ChatMessage::AgentRun>) {
                 const AgentRunRecord &record = kind.record.get();

@@ -20,6 +20,7 @@ struct RenderSettings {
     bool progressRowShimmerEnabled = true;
     bool markdownEnabled = true;
     bool showImagesEnabled = true;
+    QString projectFolder; // the thread's project folder: relative image paths in message text resolve against it
 };
 
 inline constexpr qsizetype toolCallSummaryLimit = 120;
