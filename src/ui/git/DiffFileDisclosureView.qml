@@ -138,13 +138,10 @@ Item {
             }
         }
 
-        Loader {
+        DiffFilePatchContentView {
             width: parent.width
-            active: root.isExpanded
-            visible: active
-            sourceComponent: DiffFilePatchContentView {
-                patch: filePatch
-            }
+            visible: root.isExpanded
+            patch: filePatch
         }
     }
 }

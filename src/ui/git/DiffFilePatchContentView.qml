@@ -5,7 +5,7 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Git
 
 // The diff of one open file: a loading line, a "no diff" line, or a box of bounded height whose
-// lines scroll both ways, with stage and revert on the changed lines.
+// lines scroll both ways, with stage and revert on the changed lines. Hidden, it builds no rows.
 Item {
     id: root
 
@@ -71,7 +71,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 8
             clip: true
-            model: root.patch.lines
+            model: root.visible ? root.patch.lines : null
             contentWidth: GitViews.diffStackWidth(width + 14, root.patch.longestTextLength, metrics.averageCharacterWidth)
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             boundsBehavior: Flickable.StopAtBounds

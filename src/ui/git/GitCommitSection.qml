@@ -55,6 +55,23 @@ ColumnLayout {
         checked: root.sheet.includeUnstaged
         onToggled: root.sheet.includeUnstaged = checked
         text: qsTr("Include unstaged")
+        indicator: Rectangle {
+            x: includeUnstaged.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 34
+            implicitHeight: 20
+            radius: height / 2
+            color: includeUnstaged.checked ? Theme.accent : Qt.rgba(1, 1, 1, 0.16)
+
+            Rectangle {
+                x: includeUnstaged.checked ? parent.width - width - 2 : 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                radius: 8
+                color: "white"
+            }
+        }
         contentItem: Text {
             leftPadding: includeUnstaged.indicator.width + includeUnstaged.spacing
             verticalAlignment: Text.AlignVCenter

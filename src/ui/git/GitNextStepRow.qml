@@ -3,9 +3,9 @@ import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
 
-// One next step of the GitHub sheet: dimmed and not selectable when it cannot be taken, checked
-// when selected. A divider separates it from the row above.
-AbstractButton {
+// One next step of the GitHub sheet: dimmed, not selectable and saying why in its tooltip when it
+// cannot be taken; checked when selected. A divider separates it from the row above.
+Item {
     id: root
 
     required property int index
@@ -14,24 +14,46 @@ AbstractButton {
     required property string symbol
     required property bool isAvailable
     required property bool isSelected
+    required property string unavailableReason
     property bool isBusy: false
 
     signal chosen(string step)
 
     readonly property color tint: isAvailable ? Theme.primaryText : Theme.secondaryText
 
-    enabled: isAvailable && !isBusy
-    hoverEnabled: true
     implicitHeight: label.implicitHeight + 20
-    Accessible.role: Accessible.RadioButton
-    Accessible.name: title
-    Accessible.checked: isSelected
-    onClicked: root.chosen(root.step)
+    ToolTip.visible: hover.containsMouse && unavailableReason.length > 0
+    ToolTip.delay: 400
+    ToolTip.text: unavailableReason
 
-    contentItem: Item {}
-    background: Rectangle {
-        radius: 12
-        color: root.hovered && root.enabled ? Theme.hoverFill : "transparent"
+    // Under the button, which takes no pointer while disabled.
+    MouseArea {
+        id: hover
+
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+
+    AbstractButton {
+        id: button
+
+        objectName: "stepButton"
+        anchors.fill: parent
+        enabled: root.isAvailable && !root.isBusy
+        // Disabled, it would still take the hover from the area below.
+        hoverEnabled: enabled
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: root.title
+        Accessible.description: root.unavailableReason
+        Accessible.checked: root.isSelected
+        onClicked: root.chosen(root.step)
+
+        contentItem: Item {}
+        background: Rectangle {
+            radius: 12
+            color: button.hovered && button.enabled ? Theme.hoverFill : "transparent"
+        }
     }
 
     Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Corvane.Ui.Effects
 
 // Presents a sheet modally over the window: a new sheet from `sheet` each time it opens, so every
@@ -10,9 +11,8 @@ Popup {
 
     // A component whose object has a signal dismissRequested.
     property Component sheet
-    readonly property Item sheetItem: loader.item
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
@@ -25,11 +25,11 @@ Popup {
         border.width: 1
         border.color: Theme.glassStroke
     }
-    Overlay.modal: Rectangle {
+    T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.45)
     }
 
-    contentItem: Loader {
+    Loader {
         id: loader
 
         active: root.visible

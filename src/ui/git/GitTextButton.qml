@@ -35,38 +35,38 @@ AbstractButton {
     contentItem: Item {
         implicitWidth: root.busy ? 16 : label.implicitWidth
         implicitHeight: Math.max(16, label.implicitHeight)
+    }
 
-        BusyIndicator {
-            anchors.centerIn: parent
-            width: 16
-            height: 16
-            visible: root.busy
-            running: root.busy
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 16
+        height: 16
+        visible: root.busy
+        running: root.busy
+    }
+    Row {
+        id: label
+
+        anchors.centerIn: parent
+        spacing: 6
+        visible: !root.busy
+        opacity: root.enabled ? 1 : 0.5
+
+        GitSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.symbol.length > 0
+            width: 13
+            height: 13
+            name: root.symbol
+            color: root.tint
         }
-        Row {
-            id: label
-
-            anchors.centerIn: parent
-            spacing: 6
-            visible: !root.busy
-            opacity: root.enabled ? 1 : 0.5
-
-            GitSymbol {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: root.symbol.length > 0
-                width: 13
-                height: 13
-                name: root.symbol
-                color: root.tint
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.text
-                color: root.tint
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                textFormat: Text.PlainText
-            }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            color: root.tint
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            textFormat: Text.PlainText
         }
     }
 }

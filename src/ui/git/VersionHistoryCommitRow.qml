@@ -1,6 +1,5 @@
 import QtQuick
 import Corvane.Ui.Effects
-import Corvane.Ui.Git
 
 // One commit: its short hash on a chip and its subject, over its author and date.
 Item {

@@ -13,10 +13,11 @@ void NextStepListModel::update(GitHubNextStep selected, const GitActions::Reposi
         Row next = m_rows.at(i);
         next.isAvailable = GitHubSheetRules::isStepAvailable(next.step, state);
         next.isSelected = next.step == selected;
+        next.unavailableReason = GitHubSheetRules::unavailableReason(next.step, state).value_or(QString());
         if (next == m_rows.at(i))
             continue;
         m_rows[i] = next;
-        Q_EMIT dataChanged(index(int(i)), index(int(i)), { IsAvailableRole, IsSelectedRole });
+        Q_EMIT dataChanged(index(int(i)), index(int(i)), { IsAvailableRole, IsSelectedRole, UnavailableReasonRole });
     }
 }
 
@@ -41,6 +42,8 @@ QVariant NextStepListModel::data(const QModelIndex &index, int role) const
         return row.isAvailable;
     case IsSelectedRole:
         return row.isSelected;
+    case UnavailableReasonRole:
+        return row.unavailableReason;
     default:
         return {};
     }
@@ -49,5 +52,5 @@ QVariant NextStepListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> NextStepListModel::roleNames() const
 {
     return { { StepRole, "step" }, { TitleRole, "title" }, { SymbolRole, "symbol" }, { IsAvailableRole, "isAvailable" },
-        { IsSelectedRole, "isSelected" } };
+        { IsSelectedRole, "isSelected" }, { UnavailableReasonRole, "unavailableReason" } };
 }

@@ -6,7 +6,8 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
-// The GitHub sheet's three next-step rows, always all three in their order.
+// The GitHub sheet's three next-step rows, always all three in their order. A row that cannot be
+// taken carries the reason, which its tooltip shows.
 class NextStepListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -14,7 +15,14 @@ class NextStepListModel : public QAbstractListModel
     QML_UNCREATABLE("Provided by GitHubSheetModel")
 
 public:
-    enum Role { StepRole = Qt::UserRole + 1, TitleRole, SymbolRole, IsAvailableRole, IsSelectedRole };
+    enum Role {
+        StepRole = Qt::UserRole + 1,
+        TitleRole,
+        SymbolRole,
+        IsAvailableRole,
+        IsSelectedRole,
+        UnavailableReasonRole
+    };
     Q_ENUM(Role)
 
     explicit NextStepListModel(QObject *parent = nullptr);
@@ -30,6 +38,7 @@ private:
         GitHubNextStep step = GitHubNextStep::Commit;
         bool isAvailable = false;
         bool isSelected = false;
+        QString unavailableReason;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;
