@@ -1,6 +1,7 @@
 #include "fake_git_view_controller.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -78,5 +79,35 @@ INSTANTIATE_TEST_SUITE_P(Views, GitViewCreation,
         ViewCase{ "BulkBar", "DiffBulkActionsBar", false, {} }, ViewCase{ "GitHubSheet", "GitHubSheet", true, {} },
         ViewCase{ "VersionHistorySheet", "VersionHistorySheet", true, {} }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The sheets as the window presents them: in a modal popup over the window, opened and closed.
+TEST(GitSheetPopupCreation, OpensAndClosesEachSheetWithoutWarnings)
+{
+    FakeGitViewController git;
+    git.set(busyRepository());
+    QmlTestLoader loader;
+    auto host = loader.createFromData(
+        "import QtQuick\nimport Corvane.Ui.Git\n"
+        "Item {\n"
+        "    id: root\n"
+        "    required property GitViewController controller\n"
+        "    property alias github: githubPopup\n"
+        "    property alias history: historyPopup\n"
+        "    GitSheetPopup { id: githubPopup; sheet: GitHubSheet { controller: root.controller } }\n"
+        "    GitSheetPopup { id: historyPopup; sheet: VersionHistorySheet { controller: root.controller } }\n"
+        "}\n",
+        { { u"controller"_s, QVariant::fromValue(static_cast<GitViewController *>(&git)) } });
+    ASSERT_TRUE(host);
+    ShownItem shown(host.get(), QSize(900, 700));
+    for (const char *name : { "github", "history" }) {
+        QObject *popup = host->property(name).value<QObject *>();
+        ASSERT_TRUE(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }));
+        shown.window.grabWindow();
+        QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }));
+    }
+}
 
 } // namespace

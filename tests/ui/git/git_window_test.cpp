@@ -125,6 +125,13 @@ protected:
         return true;
     }
     bool click(const QString &name) { return click(item(name)); }
+    // Keeps the pointer over the point: other test windows on the same display can take it away,
+    // so a wait for what hovering shows points again on every turn.
+    void pointAt(QPoint point)
+    {
+        QTest::mouseMove(&view, point + QPoint(m_jiggle, 0));
+        m_jiggle = 1 - m_jiggle;
+    }
 
     // Opens the file's row and waits for its lines.
     void openFile(const QString &path)
@@ -139,9 +146,11 @@ protected:
         QQuickItem *text = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (text = textItem(lineText)) != nullptr; })) << lineText.toStdString();
         QQuickItem *row = text->parentItem()->parentItem()->parentItem();
-        QTest::mouseMove(&view, centre(text));
         QQuickItem *target = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (target = item(button, true, row)) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] {
+            pointAt(centre(text));
+            return (target = item(button, true, row)) != nullptr;
+        }));
         saveScreenshot("diff-line-actions");
         ASSERT_TRUE(click(target));
     }
@@ -171,6 +180,7 @@ protected:
     GitEngineController git{ clock };
     QQuickView view;
     QObject *popup = nullptr;
+    int m_jiggle = 0;
 };
 
 TEST_F(GitWindow, StagingOneAddedLineStagesExactlyThatLine)
@@ -264,8 +274,10 @@ TEST_F(GitWindow, WithoutGhThePullRequestStepSaysSo)
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre(title));
     EXPECT_FALSE(row->property("isSelected").toBool());
     // Pointing at the dimmed row tells why.
-    QTest::mouseMove(&view, centre(title));
-    EXPECT_TRUE(waitUntil([&] { return textItem(u"GitHub CLI (`gh`) is not installed."_s) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        pointAt(centre(title));
+        return textItem(u"GitHub CLI (`gh`) is not installed."_s) != nullptr;
+    }));
 }
 
 TEST_F(GitWindow, ADetachedHeadCannotPush)
@@ -283,6 +295,15 @@ TEST_F(GitWindow, ADetachedHeadCannotPush)
     QQuickItem *push = textItem(u"Commit and push"_s)->parentItem()->parentItem();
     EXPECT_FALSE(push->property("isAvailable").toBool());
     EXPECT_EQ(item(u"branchName"_s)->property("text").toString(), u"detached"_s);
+
+    // Every local branch can be switched to, none is marked current.
+    ASSERT_TRUE(click(u"branchToggle"_s));
+    QQuickItem *main = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (main = textItem(u"main"_s)) != nullptr; }));
+    QQuickItem *branchRow = main->parentItem()->parentItem();
+    EXPECT_TRUE(branchRow->isEnabled());
+    EXPECT_EQ(item(u"currentBranchMark"_s, true, branchRow), nullptr);
+    saveScreenshot("github-sheet-branches");
 }
 
 TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
