@@ -41,7 +41,6 @@ public:
     // The parts of the state the actions' rules read.
     GitActions::RepositoryState repositoryState() const;
     bool canPushGitBranch() const { return GitActions::canPushGitBranch(repositoryState()); }
-    QString pullRequestUnavailableReason() const { return GitActions::pullRequestUnavailableReason(repositoryState()); }
     bool isGitLineActionInFlight(const QString &filePath, const GitDiffLine &line) const;
 
     // Reads the repository again; requests during a load collapse into one follow-up load.
