@@ -48,7 +48,11 @@ Item {
     }
 
     function openProviderSettings(provider: string) {
-        root.providerSettingsDestination = provider === "kimi-modal" ? provider : "";
+        // Only the Kimi K3 Modal route has a configuration sheet.
+        if (provider !== "kimi-modal")
+            return;
+        root.providerSettingsDestination = provider;
+        credentialsSheet.open();
     }
 
     objectName: "composerModelSelector"
@@ -142,11 +146,9 @@ Item {
                         size: 1.25 * root.iconSize
                     }
                     Text {
-                        id: modelName
-
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !root.isCollapsed
-                        width: Math.min(implicitWidth, 190 - 1.25 * root.iconSize - (effort.visible ? effort.implicitWidth + 14 : 7))
+                        width: Math.min(implicitWidth, 150 - 1.25 * root.iconSize)
                         text: root.selection.selectedModelLabel
                         color: Theme.primaryText
                         font.pixelSize: 12
@@ -154,8 +156,6 @@ Item {
                         maximumLineCount: 1
                     }
                     Text {
-                        id: effort
-
                         objectName: "composerModelSelectorEffort"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !root.isCollapsed && text !== ""
@@ -187,13 +187,17 @@ Item {
         objectName: "modelSelectorPopover"
         x: (root.width - width) / 2
         y: -height - 10
+        width: 360
         padding: 0
+        transformOrigin: Popup.Top
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: GlassSurface {
             radius: 22
         }
         onClosed: root.isPresented = false
+        enter: MotionPreferences.reduceMotion ? null : popoverEnter
+        exit: MotionPreferences.reduceMotion ? null : popoverExit
 
         contentItem: ModelSelectorPopoverContent {
             selection: root.selection
@@ -205,12 +209,24 @@ Item {
         }
     }
 
-    Loader {
-        active: root.providerSettingsDestination === "kimi-modal"
-        sourceComponent: KimiModalCredentialsSheet {
-            selection: root.selection
-            onClosed: root.providerSettingsDestination = ""
-            Component.onCompleted: open()
-        }
+    // The popover grows from 0.94 at its top as it fades in, and the reverse as it goes.
+    Transition {
+        id: popoverEnter
+
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 180; easing.type: Easing.OutQuad }
+        NumberAnimation { property: "scale"; from: 0.94; to: 1; duration: 220; easing.type: Easing.OutQuad }
+    }
+    Transition {
+        id: popoverExit
+
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 140; easing.type: Easing.InQuad }
+        NumberAnimation { property: "scale"; from: 1; to: 0.94; duration: 140; easing.type: Easing.InQuad }
+    }
+
+    KimiModalCredentialsSheet {
+        id: credentialsSheet
+
+        selection: root.selection
+        onClosed: root.providerSettingsDestination = ""
     }
 }

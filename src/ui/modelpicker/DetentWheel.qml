@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
 
@@ -8,7 +9,8 @@ import Corvane.Ui.ModelPicker
 // 0.09 s after the last event), a cell clicked, or stepped by assistive technology. Each time it
 // comes to rest by the user's doing it reports the detent in `settled`; a click on the resting
 // centre cell is `activated`. A new `selectedIndex` turns it without a report. The cell component
-// gets `modelData` and `index` of its item. Takes the size its owner gives it.
+// is given `modelData` and `index` of its item (required properties of those names), and the cell
+// size. Takes the size its owner gives it.
 Item {
     id: root
 
@@ -61,11 +63,53 @@ Item {
         }
     }
 
+    // One cell per item, placed on the drum by its distance from the centre: scaled, tilted,
+    // blurred, faded and shifted along the axis. It takes a click while it faces the viewer enough.
     Repeater {
         model: root.items
 
-        DetentWheelCell {
-            wheel: root
+        Item {
+            id: cell
+
+            required property int index
+            required property var modelData
+            readonly property wheelPlacement placed: motion.placement(index, root.shownPosition, width, height)
+
+            width: root.cellWidth
+            height: root.cellHeight
+            x: (root.width - width) / 2
+            y: (root.height - height) / 2
+            z: placed.z
+            opacity: placed.opacity
+            visible: placed.opacity > 0
+            transform: Matrix4x4 {
+                matrix: cell.placed.transform
+            }
+            layer.enabled: placed.blurRadius > 0 && !RenderCapabilities.usesPlainEffects
+            layer.effect: FastBlur {
+                radius: cell.placed.blurRadius * 2
+                transparentBorder: true
+            }
+
+            // The owner's cell, made in the owner's own context so that it may use the owner's ids.
+            property Item content: null
+
+            Component.onCompleted: content = root.cell.createObject(cell, {
+                modelData: cell.modelData,
+                index: cell.index,
+                width: cell.width,
+                height: cell.height
+            })
+            Component.onDestruction: {
+                if (content)
+                    content.destroy();
+            }
+
+            TapHandler {
+                enabled: cell.placed.takesClicks
+                cursorShape: Qt.PointingHandCursor
+                onTapped: motion.clickCell(cell.index)
+            }
         }
     }
 
@@ -96,7 +140,9 @@ Item {
         onWheel: event => {
             const precise = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0;
             const delta = precise ? event.pixelDelta : event.angleDelta;
-            event.accepted = motion.wheel(delta.x, delta.y, precise, containsMouse);
+            // The event's own point says where the pointer is, also before any hover was seen.
+            const over = containsMouse || contains(Qt.point(event.x, event.y));
+            event.accepted = motion.wheel(delta.x, delta.y, precise, over);
         }
     }
 

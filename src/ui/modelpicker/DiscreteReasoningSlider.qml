@@ -12,7 +12,8 @@ import Corvane.Ui.ModelPicker
 Item {
     id: root
 
-    required property list<string> labels
+    // The stops' names, lowest effort first.
+    required property var labels
     required property int selectedIndex
     required property bool isEnabled
     required property string disabledAccessibilityHint

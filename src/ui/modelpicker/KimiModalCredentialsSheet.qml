@@ -2,13 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
 
 // The sheet that connects the Kimi K3 Modal route: the Modal token pair in two masked fields,
 // stored through the host (which keeps it in the keychain and nowhere else), replaced, or removed.
-// The fields start empty each time; the stored pair is never read back into them. A failed save
-// shows its sentence and keeps the sheet open with what was typed.
+// The fields start empty each time it opens and are emptied when it closes; the stored pair is
+// never read back into them. A failed save shows its sentence and keeps the sheet open with what
+// was typed.
 Popup {
     id: root
 
@@ -26,7 +28,7 @@ Popup {
     }
 
     objectName: "kimiModalCredentialsSheet"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
@@ -40,11 +42,16 @@ Popup {
         border.width: 1
         border.color: Theme.separator
     }
+    onAboutToShow: {
+        errorMessage = "";
+        isSaving = false;
+    }
     onOpened: tokenID.forceActiveFocus()
     onClosed: {
         // Nothing typed outlives the sheet.
         tokenID.clear();
         tokenSecret.clear();
+        errorMessage = "";
     }
 
     Connections {
@@ -61,7 +68,8 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 14
 
         Text {

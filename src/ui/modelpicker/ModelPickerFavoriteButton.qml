@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Corvane.Ui.Effects
-import Corvane.Ui.ModelPicker
 
 // The favourite star of the focused model: filled with a warm gradient and a glow while starred,
 // an outline otherwise; it bounces when the state changes.
@@ -33,21 +32,18 @@ T.AbstractButton {
     SequentialAnimation {
         id: bounce
 
-        NumberAnimation { target: star; property: "scale"; to: 1.28; duration: 110; easing.type: Easing.OutQuad }
-        NumberAnimation { target: star; property: "scale"; to: 1; duration: 220; easing.type: Easing.OutBack }
+        NumberAnimation { target: root.contentItem; property: "scale"; to: 1.28; duration: 110; easing.type: Easing.OutQuad }
+        NumberAnimation { target: root.contentItem; property: "scale"; to: 1; duration: 220; easing.type: Easing.OutBack }
     }
 
-    contentItem: Item {
-        Text {
-            id: star
-
-            anchors.centerIn: parent
-            text: root.isStarred ? "\u2605" : "\u2606"
-            color: root.isStarred ? Qt.rgba(1, 0.9, 0.67, 1) : Qt.rgba(1, 1, 1, 0.5)
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            style: root.isStarred ? Text.Raised : Text.Normal
-            styleColor: Qt.rgba(1, 0.62, 0.04, 0.5)
-        }
+    contentItem: Text {
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: root.isStarred ? "\u2605" : "\u2606"
+        color: root.isStarred ? Qt.rgba(1, 0.9, 0.67, 1) : Qt.rgba(1, 1, 1, 0.5)
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        style: root.isStarred ? Text.Raised : Text.Normal
+        styleColor: Qt.rgba(1, 0.62, 0.04, 0.5)
     }
 }

@@ -59,8 +59,8 @@ Item {
             text: root.picker.footerSignInTitle
             Accessible.role: Accessible.Link
             Accessible.name: text
-            implicitWidth: label.implicitWidth
-            implicitHeight: label.implicitHeight
+            implicitWidth: implicitContentWidth
+            implicitHeight: implicitContentHeight
             onClicked: root.signIn(root.picker.footerSignInProvider)
 
             HoverHandler {
@@ -68,8 +68,6 @@ Item {
             }
 
             contentItem: Text {
-                id: label
-
                 text: signInLink.text
                 color: Theme.systemOrange
                 font.pixelSize: 11

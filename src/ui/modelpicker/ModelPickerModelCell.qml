@@ -6,9 +6,10 @@ import Corvane.Ui.ModelPicker
 Item {
     id: root
 
-    property var modelData: ({})
-    property int index: 0
-    property bool showsProvider: false
+    required property var modelData
+    required property int index
+    // In Favorites each model carries its provider's mark.
+    readonly property bool showsProvider: modelData.inShortlist === true
 
     implicitWidth: 220
     implicitHeight: 31
@@ -25,13 +26,13 @@ Item {
 
             ModelProviderIcon {
                 anchors.centerIn: parent
-                provider: root.modelData.provider ?? ""
+                provider: root.modelData.provider
                 size: 15
             }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: root.modelData.label ?? ""
+            text: root.modelData.label
             color: Theme.primaryText
             font.pixelSize: 14
             font.weight: Font.DemiBold

@@ -17,7 +17,6 @@ Column {
 
     signal signIn(string provider)
     signal configure(string provider)
-    signal done
 
     objectName: "modelPickerPanel"
     spacing: 0
@@ -55,8 +54,9 @@ Column {
             anchors.centerIn: parent
             width: 156
             height: 70
-            horizontalRadius: 66
-            verticalRadius: 66
+            // Elliptical, so that it fades out inside its 156 × 70 bounds.
+            horizontalRadius: 78
+            verticalRadius: 35
             enabled: false
             visible: !root.plainEffects
             gradient: Gradient {
@@ -132,30 +132,38 @@ Column {
             commitSequence: root.picker.commitSequence
         }
 
-        // A new list brings a new wheel, spinning in from the side the user came from.
+        // A new list brings a new wheel, spinning in from the side the user came from. The wheel
+        // reads the picker through its own model entry, so that a wheel on its way out never
+        // looks outside itself.
         Repeater {
-            model: root.picker.models.length > 0 ? [root.picker.modelListIdentity] : []
+            model: root.picker.models.length > 0 ? [{
+                    "identity": root.picker.modelListIdentity,
+                    "picker": root.picker
+                }] : []
 
             DetentWheel {
+                id: modelWheel
+
+                required property var modelData
+                readonly property ModelWheelPickerState picker: modelData.picker
+
                 objectName: "modelPickerModelWheel"
                 anchors.fill: parent
-                items: root.picker.models
+                items: picker.models
                 vertical: true
                 spacing: 31
                 stepDegrees: 21
-                entranceSpin: root.picker.sourceTravel * 1.6
+                entranceSpin: picker.sourceTravel * 1.6
                 cellWidth: 220
                 cellHeight: 31
-                selectedIndex: root.picker.focusedIndex
+                selectedIndex: picker.focusedIndex
                 accessibleName: qsTr("Model")
-                accessibleValue: root.picker.focusedModelLabel
+                accessibleValue: picker.focusedModelLabel
                 cell: Component {
-                    ModelPickerModelCell {
-                        showsProvider: root.picker.focusedSourceIsShortlist
-                    }
+                    ModelPickerModelCell {}
                 }
-                onSettled: index => root.picker.focusModelAt(index)
-                onActivated: root.done()
+                onSettled: index => modelWheel.picker.focusModelAt(index)
+                onActivated: modelWheel.picker.doneRequested()
             }
         }
 

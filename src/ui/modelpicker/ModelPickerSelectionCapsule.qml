@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
@@ -11,7 +12,7 @@ Item {
 
     property bool purpleTint: false
     property int commitSequence: 0
-    readonly property list<color> tintColors: ModelPickerViews.tintColors(purpleTint)
+    readonly property var tintColors: ModelPickerViews.tintColors(purpleTint)
     readonly property bool plainEffects: RenderCapabilities.usesPlainEffects
     // Where the sweeping band stands, in capsule widths from the leading edge; at rest past the end.
     property real shimmerOffset: 1.2
@@ -83,9 +84,20 @@ Item {
         outsetScale: Qt.size(1.02, 1.06)
     }
 
+    // The commit highlight, seen only inside the capsule; an effect, so none where effects are plain.
     Item {
+        id: shimmerBand
+
         anchors.fill: parent
-        clip: true
+        visible: !root.plainEffects
+        layer.enabled: visible
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: shimmerBand.width
+                height: shimmerBand.height
+                radius: height / 2
+            }
+        }
 
         Rectangle {
             x: parent.width * root.shimmerOffset

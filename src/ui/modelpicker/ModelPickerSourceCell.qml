@@ -7,8 +7,8 @@ import Corvane.Ui.ModelPicker
 Item {
     id: root
 
-    property var modelData: ({})
-    property int index: 0
+    required property var modelData
+    required property int index
 
     implicitWidth: 92
     implicitHeight: 58
@@ -35,7 +35,7 @@ Item {
 
                 anchors.centerIn: parent
                 visible: root.modelData.isShortlist === false
-                provider: root.modelData.provider ?? ""
+                provider: root.modelData.provider
                 size: 24
             }
             Rectangle {
@@ -51,7 +51,7 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.modelData.title ?? ""
+            text: root.modelData.title
             color: Theme.primaryText
             font.pixelSize: 11
             font.weight: Font.DemiBold

@@ -1,26 +1,24 @@
 import QtQuick
-import Corvane.Ui.Usage
+import Corvane.Ui.Effects
+import Corvane.Ui.ModelPicker
 
-// A provider's mark at `size` points: "claude", "kimi", "kimi-modal" or "codex".
+// A provider's mark at `size` points, in the text colour: "claude", "kimi", "kimi-modal" or "codex".
 Item {
     id: root
 
     required property string provider
     property real size: 20
+    property color color: Theme.primaryText
 
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
 
-    Image {
+    ProviderGlyphItem {
         anchors.centerIn: parent
-        width: UsageViews.glyphSide(root.provider, root.size)
+        width: root.size * 0.9
         height: width
-        source: UsageViews.glyph(root.provider)
-        sourceSize.width: Math.ceil(width * 2)
-        sourceSize.height: Math.ceil(height * 2)
-        fillMode: Image.PreserveAspectFit
-        smooth: true
-        mipmap: true
+        provider: root.provider
+        color: root.color
     }
 }

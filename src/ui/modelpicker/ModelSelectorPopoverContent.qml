@@ -14,7 +14,6 @@ Column {
     signal done
 
     objectName: "modelSelectorPopoverContent"
-    width: 360
     topPadding: 20
     bottomPadding: 20
     spacing: 12

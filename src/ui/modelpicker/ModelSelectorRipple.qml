@@ -7,6 +7,8 @@ import Corvane.Ui.Effects
 ShaderEffect {
     id: root
 
+    // The layer of the content, set by the layer it is the effect of.
+    property var source
     property int sequence: 0
     // Seconds since the last change, up to 0.48.
     property real time: 0.48

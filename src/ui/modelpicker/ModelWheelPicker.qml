@@ -13,6 +13,7 @@ FocusScope {
     required property ModelSelection selection
     required property bool isExpanded
     property bool purpleTint: false
+    property bool isHoveringRow: false
     readonly property alias picker: pickerState
 
     signal expansionRequested(bool expanded)
@@ -57,7 +58,7 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: Qt.rgba(1, 1, 1, row.item && row.item.hovered && !root.isExpanded ? 0.04 : 0)
+            color: Qt.rgba(1, 1, 1, root.isHoveringRow && !root.isExpanded ? 0.04 : 0)
 
             Behavior on color {
                 enabled: !MotionPreferences.reduceMotion
@@ -66,22 +67,24 @@ FocusScope {
         }
     }
 
-    Loader {
-        id: panel
+    // Exactly one of the two, made anew each time the picker opens or closes. Each reads the picker
+    // through its model entry, so that one on its way out never looks outside itself.
+    Repeater {
+        model: root.isExpanded ? [root] : []
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        active: root.isExpanded
-        sourceComponent: ModelPickerPanel {
-            picker: pickerState
-            purpleTint: root.purpleTint
+        ModelPickerPanel {
+            id: panel
+
+            required property ModelWheelPicker modelData
+
+            width: modelData.width
+            picker: modelData.picker
+            purpleTint: modelData.purpleTint
             opacity: 0
             scale: 0.98
             transformOrigin: Item.Top
-            onSignIn: provider => root.signIn(provider)
-            onConfigure: provider => root.configure(provider)
-            onDone: root.done()
+            onSignIn: provider => panel.modelData.signIn(provider)
+            onConfigure: provider => panel.modelData.configure(provider)
             Component.onCompleted: {
                 opacity = 1;
                 scale = 1;
@@ -97,17 +100,19 @@ FocusScope {
             }
         }
     }
+    Repeater {
+        model: root.isExpanded ? [] : [root]
 
-    Loader {
-        id: row
+        ModelWheelPickerRow {
+            id: row
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        active: !root.isExpanded
-        sourceComponent: ModelWheelPickerRow {
-            selection: root.selection
-            onClicked: root.expansionRequested(true)
+            required property ModelWheelPicker modelData
+
+            width: modelData.width
+            selection: modelData.selection
+            onClicked: row.modelData.expansionRequested(true)
+            onHoveredChanged: row.modelData.isHoveringRow = hovered
+            Component.onDestruction: row.modelData.isHoveringRow = false
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
@@ -33,6 +34,7 @@ Item {
         anchors.fill: parent
         layer.enabled: !root.plainEffects
         layer.effect: ShaderEffect {
+            property var source
             property size itemSize: Qt.size(width, height)
             property real phase: flow.phase
             property real level: flow.clampedLevel

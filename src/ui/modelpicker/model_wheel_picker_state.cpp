@@ -110,7 +110,8 @@ QVariantList ModelWheelPickerState::modelEntries() const
     QVariantList entries;
     for (const ClaudeModelOption &model : sourceModels(m_focusedSource)) {
         entries.append(QVariantMap{ { u"modelId"_s, model.id }, { u"label"_s, model.label },
-            { u"provider"_s, rawValue(providerForModelID(model.id)) } });
+            { u"provider"_s, rawValue(providerForModelID(model.id)) },
+            { u"inShortlist"_s, m_focusedSource.isShortlist() } });
     }
     return entries;
 }

@@ -34,7 +34,7 @@ class ModelWheelPickerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString focusedSourceID READ focusedSourceID NOTIFY changed)
     Q_PROPERTY(QString focusedSourceTitle READ focusedSourceTitle NOTIFY changed)
     Q_PROPERTY(bool focusedSourceIsShortlist READ focusedSourceIsShortlist NOTIFY changed)
-    // The model wheel: maps with "modelId", "label" and "provider".
+    // The model wheel: maps with "modelId", "label", "provider" and "inShortlist".
     Q_PROPERTY(QVariantList models READ modelEntries NOTIFY modelListChanged)
     // The ids of the listed models; a new value replaces the model wheel.
     Q_PROPERTY(QString modelListIdentity READ modelListIdentity NOTIFY modelListChanged)
