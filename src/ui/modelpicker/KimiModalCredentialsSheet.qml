@@ -115,6 +115,14 @@ Popup {
         TextField {
             id: tokenID
 
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            background: Rectangle {
+                radius: 7
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.width: 1
+                border.color: tokenID.activeFocus ? Theme.accent : Theme.separator
+            }
             objectName: "kimiModalTokenID"
             Layout.fillWidth: true
             echoMode: TextInput.Password
@@ -125,6 +133,14 @@ Popup {
         TextField {
             id: tokenSecret
 
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            background: Rectangle {
+                radius: 7
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.width: 1
+                border.color: tokenSecret.activeFocus ? Theme.accent : Theme.separator
+            }
             objectName: "kimiModalTokenSecret"
             Layout.fillWidth: true
             echoMode: TextInput.Password
