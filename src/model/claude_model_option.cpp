@@ -82,7 +82,7 @@ ClaudeModelOption ClaudeModelOption::resolved(
 
 double ClaudeModelOption::reasoningLevel(ClaudeEffort effort, bool thinkingEnabled) const
 {
-    if (id == "kimi-k3"_L1 || id == "kimi-modal-k3"_L1)
+    if (isKimiThreeModel(id))
         return thinkingEnabled ? 1 : 0;
     const qsizetype position = supportedEfforts.indexOf(effort);
     if (position < 0)
@@ -90,6 +90,11 @@ double ClaudeModelOption::reasoningLevel(ClaudeEffort effort, bool thinkingEnabl
     if (supportedEfforts.size() == 1)
         return 1;
     return static_cast<double>(position) / static_cast<double>(supportedEfforts.size() - 1);
+}
+
+bool isKimiThreeModel(const QString &modelID)
+{
+    return modelID == "kimi-k3"_L1 || modelID == "kimi-modal-k3"_L1;
 }
 
 size_t qHash(const ClaudeModelOption &option, size_t seed)

@@ -32,6 +32,9 @@ struct ClaudeModelOption {
 
 size_t qHash(const ClaudeModelOption &option, size_t seed = 0);
 
+// "kimi-k3" and "kimi-modal-k3", compared exactly: the Kimi 3 models, whose reasoning is a switch.
+bool isKimiThreeModel(const QString &modelID);
+
 // The built-in catalogues, built once on first use.
 const QList<ClaudeModelOption> &claudeModelCatalog();
 const QList<ClaudeModelOption> &kimiModelCatalog();
