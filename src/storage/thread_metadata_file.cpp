@@ -35,10 +35,8 @@ ThreadMetadataStore load(const QString &path)
 
 std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, const QString &path)
 {
-    auto written = JsonFile::write(path, store.toJson(JsonDateForm::SecondsSince2001));
-    if (!written)
-        qCWarning(lcCorvaneModel).noquote() << userMessage(written.error());
-    return written;
+    // A failure is told of once, by the writer.
+    return JsonFile::write(path, store.toJson(JsonDateForm::SecondsSince2001));
 }
 
 } // namespace ThreadMetadataFile

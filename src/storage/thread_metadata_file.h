@@ -18,7 +18,9 @@ QString defaultPath();
 // so that the next save loses nothing.
 ThreadMetadataStore load(const QString &path = defaultPath());
 
-// Writes the store atomically; on failure the previous file stays as it was.
+// Writes the store atomically and privately (JsonFile::write); on failure the previous file stays as
+// it was. Background saves go through SerialFileWriter with the result as the write's success, so
+// that a failed save is tried again with the latest store.
 std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, const QString &path = defaultPath());
 
 } // namespace ThreadMetadataFile
