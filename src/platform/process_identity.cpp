@@ -43,11 +43,16 @@ namespace ProcessIdentity {
 
 QString current()
 {
-    static const QString identity = [] {
-        const qint64 pid = ::getpid();
-        return u"%1/%2/%3"_s.arg(bootID(), QString::number(pid), QString::fromLatin1(startTicks(pid).value_or("0")));
-    }();
+    static const QString identity = of(::getpid()).value_or(QString());
     return identity;
+}
+
+std::optional<QString> of(qint64 pid)
+{
+    const auto ticks = startTicks(pid);
+    if (!ticks)
+        return std::nullopt;
+    return u"%1/%2/%3"_s.arg(bootID(), QString::number(pid), QString::fromLatin1(*ticks));
 }
 
 bool isRunning(const QString &identity)
