@@ -379,6 +379,7 @@ ChildExit ChildProcess::waitForFinished()
     int status = 0;
     {
         const QMutexLocker locker(&m_stateLock);
+        ProcessSpawn::release(static_cast<pid_t>(m_pid));
         while (::waitpid(static_cast<pid_t>(m_pid), &status, 0) < 0 && errno == EINTR) { }
         m_reaped = true;
         exit.stopped = m_stopRequested;

@@ -3,8 +3,8 @@
 #include <QByteArray>
 
 #include <expected>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 // Starting a child the way ChildProcess needs it, with what posix_spawn cannot do: the parent-death
 // signal set in the child before it runs its program.
@@ -25,6 +25,13 @@ struct Request {
 // process group of its own, default signal handling and an empty signal mask, SIGKILL when the
 // application ends, the given descriptors as its standard ones. The child's process id, or the
 // errno of what failed (the fork, or the exec in the child).
+//
+// The child's group is also handed to a guard process (a shell in a session of its own, started
+// with the first child), which kills the groups still running when the application has ended,
+// however it ended: what the children started in their groups goes with them.
 std::expected<pid_t, int> spawn(const Request &request);
+
+// The child's group no longer needs the guard: called before the child is reaped.
+void release(pid_t pid);
 
 } // namespace ProcessSpawn
