@@ -258,23 +258,6 @@ TEST(ChildProcess, TerminateAfterGivesTheChildItsGraceFirst)
     }
 }
 
-namespace {
-
-// The members of a process group that still run.
-QList<pid_t> livingMembers(pid_t group)
-{
-    QList<pid_t> members;
-    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const pid_t pid = entry.toInt(&numeric);
-        if (numeric && ::getpgid(pid) == group && processIsAlive(pid))
-            members.append(pid);
-    }
-    return members;
-}
-
-} // namespace
-
 // The application killed outright (a crash, the out-of-memory killer): its child and everything the
 // child started in its group end with it.
 TEST(ChildProcess, NothingOfTheGroupOutlivesAKilledParent)
@@ -295,11 +278,11 @@ TEST(ChildProcess, NothingOfTheGroupOutlivesAKilledParent)
         20s))
         << output.constData();
     ASSERT_GT(group, 0);
-    ASSERT_GE(livingMembers(group).size(), 2);
+    ASSERT_GE(livingGroupMembers(group).size(), 2);
 
     ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
     host.waitForFinished();
-    EXPECT_TRUE(waitUntil([group] { return livingMembers(group).isEmpty(); }, 2s));
+    EXPECT_TRUE(waitUntil([group] { return livingGroupMembers(group).isEmpty(); }, 2s));
 }
 
 // Quitting ends every child that still runs, also one that ignores SIGTERM, and waits for them.
@@ -320,5 +303,5 @@ TEST(ChildProcess, EndAllEndsEveryRunningChild)
     EXPECT_TRUE(ChildProcess::endAll(10s));
     EXPECT_EQ(ChildProcess::runningCount(), 0);
     waiters.join();
-    EXPECT_TRUE(livingMembers(static_cast<pid_t>(stubborn.processId())).isEmpty());
+    EXPECT_TRUE(livingGroupMembers(static_cast<pid_t>(stubborn.processId())).isEmpty());
 }
