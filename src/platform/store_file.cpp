@@ -8,6 +8,7 @@
 #include <QIODevice>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -81,8 +82,11 @@ std::expected<void, StoreFileFailure> StoreFile::open()
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo(folder).isDir() && !PrivateFiles::makeFolder(folder))
         return fail(u"cannot make the folder"_s);
-    // mkostemp makes the file 0600 and never reuses an existing name.
-    QByteArray name = QFile::encodeName(m_path) + ".XXXXXX";
+    // mkostemp makes the file 0600 and never reuses an existing name. The temporary is named after
+    // the file, unless that makes a name longer than a file system takes.
+    const QByteArray target = QFile::encodeName(m_path);
+    const qsizetype nameBytes = target.size() - target.lastIndexOf('/') - 1;
+    QByteArray name = nameBytes + 7 <= NAME_MAX ? target + ".XXXXXX" : QFile::encodeName(folder) + "/.save-XXXXXX";
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
         return fail(QString::fromLocal8Bit(::strerror(errno)));
