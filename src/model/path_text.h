@@ -12,6 +12,12 @@ QString lastPathComponent(const QString &path);
 // extension.
 QString pathExtension(const QString &path);
 
+// The longest file name no longer than `maxBytes` in UTF-8 (what a file system limits, 255 on
+// Linux's) that keeps as much of `name` as fits: a longer name loses characters from the end of its
+// stem, cut only between characters as a person sees them, and keeps its extension when that is at
+// most a quarter of the limit. A name within the limit comes back as it is.
+QString fileNameWithinBytes(const QString &name, qsizetype maxBytes = 255);
+
 // The name of the folder under the Claude Code CLI's projects root that holds a project's sessions,
 // as the CLI names it: the trimmed path ("~" expanded, dot segments resolved) with every character
 // other than an ASCII letter or digit replaced by '-'. Empty for a blank path.
