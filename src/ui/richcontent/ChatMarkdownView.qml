@@ -21,7 +21,9 @@ Item {
     readonly property alias isRichTextReady: content.isRichTextReady
     readonly property real contentHeight: edit.contentHeight
 
-    implicitWidth: edit.implicitWidth
+    // A text item works out its unwrapped width by laying the whole document out again on every
+    // change once anything has read its implicit width: a view that takes the full width never does.
+    implicitWidth: root.expandsToMaxWidth ? 0 : edit.implicitWidth
     implicitHeight: edit.implicitHeight
 
     ChatMarkdownText {
@@ -47,7 +49,6 @@ Item {
         color: content.textColor
         selectionColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.4)
         Accessible.role: Accessible.StaticText
-        Accessible.name: root.markdown
         Keys.onPressed: event => {
             if (event.matches(StandardKey.Copy)) {
                 content.copy(selectionStart, selectionEnd);

@@ -18,7 +18,6 @@ Item {
     // Where the mask's reveal line stands now, gliding towards the state's value.
     property real revealLine: state.revealedHeight
 
-    implicitWidth: view.implicitWidth
     implicitHeight: view.implicitHeight
 
     Behavior on revealLine {

@@ -6,6 +6,11 @@
 #include "ui/richcontent/message_document_style.h"
 #include "ui/richcontent/provider_marks.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -185,4 +190,26 @@ TEST(ProviderMarks, MarksFillTheSameShareWhateverTheirMargins)
     EXPECT_EQ(qAlpha(missing.pixel(0, 0)), 0);
     EXPECT_FALSE(ProviderMarks::claudeMarkImage(0, Qt::white));
     EXPECT_TRUE(ProviderMarks::claudeMarkImage(16, Qt::white));
+}
+
+TEST(ImagePreviewPanel, APressInAnotherWindowClosesItAndOneInsideDoesNot)
+{
+    QWindow panel;
+    QWindow elsewhere;
+    ImagePreviewPanelController controller;
+    controller.setPanel(&panel);
+    controller.show(&elsewhere);
+    ASSERT_TRUE(controller.isShown());
+    const auto press = [](QWindow &window) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    press(panel);
+    EXPECT_FALSE(controller.hasClosed()) << "a press on the image keeps it open";
+    QSignalSpy closed(&controller, &ImagePreviewPanelController::closed);
+    press(elsewhere);
+    EXPECT_TRUE(controller.hasClosed());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(panel.isVisible());
 }
