@@ -158,6 +158,24 @@ const ClaudeModelOption &defaultModelOption()
     return option;
 }
 
+QString gptModelDisplayName(const QString &lowerModelID)
+{
+    QStringList pieces;
+    for (const QString &piece : lowerModelID.split(u'-', Qt::SkipEmptyParts)) {
+        if (piece == "gpt"_L1)
+            pieces.append(u"GPT"_s);
+        else if (piece == "mini"_L1)
+            pieces.append(u"Mini"_s);
+        else if (piece == "nano"_L1)
+            pieces.append(u"Nano"_s);
+        else if (piece == "codex"_L1)
+            pieces.append(u"Codex"_s);
+        else
+            pieces.append(piece);
+    }
+    return pieces.join(u'-');
+}
+
 std::optional<QString> claudeModelDisplayName(const QString &modelID)
 {
     const QString id = modelID.toLower();
