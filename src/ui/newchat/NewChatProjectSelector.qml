@@ -13,8 +13,8 @@ Item {
     required property NewChatProjectSelectorModel model
     property real maxWidth: 340
     property bool reduceTransparency: false
-    // Asks for a folder to add; tests put their own in place of the dialog.
-    property ProjectFolderChooser folderChooser: dialogChooser
+    // Asks for a folder to add; the folder dialog when none is given.
+    property ProjectFolderChooser folderChooser: null
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     readonly property bool engaged: root.model.isEngaged
     readonly property alias popup: popover
@@ -39,8 +39,12 @@ Item {
     ToolTip.text: root.model.toolTip
     ToolTip.delay: 700
 
+    function chooser(): ProjectFolderChooser {
+        return root.folderChooser ? root.folderChooser : dialogChooser;
+    }
+
     function activate() {
-        root.model.activate(root.Window.window, root.folderChooser);
+        root.model.activate(root.Window.window, root.chooser());
     }
 
     FolderDialogProjectChooser {
@@ -187,7 +191,7 @@ Item {
             id: picker
 
             model: root.model.picker
-            onAddProject: root.model.addProject(root.Window.window, root.folderChooser)
+            onAddProject: root.model.addProject(root.Window.window, root.chooser())
         }
     }
 }

@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(NewChat, NewChatViews,
             "monogramPointSize: 12.5; ageLabel: \"4w\"; isSelected: true; accentA: \"cyan\"; accentB: \"blue\" }" },
         ViewCase{ "NewChatAddProjectRow", "NewChatAddProjectRow { width: 320 }" },
         ViewCase{ "NewChatSelectorHalo", "NewChatSelectorHalo { width: 200; height: 42; palette: \"gauntlet\" }" },
+        ViewCase{ "NewChatEmptyState",
+            "NewChatEmptyState { anchors.fill: parent; selector: parent.selector; composerText: \"draft\" }" },
+        ViewCase{ "NewChatEmptyStateContinued",
+            "NewChatEmptyState { anchors.fill: parent; selector: parent.selector; isContinuation: true; "
+            "isInteractive: false }" },
+        ViewCase{ "NewChatBloomBackdrop",
+            "NewChatBloomBackdrop { anchors.fill: parent; isResolving: true; energyTint: \"purple\" }" },
+        ViewCase{ "NewChatDetonationFront",
+            "NewChatDetonationFront { anchors.fill: parent; progress: 0.3; accentA: Theme.systemPink; "
+            "accentB: Theme.systemPurple }" },
+        ViewCase{ "NewChatCoalescenceField", "NewChatCoalescenceField { anchors.fill: parent }" },
         ViewCase{ "NewChatSymbols",
             "Row { Repeater { model: [\"folder.fill\", \"folder.badge.plus\", \"chevron.up.chevron.down\", "
             "\"magnifyingglass\", \"xmark.circle.fill\", \"checkmark\", \"plus\", \"circle.dashed\"]\n"
