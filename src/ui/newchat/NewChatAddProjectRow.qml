@@ -17,7 +17,11 @@ NewChatProjectPressStyle {
         color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, root.hovered ? 0.08 : 0)
     }
 
-    contentItem: Item {
+    contentItem: rowContent
+
+    Item {
+        id: rowContent
+
         implicitHeight: 42
 
         Item {

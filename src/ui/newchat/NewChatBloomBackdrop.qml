@@ -63,6 +63,7 @@ Item {
             }
         }
 
+        // qmllint disable unqualified
         Loader {
             anchors.fill: parent
             active: !RenderCapabilities.usesPlainEffects
@@ -98,5 +99,6 @@ Item {
                 fragmentShader: "qrc:/Corvane/Ui/NewChat/shaders/new_chat_bloom.frag.qsb"
             }
         }
+        // qmllint enable unqualified
     }
 }

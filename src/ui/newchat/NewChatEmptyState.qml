@@ -36,6 +36,7 @@ Item {
         composerInsetHeight: root.composerInsetHeight
         isPrepared: latch.isPrepared
         isContinuation: root.isContinuation
+        // qmllint disable unqualified
         footer: Component {
             NewChatProjectSelector {
                 objectName: "projectSelector"
@@ -44,5 +45,6 @@ Item {
                 folderChooser: root.folderChooser
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -31,7 +31,11 @@ NewChatProjectPressStyle {
     onHoveredChanged: if (root.hovered)
         root.pointerEntered()
 
-    contentItem: Item {
+    contentItem: rowContent
+
+    Item {
+        id: rowContent
+
         implicitHeight: 42
 
         Item {

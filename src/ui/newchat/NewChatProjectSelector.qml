@@ -90,11 +90,13 @@ Item {
 
         anchors.fill: parent
         layer.enabled: ripple.running && !RenderCapabilities.usesPlainEffects
+        // qmllint disable unqualified
         layer.effect: NewChatSelectorRipple {
             capsuleSize: Qt.size(capsule.width, capsule.height)
             elapsed: root.rippleTime
             amplitude: root.reduceMotion ? 0 : 6.5
         }
+        // qmllint enable unqualified
 
         GlassSurface {
             anchors.fill: parent
@@ -114,8 +116,8 @@ Item {
             id: label
 
             anchors.verticalCenter: parent.verticalCenter
-            x: 15
-            width: parent.width - 15 - 13
+            // Centred in the capsule, inset 15 on the leading and 13 on the trailing side.
+            x: Math.max(15, 15 + (parent.width - 15 - 13 - width) / 2)
             spacing: 9
 
             NewChatSymbol {
@@ -128,7 +130,8 @@ Item {
             Text {
                 objectName: "projectSelectorTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, label.width - 15 - 10 - 2 * label.spacing)
+                // The icon, the chevron and the insets take the rest of the widest capsule.
+                width: Math.min(implicitWidth, root.maxWidth - 15 - 13 - 15 - 10 - 2 * label.spacing)
                 text: root.model.projectTitle
                 textFormat: Text.PlainText
                 color: root.reduceTransparency ? Theme.primaryText : Qt.rgba(1, 1, 1, root.engaged ? 1 : 0.94)
@@ -171,7 +174,7 @@ Item {
         // A press on the selector itself toggles it; a press anywhere else dismisses it.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: root.model.showsPicker = false
-        onOpened: picker.focusSearch()
+        onOpened: (popover.contentItem as NewChatProjectPicker).focusSearch()
 
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: root.reduceMotion ? 0 : 160; easing.type: Easing.OutQuad }
@@ -188,8 +191,6 @@ Item {
         }
 
         contentItem: NewChatProjectPicker {
-            id: picker
-
             model: root.model.picker
             onAddProject: root.model.addProject(root.Window.window, root.chooser())
         }
