@@ -5,6 +5,8 @@ import Corvane.Ui.NewChat
 // centre over `duration` seconds, `elapsed` seconds after it began. Used as the layer effect of
 // what it distorts; samples move at most `spread` points.
 ShaderEffect {
+    // What is distorted: the layer's texture when used as a layer effect.
+    property variant source
     property size capsuleSize: Qt.size(width, height)
     property real elapsed: 0
     property real amplitude: 6.5

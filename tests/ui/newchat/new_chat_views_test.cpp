@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(NewChat, NewChatViews,
             "NewChatDetonationFront { anchors.fill: parent; progress: 0.3; accentA: Theme.systemPink; "
             "accentB: Theme.systemPurple }" },
         ViewCase{ "NewChatCoalescenceField", "NewChatCoalescenceField { anchors.fill: parent }" },
+        ViewCase{ "NewChatSelectorRipple",
+            "NewChatSelectorRipple { width: 200; height: 42; elapsed: 0.2; source: ShaderEffectSource { "
+            "sourceItem: Rectangle { width: 200; height: 42; color: \"teal\" } } }" },
+        ViewCase{ "ProjectFolderDialog",
+            "Item { FolderDialogProjectChooser { id: chooser }\n"
+            "ProjectFolderDialog { chooser: chooser } }" },
         ViewCase{ "NewChatSymbols",
             "Row { Repeater { model: [\"folder.fill\", \"folder.badge.plus\", \"chevron.up.chevron.down\", "
             "\"magnifyingglass\", \"xmark.circle.fill\", \"checkmark\", \"plus\", \"circle.dashed\"]\n"
