@@ -19,6 +19,15 @@ QString lastPathComponent(const QString &path)
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
+QString abbreviatingHome(const QString &path, const QString &home)
+{
+    if (home.isEmpty() || home == u'/')
+        return path;
+    if (path == home)
+        return u"~"_s;
+    return path.startsWith(home + u'/') ? u'~' + path.sliced(home.size()) : path;
+}
+
 QString pathExtension(const QString &path)
 {
     const QString name = lastPathComponent(path);

@@ -8,6 +8,10 @@ namespace PathText {
 // The last component, trailing separators ignored; "/" for the root, empty for an empty path.
 QString lastPathComponent(const QString &path);
 
+// The path with the home folder at its start written as "~" ("/home/ada/src" with the home
+// "/home/ada" gives "~/src"); any other path as it is.
+QString abbreviatingHome(const QString &path, const QString &home);
+
 // The text after the last dot of the last component; a leading dot (a hidden file) starts no
 // extension.
 QString pathExtension(const QString &path);

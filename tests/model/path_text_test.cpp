@@ -53,3 +53,17 @@ TEST(PathText, FileNamesFitTheFileSystemsByteLimit)
         EXPECT_LE(capped.toUtf8().size(), test.maxBytes);
     }
 }
+
+TEST(PathText, AbbreviatingHomeOnlyAtAFolderBoundary)
+{
+    const std::pair<QString, QString> cases[] = {
+        { u"/home/ada/src/app"_s, u"~/src/app"_s },
+        { u"/home/ada"_s, u"~"_s },
+        { u"/home/adam/src"_s, u"/home/adam/src"_s },
+        { u"/srv/home/ada"_s, u"/srv/home/ada"_s },
+        { u"/"_s, u"/"_s },
+    };
+    for (const auto &[path, shown] : cases)
+        EXPECT_EQ(PathText::abbreviatingHome(path, u"/home/ada"_s), shown) << path.toStdString();
+    EXPECT_EQ(PathText::abbreviatingHome(u"/srv"_s, u"/"_s), u"/srv"_s);
+}
