@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Deck
+
+// One card of the chat deck. It reports its frame in the shell's space (the hero card only), asks
+// for its thread to be prefetched once 5 % of it is in view or it is hovered, opens its chat on a
+// click and offers its context menu on a right click. When it is opened it flies onto the chat
+// area (`heroProgress` from 1 at rest to 0 over the chat), fading to its bare surface.
+Item {
+    id: root
+
+    required property var card // the card's model row (ChatDeckCardModel roles)
+    required property bool isSelected
+    required property bool reportsFrame
+    required property bool isHeroFlightActive
+    required property real heroProgress
+    required property real handoffProgress
+    required property rect heroCardRect
+    required property rect chatRect
+    required property int frameReportToken
+    // The frame is measured in this item's space (the scene when null).
+    required property Item coordinateSpace
+    // Where the card's scroll view shows its content, to tell whether the card is in view.
+    required property real viewportTop
+    required property real viewportHeight
+
+    signal opened(rect frame)
+    signal archived()
+    signal prefetchRequested()
+    signal frameReported(rect frame)
+    signal contextMenuRequested()
+
+    property rect lastFrame: Qt.rect(0, 0, 0, 0)
+    readonly property bool isHovering: pointer.containsMouse
+    readonly property bool isInView: {
+        const top = Math.max(root.y - root.viewportTop, 0);
+        const bottom = Math.min(root.y - root.viewportTop + root.height, root.viewportHeight);
+        return root.height > 0 && (bottom - top) / root.height >= 0.05;
+    }
+    readonly property var expansion: ChatDeckViews.heroExpansion(root.heroProgress, root.handoffProgress,
+                                                                 root.isHeroFlightActive, root.heroCardRect,
+                                                                 root.chatRect)
+
+    function measureFrame() {
+        const frame = root.mapToItem(root.coordinateSpace, 0, 0, root.width, root.height);
+        if (frame.x === root.lastFrame.x && frame.y === root.lastFrame.y && frame.width === root.lastFrame.width
+                && frame.height === root.lastFrame.height)
+            return;
+        root.lastFrame = frame;
+        if (root.reportsFrame)
+            root.frameReported(frame);
+    }
+    function open() {
+        if (root.isHeroFlightActive)
+            return;
+        root.prefetchRequested();
+        root.opened(root.lastFrame);
+    }
+
+    implicitHeight: width / 1.12
+    onXChanged: measureFrame()
+    onYChanged: measureFrame()
+    onWidthChanged: measureFrame()
+    onHeightChanged: measureFrame()
+    onViewportTopChanged: measureFrame()
+    onFrameReportTokenChanged: {
+        if (root.frameReportToken > 0 && root.reportsFrame)
+            root.frameReported(root.lastFrame);
+    }
+    onIsInViewChanged: {
+        if (root.isInView)
+            root.prefetchRequested();
+    }
+    Component.onCompleted: {
+        measureFrame();
+        if (root.isInView)
+            root.prefetchRequested();
+    }
+    Component.onDestruction: {
+        if (root.reportsFrame)
+            root.frameReported(Qt.rect(0, 0, 0, 0));
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.card.accessibleLabel
+    Accessible.onPressAction: root.open()
+    ToolTip.visible: root.isHovering && !root.isHeroFlightActive
+    ToolTip.delay: 900
+    ToolTip.text: qsTr("Open %1").arg(root.card.title)
+
+    ChatDeckCardShadowPlate {
+        anchors.fill: parent
+        isFlightActive: root.isHeroFlightActive
+        isHovering: root.isHovering
+        isSelected: root.isSelected
+    }
+    Item {
+        id: content
+
+        anchors.fill: parent
+        opacity: root.expansion.opacity
+        transform: [
+            Scale {
+                origin.x: content.width / 2
+                origin.y: content.height / 2
+                xScale: root.expansion.scaleX
+                yScale: root.expansion.scaleY
+            },
+            Translate {
+                x: root.expansion.offset.x
+                y: root.expansion.offset.y
+            }
+        ]
+
+        ChatDeckCardTile {
+            anchors.fill: parent
+            card: root.card
+            isSelected: root.isSelected
+            isHovering: root.isHovering && !root.expansion.active
+            cornerRadius: root.expansion.cornerRadius
+            contentOpacity: root.expansion.contentOpacity
+        }
+        Loader {
+            anchors.fill: parent
+            active: root.card.status === ChatDeckCardModel.Working
+            sourceComponent: ChatDeckWorkingBorder {
+                energyTint: root.card.energyTint
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: root.card.status !== ChatDeckCardModel.Working
+            radius: root.expansion.cornerRadius
+            color: "transparent"
+            border.width: root.isSelected ? 1.25 : 1
+            border.color: root.isSelected ? Qt.rgba(0.39, 0.82, 1, 0.72) : Qt.rgba(1, 1, 1, 0.08)
+        }
+    }
+    MouseArea {
+        id: pointer
+
+        objectName: "deckCardPointer"
+        anchors.fill: parent
+        enabled: !root.isHeroFlightActive
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onContainsMouseChanged: {
+            if (containsMouse)
+                root.prefetchRequested();
+        }
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                root.contextMenuRequested();
+            else
+                root.open();
+        }
+    }
+    ChatDeckArchiveButton {
+        objectName: "deckArchiveButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 11
+        visible: root.card.canArchive
+        opacity: root.isHovering ? 1 : 0
+        enabled: root.isHovering && !root.isHeroFlightActive
+        Behavior on opacity {
+            NumberAnimation { duration: 100; easing.type: Easing.OutQuad }
+        }
+        onClicked: root.archived()
+    }
+}
