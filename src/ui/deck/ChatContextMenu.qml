@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
 import Corvane.Ui.Deck
 
-// The context menu of a chat's card, at the pointer: "Rename Chat…".
+// The context menu of a chat's card, opened where the pointer is: "Rename Chat…".
 Menu {
     id: root
 
     signal renameRequested()
 
-    // Opens the menu where the pointer is.
-    function show() {
-        root.popup();
-    }
+    palette.window: "#2c2c30"
+    palette.windowText: Theme.primaryText
+    palette.light: "#3a3a40"
+    palette.mid: "#3a3a40"
 
     MenuItem {
         objectName: "renameChatMenuItem"

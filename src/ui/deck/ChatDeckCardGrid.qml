@@ -13,7 +13,8 @@ Item {
     required property real contentWidth
     required property Item coordinateSpace
 
-    signal contextMenuRequested(string itemId)
+    // A right click on a card, at a position in the grid's coordinates.
+    signal contextMenuRequested(string itemId, point position)
 
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     readonly property int columns: ChatDeckViews.columnCount(root.contentWidth)
@@ -41,10 +42,22 @@ Item {
         delegate: Item {
             id: cell
 
-            required property var model
-            required property int index
+            required property string itemId
+            required property string title
+            required property string folderTitle
+            required property string age
+            required property string previewText
+            required property bool isDraftPreview
+            required property int status
+            required property list<string> providers
+            required property string providersLabel
+            required property list<string> peekPaths
+            required property bool canArchive
+            required property string energyTint
+            required property bool isHero
+            required property bool isFocused
+            required property string accessibleLabel
 
-            readonly property bool isFocused: cell.model.isFocused
             readonly property bool flight: cell.isFocused && root.controller.isZoomingIntoChat && !root.reduceMotion
             readonly property var entrance: ChatDeckViews.cardEntrance(root.controller.isOpen, cell.isFocused,
                                                                        cell.flight, root.reduceMotion)
@@ -61,6 +74,9 @@ Item {
             }
 
             ChatDeckSummaryCard {
+                id: summary
+
+                objectName: "deckCard:" + cell.itemId
                 width: root.cardWidth
                 height: root.cardHeight
                 opacity: cell.entrance.opacity
@@ -72,23 +88,35 @@ Item {
                         NumberAnimation { duration: cell.entrance.duration * 1000; easing.type: Easing.OutQuad }
                     }
                 }
-                card: cell.model
-                isSelected: cell.model.isHero
-                reportsFrame: cell.model.isHero
+                title: cell.title
+                folderTitle: cell.folderTitle
+                age: cell.age
+                previewText: cell.previewText
+                isDraftPreview: cell.isDraftPreview
+                status: cell.status
+                providers: cell.providers
+                providersLabel: cell.providersLabel
+                peekPaths: cell.peekPaths
+                canArchive: cell.canArchive
+                energyTint: cell.energyTint
+                accessibleLabel: cell.accessibleLabel
+                isSelected: cell.isHero
+                reportsFrame: cell.isHero
                 isHeroFlightActive: cell.flight
                 heroProgress: cell.heroProgress
                 handoffProgress: cell.flight ? root.controller.handoffProgress : 0
                 heroCardRect: root.controller.plateCardRect
                 chatRect: root.controller.chatFrame
-                frameReportToken: cell.model.isHero ? root.controller.heroFrameRequest : 0
+                frameReportToken: cell.isHero ? root.controller.heroFrameRequest : 0
                 coordinateSpace: root.coordinateSpace
                 viewportTop: grid.contentY
                 viewportHeight: grid.height
-                onOpened: frame => root.controller.openCard(cell.model.itemId, frame)
-                onArchived: root.controller.archiveCard(cell.model.itemId)
-                onPrefetchRequested: root.controller.prefetchCard(cell.model.itemId)
+                onOpened: frame => root.controller.openCard(cell.itemId, frame)
+                onArchived: root.controller.archiveCard(cell.itemId)
+                onPrefetchRequested: root.controller.prefetchCard(cell.itemId)
                 onFrameReported: frame => root.controller.heroCardFrameChanged(frame)
-                onContextMenuRequested: root.contextMenuRequested(cell.model.itemId)
+                onContextMenuRequested: position => root.contextMenuRequested(cell.itemId,
+                                                                              summary.mapToItem(root, position))
             }
         }
     }

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvane.Ui.Deck
 
 // The top line of a deck card: the providers' discs, the folder, its age and the status dot.
-RowLayout {
+Item {
     id: root
 
     required property list<string> providers
@@ -28,49 +27,70 @@ RowLayout {
         }
     }
 
-    spacing: 5
+    implicitHeight: Math.max(line.implicitHeight, 13)
 
-    ChatDeckModelIconCluster {
-        Layout.rightMargin: 2
-        providers: root.providers
-        label: root.providersLabel
-        iconDiameter: 13
-        glyphSize: 9
-    }
-    Text {
-        Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
-        text: root.folderTitle
-        font.pixelSize: 11
-        font.weight: Font.Medium
-        color: Qt.rgba(1, 1, 1, 0.46)
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        Accessible.ignored: true
-    }
-    Text {
-        text: "·"
-        font.pixelSize: 11
-        font.weight: Font.Medium
-        color: Qt.rgba(1, 1, 1, 0.26)
-        Accessible.ignored: true
-    }
-    Text {
-        text: root.age
-        font.pixelSize: 11
-        font.weight: Font.Medium
-        color: Qt.rgba(1, 1, 1, 0.36)
-        Accessible.ignored: true
-    }
-    Item {
-        Layout.fillWidth: true
-        Layout.minimumWidth: 8
+    Row {
+        id: line
+
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 5
+
+        ChatDeckModelIconCluster {
+            id: cluster
+
+            anchors.verticalCenter: parent.verticalCenter
+            providers: root.providers
+            label: root.providersLabel
+            iconDiameter: 13
+            glyphSize: 9
+        }
+        Item {
+            width: 2
+            height: 1
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            // The folder gives way first when the line is short; the age is never cut.
+            width: Math.max(0, Math.min(implicitWidth, root.width - 8 - dot.width - separator.width - age.width
+                                        - cluster.width - 2 - 4 * line.spacing))
+            text: root.folderTitle
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Qt.rgba(1, 1, 1, 0.46)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.ignored: true
+        }
+        Text {
+            id: separator
+
+            anchors.verticalCenter: parent.verticalCenter
+            text: "·"
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Qt.rgba(1, 1, 1, 0.26)
+            Accessible.ignored: true
+        }
+        Text {
+            id: age
+
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.age
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Qt.rgba(1, 1, 1, 0.36)
+            Accessible.ignored: true
+        }
     }
     Rectangle {
+        id: dot
+
         readonly property real diameter: root.isSelected ? 6 : 5
 
-        Layout.preferredWidth: diameter
-        Layout.preferredHeight: diameter
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: diameter
+        height: diameter
         radius: diameter / 2
         color: root.dotColor
 

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Corvane.Ui.Effects
 import Corvane.Ui.Deck
 
 // The latest pictures of a chat, overlapping and slightly turned, hanging from the top of a band

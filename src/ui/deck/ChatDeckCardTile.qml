@@ -7,7 +7,15 @@ import Corvane.Ui.Deck
 Item {
     id: root
 
-    required property var card // the card's model row (ChatDeckCardModel roles)
+    required property string title
+    required property string folderTitle
+    required property string age
+    required property string previewText
+    required property bool isDraftPreview
+    required property int status
+    required property list<string> providers
+    required property string providersLabel
+    required property list<string> peekPaths
     required property bool isSelected
     required property bool isHovering
     // The text fades out while the card flies into the chat; its bare surface shows instead.
@@ -30,18 +38,18 @@ Item {
 
         ChatDeckCardHeader {
             Layout.fillWidth: true
-            providers: root.card.providers
-            providersLabel: root.card.providersLabel
-            folderTitle: root.card.folderTitle
-            age: root.card.age
-            status: root.card.status
+            providers: root.providers
+            providersLabel: root.providersLabel
+            folderTitle: root.folderTitle
+            age: root.age
+            status: root.status
             isSelected: root.isSelected
         }
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 8
-            text: root.card.title
-            font.pixelSize: 16.5
+            text: root.title
+            font.pixelSize: 16
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, 0.95)
             wrapMode: Text.Wrap
@@ -55,12 +63,12 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: 10
-            text: root.card.previewText
+            text: root.previewText
             textFormat: Text.PlainText
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.ceil(font.pixelSize * 1.2 + 2.5)
-            color: Qt.rgba(1, 1, 1, root.card.isDraftPreview ? 0.36 : 0.58)
+            color: Qt.rgba(1, 1, 1, root.isDraftPreview ? 0.36 : 0.58)
             wrapMode: Text.Wrap
             maximumLineCount: 12
             elide: Text.ElideRight
@@ -86,9 +94,9 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.bottom: parent.bottom
-        visible: root.card.peekPaths.length > 0
+        visible: root.peekPaths.length > 0
         opacity: root.contentOpacity
-        paths: root.card.peekPaths
+        paths: root.peekPaths
         thumbnailWidth: 62
         thumbnailHeight: 52
         visibleHeight: 44

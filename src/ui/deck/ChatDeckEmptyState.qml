@@ -34,7 +34,7 @@ ColumnLayout {
         objectName: "deckEmptyStateText"
         Layout.alignment: Qt.AlignHCenter
         text: root.text
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         font.weight: Font.Medium
         color: Theme.secondaryText
     }

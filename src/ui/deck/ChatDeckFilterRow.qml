@@ -17,47 +17,47 @@ RowLayout {
 
     spacing: 8
 
-    ListView {
+    Flickable {
         id: strip
 
         objectName: "deckFolderStrip"
+        // As wide as its pills while there is room; it scrolls sideways when there is not.
         Layout.fillWidth: true
-        Layout.maximumWidth: contentWidth
+        Layout.minimumWidth: 60
+        Layout.preferredWidth: pills.implicitWidth
+        Layout.maximumWidth: pills.implicitWidth
         Layout.preferredHeight: 32
-        orientation: ListView.Horizontal
-        spacing: 6
-        clip: true
+        contentWidth: pills.implicitWidth
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
-        model: root.controller.folderFilters
-        header: Item {
-            width: all.width + 6
-            height: 32
+        clip: true
+
+        Row {
+            id: pills
+
+            y: 2
+            spacing: 6
 
             ChatDeckFolderPill {
-                id: all
-
                 objectName: "deckAllFoldersPill"
-                y: 2
                 title: qsTr("All")
                 isSelected: root.controller.isAllFoldersSelected
                 onClicked: root.controller.selectAllFolders()
             }
-        }
-        delegate: ChatDeckFolderPill {
-            required property string filterId
-            required property string title
-            required property bool isSelected
+            Repeater {
+                model: root.controller.folderFilters
 
-            y: 2
-            onClicked: root.controller.selectFolder(filterId)
-        }
-        add: Transition {
-            enabled: !root.reduceMotion
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 320; easing.type: Easing.OutCubic }
-        }
-        displaced: Transition {
-            enabled: !root.reduceMotion
-            NumberAnimation { property: "x"; duration: 320; easing.type: Easing.OutCubic }
+                ChatDeckFolderPill {
+                    required property string filterId
+
+                    onClicked: root.controller.selectFolder(filterId)
+                }
+            }
+            move: Transition {
+                enabled: !root.reduceMotion
+                NumberAnimation { property: "x"; duration: 320; easing.type: Easing.OutCubic }
+            }
         }
     }
     ChatDeckIconButton {

@@ -62,16 +62,19 @@ Item {
             }
         }
         ChatDeckCardGrid {
+            id: grid
+
             Layout.fillWidth: true
             Layout.fillHeight: true
             z: root.controller.isTransitioning ? 10 : 0
             controller: root.controller
             contentWidth: root.contentWidth
             coordinateSpace: root.coordinateSpace
-            onContextMenuRequested: itemId => {
+            onContextMenuRequested: (itemId, position) => {
                 root.menuItemId = itemId;
+                const at = grid.mapToItem(root, position);
                 if (root.controller.renameInitialTitle(itemId).length > 0)
-                    contextMenu.show();
+                    contextMenu.popup(root, at.x, at.y);
             }
         }
     }

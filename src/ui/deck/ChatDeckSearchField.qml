@@ -85,7 +85,7 @@ Item {
         placeholderText: qsTr("Search chats")
         placeholderTextColor: Theme.tertiaryText
         color: Theme.primaryText
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         font.weight: Font.Medium
         text: root.text
         Accessible.name: qsTr("Search chats")

@@ -60,7 +60,7 @@ RowLayout {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("New Chat")
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: Theme.primaryText
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Deck
@@ -9,7 +10,18 @@ import Corvane.Ui.Deck
 Item {
     id: root
 
-    required property var card // the card's model row (ChatDeckCardModel roles)
+    required property string title
+    required property string folderTitle
+    required property string age
+    required property string previewText
+    required property bool isDraftPreview
+    required property int status
+    required property list<string> providers
+    required property string providersLabel
+    required property list<string> peekPaths
+    required property bool canArchive
+    required property string energyTint
+    required property string accessibleLabel
     required property bool isSelected
     required property bool reportsFrame
     required property bool isHeroFlightActive
@@ -28,7 +40,7 @@ Item {
     signal archived()
     signal prefetchRequested()
     signal frameReported(rect frame)
-    signal contextMenuRequested()
+    signal contextMenuRequested(point position) // in the card's coordinates
 
     property rect lastFrame: Qt.rect(0, 0, 0, 0)
     readonly property bool isHovering: pointer.containsMouse
@@ -82,11 +94,11 @@ Item {
     }
 
     Accessible.role: Accessible.Button
-    Accessible.name: root.card.accessibleLabel
+    Accessible.name: root.accessibleLabel
     Accessible.onPressAction: root.open()
     ToolTip.visible: root.isHovering && !root.isHeroFlightActive
     ToolTip.delay: 900
-    ToolTip.text: qsTr("Open %1").arg(root.card.title)
+    ToolTip.text: qsTr("Open %1").arg(root.title)
 
     ChatDeckCardShadowPlate {
         anchors.fill: parent
@@ -114,7 +126,15 @@ Item {
 
         ChatDeckCardTile {
             anchors.fill: parent
-            card: root.card
+            title: root.title
+            folderTitle: root.folderTitle
+            age: root.age
+            previewText: root.previewText
+            isDraftPreview: root.isDraftPreview
+            status: root.status
+            providers: root.providers
+            providersLabel: root.providersLabel
+            peekPaths: root.peekPaths
             isSelected: root.isSelected
             isHovering: root.isHovering && !root.expansion.active
             cornerRadius: root.expansion.cornerRadius
@@ -122,14 +142,14 @@ Item {
         }
         Loader {
             anchors.fill: parent
-            active: root.card.status === ChatDeckCardModel.Working
+            active: root.status === ChatDeckCardModel.Working
             sourceComponent: ChatDeckWorkingBorder {
-                energyTint: root.card.energyTint
+                energyTint: root.energyTint
             }
         }
         Rectangle {
             anchors.fill: parent
-            visible: root.card.status !== ChatDeckCardModel.Working
+            visible: root.status !== ChatDeckCardModel.Working
             radius: root.expansion.cornerRadius
             color: "transparent"
             border.width: root.isSelected ? 1.25 : 1
@@ -151,7 +171,7 @@ Item {
         }
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton)
-                root.contextMenuRequested();
+                root.contextMenuRequested(Qt.point(mouse.x, mouse.y));
             else
                 root.open();
         }
@@ -161,7 +181,7 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 11
-        visible: root.card.canArchive
+        visible: root.canArchive
         opacity: root.isHovering ? 1 : 0
         enabled: root.isHovering && !root.isHeroFlightActive
         Behavior on opacity {

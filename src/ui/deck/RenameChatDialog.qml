@@ -3,9 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.Ui.Effects
 
-// Asks for a chat's new title: a field filled with the current one, ready to type into; "Rename"
-// (Return) hands it on, "Cancel" and Escape change nothing.
-Dialog {
+// Asks for a chat's new title over the deck: a field filled with the current one, ready to type
+// into; "Rename" (Return) hands it on, "Cancel" and Escape change nothing.
+Popup {
     id: root
 
     signal renameChosen(string title)
@@ -15,43 +15,66 @@ Dialog {
         field.text = initialTitle;
         root.open();
     }
+    function accept() {
+        root.close();
+        root.renameChosen(field.text);
+    }
 
     modal: true
     anchors.centerIn: parent
-    title: qsTr("Rename Chat")
+    padding: 18
     closePolicy: Popup.CloseOnEscape
     onOpened: {
         field.forceActiveFocus();
         field.selectAll();
     }
-    onAccepted: root.renameChosen(field.text)
+
+    background: GlassSurface {
+        radius: 14
+        moreOpaque: true
+    }
 
     ColumnLayout {
         spacing: 10
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Rename Chat")
 
-        Label {
+        Text {
+            text: qsTr("Rename Chat")
+            color: Theme.primaryText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        Text {
             text: qsTr("Choose a new title for this chat.")
+            color: Theme.secondaryText
+            font.pixelSize: 12
         }
         TextField {
             id: field
 
             objectName: "renameChatField"
             Layout.preferredWidth: 280
-            Layout.preferredHeight: 24
             placeholderText: qsTr("Chat title")
             Accessible.name: qsTr("Chat title")
             onAccepted: root.accept()
         }
-    }
-    footer: DialogButtonBox {
-        Button {
-            objectName: "renameChatButton"
-            text: qsTr("Rename")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
-        Button {
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        RowLayout {
+            Layout.topMargin: 4
+
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                text: qsTr("Cancel")
+                onClicked: root.close()
+            }
+            Button {
+                objectName: "renameChatButton"
+                text: qsTr("Rename")
+                highlighted: true
+                onClicked: root.accept()
+            }
         }
     }
 }

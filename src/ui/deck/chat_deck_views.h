@@ -43,9 +43,11 @@ public:
     // A provider's glyph ("claude", "kimi", "kimi-modal", "codex"); empty for another name.
     Q_INVOKABLE static QUrl providerGlyph(const QString &provider);
     // The address of an image's preview decoded for a thumbnail of that size in points on a screen
-    // of that pixel ratio (2 when there is none).
-    Q_INVOKABLE static QUrl previewSource(const QString &path, double width, double height, double devicePixelRatio);
+    // of that pixel ratio (2 when there is none). A member, so that asking makes the singleton, which
+    // registers the provider that serves the address.
+    Q_INVOKABLE QUrl previewSource(const QString &path, double width, double height, double devicePixelRatio);
 
 private:
-    using QObject::QObject;
+    // Not default-constructible, so the engine makes it through create().
+    ChatDeckViews() = default;
 };
