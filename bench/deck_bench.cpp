@@ -96,12 +96,30 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// A window of the listed chats, one in ten with two images, the first one shown.
+constexpr int chatCount = 2200;
+
+// A window of the listed chats, topped up to 2,200 with copies of listed ones under new ids (the
+// listing hides some of the generated sessions); one in ten with two images, the first one shown.
 void fill(BenchDeckWindow &window)
 {
     window.folderList = g_folders;
+    QList<ClaudeThreadSummary *> primaries;
+    for (ClaudeThreadFolder &folder : window.folderList) {
+        for (ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.kind == ClaudeThreadKind::Primary)
+                primaries.append(&thread);
+        }
+    }
+    QList<ClaudeThreadSummary> copies;
+    for (int copy = 0; !primaries.isEmpty() && primaries.size() + copies.size() < chatCount; ++copy) {
+        ClaudeThreadSummary thread = *primaries.at(copy % primaries.size());
+        thread.id += u"-copy-"_s + QString::number(copy);
+        copies.append(thread);
+    }
+    if (!window.folderList.isEmpty())
+        window.folderList.last().threads.append(copies);
     int n = 0;
-    for (const ClaudeThreadFolder &folder : std::as_const(g_folders)) {
+    for (const ClaudeThreadFolder &folder : std::as_const(window.folderList)) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             window.loadedCounts.insert(thread.id, n % 3 == 0 ? thread.messageCount : 0);
             if (n % 10 == 0)
@@ -178,11 +196,17 @@ void overviewUnchanged(benchmark::State &state)
 }
 BENCHMARK(overviewUnchanged)->Name("Deck/OverviewReevaluateUnchanged")->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// Opening the deck in a window 1,000 by 800: making the controller and the view, the first frame,
-// opening, and the settled order; the GUI thread's CPU time, each time with nothing memoised.
+// Opening the deck in a window 1,000 by 800: making the controller and the view, opening, the
+// settled order and the first frame; the GUI thread's CPU time, each time with nothing memoised.
 void openDeck(benchmark::State &state)
 {
     std::vector<double> times;
+    std::vector<double> phases[4]; // the controller, the view, opening and settling, the first frame
+    // One engine for all openings, as the application has: the first opening also loads the deck's
+    // types, and is reported on its own.
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    double firstOpening = -1;
     qsizetype cards = 0;
     for (auto _ : state) {
         BenchDeckWindow window;
@@ -190,8 +214,6 @@ void openDeck(benchmark::State &state)
         VirtualClock clock;
         ChatDeckOrderModel order;
         ChatDeckItemMemo memo;
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_s);
         QQuickWindow view;
         view.resize(1000, 800);
         view.show();
@@ -202,6 +224,7 @@ void openDeck(benchmark::State &state)
 
         const double start = threadCpuMs();
         ChatDeckOverviewController overview(window, order, clock, nullptr, memo);
+        const double controllerMade = threadCpuMs();
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Corvane.Ui.Deck\nChatDeckOverview {}", QUrl(u"qrc:/bench.qml"_s));
         std::unique_ptr<QObject> object(
@@ -213,23 +236,42 @@ void openDeck(benchmark::State &state)
         }
         item->setSize(QSizeF(1000, 800));
         item->setParentItem(view.contentItem());
+        const double viewMade = threadCpuMs();
         clock.advance(ChatDeckOverviewController::heroAnchorDelay);
         overview.setOpen(true);
         clock.advance(ChatDeckOverviewController::settleDelay);
+        const double settled = threadCpuMs();
         framed = false;
-        double spent = threadCpuMs() - start;
+        double spent = settled - start;
+        double frame = 0;
         while (!framed) {
             const double before = threadCpuMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            spent += threadCpuMs() - before;
+            frame += threadCpuMs() - before;
         }
+        spent += frame;
+        if (firstOpening < 0) {
+            firstOpening = spent;
+            item->setParentItem(nullptr);
+            continue;
+        }
+        phases[0].push_back(controllerMade - start);
+        phases[1].push_back(viewMade - controllerMade);
+        phases[2].push_back(settled - viewMade);
+        phases[3].push_back(frame);
         times.push_back(spent);
         cards = overview.cards()->rowCount();
         item->setParentItem(nullptr);
     }
     report(state, times, cards);
+    state.counters["ms_first_opening"] = firstOpening;
+    const char *names[] = { "ms_controller", "ms_view", "ms_open_settle", "ms_first_frame" };
+    for (int phase = 0; phase < 4; ++phase) {
+        std::ranges::sort(phases[phase]);
+        state.counters[names[phase]] = phases[phase].empty() ? 0 : phases[phase][phases[phase].size() / 2];
+    }
 }
-BENCHMARK(openDeck)->Name("Deck/Open")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(openDeck)->Name("Deck/Open")->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 } // namespace
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Qt5Compat.GraphicalEffects
@@ -32,6 +31,7 @@ Item {
         smooth: true
         visible: status === Image.Ready
         layer.enabled: visible && !RenderCapabilities.usesPlainEffects
+        // qmllint disable unqualified
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: picture.width
@@ -39,6 +39,7 @@ Item {
                 radius: 8
             }
         }
+        // qmllint enable unqualified
     }
     Rectangle {
         anchors.fill: parent

@@ -65,7 +65,7 @@ RowLayout {
         systemImage: "plus"
         helpText: qsTr("Add folder")
         diameter: 28
-        onClicked: chooser.open()
+        onClicked: chooser.active = true
     }
     Item {
         Layout.fillWidth: true
@@ -83,12 +83,24 @@ RowLayout {
         diameter: 28
         onClicked: root.controller.openSection(ChatDeckOverviewController.Settings)
     }
-    FolderDialog {
+    // The folder chooser, made when it is asked for and let go when it closes.
+    Loader {
         id: chooser
 
-        title: qsTr("Select a folder to add to the Threads sidebar")
-        acceptLabel: qsTr("Add Project")
-        parentWindow: root.Window.window
-        onAccepted: root.controller.addFolder(chooser.selectedFolder)
+        active: false
+        visible: false
+        // qmllint disable unqualified
+        sourceComponent: FolderDialog {
+            title: qsTr("Select a folder to add to the Threads sidebar")
+            acceptLabel: qsTr("Add Project")
+            parentWindow: root.Window.window
+            Component.onCompleted: open()
+            onAccepted: {
+                root.controller.addFolder(selectedFolder);
+                chooser.active = false;
+            }
+            onRejected: chooser.active = false
+        }
+        // qmllint enable unqualified
     }
 }

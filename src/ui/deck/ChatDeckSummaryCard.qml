@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Deck
@@ -43,7 +42,8 @@ Item {
     signal contextMenuRequested(point position) // in the card's coordinates
 
     property rect lastFrame: Qt.rect(0, 0, 0, 0)
-    readonly property bool isHovering: pointer.containsMouse
+    readonly property bool isHovering: hover.hovered
+    property bool hasBeenHovered: false
     readonly property bool isInView: {
         const top = Math.max(root.y - root.viewportTop, 0);
         const bottom = Math.min(root.y - root.viewportTop + root.height, root.viewportHeight);
@@ -140,12 +140,15 @@ Item {
             cornerRadius: root.expansion.cornerRadius
             contentOpacity: root.expansion.contentOpacity
         }
+        // Made only while the chat works: most cards never need its effect.
         Loader {
             anchors.fill: parent
             active: root.status === ChatDeckCardModel.Working
+            // qmllint disable unqualified
             sourceComponent: ChatDeckWorkingBorder {
                 energyTint: root.energyTint
             }
+            // qmllint enable unqualified
         }
         Rectangle {
             anchors.fill: parent
@@ -156,19 +159,23 @@ Item {
             border.color: root.isSelected ? Qt.rgba(0.39, 0.82, 1, 0.72) : Qt.rgba(1, 1, 1, 0.08)
         }
     }
-    MouseArea {
-        id: pointer
+    // Hover over the whole card, its archive button included.
+    HoverHandler {
+        id: hover
 
+        cursorShape: Qt.PointingHandCursor
+        onHoveredChanged: {
+            if (!hovered)
+                return;
+            root.hasBeenHovered = true;
+            root.prefetchRequested();
+        }
+    }
+    MouseArea {
         objectName: "deckCardPointer"
         anchors.fill: parent
         enabled: !root.isHeroFlightActive
-        hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        cursorShape: Qt.PointingHandCursor
-        onContainsMouseChanged: {
-            if (containsMouse)
-                root.prefetchRequested();
-        }
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton)
                 root.contextMenuRequested(Qt.point(mouse.x, mouse.y));
@@ -176,17 +183,22 @@ Item {
                 root.open();
         }
     }
-    ChatDeckArchiveButton {
-        objectName: "deckArchiveButton"
+    // The archive button, made once the pointer has been over an archivable card.
+    Loader {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 11
-        visible: root.canArchive
-        opacity: root.isHovering ? 1 : 0
-        enabled: root.isHovering && !root.isHeroFlightActive
-        Behavior on opacity {
-            NumberAnimation { duration: 100; easing.type: Easing.OutQuad }
+        active: root.canArchive && root.hasBeenHovered
+        // qmllint disable unqualified
+        sourceComponent: ChatDeckArchiveButton {
+            objectName: "deckArchiveButton"
+            opacity: root.isHovering ? 1 : 0
+            enabled: root.isHovering && !root.isHeroFlightActive
+            Behavior on opacity {
+                NumberAnimation { duration: 100; easing.type: Easing.OutQuad }
+            }
+            onClicked: root.archived()
         }
-        onClicked: root.archived()
+        // qmllint enable unqualified
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
@@ -72,6 +71,7 @@ Item {
             anchors.fill: parent
             clip: root.isCropped
             layer.enabled: frame.cornerRadius > 0 && !RenderCapabilities.usesPlainEffects
+            // qmllint disable unqualified
             layer.effect: OpacityMask {
                 maskSource: Rectangle {
                     width: crop.width
@@ -79,6 +79,7 @@ Item {
                     radius: frame.cornerRadius
                 }
             }
+            // qmllint enable unqualified
 
             Item {
                 id: chat

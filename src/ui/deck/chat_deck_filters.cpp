@@ -15,11 +15,11 @@ QList<ChatDeckFolderFilter> chatDeckFolderFilters(const QList<ChatDeckItem> &ite
 {
     QHash<QString, ChatDeckFolderFilter> byPath;
     for (const ChatDeckItem &item : items) {
-        auto existing = byPath.find(item.projectPath);
+        auto existing = byPath.find(item.projectPath());
         if (existing == byPath.end())
-            byPath.insert(item.projectPath, { item.projectPath, item.folderTitle, item.lastMessageAt });
-        else if (item.lastMessageAt > existing->lastActivityAt)
-            *existing = { item.projectPath, item.folderTitle, item.lastMessageAt };
+            byPath.insert(item.projectPath(), { item.projectPath(), item.folderTitle(), item.lastMessageAt() });
+        else if (item.lastMessageAt() > existing->lastActivityAt)
+            *existing = { item.projectPath(), item.folderTitle(), item.lastMessageAt() };
     }
     QList<ChatDeckFolderFilter> filters = byPath.values();
     std::ranges::sort(filters, [](const ChatDeckFolderFilter &a, const ChatDeckFolderFilter &b) {
@@ -54,11 +54,12 @@ QList<ChatDeckItem> filterChatDeckItems(
 {
     QList<ChatDeckItem> kept;
     for (const ChatDeckItem &item : items) {
-        if (selectedProjectPath && item.projectPath != *selectedProjectPath)
+        if (selectedProjectPath && item.projectPath() != *selectedProjectPath)
             continue;
         if (!terms.isEmpty()) {
             const QString text
-                = (item.title + u' ' + item.preview + u' ' + item.assistantPreview + u' ' + item.folderTitle).toLower();
+                = (item.title() + u' ' + item.preview() + u' ' + item.assistantPreview() + u' ' + item.folderTitle())
+                      .toLower();
             if (!std::ranges::all_of(terms, [&](const QString &term) { return text.contains(term); }))
                 continue;
         }

@@ -1,9 +1,10 @@
 #include "ui/deck/chat_deck_icon.h"
 
+#include "ui/effects/tinted_picture.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -35,18 +36,9 @@ void ChatDeckIcon::paint(QPainter *painter)
 {
     if (m_source.scheme() != QLatin1String("qrc") || width() <= 0 || height() <= 0)
         return;
-    QSvgRenderer renderer(u':' + m_source.path());
-    if (!renderer.isValid())
-        return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage image(
-        QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter tinted(&image);
-    tinted.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&tinted);
-    tinted.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tinted.fillRect(image.rect(), m_color);
-    tinted.end();
-    painter->drawImage(QRectF(0, 0, width(), height()), image);
+    const QImage picture = TintedPicture::render(
+        u':' + m_source.path(), QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))), m_color);
+    if (!picture.isNull())
+        painter->drawImage(QRectF(0, 0, width(), height()), picture);
 }

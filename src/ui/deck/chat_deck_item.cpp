@@ -4,6 +4,14 @@
 
 using namespace Qt::StringLiterals;
 
+ChatDeckItem::ChatDeckItem()
+    : m_fields(std::make_shared<const Fields>())
+{ }
+
+ChatDeckItem::ChatDeckItem(Fields fields)
+    : m_fields(std::make_shared<const Fields>(std::move(fields)))
+{ }
+
 namespace ChatDeckItemID {
 
 QString forThread(const QString &threadID)

@@ -11,30 +11,56 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <variant>
 
 // One chat of a window as a card of the chat deck, the recent-chats panel and the notch pill: a
-// snapshot taken when it was built, never changed afterwards. Lists of items are compared by `id`
+// snapshot taken when it was built, never changed afterwards. Copies share the one snapshot, so
+// lists of items cost a reference count per item to copy. Lists of items are compared by `id`
 // only; items have no equality of their own.
-struct ChatDeckItem {
+class ChatDeckItem
+{
+public:
     // The chat behind the card: a listed thread, or a new chat whose session does not exist yet
     // (known to the window by its composing context).
     using Source = std::variant<ClaudeThreadSummary, PendingSidebarThread>;
 
-    Source source;
-    QList<AIProvider> providers; // never empty
-    QString id; // "thread:" + thread id, or "pending:" + pending chat id
-    QString title;
-    QString preview; // the latest user message
-    QString assistantPreview; // the latest answer
-    QString latestMessagePreview; // what the card shows as the latest message
-    QStringList latestImagePaths;
-    QString folderTitle;
-    QString projectPath; // the key of the folder filters
-    QDateTime lastMessageAt; // the primary sort key
+    struct Fields {
+        Source source;
+        QList<AIProvider> providers; // never empty
+        QString id; // "thread:" + thread id, or "pending:" + pending chat id
+        QString title;
+        QString preview; // the latest user message
+        QString assistantPreview; // the latest answer
+        QString latestMessagePreview; // what the card shows as the latest message
+        QStringList latestImagePaths;
+        QString folderTitle;
+        QString projectPath; // the key of the folder filters
+        QDateTime lastMessageAt; // the primary sort key
+    };
 
-    const ClaudeThreadSummary *thread() const { return std::get_if<ClaudeThreadSummary>(&source); }
-    const PendingSidebarThread *pending() const { return std::get_if<PendingSidebarThread>(&source); }
+    ChatDeckItem();
+    ChatDeckItem(Fields fields);
+
+    const Source &source() const { return m_fields->source; }
+    const QList<AIProvider> &providers() const { return m_fields->providers; }
+    const QString &id() const { return m_fields->id; }
+    const QString &title() const { return m_fields->title; }
+    const QString &preview() const { return m_fields->preview; }
+    const QString &assistantPreview() const { return m_fields->assistantPreview; }
+    const QString &latestMessagePreview() const { return m_fields->latestMessagePreview; }
+    const QStringList &latestImagePaths() const { return m_fields->latestImagePaths; }
+    const QString &folderTitle() const { return m_fields->folderTitle; }
+    const QString &projectPath() const { return m_fields->projectPath; }
+    const QDateTime &lastMessageAt() const { return m_fields->lastMessageAt; }
+
+    const ClaudeThreadSummary *thread() const { return std::get_if<ClaudeThreadSummary>(&m_fields->source); }
+    const PendingSidebarThread *pending() const { return std::get_if<PendingSidebarThread>(&m_fields->source); }
+    // Both are copies of one built snapshot (an item the memo handed out again).
+    bool isSameSnapshot(const ChatDeckItem &other) const { return m_fields == other.m_fields; }
+
+private:
+    std::shared_ptr<const Fields> m_fields;
 };
 
 Q_DECLARE_METATYPE(ChatDeckItem)

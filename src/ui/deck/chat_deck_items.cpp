@@ -37,7 +37,7 @@ ChatDeckItemStamp threadStamp(
 ChatDeckItem makeThreadItem(const ClaudeThreadSummary &thread, const ClaudeThreadFolder &folder, const QString &id,
     const ChatDeckWindow &window)
 {
-    return ChatDeckItem{
+    return ChatDeckItem::Fields{
         .source = thread,
         .providers = { thread.provider },
         .id = id,
@@ -165,7 +165,7 @@ ChatDeckItem makePendingChatDeckItem(const PendingSidebarThread &chat, const QSt
     const QString assistantPreview = latestAssistantPreview(messages).value_or(QString());
     const QString latest = window.messagePreviewForComposingContext(context).value_or(
         assistantPreview.isEmpty() ? preview : assistantPreview);
-    return ChatDeckItem{
+    return ChatDeckItem::Fields{
         .source = chat,
         .providers = std::move(providers),
         .id = id,
@@ -183,9 +183,9 @@ ChatDeckItem makePendingChatDeckItem(const PendingSidebarThread &chat, const QSt
 void sortChatDeckItems(QList<ChatDeckItem> &items)
 {
     std::ranges::stable_sort(items, [](const ChatDeckItem &a, const ChatDeckItem &b) {
-        if (a.lastMessageAt != b.lastMessageAt)
-            return a.lastMessageAt > b.lastMessageAt;
-        return a.id < b.id;
+        if (a.lastMessageAt() != b.lastMessageAt())
+            return a.lastMessageAt() > b.lastMessageAt();
+        return a.id() < b.id();
     });
 }
 

@@ -10,9 +10,9 @@ QStringList computeChatDeckOrder(const QList<ChatDeckItem> &items, ChatDeckOrder
     builderOrder.reserve(items.size());
     bool reset = model.itemIDs.isEmpty();
     for (const ChatDeckItem &item : items) {
-        builderOrder.append(item.id);
-        const auto recorded = model.latestActivityByID.constFind(item.id);
-        if (recorded == model.latestActivityByID.constEnd() || item.lastMessageAt > *recorded)
+        builderOrder.append(item.id());
+        const auto recorded = model.latestActivityByID.constFind(item.id());
+        if (recorded == model.latestActivityByID.constEnd() || item.lastMessageAt() > *recorded)
             reset = true;
     }
 
@@ -37,9 +37,10 @@ QStringList computeChatDeckOrder(const QList<ChatDeckItem> &items, ChatDeckOrder
     QHash<QString, QDateTime> activity;
     activity.reserve(items.size());
     for (const ChatDeckItem &item : items) {
-        const QDateTime recorded = model.latestActivityByID.value(item.id);
+        const QDateTime recorded = model.latestActivityByID.value(item.id());
         // An absent record is the distant past; an invalid date compares before every valid one.
-        activity.insert(item.id, recorded.isValid() && recorded > item.lastMessageAt ? recorded : item.lastMessageAt);
+        activity.insert(
+            item.id(), recorded.isValid() && recorded > item.lastMessageAt() ? recorded : item.lastMessageAt());
     }
     model.latestActivityByID = std::move(activity);
     return model.itemIDs;
@@ -52,7 +53,7 @@ QList<ChatDeckItem> orderedChatDeckItems(const QList<ChatDeckItem> &items, const
     QHash<QString, qsizetype> rowByID;
     rowByID.reserve(items.size());
     for (qsizetype row = 0; row < items.size(); ++row)
-        rowByID.insert(items.at(row).id, row);
+        rowByID.insert(items.at(row).id(), row);
     QList<ChatDeckItem> ordered;
     ordered.reserve(items.size());
     QSet<QString> placed;
@@ -64,7 +65,7 @@ QList<ChatDeckItem> orderedChatDeckItems(const QList<ChatDeckItem> &items, const
         }
     }
     for (const ChatDeckItem &item : items) {
-        if (!placed.contains(item.id))
+        if (!placed.contains(item.id()))
             ordered.append(item);
     }
     return ordered;
@@ -75,7 +76,7 @@ QList<ChatDeckOrderStamp> orderStamps(const QList<ChatDeckItem> &items)
     QList<ChatDeckOrderStamp> stamps;
     stamps.reserve(items.size());
     for (const ChatDeckItem &item : items)
-        stamps.append({ item.id, item.lastMessageAt });
+        stamps.append({ item.id(), item.lastMessageAt() });
     return stamps;
 }
 

@@ -122,7 +122,7 @@ std::optional<ChatDeckItem> ChatDeckOverviewController::item(const QString &item
 const ChatDeckItem *ChatDeckOverviewController::itemWithID(const QString &itemID) const
 {
     for (const ChatDeckItem &item : m_items) {
-        if (item.id == itemID)
+        if (item.id() == itemID)
             return &item;
     }
     return nullptr;
@@ -188,8 +188,11 @@ void ChatDeckOverviewController::evaluate()
 
         QList<ChatDeckCardModel::Row> rows;
         rows.reserve(filtered.size());
+        QHash<QString, CardFace> faces;
+        faces.reserve(filtered.size());
         for (const ChatDeckItem &item : filtered)
-            rows.append(cardRow(item));
+            rows.append(cardRow(item, faces));
+        m_faces = std::move(faces);
         m_cards.setRows(std::move(rows));
         Q_EMIT cardsChanged();
 
@@ -204,41 +207,52 @@ std::optional<QString> ChatDeckOverviewController::defaultHeroCardID(const QList
     if (m_section != Section::Threads)
         return std::nullopt;
     for (const ChatDeckItem &item : ordered) {
-        if (isCurrentChatDeckSource(item.source, m_window))
-            return item.id;
+        if (isCurrentChatDeckSource(item.source(), m_window))
+            return item.id();
     }
     return std::nullopt;
 }
 
-ChatDeckCardModel::Row ChatDeckOverviewController::cardRow(const ChatDeckItem &item) const
+ChatDeckCardModel::Row ChatDeckOverviewController::cardFace(const ChatDeckItem &item)
 {
     ChatDeckCardModel::Row row;
-    row.id = item.id;
-    row.title = ChatDeckCardText::displayTitle(item.title);
-    row.folderTitle = item.folderTitle;
-    row.age = DisplayText::compactRelativeAge(item.lastMessageAt, m_clock.now());
-    row.previewText = ChatDeckCardText::previewText(item.latestMessagePreview);
+    row.id = item.id();
+    row.title = ChatDeckCardText::displayTitle(item.title());
+    row.folderTitle = item.folderTitle();
+    row.previewText = ChatDeckCardText::previewText(item.latestMessagePreview());
     row.isDraftPreview = row.previewText == ChatDeckCardText::draftPlaceholder;
-    const ChatDeckStatus status = chatDeckStatus(item.source, m_window);
-    row.status = int(status);
-    row.statusTitle = chatDeckStatusTitle(status);
-    const QList<AIProvider> providers = ChatDeckCardText::distinctProviders(item.providers);
+    const QList<AIProvider> providers = ChatDeckCardText::distinctProviders(item.providers());
     for (AIProvider provider : providers)
         row.providers.append(rawValue(provider));
     row.providersLabel = ChatDeckCardText::providersLabel(providers);
-    row.peekPaths = ChatDeckCardText::peekPaths(item.latestImagePaths);
+    row.peekPaths = ChatDeckCardText::peekPaths(item.latestImagePaths());
+    row.isThread = item.thread() != nullptr;
+    return row;
+}
+
+ChatDeckCardModel::Row ChatDeckOverviewController::cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces)
+{
+    auto known = m_faces.find(item.id());
+    if (known == m_faces.end() || !known->item.isSameSnapshot(item))
+        known = m_faces.insert(item.id(), { item, cardFace(item) });
+    ChatDeckCardModel::Row row = known->row;
+    faces.insert(item.id(), *known);
+
+    row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), m_clock.now());
+    const ChatDeckStatus status = chatDeckStatus(item.source(), m_window);
+    row.status = int(status);
+    row.statusTitle = chatDeckStatusTitle(status);
     std::optional<ReasoningEnergyTint> tint;
     if (const ClaudeThreadSummary *thread = item.thread()) {
-        row.isThread = true;
         row.canArchive = !m_window.isThreadBusy(thread->id);
         tint = m_window.runActivityForThread(thread->id);
     } else {
         tint = m_window.runActivityForComposingContext(item.pending()->composingContextID);
     }
     row.energyTint = tint ? rawValue(*tint) : QString();
-    row.isHero = m_heroID == item.id;
-    row.isFocused = m_focusedID == item.id;
-    row.accessibleLabel = ChatDeckCardText::accessibleLabel(row.title, item.folderTitle, status);
+    row.isHero = m_heroID == item.id();
+    row.isFocused = m_focusedID == item.id();
+    row.accessibleLabel = ChatDeckCardText::accessibleLabel(row.title, item.folderTitle(), status);
     return row;
 }
 

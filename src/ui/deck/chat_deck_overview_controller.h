@@ -154,7 +154,13 @@ Q_SIGNALS:
 private:
     void evaluate();
     std::optional<QString> defaultHeroCardID(const QList<ChatDeckItem> &ordered) const;
-    ChatDeckCardModel::Row cardRow(const ChatDeckItem &item) const;
+    // What a card shows of its item alone, worked out once per snapshot of the item.
+    struct CardFace {
+        ChatDeckItem item;
+        ChatDeckCardModel::Row row; // the fields that depend on the item only
+    };
+    ChatDeckCardModel::Row cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces);
+    static ChatDeckCardModel::Row cardFace(const ChatDeckItem &item);
     void refreshOrder(const QList<ChatDeckItem> &items);
     void beginTransition();
     void settleTransition();
@@ -200,6 +206,7 @@ private:
     std::optional<QList<ChatDeckOrderStamp>> m_orderStamps;
     std::optional<QString> m_heroID;
     std::optional<QString> m_focusedID;
+    QHash<QString, CardFace> m_faces; // by item id, of the cards shown
     // The hero the anchor task last ran for (none is a hero id of its own).
     bool m_hasAnchoredHero = false;
     std::optional<QString> m_anchoredHeroID;

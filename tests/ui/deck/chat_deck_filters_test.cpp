@@ -10,10 +10,10 @@ using namespace ChatDeckFilters;
 
 namespace {
 
-ChatDeckItem card(
+ChatDeckItem::Fields card(
     const QString &id, const QString &title, const QString &folderTitle, const QString &projectPath, int minute = 1)
 {
-    ChatDeckItem item;
+    ChatDeckItem::Fields item;
     item.source = thread(id, minute, title);
     item.id = ChatDeckItemID::forThread(id);
     item.title = title;
@@ -27,7 +27,7 @@ QStringList ids(const QList<ChatDeckItem> &items)
 {
     QStringList ids;
     for (const ChatDeckItem &item : items)
-        ids.append(item.id);
+        ids.append(item.id());
     return ids;
 }
 
@@ -42,15 +42,15 @@ TEST(ChatDeckFilters, SearchTerms)
 
 TEST(ChatDeckFilters, EveryTermInTheSearchedFields_OfTheSelectedFolder)
 {
-    ChatDeckItem split = card(u"1"_s, u"Fix login"_s, u"api-server"_s, u"/p/api"_s);
-    ChatDeckItem onlyOne = card(u"2"_s, u"Fix login"_s, u"web"_s, u"/p/web"_s);
-    ChatDeckItem inPreviews = card(u"3"_s, u"untitled"_s, u"web"_s, u"/p/web"_s);
+    ChatDeckItem::Fields split = card(u"1"_s, u"Fix login"_s, u"api-server"_s, u"/p/api"_s);
+    ChatDeckItem::Fields onlyOne = card(u"2"_s, u"Fix login"_s, u"web"_s, u"/p/web"_s);
+    ChatDeckItem::Fields inPreviews = card(u"3"_s, u"untitled"_s, u"web"_s, u"/p/web"_s);
     inPreviews.preview = u"the LOGIN page"_s;
     inPreviews.assistantPreview = u"API done"_s;
-    ChatDeckItem unsearched = card(u"4"_s, u"untitled"_s, u"web"_s, u"/p/web"_s);
+    ChatDeckItem::Fields unsearched = card(u"4"_s, u"untitled"_s, u"web"_s, u"/p/web"_s);
     unsearched.latestMessagePreview = u"login api"_s;
     unsearched.latestImagePaths = { u"/p/api/login.png"_s };
-    ChatDeckItem across = card(u"5"_s, u"logi"_s, u"napi"_s, u"/p/x"_s);
+    ChatDeckItem::Fields across = card(u"5"_s, u"logi"_s, u"napi"_s, u"/p/x"_s);
     const QList<ChatDeckItem> items{ split, onlyOne, inPreviews, unsearched, across };
 
     EXPECT_EQ(ids(filterChatDeckItems(items, std::nullopt, chatSearchTerms(u"API login"_s))),

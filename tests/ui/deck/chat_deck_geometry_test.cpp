@@ -1,6 +1,7 @@
 #include "ui/deck/chat_deck_anchor_model.h"
 #include "ui/deck/chat_deck_card_geometry.h"
 #include "ui/deck/chat_deck_card_text.h"
+#include "ui/deck/chat_deck_views.h"
 #include "ui/deck/chat_deck_zoom.h"
 
 #include <QSignalSpy>
@@ -134,6 +135,10 @@ TEST(ChatDeckCard, LayoutByWidth)
     EXPECT_DOUBLE_EQ(ChatDeckLayout::contentWidth(200), 240);
     EXPECT_DOUBLE_EQ(ChatDeckLayout::contentWidth(4000), 1120);
     EXPECT_DOUBLE_EQ(ChatDeckLayout::cardWidth(936), (936 - 12 - 52) / 3.0);
+    EXPECT_DOUBLE_EQ(ChatDeckViews::iconButtonFontSize(31.9), 11.5);
+    EXPECT_DOUBLE_EQ(ChatDeckViews::iconButtonFontSize(32), 12.5);
+    EXPECT_DOUBLE_EQ(ChatDeckViews::thumbnailRotation(0), -7);
+    EXPECT_DOUBLE_EQ(ChatDeckViews::thumbnailRotation(2), 5);
 }
 
 TEST(ChatDeckCard, Texts)

@@ -13,7 +13,7 @@ QStringList ids(const QList<ChatDeckItem> &items)
 {
     QStringList ids;
     for (const ChatDeckItem &item : items)
-        ids.append(item.id);
+        ids.append(item.id());
     return ids;
 }
 
@@ -48,14 +48,14 @@ TEST(ChatDeckItems, ThreadsAndPendingChatsBecomeCards_SubagentsNever)
     const ChatDeckItem &first = items.at(0);
     ASSERT_TRUE(first.thread());
     EXPECT_EQ(first.thread()->id, u"A"_s);
-    EXPECT_EQ(first.providers, QList<AIProvider>{ AIProvider::Codex });
-    EXPECT_EQ(first.title, u"fix login"_s);
-    EXPECT_EQ(first.preview, u"please fix it"_s);
-    EXPECT_EQ(first.latestMessagePreview, u"fixed"_s);
-    EXPECT_EQ(first.latestImagePaths, QStringList{ u"/shots/a.png"_s });
-    EXPECT_EQ(first.folderTitle, u"api"_s);
-    EXPECT_EQ(first.projectPath, u"/p/api"_s);
-    EXPECT_EQ(items.at(1).latestMessagePreview, u"only a question"_s);
+    EXPECT_EQ(first.providers(), QList<AIProvider>{ AIProvider::Codex });
+    EXPECT_EQ(first.title(), u"fix login"_s);
+    EXPECT_EQ(first.preview(), u"please fix it"_s);
+    EXPECT_EQ(first.latestMessagePreview(), u"fixed"_s);
+    EXPECT_EQ(first.latestImagePaths(), QStringList{ u"/shots/a.png"_s });
+    EXPECT_EQ(first.folderTitle(), u"api"_s);
+    EXPECT_EQ(first.projectPath(), u"/p/api"_s);
+    EXPECT_EQ(items.at(1).latestMessagePreview(), u"only a question"_s);
 
     EXPECT_TRUE(buildFloatingChatItems(window, memo).isEmpty()) << "unseen subagents are no cards either";
 }
@@ -75,27 +75,27 @@ TEST(ChatDeckItems, PendingChatPreviewsAndProviders)
 
     ChatDeckItemMemo memo;
     ChatDeckItem item = makePendingChatDeckItem(chat, u"pending:n1"_s, window);
-    EXPECT_EQ(item.preview, QString(800, u'x')) << "a blank user message is passed over; 801 characters cut to 800";
-    EXPECT_EQ(item.assistantPreview, QString()) << "no answer after the last user message";
-    EXPECT_EQ(item.latestMessagePreview, QString(800, u'x')) << "without the window's preview: the user's";
-    EXPECT_EQ(item.providers, QList<AIProvider>{ providerForModelID(window.modelID) });
-    EXPECT_EQ(item.latestImagePaths, QStringList{ u"/tmp/shot.png"_s });
-    EXPECT_EQ(item.folderTitle, u"Scratch"_s);
-    EXPECT_EQ(item.projectPath, u"/work/scratch"_s);
+    EXPECT_EQ(item.preview(), QString(800, u'x')) << "a blank user message is passed over; 801 characters cut to 800";
+    EXPECT_EQ(item.assistantPreview(), QString()) << "no answer after the last user message";
+    EXPECT_EQ(item.latestMessagePreview(), QString(800, u'x')) << "without the window's preview: the user's";
+    EXPECT_EQ(item.providers(), QList<AIProvider>{ providerForModelID(window.modelID) });
+    EXPECT_EQ(item.latestImagePaths(), QStringList{ u"/tmp/shot.png"_s });
+    EXPECT_EQ(item.folderTitle(), u"Scratch"_s);
+    EXPECT_EQ(item.projectPath(), u"/work/scratch"_s);
 
     window.contextMessages[context] = { message(ChatMessage::Role::User, QString(800, u'y')),
         message(ChatMessage::Role::Assistant, u"  an answer  "_s) };
     window.contextProviders.insert(context, { AIProvider::Kimi });
     item = makePendingChatDeckItem(chat, u"pending:n1"_s, window);
-    EXPECT_EQ(item.preview, QString(800, u'y'));
-    EXPECT_EQ(item.assistantPreview, u"an answer"_s);
-    EXPECT_EQ(item.latestMessagePreview, u"an answer"_s);
-    EXPECT_EQ(item.providers, QList<AIProvider>{ AIProvider::Kimi });
+    EXPECT_EQ(item.preview(), QString(800, u'y'));
+    EXPECT_EQ(item.assistantPreview(), u"an answer"_s);
+    EXPECT_EQ(item.latestMessagePreview(), u"an answer"_s);
+    EXPECT_EQ(item.providers(), QList<AIProvider>{ AIProvider::Kimi });
     window.contextPreviews.insert(context, u"from the window"_s);
-    EXPECT_EQ(makePendingChatDeckItem(chat, u"pending:n1"_s, window).latestMessagePreview, u"from the window"_s);
+    EXPECT_EQ(makePendingChatDeckItem(chat, u"pending:n1"_s, window).latestMessagePreview(), u"from the window"_s);
 
     window.contextMessages[context] = { message(ChatMessage::Role::Assistant, u"hello"_s) };
-    EXPECT_EQ(makePendingChatDeckItem(chat, u"pending:n1"_s, window).preview, QString());
+    EXPECT_EQ(makePendingChatDeckItem(chat, u"pending:n1"_s, window).preview(), QString());
 }
 
 TEST(ChatDeckItems, UnchangedStampsReuseTheMemo_OtherChangesWaitForTheStamp)
@@ -116,9 +116,9 @@ TEST(ChatDeckItems, UnchangedStampsReuseTheMemo_OtherChangesWaitForTheStamp)
     EXPECT_EQ(window.contentQueries, queries) << "no preview, image-path or provider call for unchanged chats";
 
     window.folderList[0].threads[0].latestUserPreview = u"second"_s;
-    EXPECT_EQ(buildChatDeckItems(window, memo).at(0).preview, u"first"_s) << "previews are not in the stamp";
+    EXPECT_EQ(buildChatDeckItems(window, memo).at(0).preview(), u"first"_s) << "previews are not in the stamp";
     window.folderList[0].threads[0].messageCount = 3;
-    EXPECT_EQ(buildChatDeckItems(window, memo).at(0).preview, u"second"_s);
+    EXPECT_EQ(buildChatDeckItems(window, memo).at(0).preview(), u"second"_s);
 
     const QList<std::function<void()>> stampChanges{
         [&] { window.loadedCounts[u"A"_s] = 7; },
@@ -165,7 +165,7 @@ TEST(ChatDeckItems, MemoPrunesOnlyWhenLargeAndMostlyStale)
         window.folderList = { folder(u"/p"_s, u"p"_s, threads) };
         ChatDeckItemMemo memo;
         for (int i = 0; i < c.staleEntries; ++i)
-            memo.store(u"thread:gone%1"_s.arg(i), {}, ChatDeckItem{});
+            memo.store(u"thread:gone%1"_s.arg(i), {}, ChatDeckItem());
         (void)buildFloatingChatItems(window, memo);
         EXPECT_EQ(memo.size(), c.staleEntries) << "the floating builder never prunes";
         (void)buildChatDeckItems(window, memo);

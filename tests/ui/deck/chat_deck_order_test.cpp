@@ -15,10 +15,10 @@ QList<ChatDeckItem> items(const QList<std::pair<QString, int>> &chats)
 {
     QList<ChatDeckItem> list;
     for (const auto &[id, minute] : chats) {
-        ChatDeckItem item;
+        ChatDeckItem::Fields item;
         item.id = id;
         item.lastMessageAt = at(minute);
-        list.append(item);
+        list.append(ChatDeckItem(item));
     }
     ChatDeckItems::sortChatDeckItems(list);
     return list;
@@ -64,7 +64,7 @@ TEST(ChatDeckOrder, StableIDsFirstThenTheRest)
     const QList<ChatDeckItem> builder = items({ { u"c"_s, 3 }, { u"a"_s, 2 }, { u"b"_s, 1 } });
     QStringList order;
     for (const ChatDeckItem &item : orderedChatDeckItems(builder, { u"b"_s, u"gone"_s, u"a"_s }))
-        order.append(item.id);
+        order.append(item.id());
     EXPECT_EQ(order, QStringList({ u"b"_s, u"a"_s, u"c"_s }));
     EXPECT_EQ(orderedChatDeckItems(builder, {}).size(), 3);
 }

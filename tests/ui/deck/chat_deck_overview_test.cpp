@@ -50,7 +50,7 @@ struct DeckTest : testing::Test {
             [this](const QRectF &frame) { heroFrames.append(frame); });
         QObject::connect(overview.get(), &ChatDeckOverviewController::zoomIntoChatRequested,
             [this](const QRectF &frame, const ChatDeckItem &item) {
-                zooms.append({ frame, item.id });
+                zooms.append({ frame, item.id() });
             });
         QObject::connect(overview.get(), &ChatDeckOverviewController::dismissRequested, [this] { ++dismissals; });
         QObject::connect(overview.get(), &ChatDeckOverviewController::scrollToCardRequested,

@@ -9,6 +9,7 @@
 #include "ui/deck/chat_deck_escape_monitor.h"
 #include "ui/deck/chat_deck_filters.h"
 #include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/effects/render_capabilities.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 
@@ -132,11 +133,78 @@ TEST_F(DeckViews, EachComponentIsMadeWithoutWarnings)
         "RenameChatDialog {}",
     };
     anchor.setRect(QRectF(100, 100, 300, 268));
-    for (const QByteArray &qml : cases) {
-        auto item = loader.createFromData(onDarkSurface(qml), inputs(controller));
-        ASSERT_TRUE(item) << qml.constData();
-        ShownItem shown(item.get(), QSize(900, 700));
+    const bool plainEffects = RenderCapabilities::instance().usesPlainEffects();
+    for (const bool plain : { true, false }) {
+        RenderCapabilities::instance().setUsesPlainEffects(plain);
+        for (const QByteArray &qml : cases) {
+            auto item = loader.createFromData(onDarkSurface(qml), inputs(controller));
+            ASSERT_TRUE(item) << qml.constData();
+            ShownItem shown(item.get(), QSize(900, 700));
+        }
     }
+    RenderCapabilities::instance().setUsesPlainEffects(plainEffects);
+}
+
+TEST_F(DeckViews, SummaryCardReportsItsFrameAndOpensUnlessFlying)
+{
+    window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3) }) };
+    ChatDeckOverviewController controller(window, order, clock, nullptr, memo);
+    auto surface
+        = loader.createFromData(onDarkSurface("property alias card: card\n"
+                                              "ChatDeckSummaryCard { id: card; x: 40; y: 30; width: 300; "
+                                              "height: 268; isSelected: true; reportsFrame: true; "
+                                              "isHeroFlightActive: false; heroProgress: 1; handoffProgress: 0; "
+                                              "heroCardRect: Qt.rect(0, 0, 0, 0); chatRect: Qt.rect(0, 0, 0, 0); "
+                                              "frameReportToken: 0; coordinateSpace: root; viewportTop: 0; "
+                                              "viewportHeight: 600; canArchive: true; energyTint: \"\"; "
+                                              "accessibleLabel: \"Fix login, api, Working\"; "
+                                    + cardFace + "}"),
+            inputs(controller));
+    ASSERT_TRUE(surface);
+    auto *card = surface->property("card").value<QQuickItem *>();
+    ASSERT_TRUE(card);
+    QSignalSpy frames(card, SIGNAL(frameReported(QRectF)));
+    QSignalSpy opened(card, SIGNAL(opened(QRectF)));
+    QSignalSpy prefetches(card, SIGNAL(prefetchRequested()));
+    {
+        ShownItem shown(surface.get(), QSize(600, 400));
+        EXPECT_EQ(card->property("lastFrame").toRectF(), QRectF(40, 30, 300, 268));
+
+        frames.clear();
+        card->setProperty("frameReportToken", 1);
+        ASSERT_EQ(frames.count(), 1) << "a request reports the stored frame";
+        EXPECT_EQ(frames.first().at(0).toRectF(), QRectF(40, 30, 300, 268));
+        card->setProperty("frameReportToken", 3);
+        card->setProperty("frameReportToken", 0);
+        EXPECT_EQ(frames.count(), 2) << "going back to 0 reports nothing";
+
+        card->setProperty("isHeroFlightActive", true);
+        QTest::mouseClick(&shown.window, Qt::LeftButton, {}, QPoint(190, 160));
+        EXPECT_EQ(opened.count(), 0) << "no click during its own flight";
+        card->setProperty("isHeroFlightActive", false);
+        prefetches.clear();
+        QTest::mouseClick(&shown.window, Qt::LeftButton, {}, QPoint(190, 160));
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.first().at(0).toRectF(), QRectF(40, 30, 300, 268));
+        EXPECT_GE(prefetches.count(), 1);
+
+        // Hovering shows the archive button of an archivable card, and it archives at once.
+        QSignalSpy archived(card, SIGNAL(archived()));
+        QTest::mouseMove(&shown.window, QPoint(190, 160));
+        QQuickItem *archive = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            archive = findItem(shown.window.contentItem(), u"deckArchiveButton"_s);
+            return archive && archive->opacity() == 1;
+        }));
+        click(shown.window, archive);
+        EXPECT_EQ(archived.count(), 1);
+        card->setProperty("canArchive", false);
+        EXPECT_FALSE(findItem(shown.window.contentItem(), u"deckArchiveButton"_s));
+        frames.clear();
+    }
+    surface.reset();
+    ASSERT_EQ(frames.count(), 1) << "a hero card that goes reports the empty rectangle";
+    EXPECT_EQ(frames.first().at(0).toRectF(), QRectF());
 }
 
 TEST_F(DeckViews, EscapeMonitorWatchesItsOwnWindowOnly)
@@ -208,8 +276,10 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     ChatDeckOverviewController controller(window, order, clock, nullptr, memo);
     int dismissals = 0;
     QObject::connect(&controller, &ChatDeckOverviewController::dismissRequested, [&] { ++dismissals; });
-    QObject::connect(&controller, &ChatDeckOverviewController::zoomIntoChatRequested,
-        [&](const QRectF &, const ChatDeckItem &item) { ChatDeckFilters::selectChatDeckSource(item.source, window); });
+    QObject::connect(
+        &controller, &ChatDeckOverviewController::zoomIntoChatRequested, [&](const QRectF &, const ChatDeckItem &item) {
+            ChatDeckFilters::selectChatDeckSource(item.source(), window);
+        });
     auto root = loader.createFromData(
         onDarkSurface("ChatDeckOverview { anchors.fill: parent; controller: root.controller }"), inputs(controller));
     ASSERT_TRUE(root);
