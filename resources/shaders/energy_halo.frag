@@ -19,6 +19,8 @@ layout(std140, binding = 0) uniform buf {
     float phase;        // 0..1, where the sweep starts
     float shadowRadius; // 5 or 7
     vec2 outsetScale;
+    float hugsShape;    // 1: the border lies on the shape, its glow tighter and not scaled
+    float bare;         // 1: the sweep and its shadow alone (a ring), no glow and no inner line
 };
 
 float roundedBox(vec2 p, vec2 halfSize, float radius)
@@ -66,17 +68,22 @@ void main()
     vec2 p = (qt_TexCoord0 - vec2(0.5)) * itemSize / outsetScale;
     vec2 halfSize = shapeSize * 0.5;
 
-    // Glow: a wider stroke, blurred and scaled up with the pulse.
-    vec2 glowScale = vec2(1.015 + 0.025 * pulse, 1.03 + 0.05 * pulse);
+    bool hugs = hugsShape > 0.5;
+    bool isBare = bare > 0.5;
+
+    // Glow: a wider stroke, blurred and scaled up with the pulse (on the shape when it hugs it).
+    vec2 glowScale = hugs ? vec2(1.0) : vec2(1.015 + 0.025 * pulse, 1.03 + 0.05 * pulse);
     float glowDistance = roundedBox(p / glowScale, halfSize, cornerRadius);
-    float glowWidth = lineWidth + 2.2;
-    float glow = blurred(glowDistance, glowWidth, 4.5 + 2.5 * pulse) * (0.44 + 0.2 * pulse);
+    float glowWidth = lineWidth + (hugs ? 1.2 : 2.2);
+    float glowBlur = hugs ? 3.0 + 1.6 * pulse : 4.5 + 2.5 * pulse;
+    float glow = isBare ? 0.0 : blurred(glowDistance, glowWidth, glowBlur) * (0.44 + 0.2 * pulse);
     vec4 color = vec4(baseColor.rgb, 1.0) * glow;
 
-    float distance = roundedBox(p, halfSize, cornerRadius);
+    // A hugging border is stroked inside the outline; the others are centred on it.
+    float sweepWidth = isBare ? lineWidth : max(1.3, lineWidth);
+    float distance = roundedBox(p, halfSize, cornerRadius) + (hugs ? sweepWidth * 0.5 : 0.0);
 
     // The sweep's shadow, then the sweep: an angular gradient that starts at the phase.
-    float sweepWidth = max(1.3, lineWidth);
     float shadow = blurred(distance, sweepWidth, shadowRadius) * 0.7;
     color = over(vec4(baseColor.rgb, 1.0) * shadow, color);
     float angle = atan(p.y, p.x) / 6.28318530718;
@@ -86,7 +93,7 @@ void main()
     color = over(vec4(sweep.rgb, 1.0) * sweepCoverage, color);
 
     // A thin white inner line.
-    float inner = stroke(distance, 0.6) * (0.16 + 0.12 * pulse);
+    float inner = isBare ? 0.0 : stroke(distance, 0.6) * (0.16 + 0.12 * pulse);
     color = over(vec4(1.0) * inner, color);
 
     fragColor = color * qt_Opacity;

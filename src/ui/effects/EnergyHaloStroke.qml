@@ -15,6 +15,12 @@ Item {
     property real lineWidth: 1.1
     property real sweepPeriod: 4.6
     property size outsetScale: Qt.size(1, 1)
+    // The border lies on the shape with a tighter glow (a card's edge) instead of standing off it.
+    property bool hugsShape: false
+    // The sweep and its shadow alone: a ring around a circle.
+    property bool bare: false
+    property real shadowRadius: root.isMaximumTier ? 7 : 5
+    property real frameInterval: 1 / 30
     property bool reduceMotion: MotionPreferences.reduceMotion
 
     // Room for the glow around the shape.
@@ -28,6 +34,7 @@ Item {
         sweepPeriod: root.sweepPeriod
         reduceMotion: root.reduceMotion
         running: root.visible && !RenderCapabilities.usesPlainEffects
+        frameInterval: root.frameInterval
     }
 
     ShaderEffect {
@@ -45,8 +52,10 @@ Item {
         property real lineWidth: root.lineWidth
         property real pulse: clock.pulse
         property real phase: clock.phase
-        property real shadowRadius: root.isMaximumTier ? 7 : 5
+        property real shadowRadius: root.shadowRadius
         property size outsetScale: root.outsetScale
+        property real hugsShape: root.hugsShape ? 1 : 0
+        property real bare: root.bare ? 1 : 0
 
         fragmentShader: "qrc:/Corvane/Ui/Effects/shaders/energy_halo.frag.qsb"
     }
@@ -57,7 +66,7 @@ Item {
         visible: RenderCapabilities.usesPlainEffects
         radius: root.radius
         color: "transparent"
-        border.width: Math.max(1.3, root.lineWidth)
+        border.width: root.bare ? root.lineWidth : Math.max(1.3, root.lineWidth)
         border.color: Qt.rgba(root.baseColor.r, root.baseColor.g, root.baseColor.b, 0.82)
     }
 }

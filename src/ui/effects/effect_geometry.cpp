@@ -140,6 +140,15 @@ void HaloClock::setRunning(bool value)
     Q_EMIT frameChanged();
 }
 
+void HaloClock::setFrameInterval(double seconds)
+{
+    const int milliseconds = std::max(1, int(std::lround(seconds * 1000)));
+    if (milliseconds == m_timer.interval())
+        return;
+    m_timer.setInterval(milliseconds);
+    Q_EMIT frameChanged();
+}
+
 void HaloClock::tick()
 {
     m_frame = EffectGeometry::haloFrame(referenceSeconds(), m_sweepPeriod, m_reduceMotion);

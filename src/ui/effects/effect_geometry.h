@@ -117,7 +117,8 @@ private:
     double m_height = 0;
 };
 
-// The halo's clock: 30 frames a second while running, none under reduced motion.
+// The halo's clock: a frame every `frameInterval` seconds (30 a second by default) while running,
+// none under reduced motion.
 class HaloClock : public QObject
 {
     Q_OBJECT
@@ -125,6 +126,7 @@ class HaloClock : public QObject
     Q_PROPERTY(double sweepPeriod READ sweepPeriod WRITE setSweepPeriod NOTIFY frameChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY frameChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY frameChanged)
+    Q_PROPERTY(double frameInterval READ frameInterval WRITE setFrameInterval NOTIFY frameChanged)
     Q_PROPERTY(double pulse READ pulse NOTIFY frameChanged)
     Q_PROPERTY(double phase READ phase NOTIFY frameChanged)
 
@@ -136,6 +138,8 @@ public:
     void setReduceMotion(bool value);
     bool running() const { return m_running; }
     void setRunning(bool value);
+    double frameInterval() const { return m_timer.interval() / 1000.0; }
+    void setFrameInterval(double seconds);
     double pulse() const { return m_frame.pulse; }
     double phase() const { return m_frame.phase; }
 

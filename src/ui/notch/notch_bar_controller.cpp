@@ -1,0 +1,484 @@
+#include "ui/notch/notch_bar_controller.h"
+
+#include "model/raw_enum.h"
+#include "ui/deck/chat_deck_filters.h"
+#include "ui/notch/notch_chat_preview_controller.h"
+#include "ui/notch/notch_chat_window.h"
+#include "ui/notch/notch_floating_chat.h"
+#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_pill.h"
+
+#include <QLoggingCategory>
+
+CORVANE_LOGGING_CATEGORY(lcNotchChat, "NotchChat", "CORVANE_NOTCH_DEBUG")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double previewContentBottomPadding = 18;
+
+NotchFloatingChatModel::Badge badgeOf(ChatDeckStatus status, bool isHovering)
+{
+    switch (status) {
+    case ChatDeckStatus::Completed:
+        return isHovering ? NotchFloatingChatModel::NoBadge : NotchFloatingChatModel::CompletedBadge;
+    case ChatDeckStatus::NeedsApproval:
+        return NotchFloatingChatModel::ApprovalBadge;
+    case ChatDeckStatus::NeedsResponse:
+        return NotchFloatingChatModel::ResponseBadge;
+    case ChatDeckStatus::Working:
+    case ChatDeckStatus::Done:
+        break;
+    }
+    return NotchFloatingChatModel::NoBadge;
+}
+
+} // namespace
+
+NotchBarController::NotchBarController(NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+    : QObject(parent)
+    , m_window(window)
+    , m_clock(clock)
+    , m_memo(memo)
+{
+    connect(&m_window, &ChatDeckWindow::changed, this, &NotchBarController::refresh);
+    refresh();
+}
+
+NotchBarController::~NotchBarController()
+{
+    disappear();
+}
+
+void NotchBarController::setSelectedSection(Section section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    Q_EMIT selectedSectionChanged();
+    if (m_panel)
+        m_panel->setSettingsActive(m_section == Section::Settings);
+    refresh();
+}
+
+void NotchBarController::setDeckOpen(bool open)
+{
+    if (open == m_isDeckOpen)
+        return;
+    m_isDeckOpen = open;
+    Q_EMIT isDeckOpenChanged();
+    if (open)
+        closeOverlay();
+    else if (m_isPointerInside)
+        setSuppressesHover(true); // the pointer resting on the pill after the deck closed opens nothing
+    Q_EMIT pillStateChanged();
+    refresh();
+}
+
+void NotchBarController::setSidebarDocked(bool docked)
+{
+    if (docked == m_isSidebarDocked)
+        return;
+    m_isSidebarDocked = docked;
+    Q_EMIT isSidebarDockedChanged();
+    if (docked)
+        closeOverlay();
+    refresh();
+}
+
+void NotchBarController::setAvailableHeight(double height)
+{
+    if (height == m_availableHeight)
+        return;
+    m_availableHeight = height;
+    Q_EMIT availableHeightChanged();
+    if (m_panel)
+        m_panel->setAvailableHeight(height);
+}
+
+QString NotchBarController::pillHint() const
+{
+    return NotchPill::hint(m_isDeckOpen, m_isSidebarDocked, m_isOverlayOpen);
+}
+
+QString NotchBarController::accessibleLabel() const
+{
+    return m_pillTitle + u". "_s + pillHint();
+}
+
+QString NotchBarController::chevronSymbol() const
+{
+    return m_isDeckOpen ? u"arrow.up.left.and.arrow.down.right"_s : u"chevron.down"_s;
+}
+
+double NotchBarController::rowWidth() const
+{
+    return NotchPill::rowWidth(
+        m_isDeckOpen ? 0 : m_floatingItems.size(), floatingChatDiameter(), floatingChatSpacing());
+}
+
+NotchChatPreviewController *NotchBarController::preview(const QString &chatID) const
+{
+    const auto circle = m_circles.constFind(chatID);
+    return circle == m_circles.cend() ? nullptr : circle->preview.data();
+}
+
+void NotchBarController::refresh()
+{
+    m_pillTitle = NotchPill::title(m_window, m_section);
+    m_pillGlassID = NotchPill::glassID(m_window, m_section);
+    const std::optional<ReasoningEnergyTint> tint = NotchPill::currentRunTint(m_window, m_section);
+    m_runTint = tint && !m_isDeckOpen ? rawValue(*tint) : QString();
+    m_runIntensity = NotchPill::currentRunIntensity(m_window);
+    m_contextMenuThreadID = NotchPill::contextMenuThreadID(m_window, m_section, m_isDeckOpen);
+    m_floatingItems = NotchPill::floatingChats(m_window, m_section, m_isDeckOpen, m_memo);
+    refreshCircles();
+    // The host re-renders the open previews with the window.
+    for (const CircleState &circle : std::as_const(m_circles)) {
+        if (circle.preview)
+            circle.preview->refresh();
+    }
+    Q_EMIT barChanged();
+}
+
+void NotchBarController::refreshCircles()
+{
+    QHash<QString, CircleState> kept;
+    QList<NotchFloatingChatModel::Row> rows;
+    rows.reserve(m_floatingItems.size());
+    for (const ChatDeckItem &item : std::as_const(m_floatingItems)) {
+        CircleState circle = m_circles.take(item.id());
+        const ChatDeckStatus status = ChatDeckFilters::chatDeckStatus(item.source(), m_window);
+        NotchFloatingChatModel::Row row;
+        row.id = item.id();
+        row.title = NotchFloatingChatText::displayTitle(item.title());
+        row.monogram = NotchFloatingChatText::monogram(item.folderTitle(), row.title);
+        row.accessibleLabel = NotchFloatingChatText::accessibleLabel(row.title, status);
+        row.status = int(status);
+        row.badge = badgeOf(status, circle.isHovering);
+        if (status == ChatDeckStatus::Working) {
+            const std::optional<ReasoningEnergyTint> tint = item.thread()
+                ? m_window.runActivityForThread(item.thread()->id)
+                : m_window.runActivityForComposingContext(item.pending()->composingContextID);
+            row.energyTint = rawValue(tint.value_or(ReasoningEnergyTint::Blue));
+        }
+        row.isHovering = circle.isHovering;
+        row.showsPreview = circle.showsPreview;
+        row.showsDismissControl = status == ChatDeckStatus::Completed && circle.isHovering;
+        row.previewHeight = circle.previewHeight;
+        row.preview = circle.preview;
+        rows.append(std::move(row));
+        kept.insert(item.id(), std::move(circle));
+    }
+    // A circle that goes takes its pending preview dismissal and its preview with it.
+    for (CircleState &gone : m_circles) {
+        gone.dismissTask.cancel();
+        if (gone.preview)
+            gone.preview->deleteLater();
+    }
+    m_circles = std::move(kept);
+    m_floatingModel.setRows(std::move(rows));
+}
+
+// The pill's panel.
+
+void NotchBarController::openOverlay()
+{
+    cancelOverlayDismiss();
+    if (!m_isOverlayOpen) {
+        makePanel();
+        setOverlayOpen(true);
+    }
+}
+
+void NotchBarController::closeOverlay()
+{
+    cancelHoverIntent();
+    cancelOverlayDismiss();
+    if (!m_isOverlayOpen)
+        return;
+    setSuppressesHover(m_isPointerInside);
+    setOverlayOpen(false);
+}
+
+void NotchBarController::scheduleOverlayDismiss()
+{
+    cancelOverlayDismiss();
+    m_overlayDismissTask = m_clock.singleShot(overlayDismissDelay, this, [this] {
+        m_overlayDismissTask = {};
+        setOverlayOpen(false);
+    });
+}
+
+void NotchBarController::cancelHoverIntent()
+{
+    m_hoverIntentTask.cancel();
+    m_hoverIntentTask = {};
+}
+
+void NotchBarController::cancelOverlayDismiss()
+{
+    m_overlayDismissTask.cancel();
+    m_overlayDismissTask = {};
+}
+
+void NotchBarController::setOverlayOpen(bool open)
+{
+    if (open == m_isOverlayOpen)
+        return;
+    m_isOverlayOpen = open;
+    if (m_panel) {
+        if (open)
+            m_panel->appear();
+        else
+            m_panel->disappear();
+    }
+    Q_EMIT pillStateChanged();
+    Q_EMIT barChanged();
+}
+
+void NotchBarController::setPointerInside(bool inside)
+{
+    if (inside == m_isPointerInside)
+        return;
+    m_isPointerInside = inside;
+    Q_EMIT pillStateChanged();
+}
+
+void NotchBarController::setSuppressesHover(bool suppresses)
+{
+    if (suppresses == m_suppressesHoverUntilExit)
+        return;
+    m_suppressesHoverUntilExit = suppresses;
+    Q_EMIT pillStateChanged();
+}
+
+void NotchBarController::makePanel()
+{
+    // Each opening starts with an empty search and no filters.
+    auto *panel = new NotchPanelController(m_window, m_clock, this, m_memo);
+    panel->setPanelWidth(overlayPanelWidth);
+    panel->setAvailableHeight(m_availableHeight);
+    panel->setSettingsActive(m_section == Section::Settings);
+    connect(panel, &NotchPanelController::itemSelected, this, [this](const ChatDeckItem &item) {
+        closeOverlay();
+        openChat(item);
+    });
+    connect(panel, &NotchPanelController::newChatRequested, this, [this] {
+        closeOverlay();
+        startNewChat();
+    });
+    connect(panel, &NotchPanelController::hoverChanged, this, &NotchBarController::panelHoverChanged);
+    connect(panel, &NotchPanelController::toggleDockedRequested, this, [this] {
+        closeOverlay();
+        Q_EMIT toggleSidebarRequested();
+    });
+    connect(panel, &NotchPanelController::toggleSettingsRequested, this, [this] {
+        closeOverlay();
+        Q_EMIT toggleSettingsRequested();
+    });
+    connect(panel, &NotchPanelController::contextMenuRequested, this, &NotchBarController::contextMenuRequested);
+    QPointer<NotchPanelController> previous = m_panel;
+    m_panel = panel;
+    Q_EMIT overlayPanelChanged();
+    if (previous)
+        previous->deleteLater();
+}
+
+void NotchBarController::panelHoverChanged(bool inside)
+{
+    if (inside)
+        cancelOverlayDismiss();
+    else if (m_isOverlayOpen)
+        scheduleOverlayDismiss();
+}
+
+void NotchBarController::pointerHoverChanged(bool inside)
+{
+    setPointerInside(inside);
+    cancelHoverIntent();
+    if (!inside) {
+        setSuppressesHover(false);
+        if (m_isOverlayOpen)
+            scheduleOverlayDismiss();
+        return;
+    }
+    cancelOverlayDismiss();
+    if (m_isDeckOpen || m_isSidebarDocked || m_isOverlayOpen || m_suppressesHoverUntilExit)
+        return;
+    m_hoverIntentTask = m_clock.singleShot(hoverIntentDelay, this, [this] {
+        if (!m_isPointerInside || m_isDeckOpen || m_isSidebarDocked)
+            return;
+        m_hoverIntentTask = {};
+        openOverlay();
+    });
+}
+
+void NotchBarController::click()
+{
+    cancelHoverIntent();
+    if (m_isDeckOpen) {
+        setSuppressesHover(true);
+        Q_EMIT closeDeckRequested();
+    } else if (m_isOverlayOpen) {
+        closeOverlay();
+    } else if (!m_isSidebarDocked) {
+        setSuppressesHover(false);
+        openOverlay();
+    }
+}
+
+void NotchBarController::pressChanged(bool pressed)
+{
+    if (pressed == m_isCollapsedBarPressed)
+        return;
+    m_isCollapsedBarPressed = pressed;
+    Q_EMIT pillStateChanged();
+}
+
+void NotchBarController::escapePressed()
+{
+    if (m_isOverlayOpen)
+        closeOverlay();
+}
+
+void NotchBarController::rightClick()
+{
+    if (m_contextMenuThreadID)
+        Q_EMIT contextMenuRequested(*m_contextMenuThreadID);
+}
+
+void NotchBarController::disappear()
+{
+    cancelHoverIntent();
+    cancelOverlayDismiss();
+    for (CircleState &circle : m_circles) {
+        circle.dismissTask.cancel();
+        circle.dismissTask = {};
+    }
+}
+
+void NotchBarController::openChat(const ChatDeckItem &item)
+{
+    setSelectedSection(Section::Threads);
+    ChatDeckFilters::selectChatDeckSource(item.source(), m_window);
+}
+
+void NotchBarController::startNewChat()
+{
+    setSelectedSection(Section::Threads);
+    m_window.startNewThread(m_window.currentProjectPath());
+}
+
+// The circles.
+
+const ChatDeckItem *NotchBarController::floatingItem(const QString &chatID) const
+{
+    for (const ChatDeckItem &item : m_floatingItems) {
+        if (item.id() == chatID)
+            return &item;
+    }
+    return nullptr;
+}
+
+void NotchBarController::prefetch(const ChatDeckItem &item)
+{
+    if (const ClaudeThreadSummary *thread = item.thread())
+        m_window.prefetchThreadForPreview(thread->id);
+}
+
+void NotchBarController::showPreview(const QString &chatID)
+{
+    const ChatDeckItem *item = floatingItem(chatID);
+    if (!item)
+        return;
+    CircleState &circle = m_circles[chatID];
+    circle.dismissTask.cancel();
+    circle.dismissTask = {};
+    if (!circle.showsPreview) {
+        // A fresh preview each time it opens.
+        if (circle.preview)
+            circle.preview->deleteLater();
+        auto *preview = new NotchChatPreviewController(m_window, m_clock, NotchFloatingChat::of(*item),
+            NotchFloatingChatText::displayTitle(item->title()), previewContentBottomPadding, this);
+        connect(preview, &NotchChatPreviewController::contentExtentChanged, this, [this, chatID](double extent) {
+            const auto found = m_circles.find(chatID);
+            if (found == m_circles.end())
+                return;
+            const double height = NotchFloatingChatText::previewHeight(found->previewHeight, extent);
+            if (height != found->previewHeight) {
+                found->previewHeight = height;
+                refreshCircles();
+            }
+        });
+        circle.preview = preview;
+        circle.showsPreview = true;
+    }
+    prefetch(*item);
+}
+
+void NotchBarController::schedulePreviewDismiss(const QString &chatID)
+{
+    const auto found = m_circles.find(chatID);
+    if (found == m_circles.end())
+        return;
+    found->dismissTask.cancel();
+    found->dismissTask = m_clock.singleShot(previewDismissDelay, this, [this, chatID] {
+        const auto circle = m_circles.find(chatID);
+        if (circle == m_circles.end())
+            return;
+        circle->dismissTask = {};
+        circle->showsPreview = false;
+        refreshCircles();
+    });
+}
+
+void NotchBarController::circleHoverChanged(const QString &chatID, bool inside)
+{
+    if (!floatingItem(chatID))
+        return;
+    m_circles[chatID].isHovering = inside;
+    if (inside)
+        showPreview(chatID);
+    else
+        schedulePreviewDismiss(chatID);
+    refreshCircles();
+}
+
+void NotchBarController::previewHoverChanged(const QString &chatID, bool inside)
+{
+    if (inside)
+        showPreview(chatID);
+    else
+        schedulePreviewDismiss(chatID);
+    refreshCircles();
+}
+
+void NotchBarController::activateCircle(const QString &chatID)
+{
+    const ChatDeckItem *found = floatingItem(chatID);
+    if (!found)
+        return;
+    const ChatDeckItem item = *found;
+    qCInfo(lcNotchChat) << "Top chat circle activated";
+    CircleState &circle = m_circles[chatID];
+    circle.dismissTask.cancel();
+    circle.dismissTask = {};
+    circle.showsPreview = false;
+    refreshCircles();
+    openChat(item);
+}
+
+void NotchBarController::dismissCircle(const QString &chatID)
+{
+    const ChatDeckItem *found = floatingItem(chatID);
+    if (!found)
+        return;
+    const ChatDeckItem item = *found;
+    m_circles[chatID].showsPreview = false;
+    refreshCircles();
+    const ClaudeThreadSummary *thread = item.thread();
+    if (thread && ChatDeckFilters::chatDeckStatus(item.source(), m_window) == ChatDeckStatus::Completed)
+        m_window.dismissUnseenCompletion(thread->id);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "ui/deck/chat_deck_item.h"
+#include "ui/notch/notch_floating_chat.h"
+#include "ui/webtranscript/web_transcript_input.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <optional>
+
+class NotchChatWindow;
+
+// The height of the backdrop behind a preview's transcript, as the page measured it. Changes
+// within a point are not announced. GUI thread.
+class ChatPreviewBackdropModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by NotchChatPreviewController")
+    Q_PROPERTY(bool hasMeasuredHeight READ hasMeasuredHeight NOTIFY measuredHeightChanged)
+    Q_PROPERTY(double measuredHeight READ measuredHeightOrZero NOTIFY measuredHeightChanged)
+
+public:
+    using QObject::QObject;
+
+    const std::optional<double> &measuredHeight() const { return m_measuredHeight; }
+    bool hasMeasuredHeight() const { return m_measuredHeight.has_value(); }
+    double measuredHeightOrZero() const { return m_measuredHeight.value_or(0); }
+    // Stores the height (at least 0) unless it is within a point of the stored one.
+    void update(double height);
+
+Q_SIGNALS:
+    void measuredHeightChanged();
+
+private:
+    std::optional<double> m_measuredHeight;
+};
+
+namespace NotchChatPreview {
+
+// What the transcript renderer is told of the chat: its conversation id, the identity under which
+// rendered documents are shared, and whether it works (the shimmer, the live refresh).
+struct Identity {
+    QString conversationID; // "notch-preview:thread:<id>" or "notch-preview:composing:<UUID>"
+    QString renderCacheIdentity; // the thread's render id ("thread:<id>" without one) or "draft:<UUID>"
+    bool isLive = false;
+    bool operator==(const Identity &) const = default;
+};
+Identity identity(const ChatDeckConversation &conversation, const NotchChatWindow &window);
+
+// "Preview of <title> in <folder>".
+QString accessibleLabel(const QString &title, const QString &folderTitle);
+
+} // namespace NotchChatPreview
+
+// A live, read-only preview of one chat for a floating circle's hover: the transcript content the
+// page renders (the chat's messages, a "Thinking" row while it works and nothing shows it), refreshed
+// every 100 ms while the chat works and whenever its host refreshes it; and the backdrop height the
+// page measured. GUI thread; the refresh runs on the given clock.
+class NotchChatPreviewController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by NotchBarController")
+    Q_PROPERTY(WebTranscriptContent content READ content NOTIFY contentChanged)
+    Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY contentChanged)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY contentChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString folderTitle READ folderTitle CONSTANT)
+    Q_PROPERTY(QString accessibleLabel READ accessibleLabel CONSTANT)
+    Q_PROPERTY(QString toolTip READ toolTip CONSTANT)
+    Q_PROPERTY(bool isCurrent READ isCurrent CONSTANT)
+    Q_PROPERTY(double contentTopPadding READ contentTopPadding CONSTANT)
+    Q_PROPERTY(double contentBottomPadding READ contentBottomPadding CONSTANT)
+    Q_PROPERTY(ChatPreviewBackdropModel *backdrop READ backdrop CONSTANT)
+
+public:
+    static constexpr std::chrono::milliseconds liveRefreshInterval{ 100 };
+    static constexpr QLatin1StringView showImagesKey{ "tarnwick.settings.chat.showImages" };
+
+    // `title` as shown (the display title); the circles' previews are never the current chat.
+    NotchChatPreviewController(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat, QString title,
+        double contentBottomPadding, QObject *parent = nullptr);
+    ~NotchChatPreviewController() override;
+
+    const WebTranscriptContent &content() const { return m_content; }
+    bool hasMessages() const { return !m_content.messages.isEmpty(); }
+    bool isLive() const { return m_identity.isLive; }
+    QString title() const { return m_title; }
+    QString folderTitle() const { return m_chat.folderTitle; }
+    QString accessibleLabel() const;
+    QString toolTip() const;
+    bool isCurrent() const { return false; }
+    double contentTopPadding() const { return 76; }
+    double contentBottomPadding() const { return m_contentBottomPadding; }
+    ChatPreviewBackdropModel *backdrop() { return &m_backdrop; }
+    const NotchFloatingChat &chat() const { return m_chat; }
+    int refreshCount() const { return m_refreshCount; }
+    bool isRefreshingLive() const { return m_liveRefresh.isActive(); }
+
+    // Reads the chat's messages again (its host re-renders it).
+    void refresh();
+    // The page measured its backdrop: stored by the one-point rule, and reported on as it came.
+    Q_INVOKABLE void reportBackdropHeight(double height);
+
+Q_SIGNALS:
+    void contentChanged();
+    void contentExtentChanged(double extent);
+
+private:
+    void followLiveness();
+
+    NotchChatWindow &m_window;
+    Clock &m_clock;
+    NotchFloatingChat m_chat;
+    QString m_title;
+    double m_contentBottomPadding = 0;
+    bool m_showsImages = true; // the user's choice when the preview opened
+    ChatPreviewBackdropModel m_backdrop;
+    NotchChatPreview::Identity m_identity;
+    WebTranscriptContent m_content;
+    TimerHandle m_liveRefresh;
+    int m_refreshCount = 0;
+};

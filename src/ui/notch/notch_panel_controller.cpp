@@ -1,0 +1,421 @@
+#include "ui/notch/notch_panel_controller.h"
+
+#include "model/raw_enum.h"
+#include "platform/user_defaults.h"
+#include "ui/conversation/display_text.h"
+#include "ui/deck/chat_deck_card_text.h"
+#include "ui/deck/chat_deck_filters.h"
+#include "ui/notch/notch_card_metrics.h"
+#include "ui/notch/notch_chat_window.h"
+#include "ui/notch/notch_indicators.h"
+#include "ui/notch/notch_overlay_controls.h"
+
+using namespace Qt::StringLiterals;
+using namespace ChatDeckFilters;
+
+NotchPanelController::NotchPanelController(
+    NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+    : QObject(parent)
+    , m_window(window)
+    , m_clock(clock)
+    , m_memo(memo)
+    , m_gate(clock)
+    , m_compactCards(UserDefaults::boolValue(compactCardsKey, false))
+{
+    connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &NotchPanelController::evaluate);
+    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
+        if (key == compactCardsKey)
+            followCompactSetting();
+    });
+    evaluate();
+}
+
+NotchPanelController::~NotchPanelController()
+{
+    m_settleTask.cancel();
+}
+
+void NotchPanelController::setDocked(bool docked)
+{
+    if (docked == m_isDocked)
+        return;
+    m_isDocked = docked;
+    Q_EMIT inputsChanged();
+    evaluate();
+}
+
+void NotchPanelController::setPanelWidth(double width)
+{
+    if (width == m_panelWidth)
+        return;
+    m_panelWidth = width;
+    Q_EMIT inputsChanged();
+    evaluate();
+}
+
+void NotchPanelController::setAvailableHeight(double height)
+{
+    if (height == m_availableHeight)
+        return;
+    m_availableHeight = height;
+    Q_EMIT inputsChanged();
+    evaluate();
+}
+
+void NotchPanelController::setSettingsActive(bool active)
+{
+    if (active == m_isSettingsActive)
+        return;
+    m_isSettingsActive = active;
+    Q_EMIT inputsChanged();
+}
+
+void NotchPanelController::setSearchQuery(const QString &query)
+{
+    if (query == m_searchQuery)
+        return;
+    m_searchQuery = query;
+    Q_EMIT searchChanged();
+    evaluate();
+}
+
+void NotchPanelController::setSearchActive(bool active)
+{
+    if (active == m_isSearchActive)
+        return;
+    m_isSearchActive = active;
+    Q_EMIT searchChanged();
+}
+
+QString NotchPanelController::selectedPillID() const
+{
+    if (m_selectedStatus)
+        return NotchOverlayControls::statusPillID(*m_selectedStatus);
+    if (m_selectedProjectPath)
+        return *m_selectedProjectPath;
+    return NotchOverlayControls::allPillID.toString();
+}
+
+std::optional<ChatDeckItem> NotchPanelController::item(const QString &itemID) const
+{
+    const auto found = m_itemsByID.constFind(itemID);
+    return found == m_itemsByID.cend() ? std::nullopt : std::optional(*found);
+}
+
+void NotchPanelController::appear()
+{
+    m_gate.bind(&m_window);
+    m_settleTask.cancel();
+    m_settleTask = m_clock.singleShot(std::chrono::milliseconds(0), this, [this] {
+        m_settleTask = {};
+        setHasSettled(true);
+    });
+    evaluate();
+}
+
+void NotchPanelController::disappear()
+{
+    m_gate.release();
+    m_settleTask.cancel();
+    m_settleTask = {};
+    setHasSettled(false);
+}
+
+void NotchPanelController::choosePill(const QString &pillID)
+{
+    for (const ChatDeckStatus status : { ChatDeckStatus::Working, ChatDeckStatus::Completed }) {
+        if (pillID == NotchOverlayControls::statusPillID(status))
+            return selectStatus(status);
+    }
+    for (const NotchFilterPillModel::Row &pill : m_pills.rows()) {
+        if (pill.id == pillID && pill.id != NotchOverlayControls::allPillID)
+            return selectProject(pillID);
+    }
+    selectProject(std::nullopt);
+}
+
+void NotchPanelController::selectStatus(ChatDeckStatus status)
+{
+    if (m_selectedStatus == status && !m_selectedProjectPath)
+        return;
+    m_selectedProjectPath.reset();
+    m_selectedStatus = status;
+    Q_EMIT filtersChanged();
+    evaluate();
+}
+
+void NotchPanelController::selectProject(const std::optional<QString> &projectPath)
+{
+    if (m_selectedProjectPath == projectPath && !m_selectedStatus)
+        return;
+    m_selectedProjectPath = projectPath;
+    m_selectedStatus.reset();
+    Q_EMIT filtersChanged();
+    evaluate();
+}
+
+void NotchPanelController::openSearch()
+{
+    setSearchActive(true);
+}
+
+void NotchPanelController::closeSearch()
+{
+    setSearchQuery(QString());
+    setSearchActive(false);
+}
+
+void NotchPanelController::requestNewChat()
+{
+    Q_EMIT newChatRequested();
+}
+
+void NotchPanelController::toggleCompact()
+{
+    m_compactCards = !m_compactCards;
+    Q_EMIT compactCardsChanged();
+    UserDefaults::setValue(compactCardsKey, m_compactCards);
+    evaluate();
+}
+
+void NotchPanelController::followCompactSetting()
+{
+    const bool stored = UserDefaults::boolValue(compactCardsKey, false);
+    if (stored == m_compactCards)
+        return;
+    m_compactCards = stored;
+    Q_EMIT compactCardsChanged();
+    evaluate();
+}
+
+void NotchPanelController::requestToggleDocked()
+{
+    Q_EMIT toggleDockedRequested();
+}
+
+void NotchPanelController::requestToggleSettings()
+{
+    Q_EMIT toggleSettingsRequested();
+}
+
+void NotchPanelController::selectCard(const QString &itemID)
+{
+    if (const std::optional<ChatDeckItem> chosen = item(itemID))
+        Q_EMIT itemSelected(*chosen);
+}
+
+void NotchPanelController::prefetchCard(const QString &itemID)
+{
+    const std::optional<ChatDeckItem> card = item(itemID);
+    if (const ClaudeThreadSummary *thread = card ? card->thread() : nullptr)
+        m_window.prefetchThread(thread->id);
+}
+
+void NotchPanelController::refreshCardImages(const QString &itemID)
+{
+    const std::optional<ChatDeckItem> card = item(itemID);
+    const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
+    if (!thread)
+        return;
+    const auto known = m_imageLookups.constFind(itemID);
+    if (known != m_imageLookups.cend() && *known == card->lastMessageAt())
+        return;
+    m_imageLookups.insert(itemID, card->lastMessageAt());
+    m_window.loadThreadPreviewImages(thread->id);
+}
+
+void NotchPanelController::recordImageTint(const QString &itemID, const QString &path, const QVariant &tint)
+{
+    const QVariantList channels = tint.toList();
+    if (channels.size() != 3)
+        return recordImageTint(itemID, path, std::optional<ChatPreviewImageTint>());
+    recordImageTint(itemID, path,
+        std::optional(ChatPreviewImageTint{ channels[0].toDouble(), channels[1].toDouble(), channels[2].toDouble() }));
+}
+
+void NotchPanelController::recordImageTint(
+    const QString &itemID, const QString &path, const std::optional<ChatPreviewImageTint> &tint)
+{
+    QHash<QString, ChatPreviewImageTint> &tints = m_imageTints[itemID];
+    const auto known = tints.constFind(path);
+    if (tint ? known != tints.cend() && *known == *tint : known == tints.cend())
+        return;
+    if (tint)
+        tints.insert(path, *tint);
+    else
+        tints.remove(path);
+    evaluate();
+}
+
+void NotchPanelController::requestContextMenu(const QString &itemID)
+{
+    const std::optional<ChatDeckItem> card = item(itemID);
+    if (const ClaudeThreadSummary *thread = card ? card->thread() : nullptr)
+        Q_EMIT contextMenuRequested(thread->id);
+}
+
+void NotchPanelController::reportHover(bool inside)
+{
+    Q_EMIT hoverChanged(inside);
+}
+
+void NotchPanelController::setHasSettled(bool settled)
+{
+    if (settled == m_hasSettled)
+        return;
+    m_hasSettled = settled;
+    Q_EMIT hasSettledChanged();
+}
+
+void NotchPanelController::evaluate()
+{
+    // A handler that runs inside a pass (a filter falling back) asks for another one afterwards.
+    if (m_isEvaluating) {
+        m_needsEvaluation = true;
+        return;
+    }
+    m_isEvaluating = true;
+    do {
+        m_needsEvaluation = false;
+        const QList<ChatDeckItem> items = ChatDeckItems::buildChatDeckItems(m_window, m_memo);
+        QList<NotchPanelOrder::Entry> entries;
+        entries.reserve(items.size());
+        m_itemsByID.clear();
+        m_itemsByID.reserve(items.size());
+        for (const ChatDeckItem &item : items) {
+            NotchPanelOrder::Entry entry{ item, chatDeckStatus(item.source(), m_window), std::nullopt };
+            if (const ClaudeThreadSummary *thread = item.thread(); thread && entry.status == ChatDeckStatus::Completed)
+                entry.completionSortDate
+                    = m_window.unseenCompletionDateForThread(thread->id).value_or(item.lastMessageAt());
+            m_itemsByID.insert(item.id(), item);
+            entries.append(std::move(entry));
+        }
+        NotchPanelOrder::sort(entries);
+
+        QList<ChatDeckStatus> statuses = NotchPanelOrder::availableStatuses(entries);
+        QList<ChatDeckItem> sorted;
+        sorted.reserve(entries.size());
+        for (const NotchPanelOrder::Entry &entry : std::as_const(entries))
+            sorted.append(entry.item);
+        const QList<ChatDeckFolderFilter> folders = chatDeckFolderFilters(sorted);
+        QStringList folderIDs;
+        folderIDs.reserve(folders.size());
+        for (const ChatDeckFolderFilter &folder : folders)
+            folderIDs.append(folder.id);
+
+        // Filters whose choice went away fall back to none (a change, not the first pass).
+        bool filtersFellBack = false;
+        if (statuses != m_availableStatuses) {
+            m_availableStatuses = statuses;
+            if (const auto kept = NotchPanelOrder::keptStatus(m_selectedStatus, statuses); kept != m_selectedStatus) {
+                m_selectedStatus = kept;
+                filtersFellBack = true;
+            }
+        }
+        if (folderIDs != m_folderIDs) {
+            m_folderIDs = folderIDs;
+            if (const auto kept = NotchPanelOrder::keptProjectPath(m_selectedProjectPath, folderIDs);
+                kept != m_selectedProjectPath) {
+                m_selectedProjectPath = kept;
+                filtersFellBack = true;
+            }
+        }
+
+        const QStringList terms = chatSearchTerms(m_searchQuery);
+        const QList<ChatDeckItem> matching = filterChatDeckItems(sorted, m_selectedProjectPath, terms);
+        QHash<QString, ChatDeckStatus> statusByID;
+        statusByID.reserve(entries.size());
+        for (const NotchPanelOrder::Entry &entry : std::as_const(entries))
+            statusByID.insert(entry.item.id(), entry.status);
+
+        QList<NotchPanelCardModel::Row> rows;
+        rows.reserve(matching.size());
+        QHash<QString, CardFace> faces;
+        faces.reserve(matching.size());
+        QList<double> heights;
+        heights.reserve(matching.size());
+        std::optional<QString> scrollTarget;
+        m_shown.clear();
+        for (const ChatDeckItem &item : matching) {
+            const ChatDeckStatus status = statusByID.value(item.id());
+            if (m_selectedStatus && status != *m_selectedStatus)
+                continue;
+            NotchPanelCardModel::Row row = cardRow({ item, status, std::nullopt }, faces);
+            if (!scrollTarget && row.isCurrent)
+                scrollTarget = row.id;
+            heights.append(row.cardHeight);
+            rows.append(std::move(row));
+            m_shown.append(item);
+        }
+        m_faces = std::move(faces);
+        m_cards.setRows(std::move(rows));
+
+        QList<NotchFilterPillModel::Row> pills;
+        pills.reserve(1 + statuses.size() + folders.size());
+        pills.append({ NotchOverlayControls::allPillID.toString(), 0, u"All"_s,
+            NotchOverlayControls::pillHelp(u"All"_s), !m_selectedProjectPath && !m_selectedStatus });
+        for (const ChatDeckStatus status : std::as_const(statuses)) {
+            const QString title = chatDeckStatusTitle(status);
+            pills.append({ NotchOverlayControls::statusPillID(status), 0, title, NotchOverlayControls::pillHelp(title),
+                m_selectedStatus == status });
+        }
+        for (const ChatDeckFolderFilter &folder : folders) {
+            pills.append({ folder.id, 0, folder.title, NotchOverlayControls::pillHelp(folder.title),
+                m_selectedProjectPath == folder.id });
+        }
+        m_pills.setRows(std::move(pills));
+
+        m_emptyState = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty());
+        m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
+        if (filtersFellBack)
+            Q_EMIT filtersChanged();
+        Q_EMIT listChanged();
+        if (scrollTarget != m_scrollTargetID) {
+            m_scrollTargetID = scrollTarget;
+            Q_EMIT scrollTargetChanged();
+        }
+    } while (m_needsEvaluation);
+    m_isEvaluating = false;
+}
+
+NotchPanelCardModel::Row NotchPanelController::cardRow(
+    const NotchPanelOrder::Entry &entry, QHash<QString, CardFace> &faces)
+{
+    const ChatDeckItem &item = entry.item;
+    auto face = m_faces.constFind(item.id());
+    if (face == m_faces.cend() || !face->item.isSameSnapshot(item) || face->panelWidth != m_panelWidth
+        || face->isCompact != m_compactCards) {
+        NotchPanelCardModel::Row row;
+        row.id = item.id();
+        row.title = ChatDeckCardText::displayTitle(item.title());
+        row.folderTitle = item.folderTitle();
+        row.isThread = item.thread() != nullptr;
+        row.imagePaths = item.latestImagePaths();
+        row.showsPeek = !m_compactCards && !item.latestImagePaths().isEmpty();
+        row.cardHeight = NotchCardMetrics::frameHeight(
+            row.title, !item.latestImagePaths().isEmpty(), m_compactCards, m_panelWidth);
+        row.accessibleValue = NotchCardMetrics::accessibleValue(item.latestImagePaths().size());
+        row.toolTip = u"Open "_s + row.title;
+        row.lastMessageAt = item.lastMessageAt().toMSecsSinceEpoch();
+        face = faces.insert(item.id(), { item, m_panelWidth, m_compactCards, std::move(row) });
+    } else {
+        face = faces.insert(item.id(), *face);
+    }
+    NotchPanelCardModel::Row row = face->row;
+    row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), m_clock.now());
+    row.status = int(entry.status);
+    row.accessibleLabel = ChatDeckCardText::accessibleLabel(row.title, item.folderTitle(), entry.status);
+    if (entry.status == ChatDeckStatus::Working) {
+        const std::optional<ReasoningEnergyTint> tint = item.thread()
+            ? m_window.runActivityForThread(item.thread()->id)
+            : m_window.runActivityForComposingContext(item.pending()->composingContextID);
+        row.energyTint = rawValue(tint.value_or(ReasoningEnergyTint::Blue));
+    }
+    row.isCurrent = isCurrentChatDeckSource(item.source(), m_window);
+    if (const auto tints = m_imageTints.constFind(item.id()); tints != m_imageTints.cend()) {
+        if (const std::optional<QColor> glow = NotchIndicators::imageGlowColor(
+                NotchCardMetrics::glowTint(item.latestImagePaths(), *tints), false, false))
+            row.glowColor = *glow;
+    }
+    return row;
+}
