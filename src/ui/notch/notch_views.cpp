@@ -1,5 +1,6 @@
 #include "ui/notch/notch_views.h"
 
+#include "ui/deck/chat_deck_views.h"
 #include "ui/notch/notch_card_metrics.h"
 #include "ui/notch/notch_indicators.h"
 #include "ui/notch/notch_overlay_controls.h"
@@ -33,9 +34,12 @@ QFont NotchViews::cardTitleFont()
 
 QUrl NotchViews::symbol(const QString &name)
 {
+    // The deck's symbols serve where the notch has none of its own.
     const QString path = u"/Corvane/Ui/Notch/symbols/"_s + name + u".svg"_s;
-    if (name.contains(u'/') || !QFile::exists(u':' + path))
+    if (name.contains(u'/'))
         return {};
+    if (!QFile::exists(u':' + path))
+        return ChatDeckViews::symbol(name);
     return QUrl(u"qrc:"_s + path);
 }
 

@@ -10,8 +10,9 @@
 
 // A window as the deck sees it, held in plain members a test sets, counting the content queries the
 // deck should ask only when it builds a card anew, and recording the operations it starts.
-// Selecting a chat changes the selection as the real window would.
-class FakeChatDeckWindow : public ChatDeckWindow
+// Selecting a chat changes the selection as the real window would. `Base` is the window's input
+// type: the deck's, or one that extends it.
+template <typename Base = ChatDeckWindow> class BasicFakeChatDeckWindow : public Base
 {
 public:
     QList<PendingSidebarThread> pending;
@@ -162,8 +163,10 @@ public:
     }
 
     // Tells the deck that something changed.
-    void touch() { Q_EMIT changed(); }
+    void touch() { Q_EMIT this->changed(); }
 };
+
+using FakeChatDeckWindow = BasicFakeChatDeckWindow<>;
 
 // Test data.
 namespace DeckFixture {

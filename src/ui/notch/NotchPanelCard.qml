@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+import Corvane.Ui.Deck
+
+// A chat of the recent-chats panel: its folder and age over its title, a status dot, a faint glow in
+// the colour of its newest image, and a sweeping rim while it works. It settles into place after
+// its entrance delay when the panel appears.
+ScaleOnPressButton {
+    id: root
+
+    required property string itemId
+    required property string title
+    required property string folderTitle
+    required property string age
+    required property int status
+    required property string energyTint
+    required property bool isCurrent
+    required property real cardHeight
+    required property color glowColor
+    required property string accessibleLabel
+    required property string accessibleValue
+    required property string toolTip
+    required property int index
+    property bool hasSettled: true
+    readonly property bool reduceMotion: MotionPreferences.reduceMotion
+
+    signal contextMenuRequested()
+
+    objectName: "notchCard:" + root.itemId
+    pressedScale: 0.98
+    pressedOpacity: 0.85
+    duration: 0.09
+    hoverEnabled: true
+    implicitHeight: root.cardHeight
+    Accessible.role: Accessible.Button
+    Accessible.name: root.accessibleLabel
+    Accessible.description: root.accessibleValue
+    ToolTip.visible: root.hovered
+    ToolTip.delay: 800
+    ToolTip.text: root.toolTip
+
+    opacity: root.hasSettled ? 1 : 0
+    transform: Translate { y: root.hasSettled ? 0 : 10; Behavior on y { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } } }
+    Behavior on opacity {
+        SequentialAnimation {
+            PauseAnimation { duration: NotchViews.cardEntranceDelay(root.index, root.hasSettled, root.reduceMotion) }
+            NumberAnimation { duration: root.reduceMotion ? 0 : 220; easing.type: Easing.OutCubic }
+        }
+    }
+
+    background: Rectangle {
+        radius: 16
+        color: root.isCurrent ? Theme.selectionFill : root.hovered ? Qt.rgba(1, 1, 1, 0.075) : Theme.glassFill
+        border.width: 1
+        border.color: Theme.glassStroke
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            z: -1
+            radius: 19
+            visible: root.glowColor.a > 0
+            color: "transparent"
+            border.width: 3
+            border.color: Qt.rgba(root.glowColor.r, root.glowColor.g, root.glowColor.b, 0.35)
+        }
+    }
+    contentItem: Column {
+        spacing: 4
+        topPadding: 2
+        Row {
+            spacing: 6
+            width: parent.width
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                visible: root.status !== ChatDeckCardModel.Done
+                color: root.status === ChatDeckCardModel.Completed ? "#30d158"
+                    : root.status === ChatDeckCardModel.NeedsApproval ? Theme.systemOrange : Theme.systemBlue
+            }
+            Text {
+                width: parent.width - 60
+                text: root.folderTitle
+                elide: Text.ElideRight
+                font: NotchViews.cardHeaderFont
+                color: Theme.secondaryText
+            }
+            Text {
+                text: root.age
+                font: NotchViews.cardHeaderFont
+                color: Theme.tertiaryText
+            }
+        }
+        Text {
+            width: parent.width
+            text: root.title
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font: NotchViews.cardTitleFont
+            color: Theme.primaryText
+        }
+    }
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 12
+    bottomPadding: 12
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: root.contextMenuRequested()
+    }
+
+    ChatDeckWorkingBorder {
+        anchors.fill: parent
+        visible: root.status === ChatDeckCardModel.Working
+        energyTint: root.energyTint
+        radius: 16
+        hugsShape: true
+        lineWidth: 1.6
+    }
+}

@@ -1,0 +1,3 @@
+#include "ui/notch/notch_chat_window.h"
+
+NotchChatWindow::~NotchChatWindow() = default;
