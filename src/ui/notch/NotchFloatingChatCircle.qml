@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
+import Corvane.Ui.Notch
 import Corvane.Ui.Deck
 
 // One chat beside the notch pill: its project's letter on a disc, a sweeping ring while it works,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
+import Corvane.Ui.Notch
 import Corvane.Ui.Deck
 
 // A chat of the recent-chats panel: its folder and age over its title, a status dot, a faint glow in

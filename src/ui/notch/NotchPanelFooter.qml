@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
+import Corvane.Ui.Notch
 
 // The panel's footer: round toggles to dock the panel as the sidebar, to compact its cards and to
 // open the settings.

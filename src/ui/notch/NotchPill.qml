@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
+import Corvane.Ui.Notch
 import Corvane.Ui.Deck
 
 // The notch at the top centre of a window: a capsule naming what the window shows (with a sweeping

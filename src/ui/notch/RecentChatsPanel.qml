@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Ui.Effects
+import Corvane.Ui.Notch
 import Corvane.Ui.Deck
 
 // The recent-chats panel: the toolbar, the chats as cards in a list whose ends fade softly as
@@ -51,7 +52,7 @@ Item {
     NotchPanelToolbar {
         id: toolbar
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
-        height: root.toolbarHeight - 16
+        height: 34
         controller: root.controller
     }
 

@@ -1,0 +1,240 @@
+#include "corpus_fixture.h"
+#include "fake_notch_chat_window.h"
+#include "qml_test_loader.h"
+#include "qt_test_printers.h"
+#include "shown_item.h"
+#include "storage/thread_listing.h"
+#include "test_environment.h"
+#include "ui/deck/chat_deck_item.h"
+#include "ui/effects/render_capabilities.h"
+#include "ui/notch/notch_bar_controller.h"
+#include "ui/notch/notch_panel_controller.h"
+#include "virtual_clock.h"
+#include "wait_until.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace DeckFixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray onDarkSurface(const QByteArray &view)
+{
+    return "import QtQuick\nimport Corvane.Ui.Deck\nimport Corvane.Ui.Notch\nRectangle {\n id: root\n"
+           " color: \"#1e1e20\"\n required property NotchBarController bar\n"
+           " required property NotchPanelController panel\n"
+        + view + "\n}";
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void click(QQuickWindow &window, QQuickItem *item)
+{
+    ASSERT_TRUE(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// The names of the window's visible buttons, as assistive technology reads them; unnamed ones count.
+QStringList buttonNames(QQuickWindow &window, int &unnamed)
+{
+    QStringList names;
+    unnamed = 0;
+    QList<QAccessibleInterface *> pending{ QAccessible::queryAccessibleInterface(&window) };
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *node = pending.takeFirst();
+        if (!node || node->state().invisible)
+            continue;
+        if (node->role() == QAccessible::Button) {
+            const QString name = node->text(QAccessible::Name);
+            name.isEmpty() ? void(++unnamed) : names.append(name);
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.append(node->child(i));
+    }
+    return names;
+}
+
+class NotchViews : public testing::Test
+{
+protected:
+    VirtualClock clock;
+    FakeNotchChatWindow window;
+    ChatDeckItemMemo memo;
+    QmlTestLoader loader;
+
+    QVariantMap inputs(NotchBarController &bar, NotchPanelController &panel)
+    {
+        return { { u"bar"_s, QVariant::fromValue(&bar) }, { u"panel"_s, QVariant::fromValue(&panel) } };
+    }
+};
+
+} // namespace
+
+TEST_F(NotchViews, EachComponentIsMadeWithoutWarnings)
+{
+    window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3), thread(u"B"_s, 2) }) };
+    window.busyThreads = { u"A"_s };
+    window.unseen = { u"B"_s };
+    NotchBarController bar(window, clock, nullptr, memo);
+    NotchPanelController panel(window, clock, nullptr, memo);
+    const QByteArray cases[] = {
+        "NotchFloatingChatCircle { chatId: \"thread:A\"; monogram: \"A\"; accessibleLabel: \"Fix, Working\"; "
+        "status: ChatDeckCardModel.Working; badge: NotchFloatingChatModel.NoBadge; energyTint: \"purple\"; "
+        "showsDismissControl: false; diameter: 38 }",
+        "NotchFloatingChatCircle { chatId: \"thread:B\"; monogram: \"B\"; accessibleLabel: \"Fix, Completed\"; "
+        "status: ChatDeckCardModel.Completed; badge: NotchFloatingChatModel.CompletedBadge; energyTint: \"\"; "
+        "showsDismissControl: true; diameter: 38 }",
+        "NotchPanelCard { width: 380; itemId: \"thread:A\"; title: \"Fix login\"; folderTitle: \"api\"; age: \"5m\"; "
+        "status: ChatDeckCardModel.Working; energyTint: \"blue\"; isCurrent: true; cardHeight: 84; "
+        "glowColor: \"orange\"; accessibleLabel: \"Fix login, api, Working\"; accessibleValue: \"0 images\"; "
+        "toolTip: \"Open Fix login\"; index: 2; hasSettled: false }",
+        "NotchPanelToolbar { width: 380; controller: root.panel }",
+        "NotchPanelFooter { controller: root.panel }",
+        "RecentChatsPanel { controller: root.panel }",
+        "NotchPill { controller: root.bar }",
+    };
+    const bool plainEffects = RenderCapabilities::instance().usesPlainEffects();
+    for (const bool plain : { true, false }) {
+        RenderCapabilities::instance().setUsesPlainEffects(plain);
+        for (const QByteArray &qml : cases) {
+            auto item = loader.createFromData(onDarkSurface(qml), inputs(bar, panel));
+            ASSERT_TRUE(item) << qml.constData();
+            ShownItem shown(item.get(), QSize(600, 700));
+        }
+    }
+    RenderCapabilities::instance().setUsesPlainEffects(plainEffects);
+}
+
+// The panel over the chats the real CLIs wrote (the fixture corpus), in a window: the filter pills
+// and the search narrow the list, the new-chat button asks its host for a new chat, a card opens
+// its chat, and every button has a name.
+TEST_F(NotchViews, CorpusPanelInAWindow)
+{
+    copyCorpusToHome();
+    window.folderList = ClaudeStorageService::loadThreadSummaries();
+    QList<ClaudeThreadSummary> all;
+    for (const ClaudeThreadFolder &listed : std::as_const(window.folderList)) {
+        for (const ClaudeThreadSummary &summary : listed.threads) {
+            if (summary.kind == ClaudeThreadKind::Primary)
+                all.append(summary);
+        }
+    }
+    ASSERT_GE(all.size(), 6);
+    window.busyThreads = { all.at(2).id };
+    window.selectedID = all.at(1).id;
+
+    NotchBarController bar(window, clock, nullptr, memo);
+    NotchPanelController panel(window, clock, nullptr, memo);
+    QSignalSpy newChats(&panel, &NotchPanelController::newChatRequested);
+    QSignalSpy picked(&panel, &NotchPanelController::itemSelected);
+    auto root = loader.createFromData(
+        onDarkSurface("RecentChatsPanel { anchors.fill: parent; controller: root.panel }"), inputs(bar, panel));
+    ASSERT_TRUE(root);
+    ShownItem shown(root.get(), QSize(400, 760));
+    clock.advance(16ms);
+    ASSERT_TRUE(panel.hasSettled());
+    const int total = panel.cards()->rowCount();
+    EXPECT_EQ(total, all.size());
+    QTest::qWait(500);
+    shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_panel.png"_s);
+
+    int unnamed = 0;
+    const QStringList names = buttonNames(shown.window, unnamed);
+    EXPECT_EQ(unnamed, 0) << names.join(u" | ").toStdString();
+    for (const QString &expected :
+        { u"Start a new chat"_s, u"All"_s, u"Working"_s, u"Search chats"_s, u"Show recent chats as a sidebar"_s,
+            panel.cards()->rows().at(panel.cards()->rowOfItem(panel.scrollTargetID())).accessibleLabel })
+        EXPECT_TRUE(names.contains(expected))
+            << expected.toStdString() << " among " << names.join(u" | ").toStdString();
+
+    click(shown.window, findItem(shown.window.contentItem(), u"notchPill:status:Working"_s));
+    EXPECT_EQ(panel.cards()->rowCount(), 1);
+    click(shown.window, findItem(shown.window.contentItem(), u"notchPill:all"_s));
+    EXPECT_EQ(panel.cards()->rowCount(), total);
+
+    click(shown.window, findItem(shown.window.contentItem(), u"deckSearchButton"_s));
+    ASSERT_TRUE(panel.isSearchActive());
+    const QString searched = panel.cards()->rows().at(3).id;
+    const QString term = panel.cards()->rows().at(3).title.split(u' ').first();
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *field = findItem(shown.window.contentItem(), u"deckSearchField"_s);
+        return field && field->hasActiveFocus();
+    }));
+    for (const QChar character : term)
+        QTest::keyClick(&shown.window, character.toLatin1());
+    EXPECT_EQ(panel.searchQuery(), term);
+    EXPECT_LT(panel.cards()->rowCount(), total);
+    EXPECT_GE(panel.cards()->rowOfItem(searched), 0);
+    QTest::qWait(300);
+    shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_panel_search.png"_s);
+
+    click(shown.window, findItem(shown.window.contentItem(), u"notchNewChatButton"_s));
+    EXPECT_EQ(newChats.size(), 1);
+
+    const QString first = panel.cards()->rows().at(0).id;
+    ASSERT_TRUE(waitUntil([&] { return findItem(shown.window.contentItem(), u"notchCard:"_s + first); }));
+    click(shown.window, findItem(shown.window.contentItem(), u"notchCard:"_s + first));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.at(0).at(0).value<ChatDeckItem>().id(), first);
+}
+
+// The pill in a window: a working chat's circle beside it, a click opens the panel under it, whose
+// new-chat button starts a new chat in the current project.
+TEST_F(NotchViews, PillWithCirclesAndItsPanel)
+{
+    window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3, u"Fix login"_s) }),
+        folder(u"/p/web"_s, u"web"_s, { thread(u"B"_s, 2, u"Dark mode"_s), thread(u"C"_s, 1, u"Footer"_s) }) };
+    window.selectedID = u"A"_s;
+    window.selected = window.folderList.at(0).threads.at(0);
+    window.busyThreads = { u"B"_s };
+    window.permissionThreads = { u"C"_s };
+    NotchBarController bar(window, clock, nullptr, memo);
+    NotchPanelController panel(window, clock, nullptr, memo);
+    auto root
+        = loader.createFromData(onDarkSurface("NotchPill { x: 200; y: 10; controller: root.bar }"), inputs(bar, panel));
+    ASSERT_TRUE(root);
+    ShownItem shown(root.get(), QSize(700, 760));
+    QQuickItem *content = shown.window.contentItem();
+    ASSERT_TRUE(findItem(content, u"notchCircle:thread:B"_s));
+    ASSERT_TRUE(findItem(content, u"notchCircle:thread:C"_s));
+
+    int unnamed = 0;
+    QStringList names = buttonNames(shown.window, unnamed);
+    EXPECT_EQ(unnamed, 0);
+    for (const QString &expected :
+        { u"Fix login. Show recent chats"_s, u"Dark mode, Working"_s, u"Footer, Needs approval"_s })
+        EXPECT_TRUE(names.contains(expected))
+            << expected.toStdString() << " among " << names.join(u" | ").toStdString();
+
+    click(shown.window, findItem(content, u"notchPill"_s));
+    ASSERT_TRUE(bar.showsOverlay());
+    clock.advance(16ms);
+    ASSERT_TRUE(waitUntil([&] { return findItem(content, u"notchNewChatButton"_s); }));
+    QTest::qWait(500);
+    shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_pill_panel.png"_s);
+    click(shown.window, findItem(content, u"notchNewChatButton"_s));
+    EXPECT_EQ(window.startedIn, QStringList{ u"/work/current"_s });
+    EXPECT_FALSE(bar.isOverlayOpen());
+}
