@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
@@ -45,7 +46,8 @@ Row {
             }
             contentItem: Image {
                 source: NotchViews.symbol(toggleButton.modelData.toggle.symbol)
-                sourceSize: Qt.size(14, 14)
+                sourceSize.width: 14
+                sourceSize.height: 14
                 fillMode: Image.Pad
                 opacity: toggleButton.hovered || toggleButton.modelData.toggle.isSelected ? 1 : 0.6
             }

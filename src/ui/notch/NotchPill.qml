@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
@@ -11,12 +12,19 @@ Item {
     id: root
 
     required property NotchBarController controller
-    readonly property real pillWidth: Math.min(Math.max(titleText.implicitWidth + 64, 160), 360)
+    readonly property real pillWidth: Math.min(Math.max(titleMetrics.advanceWidth + 64, 160), 360)
 
     implicitWidth: root.pillWidth + (root.controller.rowWidth > 0 ? root.controller.rowWidth + 10 : 0)
     implicitHeight: root.controller.pillHeight
 
     Component.onDestruction: root.controller.disappear()
+
+    TextMetrics {
+        id: titleMetrics
+        text: root.controller.pillTitle
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
 
     ScaleOnPressButton {
         id: pill
@@ -45,7 +53,6 @@ Item {
         }
         contentItem: Item {
             Text {
-                id: titleText
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 36)
                 text: root.controller.pillTitle
@@ -61,7 +68,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.controller.showsChevron
                 source: NotchViews.symbol(root.controller.chevronSymbol)
-                sourceSize: Qt.size(12, 12)
+                sourceSize.width: 12
+                sourceSize.height: 12
                 rotation: root.controller.chevronPointsUp ? 180 : 0
                 opacity: 0.7
                 Behavior on rotation { NumberAnimation { duration: 200 } }
@@ -101,13 +109,18 @@ Item {
         }
     }
 
+    // A fresh panel for each opening, made from its file with the opening's controller.
     Loader {
+        id: overlay
         objectName: "notchOverlay"
-        active: root.controller.showsOverlay && root.controller.overlayPanel !== null
+        readonly property NotchPanelController panel: root.controller.showsOverlay ? root.controller.overlayPanel : null
         x: (root.pillWidth - width) / 2
         y: root.controller.pillHeight + 8
-        sourceComponent: RecentChatsPanel {
-            controller: root.controller.overlayPanel
+        onPanelChanged: {
+            if (overlay.panel)
+                overlay.setSource("RecentChatsPanel.qml", { controller: overlay.panel })
+            else
+                overlay.source = ""
         }
     }
 }

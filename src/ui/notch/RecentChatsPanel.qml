@@ -1,8 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Corvane.Ui.Effects
 import Corvane.Ui.Notch
-import Corvane.Ui.Deck
 
 // The recent-chats panel: the toolbar, the chats as cards in a list whose ends fade softly as
 // content scrolls past them, the empty state, and the footer. Floating under the notch pill it
@@ -138,7 +137,8 @@ Item {
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             source: NotchViews.symbol(root.controller.emptySymbol)
-            sourceSize: Qt.size(26, 26)
+            sourceSize.width: 26
+            sourceSize.height: 26
             opacity: 0.5
         }
         Text {
