@@ -323,31 +323,36 @@ void NotchPanelController::evaluate()
 
         const QStringList terms = chatSearchTerms(m_searchQuery);
         const QList<ChatDeckItem> matching = filterChatDeckItems(sorted, m_selectedProjectPath, terms);
-        QHash<QString, ChatDeckStatus> statusByID;
-        statusByID.reserve(entries.size());
-        for (const NotchPanelOrder::Entry &entry : std::as_const(entries))
-            statusByID.insert(entry.item.id(), entry.status);
 
         QList<NotchPanelCardModel::Row> rows;
         rows.reserve(matching.size());
-        QHash<QString, CardFace> faces;
-        faces.reserve(matching.size());
+        ++m_pass;
+        const std::optional<ClaudeThreadSummary> selectedThread = m_window.selectedThread();
+        const ShownChat shownChat{ m_window.selectedThreadID(),
+            selectedThread ? std::optional(selectedThread->id) : std::nullopt, m_window.currentConversationRenderID() };
         QList<double> heights;
         heights.reserve(matching.size());
         std::optional<QString> scrollTarget;
         m_shown.clear();
-        for (const ChatDeckItem &item : matching) {
-            const ChatDeckStatus status = statusByID.value(item.id());
-            if (m_selectedStatus && status != *m_selectedStatus)
+        // The matching chats keep the entries' order: walk both together.
+        qsizetype next = 0;
+        for (const NotchPanelOrder::Entry &entry : std::as_const(entries)) {
+            if (next == matching.size())
+                break;
+            if (!matching.at(next).isSameSnapshot(entry.item))
                 continue;
-            NotchPanelCardModel::Row row = cardRow({ item, status, std::nullopt }, faces);
+            const ChatDeckItem &item = matching.at(next++);
+            if (m_selectedStatus && entry.status != *m_selectedStatus)
+                continue;
+            NotchPanelCardModel::Row row = cardRow(entry, shownChat);
             if (!scrollTarget && row.isCurrent)
                 scrollTarget = row.id;
             heights.append(row.cardHeight);
             rows.append(std::move(row));
             m_shown.append(item);
         }
-        m_faces = std::move(faces);
+        if (m_faces.size() > rows.size())
+            m_faces.removeIf([this](const auto &face) { return face.value().pass != m_pass; });
         m_cards.setRows(std::move(rows));
 
         QList<NotchFilterPillModel::Row> pills;
@@ -378,13 +383,23 @@ void NotchPanelController::evaluate()
     m_isEvaluating = false;
 }
 
-NotchPanelCardModel::Row NotchPanelController::cardRow(
-    const NotchPanelOrder::Entry &entry, QHash<QString, CardFace> &faces)
+bool NotchPanelController::isCurrent(const ChatDeckItem &item, const ShownChat &shown) const
+{
+    // As isCurrentChatDeckSource(), with the window's side read once for all cards.
+    if (const PendingSidebarThread *chat = item.pending()) {
+        if (m_window.isPendingThreadActive(*chat))
+            return true;
+    } else if (shown.selectedThreadID == item.thread()->id || shown.shownThreadID == item.thread()->id) {
+        return true;
+    }
+    return chatDeckRenderID(item.source(), m_window) == shown.renderID;
+}
+
+NotchPanelCardModel::Row NotchPanelController::cardRow(const NotchPanelOrder::Entry &entry, const ShownChat &shown)
 {
     const ChatDeckItem &item = entry.item;
-    auto face = m_faces.constFind(item.id());
-    if (face == m_faces.cend() || !face->item.isSameSnapshot(item) || face->panelWidth != m_panelWidth
-        || face->isCompact != m_compactCards) {
+    CardFace &face = m_faces[item.id()];
+    if (!face.item.isSameSnapshot(item) || face.panelWidth != m_panelWidth || face.isCompact != m_compactCards) {
         NotchPanelCardModel::Row row;
         row.id = item.id();
         row.title = ChatDeckCardText::displayTitle(item.title());
@@ -397,21 +412,29 @@ NotchPanelCardModel::Row NotchPanelController::cardRow(
         row.accessibleValue = NotchCardMetrics::accessibleValue(item.latestImagePaths().size());
         row.toolTip = u"Open "_s + row.title;
         row.lastMessageAt = item.lastMessageAt().toMSecsSinceEpoch();
-        face = faces.insert(item.id(), { item, m_panelWidth, m_compactCards, std::move(row) });
-    } else {
-        face = faces.insert(item.id(), *face);
+        face = { item, m_panelWidth, m_compactCards, std::move(row) };
     }
-    NotchPanelCardModel::Row row = face->row;
-    row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), m_clock.now());
-    row.status = int(entry.status);
-    row.accessibleLabel = ChatDeckCardText::accessibleLabel(row.title, item.folderTitle(), entry.status);
+    face.pass = m_pass;
+    if (face.labelStatus != int(entry.status)) {
+        face.labelStatus = int(entry.status);
+        face.row.status = int(entry.status);
+        face.row.accessibleLabel = ChatDeckCardText::accessibleLabel(face.row.title, item.folderTitle(), entry.status);
+    }
+    // The age reads in whole minutes at least, so it is worked out again only when those change.
+    const QDateTime now = m_clock.now();
+    const qint64 minutes = std::max<qint64>(0, item.lastMessageAt().secsTo(now)) / 60;
+    if (face.ageMinutes != minutes) {
+        face.ageMinutes = minutes;
+        face.row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), now);
+    }
+    NotchPanelCardModel::Row row = face.row;
     if (entry.status == ChatDeckStatus::Working) {
         const std::optional<ReasoningEnergyTint> tint = item.thread()
             ? m_window.runActivityForThread(item.thread()->id)
             : m_window.runActivityForComposingContext(item.pending()->composingContextID);
         row.energyTint = rawValue(tint.value_or(ReasoningEnergyTint::Blue));
     }
-    row.isCurrent = isCurrentChatDeckSource(item.source(), m_window);
+    row.isCurrent = isCurrent(item, shown);
     if (const auto tints = m_imageTints.constFind(item.id()); tints != m_imageTints.cend()) {
         if (const std::optional<QColor> glow = NotchIndicators::imageGlowColor(
                 NotchCardMetrics::glowTint(item.latestImagePaths(), *tints), false, false))

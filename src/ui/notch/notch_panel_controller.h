@@ -147,14 +147,27 @@ private:
     void evaluate();
     // What a card shows of its item alone (its title, its measured height), worked out once per
     // snapshot of the item, panel width and size.
+    // Also what changes with its status (its accessible label) or the minute (its age), kept until
+    // those change. Faces live from pass to pass; a face no pass showed is dropped.
     struct CardFace {
         ChatDeckItem item;
         double panelWidth = 0;
         bool isCompact = false;
         NotchPanelCardModel::Row row;
+        int labelStatus = -1;
+        qint64 ageMinutes = -1;
+        quint64 pass = 0;
     };
-    // The card's row; its face comes from the latest pass when it still stands, and goes to `faces`.
-    NotchPanelCardModel::Row cardRow(const NotchPanelOrder::Entry &entry, QHash<QString, CardFace> &faces);
+    // What the window shows, read once per pass: a card is current when its chat is selected or
+    // its render id is the one the conversation pane shows.
+    struct ShownChat {
+        std::optional<QString> selectedThreadID;
+        std::optional<QString> shownThreadID;
+        QString renderID;
+    };
+    // The card's row, from its face when it still stands.
+    NotchPanelCardModel::Row cardRow(const NotchPanelOrder::Entry &entry, const ShownChat &shown);
+    bool isCurrent(const ChatDeckItem &item, const ShownChat &shown) const;
     void setHasSettled(bool settled);
     void followCompactSetting();
 
@@ -186,6 +199,7 @@ private:
     double m_listHeight = 0;
     std::optional<QString> m_scrollTargetID;
     QHash<QString, CardFace> m_faces;
+    quint64 m_pass = 0;
     // Tints the cards' thumbnails reported, by item id and path.
     QHash<QString, QHash<QString, ChatPreviewImageTint>> m_imageTints;
     // The activity each card's images were last looked up for.
