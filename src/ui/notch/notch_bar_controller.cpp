@@ -430,6 +430,10 @@ void NotchBarController::schedulePreviewDismiss(const QString &chatID)
             return;
         circle->dismissTask = {};
         circle->showsPreview = false;
+        // A closed preview stops following its chat.
+        if (circle->preview)
+            circle->preview->deleteLater();
+        circle->preview = nullptr;
         refreshCircles();
     });
 }

@@ -14,7 +14,7 @@ class NotchChatPreviewController;
 // "monogram", "title" (as shown), "accessibleLabel", "status" (a ChatDeckCardModel.Status value),
 // "badge" (a Badge value), "energyTint" ("blue" or "purple"), "isHovering", "showsPreview",
 // "showsDismissControl", "previewHeight", "preview" (its NotchChatPreviewController while shown, else
-// the last one), "revision".
+// null), "revision".
 class NotchFloatingChatModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -343,4 +343,5 @@ TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
     bar.previewHoverChanged(u"thread:C"_s, false);
     clock.advance(300ms);
     EXPECT_FALSE(circlesShowPreview(bar, u"thread:C"_s));
+    EXPECT_EQ(bar.preview(u"thread:C"_s), nullptr) << "a closed preview stops refreshing";
 }

@@ -193,6 +193,14 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     click(shown.window, findItem(shown.window.contentItem(), u"notchNewChatButton"_s));
     EXPECT_EQ(newChats.size(), 1);
 
+    // A keyboard user reaches the new-chat button with Tab and starts a chat with Return.
+    QQuickItem *newChat = findItem(shown.window.contentItem(), u"notchNewChatButton"_s);
+    for (int presses = 0; presses < 40 && !newChat->hasActiveFocus(); ++presses)
+        QTest::keyClick(&shown.window, Qt::Key_Tab);
+    ASSERT_TRUE(newChat->hasActiveFocus());
+    QTest::keyClick(&shown.window, Qt::Key_Return);
+    EXPECT_EQ(newChats.size(), 2);
+
     const QString first = panel.cards()->rows().at(0).id;
     ASSERT_TRUE(waitUntil([&] { return findItem(shown.window.contentItem(), u"notchCard:"_s + first); }));
     click(shown.window, findItem(shown.window.contentItem(), u"notchCard:"_s + first));
