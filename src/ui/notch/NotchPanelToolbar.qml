@@ -84,7 +84,16 @@ Item {
         }
     }
 
+    // The open search covers the pills under it.
+    Rectangle {
+        anchors.fill: search
+        radius: height / 2
+        color: "#171719"
+        visible: root.controller.isSearchActive
+    }
+
     ChatDeckSearchField {
+        id: search
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: root.controller.isSearchActive ? 164 : 34
