@@ -38,6 +38,7 @@ Item {
         spacing: 14
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
         }
