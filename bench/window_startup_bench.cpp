@@ -275,22 +275,22 @@ void measuredStarts(benchmark::State &state, Start start)
 BENCHMARK_CAPTURE(measuredStarts, listing, Start::Listing)
     ->Name("History/ColdListing")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime();
 BENCHMARK_CAPTURE(measuredStarts, empty, Start::EmptyHistory)
     ->Name("History/EmptyHistoryStart")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime();
 BENCHMARK_CAPTURE(measuredStarts, first, Start::First)
     ->Name("History/FirstStart")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime();
 BENCHMARK_CAPTURE(measuredStarts, second, Start::Second)
     ->Name("History/SecondStart")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime();
 
 // What the history adds to the app's start, against its goals: a first start's CPU time within 1.5
