@@ -1,5 +1,6 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
+#include "ui/effects/motion_preferences.h"
 #include "ui/webtranscript/document_cache.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/render_fingerprints.h"
@@ -27,6 +28,11 @@ WebTranscriptCoordinator::WebTranscriptCoordinator(QObject *parent)
     m_bridge->setParent(this);
     m_channel->registerObject(u"cvBridge"_s, m_bridge);
     connect(this, &WebTranscriptCoordinator::layoutChanged, this, &WebTranscriptCoordinator::scheduleUpdate);
+    // The desktop's reduced-motion wish reaches the page, which the engine itself does not tell.
+    connect(&MotionPreferences::instance(), &MotionPreferences::reduceMotionChanged, this, [this] {
+        runScript(u"window.cvSetReducedMotion?.("_s
+            + (MotionPreferences::instance().reduceMotion() ? u"true"_s : u"false"_s) + u");"_s);
+    });
     scheduleUpdate();
 }
 
@@ -334,6 +340,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     values.seismicMessageID = m_state.seismicMessageID;
     values.holdsSeismicReplies = m_state.holdsSeismicReplies;
     values.veilsSeismicMessage = m_state.veilsSeismicMessage;
+    values.reduceMotion = MotionPreferences::instance().reduceMotion();
 
     if (!m_publishedToken.isEmpty())
         TranscriptPageProfile::withdrawDocument(m_publishedToken);
