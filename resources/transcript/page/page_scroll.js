@@ -245,15 +245,19 @@ function cvContentBoxHeight(element) {
   return range.getBoundingClientRect().height;
 }
 
-function cvStreamingContentMetrics() {
+// The streaming row's measures. The patch policy needs only whether an answer is present: with
+// `withTextAndHeights` false the text lengths and heights (a pass over a long answer) stay 0.
+function cvStreamingContentMetrics(withTextAndHeights) {
+  var measure = withTextAndHeights !== false;
   var metrics = { rowHeight: 0, rowTextLength: 0, responsePresent: false, responseHeight: 0, responseTextLength: 0 };
   var row = document.getElementById("cv-streaming-msg");
   if (!row) return metrics;
+  var response = row.querySelector(".cv-assistant-response");
+  metrics.responsePresent = !!response;
+  if (!measure) return metrics;
   metrics.rowHeight = row.getBoundingClientRect().height;
   metrics.rowTextLength = (row.textContent || "").trim().length;
-  var response = row.querySelector(".cv-assistant-response");
   if (response) {
-    metrics.responsePresent = true;
     metrics.responseHeight = cvContentBoxHeight(response);
     metrics.responseTextLength = (response.textContent || "").trim().length;
   }
@@ -261,7 +265,7 @@ function cvStreamingContentMetrics() {
 }
 
 function cvCaptureStreamingPatchScrollState() {
-  var snapshot = cvStreamingContentMetrics();
+  var snapshot = cvStreamingContentMetrics(false);
   snapshot.scrollTop = cvCurrentScrollTop();
   snapshot.wasNearBottom = cvIsNearBottom(cvNearBottomThreshold);
   snapshot.scrollMode = cvScrollMode;
@@ -277,7 +281,7 @@ function cvLockReadingAt(scrollTop) {
 
 function cvApplyStreamingPatchScrollPolicy(snapshot) {
   var before = snapshot || cvCaptureStreamingPatchScrollState();
-  var after = cvStreamingContentMetrics();
+  var after = cvStreamingContentMetrics(false);
   cvRefreshTurnSpacer();
   if (cvScrollMode === "manual") {
     cvNotifyScrollState();

@@ -192,6 +192,10 @@ function cvCanMorphNode(current, incoming) {
   return current.tagName === incoming.tagName;
 }
 
+// While a patch morphs the row: the answer elements that entered, to be wrapped into reveal words
+// once the morph is done and only where the reader can see them (null outside a patch).
+var cvEnteringAnswerElements = null;
+
 // A copy of an incoming node as it enters the page: answer text as reveal words, anything else
 // fading in.
 function cvCloneAnimatedNode(node, assistantReveal, parent) {
@@ -199,7 +203,10 @@ function cvCloneAnimatedNode(node, assistantReveal, parent) {
   var reveal = assistantReveal && !cvInRevealExclusion(parent);
   if (reveal) {
     if (clone.nodeType === 3) return cvCreateAssistantTextFragment(clone.nodeValue);
-    if (cvIsElement(clone)) cvWrapAssistantText(clone);
+    if (cvIsElement(clone)) {
+      if (cvEnteringAnswerElements) cvEnteringAnswerElements.push(clone);
+      else cvWrapAssistantText(clone);
+    }
     return clone;
   }
   if (cvIsElement(clone)) clone.classList.add("cv-fade-fragment");
@@ -261,6 +268,38 @@ function cvSyncAttributes(current, incoming) {
   }
 }
 
+// Wraps the answer elements that entered during a patch, where they can be seen: within a screen
+// of the viewport, or within two screens of the content's end (where a following page scrolls to).
+// What enters far away is shown as it is: a long answer arriving in one patch never turns into
+// thousands of animated words that nobody sees.
+function cvWrapEnteringAnswerElements(entering) {
+  var boxes = [];
+  var expand = function (element) {
+    if (!element.isConnected) return;
+    if (!cvIsResponse(element)) {
+      boxes.push(element);
+      return;
+    }
+    // An answer adds no box of its own: its text is wrapped, its blocks are measured.
+    for (var child = element.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === 3) cvWrapAssistantText(child);
+      else if (cvIsElement(child)) expand(child);
+    }
+  };
+  entering.forEach(expand);
+  if (!boxes.length) return;
+  var viewport = cvViewportHeight();
+  var scrollTop = cvCurrentScrollTop();
+  var contentEnd = cvRealContentBottom() - scrollTop;
+  var near = boxes.filter(function (box) {
+    var rect = box.getBoundingClientRect();
+    var inView = rect.bottom > -viewport && rect.top < 2 * viewport;
+    var atEnd = rect.bottom > contentEnd - 2 * viewport;
+    return inView || atEnd;
+  });
+  near.forEach(function (box) { cvWrapAssistantText(box); });
+}
+
 function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssistantResponse) {
   var reveal = assistantReveal === true || cvIsResponse(currentNode) || cvIsResponse(incomingNode);
   var preserved = preservedAssistantResponse || null;
@@ -311,6 +350,8 @@ function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssist
     if (currentNode.nodeValue !== incomingNode.nodeValue) currentNode.nodeValue = incomingNode.nodeValue;
     return currentNode;
   }
+  // Most of a long row is unchanged: the engine compares a subtree far faster than a walk would.
+  if (currentNode.isEqualNode(incomingNode)) return currentNode;
 
   cvSyncAttributes(currentNode, incomingNode);
   var currentChildren = [];
@@ -351,7 +392,14 @@ function cvPatchStreamingMessage(html) {
   if (currentResponse && incomingResponse && currentResponse.querySelector(".cv-assistant-reveal-active") &&
       currentResponse.textContent === incomingResponse.textContent) preserved = currentResponse;
   cvNormalizeStreamingFragments(current, preserved);
-  cvMorphNode(current, incoming, false, preserved);
+  cvEnteringAnswerElements = [];
+  try {
+    cvMorphNode(current, incoming, false, preserved);
+  } finally {
+    var entering = cvEnteringAnswerElements;
+    cvEnteringAnswerElements = null;
+    cvWrapEnteringAnswerElements(entering);
+  }
   cvActivateAssistantLineReveal(current);
   cvBindImageClicks(current);
   cvBindLongMessageCards(current);

@@ -116,6 +116,27 @@ TEST_F(PageScriptTest, ManyLines_SweepInBandsWithinTheCap)
     EXPECT_EQ(lineDelays(1), QStringList{ u"0ms"_s });
 }
 
+// An answer that arrives in one large patch is revealed where the reader can see it (near the
+// viewport, and near the end a following page scrolls to); far from both it simply shows.
+TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Tell me everything"_s), assistant(u"A1"_s, u"Start"_s) };
+    show(thread(messages));
+    recordAfterEveryPatch(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-assistant-response > p'))"
+                          ".map((p) => p.querySelector('.cv-assistant-reveal-word') ? 'w' : '.').join('')"_s);
+    QString text = u"Start"_s;
+    for (int paragraph = 1; paragraph <= 200; ++paragraph)
+        text += u"\n\nParagraph %1 says a little about the tokenizer and how it reads quotes."_s.arg(paragraph);
+    messages.last().text = text;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    const QString revealed = afterPatch().toString();
+    ASSERT_EQ(revealed.size(), 201);
+    EXPECT_TRUE(revealed.startsWith(u".ww"_s)) << revealed.toStdString() << ": the first paragraph grew in place";
+    EXPECT_TRUE(revealed.endsWith(u"www"_s)) << revealed.toStdString();
+    EXPECT_TRUE(revealed.contains(u"w...."_s)) << revealed.toStdString() << ": far from both, no reveal";
+}
+
 // Direct patches of the streaming row, as the application's patch script calls them.
 TEST_F(PageScriptTest, PatchCases_ChangeOnlyWhatTheyMust)
 {

@@ -101,7 +101,7 @@ ChatMessage runMessage(const QString &id, AgentRunRecord record)
 
 } // namespace
 
-WebTranscriptContent content(const QString &imagePath, bool withLiveRun)
+WebTranscriptContent content(const QString &imagePath, bool withLiveRun, const QDateTime &liveRunStartedAt)
 {
     WebTranscriptContent made;
     made.conversationID = u"rich"_s;
@@ -163,7 +163,10 @@ WebTranscriptContent content(const QString &imagePath, bool withLiveRun)
         ChatMessage next = message(u"U4"_s, ChatMessage::Role::User, u"Now tidy the parser's error messages."_s, 30);
         next.executionMode = ChatExecutionMode::Gauntlet;
         made.messages.append(next);
-        made.messages.append(runMessage(u"A4-run"_s, run(liveRunID, u"A4-run"_s, 30, true)));
+        AgentRunRecord live = run(liveRunID, u"A4-run"_s, 30, true);
+        if (liveRunStartedAt.isValid())
+            live.startedAt = liveRunStartedAt;
+        made.messages.append(runMessage(u"A4-run"_s, live));
         made.runLiveStateByRunID.insert(liveRunID, true);
         scout.createdAt = start.addSecs(30 * 60 + 20);
         made.spawnedSubagentsByRunID.insert(liveRunID, { scout });

@@ -2,6 +2,7 @@
 
 #include "ui/webtranscript/web_transcript_input.h"
 
+#include <QDateTime>
 #include <QString>
 
 // A long conversation of the agents' shape for the page's tests and pictures: markdown answers with
@@ -17,7 +18,8 @@ inline const QString liveRunID = QStringLiteral("RUN-LIVE");
 inline const QString subagentThreadID = QStringLiteral("SUB-THREAD-1");
 inline const QString longMessageID = QStringLiteral("U-long");
 
-// `imagePath` is attached to one user message when not empty.
-WebTranscriptContent content(const QString &imagePath, bool withLiveRun);
+// `imagePath` is attached to one user message when not empty. The live run starts at
+// `liveRunStartedAt` when given.
+WebTranscriptContent content(const QString &imagePath, bool withLiveRun, const QDateTime &liveRunStartedAt = {});
 
 } // namespace RichThread
