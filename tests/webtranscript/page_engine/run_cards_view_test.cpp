@@ -1,0 +1,110 @@
+// The native cards the page's pills open, and the transcript preview, made offscreen with their
+// typed inputs: no QML warning, and the texts their state calls for.
+
+#include "page_fixtures.h"
+#include "qml_test_loader.h"
+#include "qt_test_printers.h"
+#include "ui/timeline/timeline_host.h"
+#include "ui/timeline/timeline_values.h"
+#include "ui/webtranscript/chat_messages_value.h"
+#include "ui/webtranscript/spawned_subagents_value.h"
+#include "ui/webtranscript/web_transcript_coordinator.h"
+#include "virtual_clock.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TimelinePlugin)
+
+using namespace Qt::StringLiterals;
+using namespace PageFixtures;
+
+namespace {
+
+QVariant runValue(const AgentRunRecord &run)
+{
+    return QVariant::fromValue(AgentRunValue{ SharedValue<AgentRunRecord>(run) });
+}
+
+// The texts of every Text item under `item`, in tree order.
+QStringList texts(QObject *item)
+{
+    QStringList found;
+    for (QObject *child : item->findChildren<QObject *>()) {
+        if (child->inherits("QQuickText") && child->property("visible").toBool())
+            found.append(child->property("text").toString());
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(RunCardViews, ReasoningCardShowsItsHeaderAndPlaceholder)
+{
+    QmlTestLoader loader;
+    loader.engine().addImportPath(u"qrc:/"_s);
+    AgentRunRecord run = record(u"RUN"_s, AgentRunStatus::Completed);
+    run.durationSeconds = 187;
+    const std::unique_ptr<QObject> card
+        = loader.create(QUrl(u"qrc:/Corvane/Ui/WebTranscript/WebRunReasoningHoverCard.qml"_s),
+            { { u"run"_s, runValue(run) }, { u"isLive"_s, false },
+                { u"spawnedSubagents"_s, QVariant::fromValue(SpawnedSubagentsValue{}) }, { u"width"_s, 420 },
+                { u"height"_s, 300 } });
+    ASSERT_TRUE(card);
+    auto *duration = card->findChild<QObject *>(u"workedDuration"_s);
+    ASSERT_TRUE(duration);
+    EXPECT_EQ(duration->property("text").toString(), u"Worked for 3m 7s"_s);
+    EXPECT_TRUE(texts(card.get()).contains(u"No reasoning details were recorded."_s));
+}
+
+TEST(RunCardViews, ChangesCardListsFilesAndSaysHowManyMore)
+{
+    QmlTestLoader loader;
+    loader.engine().addImportPath(u"qrc:/"_s);
+    VirtualClock clock;
+    TimelineHost host(clock);
+    AgentRunRecord run = record(u"RUN"_s);
+    for (int i = 0; i < 27; ++i)
+        run.editedFiles.append({ u"/repo/src/f%1.cpp"_s.arg(i), 3, 1, false });
+    run.diffBaselineRef = u"base"_s;
+    const std::unique_ptr<QObject> card
+        = loader.create(QUrl(u"qrc:/Corvane/Ui/WebTranscript/WebRunChangesHoverCard.qml"_s),
+            { { u"run"_s, runValue(run) }, { u"host"_s, QVariant::fromValue(&host) },
+                { u"inFlightAction"_s, QString() }, { u"width"_s, 460 }, { u"height"_s, 2000 } });
+    ASSERT_TRUE(card);
+    auto *title = card->findChild<QObject *>(u"changesTitle"_s);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), u"27 files changed"_s);
+    EXPECT_EQ(card->findChild<QObject *>(u"moreFiles"_s)->property("text").toString(), u"+3 more files"_s);
+    EXPECT_EQ(card->findChild<QObject *>(u"actionLabel"_s)->property("text").toString(), u"Undo"_s);
+
+    card->setProperty("inFlightAction", u"undo"_s);
+    EXPECT_EQ(card->findChild<QObject *>(u"actionLabel"_s)->property("text").toString(), u"Undoing…"_s);
+}
+
+TEST(RunCardViews, PreviewWaitsForMessagesThenShowsThePage)
+{
+    QmlTestLoader loader;
+    loader.engine().addImportPath(u"qrc:/"_s);
+    VirtualClock clock;
+    TimelineHost host(clock);
+    const std::unique_ptr<QObject> view
+        = loader.create(QUrl(u"qrc:/Corvane/Ui/WebTranscript/ChatTranscriptPreviewView.qml"_s),
+            { { u"messages"_s, QVariant::fromValue(ChatMessagesValue{}) }, { u"conversationID"_s, u"C"_s },
+                { u"isLive"_s, false }, { u"host"_s, QVariant::fromValue(&host) }, { u"width"_s, 400 },
+                { u"height"_s, 300 } });
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(texts(view.get()).contains(u"Loading conversation…"_s));
+
+    view->setProperty("isLive", true);
+    EXPECT_FALSE(texts(view.get()).contains(u"Loading conversation…"_s)) << "a live chat shows its Thinking row";
+    const auto *coordinator = view->findChild<WebTranscriptCoordinator *>();
+    ASSERT_TRUE(coordinator);
+    ASSERT_EQ(coordinator->content().messages.size(), 1);
+    EXPECT_EQ(coordinator->content().messages.first().id, u"notch-preview-thinking-C"_s);
+    EXPECT_TRUE(coordinator->content().progressRowShimmerEnabled);
+}
