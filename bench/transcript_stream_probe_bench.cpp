@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -71,6 +73,14 @@ QVariant evaluate(QQuickItem *webView, const QString &script, bool &done)
     }
     done = holder.property(u"done"_s).toBool();
     return holder.property(u"result"_s).toVariant();
+}
+
+// A list of numbers the page kept, read as JSON.
+QJsonArray numbers(QQuickItem *webView, const QString &name)
+{
+    bool done = false;
+    const QString json = evaluate(webView, u"JSON.stringify(window.%1 || [])"_s.arg(name), done).toString();
+    return QJsonDocument::fromJson(json.toUtf8()).array();
 }
 
 void streamingFrameProbe(benchmark::State &state)
@@ -148,21 +158,21 @@ void streamingFrameProbe(benchmark::State &state)
             worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
             usleep(1000);
         }
-        const QVariantList frames = evaluate(coordinator.webView(), u"window.cvProbeFrames"_s, done).toList();
+        const QJsonArray frames = numbers(coordinator.webView(), u"cvProbeFrames"_s);
         const QString shown = evaluate(
             coordinator.webView(), u"String(document.getElementById('cv-streaming-msg').textContent.length)"_s, done)
                                   .toString();
         // The page's own time for each patch it applied (the application drops a patch that a newer
         // one overtook before it reached the page).
         std::vector<double> patchTimes;
-        for (const QVariant &time : evaluate(coordinator.webView(), u"window.cvProbePatches"_s, done).toList())
+        for (const QJsonValue &time : numbers(coordinator.webView(), u"cvProbePatches"_s))
             patchTimes.push_back(time.toDouble());
         std::sort(patchTimes.begin(), patchTimes.end());
         state.counters["patchesApplied"] = double(patchTimes.size());
         state.counters["patchScriptMedianMs"] = patchTimes.empty() ? 0 : patchTimes[patchTimes.size() / 2];
         state.counters["patchScriptWorstMs"] = patchTimes.empty() ? 0 : patchTimes.back();
         std::vector<double> deltas;
-        for (const QVariant &frame : frames)
+        for (const QJsonValue &frame : frames)
             deltas.push_back(frame.toDouble());
         std::sort(deltas.begin(), deltas.end());
         state.counters["patches"] = patches;

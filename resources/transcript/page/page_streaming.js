@@ -114,8 +114,10 @@ function cvActivateAssistantLineReveal(root) {
   if (root.matches(pending)) units.unshift(root);
   if (!units.length) return false;
 
-  // Read every unit's place first, then write: one layout for the whole reveal.
+  // Read every unit's place and the entry delay first, then write: one layout and one style
+  // pass for the whole reveal.
   var tops = units.map(function (unit) { return unit.getBoundingClientRect().top; });
+  var entryDelay = cvParseCssTime(window.getComputedStyle(units[0]).getPropertyValue("--cv-assistant-entry-delay"));
   var lineOf = [];
   var positionInLine = [];
   var lineTop = null;
@@ -151,7 +153,6 @@ function cvActivateAssistantLineReveal(root) {
     units[u].classList.add("cv-assistant-reveal-active");
   }
 
-  var entryDelay = cvParseCssTime(window.getComputedStyle(units[0]).getPropertyValue("--cv-assistant-entry-delay"));
   if (root.__cvAssistantRevealCleanupTimer) clearTimeout(root.__cvAssistantRevealCleanupTimer);
   root.__cvAssistantRevealCleanupTimer = setTimeout(function () {
     root.__cvAssistantRevealCleanupTimer = 0;
@@ -268,10 +269,10 @@ function cvSyncAttributes(current, incoming) {
   }
 }
 
-// Wraps the answer elements that entered during a patch, where they can be seen: within a screen
-// of the viewport, or within two screens of the content's end (where a following page scrolls to).
-// What enters far away is shown as it is: a long answer arriving in one patch never turns into
-// thousands of animated words that nobody sees.
+// Wraps the answer elements that entered during a patch, where they can be seen: in the viewport,
+// or within a screen of the content's end (where a following page scrolls to). What enters
+// elsewhere is shown as it is: a long answer arriving in one patch never turns into thousands of
+// animated words that nobody sees.
 function cvWrapEnteringAnswerElements(entering) {
   var boxes = [];
   var expand = function (element) {
@@ -293,8 +294,8 @@ function cvWrapEnteringAnswerElements(entering) {
   var contentEnd = cvRealContentBottom() - scrollTop;
   var near = boxes.filter(function (box) {
     var rect = box.getBoundingClientRect();
-    var inView = rect.bottom > -viewport && rect.top < 2 * viewport;
-    var atEnd = rect.bottom > contentEnd - 2 * viewport;
+    var inView = rect.bottom > 0 && rect.top < viewport;
+    var atEnd = rect.bottom > contentEnd - viewport;
     return inView || atEnd;
   });
   near.forEach(function (box) { cvWrapAssistantText(box); });

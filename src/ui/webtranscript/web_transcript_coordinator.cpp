@@ -9,6 +9,8 @@
 #include "ui/webtranscript/transcript_page_profile.h"
 
 #include <QGuiApplication>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QQmlWebChannel>
 #include <QQuickItem>
 #include <QScreen>
@@ -47,6 +49,8 @@ void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
     if (m_webView == webView)
         return;
     m_webView = webView;
+    m_patchInPage = false;
+    m_waitingPatch.reset();
     if (m_webView) {
         // File drops belong to the window, which attaches them to the composer.
         m_webView->setFlag(QQuickItem::ItemAcceptsDrops, false);
@@ -352,6 +356,9 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     m_state.isRenderInFlight = true;
     m_state.lastScrollToken = scrollToken;
     QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::renderStarted, Qt::QueuedConnection);
+    // A new page: no patch of the old one is awaited any more.
+    m_patchInPage = false;
+    m_waitingPatch.reset();
     m_documentUrl = PageUrlSchemes::documentUrl(values.renderToken);
     if (m_webView)
         m_webView->setProperty("url", m_documentUrl);
@@ -372,8 +379,41 @@ void WebTranscriptCoordinator::sendStreamingPatch()
 void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const QString &script)
 {
     // The row it patches may already have been replaced by a newer patch or a full render.
-    if (generation == m_state.operationGeneration)
+    if (generation != m_state.operationGeneration)
+        return;
+    // One patch at a time in the page: while one runs, the newest waits and older ones are dropped,
+    // so a page slower than the stream falls behind by one patch, never by a queue of them.
+    if (m_patchInPage) {
+        m_waitingPatch = WaitingPatch{ generation, script };
+        return;
+    }
+    runPatchScript(script);
+}
+
+void WebTranscriptCoordinator::runPatchScript(const QString &script)
+{
+    QQmlEngine *engine = m_webView ? qmlEngine(m_webView) : nullptr;
+    if (!engine) {
         runScript(script);
+        return;
+    }
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    const QJSValue applied
+        = engine
+              ->evaluate(u"(function (coordinator) { return function () { coordinator.streamingPatchApplied(); }; })"_s)
+              .call({ engine->newQObject(this) });
+    m_patchInPage = true;
+    QMetaObject::invokeMethod(m_webView, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, applied));
+}
+
+void WebTranscriptCoordinator::streamingPatchApplied()
+{
+    m_patchInPage = false;
+    if (!m_waitingPatch)
+        return;
+    const WaitingPatch waiting = *std::exchange(m_waitingPatch, std::nullopt);
+    if (waiting.generation == m_state.operationGeneration)
+        runPatchScript(waiting.script);
 }
 
 void WebTranscriptCoordinator::runScript(const QString &script)
