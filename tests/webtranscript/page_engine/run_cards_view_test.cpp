@@ -108,3 +108,22 @@ TEST(RunCardViews, PreviewWaitsForMessagesThenShowsThePage)
     EXPECT_EQ(coordinator->content().messages.first().id, u"notch-preview-thinking-C"_s);
     EXPECT_TRUE(coordinator->content().progressRowShimmerEnabled);
 }
+
+TEST(RunCardViews, HistoryLoadRowCannotBePressedWhileLoading)
+{
+    QmlTestLoader loader;
+    loader.engine().addImportPath(u"qrc:/"_s);
+    const std::unique_ptr<QObject> row
+        = loader.create(QUrl(u"qrc:/Corvane/Ui/WebTranscript/TranscriptHistoryLoadRow.qml"_s),
+            { { u"title"_s, u"Load 64 earlier messages"_s }, { u"subtitle"_s, u"Showing latest 72 of 200 messages"_s },
+                { u"isLoading"_s, false }, { u"width"_s, 600 } });
+    ASSERT_TRUE(row);
+    auto *button = row->findChild<QObject *>(u"historyLoadButton"_s);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->property("enabled").toBool());
+    EXPECT_TRUE(texts(row.get()).contains(u"Load 64 earlier messages"_s));
+    row->setProperty("isLoading", true);
+    EXPECT_FALSE(button->property("enabled").toBool());
+    EXPECT_FALSE(texts(row.get()).contains(u"Load 64 earlier messages"_s)) << "only the busy indicator shows";
+    EXPECT_TRUE(texts(row.get()).contains(u"Showing latest 72 of 200 messages"_s));
+}
