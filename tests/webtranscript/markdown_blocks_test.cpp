@@ -1,6 +1,6 @@
+#include "markdown/markdown_blocks.h"
 #include "qt_test_printers.h"
 #include "random_text.h"
-#include "ui/webtranscript/html/markdown_blocks.h"
 #include "ui/webtranscript/html/markdown_html.h"
 #include "ui/webtranscript/html/visualisation_blocks.h"
 

@@ -1,10 +1,10 @@
+#include "markdown/markdown_links.h"
 #include "qt_test_printers.h"
 #include "random_text.h"
 #include "test_environment.h"
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_html.h"
 #include "ui/webtranscript/html/markdown_inline.h"
-#include "ui/webtranscript/html/markdown_links.h"
 
 #include <QDir>
 #include <QRandomGenerator>

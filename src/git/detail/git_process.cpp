@@ -1,5 +1,7 @@
 #include "git/detail/git_process.h"
 
+#include "platform/parent_death.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,8 +39,13 @@ std::expected<Result, StartError> run(const Request &request)
     if (!request.workingDirectory.isEmpty())
         process.setWorkingDirectory(request.workingDirectory);
     // A session of its own: no controlling terminal for ssh or a credential helper to prompt on,
-    // and one process group to kill when the time limit passes.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // and one process group to kill when the time limit passes. It ends with the application (this
+    // thread waits for it, so the thread that forks it outlives it).
+    process.setChildProcessModifier([parent = ::getpid()] {
+        ::setsid();
+        if (!ParentDeath::armInChild(parent))
+            ::_exit(127);
+    });
     if (!request.standardInput)
         process.setStandardInputFile(QProcess::nullDevice());
     process.start();

@@ -4,13 +4,14 @@
 #include "model/logging_category.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
+#include "platform/private_files.h"
+#include "platform/store_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
@@ -154,12 +155,11 @@ std::expected<QString, ImportError> storeDataURLImage(QByteArrayView url, const 
         return std::unexpected(ImportError::InvalidImageData);
     if (bytes.size() > maxImportedImageBytes)
         return std::unexpected(ImportError::TooLarge);
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return std::unexpected(ImportError::FolderNotCreated);
     if (existing.isSymLink())
         return std::unexpected(ImportError::WriteFailed); // never write through a link to elsewhere
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!StoreFile::write(target, bytes))
         return std::unexpected(ImportError::WriteFailed);
     return target;
 }

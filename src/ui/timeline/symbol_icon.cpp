@@ -1,11 +1,10 @@
 #include "ui/timeline/symbol_icon.h"
 
-#include "platform/shared_cache.h"
+#include "ui/effects/tinted_picture.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -16,13 +15,6 @@ namespace {
 QString symbolPath(const QString &name)
 {
     return ":/Corvane/Ui/Timeline/symbols/"_L1 + name + ".svg"_L1;
-}
-
-// Pictures by name, size and colour: a row redraws its symbol often, the symbols are few.
-SharedCache<QString, QImage> &pictureCache()
-{
-    static SharedCache<QString, QImage> cache(256, 4 * 1024 * 1024);
-    return cache;
 }
 
 } // namespace
@@ -65,20 +57,7 @@ QImage SymbolIcon::render(const QString &name, int pixels, const QColor &color)
 {
     if (pixels <= 0 || !exists(name))
         return {};
-    const QString key = name + u'|' + QString::number(pixels) + u'|' + QString::number(color.rgba(), 16);
-    if (auto cached = pictureCache().value(key))
-        return *cached;
-    QSvgRenderer renderer(symbolPath(name));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    painter.end();
-    pictureCache().insert(key, image, image.sizeInBytes());
-    return image;
+    return TintedPicture::render(symbolPath(name), QSize(pixels, pixels), color);
 }
 
 void SymbolIcon::paint(QPainter *painter)

@@ -1,8 +1,5 @@
 #include "ui/webtranscript/html/html_escaping.h"
 
-#include <QFileInfo>
-#include <QUrl>
-
 using namespace Qt::StringLiterals;
 
 namespace HtmlEscaping {
@@ -99,15 +96,6 @@ void appendEmphasisHTML(QString &out, QStringView text)
     out += "<em>"_L1;
     out += text;
     out += "</em>"_L1;
-}
-
-QString imageSourceName(const QString &source)
-{
-    const QString trimmed = source.trimmed();
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty())
-        return url.fileName();
-    return QFileInfo(trimmed).fileName();
 }
 
 QString imagePlaceholderText(const QStringList &captures)

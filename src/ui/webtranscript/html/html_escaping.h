@@ -1,5 +1,7 @@
 #pragma once
 
+#include "markdown/markdown_inline_scan.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -22,9 +24,7 @@ QString emphasisHTML(const QStringList &captures);
 void appendStrongEmphasisHTML(QString &out, QStringView text);
 void appendEmphasisHTML(QString &out, QStringView text);
 
-// The last path component of an image's address (trimmed) read as a URL when it has a scheme,
-// else as a file path; empty when there is none.
-QString imageSourceName(const QString &source);
+using MarkdownInlineScan::imageSourceName;
 
 // "[Image: <name>]" for a markdown image match (captures[2] is the image's address): the last path
 // component of the address read as a URL, else as a file path; "image" when that is empty.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "markdown/markdown_inline_scan.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,9 +13,7 @@ namespace MarkdownInline {
 
 // Counts the characters the scanners look at (tests use it to show that the work stays linear in
 // the length of hostile input).
-struct Work {
-    qsizetype examined = 0;
-};
+using Work = MarkdownInlineScan::Work;
 
 // The HTML of one block's text. Images load from http(s), data and local files (through the
 // cv-file scheme) when showImages is set, else show as "[Image: name]"; relative paths resolve

@@ -1,5 +1,7 @@
 #include "ui/webtranscript/html/model_display_names.h"
 
+#include "model/claude_model_option.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -27,24 +29,6 @@ QString trimmedOfHyphens(QString text)
     while (text.endsWith(u'-'))
         text.chop(1);
     return text;
-}
-
-QString gptName(const QString &s)
-{
-    QStringList pieces;
-    for (const QString &piece : s.split(u'-', Qt::SkipEmptyParts)) {
-        if (piece == "gpt"_L1)
-            pieces.append(u"GPT"_s);
-        else if (piece == "mini"_L1)
-            pieces.append(u"Mini"_s);
-        else if (piece == "nano"_L1)
-            pieces.append(u"Nano"_s);
-        else if (piece == "codex"_L1)
-            pieces.append(u"Codex"_s);
-        else
-            pieces.append(piece);
-    }
-    return pieces.join(u'-');
 }
 
 } // namespace
@@ -94,7 +78,7 @@ std::optional<QString> transcriptModelDisplayName(const std::optional<QString> &
     if (s.startsWith("claude-3-5-haiku"_L1))
         return u"Haiku 3.5"_s;
     if (s.startsWith("gpt-"_L1))
-        return gptName(s);
+        return gptModelDisplayName(s);
     return trimmed;
 }
 

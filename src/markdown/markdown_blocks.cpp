@@ -1,4 +1,6 @@
-#include "ui/webtranscript/html/markdown_blocks.h"
+#include "markdown/markdown_blocks.h"
+
+#include "markdown/markdown_inline_scan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -6,10 +8,7 @@ namespace MarkdownBlocks {
 
 namespace {
 
-bool isPatternSpace(QChar c)
-{
-    return c == u' ' || (c.unicode() >= u'\t' && c.unicode() <= u'\r');
-}
+using MarkdownInlineScan::isPatternSpace;
 
 // The position after at most three leading whitespace characters.
 qsizetype afterIndent(QStringView line)

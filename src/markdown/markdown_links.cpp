@@ -1,4 +1,4 @@
-#include "ui/webtranscript/html/markdown_links.h"
+#include "markdown/markdown_links.h"
 
 #include <QDir>
 #include <QUrl>
