@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using PageFixtures::user;
 
@@ -136,12 +138,18 @@ TEST_F(PageScriptTest, SubagentChipAndLongMessage_AskTheApplication)
 
     const QString chip = u"[data-cv-subagent=\"1\"]"_s;
     ASSERT_TRUE(evaluate(u"!!document.querySelector(%1)"_s.arg(TranscriptDocument::scriptLiteral(chip))).toBool());
+    // (A leave the engine reports for wherever the pointer was before may come first.)
+    const auto entered = [&] {
+        return std::find_if(
+            hover.cbegin(), hover.cend(), [](const QList<QVariant> &arguments) { return arguments.at(0).isValid(); });
+    };
+    moveMouseTo(chip);
+    ASSERT_TRUE(waitUntil([&] { return entered() != hover.cend(); }));
+    EXPECT_EQ(entered()->at(0).value<SubagentHoverPayload>().nickname, u"Scout"_s);
     click(chip);
     ASSERT_TRUE(waitUntil([&] { return open.count() == 1; }));
     EXPECT_EQ(open.at(0).at(0).toString(), RichThread::subagentThreadID);
-    // The hover was reported on the way in and cleared before the open.
-    ASSERT_GE(hover.count(), 2);
-    EXPECT_EQ(hover.at(0).at(0).value<SubagentHoverPayload>().nickname, u"Scout"_s);
+    // The hover is cleared before the open.
     EXPECT_FALSE(hover.last().at(0).isValid());
 
     click(u"[data-cv-long-message=\"1\"]"_s);
