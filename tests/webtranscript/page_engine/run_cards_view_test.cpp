@@ -1,9 +1,11 @@
 // The native cards the page's pills open, and the transcript preview, made offscreen with their
-// typed inputs: no QML warning, and the texts their state calls for.
+// typed inputs: no QML warning, and the texts their state calls for; the history load row and the
+// thinking label beside them.
 
 #include "page_fixtures.h"
 #include "qml_test_loader.h"
 #include "qt_test_printers.h"
+#include "ui/effects/motion_preferences.h"
 #include "ui/timeline/timeline_host.h"
 #include "ui/timeline/timeline_values.h"
 #include "ui/webtranscript/chat_messages_value.h"
@@ -19,6 +21,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TimelinePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace PageFixtures;
@@ -126,4 +129,24 @@ TEST(RunCardViews, HistoryLoadRowCannotBePressedWhileLoading)
     EXPECT_FALSE(button->property("enabled").toBool());
     EXPECT_FALSE(texts(row.get()).contains(u"Load 64 earlier messages"_s)) << "only the busy indicator shows";
     EXPECT_TRUE(texts(row.get()).contains(u"Showing latest 72 of 200 messages"_s));
+}
+
+TEST(RunCardViews, ThinkingLabelShimmersOnlyWhileMotionIsAllowed)
+{
+    QmlTestLoader loader;
+    loader.engine().addImportPath(u"qrc:/"_s);
+    MotionPreferences &motion = MotionPreferences::instance();
+    const bool before = motion.reduceMotion();
+    motion.setReduceMotion(false);
+    const std::unique_ptr<QObject> label = loader.create(
+        QUrl(u"qrc:/Corvane/Ui/WebTranscript/ShimmeringThinkingText.qml"_s), { { u"text"_s, u"Thinking…"_s } });
+    ASSERT_TRUE(label);
+    auto *shimmer = label->findChild<QObject *>(u"thinkingShimmer"_s);
+    ASSERT_TRUE(shimmer);
+    EXPECT_TRUE(texts(label.get()).contains(u"Thinking…"_s));
+    EXPECT_TRUE(shimmer->property("active").toBool());
+    motion.setReduceMotion(true);
+    EXPECT_FALSE(shimmer->property("active").toBool()) << "plain secondary text under reduced motion";
+    EXPECT_EQ(shimmer->property("opacity").toReal(), 0.0);
+    motion.setReduceMotion(before);
 }
