@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -62,6 +63,18 @@ int distinctColours(const QImage &picture)
     return colours.size();
 }
 
+// The share of the picture's pixels that have its commonest colour: near 1 for an empty area.
+double commonestShare(const QImage &picture)
+{
+    QHash<QRgb, int> counts;
+    int commonest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            commonest = std::max(commonest, ++counts[picture.pixel(x, y)]);
+    }
+    return picture.isNull() ? 1 : double(commonest) / (picture.width() * picture.height());
+}
+
 } // namespace
 
 TEST_F(PageScriptTest, LongConversation_IsDrawn)
@@ -97,11 +110,26 @@ TEST_F(PageScriptTest, LongConversation_IsDrawn)
                  "   marker.style.cssText = 'position:fixed;left:0;top:0;width:3px;height:3px;z-index:99999';"
                  "   document.body.appendChild(marker); }"
                  " marker.style.background = '%2'; })(); true"_s.arg(offset, marker.name()));
+        // The visualisation's frame draws in a process of its own, which starts drawing once the
+        // frame comes into view: where it shows, wait for its picture too.
+        const QVariantList frame
+            = evaluate(u"(function () { const r = document.querySelector('.cv-viz iframe')"
+                       ".getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight"
+                       " ? [r.left, r.top, r.width, Math.min(r.bottom, innerHeight) - r.top] : []; })()"_s)
+                  .toList();
+        const QRect frameArea = frame.size() == 4
+            ? webView()
+                  ->mapRectToScene(QRectF(frame[0].toDouble(), std::max(0.0, frame[1].toDouble()), frame[2].toDouble(),
+                      frame[3].toDouble()))
+                  .toAlignedRect()
+                  .adjusted(12, 12, -12, -12)
+            : QRect();
         QImage picture;
         EXPECT_TRUE(waitUntil(
             [&] {
                 picture = m_view->grabWindow();
-                return picture.pixelColor(1, 1).rgb() == marker.rgb();
+                return picture.pixelColor(1, 1).rgb() == marker.rgb()
+                    && (frameArea.isEmpty() || commonestShare(picture.copy(frameArea)) < 0.9);
             },
             std::chrono::seconds(20)))
             << name.toStdString() << " reaches the window";
