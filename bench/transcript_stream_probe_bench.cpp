@@ -121,7 +121,9 @@ void streamingFrameProbe(benchmark::State &state)
             "(performance.now());"
             "window.cvProbePatches = []; const patch = window.cvPatchStreamingMessage;"
             "window.cvPatchStreamingMessage = function (html) { const t = performance.now(); patch(html);"
-            " cvProbePatches.push(performance.now() - t); }; true"_s,
+            " cvProbePatches.push(performance.now() - t); };"
+            "if (%1) document.documentElement.classList.add('cv-reduce-motion'); true"_s.arg(
+                state.range(0) ? u"true"_s : u"false"_s),
             done);
         if (!coordinator.state().hasLoadedPage || !done) {
             state.SkipWithError("the page did not load");
@@ -185,7 +187,14 @@ void streamingFrameProbe(benchmark::State &state)
     }
 }
 
-BENCHMARK(streamingFrameProbe)->Name("WebTranscript/StreamingFrameProbe")->Iterations(1)->Unit(benchmark::kMillisecond);
+// Argument 1: the page under reduced motion, every reveal shown at once (no per-word filters to draw).
+BENCHMARK(streamingFrameProbe)
+    ->Name("WebTranscript/StreamingFrameProbe")
+    ->ArgName("reducedMotion")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
