@@ -18,6 +18,14 @@ Column {
     topPadding: 4
     spacing: 8
 
+    TextMetrics {
+        id: titleMetrics
+
+        text: root.title
+        font.pixelSize: TimelineStyle.subheadlineSize
+        font.weight: Font.DemiBold
+    }
+
     AbstractButton {
         id: button
 
@@ -46,8 +54,8 @@ Column {
             }
         }
         contentItem: Item {
-            implicitWidth: root.isLoading ? 16 : title.implicitWidth
-            implicitHeight: root.isLoading ? 16 : title.implicitHeight
+            implicitWidth: root.isLoading ? 16 : Math.ceil(titleMetrics.advanceWidth)
+            implicitHeight: root.isLoading ? 16 : Math.ceil(titleMetrics.height)
 
             BusyIndicator {
                 anchors.centerIn: parent
@@ -57,14 +65,11 @@ Column {
                 running: root.isLoading
             }
             Text {
-                id: title
-
                 anchors.centerIn: parent
                 visible: !root.isLoading
                 text: root.title
                 textFormat: Text.PlainText
-                font.pixelSize: TimelineStyle.subheadlineSize
-                font.weight: Font.DemiBold
+                font: titleMetrics.font
                 color: Theme.primaryText
             }
         }

@@ -206,10 +206,16 @@ TEST_F(PageScriptTest, Backdrop_ReportsTheAnswerTextsReachOnlyWhenItChanges)
 
     show(thread({ user(u"U1"_s, u"A question"_s), PageFixtures::assistant(u"A1"_s, u"An answer"_s) }));
     ASSERT_TRUE(waitUntil([&] { return backdrop.count() >= 2 && backdrop.last().at(0).toDouble() > 64; }));
+    // The rows slide in, so measure (and have the page measure again) once they are in place.
+    ASSERT_TRUE(waitForPage(u"document.getAnimations().every((a) => a.playState !== 'running'"
+                            " || a.effect.getComputedTiming().iterations === Infinity)"_s));
+    evaluate(u"cvScheduleSiriBackdropUpdate(); true"_s);
+    ASSERT_TRUE(waitForPage(u"!cvBackdropFrame"_s));
     const double expected = evaluate(u"Math.ceil(Array.from(document.querySelectorAll('.row.assistant .message-text'))"
                                      ".pop().getBoundingClientRect().bottom + window.scrollY + 64)"_s)
                                 .toDouble();
-    EXPECT_EQ(backdrop.last().at(0).toDouble(), expected);
+    ASSERT_TRUE(waitUntil([&] { return backdrop.last().at(0).toDouble() == expected; }))
+        << backdrop.last().at(0).toDouble() << " reported, " << expected << " measured";
     EXPECT_EQ(evaluate(u"document.getElementById('siri-response-backdrop').style.height"_s).toString(),
         evaluate(u"Math.min(%1, Math.ceil(cvRealContentBottom() + cvBodyBottomPadding())) + 'px'"_s.arg(expected))
             .toString())
