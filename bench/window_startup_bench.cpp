@@ -1,9 +1,10 @@
 #include "bench_corpus.h"
 #include "platform/user_defaults.h"
+#include "startup_process.h"
 #include "storage/thread_listing.h"
+#include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/app_view_model.h"
 #include "viewmodel/background_job.h"
-#include "viewmodel/production_ports.h"
 #include "viewmodel/settings_controller.h"
 
 #include <QElapsedTimer>
@@ -11,12 +12,14 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
@@ -29,13 +32,25 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
+using StartupProcess::cpuMs;
+using StartupProcess::listedPrimaryThreads;
 
-// Start-up of a signed-in window until it draws its first frame of the main shell with every
-// session listed in its sidebar: the view model is made, the window is loaded, the start-up runs
-// (settings, sign-in, the session list from the warm thread-summary cache) and the frame is drawn.
-// The window lists the cached sessions first; the time ends with the frame after the scan that
-// follows (on a worker, finding nothing changed) has ended. The sign-in answer is instant:
-// `claude auth status` is a Node program whose own start-up is not the window's.
+// Two measures of a signed-in window's start.
+//
+// Window/StartUpToFirstFrame: in this process, from the view model's making until it draws its first
+// frame of the main shell with every session listed in its sidebar: the window is loaded, the
+// start-up runs (settings, sign-in, the session list from the warm thread-summary cache) and the
+// frame is drawn. The window lists the cached sessions first; the time ends with the frame after
+// the scan that follows (on a worker, finding nothing changed) has ended.
+//
+// History/*: the app's whole process over the 1 GB generated history, each start in a process of
+// its own until its session list has settled: its CPU time and peak memory for a first start (no
+// summary cache), a second start (the cache the first one wrote) and a start with no history at
+// all, beside the storage listing's own CPU time over the same history. The closing line says
+// what the history adds to a start.
+//
+// The sign-in answer is instant in both: `claude auth status` is a Node program whose own
+// start-up is not the window's.
 namespace {
 
 BenchCorpus::Corpus g_corpus;
@@ -46,65 +61,41 @@ constexpr int generatedSessions = 2780;
 // The primary threads the warm listing gives; the window is ready when it lists them all.
 int g_listed = 0;
 
-class SignedInClaude final : public ClaudeCLIPort
+// The corpus of the in-process start, listed once so that its summary cache is warm; false when
+// it cannot be made.
+bool prepareWarmCorpus()
 {
-public:
-    ClaudeCLIService::AuthCheckResult checkAuthentication() override { return ClaudeAuth::Authenticated{}; }
-    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), std::nullopt }; }
-    std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
-    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
-};
-
-class NoCodex final : public CodexCLIPort
-{
-public:
-    CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
-    QList<ClaudeModelOption> loadCachedModels() override { return {}; }
-    void respondToApproval(const QUuid &, const AgentApprovalRequest::RequestID &, AgentApprovalChoice) override { }
-};
-
-class NoCredentials final : public CredentialPort
-{
-public:
-    bool hasKimiAPIKey() override { return false; }
-    bool hasKimiModalCredentials() override { return false; }
-    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
-        const QString &, const QString &) override
-    {
-        return {};
-    }
-    void deleteKimiModalCredentials() override { }
-};
-
-Services benchServices()
-{
-    Services services = Services::production();
-    services.claude = std::make_shared<SignedInClaude>();
-    services.codex = std::make_shared<NoCodex>();
-    services.credentials = std::make_shared<NoCredentials>();
-    return services;
-}
-
-int listedPrimaryThreads(AppViewModel &window)
-{
-    int count = 0;
-    for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get()) {
-        for (const ClaudeThreadSummary &thread : folder.threads)
-            count += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
-    }
-    return count;
-}
-
-// Milliseconds of CPU time of the calling thread, or of the whole process.
-double cpuMs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    static const bool prepared = [] {
+        const QString root = BenchCorpus::corpusRoot() + u"/window-startup"_s;
+        g_corpus = BenchCorpus::ensureCorpus(
+            root, BenchCorpus::Options{ .sessions = generatedSessions, .totalBytes = 120'000'000 });
+        if (g_corpus.root.isEmpty()) {
+            std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
+            return false;
+        }
+        BenchCorpus::useCorpus(g_corpus);
+        // The window's settings live in the scratch home too.
+        qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
+        // Every session of the corpus is listed: no age or count limit.
+        UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
+        UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
+        for (const ClaudeThreadFolder &folder : ClaudeStorageService::loadThreadSummaries()) {
+            for (const ClaudeThreadSummary &thread : folder.threads)
+                g_listed += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
+        }
+        if (g_listed < sessions) {
+            std::fprintf(stderr, "the corpus lists %d sessions, fewer than %d\n", g_listed, sessions);
+            return false;
+        }
+        return true;
+    }();
+    return prepared;
 }
 
 void startUpToFirstFrame(benchmark::State &state)
 {
+    if (!prepareWarmCorpus())
+        return state.SkipWithError("the corpus could not be made");
     int listedSessions = 0;
     // Beside the wall time (which a busy machine stretches): the CPU time the start-up took, on the
     // GUI thread and in the whole process (workers and the render thread included); the best run.
@@ -117,7 +108,7 @@ void startUpToFirstFrame(benchmark::State &state)
         timer.start();
         const double guiStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        auto window = std::make_unique<AppViewModel>(benchServices());
+        auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
         auto engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(u"qrc:/"_s);
         engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
@@ -136,19 +127,22 @@ void startUpToFirstFrame(benchmark::State &state)
                 listedAt = double(timer.nsecsElapsed()) / 1e6;
             drawn = ready;
         });
-        while (!drawn) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            listed = listed || listedPrimaryThreads(*window) >= g_listed;
-            if (!ready && listedPrimaryThreads(*window) >= g_listed && quickWindow->findChild<QObject *>(u"mainShell"_s)
-                && !window->state().session.isRefreshing.get()) {
-                ready = true;
-                quickWindow->update();
-            }
-            if (timer.elapsed() > 60000) {
-                std::fprintf(stderr, "listed %d of %d sessions; shell %s\n", listedPrimaryThreads(*window), g_listed,
-                    quickWindow->findChild<QObject *>(u"mainShell"_s) ? "shown" : "not shown");
-                return state.SkipWithError("the window never showed the listed sessions");
-            }
+        const bool shown = StartupProcess::runEventsUntil(
+            [&] {
+                listed = listed || listedPrimaryThreads(*window) >= g_listed;
+                if (!ready && listedPrimaryThreads(*window) >= g_listed
+                    && quickWindow->findChild<QObject *>(u"mainShell"_s)
+                    && !window->state().session.isRefreshing.get()) {
+                    ready = true;
+                    quickWindow->update();
+                }
+                return drawn;
+            },
+            60000);
+        if (!shown) {
+            std::fprintf(stderr, "listed %d of %d sessions; shell %s\n", listedPrimaryThreads(*window), g_listed,
+                quickWindow->findChild<QObject *>(u"mainShell"_s) ? "shown" : "not shown");
+            return state.SkipWithError("the window never showed the listed sessions");
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         const double gui = cpuMs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
@@ -159,8 +153,7 @@ void startUpToFirstFrame(benchmark::State &state)
         listedSessions = listedPrimaryThreads(*window);
 
         // The scan after the cached list finishes before the next start.
-        while (window->state().session.isRefreshing.get())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        StartupProcess::runEventsUntil([&] { return !window->state().session.isRefreshing.get(); }, 60000);
         engine.reset();
         window.reset();
         BackgroundJob::waitForAll();
@@ -178,36 +171,164 @@ BENCHMARK(startUpToFirstFrame)
     ->Iterations(5)
     ->UseManualTime();
 
+// The app's start over the 1 GB history, one process per start.
+
+enum class Start { Listing, EmptyHistory, First, Second };
+
+// The measures of the run with the least process CPU time of each kind.
+struct Best {
+    double processCpuMs = 0;
+    double guiCpuMs = 0;
+    double peakMB = 0;
+    double rssMB = 0;
+    double listed = 0;
+};
+Best g_best[4];
+
+struct History {
+    BenchCorpus::Corpus corpus;
+    std::unique_ptr<QTemporaryDir> homes = std::make_unique<QTemporaryDir>();
+    int nextHome = 0;
+    QString warmHome; // the home of the last first start, whose summary cache is warm
+};
+
+// The generated history, shared with the listing benchmark through CORVANE_BENCH_CORPUS; an empty
+// corpus root when it cannot be written.
+History &history()
+{
+    static History generated = [] {
+        History made;
+        made.corpus = BenchCorpus::ensureCorpus(BenchCorpus::corpusRoot());
+        if (!made.corpus.root.isEmpty())
+            std::fprintf(stderr, "history: %s, %d transcripts, %.0f MB\n", qPrintable(made.corpus.root),
+                made.corpus.transcriptFiles, double(made.corpus.transcriptBytes) / 1e6);
+        return made;
+    }();
+    return generated;
+}
+
+QString newHome()
+{
+    History &made = history();
+    const QString home = made.homes->filePath(u"home-%1"_s.arg(made.nextHome++));
+    QDir().mkpath(home);
+    return home;
+}
+
+QProcessEnvironment historyEnvironment(const QString &home)
+{
+    return StartupProcess::environmentFor(home, history().corpus.claudeConfigDir, history().corpus.codexHome);
+}
+
+// The environment of one measured start of the given kind, its home prepared.
+QProcessEnvironment environmentOf(Start start)
+{
+    switch (start) {
+    case Start::Listing:
+        return historyEnvironment(newHome());
+    case Start::EmptyHistory: {
+        // The agents' folders exist and hold no session.
+        const QString home = newHome();
+        QDir().mkpath(home + u"/claude/projects"_s);
+        QDir().mkpath(home + u"/codex/sessions"_s);
+        return StartupProcess::environmentFor(home, home + u"/claude"_s, home + u"/codex"_s);
+    }
+    case Start::First:
+        history().warmHome = newHome();
+        return historyEnvironment(history().warmHome);
+    case Start::Second:
+        if (history().warmHome.isEmpty()) {
+            // Run alone: a first start, not measured, writes the cache.
+            history().warmHome = newHome();
+            StartupProcess::measure(StartupProcess::windowStartArgument, historyEnvironment(history().warmHome));
+        }
+        return historyEnvironment(history().warmHome);
+    }
+    return {};
+}
+
+void measuredStarts(benchmark::State &state, Start start)
+{
+    if (history().corpus.root.isEmpty())
+        return state.SkipWithError("the history could not be made");
+    Best &best = g_best[int(start)];
+    const char *argument
+        = start == Start::Listing ? StartupProcess::listingArgument : StartupProcess::windowStartArgument;
+    for (auto _ : state) {
+        const QHash<QString, double> measures = StartupProcess::measure(argument, environmentOf(start));
+        if (measures.isEmpty())
+            return state.SkipWithError("the measured process failed");
+        state.SetIterationTime(measures.value(u"settled_ms"_s) / 1e3);
+        const double cpu = measures.value(u"process_cpu_ms"_s);
+        if (best.processCpuMs == 0 || cpu < best.processCpuMs)
+            best = { cpu, measures.value(u"gui_cpu_ms"_s), measures.value(u"peak_mb"_s), measures.value(u"rss_mb"_s),
+                measures.value(u"listed"_s) };
+    }
+    state.counters["process_cpu_s"] = best.processCpuMs / 1e3;
+    if (start != Start::Listing) {
+        state.counters["gui_cpu_s"] = best.guiCpuMs / 1e3;
+        state.counters["rss_MB"] = best.rssMB;
+    }
+    state.counters["peak_MB"] = best.peakMB;
+    state.counters["listed"] = best.listed;
+}
+BENCHMARK_CAPTURE(measuredStarts, listing, Start::Listing)
+    ->Name("History/ColdListing")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(measuredStarts, empty, Start::EmptyHistory)
+    ->Name("History/EmptyHistoryStart")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(measuredStarts, first, Start::First)
+    ->Name("History/FirstStart")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(measuredStarts, second, Start::Second)
+    ->Name("History/SecondStart")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+
+// What the history adds to the app's start, against its goals: a first start's CPU time within 1.5
+// times the listing's own, a second start's within 0.5 CPU-s of a start with no history, and less
+// than 64 MB of memory.
+void reportHistoryCost()
+{
+    const Best &listing = g_best[int(Start::Listing)];
+    const Best &empty = g_best[int(Start::EmptyHistory)];
+    const Best &first = g_best[int(Start::First)];
+    const Best &second = g_best[int(Start::Second)];
+    if (listing.processCpuMs == 0 || empty.processCpuMs == 0 || first.processCpuMs == 0 || second.processCpuMs == 0)
+        return;
+    const double firstAdds = (first.processCpuMs - empty.processCpuMs) / 1e3;
+    std::printf("listing %.2f CPU-s (%.0f threads); start with no history %.2f CPU-s, peak %.0f MB\n"
+                "first start %.2f CPU-s: the history adds %.2f CPU-s = %.2f x the listing (goal <= 1.5), "
+                "peak %.0f MB (+%.0f MB), settled %.0f MB (+%.0f MB)\n"
+                "second start %.2f CPU-s: the history adds %.2f CPU-s (goal <= 0.5), peak %.0f MB (+%.0f MB), "
+                "settled %.0f MB (+%.0f MB); memory goal: < 64 MB added\n",
+        listing.processCpuMs / 1e3, listing.listed, empty.processCpuMs / 1e3, empty.peakMB, first.processCpuMs / 1e3,
+        firstAdds, firstAdds / (listing.processCpuMs / 1e3), first.peakMB, first.peakMB - empty.peakMB, first.rssMB,
+        first.rssMB - empty.rssMB, second.processCpuMs / 1e3, (second.processCpuMs - empty.processCpuMs) / 1e3,
+        second.peakMB, second.peakMB - empty.peakMB, second.rssMB, second.rssMB - empty.rssMB);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> status = StartupProcess::runChildIfRequested(argc, argv))
+        return *status;
+    // As the app's entry does, so that its windows draw with the same graphics API.
+    TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Basic"_s);
     benchmark::Initialize(&argc, argv);
-    const QString root = BenchCorpus::corpusRoot() + u"/window-startup"_s;
-    g_corpus = BenchCorpus::ensureCorpus(
-        root, BenchCorpus::Options{ .sessions = generatedSessions, .totalBytes = 120'000'000 });
-    if (g_corpus.root.isEmpty()) {
-        std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
-        return 1;
-    }
-    BenchCorpus::useCorpus(g_corpus);
-    // The window's settings live in the scratch home too.
-    qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
-    // Every session of the corpus is listed: no age or count limit.
-    UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
-    UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
-    // The warm cache: one listing writes it.
-    for (const ClaudeThreadFolder &folder : ClaudeStorageService::loadThreadSummaries()) {
-        for (const ClaudeThreadSummary &thread : folder.threads)
-            g_listed += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
-    }
-    if (g_listed < sessions) {
-        std::fprintf(stderr, "the corpus lists %d sessions, fewer than %d\n", g_listed, sessions);
-        return 1;
-    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    reportHistoryCost();
     return 0;
 }

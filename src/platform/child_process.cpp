@@ -230,6 +230,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
             closeDescriptor(*fd);
     };
     const bool pipedInput = m_command.interactiveInput || m_command.standardInput;
+    ProcessSpawn::prepare();
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0 || ::pipe2(stderrPipe, O_CLOEXEC) != 0
         || (pipedInput && ::pipe2(stdinPipe, O_CLOEXEC) != 0)) {
         qCWarning(lcChildProcess) << "cannot make pipes for" << program << ::strerror(errno);

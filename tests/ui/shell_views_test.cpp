@@ -7,6 +7,7 @@
 #include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
+#include "viewmodel/sidebar_folder_model.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -319,4 +320,64 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     QTest::mouseClick(&shown->window, Qt::LeftButton, {},
         diffRow->mapToScene(QPointF(diffRow->width() / 2, diffRow->height() / 2)).toPoint());
     EXPECT_TRUE(state->showsDiffPanel());
+}
+
+namespace {
+
+SidebarFolderRow sidebarFolder(const QString &id, int threads)
+{
+    SidebarFolderRow folder{ .id = id, .title = id, .projectPath = u"/work/"_s + id, .threadCount = threads };
+    for (int thread = 0; thread < threads; ++thread) {
+        const QString threadID = id + u"-"_s + QString::number(thread);
+        folder.threads.append(SidebarThreadRow{ .id = threadID,
+            .sessionID = threadID,
+            .title = threadID,
+            .projectPath = folder.projectPath,
+            .lastMessageAt = QDateTime::currentDateTime() });
+    }
+    return folder;
+}
+
+} // namespace
+
+// Folders that arrive above the first one listed (a first start lists the history in steps) leave
+// the list where the user sees it: nothing glides after the folder that was first, which would
+// scroll and redraw the list for as long as the glide over the new folders takes.
+TEST(DockedChatSidebar, FoldersArrivingAboveTheFirstSetNothingGliding)
+{
+    SidebarFolderModel folders;
+    folders.setFolders({ sidebarFolder(u"first"_s, 3) });
+    QmlTestLoader loader;
+    const QByteArray view = "DockedChatSidebar { required property SidebarFolderModel model; folders: model }";
+    std::unique_ptr<QObject> sidebar
+        = loader.createFromData(imports + view, { { u"model"_s, QVariant::fromValue(&folders) } });
+    ASSERT_TRUE(sidebar);
+    ShownItem shown(sidebar.get(), QSize(400, 600));
+    auto *list = sidebar->findChild<QQuickItem *>(u"sidebarFolderList"_s);
+    ASSERT_TRUE(list);
+
+    QList<SidebarFolderRow> arrived;
+    for (int folder = 0; folder < 40; ++folder)
+        arrived.append(sidebarFolder(u"folder-%1"_s.arg(folder), 8));
+    arrived.append(sidebarFolder(u"first"_s, 3));
+    folders.setFolders(arrived);
+    // Frames drawn after the change, the highlight's place seen at the first and the last: a
+    // highlight that follows the moved folder glides a little at each frame (and would for tens of
+    // seconds, the window redrawn at each).
+    const auto highlightY = [list] {
+        const auto *highlight = list->property("highlightItem").value<QQuickItem *>();
+        return highlight ? highlight->y() : 0.0;
+    };
+    int frames = 0;
+    double firstFrameY = 0;
+    QObject::connect(&shown.window, &QQuickWindow::frameSwapped, &shown.window, [&] {
+        if (++frames == 1)
+            firstFrameY = highlightY();
+        if (frames < 12)
+            shown.window.update();
+    });
+    shown.window.update();
+    ASSERT_TRUE(waitUntil([&] { return frames >= 12; }));
+    EXPECT_EQ(highlightY(), firstFrameY);
+    EXPECT_EQ(list->property("contentY").toDouble(), list->property("originY").toDouble());
 }

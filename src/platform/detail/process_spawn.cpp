@@ -50,10 +50,14 @@ public:
     }
 
 private:
+    // Returns once the group guard runs its own program: until its exec, the guard's fork holds a
+    // copy of every descriptor the process had, the pipes of a child about to start among them (a
+    // child that closed its input would still seem to have a reader).
     SpawnThread()
         : m_thread([this] { loop(); })
     {
         m_thread.detach();
+        m_guardStarted.get_future().wait();
     }
 
     // A small shell in a session of its own that outlives this process: it keeps the process groups
@@ -73,6 +77,14 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
         int ends[2] = { -1, -1 };
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return;
+        // Closed by the guard's exec (or its exit): reading it waits until the guard has let go of
+        // the descriptors it copied.
+        int execed[2] = { -1, -1 };
+        if (::pipe2(execed, O_CLOEXEC) != 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return;
+        }
         char shell[] = "/bin/sh";
         char dashC[] = "-c";
         char *argv[] = { shell, dashC, const_cast<char *>(script), nullptr };
@@ -93,6 +105,10 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
             ::_exit(127);
         }
         ::close(ends[1]);
+        ::close(execed[1]);
+        char byte = 0;
+        while (pid > 0 && ::read(execed[0], &byte, 1) < 0 && errno == EINTR) { }
+        ::close(execed[0]);
         if (pid < 0) {
             ::close(ends[0]);
             return;
@@ -131,6 +147,7 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
         startGroupGuard();
+        m_guardStarted.set_value();
         for (;;) {
             std::packaged_task<std::expected<pid_t, int>()> task;
             {
@@ -210,6 +227,7 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
         ::_exit(127);
     }
 
+    std::promise<void> m_guardStarted;
     std::mutex m_guardLock;
     int m_guard = -1; // our end of the group guard's input; closed only when this process ends
     std::mutex m_mutex;
@@ -219,6 +237,11 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
 };
 
 } // namespace
+
+void prepare()
+{
+    SpawnThread::instance();
+}
 
 std::expected<pid_t, int> spawn(const Request &request)
 {

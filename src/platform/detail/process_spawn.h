@@ -31,6 +31,10 @@ struct Request {
 // however it ended: what the children started in their groups goes with them.
 std::expected<pid_t, int> spawn(const Request &request);
 
+// Starts the fork thread and the guard if they are not running yet; call it before making the
+// pipes of a child, so the guard's start copies none of them. Any thread.
+void prepare();
+
 // The child's group no longer needs the guard: called before the child is reaped.
 void release(pid_t pid);
 

@@ -38,6 +38,11 @@ Item {
         spacing: 14
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        // The list shows no current folder. Were its unseen highlight to follow it, folders
+        // arriving above the first one (a first start lists the history in steps) would have it
+        // glide down past all of them at the highlight's speed, the window redrawn at every frame
+        // of the glide: tens of seconds over a large history.
+        highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
         }

@@ -3,6 +3,7 @@
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/message_row_html.h"
 #include "ui/webtranscript/html/page_images.h"
+#include "ui/webtranscript/html/visualisation_blocks.h"
 #include "ui/webtranscript/html/worked_separator_html.h"
 #include "ui/webtranscript/transcript_rows.h"
 
@@ -56,11 +57,24 @@ struct PageTexts {
     QString bridgeScript; // the web channel's client and the message handlers over it
 };
 
+// The stored page texts, in the order they stand in the document.
+QString resourceTexts(std::initializer_list<QLatin1StringView> names)
+{
+    QString text;
+    for (const QLatin1StringView name : names)
+        text += resourceText(":/corvane/transcript/page/"_L1 + name);
+    return text;
+}
+
 const PageTexts &pageTexts()
 {
+    // One classic script in strict mode; the thinking orb runs first, the start of the page last.
     static const PageTexts texts{
-        slotted(resourceText(u":/corvane/transcript/page/transcript_page.css"_s)),
-        slotted(resourceText(u":/corvane/transcript/page/transcript_page.js"_s)),
+        slotted(resourceTexts({ "transcript_page.css"_L1, "transcript_content.css"_L1, "transcript_timeline.css"_L1,
+            "transcript_motion.css"_L1 })),
+        slotted(u"\"use strict\";\n"_s
+            + resourceTexts({ "thinking_orb.js"_L1, "page_base.js"_L1, "page_scroll.js"_L1, "page_streaming.js"_L1,
+                "page_interactions.js"_L1, "page_visualisations.js"_L1, "page_start.js"_L1 })),
         resourceText(u":/qtwebchannel/qwebchannel.js"_s) + u'\n'
             + resourceText(u":/corvane/transcript/page/transcript_bridge.js"_s),
     };
@@ -159,7 +173,9 @@ Built build(const Input &input)
            "  <script>\n"_L1;
     out += texts.bridgeScript;
     out += "</script>\n  <script>\n"_L1;
-    appendSlotted(out, texts.script, { { u"composer-inset"_s, bottom } },
+    appendSlotted(out, texts.script,
+        { { u"composer-inset"_s, bottom },
+            { u"frame-content-policy"_s, scriptLiteral(VisualisationBlocks::frameContentPolicy()) } },
         { { u"restored-scroll-state"_s, &built.restoredScrollStateAt },
             { u"auto-scroll-on-load"_s, &built.autoScrollOnLoadAt } });
     out += "</script>\n"_L1;
@@ -175,7 +191,8 @@ QString filled(const Built &document, const LoadValues &values)
     const QString seismic = " data-cv-seismic-message-id=\""_L1
         + escapeHTML(values.seismicMessageID.value_or(QString())) + "\" data-cv-seismic-holding=\""_L1
         + (values.holdsSeismicReplies ? "true"_L1 : "false"_L1) + "\" data-cv-seismic-veiled=\""_L1
-        + (values.veilsSeismicMessage ? "true"_L1 : "false"_L1) + u'"';
+        + (values.veilsSeismicMessage ? "true"_L1 : "false"_L1) + "\" data-cv-reduce-motion=\""_L1
+        + (values.reduceMotion ? "true"_L1 : "false"_L1) + u'"';
     const QString renderReady = "<script>\nwindow.requestAnimationFrame(function () {\n"
                                 "  window.requestAnimationFrame(function () {\n"
                                 "    if (window.webkit && window.webkit.messageHandlers.cvRenderReady) {\n"

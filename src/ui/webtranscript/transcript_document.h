@@ -50,6 +50,7 @@ struct LoadValues {
     std::optional<QString> seismicMessageID;
     bool holdsSeismicReplies = false;
     bool veilsSeismicMessage = false;
+    bool reduceMotion = false; // the desktop asks for reduced motion
 };
 
 // Pure; any thread.

@@ -13,6 +13,11 @@ void initializeBeforeApplication()
     // only while an assistive technology is active.
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    // The page is drawn over the application's dark backdrop: the engine takes the dark appearance,
+    // so the page's system colours and its dark palettes apply.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--force-dark-mode"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray(flags + " --force-dark-mode").trimmed());
     QtWebEngineQuick::initialize();
 }
 

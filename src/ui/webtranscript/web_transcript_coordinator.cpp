@@ -1,5 +1,6 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
+#include "ui/effects/motion_preferences.h"
 #include "ui/webtranscript/document_cache.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/render_fingerprints.h"
@@ -8,6 +9,8 @@
 #include "ui/webtranscript/transcript_page_profile.h"
 
 #include <QGuiApplication>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QQmlWebChannel>
 #include <QQuickItem>
 #include <QScreen>
@@ -27,6 +30,11 @@ WebTranscriptCoordinator::WebTranscriptCoordinator(QObject *parent)
     m_bridge->setParent(this);
     m_channel->registerObject(u"cvBridge"_s, m_bridge);
     connect(this, &WebTranscriptCoordinator::layoutChanged, this, &WebTranscriptCoordinator::scheduleUpdate);
+    // The desktop's reduced-motion wish reaches the page, which the engine itself does not tell.
+    connect(&MotionPreferences::instance(), &MotionPreferences::reduceMotionChanged, this, [this] {
+        runScript(u"window.cvSetReducedMotion?.("_s
+            + (MotionPreferences::instance().reduceMotion() ? u"true"_s : u"false"_s) + u");"_s);
+    });
     scheduleUpdate();
 }
 
@@ -41,6 +49,8 @@ void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
     if (m_webView == webView)
         return;
     m_webView = webView;
+    m_patchInPage = false;
+    m_waitingPatch.reset();
     if (m_webView) {
         // File drops belong to the window, which attaches them to the composer.
         m_webView->setFlag(QQuickItem::ItemAcceptsDrops, false);
@@ -334,6 +344,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     values.seismicMessageID = m_state.seismicMessageID;
     values.holdsSeismicReplies = m_state.holdsSeismicReplies;
     values.veilsSeismicMessage = m_state.veilsSeismicMessage;
+    values.reduceMotion = MotionPreferences::instance().reduceMotion();
 
     if (!m_publishedToken.isEmpty())
         TranscriptPageProfile::withdrawDocument(m_publishedToken);
@@ -345,6 +356,9 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     m_state.isRenderInFlight = true;
     m_state.lastScrollToken = scrollToken;
     QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::renderStarted, Qt::QueuedConnection);
+    // A new page: no patch of the old one is awaited any more.
+    m_patchInPage = false;
+    m_waitingPatch.reset();
     m_documentUrl = PageUrlSchemes::documentUrl(values.renderToken);
     if (m_webView)
         m_webView->setProperty("url", m_documentUrl);
@@ -365,8 +379,41 @@ void WebTranscriptCoordinator::sendStreamingPatch()
 void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const QString &script)
 {
     // The row it patches may already have been replaced by a newer patch or a full render.
-    if (generation == m_state.operationGeneration)
+    if (generation != m_state.operationGeneration)
+        return;
+    // One patch at a time in the page: while one runs, the newest waits and older ones are dropped,
+    // so a page slower than the stream falls behind by one patch, never by a queue of them.
+    if (m_patchInPage) {
+        m_waitingPatch = WaitingPatch{ generation, script };
+        return;
+    }
+    runPatchScript(script);
+}
+
+void WebTranscriptCoordinator::runPatchScript(const QString &script)
+{
+    QQmlEngine *engine = m_webView ? qmlEngine(m_webView) : nullptr;
+    if (!engine) {
         runScript(script);
+        return;
+    }
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    const QJSValue applied
+        = engine
+              ->evaluate(u"(function (coordinator) { return function () { coordinator.streamingPatchApplied(); }; })"_s)
+              .call({ engine->newQObject(this) });
+    m_patchInPage = true;
+    QMetaObject::invokeMethod(m_webView, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, applied));
+}
+
+void WebTranscriptCoordinator::streamingPatchApplied()
+{
+    m_patchInPage = false;
+    if (!m_waitingPatch)
+        return;
+    const WaitingPatch waiting = *std::exchange(m_waitingPatch, std::nullopt);
+    if (waiting.generation == m_state.operationGeneration)
+        runPatchScript(waiting.script);
 }
 
 void WebTranscriptCoordinator::runScript(const QString &script)

@@ -118,6 +118,8 @@ public:
     Q_INVOKABLE void handleNewWindowRequest(QWebEngineNewWindowRequest *request);
     // The page's process ended: the next update renders the page again.
     Q_INVOKABLE void handleRenderProcessTerminated();
+    // The page has run the streaming patch it was last given (the page's own callback).
+    Q_INVOKABLE void streamingPatchApplied();
 
 Q_SIGNALS:
     void webViewChanged();
@@ -155,6 +157,7 @@ private:
         bool autoScroll, bool restoreScroll);
     void sendStreamingPatch();
     void applyStreamingPatchScript(int generation, const QString &script);
+    void runPatchScript(const QString &script);
 
     void handle(const PageMessages::ScrollState &message);
     void handle(const PageMessages::RenderReady &message);
@@ -194,4 +197,11 @@ private:
     TranscriptPageBridge *m_bridge;
     QString m_publishedToken;
     QUrl m_documentUrl;
+    // A streaming patch the page is running, and the newest one waiting for it.
+    struct WaitingPatch {
+        int generation = 0;
+        QString script;
+    };
+    bool m_patchInPage = false;
+    std::optional<WaitingPatch> m_waitingPatch;
 };

@@ -19,7 +19,7 @@ QHash<QString, bool> runLiveStateByRunID(const QList<ChatMessage> &messages, con
     return live;
 }
 
-QList<ChatMessage> messagesWithThinkingRow(const QList<ChatMessage> &visible, const QString &conversationID,
+QList<ChatMessage> messagesWithThinkingRow(const QList<ChatMessage> &visible, const QString &thinkingRowID,
     bool isConversationWorking, const QHash<QString, bool> &runLiveStateByRunID)
 {
     const bool workShows = std::any_of(visible.cbegin(), visible.cend(), [&](const ChatMessage &message) {
@@ -29,12 +29,17 @@ QList<ChatMessage> messagesWithThinkingRow(const QList<ChatMessage> &visible, co
     if (!isConversationWorking || workShows)
         return visible;
     ChatMessage thinking;
-    thinking.id = u"web-thinking-"_s + conversationID;
+    thinking.id = thinkingRowID;
     thinking.role = ChatMessage::Role::Progress;
     thinking.text = u"Thinking"_s;
     QList<ChatMessage> messages = visible;
     messages.append(thinking);
     return messages;
+}
+
+QString paneThinkingRowID(const QString &conversationID)
+{
+    return u"web-thinking-"_s + conversationID;
 }
 
 const AgentRunRecord *runRecord(const QList<ChatMessage> &messages, const QString &id)

@@ -17,10 +17,13 @@ inline constexpr double topPadding = 76; // the floating toolbar's clearance and
 // holds the run ids the view model reports live.
 QHash<QString, bool> runLiveStateByRunID(const QList<ChatMessage> &messages, const QSet<QString> &liveRunIDs);
 
-// The visible messages, followed by a "Thinking" progress row while the conversation works and
-// nothing shows the work yet (no progress row, no live run).
-QList<ChatMessage> messagesWithThinkingRow(const QList<ChatMessage> &visible, const QString &conversationID,
+// The visible messages, followed by a "Thinking" progress row with the id `thinkingRowID` while the
+// conversation works and nothing shows the work yet (no progress row, no live run).
+QList<ChatMessage> messagesWithThinkingRow(const QList<ChatMessage> &visible, const QString &thinkingRowID,
     bool isConversationWorking, const QHash<QString, bool> &runLiveStateByRunID);
+
+// The thinking row's id in the conversation pane: "web-thinking-<conversation id>".
+QString paneThinkingRowID(const QString &conversationID);
 
 // The record of the first run whose run id or record id is `id`; null when none is shown.
 const AgentRunRecord *runRecord(const QList<ChatMessage> &messages, const QString &id);

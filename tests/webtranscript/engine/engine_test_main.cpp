@@ -27,7 +27,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
+    // CORVANE_TEST_REDUCED_MOTION asks the engine for the reduced-motion preference, as a desktop
+    // that the engine reads it from would.
+    QByteArray flags = "--disable-gpu --no-proxy-server";
+    if (qEnvironmentVariableIntValue("CORVANE_TEST_REDUCED_MOTION") == 1)
+        flags += " --force-prefers-reduced-motion";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TranscriptPageEngine::initializeBeforeApplication();

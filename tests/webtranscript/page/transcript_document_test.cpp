@@ -141,7 +141,8 @@ TEST(TranscriptDocument, LoadValuesFillOnlyTheirOwnSlots)
     EXPECT_EQ(count(html, u"</script>"_s), 3) << "bridge, page script and the render-ready script, nothing more";
     EXPECT_TRUE(html.contains(u"\\u003c/script>\\u003cscript>alert(1)\\u003c/script>"_s));
     EXPECT_TRUE(html.startsWith(u"<!doctype html>\n<html data-cv-seismic-message-id=\"&quot;&gt;&lt;x\" "
-                                "data-cv-seismic-holding=\"false\" data-cv-seismic-veiled=\"false\">"_s));
+                                "data-cv-seismic-holding=\"false\" data-cv-seismic-veiled=\"false\" "
+                                "data-cv-reduce-motion=\"false\">"_s));
     const qsizetype ready = html.indexOf(u"cvRenderReady.postMessage(\"TOKEN-1\")"_s);
     EXPECT_GT(ready, html.lastIndexOf(u"var cvShouldAutoScrollOnLoad"_s));
     EXPECT_LT(ready, html.lastIndexOf(u"</body>"_s));

@@ -43,13 +43,31 @@ bool TranscriptPageTest::waitForReady()
     return waitUntil([&] { return m_coordinator->state().hasLoadedPage; }, std::chrono::seconds(30));
 }
 
-void TranscriptPageTest::click(const QString &selector)
+std::optional<QPoint> TranscriptPageTest::centreOf(const QString &selector)
 {
+    // Rows entering slide into place: measure once every finite animation has finished.
+    if (!waitForPage(u"document.getAnimations().every((a) => a.playState !== 'running'"
+                     " || a.effect.getComputedTiming().iterations === Infinity)"_s))
+        return std::nullopt;
     const QVariantList centre = evaluate(
         u"(function () { const r = document.querySelector(%1).getBoundingClientRect();"
         " return [r.left + r.width / 2, r.top + r.height / 2]; })()"_s.arg(TranscriptDocument::scriptLiteral(selector)))
                                     .toList();
-    ASSERT_EQ(centre.size(), 2) << selector.toStdString();
-    const QPoint point = webView()->mapToScene(QPointF(centre[0].toDouble(), centre[1].toDouble())).toPoint();
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point);
+    if (centre.size() != 2)
+        return std::nullopt;
+    return webView()->mapToScene(QPointF(centre[0].toDouble(), centre[1].toDouble())).toPoint();
+}
+
+void TranscriptPageTest::click(const QString &selector)
+{
+    const std::optional<QPoint> point = centreOf(selector);
+    ASSERT_TRUE(point) << selector.toStdString();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, *point);
+}
+
+void TranscriptPageTest::moveMouseTo(const QString &selector)
+{
+    const std::optional<QPoint> point = centreOf(selector);
+    ASSERT_TRUE(point) << selector.toStdString();
+    QTest::mouseMove(m_view.get(), *point);
 }

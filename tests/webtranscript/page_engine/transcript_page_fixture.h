@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // A transcript page in its QML view, offscreen, with a coordinator of its own; the process-wide
 // document cache starts empty.
@@ -21,10 +22,15 @@ protected:
     bool waitForReady();
     QVariant evaluate(const QString &script) { return WebEngineTest::evaluate(webView(), script); }
     bool waitForPage(const QString &expression) { return WebEngineTest::waitFor(webView(), expression); }
-    // A real mouse click on the centre of the first element the selector finds.
+    // A real mouse click on (or move to) the centre of the first element the selector finds, once the
+    // page's entrance animations have finished.
     void click(const QString &selector);
+    void moveMouseTo(const QString &selector);
     QQuickItem *webView() const { return m_coordinator->webView(); }
 
     std::unique_ptr<WebTranscriptCoordinator> m_coordinator;
     std::unique_ptr<QQuickView> m_view;
+
+private:
+    std::optional<QPoint> centreOf(const QString &selector);
 };

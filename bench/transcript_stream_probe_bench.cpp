@@ -1,0 +1,214 @@
+// A 200 KB answer streaming into the transcript page, one patch every 25 ms as an agent's text
+// arrives, in a real window: the page's worst frame (the longest gap between its animation frames)
+// and the GUI thread's worst stretch of work (the CPU time of one pass of its event loop; under Xvfb
+// the GUI thread also waits for drawing, which is not its work). Needs a display, as the window
+// benchmarks do.
+
+#include "ui/webtranscript/transcript_page_engine.h"
+#include "ui/webtranscript/web_transcript_coordinator.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype answerBytes = 200 * 1024;
+constexpr int patchIntervalMs = 25;
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// An answer of the agents' shape: headings, paragraphs, lists, code and a table, repeated.
+QString longAnswer()
+{
+    const QString section
+        = u"## Step %1\n\nThe tokenizer reads **quotes** and `escapes`; a quoted part is one word, and a "
+          "backslash escapes the next character. Paths from the file manager arrive quoted, so "
+          "the parser keeps them whole.\n\n"
+          "- the first case covers `\"My Documents/a b.txt\"`\n- the second covers `'x y' z`\n"
+          "- the third covers an escaped space in `a\\ b`\n\n"
+          "```cpp\nconst QStringList words = MessageText::splitShellWords(command);\n"
+          "for (const QString &word : words)\n    qDebug() << word;\n```\n\n"
+          "| case | before | after |\n|---|---|---|\n| `a b` | 2 | 1 |\n| `'x y' z` | 3 | 2 |\n\n"_s;
+    QString answer;
+    for (int step = 1; answer.size() < answerBytes; ++step)
+        answer += section.arg(step);
+    answer.truncate(answerBytes);
+    return answer;
+}
+
+QVariant evaluate(QQuickItem *webView, const QString &script, bool &done)
+{
+    QQmlEngine *engine = qmlEngine(webView);
+    QJSValue holder = engine->newObject();
+    const QJSValue callback
+        = engine
+              ->evaluate(
+                  u"(function (holder) { return function (result) { holder.done = true; holder.result = result; }; })"_s)
+              .call({ holder });
+    QMetaObject::invokeMethod(webView, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
+    for (int i = 0; i < 20000 && !holder.property(u"done"_s).toBool(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        usleep(1000);
+    }
+    done = holder.property(u"done"_s).toBool();
+    return holder.property(u"result"_s).toVariant();
+}
+
+// A list of numbers the page kept, read as JSON.
+QJsonArray numbers(QQuickItem *webView, const QString &name)
+{
+    bool done = false;
+    const QString json = evaluate(webView, u"JSON.stringify(window.%1 || [])"_s.arg(name), done).toString();
+    return QJsonDocument::fromJson(json.toUtf8()).array();
+}
+
+void streamingFrameProbe(benchmark::State &state)
+{
+    for (auto _ : state) {
+        WebTranscriptCoordinator coordinator;
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/"_s);
+        view.setInitialProperties({ { u"coordinator"_s, QVariant::fromValue(&coordinator) } });
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setColor(QColor(0x1C, 0x1C, 0x1E));
+        view.resize(1000, 800);
+        view.setSource(QUrl(u"qrc:/Corvane/Ui/WebTranscript/WebTranscriptView.qml"_s));
+        view.show();
+
+        WebTranscriptContent content;
+        content.conversationID = u"probe"_s;
+        content.renderCacheIdentity = u"probe"_s;
+        ChatMessage ask;
+        ask.id = u"U"_s;
+        ask.role = ChatMessage::Role::User;
+        ask.text = u"Explain the tokenizer step by step."_s;
+        ChatMessage answer;
+        answer.id = u"A"_s;
+        answer.role = ChatMessage::Role::Assistant;
+        answer.text = u"Here is how it works."_s;
+        content.messages = { ask, answer };
+        coordinator.setContent(content);
+        coordinator.updateNow();
+        for (int i = 0; i < 30000 && !coordinator.state().hasLoadedPage; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            usleep(1000);
+        }
+        bool done = false;
+        evaluate(coordinator.webView(),
+            u"window.cvProbeFrames = []; (function frame(at) { if (window.cvProbeLast) "
+            "cvProbeFrames.push(at - cvProbeLast); window.cvProbeLast = at; requestAnimationFrame(frame); })"
+            "(performance.now());"
+            "window.cvProbePatches = []; const patch = window.cvPatchStreamingMessage;"
+            "window.cvPatchStreamingMessage = function (html) { const t = performance.now(); patch(html);"
+            " cvProbePatches.push(performance.now() - t); };"
+            "if (%1) document.documentElement.classList.add('cv-reduce-motion'); true"_s.arg(
+                state.range(0) ? u"true"_s : u"false"_s),
+            done);
+        if (!coordinator.state().hasLoadedPage || !done) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+
+        const QString full = longAnswer();
+        const qsizetype step = full.size() / (answerBytes / 512);
+        double worstStretch = 0;
+        int patches = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 nextPatch = 0;
+        for (qsizetype length = step; length <= full.size();) {
+            if (clock.elapsed() >= nextPatch) {
+                content.messages.last().text = full.left(length);
+                const double before = threadCpuMilliseconds();
+                coordinator.setContent(content);
+                coordinator.updateNow();
+                worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
+                ++patches;
+                length += step;
+                nextPatch += patchIntervalMs;
+            }
+            const double before = threadCpuMilliseconds();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
+            usleep(500);
+        }
+        // The last patches land.
+        for (int i = 0; i < 400; ++i) {
+            const double before = threadCpuMilliseconds();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
+            usleep(1000);
+        }
+        const QJsonArray frames = numbers(coordinator.webView(), u"cvProbeFrames"_s);
+        const QString shown = evaluate(
+            coordinator.webView(), u"String(document.getElementById('cv-streaming-msg').textContent.length)"_s, done)
+                                  .toString();
+        // The page's own time for each patch it applied (the application drops a patch that a newer
+        // one overtook before it reached the page).
+        std::vector<double> patchTimes;
+        for (const QJsonValue &time : numbers(coordinator.webView(), u"cvProbePatches"_s))
+            patchTimes.push_back(time.toDouble());
+        std::sort(patchTimes.begin(), patchTimes.end());
+        state.counters["patchesApplied"] = double(patchTimes.size());
+        state.counters["patchScriptMedianMs"] = patchTimes.empty() ? 0 : patchTimes[patchTimes.size() / 2];
+        state.counters["patchScriptWorstMs"] = patchTimes.empty() ? 0 : patchTimes.back();
+        std::vector<double> deltas;
+        for (const QJsonValue &frame : frames)
+            deltas.push_back(frame.toDouble());
+        std::sort(deltas.begin(), deltas.end());
+        state.counters["patches"] = patches;
+        state.counters["pageFrames"] = double(deltas.size());
+        state.counters["worstPageFrameMs"] = deltas.empty() ? 0 : deltas.back();
+        state.counters["p99PageFrameMs"] = deltas.empty() ? 0 : deltas[deltas.size() * 99 / 100];
+        state.counters["medianPageFrameMs"] = deltas.empty() ? 0 : deltas[deltas.size() / 2];
+        state.counters["worstGuiStretchMs"] = worstStretch;
+        state.counters["answerCharsShown"] = shown.toDouble();
+    }
+}
+
+// Argument 1: the page under reduced motion, every reveal shown at once (no per-word filters to draw).
+BENCHMARK(streamingFrameProbe)
+    ->Name("WebTranscript/StreamingFrameProbe")
+    ->ArgName("reducedMotion")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the tests run the engine: no GPU, software drawing, no sandbox as root.
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TranscriptPageEngine::initializeBeforeApplication();
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

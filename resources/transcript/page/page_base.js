@@ -1,0 +1,40 @@
+// What every part of the page script uses: the messages to the application and the motion
+// preference. Under reduced motion (the desktop's wish, which the application writes into the
+// root element as data-cv-reduce-motion, or the engine's own media query) the root carries
+// class cv-reduce-motion, and every animation of the page shows its end state at once.
+
+function cvPost(name, body) {
+  try {
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var handler = handlers ? handlers[name] : null;
+    if (handler && typeof handler.postMessage === "function") handler.postMessage(body);
+  } catch (e) {}
+}
+
+var cvReducedMotionQuery = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : null;
+var cvApplicationPrefersReducedMotion =
+  document.documentElement.getAttribute("data-cv-reduce-motion") === "true";
+
+function cvPrefersReducedMotion() {
+  return document.documentElement.classList.contains("cv-reduce-motion");
+}
+
+function cvSyncReducedMotion() {
+  var reduce = cvApplicationPrefersReducedMotion || !!(cvReducedMotionQuery && cvReducedMotionQuery.matches);
+  var changed = reduce !== cvPrefersReducedMotion();
+  document.documentElement.classList.toggle("cv-reduce-motion", reduce);
+  if (changed && typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(document);
+}
+
+// The application's answer changed while the page is shown.
+function cvSetReducedMotion(reduce) {
+  cvApplicationPrefersReducedMotion = reduce === true;
+  cvSyncReducedMotion();
+}
+
+cvSyncReducedMotion();
+if (cvReducedMotionQuery) {
+  if (cvReducedMotionQuery.addEventListener) cvReducedMotionQuery.addEventListener("change", cvSyncReducedMotion);
+  else if (cvReducedMotionQuery.addListener) cvReducedMotionQuery.addListener(cvSyncReducedMotion);
+}
+

@@ -1,0 +1,581 @@
+// The streaming row and the entrances. While an answer streams the application sends the new HTML
+// of the newest row; the page morphs the row it shows into it node by node, so only what changed is
+// touched, text that grew is revealed, and widgets that did not change keep their state. Animation
+// spans are always turned back into plain text later, so the page converges on the DOM a full
+// render would give. The same script animates rows when a page is first shown and flies a just-sent
+// message up from the composer into its place.
+
+var composerInset = {{cv:composer-inset}};
+
+var cvRevealExclusion = "pre, code, table, .math-display, .cv-viz, button, summary, input, textarea, select, " +
+  'option, [data-cv-text-fragment="1"], .selected-skill-chip';
+var cvRevealBlockSelector = "pre, table, .cv-viz, .math-display, hr, img";
+var cvWaveProperties = ["--cv-assistant-wave-delay", "--cv-assistant-wave-start-y", "--cv-assistant-wave-start-tilt"];
+
+// Classes the page's own scripts put on elements; a patch keeps them, since the application's HTML
+// never carries them.
+var cvPageStateClasses = ["entry-animate", "no-animate", "cv-assistant-response-enter", "cv-present-pending",
+  "cv-present-in", "cv-send-flight", "cv-seismic-first", "cv-seismic-veiled", "cv-viz-purple", "is-ready",
+  "is-settling", "cv-fade-fragment", "cv-assistant-reveal-block", "cv-assistant-reveal-active",
+  "cv-exit-collapse", "cv-assistant-response-reduced-enter", "cv-holds-long-card"];
+
+function cvIsElement(node) {
+  return !!node && node.nodeType === 1;
+}
+
+function cvHasClass(node, name) {
+  return cvIsElement(node) && node.classList.contains(name);
+}
+
+function cvIsResponse(node) {
+  return cvHasClass(node, "cv-assistant-response");
+}
+
+function cvInRevealExclusion(node) {
+  var element = cvIsElement(node) ? node : node && node.parentElement;
+  return !!(element && element.closest(cvRevealExclusion));
+}
+
+function cvCreateAssistantTextFragment(text) {
+  var fragment = document.createDocumentFragment();
+  var runs = String(text).match(/\s+|\S+/g) || [];
+  for (var i = 0; i < runs.length; i++) {
+    if (/^\s/.test(runs[i])) {
+      fragment.appendChild(document.createTextNode(runs[i]));
+      continue;
+    }
+    var word = document.createElement("span");
+    word.className = "cv-assistant-reveal-word";
+    word.setAttribute("data-cv-text-fragment", "1");
+    word.setAttribute("data-cv-reveal-text", runs[i]);
+    word.textContent = runs[i];
+    fragment.appendChild(word);
+  }
+  return fragment;
+}
+
+function cvCreateAnimatedTextFragment(text) {
+  var span = document.createElement("span");
+  span.className = "cv-fade-text-fragment";
+  span.setAttribute("data-cv-text-fragment", "1");
+  span.textContent = text;
+  var settle = function (event) {
+    if (event.target !== span) return;
+    span.removeEventListener("animationend", settle);
+    if (span.parentNode) span.parentNode.replaceChild(document.createTextNode(span.textContent), span);
+  };
+  span.addEventListener("animationend", settle);
+  return span;
+}
+
+function cvWrapAssistantText(root) {
+  var texts = [];
+  if (root.nodeType === 3) {
+    texts.push(root);
+  } else {
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) texts.push(node);
+  }
+  var wrapped = false;
+  for (var i = 0; i < texts.length; i++) {
+    var text = texts[i];
+    if (!text.nodeValue.trim() || !text.parentElement || text.parentElement.closest(cvRevealExclusion)) continue;
+    text.parentNode.replaceChild(cvCreateAssistantTextFragment(text.nodeValue), text);
+    wrapped = true;
+  }
+  var hasBlock = false;
+  if (cvIsElement(root)) {
+    var blocks = Array.prototype.slice.call(root.querySelectorAll(cvRevealBlockSelector));
+    if (root.matches(cvRevealBlockSelector)) blocks.unshift(root);
+    for (var b = 0; b < blocks.length; b++) {
+      if (blocks[b].closest('[data-cv-text-fragment="1"]')) continue;
+      blocks[b].classList.add("cv-assistant-reveal-block");
+      hasBlock = true;
+    }
+  }
+  return wrapped || hasBlock;
+}
+
+// A CSS time as milliseconds: "120ms", "0.26s", or a bare number of milliseconds.
+function cvParseCssTime(value) {
+  var text = String(value || "").trim();
+  var number = parseFloat(text);
+  if (!isFinite(number)) return 0;
+  if (/ms$/.test(text)) return number;
+  if (/s$/.test(text)) return number * 1000;
+  return number;
+}
+
+function cvActivateAssistantLineReveal(root) {
+  if (!cvIsElement(root)) return false;
+  var pending = ".cv-assistant-reveal-word:not(.cv-assistant-reveal-active), " +
+    ".cv-assistant-reveal-block:not(.cv-assistant-reveal-active)";
+  var units = Array.prototype.slice.call(root.querySelectorAll(pending));
+  if (root.matches(pending)) units.unshift(root);
+  if (!units.length) return false;
+
+  // Read every unit's place and the entry delay first, then write: one layout and one style
+  // pass for the whole reveal.
+  var tops = units.map(function (unit) { return unit.getBoundingClientRect().top; });
+  var entryDelay = cvParseCssTime(window.getComputedStyle(units[0]).getPropertyValue("--cv-assistant-entry-delay"));
+  var lineOf = [];
+  var positionInLine = [];
+  var lineTop = null;
+  var lineCount = 0;
+  var position = 0;
+  for (var i = 0; i < units.length; i++) {
+    if (lineTop === null || Math.abs(tops[i] - lineTop) > 3) {
+      lineTop = tops[i];
+      lineCount += 1;
+      position = 0;
+    } else {
+      position += 1;
+    }
+    lineOf.push(lineCount - 1);
+    positionInLine.push(position);
+  }
+  var linesPerBand = lineCount >= 7 ? 3 : 2;
+  var bandCount = Math.max(1, Math.ceil(lineCount / linesPerBand));
+  var bandStep = bandCount === 1 ? 0 : Math.min(64, 950 / (bandCount - 1));
+  var lineStep = lineCount > 1 ? 12 : 0;
+  var reduced = cvPrefersReducedMotion();
+  var longest = 0;
+  for (var u = 0; u < units.length; u++) {
+    var phase = Math.min(positionInLine[u], 12);
+    var wave = Math.sin(phase * 0.82);
+    var line = lineOf[u];
+    var delay = reduced ? 0 :
+      Math.floor(line / linesPerBand) * bandStep + (line % linesPerBand) * lineStep + phase * 2;
+    longest = Math.max(longest, delay);
+    units[u].style.setProperty("--cv-assistant-wave-delay", delay.toFixed(1) + "ms");
+    units[u].style.setProperty("--cv-assistant-wave-start-y", (-8 - wave * 1.8).toFixed(2) + "px");
+    units[u].style.setProperty("--cv-assistant-wave-start-tilt", (-10 - wave * 3.2).toFixed(2) + "deg");
+    units[u].classList.add("cv-assistant-reveal-active");
+  }
+
+  if (root.__cvAssistantRevealCleanupTimer) clearTimeout(root.__cvAssistantRevealCleanupTimer);
+  root.__cvAssistantRevealCleanupTimer = setTimeout(function () {
+    root.__cvAssistantRevealCleanupTimer = 0;
+    cvNormalizeStreamingFragments(root, null);
+  }, entryDelay + longest + (reduced ? 160 : 400));
+  return true;
+}
+
+function cvNormalizeStreamingFragments(root, preservedAssistantResponse) {
+  if (!cvIsElement(root)) return;
+  var preserved = preservedAssistantResponse || null;
+  var spared = function (node) { return !!preserved && preserved.contains(node); };
+  if (!(preserved && root.contains(preserved)) && root.__cvAssistantRevealCleanupTimer) {
+    clearTimeout(root.__cvAssistantRevealCleanupTimer);
+    root.__cvAssistantRevealCleanupTimer = 0;
+  }
+  var fragments = root.querySelectorAll('[data-cv-text-fragment="1"]');
+  for (var i = 0; i < fragments.length; i++) {
+    var fragment = fragments[i];
+    if (spared(fragment) || !fragment.parentNode) continue;
+    fragment.parentNode.replaceChild(document.createTextNode(fragment.textContent), fragment);
+  }
+  var blocks = root.querySelectorAll(".cv-assistant-reveal-block");
+  for (var b = 0; b < blocks.length; b++) {
+    if (spared(blocks[b])) continue;
+    blocks[b].classList.remove("cv-assistant-reveal-block", "cv-assistant-reveal-active");
+    for (var p = 0; p < cvWaveProperties.length; p++) blocks[b].style.removeProperty(cvWaveProperties[p]);
+    if (!blocks[b].getAttribute("style")) blocks[b].removeAttribute("style");
+  }
+  root.normalize();
+}
+
+function cvCanMorphNode(current, incoming) {
+  if (!current || !incoming || current.nodeType !== incoming.nodeType) return false;
+  if (!cvIsElement(current)) return true;
+  if (cvHasClass(current, "cv-viz") || cvHasClass(incoming, "cv-viz")) return false;
+  if (cvIsResponse(current) !== cvIsResponse(incoming)) return false;
+  return current.tagName === incoming.tagName;
+}
+
+// While a patch morphs the row: the answer elements that entered, to be wrapped into reveal words
+// once the morph is done and only where the reader can see them (null outside a patch).
+var cvEnteringAnswerElements = null;
+
+// A copy of an incoming node as it enters the page: answer text as reveal words, anything else
+// fading in.
+function cvCloneAnimatedNode(node, assistantReveal, parent) {
+  var clone = node.cloneNode(true);
+  var reveal = assistantReveal && !cvInRevealExclusion(parent);
+  if (reveal) {
+    if (clone.nodeType === 3) return cvCreateAssistantTextFragment(clone.nodeValue);
+    if (cvIsElement(clone)) {
+      if (cvEnteringAnswerElements) cvEnteringAnswerElements.push(clone);
+      else cvWrapAssistantText(clone);
+    }
+    return clone;
+  }
+  if (cvIsElement(clone)) clone.classList.add("cv-fade-fragment");
+  return clone;
+}
+
+function cvBindInsertedWidgets(node) {
+  if (!cvIsElement(node)) return;
+  cvBindImageClicks(node);
+  cvBindLongMessageCards(node);
+  cvBindVisualizations(node);
+}
+
+function cvAnimateNodeRemoval(node) {
+  if (!node || !node.parentNode) return;
+  if (!cvIsElement(node) || cvPrefersReducedMotion()) {
+    node.parentNode.removeChild(node);
+    cvScheduleSiriBackdropUpdate();
+    return;
+  }
+  node.setAttribute("data-cv-exiting", "1");
+  node.style.maxHeight = node.scrollHeight + "px";
+  node.style.pointerEvents = "none";
+  void node.offsetHeight;
+  node.classList.add("cv-exit-collapse");
+  node.style.maxHeight = "0px";
+  var finished = false;
+  var timer = 0;
+  var finish = function (event) {
+    if (event && (event.target !== node || event.propertyName !== "max-height")) return;
+    if (finished) return;
+    finished = true;
+    clearTimeout(timer);
+    node.removeEventListener("transitionend", finish);
+    if (node.parentNode) node.parentNode.removeChild(node);
+    cvScheduleSiriBackdropUpdate();
+  };
+  node.addEventListener("transitionend", finish);
+  timer = setTimeout(function () { finish(null); }, 520);
+}
+
+function cvSyncAttributes(current, incoming) {
+  var keepExpanded = current.hasAttribute("data-cv-reasoning") || current.hasAttribute("data-cv-changes");
+  var names = [];
+  for (var i = 0; i < current.attributes.length; i++) names.push(current.attributes[i].name);
+  for (var n = 0; n < names.length; n++) {
+    if (incoming.hasAttribute(names[n]) || names[n] === "inert") continue;
+    current.removeAttribute(names[n]);
+  }
+  for (var a = 0; a < incoming.attributes.length; a++) {
+    var attribute = incoming.attributes[a];
+    var value = attribute.value;
+    if (attribute.name === "aria-expanded" && keepExpanded && current.hasAttribute("aria-expanded")) continue;
+    if (attribute.name === "class") {
+      var kept = cvPageStateClasses.filter(function (name) { return current.classList.contains(name); });
+      if (kept.length) value = value + " " + kept.join(" ");
+    }
+    if (current.getAttribute(attribute.name) !== value) current.setAttribute(attribute.name, value);
+  }
+}
+
+// Wraps the answer elements that entered during a patch, where they can be seen: in the viewport,
+// or within a screen of the content's end (where a following page scrolls to). What enters
+// elsewhere is shown as it is: a long answer arriving in one patch never turns into thousands of
+// animated words that nobody sees.
+function cvWrapEnteringAnswerElements(entering) {
+  var boxes = [];
+  var expand = function (element) {
+    if (!element.isConnected) return;
+    if (!cvIsResponse(element)) {
+      boxes.push(element);
+      return;
+    }
+    // An answer adds no box of its own: its text is wrapped, its blocks are measured.
+    for (var child = element.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === 3) cvWrapAssistantText(child);
+      else if (cvIsElement(child)) expand(child);
+    }
+  };
+  entering.forEach(expand);
+  if (!boxes.length) return;
+  var viewport = cvViewportHeight();
+  var scrollTop = cvCurrentScrollTop();
+  var contentEnd = cvRealContentBottom() - scrollTop;
+  var near = boxes.filter(function (box) {
+    var rect = box.getBoundingClientRect();
+    var inView = rect.bottom > 0 && rect.top < viewport;
+    var atEnd = rect.bottom > contentEnd - viewport;
+    return inView || atEnd;
+  });
+  near.forEach(function (box) { cvWrapAssistantText(box); });
+}
+
+function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssistantResponse) {
+  var reveal = assistantReveal === true || cvIsResponse(currentNode) || cvIsResponse(incomingNode);
+  var preserved = preservedAssistantResponse || null;
+  if (preserved && currentNode === preserved && cvIsResponse(incomingNode) &&
+      currentNode.textContent === incomingNode.textContent) return currentNode;
+  if (cvHasClass(currentNode, "cv-viz") && cvHasClass(incomingNode, "cv-viz") &&
+      currentNode.getAttribute("data-cv-viz-key") === incomingNode.getAttribute("data-cv-viz-key")) {
+    currentNode.setAttribute("data-cv-viz-src", incomingNode.getAttribute("data-cv-viz-src") || "");
+    return currentNode;
+  }
+  var parent = currentNode.parentNode;
+  if (!cvCanMorphNode(currentNode, incomingNode)) {
+    var clone = cvCloneAnimatedNode(incomingNode, reveal, parent);
+    var standing = clone.nodeType === 11 ? clone.firstChild : clone;
+    if (cvIsElement(currentNode) && currentNode.getAttribute("data-cv-soft-exit") === "1") {
+      parent.insertBefore(clone, currentNode.nextSibling);
+      cvAnimateNodeRemoval(currentNode);
+    } else {
+      parent.replaceChild(clone, currentNode);
+    }
+    cvBindInsertedWidgets(standing);
+    return standing;
+  }
+
+  if (currentNode.nodeType === 3) {
+    var now = currentNode.nodeValue;
+    var next = incomingNode.nodeValue;
+    if (now === next) return currentNode;
+    var words = reveal && !cvInRevealExclusion(parent);
+    if (next.indexOf(now) === 0) {
+      var rest = next.slice(now.length);
+      if (rest) {
+        var added = words ? cvCreateAssistantTextFragment(rest) : cvCreateAnimatedTextFragment(rest);
+        parent.insertBefore(added, currentNode.nextSibling);
+      }
+      return currentNode;
+    }
+    if (words) {
+      var replacement = cvCreateAssistantTextFragment(next);
+      var first = replacement.firstChild;
+      parent.replaceChild(replacement, currentNode);
+      return first;
+    }
+    currentNode.nodeValue = next;
+    return currentNode;
+  }
+  if (!cvIsElement(currentNode)) {
+    if (currentNode.nodeValue !== incomingNode.nodeValue) currentNode.nodeValue = incomingNode.nodeValue;
+    return currentNode;
+  }
+  // Most of a long row is unchanged: the engine compares a subtree far faster than a walk would.
+  if (currentNode.isEqualNode(incomingNode)) return currentNode;
+
+  cvSyncAttributes(currentNode, incomingNode);
+  var currentChildren = [];
+  for (var c = currentNode.firstChild; c; c = c.nextSibling) {
+    if (!(cvIsElement(c) && c.hasAttribute("data-cv-exiting"))) currentChildren.push(c);
+  }
+  var incomingChildren = Array.prototype.slice.call(incomingNode.childNodes);
+  var count = Math.max(currentChildren.length, incomingChildren.length);
+  for (var i = 0; i < count; i++) {
+    var mine = currentChildren[i];
+    var theirs = incomingChildren[i];
+    if (!theirs) {
+      if (cvIsElement(mine) && mine.getAttribute("data-cv-soft-exit") === "1") cvAnimateNodeRemoval(mine);
+      else currentNode.removeChild(mine);
+    } else if (!mine) {
+      var entering = cvCloneAnimatedNode(theirs, reveal || cvIsResponse(theirs), currentNode);
+      var enteringElement = entering.nodeType === 11 ? null : entering;
+      currentNode.appendChild(entering);
+      cvBindInsertedWidgets(enteringElement);
+    } else {
+      cvMorphNode(mine, theirs, reveal, preserved);
+    }
+  }
+  return currentNode;
+}
+
+function cvPatchStreamingMessage(html) {
+  var current = document.getElementById("cv-streaming-msg");
+  if (!current) return;
+  var template = document.createElement("template");
+  template.innerHTML = String(html);
+  var incoming = template.content.firstElementChild;
+  if (!incoming) return;
+
+  var preserved = null;
+  var currentResponse = current.querySelector(".cv-assistant-response");
+  var incomingResponse = incoming.querySelector(".cv-assistant-response");
+  if (currentResponse && incomingResponse && currentResponse.querySelector(".cv-assistant-reveal-active") &&
+      currentResponse.textContent === incomingResponse.textContent) preserved = currentResponse;
+  cvNormalizeStreamingFragments(current, preserved);
+  cvEnteringAnswerElements = [];
+  try {
+    cvMorphNode(current, incoming, false, preserved);
+  } finally {
+    var entering = cvEnteringAnswerElements;
+    cvEnteringAnswerElements = null;
+    cvWrapEnteringAnswerElements(entering);
+  }
+  cvActivateAssistantLineReveal(current);
+  cvBindImageClicks(current);
+  cvBindLongMessageCards(current);
+  cvBindVisualizations(current);
+  cvBindSubagentHover(current);
+  cvBindReasoningPopover(current);
+  cvBindChangesPopover(current);
+  if (typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(current);
+  cvUpdateWorkedTimers();
+  cvScheduleSiriBackdropUpdate();
+}
+
+function cvPrepareAssistantResponse(root) {
+  if (!cvIsElement(root)) return false;
+  var responses = Array.prototype.slice.call(root.querySelectorAll(".cv-assistant-response"));
+  if (cvIsResponse(root)) responses.unshift(root);
+  if (cvPrefersReducedMotion()) {
+    var row = root.closest(".row");
+    if (row && row.classList.contains("cv-assistant-response-enter")) return responses.length > 0;
+    var children = [];
+    responses.forEach(function (response) {
+      Array.prototype.forEach.call(response.children, function (child) { children.push(child); });
+    });
+    children.forEach(function (child) { child.classList.add("cv-assistant-response-reduced-enter"); });
+    if (children.length) {
+      setTimeout(function () {
+        children.forEach(function (child) { child.classList.remove("cv-assistant-response-reduced-enter"); });
+      }, 220);
+    }
+    return responses.length > 0;
+  }
+  var wrapped = false;
+  responses.forEach(function (response) { wrapped = cvWrapAssistantText(response) || wrapped; });
+  if (wrapped) cvActivateAssistantLineReveal(root);
+  return wrapped;
+}
+
+function cvSetRowDelay(row, seconds) {
+  row.style.animationDelay = seconds === 0 ? "0s" : seconds + "s";
+}
+
+function cvApplyEntryAnimationMode() {
+  var transcript = document.querySelector(".transcript");
+  if (!transcript) return;
+  var rows = Array.prototype.slice.call(transcript.querySelectorAll(".row"));
+  if (!rows.length) return;
+  rows.forEach(function (row) {
+    row.classList.remove("entry-animate", "cv-assistant-response-enter");
+    row.style.removeProperty("--cv-assistant-entry-delay");
+  });
+  var mode = transcript.getAttribute("data-entry-animation") || "opening-history";
+
+  if (mode === "deck-presentation") {
+    rows.forEach(function (row) {
+      row.classList.remove("no-animate", "cv-present-in");
+      row.classList.add("cv-present-pending");
+      row.style.animationDelay = "";
+    });
+    // A release that never arrives must not leave the transcript blank.
+    setTimeout(function () {
+      if (!cvPresentationReleased) cvPlayPresentationEntrance(true);
+    }, 900);
+    return;
+  }
+  if (mode !== "latest-only") {
+    rows.forEach(function (row) {
+      row.classList.remove("no-animate");
+      row.classList.add("entry-animate");
+      cvSetRowDelay(row, 0);
+    });
+    return;
+  }
+
+  var latest = parseInt(transcript.getAttribute("data-latest-row-count"), 10);
+  if (!isFinite(latest) || latest < 0) latest = 0;
+  var firstAnimated = Math.max(0, rows.length - latest);
+  var animatedCount = Math.max(1, rows.length - firstAnimated);
+  var step = animatedCount > 1 ? Math.min(0.055, 0.32 / (animatedCount - 1)) : 0;
+  var flying = rows.slice(firstAnimated).some(function (row) { return row.classList.contains("cv-send-pending"); });
+  rows.forEach(function (row, index) {
+    if (index < firstAnimated) {
+      row.classList.remove("entry-animate", "cv-assistant-response-enter");
+      row.classList.add("no-animate");
+      cvSetRowDelay(row, 0);
+      return;
+    }
+    if (row.classList.contains("user") && row.classList.contains("cv-send-pending")) {
+      row.classList.remove("entry-animate", "no-animate");
+      cvSetRowDelay(row, 0);
+      return;
+    }
+    row.classList.remove("no-animate");
+    row.classList.add("entry-animate");
+    var delay = flying ? 0.26 : Number(((rows.length - 1 - index) * step).toFixed(4));
+    cvSetRowDelay(row, delay);
+    if (row.classList.contains("assistant") && row.querySelector(".cv-assistant-response")) {
+      if (row.classList.contains("kind-agentRun")) {
+        // The run's timeline and change controls are already on screen: only its answer enters.
+        row.classList.remove("entry-animate");
+        row.style.setProperty("--cv-assistant-entry-delay", "0s");
+      } else {
+        row.style.setProperty("--cv-assistant-entry-delay", delay + "s");
+        row.classList.add("cv-assistant-response-enter");
+      }
+      cvPrepareAssistantResponse(row);
+    }
+  });
+}
+
+// The spring that carries a just-sent message from the composer to its place.
+var cvSendSpring = (function () {
+  var damping = 0.84;
+  var angular = 2 * Math.PI / 0.46;
+  return { damping: damping, angular: angular, damped: angular * Math.sqrt(1 - damping * damping) };
+})();
+
+function cvClearSendFlight(row) {
+  row.style.transform = "";
+  row.style.opacity = "";
+  row.style.filter = "";
+  row.style.removeProperty("--cv-send-shimmer-opacity");
+  row.style.removeProperty("--cv-send-shimmer-position");
+  row.removeAttribute("data-cv-send-started-at");
+  row.classList.remove("cv-send-flight");
+  row.__cvSendFlightFrame = 0;
+}
+
+function cvStartSendFlight(row) {
+  var inset = Number(composerInset) || 0;
+  var rect = row.getBoundingClientRect();
+  var startY = Math.max(36, cvViewportHeight() - inset + 34 - rect.top);
+  var startX = Math.min(14, Math.max(6, rect.width * 0.035));
+  var stamp = Number(row.getAttribute("data-cv-send-started-at"));
+  var startedAt = isFinite(stamp) && stamp > 0 ? stamp : Date.now();
+  var spring = cvSendSpring;
+  row.classList.add("cv-send-flight");
+
+  var frame = function () {
+    var t = Math.max(0, (Date.now() - startedAt) / 1000);
+    var envelope = Math.exp(-spring.damping * spring.angular * t);
+    if (!(t < 0.72 && envelope > 0.0025)) {
+      cvClearSendFlight(row);
+      return;
+    }
+    var remaining = envelope * (Math.cos(spring.damped * t) +
+      (spring.damping * spring.angular / spring.damped) * Math.sin(spring.damped * t));
+    var reveal = 1 - Math.pow(1 - Math.min(1, t / 0.18), 3);
+    var blur = 6 * Math.pow(1 - Math.min(1, t / 0.24), 1.6);
+    var progress = Math.min(1, Math.max(0, (t - 0.05) / 0.38));
+    row.style.transform = "translate(" + (startX * remaining) + "px, " + (startY * remaining) + "px) scale(" +
+      (1 - 0.075 * remaining) + ", " + (1 - 0.105 * remaining) + ")";
+    row.style.opacity = String(0.28 + 0.72 * reveal);
+    row.style.filter = blur > 0.05 ? "blur(" + blur + "px)" : "";
+    row.style.setProperty("--cv-send-shimmer-opacity", String(Math.sin(Math.PI * progress) * 0.16));
+    row.style.setProperty("--cv-send-shimmer-position", (135 - 215 * progress) + "%");
+    row.__cvSendFlightFrame = window.requestAnimationFrame(frame);
+  };
+  // The first frame before the page paints: the settled bubble is never seen before it is pulled
+  // back to the composer.
+  row.__cvSendFlightFrame = -1;
+  frame();
+}
+
+function cvRunPendingSendFlights() {
+  var rows = document.querySelectorAll(".row.cv-send-pending");
+  for (var i = 0; i < rows.length; i++) {
+    var row = rows[i];
+    if (row.__cvSendFlightStarted) continue;
+    row.__cvSendFlightStarted = true;
+    row.classList.remove("cv-send-pending");
+    if (cvPrefersReducedMotion() || row.classList.contains("cv-seismic-first")) {
+      row.style.opacity = "1";
+      row.removeAttribute("data-cv-send-started-at");
+      continue;
+    }
+    cvStartSendFlight(row);
+  }
+}

@@ -1,0 +1,162 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Corvane.Ui.Effects
+import Corvane.Ui.Timeline
+import Corvane.Ui.WebTranscript
+
+// The card a run's reasoning pill opens: how long the run has worked and what it does now, then its
+// reasoning rows with their details and the subagents it spawned. A subagent's name opens its
+// conversation in a popover that the owner supplies (`subchatPopover`, made with `threadID` and
+// `name`). Rows the user opens or closes stay so while the card is open.
+RunCardChrome {
+    id: root
+
+    required property agentRunRecord run
+    required property bool isLive
+    required property spawnedSubagentList spawnedSubagents
+    // Set by the popover layer that shows the card.
+    property string runID
+    property Component subchatPopover: null
+
+    property string hoveredAgentID: ""
+    property string presentedSubchatID: ""
+    property string presentedSubchatName: ""
+
+    function openSubchat(threadID: string, nickname: string) {
+        root.hoveredAgentID = "";
+        root.presentedSubchatID = threadID;
+        root.presentedSubchatName = nickname;
+    }
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Reasoning")
+
+    RunReasoningCardModel {
+        id: reasoning
+
+        run: root.run
+        isLive: root.isLive
+        spawnedSubagents: root.spawnedSubagents
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 9
+
+            SymbolIcon {
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+                name: "brain"
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "workedDuration"
+                text: reasoning.workedDuration
+                textFormat: Text.PlainText
+                font.pixelSize: TimelineStyle.bodySize
+                color: Theme.primaryText
+
+                Timer {
+                    interval: 1000
+                    repeat: true
+                    running: root.visible
+                    onTriggered: reasoning.now = new Date()
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                visible: reasoning.working
+                text: reasoning.activityWord
+                textFormat: Text.PlainText
+                font.pixelSize: TimelineStyle.captionSize
+                font.weight: Font.Medium
+                color: Theme.secondaryText
+            }
+        }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            visible: reasoning.count === 0
+            spacing: 8
+
+            BusyIndicator {
+                width: 16
+                height: 16
+                visible: reasoning.working
+                running: visible
+            }
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+                visible: !reasoning.working
+                name: "checkmark.circle"
+                color: Theme.secondaryText
+            }
+            Text {
+                text: reasoning.working ? qsTr("Waiting for reasoning…") : qsTr("No reasoning details were recorded.")
+                textFormat: Text.PlainText
+                font.pixelSize: TimelineStyle.subheadlineSize
+                color: Theme.secondaryText
+            }
+        }
+        ListView {
+            id: rows
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: reasoning.count > 0
+            clip: true
+            spacing: 10
+            model: reasoning
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            delegate: ReasoningCardRow {
+                width: rows.width - 12
+                hoveredAgentID: root.hoveredAgentID
+                onToggled: rowID => reasoning.toggleRow(rowID)
+                onSubagentHoverChanged: (subagentID, hovering) => {
+                    if (hovering)
+                        root.hoveredAgentID = subagentID;
+                    else
+                        root.hoveredAgentID = "";
+                }
+                onSubagentOpenRequested: (subagentID, nickname) => root.openSubchat(subagentID, nickname)
+            }
+        }
+        Item {
+            Layout.fillHeight: true
+            visible: reasoning.count === 0
+        }
+    }
+
+    Popup {
+        x: root.width + 8
+        y: 0
+        visible: root.presentedSubchatID.length > 0 && root.subchatPopover !== null
+        padding: 0
+        onClosed: {
+            root.presentedSubchatID = "";
+            root.presentedSubchatName = "";
+        }
+
+        Loader {
+            active: root.presentedSubchatID.length > 0
+            sourceComponent: root.subchatPopover
+            onLoaded: {
+                item.threadID = root.presentedSubchatID;
+                item.name = root.presentedSubchatName;
+            }
+        }
+    }
+}

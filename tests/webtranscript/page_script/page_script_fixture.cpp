@@ -1,0 +1,53 @@
+#include "page_script_fixture.h"
+
+#include "ui/webtranscript/transcript_document.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+WebTranscriptContent PageScriptTest::thread(QList<ChatMessage> messages)
+{
+    WebTranscriptContent content;
+    content.conversationID = u"T"_s;
+    content.renderCacheIdentity = u"T"_s;
+    content.messages = std::move(messages);
+    content.markdownEnabled = true;
+    return content;
+}
+
+void PageScriptTest::update(const WebTranscriptContent &content)
+{
+    m_coordinator->setContent(content);
+    m_coordinator->updateNow();
+}
+
+void PageScriptTest::recordAfterEveryPatch(const QString &expression)
+{
+    evaluate(u"(function () {"
+             "  const patch = window.cvPatchStreamingMessage;"
+             "  window.cvPatchCount = 0;"
+             "  window.cvPatchStreamingMessage = function (html) {"
+             "    patch(html);"
+             "    window.cvPatchCount += 1;"
+             "    window.cvAfterPatch = JSON.stringify((function () { return %1; })());"
+             "  };"
+             "})(); true"_s.arg(expression));
+}
+
+QJsonValue PageScriptTest::afterPatch()
+{
+    const QByteArray json = evaluate(u"window.cvAfterPatch || 'null'"_s).toString().toUtf8();
+    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
+}
+
+int PageScriptTest::patchCount()
+{
+    return evaluate(u"window.cvPatchCount || 0"_s).toInt();
+}
+
+double PageScriptTest::maxScrollY()
+{
+    return evaluate(u"document.documentElement.scrollHeight - window.innerHeight"_s).toDouble();
+}

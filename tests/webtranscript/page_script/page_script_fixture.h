@@ -1,0 +1,33 @@
+#pragma once
+
+#include "page_fixtures.h"
+#include "qt_test_printers.h"
+#include "transcript_page_fixture.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+// The transcript page in its view, driven through the coordinator as the application drives it,
+// with the page's own state read back from its DOM.
+class PageScriptTest : public TranscriptPageTest
+{
+protected:
+    // A thread of the given messages, markdown on.
+    static WebTranscriptContent thread(QList<ChatMessage> messages);
+
+    // Shows the content; a later call with the same thread and a longer newest message patches the
+    // streaming row, so wait for what the patch shows with waitForPage.
+    void update(const WebTranscriptContent &content);
+
+    // After every patch the page keeps what the expression gives, as JSON, in window.cvAfterPatch:
+    // read at once after the patch, before any timer of the page runs.
+    void recordAfterEveryPatch(const QString &expression);
+    QJsonValue afterPatch();
+    // The number of patches the page has applied since recordAfterEveryPatch.
+    int patchCount();
+
+    // The page's scroll offset and its largest.
+    double scrollY() { return evaluate(QStringLiteral("window.scrollY")).toDouble(); }
+    double maxScrollY();
+};

@@ -1,0 +1,142 @@
+// The page's reading position: a reader who scrolled up stays where they read while the answer
+// streams and new rows arrive; gestures switch the mode, content changes never do; a saved
+// position is restored only when it is sound.
+
+#include "page_script_fixture.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+using PageFixtures::assistant;
+using PageFixtures::user;
+
+namespace {
+
+QList<ChatMessage> longThread()
+{
+    QList<ChatMessage> messages;
+    for (int turn = 0; turn < 14; ++turn) {
+        messages.append(user(u"U%1"_s.arg(turn), u"Question number %1 about the parser"_s.arg(turn)));
+        messages.append(assistant(u"A%1"_s.arg(turn),
+            u"Answer %1.\n\nThe tokenizer reads quotes and escapes; a quoted part is one word, and a backslash "
+            "escapes the next character. The tests cover paths with spaces."_s.arg(turn)));
+    }
+    return messages;
+}
+
+QString mode()
+{
+    return u"cvScrollMode"_s;
+}
+
+} // namespace
+
+TEST_F(PageScriptTest, ScrolledUpReader_StaysPutWhileTheAnswerGrowsAndRowsArrive)
+{
+    QList<ChatMessage> messages = longThread();
+    show(thread(messages));
+    ASSERT_TRUE(waitForPage(u"Math.abs(window.scrollY - (document.documentElement.scrollHeight - innerHeight)) < 2"_s))
+        << "a new thread opens at its end";
+
+    // The reader turns the wheel upwards over the page.
+    webView()->forceActiveFocus();
+    const QPointF centre = webView()->mapToScene(QPointF(webView()->width() / 2, webView()->height() / 2));
+    const double bottom = maxScrollY();
+    for (int step = 0; step < 40 && scrollY() > bottom - 400; ++step) {
+        QWheelEvent wheel(centre, m_view->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_view.get(), &wheel);
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(waitForPage(mode() + u" === 'manual'"_s)) << evaluate(mode()).toString().toStdString();
+    ASSERT_LT(scrollY(), bottom - 200);
+    // The page has settled on the reader's place and reported it.
+    double readerY = scrollY();
+    ASSERT_TRUE(waitUntil([&] {
+        const double now = scrollY();
+        const bool still = now == readerY;
+        readerY = now;
+        return still && m_coordinator->state().persistedWebScrollState.has_value();
+    }));
+
+    messages.last().text
+        += u"\n\nA further paragraph that streams in below.\n\nAnd another one, longer than the first, "
+           "so the row grows well past the screen's end."_s;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"document.getElementById('cv-streaming-msg').textContent.includes('And another one')"_s));
+    EXPECT_EQ(scrollY(), readerY) << "a patch never moves the reader";
+    EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
+
+    messages.append(user(u"U-new"_s, u"One more question"_s));
+    update(thread(messages));
+    ASSERT_TRUE(waitForReady());
+    ASSERT_TRUE(waitForPage(u"!!document.querySelector('[data-message-id=\"U-new\"]')"_s));
+    EXPECT_NEAR(scrollY(), readerY, 1) << "a new row, drawn as a new page, keeps the reader's place";
+    EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
+}
+
+TEST_F(PageScriptTest, Gestures_SwitchTheModeAndContentChangesDoNot)
+{
+    show(thread(longThread()));
+    ASSERT_TRUE(waitForPage(u"Math.abs(window.scrollY - (document.documentElement.scrollHeight - innerHeight)) < 2"_s));
+    EXPECT_EQ(evaluate(mode()).toString(), u"bottom-follow"_s);
+
+    // The space key typed into a text field scrolls nothing.
+    evaluate(u"const field = document.createElement('textarea'); field.style.position = 'fixed';"
+             "document.body.appendChild(field);"
+             "field.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', bubbles: true })); field.remove(); true"_s);
+    EXPECT_EQ(evaluate(mode()).toString(), u"bottom-follow"_s);
+    // A wheel step down at the very end changes nothing; a step up is the reader's.
+    evaluate(u"window.dispatchEvent(new WheelEvent('wheel', { deltaY: 40 })); true"_s);
+    EXPECT_EQ(evaluate(mode()).toString(), u"bottom-follow"_s);
+    evaluate(u"window.dispatchEvent(new WheelEvent('wheel', { deltaY: -40 })); window.scrollBy(0, -40); true"_s);
+    EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
+    ASSERT_TRUE(waitForPage(u"cvLastTrackedScrollTop === window.scrollY"_s)) << "the scroll was seen";
+    // Scrolling back down to the end resumes following.
+    evaluate(u"window.scrollTo(0, document.documentElement.scrollHeight); true"_s);
+    EXPECT_TRUE(waitForPage(mode() + u" === 'bottom-follow'"_s))
+        << evaluate(u"JSON.stringify([cvScrollMode, scrollY, cvLastTrackedScrollTop, cvDistanceFromBottom(),"
+                    " cvLatestContentScrollTarget()])"_s)
+               .toString()
+               .toStdString();
+    // A page key outside a text field is the reader's too.
+    evaluate(u"document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageUp', bubbles: true })); true"_s);
+    EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
+}
+
+TEST_F(PageScriptTest, SavedPosition_IsRestoredOnlyWhenSound)
+{
+    show(thread(longThread()));
+    struct Case {
+        const char *state;
+        bool restored;
+    };
+    for (const Case &c :
+        { Case{ "null", false }, Case{ "{ mode: 'bottom-follow', scrollTop: 10 }", false },
+            Case{ "{ mode: 'manual', scrollTop: 'abc' }", false }, Case{ "{ mode: 'sideways', scrollTop: 10 }", false },
+            Case{ "{ mode: 'manual', scrollTop: '40' }", true } }) {
+        EXPECT_EQ(evaluate(u"cvRestoreSavedScrollState(%1)"_s.arg(QLatin1StringView(c.state))).toBool(), c.restored)
+            << c.state;
+    }
+    // A manual state whose visible row is gone uses the raw offset; one whose row exists keeps
+    // that row where it was on screen.
+    ASSERT_TRUE(evaluate(u"cvRestoreSavedScrollState({ mode: 'manual', scrollTop: 300, visibleAnchorMessageID: 'gone',"
+                         " visibleAnchorOffset: 5 })"_s)
+                    .toBool());
+    EXPECT_EQ(scrollY(), 300);
+    ASSERT_TRUE(evaluate(u"cvRestoreSavedScrollState({ mode: 'manual', scrollTop: 0, visibleAnchorMessageID: 'A3',"
+                         " visibleAnchorOffset: 20 })"_s)
+                    .toBool());
+    EXPECT_EQ(scrollY(), evaluate(u"Math.round(cvElementLayoutTop(cvFindMessageRow('A3')) - 20)"_s).toDouble());
+}
+
+TEST_F(PageScriptTest, EmptyPage_ReportsTheLatestMessageAsVisible)
+{
+    show(thread({}));
+    ASSERT_TRUE(waitUntil([&] { return m_coordinator->state().lastReportedLatestMessageVisibility.has_value(); }));
+    EXPECT_TRUE(*m_coordinator->state().lastReportedLatestMessageVisibility);
+    EXPECT_EQ(evaluate(u"document.getElementById('cv-turn-scroll-spacer').offsetHeight"_s).toInt(), 0);
+}

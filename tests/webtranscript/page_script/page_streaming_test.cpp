@@ -1,0 +1,315 @@
+// The page half of streaming: the streaming row is morphed in place, grown text becomes reveal
+// spans of exactly the new words, and the page converges on the DOM a full render gives; the
+// entrance of a new page and the just-sent message's flight.
+
+#include "page_script_fixture.h"
+#include "ui/webtranscript/transcript_document.h"
+#include "virtual_clock.h"
+#include "web_engine_test_support.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+using PageFixtures::assistant;
+using PageFixtures::user;
+
+namespace {
+
+// What a patch left in the streaming row: whether it is the row marked before, the texts of its
+// reveal words, whether all of them are started, and its fading fragments.
+const QString rowAfterPatch = uR"({
+    same: document.getElementById("cv-streaming-msg") === window.cvMarkedRow,
+    words: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"))
+        .map((word) => word.textContent),
+    allActive: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"))
+        .every((word) => word.classList.contains("cv-assistant-reveal-active")),
+    delays: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"))
+        .map((word) => word.style.getPropertyValue("--cv-assistant-wave-delay")),
+    fading: document.querySelectorAll("#cv-streaming-msg .cv-fade-fragment, #cv-streaming-msg .cv-fade-text-fragment")
+        .length
+})"_s;
+
+QStringList strings(const QJsonValue &array)
+{
+    QStringList out;
+    for (const QJsonValue &value : array.toArray())
+        out.append(value.toString());
+    return out;
+}
+
+} // namespace
+
+TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewWords)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Write a haiku"_s), assistant(u"A1"_s, u"Autumn moonlight"_s) };
+    show(thread(messages));
+    evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
+    recordAfterEveryPatch(rowAfterPatch);
+
+    messages.last().text = u"Autumn moonlight falls on the pond"_s;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    QJsonObject after = afterPatch().toObject();
+    EXPECT_TRUE(after.value("same"_L1).toBool());
+    EXPECT_EQ(strings(after.value("words"_L1)), (QStringList{ u"falls"_s, u"on"_s, u"the"_s, u"pond"_s }));
+    EXPECT_TRUE(after.value("allActive"_L1).toBool());
+
+    // The next patch turns the earlier words back into text: only the newest are revealed.
+    messages.last().text = u"Autumn moonlight falls on the pond tonight"_s;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 2"_s));
+    after = afterPatch().toObject();
+    EXPECT_TRUE(after.value("same"_L1).toBool());
+    EXPECT_EQ(strings(after.value("words"_L1)), QStringList{ u"tonight"_s });
+    EXPECT_EQ(after.value("fading"_L1).toInt(), 0) << "answer text is revealed, not faded";
+
+    // Once the reveal has run its course the row is plain again, as a full render would draw it.
+    ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s));
+    const QString fresh = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
+    evaluate(u"window.cvFresh = document.createElement('template'); window.cvFresh.innerHTML = %1; true"_s.arg(
+        TranscriptDocument::scriptLiteral(fresh)));
+    EXPECT_EQ(evaluate(u"document.querySelector('#cv-streaming-msg .content').innerHTML"_s).toString(),
+        evaluate(u"cvFresh.content.querySelector('.content').innerHTML"_s).toString());
+}
+
+TEST_F(PageScriptTest, WordsOnOneLine_RippleByTwoMillisecondsUpToTheTwelfth)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Count"_s), assistant(u"A1"_s, u"Go:"_s) };
+    show(thread(messages));
+    recordAfterEveryPatch(rowAfterPatch);
+    messages.last().text = u"Go: a b c d e f g h i j k l m n"_s;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    EXPECT_EQ(strings(afterPatch().toObject().value("delays"_L1)),
+        (QStringList{ u"0ms"_s, u"2ms"_s, u"4ms"_s, u"6ms"_s, u"8ms"_s, u"10ms"_s, u"12ms"_s, u"14ms"_s, u"16ms"_s,
+            u"18ms"_s, u"20ms"_s, u"22ms"_s, u"24ms"_s, u"24ms"_s }));
+}
+
+// (The engine writes the one-decimal values back without a trailing ".0".)
+// Lines are grouped into bands (three lines each from seven lines on, else two), bands follow each
+// other by at most 64 ms and the whole sweep by at most 950 ms; lines within a band 12 ms apart.
+TEST_F(PageScriptTest, ManyLines_SweepInBandsWithinTheCap)
+{
+    show(thread({ user(u"U1"_s, u"Lines"_s) }));
+    const auto lineDelays = [&](int lines) {
+        return evaluate(uR"((function () {
+            const root = document.createElement("div");
+            root.innerHTML = Array.from({ length: %1 }, (_, i) => "w" + i).join("<br>");
+            document.body.appendChild(root);
+            cvWrapAssistantText(root);
+            cvActivateAssistantLineReveal(root);
+            const delays = Array.from(root.querySelectorAll(".cv-assistant-reveal-word"))
+                .map((word) => word.style.getPropertyValue("--cv-assistant-wave-delay"));
+            root.remove();
+            return delays;
+        })())"_s.arg(lines))
+            .toStringList();
+    };
+    EXPECT_EQ(lineDelays(8),
+        (QStringList{ u"0ms"_s, u"12ms"_s, u"24ms"_s, u"64ms"_s, u"76ms"_s, u"88ms"_s, u"128ms"_s, u"140ms"_s }));
+    const QStringList fifty = lineDelays(50);
+    ASSERT_EQ(fifty.size(), 50);
+    EXPECT_EQ(fifty[3], u"59.4ms"_s) << "17 bands: 950 / 16 = 59.375 ms apart";
+    EXPECT_EQ(fifty[49], u"962ms"_s) << "the last band at 950 ms, its second line 12 ms later";
+    EXPECT_EQ(lineDelays(1), QStringList{ u"0ms"_s });
+}
+
+// An answer that arrives in one large patch is revealed where the reader can see it (near the
+// viewport, and near the end a following page scrolls to); far from both it simply shows.
+TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Tell me everything"_s), assistant(u"A1"_s, u"Start"_s) };
+    show(thread(messages));
+    recordAfterEveryPatch(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-assistant-response > p'))"
+                          ".map((p) => p.querySelector('.cv-assistant-reveal-word') ? 'w' : '.').join('')"_s);
+    QString text = u"Start"_s;
+    for (int paragraph = 1; paragraph <= 200; ++paragraph)
+        text += u"\n\nParagraph %1 says a little about the tokenizer and how it reads quotes."_s.arg(paragraph);
+    messages.last().text = text;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    const QString revealed = afterPatch().toString();
+    ASSERT_EQ(revealed.size(), 201);
+    EXPECT_TRUE(revealed.startsWith(u".ww"_s)) << revealed.toStdString() << ": the first paragraph grew in place";
+    EXPECT_TRUE(revealed.endsWith(u"www"_s)) << revealed.toStdString();
+    EXPECT_TRUE(revealed.contains(u"w...."_s)) << revealed.toStdString() << ": far from both, no reveal";
+}
+
+// Direct patches of the streaming row, as the application's patch script calls them.
+TEST_F(PageScriptTest, PatchCases_ChangeOnlyWhatTheyMust)
+{
+    show(thread({ user(u"U1"_s, u"Hi"_s), assistant(u"A1"_s, u"Start"_s) }));
+    const auto patch = [&](const QString &inner) {
+        evaluate(u"cvPatchStreamingMessage(%1); true"_s.arg(TranscriptDocument::scriptLiteral(
+            u"<div id=\"cv-streaming-msg\" data-message-id=\"A1\" class=\"row assistant flat kind-plain \">"
+            "<div class=\"content\">"_s
+            + inner + u"</div></div>"_s)));
+    };
+    evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
+
+    // Nothing to morph into: the row stays as it is.
+    const QString before = evaluate(u"document.getElementById('cv-streaming-msg').outerHTML"_s).toString();
+    evaluate(u"cvPatchStreamingMessage('   just text   '); cvPatchStreamingMessage(''); true"_s);
+    EXPECT_EQ(evaluate(u"document.getElementById('cv-streaming-msg').outerHTML"_s).toString(), before);
+
+    // Text outside an answer that grows at its end gains one fading span with just the addition.
+    patch(u"<p>Status: reading</p>"_s);
+    evaluate(u"window.cvParagraph = document.querySelector('#cv-streaming-msg p'); true"_s);
+    patch(u"<p>Status: reading files</p>"_s);
+    EXPECT_EQ(evaluate(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-fade-text-fragment'))"
+                       ".map((s) => s.textContent).join('|')"_s)
+                  .toString(),
+        u" files"_s);
+    EXPECT_TRUE(evaluate(u"document.querySelector('#cv-streaming-msg p') === window.cvParagraph"_s).toBool());
+
+    // A changed tag is a new element, fading in.
+    patch(u"<ul><li>one</li></ul>"_s);
+    EXPECT_TRUE(evaluate(u"(function () { const list = document.querySelector('#cv-streaming-msg ul');"
+                         " return !!list && list.classList.contains('cv-fade-fragment')"
+                         " && !document.querySelector('#cv-streaming-msg p'); })()"_s)
+                    .toBool());
+
+    // A soft-exit element that the next patch lacks collapses out, then is gone.
+    patch(u"<ul><li>one</li></ul><div class=\"run-live-status\" data-cv-soft-exit=\"1\">Working</div>"_s);
+    patch(u"<ul><li>one</li></ul>"_s);
+    EXPECT_TRUE(evaluate(u"(function () { const status = document.querySelector('#cv-streaming-msg .run-live-status');"
+                         " return !!status && status.getAttribute('data-cv-exiting') === '1'"
+                         " && status.classList.contains('cv-exit-collapse'); })()"_s)
+                    .toBool());
+    EXPECT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg .run-live-status')"_s));
+    EXPECT_TRUE(evaluate(u"document.getElementById('cv-streaming-msg') === window.cvMarkedRow"_s).toBool());
+}
+
+// A visualisation keeps its frame while its key stays, even as its encoded source changes; a block
+// still being written shows only its skeleton.
+TEST_F(PageScriptTest, Visualisation_KeepsItsFrameWhileItsKeyStays)
+{
+    const QString source = u"```viz\n<p>One bar</p>\n```"_s;
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Draw"_s), assistant(u"A1"_s, u"```viz\n<p>One"_s) };
+    show(thread(messages));
+    EXPECT_TRUE(
+        evaluate(u"(function () { const figure = document.querySelector('.cv-viz');"
+                 " return figure.getAttribute('data-cv-viz-key') === '0-open' && !figure.querySelector('iframe')"
+                 " && !!figure.querySelector('.cv-viz-skeleton'); })()"_s)
+            .toBool());
+
+    messages.last().text = source;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"!!document.querySelector('.cv-viz > iframe')"_s));
+    ASSERT_TRUE(waitForPage(u"document.querySelector('.cv-viz').classList.contains('is-ready')"_s));
+    evaluate(u"window.cvFrame = document.querySelector('.cv-viz > iframe'); true"_s);
+    const QString key = evaluate(u"document.querySelector('.cv-viz').getAttribute('data-cv-viz-key')"_s).toString();
+
+    messages.last().text = source + u"\n\nThat is the chart."_s;
+    update(thread(messages));
+    ASSERT_TRUE(waitForPage(u"document.getElementById('cv-streaming-msg').textContent.includes('the chart')"_s));
+    EXPECT_TRUE(evaluate(u"document.querySelector('.cv-viz > iframe') === window.cvFrame"_s).toBool());
+    EXPECT_EQ(evaluate(u"document.querySelector('.cv-viz').getAttribute('data-cv-viz-key')"_s).toString(), key);
+    EXPECT_TRUE(evaluate(u"document.querySelector('.cv-viz').classList.contains('is-ready')"_s).toBool());
+
+    // The same key with another encoded source: the frame stays, the new source is taken over (once
+    // the words of the last patch are revealed: a running reveal of unchanged text is left alone).
+    ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg .cv-assistant-reveal-active')"_s));
+    evaluate(u"(function () { const row = document.getElementById('cv-streaming-msg').cloneNode(true);"
+             " row.querySelector('.cv-viz').setAttribute('data-cv-viz-src', btoa('<p>Two</p>'));"
+             " row.querySelector('.cv-viz > iframe').remove();"
+             " cvPatchStreamingMessage(row.outerHTML); })(); true"_s);
+    EXPECT_TRUE(evaluate(u"document.querySelector('.cv-viz > iframe') === window.cvFrame"_s).toBool());
+    EXPECT_EQ(evaluate(u"document.querySelector('.cv-viz').getAttribute('data-cv-viz-src')"_s).toString(),
+        u"PHA+VHdvPC9wPg=="_s);
+}
+
+namespace {
+
+// A document with its send marks, built as the application builds it, for a page of its own.
+QString sentDocument(EntryAnimationMode mode, int latestRows, int rowCount)
+{
+    TranscriptDocument::Input input;
+    for (int i = 0; i < rowCount - 1; ++i)
+        input.messages.append(
+            i % 2 ? assistant(u"A%1"_s.arg(i), u"Answer %1"_s.arg(i)) : user(u"U%1"_s.arg(i), u"Ask"_s));
+    input.messages.append(user(u"SENT"_s, u"Just sent"_s));
+    input.bottomPadding = 148;
+    input.transcriptMaxWidth = 760;
+    input.entryAnimationMode = mode;
+    input.latestAnimatedRowCount = latestRows;
+    input.sendLiftOffMessageID = u"SENT"_s;
+    input.sendLiftOffStartedAtMilliseconds = 1'760'000'000'000;
+    return TranscriptDocument::filled(TranscriptDocument::build(input), {});
+}
+
+} // namespace
+
+TEST(PageEntrance, LatestOnly_AnimatesTheNewestRowsFirstAndPinsTheRest)
+{
+    WebEngineTest::Page page;
+    ASSERT_TRUE(page.load(sentDocument(EntryAnimationMode::LatestOnly, 3, 10)));
+    const QVariantList rows = page.evaluate(uR"(Array.from(document.querySelectorAll(".transcript .row")).map((row) =>
+        [row.classList.contains("entry-animate"), row.classList.contains("no-animate"), row.style.animationDelay]))"_s)
+                                  .toList();
+    ASSERT_EQ(rows.size(), 10);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(rows[i].toList(), (QVariantList{ false, true, u"0s"_s })) << "row " << i + 1 << " is pinned";
+    // The sent row flies instead of fading, and the rows entering with it wait for it to land.
+    EXPECT_EQ(rows[7].toList(), (QVariantList{ true, false, u"0.26s"_s }));
+    EXPECT_EQ(rows[8].toList(), (QVariantList{ true, false, u"0.26s"_s }));
+    EXPECT_EQ(rows[9].toList(), (QVariantList{ false, false, u"0s"_s }));
+
+    WebEngineTest::Page plain;
+    TranscriptDocument::Input input;
+    for (int i = 0; i < 10; ++i)
+        input.messages.append(user(u"U%1"_s.arg(i), u"Row"_s));
+    input.entryAnimationMode = EntryAnimationMode::LatestOnly;
+    input.latestAnimatedRowCount = 3;
+    ASSERT_TRUE(plain.load(TranscriptDocument::filled(TranscriptDocument::build(input), {})));
+    EXPECT_EQ(plain
+                  .evaluate(u"Array.from(document.querySelectorAll('.transcript .row')).slice(7)"
+                            ".map((row) => row.style.animationDelay).join(' ')"_s)
+                  .toString(),
+        u"0.11s 0.055s 0s"_s);
+}
+
+// The page's clock is the real one; the coordinator's clock puts the send an hour ahead of it (the
+// flight stands at its start) or an hour behind it (the flight is over on its first frame).
+TEST_F(PageScriptTest, SendFlight_StartsAtTheComposerAndEndsWhereItIsDue)
+{
+    const auto sent = [&](Clock &clock, const QString &conversation) {
+        m_coordinator->setClock(clock);
+        WebTranscriptContent content
+            = thread({ user(u"U1"_s, u"Hi"_s), assistant(u"A1"_s, u"Hello"_s), user(u"SENT"_s, u"Just sent"_s) });
+        content.conversationID = conversation;
+        content.renderCacheIdentity = conversation;
+        content.composerSendLiftOff = ComposerSendLiftOff{ u"SENT"_s, clock.now() };
+        show(content);
+        return waitForPage(u"!document.querySelector('.row.cv-send-pending')"_s);
+    };
+    VirtualClock ahead(QDateTime::currentDateTimeUtc().addSecs(3600));
+    ASSERT_TRUE(sent(ahead, u"T-ahead"_s));
+    const QVariantList flight = evaluate(uR"((function () {
+        const row = document.querySelector('[data-message-id="SENT"]');
+        const matrix = new DOMMatrix(getComputedStyle(row).transform);
+        return [row.classList.contains("cv-send-flight"), Number(row.style.opacity), matrix.m41, matrix.m42,
+            matrix.a, matrix.d];
+    })())"_s)
+                                    .toList();
+    ASSERT_EQ(flight.size(), 6);
+    EXPECT_TRUE(flight[0].toBool()) << "still flying: its start lies ahead of the page's clock";
+    EXPECT_DOUBLE_EQ(flight[1].toDouble(), 0.28) << "it starts faint";
+    EXPECT_GE(flight[2].toDouble(), 6) << "a little to the right";
+    EXPECT_LE(flight[2].toDouble(), 14);
+    EXPECT_GE(flight[3].toDouble(), 36) << "pulled down to the composer";
+    EXPECT_NEAR(flight[4].toDouble(), 0.925, 1e-6);
+    EXPECT_NEAR(flight[5].toDouble(), 0.895, 1e-6);
+
+    VirtualClock behind(QDateTime::currentDateTimeUtc().addSecs(-3600));
+    ASSERT_TRUE(sent(behind, u"T-behind"_s));
+    EXPECT_TRUE(evaluate(uR"((function () {
+        const row = document.querySelector('[data-message-id="SENT"]');
+        return !row.classList.contains("cv-send-flight") && !row.hasAttribute("data-cv-send-started-at")
+            && row.style.transform === "" && getComputedStyle(row).opacity === "1";
+    })())"_s)
+                    .toBool());
+    m_coordinator->setClock(Clock::system());
+}
