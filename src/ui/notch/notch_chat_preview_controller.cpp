@@ -89,8 +89,8 @@ void NotchChatPreviewController::refresh()
     }
     WebTranscriptContent content;
     content.runLiveStateByRunID = WebTranscriptHostValues::runLiveStateByRunID(messages, liveRunIDs);
-    content.messages = WebTranscriptHostValues::messagesWithThinkingRow(
-        messages, m_identity.conversationID, m_identity.isLive, content.runLiveStateByRunID);
+    content.messages = WebTranscriptHostValues::messagesWithThinkingRow(messages,
+        u"notch-preview-thinking-"_s + m_identity.conversationID, m_identity.isLive, content.runLiveStateByRunID);
     content.conversationID = m_identity.conversationID;
     content.renderCacheIdentity = m_identity.renderCacheIdentity;
     content.projectFolder = m_chat.projectPath;

@@ -329,6 +329,7 @@ TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
     EXPECT_TRUE(preview->isLive());
     ASSERT_EQ(preview->content().messages.size(), 2) << "a Thinking row while nothing shows the work";
     EXPECT_EQ(preview->content().messages.at(1).text, u"Thinking"_s);
+    EXPECT_EQ(preview->content().messages.at(1).id, u"notch-preview-thinking-notch-preview:thread:C"_s);
     EXPECT_EQ(preview->accessibleLabel(), u"Preview of Dark mode in web"_s);
     const int refreshes = preview->refreshCount();
     clock.advance(300ms);
