@@ -23,10 +23,13 @@ ScaleOnPressButton {
     required property string accessibleValue
     required property string toolTip
     required property int index
+    required property list<string> imagePaths
+    required property bool showsPeek
     property bool hasSettled: true
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
 
     signal contextMenuRequested()
+    signal imageLoaded(string path, var tint)
 
     objectName: "notchCard:" + root.itemId
     pressedScale: 0.98
@@ -108,6 +111,13 @@ ScaleOnPressButton {
     rightPadding: 14
     topPadding: 12
     bottomPadding: 12
+
+    NotchCardImagePeek {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: root.showsPeek
+        paths: root.showsPeek ? root.imagePaths : []
+        onImageLoaded: (path, tint) => root.imageLoaded(path, tint)
+    }
 
     TapHandler {
         acceptedButtons: Qt.RightButton

@@ -82,6 +82,7 @@ Item {
             onClicked: root.controller.selectCard(itemId)
             onHoveredChanged: if (hovered) root.controller.prefetchCard(itemId)
             onContextMenuRequested: root.controller.requestContextMenu(itemId)
+            onImageLoaded: (path, tint) => root.controller.recordImageTint(itemId, path, tint)
             Component.onCompleted: root.controller.refreshCardImages(itemId)
         }
 

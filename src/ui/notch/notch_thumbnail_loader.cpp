@@ -3,6 +3,7 @@
 #include "runs/chat_attachment_image_cache.h"
 #include "ui/deck/chat_preview_image_tint.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,24 +47,31 @@ void NotchThumbnailLoader::load()
     }
     if (m_path.isEmpty())
         return;
-    ChatAttachmentImageCache::loadAttachmentPreviewImage(m_path, m_pixelSize)
-        .then(this, [this, generation](std::optional<QImage> image) {
+    // Watchers owned by the loader: a load that outlives the loader reports to no one (a
+    // continuation bound to a destroyed context would fail).
+    auto *decode = new QFutureWatcher<std::optional<QImage>>(this);
+    connect(decode, &QFutureWatcherBase::finished, this, [this, decode, generation] {
+        decode->deleteLater();
+        if (generation != m_generation)
+            return;
+        std::optional<QImage> image = decode->result();
+        m_didFinishLoading = true;
+        m_isLoaded = image.has_value();
+        Q_EMIT outcomeChanged();
+        if (!image) {
+            Q_EMIT loadFinished(false, QVariant());
+            return;
+        }
+        auto *average = new QFutureWatcher<std::optional<ChatPreviewImageTint>>(this);
+        connect(average, &QFutureWatcherBase::finished, this, [this, average, generation] {
+            average->deleteLater();
             if (generation != m_generation)
                 return;
-            m_didFinishLoading = true;
-            m_isLoaded = image.has_value();
-            Q_EMIT outcomeChanged();
-            if (!image) {
-                Q_EMIT loadFinished(false, QVariant());
-                return;
-            }
-            QtConcurrent::run([picture = std::move(*image)] {
-                return ChatPreviewImageTint::average(picture);
-            }).then(this, [this, generation](std::optional<ChatPreviewImageTint> tint) {
-                if (generation != m_generation)
-                    return;
-                Q_EMIT loadFinished(
-                    true, tint ? QVariant(QVariantList{ tint->red, tint->green, tint->blue }) : QVariant());
-            });
+            const std::optional<ChatPreviewImageTint> tint = average->result();
+            Q_EMIT loadFinished(true, tint ? QVariant(QVariantList{ tint->red, tint->green, tint->blue }) : QVariant());
         });
+        average->setFuture(
+            QtConcurrent::run([picture = std::move(*image)] { return ChatPreviewImageTint::average(picture); }));
+    });
+    decode->setFuture(ChatAttachmentImageCache::loadAttachmentPreviewImage(m_path, m_pixelSize));
 }

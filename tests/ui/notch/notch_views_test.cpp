@@ -13,6 +13,7 @@
 #include "wait_until.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -109,7 +110,9 @@ TEST_F(NotchViews, EachComponentIsMadeWithoutWarnings)
         "NotchPanelCard { width: 380; itemId: \"thread:A\"; title: \"Fix login\"; folderTitle: \"api\"; age: \"5m\"; "
         "status: ChatDeckCardModel.Working; energyTint: \"blue\"; isCurrent: true; cardHeight: 84; "
         "glowColor: \"orange\"; accessibleLabel: \"Fix login, api, Working\"; accessibleValue: \"0 images\"; "
-        "toolTip: \"Open Fix login\"; index: 2; hasSettled: false }",
+        "toolTip: \"Open Fix login\"; index: 2; hasSettled: false; imagePaths: [\"/nowhere/a.png\", "
+        "\"/nowhere/b.png\"]; showsPeek: true }",
+        "NotchCardImagePeek { width: 380; paths: [\"/nowhere/a.png\", \"/nowhere/b.png\", \"/nowhere/c.png\"] }",
         "NotchPanelToolbar { width: 380; controller: root.panel }",
         "NotchPanelFooter { controller: root.panel }",
         "RecentChatsPanel { controller: root.panel }",
@@ -144,6 +147,11 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     ASSERT_GE(all.size(), 6);
     window.busyThreads = { all.at(2).id };
     window.selectedID = all.at(1).id;
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(230, 90, 60));
+    const QString picturePath = TestEnvironment::scratchHome() + u"/shot.png"_s;
+    ASSERT_TRUE(picture.save(picturePath));
+    window.threadImages.insert(all.at(1).id, { picturePath, u"/nowhere/gone.png"_s });
 
     NotchBarController bar(window, clock, nullptr, memo);
     NotchPanelController panel(window, clock, nullptr, memo);
@@ -157,6 +165,13 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     ASSERT_TRUE(panel.hasSettled());
     const int total = panel.cards()->rowCount();
     EXPECT_EQ(total, all.size());
+    // The shown card's pictures load; the newest with a tint gives the card its glow.
+    const auto glowOf
+        = [&](const QString &itemID) { return panel.cards()->rows().at(panel.cards()->rowOfItem(itemID)).glowColor; };
+    ASSERT_TRUE(waitUntil([&] { return glowOf(panel.scrollTargetID()).isValid(); }));
+    const QColor glow = glowOf(panel.scrollTargetID());
+    EXPECT_GT(glow.redF(), glow.greenF()) << "the picture's warm red";
+    EXPECT_GT(glow.greenF(), glow.blueF());
     QTest::qWait(500);
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_panel.png"_s);
 
