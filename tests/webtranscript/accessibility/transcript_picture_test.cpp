@@ -27,7 +27,9 @@ TEST_F(TranscriptPageTest, AFixtureThreadIsDrawn)
     m_coordinator->setProperty("bottomPadding", 40);
     show(content);
     // The page draws its first frames after it reported ready; the window shows what it drew.
-    ASSERT_TRUE(waitForPage(u"document.querySelectorAll('.row').length >= 6"_s));
+    ASSERT_TRUE(waitForPage(u"document.querySelectorAll('.row').length >= 6"
+                            " && document.getAnimations().every((a) => a.playState === 'finished'"
+                            " || a.effect.getTiming().iterations === Infinity)"_s));
     QImage picture;
     const bool drawn = waitUntil(
         [&] {
