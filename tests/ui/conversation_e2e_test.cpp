@@ -2,7 +2,6 @@
 #include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/composer_controller.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "wait_until.h"
 #include "window_driver.h"
@@ -313,32 +312,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
 
-    // Clicks into the composer, types the message and presses Return. Other test windows on the
-    // display can take the keyboard focus meanwhile, so the window is activated first and the
-    // typing is done again until the composer holds the message and Return has sent it.
-    void type(const QString &message)
-    {
-        QQuickItem *input = named(u"composerTextArea"_s);
-        ASSERT_TRUE(input);
-        const auto composerText = [&] { return m_vm->state().composerInput.text.get(); };
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_vm->composerController().setComposerText(QString());
-            window->requestActivate();
-            if (!QTest::qWaitForWindowActive(window))
-                continue;
-            click(input);
-            if (!waitUntil([&] { return input->hasActiveFocus(); }))
-                continue;
-            for (const QChar character : message)
-                QTest::keyClick(window, character.toLatin1());
-            if (composerText() != message)
-                continue;
-            QTest::keyClick(window, Qt::Key_Return);
-            if (waitUntil([&] { return composerText().isEmpty(); }))
-                return;
-        }
-        FAIL() << "the composer did not take and send the message";
-    }
+    void type(const QString &message) { typeIntoComposer(*m_vm, message); }
 
     // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
     // button answers it, and the run goes on to its end. True when the command ran.

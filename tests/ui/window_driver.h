@@ -2,6 +2,7 @@
 
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/composer_controller.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -100,6 +101,38 @@ protected:
     {
         const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+    }
+
+    // Clicks into the composer and types the text after what it holds, then presses Return unless
+    // asked not to send. Other test windows on the display can take the keyboard focus meanwhile,
+    // so the window is activated first and the typing is done again until the composer holds the
+    // text and Return has sent it.
+    void typeIntoComposer(AppViewModel &viewModel, const QString &text, bool send = true)
+    {
+        QQuickItem *input = named(u"composerTextArea"_s);
+        ASSERT_TRUE(input);
+        const auto composerText = [&] { return viewModel.state().composerInput.text.get(); };
+        const QString before = composerText();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            viewModel.composerController().setComposerText(before);
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window))
+                continue;
+            click(input);
+            if (!waitUntil([&] { return input->hasActiveFocus(); }))
+                continue;
+            QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+            for (const QChar character : text)
+                QTest::keyClick(window, character.toLatin1());
+            if (composerText() != before + text)
+                continue;
+            if (!send)
+                return;
+            QTest::keyClick(window, Qt::Key_Return);
+            if (waitUntil([&] { return composerText().isEmpty(); }))
+                return;
+        }
+        FAIL() << "the composer did not take the text" << (send ? " and send it" : "");
     }
 
     void shot(const QString &name) const
