@@ -341,7 +341,7 @@ TEST_F(Soundtrack, CockpitChatter_ChirpsOverTheBedAtItsLevel)
     chirps.removeAll(CorvaneSoundCue::spaceFieldBed);
     ASSERT_EQ(chirps.size(), 1);
     EXPECT_TRUE(chirps[0] == CorvaneSoundCue::cockpitTelemetry || chirps[0] == CorvaneSoundCue::cockpitRelay);
-    EXPECT_FLOAT_EQ(output->scheduled.last().volume, SoundCues::oneShotGain(chirps[0]));
+    EXPECT_FLOAT_EQ(output->scheduled.last().volume, SoundCueTable::oneShotGain(chirps[0]));
     clock.advance(17s);
     EXPECT_GE(output->scheduled.size(), 3);
 
