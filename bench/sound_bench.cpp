@@ -58,7 +58,7 @@ void renderEveryCue(benchmark::State &state)
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = g_allocations.load();
-        for (const CorvaneSoundCue cue : SoundCues::preparationOrder()) {
+        for (const CorvaneSoundCue cue : SoundCueTable::preparationOrder()) {
             RenderedCue rendered = CueSynthesis::renderCue(cue, 48000);
             benchmark::DoNotOptimize(rendered.left.data());
         }

@@ -1,6 +1,8 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
+#include "app/sound/corvane_soundtrack.h"
+#include "app/sound/sound_requests.h"
 #include "app/startup_migrations.h"
 #include "computeruse/computer_use_helper.h"
 #include "platform/app_paths.h"
@@ -10,6 +12,7 @@
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
 #include "ui/drop/dropped_file_receiver.h"
+#include "ui/newchat/new_chat_space_field.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/app_view_model.h"
 
@@ -27,6 +30,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
@@ -70,6 +75,12 @@ int main(int argc, char *argv[])
     });
     // SIGTERM, SIGINT and SIGHUP quit like closing the last window.
     QuitSignals::install();
+
+    // Every sound is synthesized once per process, off the GUI thread, from the start on; the bed
+    // follows the new-chat stage.
+    CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();
+    soundtrack.prepareBuffers();
+    SoundRequests::followSpaceField(soundtrack, NewChatSpaceField::instance());
 
     AppViewModel viewModel;
     QQmlApplicationEngine engine;

@@ -2,9 +2,9 @@
 #include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/composer_controller.h"
 #include "viewmodel/stream_event_buffer.h"
 #include "wait_until.h"
+#include "window_driver.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,6 +32,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
@@ -40,105 +42,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The application's window over a view model, driven with mouse and key events. With
-// CORVANE_TEST_SHOTS set to a folder, shot() saves what the window shows there.
-class WindowDriver
-{
-protected:
-    void open(AppViewModel &viewModel)
-    {
-        object = loader.create(
-            QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
-        ASSERT_TRUE(object);
-        window = qobject_cast<QQuickWindow *>(object.get());
-        ASSERT_TRUE(window);
-        window->resize(1440, 900);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(waitUntil([&] { return named(u"mainShell"_s); }, 20s));
-    }
-
-    void closeWindow()
-    {
-        object.reset();
-        window = nullptr;
-        settleBackgroundWork();
-    }
-
-    // The first visible item under `from` (the window's content by default) that matches; delegates
-    // of views have no QObject parent, so the search walks the item tree.
-    QQuickItem *findItem(const std::function<bool(QQuickItem *)> &matches, QQuickItem *from = nullptr) const
-    {
-        QQuickItem *item = from ? from : window->contentItem();
-        if (!item->isVisible())
-            return nullptr;
-        if (matches(item))
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findItem(matches, child))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem *named(const QString &objectName) const
-    {
-        return findItem([&](QQuickItem *item) { return item->objectName() == objectName; });
-    }
-
-    // The row of the thread list with this title.
-    QQuickItem *threadRow(const QString &title) const
-    {
-        return findItem([&](QQuickItem *item) {
-            return item->property("threadId").isValid() && item->property("title").toString() == title;
-        });
-    }
-
-    // A text of the transcript that contains `text`, laid out inside the list's viewport; with an
-    // object name, only inside the item of that name (such as the run card's answer).
-    QQuickItem *shownText(const QString &text, const QString &insideObjectName = {}) const
-    {
-        QQuickItem *list = named(u"messageList"_s);
-        if (!list)
-            return nullptr;
-        QQuickItem *inside = list;
-        if (!insideObjectName.isEmpty()) {
-            inside = findItem([&](QQuickItem *item) { return item->objectName() == insideObjectName; }, list);
-            if (!inside)
-                return nullptr;
-        }
-        return findItem(
-            [&](QQuickItem *item) {
-                const QVariant shown = item->property("text");
-                if (shown.typeId() != QMetaType::QString || !shown.toString().contains(text) || item->height() <= 0)
-                    return false;
-                const QRectF inList = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
-                return inList.bottom() > 0 && inList.top() < list->height();
-            },
-            inside);
-    }
-
-    void click(QQuickItem *item, QPointF at = {}) const
-    {
-        const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
-        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
-    }
-
-    void shot(const QString &name) const
-    {
-        const QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS");
-        if (!folder.isEmpty())
-            window->grabWindow().save(folder + u"/conversation-"_s + name + u".png"_s);
-    }
-
-    QmlTestLoader loader;
-    std::unique_ptr<QObject> object;
-    QQuickWindow *window = nullptr;
-};
-
 // A window with the test's ports: scripted sign-in, virtual time.
 class ConversationWindow : public testing::Test, protected WindowDriver
 {
 protected:
+    ConversationWindow()
+        : WindowDriver(u"conversation-"_s)
+    { }
     ~ConversationWindow() override { closeWindow(); }
 
     TestPorts ports;
@@ -383,6 +293,10 @@ namespace {
 class LiveConversation : public LiveRunWindow, protected WindowDriver
 {
 protected:
+    LiveConversation()
+        : WindowDriver(u"conversation-"_s)
+    { }
+
     void TearDown() override
     {
         closeWindow();
@@ -398,32 +312,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
 
-    // Clicks into the composer, types the message and presses Return. Other test windows on the
-    // display can take the keyboard focus meanwhile, so the window is activated first and the
-    // typing is done again until the composer holds the message and Return has sent it.
-    void type(const QString &message)
-    {
-        QQuickItem *input = named(u"composerTextArea"_s);
-        ASSERT_TRUE(input);
-        const auto composerText = [&] { return m_vm->state().composerInput.text.get(); };
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_vm->composerController().setComposerText(QString());
-            window->requestActivate();
-            if (!QTest::qWaitForWindowActive(window))
-                continue;
-            click(input);
-            if (!waitUntil([&] { return input->hasActiveFocus(); }))
-                continue;
-            for (const QChar character : message)
-                QTest::keyClick(window, character.toLatin1());
-            if (composerText() != message)
-                continue;
-            QTest::keyClick(window, Qt::Key_Return);
-            if (waitUntil([&] { return composerText().isEmpty(); }))
-                return;
-        }
-        FAIL() << "the composer did not take and send the message";
-    }
+    void type(const QString &message) { typeIntoComposer(*m_vm, message); }
 
     // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
     // button answers it, and the run goes on to its end. True when the command ran.

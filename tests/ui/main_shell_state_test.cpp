@@ -92,6 +92,13 @@ TEST(MainShellState, SectionsTerminalsAndDiffPanel)
     EXPECT_TRUE(state.isTerminalVisible());
     state.closeAllTerminals();
     EXPECT_FALSE(state.isTerminalVisible());
+    // Another active project closes every terminal; the same project again leaves them open.
+    state.setActiveFolderProjectPath(u"/p/one"_s);
+    state.toggleTerminal();
+    state.setActiveFolderProjectPath(u"/p/one"_s);
+    EXPECT_TRUE(state.isTerminalVisible());
+    state.setActiveFolderProjectPath(u"/p/two"_s);
+    EXPECT_FALSE(state.isTerminalVisible());
 
     // The toggle drops the run's review context and refreshes git when it opens the panel; the
     // review action opens it from any section and keeps the context.

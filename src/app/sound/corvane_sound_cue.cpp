@@ -1,6 +1,6 @@
 #include "app/sound/corvane_sound_cue.h"
 
-namespace SoundCues {
+namespace SoundCueTable {
 
 float oneShotGain(CorvaneSoundCue cue)
 {
@@ -36,4 +36,4 @@ QList<CorvaneSoundCue> preparationOrder()
     return order;
 }
 
-} // namespace SoundCues
+} // namespace SoundCueTable

@@ -36,7 +36,7 @@ inline size_t qHash(CorvaneSoundCue cue, size_t seed = 0) noexcept
     return ::qHash(int(cue), seed);
 }
 
-namespace SoundCues {
+namespace SoundCueTable {
 
 // The level a cue is played at before the caller's volume (the bed has none: it is never a
 // one-shot).
@@ -46,4 +46,4 @@ float oneShotGain(CorvaneSoundCue cue);
 // in declaration order.
 QList<CorvaneSoundCue> preparationOrder();
 
-} // namespace SoundCues
+} // namespace SoundCueTable

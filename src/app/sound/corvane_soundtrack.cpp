@@ -77,7 +77,7 @@ void CorvaneSoundtrack::prepareBuffers()
     // cues of the order are playable while the long ones still render.
     m_renderThread = QThread::create(
         [renderer = m_renderer, cancelled = m_renderCancelled, target = QPointer<CorvaneSoundtrack>(this)] {
-            for (const CorvaneSoundCue cue : SoundCues::preparationOrder()) {
+            for (const CorvaneSoundCue cue : SoundCueTable::preparationOrder()) {
                 if (cancelled->load())
                     return;
                 auto buffer = std::make_shared<const RenderedCue>(renderer(cue, sampleRate));
@@ -138,7 +138,7 @@ void CorvaneSoundtrack::play(CorvaneSoundCue cue, float volume)
     // Six voices in rotation: a seventh overlapping cue cuts off the oldest.
     const int voice = m_nextOneShotVoice;
     m_nextOneShotVoice = (m_nextOneShotVoice + 1) % SoundOutput::oneShotPlayerCount;
-    scheduleOn(voice, cue, std::min(volume * SoundCues::oneShotGain(cue), 1.0f), false);
+    scheduleOn(voice, cue, std::min(volume * SoundCueTable::oneShotGain(cue), 1.0f), false);
 }
 
 void CorvaneSoundtrack::playCompletionChime(const QString &identity)

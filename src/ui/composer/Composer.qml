@@ -133,7 +133,7 @@ Item {
         id: plusPanel
 
         parent: plusButton
-        y: -height - 8
+        y: -implicitHeight - 8
         visible: root.showsPlusPanel
         viewModel: root.viewModel
         isTerminalVisible: root.isTerminalVisible
@@ -161,7 +161,7 @@ Item {
 
     ComposerApprovalMenu {
         parent: plusButton
-        y: -height - 8
+        y: -implicitHeight - 8
         visible: root.showsPermissionPanel
         viewModel: root.viewModel
         onClosed: root.showsPermissionPanel = false

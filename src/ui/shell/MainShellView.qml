@@ -3,6 +3,7 @@ import Corvane.ViewModel
 import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
+import Corvane.Ui.Skills
 
 // The main window once signed in. From bottom to top: the main content (the destination of the
 // selected section, right of the docked sidebar), the docked sidebar with its width grip, the strip
@@ -31,6 +32,7 @@ Item {
         stageHandoff: root.stageHandoff
         selectedThreadID: root.viewModel.conversation.selectedThreadID
         activeComposingContextID: root.viewModel.conversation.activeComposingContextID
+        activeFolderProjectPath: root.viewModel.sidebar.activeFolderProjectPath
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
@@ -64,6 +66,16 @@ Item {
             visible: state.selectedSection === MainShellState.Threads
             viewModel: root.viewModel
             shellState: state
+        }
+
+        // The skills library, with a view model of its own for as long as the section is shown.
+        Loader {
+            objectName: "skillsSection"
+            anchors.fill: parent
+            active: state.selectedSection === MainShellState.Skills
+            sourceComponent: SkillsLibraryView {
+                viewModel: SkillsLibraryViewModel {}
+            }
         }
     }
 

@@ -3,9 +3,11 @@ import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
 import Corvane.Ui.Shell
+import Corvane.Ui.Terminal
 
-// The threads section: the chat column with the conversation on show and, while it is open, the
-// diff panel behind its grip on the right.
+// The threads section: the chat column with the conversation on show and, while the chat's terminal
+// is open, the terminal dock along its bottom; while it is open, the diff panel behind its grip on
+// the right.
 Item {
     id: root
 
@@ -45,7 +47,10 @@ Item {
 
         ChatDetailView {
             objectName: "chatDetailView"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: terminalSlot.top
             viewModel: root.viewModel
             stageEpoch: root.shellState.stageEpoch
             continuesStartupStage: root.shellState.continuesStartupStage
@@ -53,6 +58,65 @@ Item {
         }
 
         // The terminal dock's slot: the column's bottom, while the terminal of this chat is open.
+        // Each chat context has a dock of its own: another context's dock (and its shell) is never
+        // reused, so a change of key drops the dock and makes a new one.
+        Loader {
+            id: terminalSlot
+
+            readonly property string dockKey: root.shellState.isTerminalVisible ? root.shellState.terminalContextKey : ""
+
+            objectName: "terminalSlot"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            active: false
+            onDockKeyChanged: terminalSlot.reload()
+            Component.onCompleted: terminalSlot.reload()
+
+            function reload() {
+                terminalSlot.active = false;
+                terminalSlot.active = terminalSlot.dockKey !== "";
+            }
+
+            // The dock's bindings read the workspace from this file's scope.
+            // qmllint disable unqualified
+            sourceComponent: BottomTerminalDock {
+                id: dock
+
+                objectName: "bottomTerminalDock"
+                projectPath: root.viewModel.sidebar.activeFolderProjectPath
+                panelHeight: root.shellState.terminalPanelHeight
+                onPanelHeightEdited: height => root.shellState.terminalPanelHeight = height
+                onCloseRequested: root.shellState.closeTerminal()
+                // Comes in from the bottom edge, fading in.
+                transform: Translate {
+                    id: entrance
+                }
+                Component.onCompleted: appearance.start()
+
+                ParallelAnimation {
+                    id: appearance
+
+                    NumberAnimation {
+                        target: entrance
+                        property: "y"
+                        from: 40
+                        to: 0
+                        duration: 340
+                        easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: dock
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: 340
+                        easing.type: Easing.OutCubic
+                    }
+                }
+            }
+            // qmllint enable unqualified
+        }
 
         WorkspaceToggle {
             objectName: "diffPanelToggle"

@@ -3,6 +3,8 @@
 #include "platform/user_defaults.h"
 #include "ui/shell/shell_geometry.h"
 
+#include <cmath>
+
 using namespace ShellGeometry;
 
 MainShellState::MainShellState(QObject *parent)
@@ -33,6 +35,15 @@ void MainShellState::setActiveComposingContextID(const QString &value)
     m_activeComposingContextID = value;
     Q_EMIT inputsChanged();
     Q_EMIT terminalChanged();
+}
+
+void MainShellState::setActiveFolderProjectPath(const QString &value)
+{
+    if (value == m_activeFolderProjectPath)
+        return;
+    m_activeFolderProjectPath = value;
+    Q_EMIT inputsChanged();
+    closeAllTerminals();
 }
 
 void MainShellState::setFullscreen(bool value)
@@ -209,6 +220,15 @@ void MainShellState::closeTerminal()
 {
     if (m_terminalEnabledKeys.remove(terminalContextKey()))
         Q_EMIT terminalChanged();
+}
+
+void MainShellState::setTerminalPanelHeight(double height)
+{
+    // The dock keeps its drags within its own limits; a height that is no number is never stored.
+    if (!std::isfinite(height) || height == m_terminalPanelHeight)
+        return;
+    m_terminalPanelHeight = height;
+    Q_EMIT terminalPanelHeightChanged();
 }
 
 void MainShellState::closeAllTerminals()

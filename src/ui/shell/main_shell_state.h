@@ -25,6 +25,9 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString selectedThreadID READ selectedThreadID WRITE setSelectedThreadID NOTIFY inputsChanged)
     Q_PROPERTY(QString activeComposingContextID READ activeComposingContextID WRITE setActiveComposingContextID NOTIFY
             inputsChanged)
+    // A change of the active project closes every terminal of the window.
+    Q_PROPERTY(QString activeFolderProjectPath READ activeFolderProjectPath WRITE setActiveFolderProjectPath NOTIFY
+            inputsChanged)
     Q_PROPERTY(bool isFullscreen READ isFullscreen WRITE setFullscreen NOTIFY inputsChanged)
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable WRITE setUpdateAvailable NOTIFY inputsChanged)
     Q_PROPERTY(QString latestVersion READ latestVersion WRITE setLatestVersion NOTIFY inputsChanged)
@@ -56,7 +59,9 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString terminalContextKey READ terminalContextKey NOTIFY terminalChanged)
     Q_PROPERTY(bool isTerminalAvailable READ isTerminalAvailable NOTIFY terminalChanged)
     Q_PROPERTY(bool isTerminalVisible READ isTerminalVisible NOTIFY terminalChanged)
-    Q_PROPERTY(double terminalPanelHeight READ terminalPanelHeight CONSTANT)
+    // One height for the docks of every chat context; the dock's resize handle writes it.
+    Q_PROPERTY(double terminalPanelHeight READ terminalPanelHeight WRITE setTerminalPanelHeight NOTIFY
+            terminalPanelHeightChanged)
 
     Q_PROPERTY(bool showsToolbar READ showsToolbar NOTIFY inputsChanged)
     Q_PROPERTY(QString updateButtonHelp READ updateButtonHelp NOTIFY inputsChanged)
@@ -73,6 +78,8 @@ public:
     void setSelectedThreadID(const QString &value);
     QString activeComposingContextID() const { return m_activeComposingContextID; }
     void setActiveComposingContextID(const QString &value);
+    QString activeFolderProjectPath() const { return m_activeFolderProjectPath; }
+    void setActiveFolderProjectPath(const QString &value);
     bool isFullscreen() const { return m_isFullscreen; }
     void setFullscreen(bool value);
     bool isUpdateAvailable() const { return m_isUpdateAvailable; }
@@ -125,6 +132,7 @@ public:
     bool isTerminalAvailable() const { return !terminalContextKey().isEmpty(); }
     bool isTerminalVisible() const;
     double terminalPanelHeight() const { return m_terminalPanelHeight; }
+    void setTerminalPanelHeight(double height);
     Q_INVOKABLE void toggleTerminal();
     Q_INVOKABLE void closeTerminal();
     // The active project changed: every terminal closes.
@@ -140,6 +148,7 @@ Q_SIGNALS:
     void sidebarChanged();
     void diffPanelChanged();
     void terminalChanged();
+    void terminalPanelHeightChanged();
     // The diff panel was toggled: its run review context is to be dropped.
     void runDiffReviewContextClearRequested();
     // The diff panel was opened or changes are to be reviewed: the git state is to be refreshed.
@@ -150,6 +159,7 @@ private:
 
     QString m_selectedThreadID;
     QString m_activeComposingContextID;
+    QString m_activeFolderProjectPath;
     bool m_isFullscreen = false;
     bool m_isUpdateAvailable = false;
     QString m_latestVersion;

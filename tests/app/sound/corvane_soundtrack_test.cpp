@@ -1,5 +1,7 @@
 #include "app/sound/corvane_soundtrack.h"
+#include "app/sound/sound_requests.h"
 #include "platform/user_defaults.h"
+#include "ui/newchat/new_chat_space_field.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 
@@ -339,7 +341,7 @@ TEST_F(Soundtrack, CockpitChatter_ChirpsOverTheBedAtItsLevel)
     chirps.removeAll(CorvaneSoundCue::spaceFieldBed);
     ASSERT_EQ(chirps.size(), 1);
     EXPECT_TRUE(chirps[0] == CorvaneSoundCue::cockpitTelemetry || chirps[0] == CorvaneSoundCue::cockpitRelay);
-    EXPECT_FLOAT_EQ(output->scheduled.last().volume, SoundCues::oneShotGain(chirps[0]));
+    EXPECT_FLOAT_EQ(output->scheduled.last().volume, SoundCueTable::oneShotGain(chirps[0]));
     clock.advance(17s);
     EXPECT_GE(output->scheduled.size(), 3);
 
@@ -366,4 +368,42 @@ TEST_F(Soundtrack, OutputDeviceChange_RestartsAPlayingBed)
     EXPECT_EQ(output->scheduled.last().volume, 0.0f); // scheduled afresh, fading in
     clock.advance(30 * 16ms); // 0.5 s
     EXPECT_FLOAT_EQ(soundtrack->bedVolume(), CorvaneSoundtrack::fullBedLevel);
+}
+
+// The window asks by name: a cue at the caller's volume, the charge at the named intensity (the
+// classic one for a name it does not know), and nothing for a name that is no cue.
+TEST_F(Soundtrack, RequestsByName_PlayTheNamedSound)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    SoundRequests::playCue(*soundtrack, u"messageSend"_s, 0.72);
+    SoundRequests::playCue(*soundtrack, u"runStopped"_s, 1.0);
+    SoundRequests::playCue(*soundtrack, u"MessageSend"_s, 1.0);
+    SoundRequests::playCue(*soundtrack, u""_s, 1.0);
+    SoundRequests::playCue(*soundtrack, u"messageSend"_s, qQNaN());
+    SoundRequests::playSeismicCharge(*soundtrack, u"dense"_s);
+    SoundRequests::playSeismicCharge(*soundtrack, u"ludicrous"_s);
+
+    EXPECT_EQ(scheduledCues(),
+        (QList<CorvaneSoundCue>{ CorvaneSoundCue::messageSend, CorvaneSoundCue::runStopped,
+            CorvaneSoundCue::messageSend, CorvaneSoundCue::seismicCharge, CorvaneSoundCue::seismicCharge }));
+    QList<float> volumes;
+    for (const auto &entry : output->scheduled)
+        volumes.append(entry.volume);
+    EXPECT_EQ(volumes, (QList<float>{ 0.32f * 0.72f, 0.26f, 0.0f, 0.84f, 0.8f }));
+}
+
+// The bed follows the new-chat stage's holds on the space field, those taken before it listened
+// included.
+TEST_F(Soundtrack, FollowsTheNewChatStagesSpaceField)
+{
+    NewChatSpaceField &field = NewChatSpaceField::instance();
+    field.begin();
+    SoundRequests::followSpaceField(*soundtrack, field);
+    EXPECT_EQ(soundtrack->spaceFieldHolders(), 1);
+    field.begin();
+    EXPECT_EQ(soundtrack->spaceFieldHolders(), 2);
+    field.end();
+    field.end();
+    EXPECT_EQ(soundtrack->spaceFieldHolders(), 0);
+    EXPECT_EQ(field.holders(), 0);
 }

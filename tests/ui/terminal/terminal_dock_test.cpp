@@ -1,3 +1,4 @@
+#include "terminal_screen_probe.h"
 #include "test_environment.h"
 #include "ui/terminal/dock_terminal_view_model.h"
 #include "ui/terminal/terminal_palette.h"
@@ -112,29 +113,12 @@ TEST_F(TerminalDock, TypingPwd_ShowsTheProjectFolder_AndColouredOutputDrawsInIts
     type(u"printf '\\e[31mred\\e[0m\\n'"_s);
     const QRgb red = TerminalPalette::ansiColors()[1];
     TerminalSession *session = screen()->session();
-    const auto redCells = [&] {
-        int count = 0;
-        for (int line = 0; line < session->rows(); ++line) {
-            for (int column = 0; column < session->columns(); ++column) {
-                const TerminalSession::Cell cell = session->cell(line, column);
-                count += cell.foreground == red && cell.text() != u" "_s ? 1 : 0;
-            }
-        }
-        return count;
-    };
-    ASSERT_TRUE(waitUntil([&] { return redCells() == 3; })) << screen()->screenText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return TerminalScreenProbe::charactersIn(*session, red) == 3; }))
+        << screen()->screenText().toStdString();
     EXPECT_TRUE(screenHasLine(u"red"_s));
 
     // And on screen: the drawn window has pixels of the palette's red.
-    const QImage image = view.grabWindow();
-    int redPixels = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            redPixels += pixel.red() > 200 && pixel.green() < 140 && pixel.blue() < 140 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(redPixels, 10);
+    EXPECT_GT(TerminalScreenProbe::redPixels(view.grabWindow()), 10);
     saveScreenshot(u"terminal_dock.png"_s);
 }
 

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "qml_test_loader.h"
+#include "test_window.h"
+#include "viewmodel/composer_controller.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The application's window over a view model, driven with mouse and key events. With
+// CORVANE_TEST_SHOTS (or CORVANE_SCREENSHOT_DIR) set to a folder, shot() saves what the window shows
+// there, its file name starting with the driver's prefix.
+class WindowDriver
+{
+protected:
+    explicit WindowDriver(QString shotPrefix)
+        : m_shotPrefix(std::move(shotPrefix))
+    { }
+
+    void open(AppViewModel &viewModel)
+    {
+        object = loader.create(
+            QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
+        ASSERT_TRUE(object);
+        window = qobject_cast<QQuickWindow *>(object.get());
+        ASSERT_TRUE(window);
+        window->resize(1440, 900);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitUntil([&] { return named(u"mainShell"_s); }, 20s));
+    }
+
+    void closeWindow()
+    {
+        object.reset();
+        window = nullptr;
+        settleBackgroundWork();
+    }
+
+    // The first visible item under `from` (the window's content by default) that matches; delegates
+    // of views have no QObject parent, so the search walks the item tree.
+    QQuickItem *findItem(const std::function<bool(QQuickItem *)> &matches, QQuickItem *from = nullptr) const
+    {
+        QQuickItem *item = from ? from : window->contentItem();
+        if (!item->isVisible())
+            return nullptr;
+        if (matches(item))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(matches, child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *named(const QString &objectName) const
+    {
+        return findItem([&](QQuickItem *item) { return item->objectName() == objectName; });
+    }
+
+    // The row of the thread list with this title.
+    QQuickItem *threadRow(const QString &title) const
+    {
+        return findItem([&](QQuickItem *item) {
+            return item->property("threadId").isValid() && item->property("title").toString() == title;
+        });
+    }
+
+    // A text of the transcript that contains `text`, laid out inside the list's viewport; with an
+    // object name, only inside the item of that name (such as the run card's answer).
+    QQuickItem *shownText(const QString &text, const QString &insideObjectName = {}) const
+    {
+        QQuickItem *list = named(u"messageList"_s);
+        if (!list)
+            return nullptr;
+        QQuickItem *inside = list;
+        if (!insideObjectName.isEmpty()) {
+            inside = findItem([&](QQuickItem *item) { return item->objectName() == insideObjectName; }, list);
+            if (!inside)
+                return nullptr;
+        }
+        return findItem(
+            [&](QQuickItem *item) {
+                const QVariant shown = item->property("text");
+                if (shown.typeId() != QMetaType::QString || !shown.toString().contains(text) || item->height() <= 0)
+                    return false;
+                const QRectF inList = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+                return inList.bottom() > 0 && inList.top() < list->height();
+            },
+            inside);
+    }
+
+    void click(QQuickItem *item, QPointF at = {}) const
+    {
+        const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+    }
+
+    // Clicks into the composer and types the text after what it holds, then presses Return unless
+    // asked not to send. Other test windows on the display can take the keyboard focus meanwhile,
+    // so the window is activated first and the typing is done again until the composer holds the
+    // text and Return has sent it.
+    void typeIntoComposer(AppViewModel &viewModel, const QString &text, bool send = true)
+    {
+        QQuickItem *input = named(u"composerTextArea"_s);
+        ASSERT_TRUE(input);
+        const auto composerText = [&] { return viewModel.state().composerInput.text.get(); };
+        const QString before = composerText();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            viewModel.composerController().setComposerText(before);
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window))
+                continue;
+            click(input);
+            if (!waitUntil([&] { return input->hasActiveFocus(); }))
+                continue;
+            QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+            for (const QChar character : text)
+                QTest::keyClick(window, character.toLatin1());
+            if (composerText() != before + text)
+                continue;
+            if (!send)
+                return;
+            QTest::keyClick(window, Qt::Key_Return);
+            if (waitUntil([&] { return composerText().isEmpty(); }))
+                return;
+        }
+        FAIL() << "the composer did not take the text" << (send ? " and send it" : "");
+    }
+
+    void shot(const QString &name) const
+    {
+        QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS");
+        if (folder.isEmpty())
+            folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            window->grabWindow().save(folder + u'/' + m_shotPrefix + name + u".png"_s);
+    }
+
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> object;
+    QQuickWindow *window = nullptr;
+
+private:
+    QString m_shotPrefix;
+};
