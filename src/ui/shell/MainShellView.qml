@@ -24,6 +24,14 @@ Item {
 
     signal updateRequested
 
+    // The window's git, one for as long as the window is signed in.
+    WindowGit {
+        id: windowGit
+
+        objectName: "windowGit"
+        viewModel: root.viewModel
+    }
+
     MainShellState {
         id: state
 
@@ -64,6 +72,7 @@ Item {
             visible: state.selectedSection === MainShellState.Threads
             viewModel: root.viewModel
             shellState: state
+            gitController: windowGit.controller
         }
     }
 
