@@ -31,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;

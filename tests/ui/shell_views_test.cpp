@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,7 @@ import Corvane.Ui.Composer
 // conversation state: everything comes from the window's view model (vm.composerInput,
 // vm.composer) and every action is one of its operations. Files dropped on it are attached.
 // The plus button opens the plus panel, and from its Permissions row the approval-mode menu; what
-// the panel offers of the window (usage, skills, GitHub, the terminal and the diff) goes out as
+// the panel offers of the window (usage, skills, GitHub, the version history, the terminal and the diff) goes out as
 // signals, and the window tells it whether its terminal and diff show.
 Item {
     id: root
@@ -25,17 +25,21 @@ Item {
     property bool isTerminalVisible: false
     property bool isTerminalAvailable: false
     property bool isDiffVisible: false
+    // The window's repository: its root (empty without one) and branch.
+    property string gitRepositoryRoot
+    property string gitBranchName
     // The plus panel's GitHub line.
     readonly property string branchLineText: {
-        if (viewModel.git.gitRepositoryRoot.length === 0)
+        if (gitRepositoryRoot.length === 0)
             return qsTr("Not a Git repository");
-        const branch = viewModel.git.gitBranchName.trim();
+        const branch = gitBranchName.trim();
         return branch.length > 0 ? branch : qsTr("unknown branch");
     }
 
     signal openUsageRequested
     signal openSkillsRequested
     signal openGitHubRequested
+    signal openVersionHistoryRequested
     signal toggleTerminalRequested
     signal toggleDiffRequested
 
@@ -140,6 +144,7 @@ Item {
         isTerminalAvailable: root.isTerminalAvailable
         isDiffVisible: root.isDiffVisible
         branchLineText: root.branchLineText
+        hasGitRepository: root.gitRepositoryRoot.length > 0
         onClosed: root.showsPlusPanel = false
         onRowChosen: root.showsPlusPanel = false
         onAttachRequested: root.chooseAttachments()
@@ -147,6 +152,7 @@ Item {
         onOpenSkillsRequested: root.openSkillsRequested()
         onPermissionsRequested: permissionPanelOpening.restart()
         onOpenGitHubRequested: root.openGitHubRequested()
+        onOpenVersionHistoryRequested: root.openVersionHistoryRequested()
         onToggleTerminalRequested: root.toggleTerminalRequested()
         onToggleDiffRequested: root.toggleDiffRequested()
     }

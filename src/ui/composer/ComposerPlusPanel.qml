@@ -6,9 +6,9 @@ import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Composer
 
-// The popover of the composer's plus button: the eight rows of what does not fit in the composer's
-// row (attaching files, usage, skills, plan mode, the approval mode, GitHub, the terminal and the
-// diff). Its rows are bound to the state, so a change while it is open shows at once. Every row
+// The popover of the composer's plus button: the rows of what does not fit in the composer's row
+// (attaching files, usage, skills, plan mode, the approval mode, GitHub and the version history, the
+// terminal and the diff). Its rows are bound to the state, so a change while it is open shows at once. Every row
 // closes the panel first (`rowChosen`), then asks for its action; the panel changes nothing itself
 // except through the view model's plan-mode switch.
 Popup {
@@ -20,6 +20,7 @@ Popup {
     property bool isDiffVisible: false
     // The GitHub row's subtitle: the branch, or why there is none.
     property string branchLineText
+    property bool hasGitRepository: false
     // The usage row's subtitle.
     property string usageStatusText: qsTr("Limits unavailable")
 
@@ -32,6 +33,7 @@ Popup {
     signal openSkillsRequested
     signal permissionsRequested
     signal openGitHubRequested
+    signal openVersionHistoryRequested
     signal toggleTerminalRequested
     signal toggleDiffRequested
 
@@ -117,6 +119,15 @@ Popup {
             title: qsTr("GitHub")
             subtitle: root.branchLineText
             onClicked: root.choose(root.openGitHubRequested)
+        }
+        ComposerMenuRow {
+            objectName: "plusPanelVersionHistoryRow"
+            width: parent.width
+            imageSource: ImageResources.composerHistoryIcon
+            title: qsTr("Version History")
+            subtitle: root.hasGitRepository ? qsTr("Check out an earlier commit") : qsTr("Not a Git repository")
+            isDisabled: !root.hasGitRepository
+            onClicked: root.choose(root.openVersionHistoryRequested)
         }
         ComposerMenuRow {
             objectName: "plusPanelTerminalRow"

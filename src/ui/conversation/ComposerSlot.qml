@@ -50,8 +50,12 @@ FocusScope {
         isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
         isTerminalAvailable: root.composerActions?.isTerminalAvailable ?? false
         isDiffVisible: root.composerActions?.isDiffVisible ?? false
+        gitRepositoryRoot: root.composerActions?.gitRepositoryRoot ?? ""
+        gitBranchName: root.composerActions?.gitBranchName ?? ""
         onOpenUsageRequested: root.composerActions?.openUsage()
         onOpenSkillsRequested: root.composerActions?.openSkills()
+        onOpenGitHubRequested: root.composerActions?.openGitHub()
+        onOpenVersionHistoryRequested: root.composerActions?.openVersionHistory()
         onToggleTerminalRequested: root.composerActions?.toggleTerminal()
         onToggleDiffRequested: root.composerActions?.toggleDiff()
     }

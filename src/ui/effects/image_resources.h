@@ -17,6 +17,7 @@ class ImageResources : public QObject
     Q_PROPERTY(QUrl composerPlanModeIcon READ composerPlanModeIcon CONSTANT)
     Q_PROPERTY(QUrl composerPermissionsIcon READ composerPermissionsIcon CONSTANT)
     Q_PROPERTY(QUrl composerGitHubIcon READ composerGitHubIcon CONSTANT)
+    Q_PROPERTY(QUrl composerHistoryIcon READ composerHistoryIcon CONSTANT)
     Q_PROPERTY(QUrl composerTerminalIcon READ composerTerminalIcon CONSTANT)
     Q_PROPERTY(QUrl composerDiffIcon READ composerDiffIcon CONSTANT)
 
@@ -32,6 +33,7 @@ public:
     static QUrl composerPlanModeIcon() { return named(QStringLiteral("ComposerPlanModeIcon")); }
     static QUrl composerPermissionsIcon() { return named(QStringLiteral("ComposerPermissionsIcon")); }
     static QUrl composerGitHubIcon() { return named(QStringLiteral("ComposerGitHubIcon")); }
+    static QUrl composerHistoryIcon() { return named(QStringLiteral("ComposerHistoryIcon")); }
     static QUrl composerTerminalIcon() { return named(QStringLiteral("ComposerTerminalIcon")); }
     static QUrl composerDiffIcon() { return named(QStringLiteral("ComposerDiffIcon")); }
 };

@@ -47,12 +47,34 @@ void discardLoadedDiffs(GitViewState &state)
     ++state.diffContentRefreshGeneration;
 }
 
+template <typename Value> void keepOnly(QHash<QString, Value> &byPath, const QSet<QString> &paths)
+{
+    for (auto entry = byPath.begin(); entry != byPath.end();)
+        entry = paths.contains(entry.key()) ? std::next(entry) : byPath.erase(entry);
+}
+
+// The repository's data back to what a window without a repository shows, with that reason.
+void clearRepository(GitViewState &state, const QString &reason)
+{
+    const GitViewState initial;
+    state.repositoryRoot.reset();
+    state.branchName.clear();
+    state.localBranches.clear();
+    state.unavailableReason = reason;
+    state.stagedSummary = {};
+    state.unstagedSummary = {};
+    state.pushAvailability = { false, false, std::nullopt, reason.isEmpty() ? initial.unavailableReason : reason };
+    state.isGitHubCLIInstalled = false;
+    state.commits.clear();
+    state.diffFiles.clear();
+}
+
 } // namespace
 
 GitEngineController::GitEngineController(Clock &clock, QObject *parent)
     : GitViewController(parent)
     , m_scheduler(
-          clock, [this](const QUuid &requestID) { startSnapshotLoad(requestID); }, [] { return false; })
+          clock, [this](const QUuid &requestID) { startSnapshotLoad(requestID); }, [this] { return m_runActive; })
     , m_copiedMarks(clock, [this] { change([this](GitViewState &s) { s.diffCopiedKeys = m_copiedMarks.keys(); }); })
     , m_writeClipboard(writeSystemClipboard)
 { }
@@ -66,6 +88,42 @@ void GitEngineController::setProjectPath(const QString &path)
     Q_EMIT projectPathChanged();
 }
 
+void GitEngineController::setRunActive(bool active)
+{
+    if (m_runActive == active)
+        return;
+    m_runActive = active;
+    Q_EMIT runActiveChanged();
+    if (active)
+        m_scheduler.updateRunRefreshLoop();
+    else
+        m_scheduler.runEnded();
+}
+
+void GitEngineController::noteRunFileEdits()
+{
+    m_scheduler.scheduleDebouncedRefresh();
+}
+
+void GitEngineController::reset()
+{
+    m_scheduler.cancelTimers();
+    m_scheduler.resetLoadState();
+    if (m_runActive) {
+        m_runActive = false;
+        Q_EMIT runActiveChanged();
+    }
+    m_patchesByFile.clear();
+    change([](GitViewState &s) {
+        clearRepository(s, GitViewState().unavailableReason);
+        s.diffLinesByFile.clear();
+        s.patchLoadingPaths.clear();
+        s.lineActionInFlightIDs.clear();
+        s.isApplyingBulkAction = false;
+        s.isLoadingGitData = false;
+    });
+}
+
 void GitEngineController::refreshGitState()
 {
     m_scheduler.requestRefresh();
@@ -73,43 +131,54 @@ void GitEngineController::refreshGitState()
 
 void GitEngineController::startSnapshotLoad(const QUuid &requestID)
 {
+    using Result = std::optional<std::expected<Git::RepositorySnapshot, Git::ErrorType>>;
     change([](GitViewState &s) { s.isLoadingGitData = true; });
+    // Without a folder git is not asked: it would read the folder the application started in.
+    const int commitLimit = m_runActive ? activeRunCommitLimit : idleCommitLimit;
     BackgroundJob::run(
-        this, [path = m_projectPath] { return Git::loadSnapshot(path, commitLimit); },
-        [this, requestID](std::expected<Git::RepositorySnapshot, Git::ErrorType> result) {
+        this,
+        [path = m_projectPath.trimmed(), commitLimit]() -> Result {
+            if (path.isEmpty())
+                return std::nullopt;
+            return Git::loadSnapshot(path, commitLimit);
+        },
+        [this, requestID](const Result &result) {
             if (!m_scheduler.isCurrent(requestID))
                 return;
+            const bool keepsChangedFileDiffs = m_runActive && result && *result;
             change([&](GitViewState &s) {
-                if (result) {
-                    s.repositoryRoot = result->repositoryRoot;
-                    s.branchName = result->branchName;
-                    s.localBranches = result->localBranches;
-                    s.stagedSummary = result->stagedSummary;
-                    s.unstagedSummary = result->unstagedSummary;
-                    s.pushAvailability = result->pushAvailability;
-                    s.isGitHubCLIInstalled = result->isGitHubCLIInstalled;
-                    s.commits = result->commits;
-                    s.diffFiles = result->diffFiles;
+                if (result && *result) {
+                    const Git::RepositorySnapshot &snapshot = **result;
+                    s.repositoryRoot = snapshot.repositoryRoot;
+                    s.branchName = snapshot.branchName;
+                    s.localBranches = snapshot.localBranches;
+                    s.stagedSummary = snapshot.stagedSummary;
+                    s.unstagedSummary = snapshot.unstagedSummary;
+                    s.pushAvailability = snapshot.pushAvailability;
+                    s.isGitHubCLIInstalled = snapshot.isGitHubCLIInstalled;
+                    s.commits = snapshot.commits;
+                    s.diffFiles = snapshot.diffFiles;
                     s.unavailableReason.clear();
                 } else {
-                    const GitViewState initial;
-                    s.repositoryRoot.reset();
-                    s.branchName.clear();
-                    s.localBranches.clear();
-                    s.unavailableReason = Git::unavailableReason(result.error());
-                    s.stagedSummary = {};
-                    s.unstagedSummary = {};
-                    s.pushAvailability = { false, false, std::nullopt,
-                        s.unavailableReason.isEmpty() ? initial.unavailableReason : s.unavailableReason };
-                    s.isGitHubCLIInstalled = false;
-                    s.commits.clear();
-                    s.diffFiles.clear();
+                    clearRepository(
+                        s, result ? Git::unavailableReason(result->error()) : GitViewState().unavailableReason);
                 }
-                discardLoadedDiffs(s);
+                // While a run works, files it is still changing keep their rows instead of being
+                // loaded again after every snapshot.
+                if (keepsChangedFileDiffs) {
+                    QSet<QString> changed;
+                    for (const GitDiffFile &file : s.diffFiles)
+                        changed.insert(file.path);
+                    keepOnly(s.diffLinesByFile, changed);
+                    s.patchLoadingPaths.intersect(changed);
+                    keepOnly(m_patchesByFile, changed);
+                } else {
+                    discardLoadedDiffs(s);
+                    m_patchesByFile.clear();
+                }
                 s.lineActionInFlightIDs.clear();
                 s.isLoadingGitData = false;
             });
-            m_patchesByFile.clear();
             m_scheduler.finishLoad();
         });
 }

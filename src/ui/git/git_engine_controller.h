@@ -15,23 +15,35 @@ class Clock;
 // and the sheet operations. Every git command runs on a thread of its own; its result is applied
 // here on the GUI thread, and dropped when the controller is gone by then.
 //
-// It knows nothing of agent runs, so it reads the repository as a window with no run active does
-// (80 commits, every loaded diff discarded by a new snapshot).
+// The window tells it whether an agent run is working (runActive) and when a run edited files.
+// While a run works a snapshot lists fewer commits and keeps the loaded diffs of files still
+// changed, edits refresh after a short quiet spell, and a loop refreshes on a period; when the last
+// run ends it refreshes at once.
 class GitEngineController : public GitViewController
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the window")
     Q_PROPERTY(QString projectPath READ projectPath WRITE setProjectPath NOTIFY projectPathChanged)
+    Q_PROPERTY(bool runActive READ isRunActive WRITE setRunActive NOTIFY runActiveChanged)
 
 public:
     // `clock` must outlive the controller.
     explicit GitEngineController(Clock &clock, QObject *parent = nullptr);
 
     QString projectPath() const { return m_projectPath; }
-    // The folder whose repository is shown, and where a new one is created. Takes effect with the
-    // next refresh.
+    // The folder whose repository is shown, and where a new one is created; empty for none, which
+    // shows no repository without asking git. Takes effect with the next refresh.
     void setProjectPath(const QString &path);
+
+    bool isRunActive() const { return m_runActive; }
+    void setRunActive(bool active);
+    // A run edited files: one refresh a short while after the last edit of a burst, while a run works.
+    Q_INVOKABLE void noteRunFileEdits();
+    // The window was signed out: its runs count as gone (without the read a run's end makes), the
+    // timers stop, no load counts as running, and the repository's data, loaded diffs and marks go
+    // back to their initial values.
+    Q_INVOKABLE void reset();
 
     // Puts text on the clipboard and says whether it took it; the system clipboard by default.
     void setClipboardWriter(std::function<bool(const QString &)> writer) { m_writeClipboard = std::move(writer); }
@@ -52,10 +64,12 @@ public:
     SheetResult createPullRequest() override;
     SheetResult checkoutGitCommit(const QString &hash) override;
 
-    static constexpr int commitLimit = 80;
+    static constexpr int idleCommitLimit = 80;
+    static constexpr int activeRunCommitLimit = 30;
 
 Q_SIGNALS:
     void projectPathChanged();
+    void runActiveChanged();
     // A commit was checked out: the window's sessions should be read again.
     void sessionsReloadRequested();
 
@@ -72,6 +86,7 @@ private:
     }
 
     QString m_projectPath;
+    bool m_runActive = false;
     GitRefreshScheduler m_scheduler;
     DiffCopiedMarks m_copiedMarks;
     // The block patches of each loaded file, by patch id; dropped with the loaded rows.

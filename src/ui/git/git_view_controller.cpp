@@ -42,8 +42,6 @@ void GitViewController::publish(GitViewState next)
 
 void GitViewController::setStatusText(const QString &text)
 {
-    if (m_statusText == text)
-        return;
     m_statusText = text;
     Q_EMIT statusTextChanged();
 }

@@ -24,6 +24,7 @@ class GitViewController : public QObject
     QML_UNCREATABLE("Provided by the window")
     Q_PROPERTY(bool hasRepository READ hasRepository NOTIFY repositoryChanged)
     Q_PROPERTY(QString repositoryRoot READ repositoryRootText NOTIFY repositoryChanged)
+    Q_PROPERTY(QString branchName READ branchName NOTIFY repositoryChanged)
     Q_PROPERTY(bool isLoadingGitData READ isLoadingGitData NOTIFY loadingChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
 
@@ -36,6 +37,7 @@ public:
     const QString &statusText() const { return m_statusText; }
     bool hasRepository() const { return m_state.repositoryRoot.has_value(); }
     QString repositoryRootText() const { return m_state.repositoryRoot.value_or(QString()); }
+    const QString &branchName() const { return m_state.branchName; }
     bool isLoadingGitData() const { return m_state.isLoadingGitData; }
 
     // The parts of the state the actions' rules read.
@@ -74,6 +76,8 @@ Q_SIGNALS:
     // Block actions in flight, or the bulk action flag.
     void actionsInFlightChanged();
     void loadingChanged();
+    // Every write of the status text, also of the text it already had: the window's one status
+    // line shows the last write of any of its writers.
     void statusTextChanged();
 
 protected:

@@ -25,6 +25,14 @@ Item {
 
     signal updateRequested
 
+    // The window's git, one for as long as the window is signed in.
+    WindowGit {
+        id: windowGit
+
+        objectName: "windowGit"
+        viewModel: root.viewModel
+    }
+
     MainShellState {
         id: state
 
@@ -66,6 +74,7 @@ Item {
             visible: state.selectedSection === MainShellState.Threads
             viewModel: root.viewModel
             shellState: state
+            gitController: windowGit.controller
         }
 
         // The skills library, with a view model of its own for as long as the section is shown.

@@ -2,25 +2,31 @@ import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
+import Corvane.Ui.Git
 import Corvane.Ui.Shell
 import Corvane.Ui.Terminal
 
 // The threads section: the chat column with the conversation on show and, while the chat's terminal
 // is open, the terminal dock along its bottom; while it is open, the diff panel behind its grip on
-// the right.
+// the right; the GitHub and version history sheets open over the window from the composer's plus
+// panel.
 Item {
     id: root
 
     required property AppViewModel viewModel
     required property MainShellState shellState
+    // The window's git, which the diff panel and the sheets drive.
+    required property GitViewController gitController
 
-    // What the composer's plus panel reaches of the window: its sections, terminal and diff.
+    // What the composer's plus panel reaches of the window: its sections, terminal, diff and git.
     QtObject {
         id: composerActions
 
         readonly property bool isTerminalVisible: root.shellState.isTerminalVisible
         readonly property bool isTerminalAvailable: root.shellState.isTerminalAvailable
         readonly property bool isDiffVisible: root.shellState.showsDiffPanel
+        readonly property string gitRepositoryRoot: root.gitController.repositoryRoot
+        readonly property string gitBranchName: root.gitController.branchName
 
         function openUsage() {
             root.shellState.selectSection(MainShellState.Usage);
@@ -33,6 +39,22 @@ Item {
         }
         function toggleDiff() {
             root.shellState.toggleDiffPanel();
+        }
+        function openGitHub() {
+            gitHubSheet.open();
+        }
+        function openVersionHistory() {
+            versionHistorySheet.open();
+        }
+    }
+
+    // The panel shows what the repository holds now each time it opens.
+    Connections {
+        target: root.shellState
+
+        function onShowsDiffPanelChanged() {
+            if (root.shellState.showsDiffPanel)
+                root.gitController.refreshGitState();
         }
     }
 
@@ -142,7 +164,7 @@ Item {
         shellState: root.shellState
     }
 
-    DiffPanelPlaceholder {
+    Item {
         id: diffPanel
 
         objectName: "diffPanel"
@@ -151,6 +173,43 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: root.shellState.showsDiffPanel ? root.shellState.diffPanelWidth : 0
-        viewModel: root.viewModel
+
+        GlassSurface {
+            anchors.fill: parent
+            anchors.topMargin: 44
+            anchors.bottomMargin: 10
+            anchors.rightMargin: 10
+            radius: 18
+
+            DiffPanelView {
+                objectName: "diffPanelView"
+                anchors.fill: parent
+                anchors.margins: 4
+                controller: root.gitController
+            }
+        }
     }
+
+    // The sheets are made afresh by each popup's loader and read the window's controller from this
+    // file's scope (a bound component could not be made there).
+    // qmllint disable unqualified
+    GitSheetPopup {
+        id: gitHubSheet
+
+        objectName: "gitHubSheetPopup"
+        sheet: GitHubSheet {
+            controller: root.gitController
+        }
+    }
+
+    GitSheetPopup {
+        id: versionHistorySheet
+
+        objectName: "versionHistorySheetPopup"
+        sheet: VersionHistorySheet {
+            controller: root.gitController
+        }
+    }
+
+    // qmllint enable unqualified
 }

@@ -91,7 +91,7 @@ TEST_F(PlusPanel, RowsFollowTheModeTerminalAndDiff)
     ASSERT_TRUE(waitUntil([&] { return laidOut(u"plusPanelAttachmentRow"_s, u"plusPanelDiffRow"_s); }));
 
     const QStringList names{ u"Attachment"_s, u"Usage"_s, u"Skills"_s, u"PlanMode"_s, u"Permissions"_s, u"GitHub"_s,
-        u"Terminal"_s, u"Diff"_s };
+        u"VersionHistory"_s, u"Terminal"_s, u"Diff"_s };
     QList<QQuickItem *> rows;
     for (const QString &name : names) {
         rows.append(item(u"plusPanel"_s + name + u"Row"_s));
@@ -110,15 +110,22 @@ TEST_F(PlusPanel, RowsFollowTheModeTerminalAndDiff)
     EXPECT_EQ(permissions->property("subtitle").toString(), u"Full access"_s);
     EXPECT_EQ(permissions->property("tint").value<QColor>(), QColor(u"#ff9f0a"_s));
     EXPECT_EQ(rows[5]->property("subtitle").toString(), u"Not a Git repository"_s);
-    QQuickItem *terminal = rows[6];
+    QQuickItem *history = rows[6];
+    EXPECT_TRUE(history->property("isDisabled").toBool());
+    QQuickItem *terminal = rows[7];
     EXPECT_TRUE(terminal->property("isDisabled").toBool());
     EXPECT_EQ(terminal->property("subtitle").toString(), u"Open a thread first"_s);
     EXPECT_EQ(terminal->property("trailingMark").toString(), u"\u2713"_s);
-    EXPECT_EQ(rows[7]->property("subtitle").toString(), u"Hide working changes"_s);
+    EXPECT_EQ(rows[8]->property("subtitle").toString(), u"Hide working changes"_s);
 
     // A change while the panel is open shows at once.
     composer->setProperty("isTerminalAvailable", true);
     EXPECT_EQ(terminal->property("subtitle").toString(), u"Hide the shell"_s);
+    composer->setProperty("gitRepositoryRoot", u"/work/project"_s);
+    EXPECT_EQ(rows[5]->property("subtitle").toString(), u"unknown branch"_s);
+    composer->setProperty("gitBranchName", u" main "_s);
+    EXPECT_EQ(rows[5]->property("subtitle").toString(), u"main"_s);
+    EXPECT_FALSE(history->property("isDisabled").toBool());
 
     // Plan mode twice: off to full access, then on again; each click closes the panel.
     int toggles = 0;

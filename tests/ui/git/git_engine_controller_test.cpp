@@ -152,4 +152,94 @@ TEST_F(GitEngine, SheetOperationsRefuseWithoutStartingAndReportTheirEnd)
     EXPECT_EQ(reload.count(), 1);
 }
 
+// While a run works the repository is read on the run's clocks (a loop, and a quiet spell after
+// edits), with fewer commits, and the loaded rows of files still changed stay; the run's end reads
+// it again at once, as an idle window does.
+TEST_F(GitEngine, WhileARunWorksTheRepositoryIsReadOnTheRunsClocks)
+{
+    using std::chrono::milliseconds;
+    repo.write(u"other.txt"_s, "other\n");
+    repo.commitAll(u"Other"_s);
+    for (int i = 0; i < 34; ++i)
+        repo.git({ u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"Step %1"_s.arg(i) });
+    const int commits = repo.gitText({ u"rev-list"_s, u"--count"_s, u"HEAD"_s }).toInt();
+    ASSERT_GT(commits, GitEngineController::activeRunCommitLimit);
+    repo.write(u"notes.txt"_s, "one\ntwo\nthree\nfour\n");
+    repo.write(u"other.txt"_s, "other, changed\n");
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(git.state().commits.size(), commits);
+    git.loadGitFileDiff(u"notes.txt"_s);
+    git.loadGitFileDiff(u"other.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return git.state().diffLinesByFile.size() == 2; }));
+    const quint64 generation = git.state().diffContentRefreshGeneration;
+
+    // Edits before the run are not followed; during it, one read comes after the last of a burst.
+    git.noteRunFileEdits();
+    clock.advance(milliseconds(1000));
+    EXPECT_FALSE(git.isLoadingGitData());
+    git.setRunActive(true);
+    EXPECT_FALSE(git.isLoadingGitData());
+    repo.git({ u"checkout"_s, u"--"_s, u"other.txt"_s });
+    for (int edit = 0; edit < 5; ++edit) {
+        git.noteRunFileEdits();
+        clock.advance(milliseconds(100));
+    }
+    clock.advance(milliseconds(549));
+    EXPECT_FALSE(git.isLoadingGitData());
+    clock.advance(milliseconds(1));
+    EXPECT_TRUE(git.isLoadingGitData());
+    ASSERT_TRUE(waitUntil([&] { return !git.isLoadingGitData(); }));
+    EXPECT_EQ(git.state().commits.size(), GitEngineController::activeRunCommitLimit);
+    EXPECT_EQ(git.state().diffLinesByFile.keys(), QStringList{ u"notes.txt"_s });
+    EXPECT_EQ(git.state().diffContentRefreshGeneration, generation);
+
+    // The loop's first read comes a whole period after the run started.
+    clock.advance(milliseconds(12000 - 1050 - 1));
+    EXPECT_FALSE(git.isLoadingGitData());
+    clock.advance(milliseconds(1));
+    EXPECT_TRUE(git.isLoadingGitData());
+    ASSERT_TRUE(waitUntil([&] { return !git.isLoadingGitData(); }));
+
+    git.setRunActive(false);
+    EXPECT_TRUE(git.isLoadingGitData());
+    ASSERT_TRUE(waitUntil([&] { return !git.isLoadingGitData(); }));
+    EXPECT_EQ(git.state().commits.size(), commits);
+    EXPECT_TRUE(git.state().diffLinesByFile.isEmpty());
+    EXPECT_EQ(git.state().diffContentRefreshGeneration, generation + 1);
+    clock.advance(milliseconds(60000));
+    EXPECT_FALSE(git.isLoadingGitData());
+}
+
+// Signed out, the window's git forgets the repository and its runs' clocks without reading it
+// again; a window that follows no folder asks git nothing (the test's own folder is inside a
+// repository, which git would find).
+TEST_F(GitEngine, ResetAndNoFolderShowNoRepository)
+{
+    repo.write(u"notes.txt"_s, "one\ntwo\nthree\nfour\n");
+    ASSERT_TRUE(refreshed());
+    git.loadGitFileDiff(u"notes.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return !git.state().diffLinesByFile.isEmpty(); }));
+    const quint64 generation = git.state().diffContentRefreshGeneration;
+    git.setRunActive(true);
+    git.noteRunFileEdits();
+    git.reset();
+    const GitViewState initial;
+    EXPECT_EQ(git.state().repositoryRoot, std::nullopt);
+    EXPECT_EQ(git.state().unavailableReason, initial.unavailableReason);
+    EXPECT_EQ(git.state().pushAvailability, initial.pushAvailability);
+    EXPECT_TRUE(git.state().diffFiles.isEmpty() && git.state().commits.isEmpty());
+    EXPECT_TRUE(git.state().diffLinesByFile.isEmpty());
+    EXPECT_EQ(git.state().diffContentRefreshGeneration, generation);
+    EXPECT_FALSE(git.isRunActive());
+    git.setRunActive(false);
+    clock.advance(std::chrono::milliseconds(60000));
+    EXPECT_FALSE(git.isLoadingGitData());
+
+    git.setProjectPath(QString());
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(git.state().repositoryRoot, std::nullopt);
+    EXPECT_EQ(git.state().unavailableReason, initial.unavailableReason);
+    EXPECT_EQ(git.state().targetFolderPath, std::nullopt);
+}
+
 } // namespace

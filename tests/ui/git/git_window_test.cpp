@@ -1,3 +1,4 @@
+#include "git_view_driver.h"
 #include "path_override.h"
 #include "test_environment.h"
 #include "test_repository.h"
@@ -73,7 +74,8 @@ protected:
         popup = view.rootObject()->property("popup").value<QObject *>();
         ASSERT_TRUE(popup);
         QMetaObject::invokeMethod(popup, "open");
-        ASSERT_TRUE(waitUntil([&] { return isOpen() && (item(u"continueButton"_s, false) || item(u"commitList"_s)); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return isOpen() && (drive.item(u"continueButton"_s, false) || drive.item(u"commitList"_s)); }));
         // A frame lays the sheet out, so the places of its items are where the pointer finds them.
         view.grabWindow();
     }
@@ -89,98 +91,24 @@ protected:
         ASSERT_TRUE(loaded());
     }
 
-    // The first item by object name, in the window or its popups; only a visible one unless told.
-    QQuickItem *item(const QString &name, bool visibleOnly = true, QQuickItem *within = nullptr)
-    {
-        QList<QQuickItem *> items{ within ? within : view.contentItem() };
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            QQuickItem *candidate = items.at(i);
-            if (candidate->objectName() == name && (!visibleOnly || candidate->isVisible()))
-                return candidate;
-            items.append(candidate->childItems());
-        }
-        return nullptr;
-    }
-    // The text item showing exactly this text.
-    QQuickItem *textItem(const QString &text)
-    {
-        QList<QQuickItem *> items{ view.contentItem() };
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (items.at(i)->isVisible() && items.at(i)->property("text").toString() == text
-                && items.at(i)->inherits("QQuickText"))
-                return items.at(i);
-            items.append(items.at(i)->childItems());
-        }
-        return nullptr;
-    }
-    QPoint centre(QQuickItem *target) const
-    {
-        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    }
-    bool click(QQuickItem *target)
-    {
-        if (!target || !target->isVisible() || !target->isEnabled())
-            return false;
-        QTest::mouseClick(&view, Qt::LeftButton, {}, centre(target));
-        return true;
-    }
-    bool click(const QString &name) { return click(item(name)); }
-    // Keeps the pointer over the point: other test windows on the same display can take it away,
-    // so a wait for what hovering shows points again on every turn.
-    void pointAt(QPoint point)
-    {
-        QTest::mouseMove(&view, point + QPoint(m_jiggle, 0));
-        m_jiggle = 1 - m_jiggle;
-    }
-
-    // Opens the file's row and waits for its lines.
+    // Opens the file's row and waits for its loaded lines.
     void openFile(const QString &path)
     {
-        ASSERT_TRUE(waitUntil([&] { return textItem(path) != nullptr; }));
-        ASSERT_TRUE(click(textItem(path)));
-        ASSERT_TRUE(waitUntil([&] { return item(u"diffLines"_s) && git.state().diffLinesByFile.contains(path); }));
+        drive.openFile(path);
+        ASSERT_TRUE(waitUntil([&] { return git.state().diffLinesByFile.contains(path); }));
     }
-    // Hovers the line with that text and presses the capsule's button.
     void pressLineButton(const QString &lineText, const QString &button)
     {
-        QQuickItem *text = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (text = textItem(lineText)) != nullptr; })) << lineText.toStdString();
-        QQuickItem *row = text->parentItem()->parentItem()->parentItem();
-        QQuickItem *target = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            pointAt(centre(text));
-            return (target = item(button, true, row)) != nullptr;
-        }));
-        saveScreenshot("diff-line-actions");
-        ASSERT_TRUE(click(target));
-    }
-    // The changed lines of a diff, without its headers.
-    static QStringList changedLines(const QByteArray &diff)
-    {
-        QStringList lines;
-        for (const QByteArray &line : diff.split('\n')) {
-            if ((line.startsWith('+') || line.startsWith('-')) && !line.startsWith("+++") && !line.startsWith("---"))
-                lines.append(QString::fromUtf8(line));
-        }
-        return lines;
-    }
-    void type(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(&view, c.toLatin1());
-    }
-    void saveScreenshot(const char *name)
-    {
-        if (const QByteArray folder = qgetenv("CORVANE_GIT_VIEW_SCREENSHOTS"); !folder.isEmpty())
-            view.grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + QLatin1StringView(name) + u".png"_s);
+        drive.saveScreenshot("diff-line-actions");
+        drive.pressLineButton(lineText, button);
     }
 
     TestRepository repo;
     VirtualClock clock;
     GitEngineController git{ clock };
     QQuickView view;
+    GitViewDriver drive{ view };
     QObject *popup = nullptr;
-    int m_jiggle = 0;
 };
 
 TEST_F(GitWindow, StagingOneAddedLineStagesExactlyThatLine)
@@ -189,14 +117,14 @@ TEST_F(GitWindow, StagingOneAddedLineStagesExactlyThatLine)
     show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
     refresh();
     openFile(u"notes.txt"_s);
-    saveScreenshot("diff-panel");
+    drive.saveScreenshot("diff-panel");
 
     pressLineButton(u"added alone"_s, u"diffLineStageButton"_s);
     ASSERT_TRUE(waitUntil([&] {
         return !repo.git({ u"diff"_s, u"--cached"_s }).isEmpty() && !git.isLoadingGitData();
     }));
-    EXPECT_EQ(changedLines(repo.git({ u"diff"_s, u"--cached"_s })), QStringList{ u"+added alone"_s });
-    EXPECT_EQ(changedLines(repo.git({ u"diff"_s })), QStringList{ u"+also added"_s });
+    EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s, u"--cached"_s })), QStringList{ u"+added alone"_s });
+    EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s })), QStringList{ u"+also added"_s });
 }
 
 TEST_F(GitWindow, RevertingABlockTakesExactlyThatBlockFromTheFile)
@@ -223,12 +151,12 @@ TEST_F(GitWindow, CommitAndPushSetsTheUpstream)
     ASSERT_TRUE(git.canPushGitBranch());
 
     showSheet("github");
-    ASSERT_TRUE(waitUntil([&] { return item(u"selectedStepMark"_s) && loaded(); }));
-    QQuickItem *message = item(u"commitMessageField"_s);
-    ASSERT_TRUE(click(message));
-    type(u"Add eleven"_s);
-    saveScreenshot("github-sheet");
-    ASSERT_TRUE(click(u"continueButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return drive.item(u"selectedStepMark"_s) && loaded(); }));
+    QQuickItem *message = drive.item(u"commitMessageField"_s);
+    ASSERT_TRUE(drive.click(message));
+    drive.type(u"Add eleven"_s);
+    drive.saveScreenshot("github-sheet");
+    ASSERT_TRUE(drive.click(u"continueButton"_s));
 
     ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
     EXPECT_EQ(repo.gitText({ u"rev-parse"_s, u"--abbrev-ref"_s, u"main@{upstream}"_s }), u"origin/main"_s);
@@ -243,12 +171,12 @@ TEST_F(GitWindow, APushFailureKeepsTheSheetOpenWithTwoLines)
     refresh();
 
     showSheet("github");
-    ASSERT_TRUE(click(item(u"commitMessageField"_s)));
-    type(u"Add eleven"_s);
-    ASSERT_TRUE(click(u"continueButton"_s));
+    ASSERT_TRUE(drive.click(drive.item(u"commitMessageField"_s)));
+    drive.type(u"Add eleven"_s);
+    ASSERT_TRUE(drive.click(u"continueButton"_s));
 
     QQuickItem *error = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (error = item(u"sheetError"_s)) != nullptr; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return (error = drive.item(u"sheetError"_s)) != nullptr; }, std::chrono::seconds(30)));
     const QStringList lines = error->property("text").toString().split(u'\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.first(), u"Commit created, but push failed."_s);
@@ -267,16 +195,16 @@ TEST_F(GitWindow, WithoutGhThePullRequestStepSaysSo)
 
     showSheet("github");
     QQuickItem *title = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (title = textItem(u"Commit and create PR"_s)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (title = drive.textItem(u"Commit and create PR"_s)) != nullptr; }));
     QQuickItem *row = title->parentItem()->parentItem();
     EXPECT_EQ(row->property("unavailableReason").toString(), u"GitHub CLI (`gh`) is not installed."_s);
     EXPECT_FALSE(row->property("isAvailable").toBool());
-    QTest::mouseClick(&view, Qt::LeftButton, {}, centre(title));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, drive.centre(title));
     EXPECT_FALSE(row->property("isSelected").toBool());
     // Pointing at the dimmed row tells why.
     EXPECT_TRUE(waitUntil([&] {
-        pointAt(centre(title));
-        return textItem(u"GitHub CLI (`gh`) is not installed."_s) != nullptr;
+        drive.pointAt(drive.centre(title));
+        return drive.textItem(u"GitHub CLI (`gh`) is not installed."_s) != nullptr;
     }));
 }
 
@@ -290,20 +218,20 @@ TEST_F(GitWindow, ADetachedHeadCannotPush)
 
     showSheet("github");
     QQuickItem *caption = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (caption = item(u"stepCaption"_s)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (caption = drive.item(u"stepCaption"_s)) != nullptr; }));
     EXPECT_EQ(caption->property("text").toString(), u"Cannot push from detached HEAD."_s);
-    QQuickItem *push = textItem(u"Commit and push"_s)->parentItem()->parentItem();
+    QQuickItem *push = drive.textItem(u"Commit and push"_s)->parentItem()->parentItem();
     EXPECT_FALSE(push->property("isAvailable").toBool());
-    EXPECT_EQ(item(u"branchName"_s)->property("text").toString(), u"detached"_s);
+    EXPECT_EQ(drive.item(u"branchName"_s)->property("text").toString(), u"detached"_s);
 
     // Every local branch can be switched to, none is marked current.
-    ASSERT_TRUE(click(u"branchToggle"_s));
+    ASSERT_TRUE(drive.click(u"branchToggle"_s));
     QQuickItem *main = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (main = textItem(u"main"_s)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (main = drive.textItem(u"main"_s)) != nullptr; }));
     QQuickItem *branchRow = main->parentItem()->parentItem();
     EXPECT_TRUE(branchRow->isEnabled());
-    EXPECT_EQ(item(u"currentBranchMark"_s, true, branchRow), nullptr);
-    saveScreenshot("github-sheet-branches");
+    EXPECT_EQ(drive.item(u"currentBranchMark"_s, true, branchRow), nullptr);
+    drive.saveScreenshot("github-sheet-branches");
 }
 
 TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
@@ -315,10 +243,10 @@ TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
 
     showSheet("history");
     QQuickItem *older = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (older = textItem(u"First"_s)) != nullptr; }));
-    saveScreenshot("version-history-sheet");
-    ASSERT_TRUE(click(older));
-    ASSERT_TRUE(click(u"goToSelectedVersionButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return (older = drive.textItem(u"First"_s)) != nullptr; }));
+    drive.saveScreenshot("version-history-sheet");
+    ASSERT_TRUE(drive.click(older));
+    ASSERT_TRUE(drive.click(u"goToSelectedVersionButton"_s));
 
     ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
     EXPECT_EQ(git.statusText(), u"Checked out "_s + first.left(8));

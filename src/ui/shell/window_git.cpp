@@ -1,0 +1,107 @@
+#include "ui/shell/window_git.h"
+
+#include "git/git_actions.h"
+#include "platform/clock.h"
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+WindowGit::WindowGit(QObject *parent)
+    : QObject(parent)
+{ }
+
+WindowGit::~WindowGit() = default;
+
+QString WindowGit::projectPath(const AppViewModel &viewModel)
+{
+    const QString threadID = viewModel.conversation()->selectedThreadID();
+    const SidebarFolderModel *folders = viewModel.sidebar()->folders();
+    const std::optional<QString> firstFolder = folders->rowCount() > 0
+        ? nonEmpty(folders->index(0).data(SidebarFolderModel::ProjectPathRole).toString())
+        : std::nullopt;
+    return GitActions::gitTargetFolderPath(
+        threadID.isEmpty() ? std::nullopt : nonEmpty(viewModel.status()->projectPathForThread(threadID)),
+        nonEmpty(viewModel.sidebar()->activeFolderProjectPath()), firstFolder)
+        .value_or(QString());
+}
+
+void WindowGit::setViewModel(AppViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    if (m_viewModel) {
+        for (QObject *face : std::initializer_list<QObject *>{ m_viewModel->conversation(), m_viewModel->sidebar(),
+                 m_viewModel->sidebar()->folders(), m_viewModel->runs(), m_viewModel->session() })
+            disconnect(face, nullptr, this, nullptr);
+    }
+    m_controller.reset();
+    m_viewModel = viewModel;
+    if (m_viewModel) {
+        Clock *clock = m_viewModel->services().clock;
+        m_controller = std::make_unique<GitEngineController>(clock ? *clock : Clock::system());
+        connectViewModel();
+        m_controller->setRunActive(m_viewModel->runs()->isAssistantGenerating());
+        follow(true);
+    }
+    Q_EMIT viewModelChanged();
+}
+
+void WindowGit::connectViewModel()
+{
+    AppViewModel *vm = m_viewModel;
+    GitEngineController *git = m_controller.get();
+    const auto conversationChanged = [this] { follow(true); };
+    const auto folderChanged = [this] { follow(false); };
+    connect(vm->conversation(), &ConversationViewModel::selectedThreadIDChanged, this, conversationChanged);
+    connect(vm->conversation(), &ConversationViewModel::activeComposingContextIDChanged, this, conversationChanged);
+    connect(vm->sidebar(), &SidebarViewModel::activeFolderProjectPathChanged, this, folderChanged);
+    SidebarFolderModel *folders = vm->sidebar()->folders();
+    connect(folders, &QAbstractItemModel::modelReset, this, folderChanged);
+    connect(folders, &QAbstractItemModel::rowsInserted, this, folderChanged);
+    connect(folders, &QAbstractItemModel::rowsRemoved, this, folderChanged);
+    connect(folders, &QAbstractItemModel::rowsMoved, this, folderChanged);
+    connect(folders, &QAbstractItemModel::dataChanged, this, folderChanged);
+    connect(vm->runs(), &RunsViewModel::isAssistantGeneratingChanged, this,
+        [this] { m_controller->setRunActive(m_viewModel->runs()->isAssistantGenerating()); });
+    connect(vm->session(), &SessionViewModel::authStateChanged, this, &WindowGit::followAuthState);
+
+    connect(git, &GitViewController::statusTextChanged, this,
+        [this] { m_viewModel->session()->setStatusText(m_controller->statusText()); });
+    connect(
+        git, &GitEngineController::sessionsReloadRequested, this, [this] { m_viewModel->sidebar()->reloadSessions(); });
+}
+
+bool WindowGit::isSignedIn() const
+{
+    return m_viewModel->session()->authState() == SessionViewModel::AuthState::Authenticated;
+}
+
+void WindowGit::follow(bool conversationChanged)
+{
+    const QString path = projectPath(*m_viewModel);
+    const bool folderChanged = path != m_controller->projectPath();
+    m_controller->setProjectPath(path);
+    if ((folderChanged || conversationChanged) && isSignedIn())
+        m_controller->refreshGitState();
+}
+
+void WindowGit::followAuthState()
+{
+    switch (m_viewModel->session()->authState()) {
+    case SessionViewModel::AuthState::Unauthenticated:
+    case SessionViewModel::AuthState::BinaryMissing:
+        m_controller->reset();
+        break;
+    case SessionViewModel::AuthState::Authenticated:
+        follow(true);
+        break;
+    case SessionViewModel::AuthState::Checking:
+        break;
+    }
+}
