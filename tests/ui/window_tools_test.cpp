@@ -28,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 namespace {
@@ -61,8 +62,20 @@ protected:
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (QQuickItem *plus = named(u"composerPlusButton"_s); plus && !named(row))
                 click(plus);
+            // The panel opens above the button once it has laid out its rows: click the row only
+            // when it stands there and has stopped moving.
             QQuickItem *chosen = nullptr;
-            if (!waitUntil([&] { return (chosen = named(row)) && chosen->width() > 0 && chosen->opacity() > 0.99; }))
+            QPointF lastCentre(-1, -1);
+            const auto standsStill = [&] {
+                chosen = named(row);
+                QQuickItem *plus = named(u"composerPlusButton"_s);
+                if (!chosen || !plus || chosen->width() <= 0 || chosen->opacity() < 0.99)
+                    return false;
+                const QPointF centre = chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2));
+                const bool still = centre == std::exchange(lastCentre, centre);
+                return still && centre.y() < plus->mapToScene(QPointF(0, 0)).y();
+            };
+            if (!waitUntil(standsStill))
                 continue;
             click(chosen);
             if (waitUntil(opened))
