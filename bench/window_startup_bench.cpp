@@ -1,10 +1,10 @@
 #include "bench_corpus.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_listing.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/production_ports.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/services/production_ports.h"
+#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

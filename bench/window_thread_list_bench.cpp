@@ -1,10 +1,10 @@
 #include "bench_corpus.h"
 #include "platform/clock.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/production_ports.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/session_list_loader.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/services/production_ports.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

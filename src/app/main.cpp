@@ -5,7 +5,7 @@
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
 #include "ui/drop/dropped_file_receiver.h"
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -2,8 +2,8 @@
 #include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/composer_controller.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>

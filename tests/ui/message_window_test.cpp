@@ -1,7 +1,7 @@
 #include "item_model_tester.h"
 #include "ui/conversation/message_history_window.h"
 #include "ui/conversation/message_window_model.h"
-#include "viewmodel/message_list_model.h"
+#include "viewmodel/messages/message_list_model.h"
 
 #include <QSignalSpy>
 

@@ -1,12 +1,12 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/conversation_view_model.h"
-#include "viewmodel/models_view_model.h"
-#include "viewmodel/session_view_model.h"
-#include "viewmodel/settings_controller.h"
-#include "viewmodel/settings_view_model.h"
-#include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/models_view_model.h"
+#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings_view_model.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 
 #include <QMetaProperty>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "platform/user_defaults.h"
 #include "test_window.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/settings/settings_controller.h"
 
 #include <QSignalSpy>
 

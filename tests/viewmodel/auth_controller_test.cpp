@@ -3,8 +3,8 @@
 #include "live_run_support.h"
 #include "mock_server.h"
 #include "test_window.h"
-#include "viewmodel/auth_controller.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/signin/auth_controller.h"
 #include "wait_until.h"
 
 #include <QDir>

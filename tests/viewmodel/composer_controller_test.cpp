@@ -1,10 +1,10 @@
 #include "item_model_tester.h"
 #include "platform/app_paths.h"
 #include "test_window.h"
-#include "viewmodel/composer_controller.h"
-#include "viewmodel/composing_context_controller.h"
-#include "viewmodel/provider_settings_controller.h"
-#include "viewmodel/steer_queue_controller.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/composer/provider_settings_controller.h"
+#include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
 
 #include <QDir>
 #include <QFile>

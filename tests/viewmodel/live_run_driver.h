@@ -10,12 +10,12 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "cli_environment.h"
 #include "test_environment.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/follow_up.h"
-#include "viewmodel/permission_request_controller.h"
-#include "viewmodel/plan_request_controller.h"
-#include "viewmodel/run_render_controller.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/runs/follow_up.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QFileInfo>
 #include <QUuid>

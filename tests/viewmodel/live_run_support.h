@@ -12,10 +12,10 @@
 #include "platform/clock.h"
 #include "storage/agent_run_store.h"
 #include "test_window.h"
-#include "viewmodel/claude_run_route.h"
-#include "viewmodel/codex_run_route.h"
-#include "viewmodel/composing_context_controller.h"
-#include "viewmodel/send_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/services/claude_run_route.h"
+#include "viewmodel/services/codex_run_route.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "qt_test_printers.h"
 #include "request_test_support.h"
 #include "runs/run_prompt.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/requests/requests_view_model.h"
 
 #include <QDir>
 

@@ -5,9 +5,9 @@
 
 #include "agents/claude/permission_bridge.h"
 #include "test_window.h"
-#include "viewmodel/follow_up.h"
-#include "viewmodel/permission_request_controller.h"
-#include "viewmodel/plan_request_controller.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/runs/follow_up.h"
 
 #include <QFile>
 #include <QJsonDocument>

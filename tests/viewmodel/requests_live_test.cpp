@@ -7,8 +7,8 @@
 #include "peers_test_support.h"
 #include "qt_test_printers.h"
 #include "test_window.h"
-#include "viewmodel/conversation_context.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/runs/conversation_context.h"
 #include "wait_until.h"
 
 #include <QDirIterator>

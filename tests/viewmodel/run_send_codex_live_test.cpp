@@ -2,7 +2,7 @@
 // the loopback Responses mock, the answer streams into the run's record, and a Stop ends the run.
 
 #include "live_run_support.h"
-#include "viewmodel/codex_run_route.h"
+#include "viewmodel/services/codex_run_route.h"
 
 #include <csignal>
 

@@ -3,8 +3,8 @@
 
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
-#include "viewmodel/run_cleanup_controller.h"
-#include "viewmodel/runs_view_model.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/runs_view_model.h"
 
 #include <QDirIterator>
 #include <QJsonArray>

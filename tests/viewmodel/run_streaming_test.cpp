@@ -4,8 +4,8 @@
 #include "item_model_tester.h"
 #include "run_test_support.h"
 #include "storage/agent_run_store.h"
-#include "viewmodel/run_card_model.h"
-#include "viewmodel/runs_view_model.h"
+#include "viewmodel/runs/run_card_model.h"
+#include "viewmodel/runs/runs_view_model.h"
 
 #include <QDir>
 #include <QFileInfo>

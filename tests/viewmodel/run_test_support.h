@@ -4,8 +4,8 @@
 // the streaming-event handler, the render throttle and the run-record saves.
 
 #include "test_window.h"
-#include "viewmodel/run_render_controller.h"
-#include "viewmodel/stream_event_handler.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/runs/stream_event_handler.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
 #include "qt_test_printers.h"
 #include "storage/thread_message_loader.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/message_cache_controller.h"
-#include "viewmodel/selection_controller.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_model_settings.h"
 #include "test_window.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/settings/settings_controller.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,10 +2,10 @@
 #include "runs/sidebar_rules.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "viewmodel/message_cache_controller.h"
-#include "viewmodel/settings_controller.h"
-#include "viewmodel/sidebar_controller.h"
-#include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/threads/sidebar_controller.h"
 
 #include <QDir>
 

@@ -3,9 +3,9 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
-#include "viewmodel/settings_controller.h"
-#include "viewmodel/startup_controller.h"
-#include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
 
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #include "platform/app_paths.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/status_queries.h"
-#include "viewmodel/view_conveniences.h"
+#include "viewmodel/status/status_queries.h"
+#include "viewmodel/status/view_conveniences.h"
 
 namespace {
 

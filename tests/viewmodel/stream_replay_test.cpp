@@ -8,7 +8,7 @@
 #include "runs/run_narrative.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
 
 #include <QDir>

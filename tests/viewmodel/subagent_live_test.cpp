@@ -5,7 +5,7 @@
 #include "model/subagent_color_palette.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
-#include "viewmodel/subagent_controller.h"
+#include "viewmodel/subagents/subagent_controller.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/subagent_controller.h"
+#include "viewmodel/subagents/subagent_controller.h"
 
 namespace {
 

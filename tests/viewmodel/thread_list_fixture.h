@@ -6,8 +6,8 @@
 #include "corpus_fixture.h"
 #include "model/path_text.h"
 #include "test_window.h"
-#include "viewmodel/session_list_loader.h"
-#include "viewmodel/sidebar_controller.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/threads/sidebar_controller.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "item_model_tester.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/message_list_model.h"
-#include "viewmodel/sidebar_folder_model.h"
+#include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/threads/sidebar_folder_model.h"
 
 #include <QSignalSpy>
 

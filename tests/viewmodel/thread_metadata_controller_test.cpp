@@ -2,7 +2,7 @@
 #include "platform/serial_file_writer.h"
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
-#include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/thread_title_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/titles/thread_title_controller.h"
 
 #include <QMutex>
 #include <QSemaphore>

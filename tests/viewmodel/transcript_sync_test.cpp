@@ -4,8 +4,8 @@
 #include "mock_server.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/transcript_sync_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 
 #include <QtConcurrent>
 

@@ -1,12 +1,12 @@
 #include "agents/claude/permission_bridge.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/app_view_model_peers.h"
-#include "viewmodel/message_views.h"
-#include "viewmodel/permission_request_controller.h"
-#include "viewmodel/requests_view_model.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/status_queries.h"
-#include "viewmodel/window_peers.h"
+#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/status/status_queries.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

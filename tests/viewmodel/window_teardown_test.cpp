@@ -5,8 +5,8 @@
 // between the run's threads and the window's teardown shows.
 
 #include "live_run_support.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/send_controller.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/runs/send_controller.h"
 
 #include <csignal>
 

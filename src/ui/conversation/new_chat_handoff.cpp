@@ -3,11 +3,11 @@
 #include "model/json_date.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/newchat/new_chat_stage.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/composer_view_model.h"
-#include "viewmodel/conversation_view_model.h"
-#include "viewmodel/message_list_model.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/drop/window_file_drop_model.h"
-#include "viewmodel/composer_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
 
 #include <QDropEvent>
 #include <QQuickWindow>

@@ -4,7 +4,7 @@
 #include "ui/composer/composer_text_controller.h"
 #include "ui/composer/skill_token_object.h"
 #include "ui/effects/motion_preferences.h"
-#include "viewmodel/composer_controller.h"
+#include "viewmodel/composer/composer_controller.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>

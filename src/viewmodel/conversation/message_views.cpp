@@ -1,0 +1,177 @@
+#include "viewmodel/conversation/message_views.h"
+
+#include "model/visible_characters.h"
+#include "runs/run_message_placement.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr qsizetype previewLength = 800;
+
+// The text without object replacement characters, trimmed.
+QString cleanedText(const QString &text)
+{
+    QString cleaned = text;
+    cleaned.remove(QChar(0xFFFC));
+    return cleaned.trimmed();
+}
+
+} // namespace
+
+MessageViews::MessageViews(WindowState &state, WindowOperations &operations)
+    : m_state(state)
+    , m_operations(operations)
+{ }
+
+QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contextID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    QList<ChatMessage> messages;
+    if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
+        messages = conversation.messages.get();
+    else
+        messages = conversation.composingMessagesByContext.value(contextID);
+    if (const auto run = m_state.runs.pendingRunByComposingContext.constFind(contextID);
+        run != m_state.runs.pendingRunByComposingContext.constEnd())
+        return applyActiveRunRecordToMessages(messages, *run);
+    return messages;
+}
+
+QList<ChatMessage> MessageViews::messagesForThread(const QString &threadID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.selectedThreadID.get() == threadID && !conversation.messages.get().isEmpty())
+        return overlayInFlightRunMessages(conversation.messages.get(), threadID);
+    return overlayInFlightRunMessages(m_state.messageCache.cachedMessagesByThreadID.value(threadID), threadID);
+}
+
+QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
+    const QList<ChatMessage> &messages, const QString &threadID) const
+{
+    // A run another window owns is shown as that window shows it.
+    if (m_operations.peerRunMessages) {
+        if (std::optional<QList<ChatMessage>> peer = m_operations.peerRunMessages(messages, threadID))
+            return *peer;
+    }
+    const std::optional<QUuid> runID = runIDForThread(threadID);
+    if (!runID)
+        return messages;
+    if (m_operations.overlayRunMessages)
+        return m_operations.overlayRunMessages(messages, *runID, threadID);
+    return applyActiveRunRecordToMessages(messages, *runID);
+}
+
+QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
+    const QList<ChatMessage> &messages, const QUuid &runID) const
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    if (run == m_state.runs.runs.constEnd() || !run->activeAgentRun || !run->activeAgentRun->showsInlineChatDisplay)
+        return messages;
+    const AgentRunRecord &record = *run->activeAgentRun;
+    return RunMessagePlacement::insertAgentRunMessage(record, record.messageID, messages);
+}
+
+std::optional<ClaudeThreadSummary> MessageViews::threadSummaryForID(const QString &threadID) const
+{
+    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.id == threadID)
+                return thread;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ClaudeThreadSummary> MessageViews::threadSummaryIncludingAbsorbed(const QString &threadID) const
+{
+    if (auto listed = threadSummaryForID(threadID))
+        return listed;
+    const auto &absorbed = m_state.sidebar.absorbedPredecessorThreadsByID;
+    if (const auto found = absorbed.constFind(threadID); found != absorbed.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+QList<ClaudeThreadSummary> MessageViews::predecessorThreadSummaries(const ClaudeThreadSummary &thread) const
+{
+    const auto &entries = m_state.metadata.threadMetadata.threads;
+    QList<ClaudeThreadSummary> chain;
+    QSet<QString> seen{ thread.id };
+    QString current = thread.id;
+    while (true) {
+        const auto entry = entries.constFind(current);
+        if (entry == entries.constEnd() || !entry->predecessorThreadID || seen.contains(*entry->predecessorThreadID))
+            break;
+        const std::optional<ClaudeThreadSummary> predecessor
+            = threadSummaryIncludingAbsorbed(*entry->predecessorThreadID);
+        if (!predecessor)
+            break;
+        chain.append(*predecessor);
+        seen.insert(predecessor->id);
+        current = predecessor->id;
+    }
+    return chain;
+}
+
+std::optional<QUuid> MessageViews::runIDForThread(const QString &threadID) const
+{
+    QString id = threadID.trimmed();
+    QSet<QString> seen;
+    while (!id.isEmpty() && !seen.contains(id)) {
+        seen.insert(id);
+        if (const auto run = m_state.runs.threadRunMap.constFind(id); run != m_state.runs.threadRunMap.constEnd())
+            return *run;
+        id = m_state.metadata.threadMetadata.threads.value(id).predecessorThreadID.value_or(QString()).trimmed();
+    }
+    return std::nullopt;
+}
+
+void MessageViews::retargetComposerSendLiftOff(const QString &oldMessageID, const QString &newMessageID)
+{
+    const std::optional<ComposerSendLiftOff> &liftOff = m_state.conversation.composerSendLiftOff.get();
+    if (oldMessageID == newMessageID || !liftOff || liftOff->messageID != oldMessageID)
+        return;
+    m_state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ newMessageID, liftOff->startedAt });
+}
+
+std::optional<ChatListMessagePreview> MessageViews::latestMessagePreview(const QList<ChatMessage> &messages)
+{
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        QString text;
+        std::optional<QDateTime> time;
+        const bool plain = std::holds_alternative<ChatMessage::Plain>(message->displayKind);
+        if (plain && (message->role == ChatMessage::Role::User || message->role == ChatMessage::Role::Assistant)) {
+            text = message->text;
+            time = message->timestamp;
+        } else if (const AgentRunRecord *run = message->agentRun();
+                   run && message->role == ChatMessage::Role::Assistant && run->status == AgentRunStatus::Completed) {
+            text = run->finalSummary;
+            time = run->finishedAt ? run->finishedAt : message->timestamp;
+        } else {
+            continue;
+        }
+        if (auto preview = cleanedPreview(text, time))
+            return preview;
+    }
+    return std::nullopt;
+}
+
+std::optional<ChatListMessagePreview> MessageViews::cleanedPreview(
+    const QString &text, const std::optional<QDateTime> &time)
+{
+    QString cleaned = cleanedText(text);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    if (cleaned.size() > previewLength)
+        cleaned = VisibleCharacters::prefix(cleaned, previewLength);
+    return ChatListMessagePreview{ cleaned, time };
+}
+
+void MessageViews::appendUniqueProvider(const std::optional<AIProvider> &provider, QList<AIProvider> &providers)
+{
+    if (provider && !providers.contains(*provider))
+        providers.append(*provider);
+}

@@ -1,0 +1,342 @@
+#include "viewmodel/runs/post_run_refresh.h"
+
+#include "model/answer_identity.h"
+#include "platform/chat_completion_notification_center.h"
+#include "platform/clock.h"
+#include "runs/collection_rules.h"
+#include "storage/thread_message_load_options.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<ClaudeThreadSummary> threadsNewestFirst(const QList<ClaudeThreadFolder> &folders)
+{
+    QList<ClaudeThreadSummary> threads;
+    for (const ClaudeThreadFolder &folder : folders)
+        threads.append(folder.threads);
+    std::ranges::stable_sort(threads,
+        [](const ClaudeThreadSummary &a, const ClaudeThreadSummary &b) { return a.modifiedAt > b.modifiedAt; });
+    return threads;
+}
+
+const ClaudeThreadSummary *findThread(const QList<ClaudeThreadSummary> &threads, const QString &id)
+{
+    const auto found = std::ranges::find_if(threads, [&id](const ClaudeThreadSummary &t) { return t.id == id; });
+    return found == threads.end() ? nullptr : &*found;
+}
+
+// The run's thread among the listed ones: its session and provider, a primary thread first.
+std::optional<ClaudeThreadSummary> threadForSession(
+    const std::optional<QString> &sessionID, const QList<ClaudeThreadSummary> &threads, AIProvider provider)
+{
+    if (!sessionID || sessionID->isEmpty())
+        return std::nullopt;
+    std::optional<ClaudeThreadSummary> first;
+    for (const ClaudeThreadSummary &thread : threads) {
+        if (thread.sessionID != *sessionID || thread.provider != provider)
+            continue;
+        if (thread.kind == ClaudeThreadKind::Primary)
+            return thread;
+        if (!first)
+            first = thread;
+    }
+    return first;
+}
+
+} // namespace
+
+PostRunRefresh::PostRunRefresh(WindowState &state, const Services &services, WindowOperations &operations,
+    QObject *window, ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted)
+    : m_state(state)
+    , m_services(services)
+    , m_operations(operations)
+    , m_window(window)
+    , m_threadList(threadList)
+    , m_markThreadCompleted(std::move(markThreadCompleted))
+{ }
+
+std::optional<QDateTime> PostRunRefresh::threadVisibilityCutoffDate() const
+{
+    const int days = m_state.sidebar.threadVisibilityMaxAgeDays.get();
+    if (days < 1)
+        return std::nullopt;
+    return m_services.clock->now().addDays(-days);
+}
+
+void PostRunRefresh::rebuildThreadList(const PostRunRefreshInputs &inputs)
+{
+    const std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
+    BackgroundJob::run(
+        m_window,
+        [transcripts, since = inputs.modifiedSince] {
+            return transcripts ? transcripts->loadThreadSummaries(since, {}) : QList<ClaudeThreadFolder>();
+        },
+        [this, inputs](const QList<ClaudeThreadFolder> &loaded) { applyThreadList(inputs, loaded); });
+}
+
+QList<ClaudeThreadFolder> PostRunRefresh::rebuildFolders(const QList<ClaudeThreadFolder> &loaded)
+{
+    SidebarController &sidebar = *m_threadList.sidebar;
+    const QList<ClaudeThreadFolder> list
+        = sidebar.buildSidebarThreadList(sidebar.applySidebarFolderCustomizations(loaded), true);
+    sidebar.showThreadList(list);
+    return list;
+}
+
+void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const QList<ClaudeThreadFolder> &loaded)
+{
+    ConversationState &conversation = m_state.conversation;
+    SidebarState &sidebar = m_state.sidebar;
+    RunTableState &runs = m_state.runs;
+
+    const QList<ClaudeThreadFolder> firstFolders = rebuildFolders(loaded);
+    QSet<QString> listedIDs;
+    for (const ClaudeThreadFolder &folder : firstFolders) {
+        for (const ClaudeThreadSummary &thread : folder.threads)
+            listedIDs.insert(thread.id);
+    }
+    conversation.conversationRenderIDByThreadID = CollectionRules::renderIDsOfListedThreads(
+        conversation.conversationRenderIDByThreadID, listedIDs, sidebar.absorbedPredecessorThreadsByID);
+    QList<ClaudeThreadSummary> sorted = threadsNewestFirst(sidebar.folders.get());
+    const std::optional<QString> sessionID = inputs.sessionID && !inputs.sessionID->trimmed().isEmpty()
+        ? std::optional(inputs.sessionID->trimmed())
+        : std::nullopt;
+    const std::optional<ClaudeThreadSummary> discovered = threadForSession(sessionID, sorted, inputs.provider);
+    if (const QSet<QString> &unseen = runs.unseenCompletedThreadIDs.get();
+        !QSet<QString>(unseen).subtract(listedIDs).isEmpty())
+        runs.unseenCompletedThreadIDs.set(QSet<QString>(unseen).intersect(listedIDs));
+    const bool selectOnBind = inputs.startedInComposingContext && conversation.isComposingNewThread.get()
+        && inputs.composingContextID && conversation.activeComposingContextID.get() == inputs.composingContextID
+        && !conversation.selectedThreadID.get();
+
+    std::optional<QString> target = inputs.threadID;
+    bool handedOver = false;
+
+    // A hand-off run's new thread continues the thread the run was sent into.
+    if (runs.pendingProviderHandoffByRunID.contains(inputs.runID)) {
+        const PendingProviderHandoff handoff = runs.pendingProviderHandoffByRunID.value(inputs.runID);
+        if (discovered && discovered->id != handoff.predecessorThreadID) {
+            ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(discovered->id);
+            if (!entry.predecessorThreadID) {
+                entry.predecessorThreadID = handoff.predecessorThreadID;
+                m_state.metadata.threadMetadata.threads.insert(discovered->id, entry);
+                m_threadList.metadata->saveThreadMetadata();
+            }
+            m_threadList.metadata->carryGauntletFlagBetweenThreads(handoff.predecessorThreadID, discovered->id);
+            if (const QString title = handoff.title.trimmed();
+                sidebar.threadTitleOverrides.value(discovered->id).trimmed().isEmpty() && !title.isEmpty()) {
+                sidebar.threadTitleOverrides.insert(discovered->id, title);
+                m_threadList.sidebar->saveSidebarCustomizations();
+            }
+            rebuildFolders(loaded);
+            sorted = threadsNewestFirst(sidebar.folders.get());
+            if (conversation.selectedThreadID.get() == handoff.predecessorThreadID) {
+                if (runs.unseenCompletedThreadIDs.get().contains(discovered->id))
+                    runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(discovered->id); });
+                auto &renderIDs = conversation.conversationRenderIDByThreadID;
+                if (renderIDs.contains(handoff.predecessorThreadID))
+                    renderIDs.insert(discovered->id, renderIDs.value(handoff.predecessorThreadID));
+                m_threadList.cache->updateCachedThreadMessages(discovered->id, conversation.messages.get(), false);
+                conversation.selectedThreadID.set(discovered->id);
+                conversation.selectedThread.set(*discovered);
+                sidebar.activeFolderProjectPath.set(discovered->projectPath);
+            }
+            target = discovered->id;
+        }
+        runs.pendingProviderHandoffByRunID.remove(inputs.runID);
+        runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(inputs.runID);
+    }
+
+    // The selected thread left the list: its hand-off successor, else the latest primary thread.
+    if (const auto &selected = conversation.selectedThreadID.get();
+        selected && !findThread(threadsNewestFirst(sidebar.folders.get()), *selected)) {
+        QSet<QString> ids;
+        for (const ClaudeThreadFolder &folder : sidebar.folders.get()) {
+            for (const ClaudeThreadSummary &thread : folder.threads)
+                ids.insert(thread.id);
+        }
+        const std::optional<QString> replacement
+            = m_threadList.loader->resolveSelectionAfterReload(*selected, ids, sidebar.folders.get());
+        conversation.selectedThreadID.set(replacement);
+        m_threadList.selection->selectThread(replacement);
+    }
+
+    const auto bind = [&](const ClaudeThreadSummary &thread, bool select) {
+        bindComposingContextToThread(thread, select, inputs.composingContextID);
+        target = thread.id;
+        handedOver = true;
+    };
+    if (!inputs.threadID && !discovered) {
+        // No session found: the newest thread of the run's provider in the run's folder, while the
+        // user is still on the chat the run came from. A thread of another folder is never taken
+        // for it: it cannot be the run's.
+        if (inputs.startedInComposingContext && conversation.isComposingNewThread.get() && inputs.composingContextID
+            && inputs.composingContextID == conversation.activeComposingContextID.get()) {
+            QList<ClaudeThreadSummary> candidates;
+            for (const ClaudeThreadSummary &thread : std::as_const(sorted)) {
+                if (thread.provider == inputs.provider)
+                    candidates.append(thread);
+            }
+            QList<ClaudeThreadSummary> primary;
+            for (const ClaudeThreadSummary &thread : std::as_const(candidates)) {
+                if (thread.kind == ClaudeThreadKind::Primary)
+                    primary.append(thread);
+            }
+            const QList<ClaudeThreadSummary> &pool = primary.isEmpty() ? candidates : primary;
+            const auto sameFolder = std::ranges::find_if(
+                pool, [&](const ClaudeThreadSummary &thread) { return thread.projectPath == inputs.projectPath; });
+            if (sameFolder != pool.end())
+                bind(*sameFolder, true);
+            else
+                conversation.loadingThreadID.set(std::nullopt);
+        }
+    } else if (!inputs.threadID && discovered && !inputs.startedInComposingContext) {
+        if (conversation.selectedThreadID.get() == discovered->id && findThread(sorted, discovered->id)) {
+            if (runs.unseenCompletedThreadIDs.get().contains(discovered->id))
+                runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(discovered->id); });
+            conversation.selectedThread.set(*discovered);
+            sidebar.activeFolderProjectPath.set(discovered->projectPath);
+            m_threadList.cache->updateCachedThreadMessages(discovered->id, conversation.messages.get(), false);
+        }
+        target = discovered->id;
+    } else if (!inputs.threadID && discovered) {
+        bind(*discovered, selectOnBind);
+    } else if (inputs.threadID) {
+        const ClaudeThreadSummary *thread = findThread(sorted, *inputs.threadID);
+        if (conversation.selectedThreadID.get() == *inputs.threadID && thread) {
+            if (runs.unseenCompletedThreadIDs.get().contains(thread->id))
+                runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(thread->id); });
+            conversation.isComposingNewThread.set(false);
+            conversation.activeComposingContextID.set(std::nullopt);
+            conversation.selectedThread.set(*thread);
+            sidebar.activeFolderProjectPath.set(thread->projectPath);
+            m_threadList.cache->updateCachedThreadMessages(thread->id, conversation.messages.get(), false);
+        }
+        if (inputs.startedInComposingContext && thread)
+            bind(*thread, selectOnBind);
+    }
+
+    if (inputs.composingContextID) {
+        if (handedOver) {
+            runs.pendingSidebarThreadByComposingContext.remove(*inputs.composingContextID);
+            conversation.composingMessagesByContext.remove(*inputs.composingContextID);
+            m_threadList.contexts->rebuildPendingSidebarThreads();
+        } else if (runs.pendingSidebarThreadByComposingContext.contains(*inputs.composingContextID)) {
+            m_threadList.contexts->rebuildPendingSidebarThreads();
+        }
+    }
+
+    const auto &active = sidebar.activeFolderProjectPath.get();
+    if (active && std::ranges::any_of(firstFolders, [&](const ClaudeThreadFolder &folder) {
+            return folder.projectPath == *active;
+        })) {
+        sidebar.activeFolderProjectPath.set(*active);
+    } else if (const auto &selectedThread = conversation.selectedThread.get()) {
+        sidebar.activeFolderProjectPath.set(selectedThread->projectPath);
+    } else {
+        sidebar.activeFolderProjectPath.set(
+            firstFolders.isEmpty() ? std::nullopt : std::optional(firstFolders.first().projectPath));
+    }
+
+    if (target) {
+        if (inputs.alreadyCompletedThreadID != target)
+            m_markThreadCompleted(*target);
+        announceThreadCompletion(*target, firstFolders);
+    }
+    WindowOperations::call(m_operations.generateThreadTitles, sidebar.folders.get());
+    if (runs.activeThreadIDs.get().isEmpty() && runs.pendingRunByComposingContext.isEmpty())
+        m_state.session.statusText.set(u"Ready"_s);
+}
+
+void PostRunRefresh::bindComposingContextToThread(
+    const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID)
+{
+    ConversationState &conversation = m_state.conversation;
+    if (contextID) {
+        const QList<ChatMessage> messages = conversation.composingMessagesByContext.value(*contextID);
+        if (!messages.isEmpty()) {
+            m_threadList.metadata->recordThreadMessagePresentations(messages, thread.id);
+            m_threadList.cache->updateCachedThreadMessages(
+                thread.id, m_threadList.metadata->applyMessagePresentationMetadata(messages, thread.id), false);
+        }
+        m_threadList.contexts->bindPendingRunToThread(*contextID, thread.id);
+        m_threadList.contexts->carryConversationRenderID(*contextID, thread.id);
+        m_threadList.metadata->carryGauntletFlagToThread(*contextID, thread.id);
+        conversation.sessionIDByComposingContext.remove(*contextID);
+        const auto row = m_state.runs.pendingSidebarThreadByComposingContext.constFind(*contextID);
+        if (row != m_state.runs.pendingSidebarThreadByComposingContext.cend())
+            m_threadList.metadata->recordThreadTitleModelID(row->modelID, thread.id);
+    }
+    if (!select)
+        return;
+    if (contextID) {
+        const QString draftKey = ComposingContextController::draftKey(*contextID);
+        const QString threadKey = ComposingContextController::threadKey(thread.id);
+        auto &drafts = conversation.composerDraftByContextKey;
+        if (!drafts.value(draftKey).isEmpty() && drafts.value(threadKey).isEmpty())
+            drafts.insert(threadKey, drafts.value(draftKey));
+        if (const auto &steers = conversation.pendingSteerInstructionsByContextKey.get();
+            steers.contains(draftKey) && !steers.contains(threadKey)) {
+            conversation.pendingSteerInstructionsByContextKey.modify(
+                [&](auto &queues) { queues.insert(threadKey, queues.value(draftKey)); });
+        }
+    }
+    conversation.selectedThreadID.set(thread.id);
+    conversation.selectedThread.set(thread);
+    m_state.sidebar.activeFolderProjectPath.set(thread.projectPath);
+    conversation.isComposingNewThread.set(false);
+    conversation.activeComposingContextID.set(std::nullopt);
+    conversation.loadingThreadID.set(std::nullopt);
+    m_threadList.cache->updateCachedThreadMessages(thread.id, conversation.messages.get(), false);
+    m_threadList.contexts->restoreComposerDraft();
+}
+
+void PostRunRefresh::announceThreadCompletion(const QString &threadID, const QList<ClaudeThreadFolder> &folders)
+{
+    std::optional<ClaudeThreadSummary> thread;
+    for (const ClaudeThreadFolder &folder : folders) {
+        for (const ClaudeThreadSummary &listed : folder.threads) {
+            if (!thread && listed.id == threadID)
+                thread = listed;
+        }
+    }
+    if (!thread || !m_services.transcripts)
+        return;
+    struct Answer {
+        QString identity;
+        QString text;
+    };
+    BackgroundJob::run(
+        m_window,
+        [transcripts = m_services.transcripts, thread = *thread]() -> std::optional<Answer> {
+            ClaudeStorageService::ThreadMessageLoadOptions options
+                = ClaudeStorageService::ThreadMessageLoadOptions::liveReload();
+            options.readChunkBytes = 262144;
+            const ThreadMessagesLoadResult result = transcripts->loadThreadMessages(thread, options);
+            if (result.messages.isEmpty() || result.messages.last().role != ChatMessage::Role::Assistant)
+                return std::nullopt;
+            const ChatMessage &last = result.messages.last();
+            return Answer{ AnswerIdentity::messageIdentityKey(
+                               last.sourceAssistantMessageID, thread.sessionID, last.text),
+                last.text };
+        },
+        [this, thread = *thread](const std::optional<Answer> &answer) {
+            if (!answer)
+                return;
+            WindowOperations::call(m_operations.playCompletionChime, answer->identity);
+            if (m_services.completionNotifications)
+                m_services.completionNotifications->notifyCompletion(
+                    thread.id, thread.title, answer->identity, answer->text);
+        });
+}

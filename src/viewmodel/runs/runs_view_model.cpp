@@ -1,0 +1,197 @@
+#include "viewmodel/runs/runs_view_model.h"
+
+#include "viewmodel/base/face_values.h"
+#include "viewmodel/runs/run_card_model.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace FaceValues;
+
+RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+{
+    m_state.runs.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
+    m_state.runs.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
+    m_state.runs.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
+    m_state.conversation.messages.addListener([this] { updateRunCards(); });
+    // What the conversation on screen shows of its run follows its runs, its selection and its cards.
+    const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
+    m_state.runs.activeThreadIDs.addListener(contextChanged);
+    m_state.runs.isAssistantGenerating.addListener(contextChanged);
+    m_state.conversation.selectedThreadID.addListener(contextChanged);
+    m_state.conversation.isComposingNewThread.addListener(contextChanged);
+    m_state.conversation.activeComposingContextID.addListener(contextChanged);
+    m_state.conversation.messages.addListener(contextChanged);
+
+    m_subagentCards = new SubagentCardModel(this);
+    connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    m_subagentCardSoon.setSingleShot(true);
+    m_subagentCardSoon.setInterval(0);
+    connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    // Read once the change is complete, not from inside it.
+    const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
+    m_state.runs.activeThreadIDs.addListener(cardsChanged);
+    m_state.runs.isAssistantGenerating.addListener(cardsChanged);
+    m_state.conversation.selectedThreadID.addListener(cardsChanged);
+    m_state.conversation.isComposingNewThread.addListener(cardsChanged);
+    m_state.conversation.activeComposingContextID.addListener(cardsChanged);
+}
+
+void RunsViewModel::setSubagentCardSource(
+    std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period)
+{
+    m_subagentCardSource = std::move(source);
+    m_subagentCardTimer.setInterval(period);
+    m_subagentCardSoon.start();
+}
+
+void RunsViewModel::refreshSubagentCards()
+{
+    m_subagentCards->setCards(m_subagentCardSource ? m_subagentCardSource() : QList<ActiveSubagentInfo>());
+    if (!hasActiveRunInCurrentContext())
+        m_subagentCardTimer.stop();
+    else if (!m_subagentCardTimer.isActive())
+        m_subagentCardTimer.start();
+}
+
+void RunsViewModel::setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries)
+{
+    m_send = send;
+    m_cleanup = cleanup;
+    m_queries = queries;
+}
+
+bool RunsViewModel::hasActiveRunInCurrentContext() const
+{
+    return m_send && m_send->hasActiveRunInCurrentContext();
+}
+
+QVariantList RunsViewModel::todoItems() const
+{
+    QVariantList items;
+    if (!m_queries)
+        return items;
+    for (const AgentTodoItem &item : m_queries->todoItems().value_or(QList<AgentTodoItem>())) {
+        items.append(
+            QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
+                { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
+    }
+    return items;
+}
+
+QString RunsViewModel::currentThreadProvider() const
+{
+    const std::optional<AIProvider> provider = m_queries ? m_queries->currentThreadProvider() : std::nullopt;
+    return provider ? rawValue(*provider) : QString();
+}
+
+void RunsViewModel::sendFromComposer()
+{
+    if (m_send)
+        m_send->sendFromComposer();
+}
+
+void RunsViewModel::stopFromComposer()
+{
+    if (m_send)
+        m_send->stopFromComposer();
+}
+
+void RunsViewModel::cancelRun(const QString &runID)
+{
+    const QUuid id = QUuid::fromString(runID);
+    if (m_cleanup && !id.isNull() && m_state.runs.runs.contains(id))
+        m_cleanup->cancelRun(id, false);
+}
+
+bool RunsViewModel::canSendFromComposer(const QString &composerText) const
+{
+    if (hasActiveRunInCurrentContext())
+        return true;
+    return std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get())
+        && !composerText.trimmed().isEmpty();
+}
+
+QString RunsViewModel::sendButtonTitle(const QString &composerText) const
+{
+    if (!hasActiveRunInCurrentContext())
+        return QStringLiteral("Send (Enter)");
+    return composerText.trimmed().isEmpty() ? QStringLiteral("Stop response") : QStringLiteral("Steer response");
+}
+
+bool RunsViewModel::cachedMessages(const QString &threadID) const
+{
+    return m_queries && m_queries->cachedMessages(threadID);
+}
+
+void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, double height)
+{
+    if (m_queries)
+        m_queries->updateSiriResponseBackdropHeight(renderID, height);
+}
+
+RunCardModel *RunsViewModel::runCard(const QString &messageID)
+{
+    if (RunCardModel *card = m_cards.value(messageID))
+        return card;
+    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
+    const auto found = std::find_if(messages.cbegin(), messages.cend(),
+        [&messageID](const ChatMessage &message) { return message.id == messageID && message.agentRun(); });
+    if (found == messages.cend())
+        return nullptr;
+    auto *card = new RunCardModel(this);
+    card->setRecord(*found->agentRun());
+    m_cards.insert(messageID, card);
+    return card;
+}
+
+void RunsViewModel::updateRunCards()
+{
+    if (m_cards.isEmpty())
+        return;
+    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
+    if (const std::optional<QString> &replaced = m_state.conversation.replacedMessageID) {
+        // One card message changed in place: only its card is looked at.
+        RunCardModel *card = m_cards.value(*replaced);
+        if (!card)
+            return;
+        const auto found = std::find_if(messages.cbegin(), messages.cend(),
+            [&replaced](const ChatMessage &message) { return message.id == *replaced; });
+        if (found != messages.cend() && found->agentRun())
+            card->setRecord(*found->agentRun());
+        return;
+    }
+    QHash<QString, RunCardModel *> kept;
+    for (const ChatMessage &message : messages) {
+        if (RunCardModel *card = m_cards.value(message.id); card && message.agentRun()) {
+            card->setRecord(*message.agentRun());
+            kept.insert(message.id, card);
+        }
+    }
+    for (RunCardModel *card : std::as_const(m_cards)) {
+        if (!kept.values().contains(card))
+            card->deleteLater();
+    }
+    m_cards = std::move(kept);
+}
+
+QStringList RunsViewModel::activeThreadIDs() const
+{
+    const auto &v = m_state.runs.activeThreadIDs.get();
+    return sortedTexts(v);
+}
+
+bool RunsViewModel::isAssistantGenerating() const
+{
+    const auto &v = m_state.runs.isAssistantGenerating.get();
+    return v;
+}
+
+QStringList RunsViewModel::unseenCompletedThreadIDs() const
+{
+    const auto &v = m_state.runs.unseenCompletedThreadIDs.get();
+    return sortedTexts(v);
+}

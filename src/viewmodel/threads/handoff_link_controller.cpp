@@ -1,0 +1,67 @@
+#include "viewmodel/threads/handoff_link_controller.h"
+
+#include "runs/sidebar_rules.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/window/window_state.h"
+
+HandoffLinkController::HandoffLinkController(
+    WindowState &state, ThreadMetadataController &metadata, MessageCacheController &cache)
+    : m_state(state)
+    , m_metadata(metadata)
+    , m_cache(cache)
+{ }
+
+QSet<QString> HandoffLinkController::absorbHandoffPredecessors(const QList<ClaudeThreadFolder> &folders)
+{
+    const QHash<QString, QString> stored = SidebarRules::handoffLinksFromMetadata(m_state.metadata.threadMetadata);
+    if (stored.isEmpty())
+        return {};
+    QHash<QString, QDateTime> dates;
+    for (const auto &[threadID, thread] : m_state.sidebar.absorbedPredecessorThreadsByID.asKeyValueRange())
+        dates.insert(threadID, thread.lastMessageAt);
+    for (const ClaudeThreadFolder &folder : folders) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.kind == ClaudeThreadKind::Primary)
+                dates.insert(thread.id, thread.lastMessageAt);
+        }
+    }
+    const QHash<QString, QString> resolved = SidebarRules::resolveHandoffLinks(stored, dates);
+
+    QSet<QString> changed;
+    for (const auto &[successor, predecessor] : resolved.asKeyValueRange()) {
+        if (stored.value(successor) != predecessor)
+            changed.insert(successor);
+    }
+    if (changed.isEmpty())
+        return {};
+    for (const QString &successor : std::as_const(changed))
+        m_state.metadata.threadMetadata.threads[successor].predecessorThreadID = resolved.value(successor);
+    m_metadata.saveThreadMetadata();
+
+    QSet<QString> affected;
+    for (const QString &successor : resolved.keys()) {
+        QSet<QString> seen;
+        QString current = successor;
+        bool throughChange = false;
+        while (!seen.contains(current)) {
+            seen.insert(current);
+            if (changed.contains(current)) {
+                throughChange = true;
+                break;
+            }
+            if (!resolved.contains(current))
+                break;
+            current = resolved.value(current);
+        }
+        if (!throughChange)
+            continue;
+        affected.insert(successor);
+        m_cache.removeCachedThread(successor);
+        if (auto task = m_state.messageCache.threadPrefetchTasksByThreadID.take(successor); task.isRunning())
+            task.cancel();
+        m_state.sidebar.historicalChatImagePaths.remove(successor);
+        ++m_state.sidebar.chatImageRevisions[successor];
+    }
+    return affected;
+}

@@ -1,0 +1,338 @@
+#include "viewmodel/threads/sidebar_controller.h"
+
+#include "platform/clock.h"
+#include "platform/user_defaults.h"
+#include "runs/subagent_nicknames.h"
+#include "runs/text_normalizers.h"
+#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList sortedList(const QSet<QString> &set)
+{
+    QStringList list(set.cbegin(), set.cend());
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+SidebarController::SidebarController(WindowState &state, const Services &services, WindowOperations &operations,
+    ThreadMetadataController &metadata, MessageViews &views, SelectionController &selection)
+    : m_state(state)
+    , m_services(services)
+    , m_operations(operations)
+    , m_metadata(metadata)
+    , m_views(views)
+    , m_selection(selection)
+{ }
+
+SidebarRules::Customizations SidebarController::customizations() const
+{
+    const SidebarState &sidebar = m_state.sidebar;
+    return { sidebar.folderTitleOverrides, sidebar.threadTitleOverrides, sidebar.hiddenFolderProjectPaths,
+        sidebar.userAddedFolderProjectPaths, sidebar.folderOrder };
+}
+
+QList<ClaudeThreadFolder> SidebarController::applySidebarFolderCustomizations(
+    const QList<ClaudeThreadFolder> &folders) const
+{
+    return SidebarRules::applySidebarFolderCustomizations(folders, customizations(), m_state.metadata.threadMetadata);
+}
+
+QString SidebarController::folderTitleForProjectPath(const QString &projectPath) const
+{
+    return SidebarRules::folderTitleForProjectPath(
+        projectPath, m_state.sidebar.folders.get(), m_state.sidebar.folderTitleOverrides);
+}
+
+QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
+    const QList<ClaudeThreadFolder> &folders, bool isFinalLoad)
+{
+    if (folders.isEmpty())
+        return folders;
+    QSet<QString> changed;
+    if (m_operations.absorbHandoffPredecessors)
+        changed = m_operations.absorbHandoffPredecessors(folders);
+
+    const ThreadMetadataStore &metadata = m_state.metadata.threadMetadata;
+    const QHash<QString, QString> links = SidebarRules::handoffLinksFromMetadata(metadata);
+    QSet<QString> predecessors;
+    if (isFinalLoad) {
+        QSet<QString> successors;
+        for (const ClaudeThreadFolder &folder : folders) {
+            for (const ClaudeThreadSummary &thread : folder.threads) {
+                if (thread.kind == ClaudeThreadKind::Primary)
+                    successors.insert(thread.id);
+            }
+        }
+        for (const QString &successor : std::as_const(m_state.runs.knownProviderHandoffSuccessorThreadIDByRunID))
+            successors.insert(successor);
+        predecessors = SidebarRules::handoffPredecessorIDs(links, successors);
+    } else {
+        for (const QString &predecessor : links)
+            predecessors.insert(predecessor);
+    }
+    if (!predecessors.isEmpty()) {
+        for (const ClaudeThreadFolder &folder : folders) {
+            for (const ClaudeThreadSummary &thread : folder.threads) {
+                if (predecessors.contains(thread.id))
+                    m_state.sidebar.absorbedPredecessorThreadsByID.insert(thread.id, thread);
+            }
+        }
+    }
+
+    const SidebarState &sidebar = m_state.sidebar;
+    const SidebarRules::Visibility visibility{
+        .cutoff = SidebarRules::visibilityCutoff(m_services.clock->now(), sidebar.threadVisibilityMaxAgeDays.get()),
+        .maxPrimaryThreads = sidebar.threadVisibilityMaxPrimaryThreads.get(),
+        .showArchivedThreads = sidebar.showArchivedThreads.get(),
+    };
+    const QSet<QString> visible = SidebarRules::visiblePrimaryThreadIDs(folders, predecessors, metadata, visibility);
+
+    if (const auto &selected = m_state.conversation.selectedThread.get();
+        selected && changed.contains(selected->id) && visible.contains(selected->id) && !isThreadBusy(selected->id))
+        m_selection.startSelectedThreadLoad(*selected);
+
+    QList<ClaudeThreadFolder> listed;
+    listed.reserve(folders.size());
+    for (const ClaudeThreadFolder &folder : folders)
+        listed.append(SidebarRules::filterFolderThreads(folder, visible));
+    return listed;
+}
+
+void SidebarController::showThreadList(const QList<ClaudeThreadFolder> &list)
+{
+    if (assignSubagentNicknames(list) || list != m_state.sidebar.folders.get())
+        m_state.sidebar.folders.set(list);
+    else
+        WindowOperations::call(m_operations.refreshUsageSnapshot);
+}
+
+bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders)
+{
+    struct Subagent {
+        const ClaudeThreadSummary *thread;
+        QString key;
+    };
+    QList<Subagent> subagents;
+    for (const ClaudeThreadFolder &folder : folders) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.kind == ClaudeThreadKind::Subagent)
+                subagents.append(
+                    { &thread, SidebarRules::subagentParentKey(thread.id, thread.parentSessionID, folders) });
+        }
+    }
+    if (subagents.isEmpty())
+        return false;
+    std::ranges::stable_sort(subagents, [](const Subagent &a, const Subagent &b) {
+        return SidebarRules::subagentThreadPrecedes(*a.thread, a.key, *b.thread, b.key);
+    });
+
+    auto &entries = m_state.metadata.threadMetadata.threads;
+    QHash<QString, QSet<QString>> usedNames;
+    QHash<QString, QSet<int>> usedColors;
+    bool changed = false;
+    const auto reduced = [](qint64 index) {
+        return int(
+            ((index % SubagentNicknames::colorCount) + SubagentNicknames::colorCount) % SubagentNicknames::colorCount);
+    };
+    for (const Subagent &subagent : std::as_const(subagents)) {
+        const ClaudeThreadSummary &thread = *subagent.thread;
+        ThreadMetadataEntry entry = entries.value(thread.id);
+        QSet<QString> &names = usedNames[subagent.key];
+        QSet<int> &colors = usedColors[subagent.key];
+        if (entry.agentColorIndex)
+            colors.insert(reduced(*entry.agentColorIndex));
+        const QString stored = entry.agentNickname.value_or(QString()).trimmed();
+        if (!stored.isEmpty() && !names.contains(stored)) {
+            names.insert(stored);
+            if (!entry.agentColorIndex) {
+                const int color = SubagentNicknames::nextSubagentColorIndex(colors);
+                entry.agentColorIndex = color;
+                colors.insert(color);
+                entries.insert(thread.id, entry);
+                changed = true;
+            }
+            continue;
+        }
+        SubagentNicknames::Nickname chosen;
+        if (usesCodexCLI(thread.provider) && SubagentNicknames::pool().contains(thread.title)
+            && !names.contains(thread.title))
+            chosen = { thread.title, SubagentNicknames::nextSubagentColorIndex(colors) };
+        else
+            chosen = SubagentNicknames::nextSubagentNickname(names, colors);
+        entry.agentNickname = chosen.nickname;
+        entry.agentColorIndex = chosen.colorIndex;
+        entries.insert(thread.id, entry);
+        names.insert(chosen.nickname);
+        colors.insert(chosen.colorIndex);
+        changed = true;
+    }
+    if (changed)
+        m_metadata.saveThreadMetadata();
+    return changed;
+}
+
+void SidebarController::touchThreadInFolders(const QString &threadID)
+{
+    const QDateTime now = m_services.clock->now();
+    QList<ClaudeThreadFolder> folders = m_state.sidebar.folders.get();
+    for (ClaudeThreadFolder &folder : folders) {
+        bool found = false;
+        for (ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.id != threadID)
+                continue;
+            thread.modifiedAt = thread.lastUserMessageAt = thread.lastMessageAt = now;
+            found = true;
+        }
+        if (found)
+            std::ranges::stable_sort(folder.threads, threadSummaryPrecedes);
+    }
+    m_state.sidebar.folders.set(std::move(folders));
+}
+
+void SidebarController::saveSidebarCustomizations()
+{
+    const SidebarState &sidebar = m_state.sidebar;
+    UserDefaults::setTextMap(ThreadMetadataController::folderTitleOverridesKey, sidebar.folderTitleOverrides);
+    UserDefaults::setTextMap(ThreadMetadataController::threadTitleOverridesKey, sidebar.threadTitleOverrides);
+    UserDefaults::setTextList(
+        ThreadMetadataController::hiddenFolderProjectPathsKey, sortedList(sidebar.hiddenFolderProjectPaths));
+    UserDefaults::setTextList(
+        ThreadMetadataController::userAddedFolderProjectPathsKey, sortedList(sidebar.userAddedFolderProjectPaths));
+    UserDefaults::setTextList(ThreadMetadataController::folderOrderKey, sidebar.folderOrder);
+}
+
+void SidebarController::unhideFolder(const QString &projectPath)
+{
+    QSet<QString> &hidden = m_state.sidebar.hiddenFolderProjectPaths;
+    const bool removedAsGiven = hidden.remove(projectPath);
+    const bool removedStandardized = hidden.remove(TextNormalizers::standardizedDirectoryPath(projectPath.trimmed()));
+    if (removedAsGiven || removedStandardized)
+        saveSidebarCustomizations();
+}
+
+void SidebarController::addProjectToSidebar(const QString &argument)
+{
+    const QString path = TextNormalizers::standardizedDirectoryPath(argument);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isDir()) {
+        m_state.session.statusText.set(u"Selected path is not a folder"_s);
+        return;
+    }
+    SidebarState &sidebar = m_state.sidebar;
+    const bool listed = std::ranges::any_of(
+        sidebar.folders.get(), [&](const ClaudeThreadFolder &folder) { return folder.projectPath == path; });
+    const bool wasHidden = sidebar.hiddenFolderProjectPaths.remove(path);
+    const bool added = !sidebar.userAddedFolderProjectPaths.contains(path);
+    sidebar.userAddedFolderProjectPaths.insert(path);
+    if (!listed || wasHidden) {
+        sidebar.folderOrder.removeAll(path);
+        sidebar.folderOrder.prepend(path);
+    }
+    saveSidebarCustomizations();
+    sidebar.folders.set(applySidebarFolderCustomizations(sidebar.folders.get()));
+    if (!sidebar.activeFolderProjectPath.get()) {
+        sidebar.activeFolderProjectPath.set(path);
+        WindowOperations::call(m_operations.refreshGitState);
+    }
+    if (wasHidden)
+        m_state.session.statusText.set(u"Restored project "_s + folderTitleForProjectPath(path));
+    else if (!added)
+        m_state.session.statusText.set(u"Project already in sidebar"_s);
+    else
+        m_state.session.statusText.set(u"Added project "_s + folderTitleForProjectPath(path));
+}
+
+void SidebarController::reloadSessions()
+{
+    WindowOperations::call(m_operations.reloadSessions);
+}
+
+void SidebarController::resetSidebarCustomizations()
+{
+    SidebarState &sidebar = m_state.sidebar;
+    sidebar.folderTitleOverrides.clear();
+    sidebar.threadTitleOverrides.clear();
+    sidebar.hiddenFolderProjectPaths.clear();
+    sidebar.folderOrder.clear();
+    saveSidebarCustomizations();
+    WindowOperations::call(m_operations.reloadSessions);
+    m_state.session.statusText.set(u"Sidebar customizations reset"_s);
+}
+
+bool SidebarController::isThreadBusy(const QString &threadID) const
+{
+    return m_state.conversation.loadingThreadID.get() == threadID || m_views.runIDForThread(threadID).has_value();
+}
+
+void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
+{
+    if (isThreadBusy(thread.id))
+        return;
+    m_state.metadata.threadMetadata.threads[thread.id].isArchived = true;
+    m_metadata.saveThreadMetadata();
+    if (m_state.runs.unseenCompletedThreadIDs.get().contains(thread.id))
+        m_state.runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(thread.id); });
+    m_state.sidebar.folders.set(buildSidebarThreadList(m_state.sidebar.folders.get(), true));
+
+    ConversationState &conversation = m_state.conversation;
+    const auto &selected = conversation.selectedThread.get();
+    if (conversation.selectedThreadID.get() == thread.id || (selected && selected->id == thread.id)) {
+        conversation.selectedThreadID.set(std::nullopt);
+        conversation.selectedThread.set(std::nullopt);
+        conversation.loadingThreadID.set(std::nullopt);
+        conversation.cliContextInputTokens.set(std::nullopt);
+        conversation.messages.set({});
+        WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
+        QList<ClaudeThreadSummary> primaries;
+        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+            for (const ClaudeThreadSummary &listed : folder.threads) {
+                if (listed.kind == ClaudeThreadKind::Primary)
+                    primaries.append(listed);
+            }
+        }
+        std::ranges::stable_sort(primaries, threadSummaryPrecedes);
+        std::optional<ClaudeThreadSummary> next;
+        for (const ClaudeThreadSummary &candidate : std::as_const(primaries)) {
+            if (candidate.projectPath == thread.projectPath) {
+                next = candidate;
+                break;
+            }
+        }
+        if (!next && !primaries.isEmpty())
+            next = primaries.first();
+        if (next && !conversation.isComposingNewThread.get()) {
+            conversation.selectedThreadID.set(next->id);
+            m_selection.selectThread(next->id);
+        }
+    }
+    m_state.session.statusText.set(u"Thread archived"_s);
+}
+
+void SidebarController::renameThread(const ClaudeThreadSummary &thread, const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_state.sidebar.threadTitleOverrides.insert(thread.id, trimmed);
+    m_state.metadata.threadMetadata.threads[thread.id].customTitle = trimmed;
+    m_metadata.saveThreadMetadata();
+    saveSidebarCustomizations();
+    m_state.sidebar.folders.set(applySidebarFolderCustomizations(m_state.sidebar.folders.get()));
+    ConversationState &conversation = m_state.conversation;
+    if (const auto &selected = conversation.selectedThread.get(); selected && selected->id == thread.id)
+        conversation.selectedThread.set(m_views.threadSummaryForID(thread.id));
+    m_state.session.statusText.set(u"Thread renamed to "_s + trimmed);
+}

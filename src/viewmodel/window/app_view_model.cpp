@@ -1,0 +1,347 @@
+#include "viewmodel/window/app_view_model.h"
+
+#include "platform/clock.h"
+#include "storage/agent_run_store.h"
+#include "usage/usage_statistics.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/composer/provider_settings_controller.h"
+#include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/git/git_view_model.h"
+#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/runs/post_run_refresh.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/run_diff_controller.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/run_finish_controller.h"
+#include "viewmodel/runs/run_persistence_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/runs/steer_controller.h"
+#include "viewmodel/runs/stream_event_handler.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/models_view_model.h"
+#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings_view_model.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/status/status_queries.h"
+#include "viewmodel/status/status_view_model.h"
+#include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/threads/handoff_link_controller.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/threads/sidebar_view_model.h"
+#include "viewmodel/titles/thread_title_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "viewmodel/usage/usage_view_model.h"
+#include "viewmodel/window/startup_controller.h"
+
+AppViewModel::AppViewModel(QObject *parent)
+    : AppViewModel(Services::production(), parent)
+{ }
+
+AppViewModel::AppViewModel(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    // Initial values that depend on the clock.
+    m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
+
+    // The faces listen first, so every observer below runs after the views were told.
+    m_session = new SessionViewModel(m_state, this);
+    m_models = new ModelsViewModel(m_state, this);
+    m_settings = new SettingsViewModel(m_state, this);
+    m_sidebar = new SidebarViewModel(m_state, this);
+    m_conversation = new ConversationViewModel(m_state, this);
+    m_composer = new ComposerViewModel(m_state, this);
+    m_composerInput = new ComposerInputViewModel(m_state, this);
+    m_runs = new RunsViewModel(m_state, this);
+    m_git = new GitViewModel(m_state, this);
+    m_usage = new UsageViewModel(m_state, this);
+    m_status = new StatusViewModel(m_state, this);
+
+    m_settingsController = std::make_unique<SettingsController>(m_state, m_operations);
+    m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
+    m_authController = std::make_unique<AuthController>(m_state, m_services, m_operations, *m_settingsController, this);
+    m_startupController = std::make_unique<StartupController>(
+        m_state, m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_authController, this);
+
+    // The thread list, selection and message cache.
+    m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
+    m_messageCacheController = std::make_unique<MessageCacheController>(
+        m_state, m_services, *m_threadMetadataController, *m_messageViews, this);
+    m_composingContextController = std::make_unique<ComposingContextController>(
+        m_state, m_operations, *m_threadMetadataController, *m_messageCacheController);
+    m_selectionController = std::make_unique<SelectionController>(m_state, m_services, m_operations,
+        *m_settingsController, *m_threadMetadataController, *m_messageCacheController, *m_messageViews,
+        *m_composingContextController, this);
+    m_sidebarController = std::make_unique<SidebarController>(
+        m_state, m_services, m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
+        *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
+    m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
+    m_conversation->attach(*m_composingContextController);
+    m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
+    m_operations.absorbHandoffPredecessors = [this](const QList<ClaudeThreadFolder> &folders) {
+        return HandoffLinkController(m_state, *m_threadMetadataController, *m_messageCacheController)
+            .absorbHandoffPredecessors(folders);
+    };
+    m_operations.selectThread
+        = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
+    m_operations.startNewThread
+        = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
+    m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
+    m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
+    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, m_operations, this);
+    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
+        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    m_runDiffController
+        = std::make_unique<RunDiffController>(m_state, m_services, *m_runEditTracker, *m_runRenderController, this);
+    m_runCleanupController = std::make_unique<RunCleanupController>(
+        m_state, m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, m_services, m_operations, this,
+        PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
+            .selection = m_selectionController.get(),
+            .contexts = m_composingContextController.get(),
+            .cache = m_messageCacheController.get(),
+            .loader = m_sessionListLoader.get(),
+            .metadata = m_threadMetadataController.get() },
+        [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
+
+    // The composer.
+    m_composerController = std::make_unique<ComposerController>(m_state, m_operations, *m_composingContextController,
+        *m_conversationContext, *m_settingsController, *m_messageViews, this);
+    m_steerQueueController = std::make_unique<SteerQueueController>(
+        m_state, m_operations, *m_composingContextController, *m_composerController);
+    m_providerSettingsController = std::make_unique<ProviderSettingsController>(
+        m_state, m_services, m_operations, *m_settingsController, *m_authController, this);
+    m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
+    m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
+    m_operations.setComposerTextProgrammatically
+        = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
+    m_operations.clearComposerInput = [this] { m_composerController->clearComposerInput(); };
+    m_operations.appendComposerAttachments = [this](const QList<AttachmentItem> &items) {
+        m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
+    };
+    m_operations.composerSubmission = [this] { return m_composerController->submission(); };
+    m_operations.clearSentComposerInput = [this](const std::optional<QString> &submittedText,
+                                              const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
+        m_composerController->clearSentComposerInput(submittedText, attachmentIDs, skillIDs);
+    };
+    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
+                                                    const QString &detail, const QString &pendingPrompt) {
+        m_providerSettingsController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+    };
+    m_threadTitleController
+        = std::make_unique<ThreadTitleController>(m_state, m_services, *m_threadMetadataController, this);
+    m_operations.generateThreadTitles
+        = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
+
+    // Window peers, the status queries and the views' conveniences.
+    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_messageViews, *this);
+    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+    m_operations.syncPeerRunObservations
+        = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
+    m_operations.peerRunMessages
+        = [this](const QList<ChatMessage> &messages, const QString &threadID) -> std::optional<QList<ChatMessage>> {
+        AppViewModel *owner = m_windowPeers->peerViewModelRunningThread(threadID);
+        if (!owner)
+            return std::nullopt;
+        const ConversationState &theirs = owner->state().conversation;
+        if (theirs.selectedThreadID.get() == threadID)
+            return owner->messageViews().overlayInFlightRunMessages(theirs.messages.get(), threadID);
+        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
+        const auto cached = cache.constFind(threadID);
+        return owner->messageViews().overlayInFlightRunMessages(
+            cached == cache.constEnd() ? messages : *cached, threadID);
+    };
+    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, m_services, m_operations, *m_messageViews,
+        *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
+    m_statusQueries = std::make_unique<StatusQueries>(
+        m_state, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_status->attach(*m_statusQueries, *m_viewConveniences);
+    m_operations.statusChanged = [this] { m_status->announceChange(); };
+    m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
+    m_operations.finishGitRefresh
+        = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
+    m_operations.requestUsageRefresh
+        = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations, *m_authController,
+        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+    m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
+        *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
+        *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
+        *m_conversationContext, [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+
+    m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_conversationContext);
+    m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
+
+    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
+    m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
+    m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
+    m_operations.sendFromComposer = [this] { m_sendController->sendFromComposer(); };
+    m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
+    m_operations.cancelRun
+        = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
+    m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
+        m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
+    };
+    m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
+    m_operations.performDeferredThreadSend
+        = [this](const QString &threadID) { m_sendController->performDeferredThreadSend(threadID); };
+    m_operations.scheduleAgentRunPersistence = [this](const QUuid &runID, bool immediate) {
+        m_runPersistenceController->scheduleAgentRunPersistence(runID, immediate);
+    };
+    m_operations.hydrateSnapshotDiffs = [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
+        m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
+    };
+    // What run orchestration asks of the thread list.
+    m_operations.upsertThreadInFolders
+        = [this](const QString &threadID) { m_sidebarController->touchThreadInFolders(threadID); };
+    m_operations.unhideFolder = [this](const QString &projectPath) { m_sidebarController->unhideFolder(projectPath); };
+    m_operations.folderTitleForProjectPath
+        = [this](const QString &projectPath) { return m_sidebarController->folderTitleForProjectPath(projectPath); };
+    m_operations.rebuildPendingSidebarThreads
+        = [this] { m_composingContextController->rebuildPendingSidebarThreads(); };
+    m_operations.currentComposerContextKey
+        = [this] { return m_composingContextController->currentComposerContextKey(); };
+    m_operations.currentConversationRenderID
+        = [this] { return m_composingContextController->currentConversationRenderID(); };
+    m_operations.updateCachedThreadMessages
+        = [this](const QString &threadID, const QList<ChatMessage> &messages, bool full) {
+              m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
+          };
+
+    m_followUpController
+        = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(
+        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
+    m_planRequestController
+        = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
+            *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
+    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
+    wireRequestOperations();
+
+    // Transcript sync.
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
+        *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
+    m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
+    m_operations.startLiveTranscriptWatch = [this](const ClaudeThreadSummary &thread, const QUuid &runID) {
+        m_transcriptSyncController->startLiveTranscriptWatch(thread, runID);
+    };
+    m_operations.stopLiveTranscriptWatch
+        = [this](const QUuid &runID) { m_transcriptSyncController->stopLiveTranscriptWatch(runID); };
+    m_operations.startPostRelayWatch
+        = [this](const QString &threadID) { m_transcriptSyncController->startPostRelayWatch(threadID); };
+    m_operations.stopPostRelayTranscriptWatch
+        = [this](const QString &threadID) { m_transcriptSyncController->stopPostRelayTranscriptWatch(threadID); };
+
+    // Subagents.
+    m_subagentController
+        = std::make_unique<SubagentController>(m_state, m_services, m_operations, *m_threadMetadataController,
+            *m_sidebarController, *m_composingContextController, *m_messageViews, *m_sendController, this);
+    m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
+    m_runs->setSubagentCardSource(
+        [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
+
+    // Steering.
+    m_followUpController->peerRunsThread
+        = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
+    m_steerController = std::make_unique<SteerController>(m_state, m_services, m_operations, *m_settingsController,
+        *m_threadMetadataController, *m_conversationContext, *m_followUpController, *m_runCleanupController,
+        *m_runViewQueries, *m_windowPeers);
+    m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
+    m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
+        return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
+    };
+
+    m_operations.refreshUsageSnapshot = [this] {
+        m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
+    };
+    m_state.sidebar.folders.addObserver(
+        [this](const QList<ClaudeThreadFolder> &) { m_operations.refreshUsageSnapshot(); });
+
+    AppViewModelPeers::shared().registerPeer(this);
+}
+
+void AppViewModel::wireRequestOperations()
+{
+    PermissionRequestController &permissions = *m_permissionRequestController;
+    PlanRequestController &plans = *m_planRequestController;
+    m_operations.permissionBridgeNotificationReceived
+        = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
+    m_operations.schedulePermissionBridgeRefresh
+        = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
+    m_operations.handleApprovalRequest = [&permissions](const AgentApprovalRequest &request, const QUuid &runID) {
+        permissions.handleApprovalRequest(request, runID);
+    };
+    m_operations.dropRunPermissionRequests
+        = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
+    m_operations.updateIsAssistantGenerating = [&permissions] { permissions.updateIsAssistantGenerating(); };
+    m_operations.reconcilePendingPermissionRequests
+        = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
+    m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
+        plans.handlePlanUserInputRequest(request, runID);
+    };
+    m_operations.handlePlanExitModeRequest = [&plans](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); };
+    m_operations.schedulePlanImplementationIfNeeded = [&plans](const QUuid &runID, ToolPermissionMode mode) {
+        plans.schedulePlanImplementationIfNeeded(runID, mode);
+    };
+    m_operations.schedulePlanImplementation = [&plans](const QUuid &runID, ChatExecutionMode executionMode) {
+        plans.schedulePlanImplementation(runID, executionMode);
+    };
+}
+
+AppViewModel::~AppViewModel()
+{
+    m_startupController->tearDown();
+    // Runs go on without the window; what they streamed so far is kept.
+    for (const Run &run : std::as_const(m_state.runs.runs)) {
+        if (run.activeAgentRun)
+            m_runDiffController->saveRecord(*run.activeAgentRun);
+    }
+}
+
+std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)
+{
+    return StreamEventBuffer::create(
+        runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
+            m_streamEventHandler->handleBatch(id, batch);
+        });
+}
+
+void AppViewModel::startUp()
+{
+    m_startupController->startUp();
+}
+
+void AppViewModel::openClaudeLogin()
+{
+    m_authController->openClaudeLogin();
+}
+
+void AppViewModel::checkClaudeAuthentication()
+{
+    m_authController->checkClaudeAuthentication();
+}
+
+void AppViewModel::openNewWindow()
+{
+    AppViewModelPeers::shared().requestNewWindow();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "viewmodel/composer/composer_input_state.h"
+#include "viewmodel/conversation/conversation_state.h"
+#include "viewmodel/conversation/message_cache_state.h"
+#include "viewmodel/git/git_state.h"
+#include "viewmodel/metadata/thread_metadata_state.h"
+#include "viewmodel/peers/peer_state.h"
+#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/runs/run_table_state.h"
+#include "viewmodel/session/session_state.h"
+#include "viewmodel/settings/preferences_state.h"
+#include "viewmodel/subagents/subagent_state.h"
+#include "viewmodel/threads/sidebar_state.h"
+#include "viewmodel/titles/title_state.h"
+#include "viewmodel/transcripts/transcript_watch_state.h"
+#include "viewmodel/usage/usage_state.h"
+
+// All state of one window, grouped by concern. Plain data: the operations live in the controllers
+// (which take a WindowState& and the Services), the QML faces only read it and forward writes to
+// the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
+struct WindowState {
+    SessionState session;
+    PreferencesState preferences;
+    SidebarState sidebar;
+    ThreadMetadataState metadata;
+    ConversationState conversation;
+    ComposerInputState composerInput;
+    MessageCacheState messageCache;
+    RunTableState runs;
+    PendingRequestsState requests;
+    TranscriptWatchState transcriptWatches;
+    SubagentState subagents;
+    TitleState titles;
+    PeerState peers;
+    GitState git;
+    UsageState usage;
+
+    WindowState() = default;
+    WindowState(const WindowState &) = delete;
+    WindowState &operator=(const WindowState &) = delete;
+};
