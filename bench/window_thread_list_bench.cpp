@@ -101,7 +101,7 @@ void selectLargeThread(benchmark::State &state)
     auto transcripts = std::make_shared<HeldTranscripts>();
     transcripts->released = true;
     AppViewModel window(benchServices(transcripts));
-    window.state().session.authState.set(ClaudeAuth::Authenticated{});
+    window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     window.state().sidebar.threadVisibilityMaxAgeDays.set(0); // the corpus keeps its own dates
     window.sessionListLoader().reloadSessions();
     while (window.state().session.isRefreshing.get()) {
@@ -167,7 +167,7 @@ void reloadUnchanged(benchmark::State &state)
 {
     BenchCorpus::useCorpus(g_many);
     AppViewModel window(benchServices(ProductionPorts::transcriptStorage()));
-    window.state().session.authState.set(ClaudeAuth::Authenticated{});
+    window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     window.state().sidebar.threadVisibilityMaxAgeDays.set(0);
     window.state().sidebar.threadVisibilityMaxPrimaryThreads.set(0);
     const auto reload = [&] {

@@ -101,16 +101,16 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
     QHash<QString, std::shared_ptr<QSignalSpy>> spies;
     // One write through the state for each group; the faces' read-only properties follow them.
     const std::function<void()> stateWrites[] = {
-        [&] { state.session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
-        [&] { state.session.statusText.set(u"Ready"_s); }, // an equal value is a write too
-        [&] { state.session.authStatusNote.set(u"note"_s); },
-        [&] { state.session.isRefreshing.set(true); },
-        [&] { state.session.isKimiConnected.set(true); },
-        [&] { state.session.isKimiModalConnected.set(true); },
-        [&] { state.session.isCodexConnected.set(true); },
-        [&] { state.session.codexAuthModeDescription.set(u"Connected"_s); },
-        [&] { state.session.codexConnectionDetail.set(u"detail"_s); },
-        [&] { state.session.providersNeedingAuth.set({ AIProvider::Codex }); },
+        [&] { vm.sessionFeature().legacyState().authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
+        [&] { vm.sessionFeature().legacyState().statusText.set(u"Ready"_s); }, // an equal value is a write too
+        [&] { vm.sessionFeature().legacyState().authStatusNote.set(u"note"_s); },
+        [&] { vm.sessionFeature().legacyState().isRefreshing.set(true); },
+        [&] { vm.sessionFeature().legacyState().isKimiConnected.set(true); },
+        [&] { vm.sessionFeature().legacyState().isKimiModalConnected.set(true); },
+        [&] { vm.sessionFeature().legacyState().isCodexConnected.set(true); },
+        [&] { vm.sessionFeature().legacyState().codexAuthModeDescription.set(u"Connected"_s); },
+        [&] { vm.sessionFeature().legacyState().codexConnectionDetail.set(u"detail"_s); },
+        [&] { vm.sessionFeature().legacyState().providersNeedingAuth.set({ AIProvider::Codex }); },
         [&] { state.preferences.availableModels.set({}); },
         [&] { state.preferences.selectedModelID.set(u"claude-opus"_s); },
         [&] { state.preferences.selectedEffort.set(ClaudeEffort::High); },

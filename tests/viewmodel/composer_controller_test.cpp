@@ -5,6 +5,7 @@
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/signin/auth_controller.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ SkillLibraryItem skill(const QString &name, const QString &summary = QString())
 class Composer : public testing::Test
 {
 protected:
-    Composer() { vm.state().session.authState.set(ClaudeAuth::Authenticated{}); }
+    Composer() { vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{}); }
 
     ComposerInputState &input() { return vm.state().composerInput; }
     ComposerController &composer() { return vm.composerController(); }
@@ -381,14 +382,15 @@ TEST_F(Composer, ProviderControls)
     EXPECT_FALSE(preferences.isKimiModalReasoningEnabled.get());
     EXPECT_TRUE(preferences.isKimiReasoningEnabled.get());
 
-    SessionState &session = vm.state().session;
+    SessionState &session = vm.sessionFeature().legacyState();
     session.authStatusNote.set(u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Claude), u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::KimiModal), QString());
-    providers.presentProviderAuthChallenge(AIProvider::Codex, ProviderAuthChallenge::Origin::Send, u"  "_s, QString());
+    vm.authController().presentProviderAuthChallenge(
+        AIProvider::Codex, ProviderAuthChallenge::Origin::Send, u"  "_s, QString());
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Codex), session.codexConnectionDetail.get());
     const QUuid first = session.providerAuthChallenge.get()->id;
-    providers.presentProviderAuthChallenge(
+    vm.authController().presentProviderAuthChallenge(
         AIProvider::Codex, ProviderAuthChallenge::Origin::Session, u"expired"_s, u"retry this"_s);
     EXPECT_EQ(session.providerAuthChallenge.get()->id, first);
     EXPECT_EQ(session.providerAuthChallenge.get()->pendingPrompt, u"retry this"_s);

@@ -158,11 +158,11 @@ protected:
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
         m_vm = std::make_unique<AppViewModel>(services);
-        m_vm->state().session.authState.set(ClaudeAuth::Authenticated{});
+        m_vm->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         if (cli == AgentCli::Codex) {
             const CodexSettings codex;
             PreferencesState &preferences = m_vm->state().preferences;
-            m_vm->state().session.isCodexConnected.set(true);
+            m_vm->sessionFeature().setCodexConnection(true, u"Connected"_s);
             ClaudeModelOption model;
             model.id = model.label = model.cliArgument = codex.model;
             // Listed as discovered and signed in, so the checks of a window's start keep it.

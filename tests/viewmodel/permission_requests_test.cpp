@@ -83,14 +83,14 @@ TEST(PermissionBridgeRequests, AnsweredOrVanishedRequestsLeaveAndTheStatusSettle
     EXPECT_EQ(w.state().requests.pendingPermissionRequests.size(), 1) << "answered elsewhere: gone";
     EXPECT_FALSE(w.state().requests.pendingPermissionRequests.contains(u"R1"_s));
 
-    w.state().session.statusText.set(u"Waiting for permission choice..."_s);
+    w.sessionFeature().showStatus(u"Waiting for permission choice..."_s);
     w.endRun(run);
     w.permissions().dropRunPermissionRequests(run);
     EXPECT_TRUE(w.state().requests.pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
     settleBackgroundWork(); // the session's folder is removed before the next read
     w.readAfterNotification();
     EXPECT_EQ(w.state().session.statusText.get(), u"Ready"_s);
-    w.state().session.statusText.set(u"Something else"_s);
+    w.sessionFeature().showStatus(u"Something else"_s);
     w.readAfterNotification();
     EXPECT_EQ(w.state().session.statusText.get(), u"Something else"_s);
 }
@@ -308,7 +308,7 @@ TEST(LegacyPermissionRetries, ARetryWaitsForTheSessionsRunAndDenyKeepsTheStatus)
     };
     add(u"A"_s);
     add(u"B"_s);
-    w.state().session.statusText.set(u"Working"_s);
+    w.sessionFeature().showStatus(u"Working"_s);
     w.permissions().answerPermissionRequest(u"B"_s, PermissionPromptChoice::Deny);
     EXPECT_EQ(w.state().session.statusText.get(), u"Working"_s) << "another run still works";
 

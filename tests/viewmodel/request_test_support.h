@@ -32,6 +32,7 @@ struct RequestWindow {
     }
 
     WindowState &state() { return vm.state(); }
+    Session &sessionFeature() { return vm.sessionFeature(); }
     PermissionRequestController &permissions() { return vm.permissionRequestController(); }
     PlanRequestController &plans() { return vm.planRequestController(); }
     QString root() const { return ports.bridge->rootFolder(); }

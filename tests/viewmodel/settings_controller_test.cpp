@@ -153,7 +153,7 @@ TEST_F(Settings, VisibilityLimitsAreClampedAndReloadTheListOnceStarted)
     EXPECT_EQ(stored(SettingsController::maxAgeDaysKey), u"0"_s);
     EXPECT_EQ(sessionReloads, 0) << "not before start-up";
 
-    state().session.initialized = true;
+    vm.sessionFeature().markStarted();
     state().sidebar.threadVisibilityMaxPrimaryThreads.set(-1);
     EXPECT_EQ(state().sidebar.threadVisibilityMaxPrimaryThreads.get(), 0);
     EXPECT_EQ(sessionReloads, 1);

@@ -113,7 +113,7 @@ TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
         vm->sidebarController().addProjectToSidebar(path);
         EXPECT_EQ(status(), u"Selected path is not a folder"_s);
     }
-    vm->state().session.statusText.set(QString());
+    vm->sessionFeature().showStatus(QString());
     vm->sidebarController().addProjectToSidebar(u"   "_s);
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(sidebar().userAddedFolderProjectPaths.isEmpty());

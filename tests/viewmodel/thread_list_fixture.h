@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<AppViewModel> openWindow()
     {
         auto window = std::make_unique<AppViewModel>(ports.services());
-        window->state().session.authState.set(ClaudeAuth::Authenticated{});
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         return window;
     }
 

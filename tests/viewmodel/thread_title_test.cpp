@@ -104,7 +104,7 @@ protected:
         Services services = ports.services();
         services.threadTitles = std::move(titles);
         auto window = std::make_unique<AppViewModel>(services);
-        window->state().session.authState.set(ClaudeAuth::Authenticated{});
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         window->state().sidebar.threadVisibilityMaxAgeDays.set(0);
         return window;
     }

@@ -87,7 +87,7 @@ void WindowFileDropReceiver::dropEvent(QDropEvent *event)
     if (!received.problems.isEmpty()) {
         const QString message = received.problems.join(u"; "_s);
         if (viewModel)
-            viewModel->state().session.statusText.set(message);
+            viewModel->session()->setStatusText(message);
         Q_EMIT dropProblem(message);
     }
     if (received.urls.isEmpty()) {

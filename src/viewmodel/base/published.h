@@ -55,10 +55,11 @@ public:
         set(std::move(value));
     }
 
-    // Listeners are the views' side (NOTIFY signals); they must not assign state.
-    void addListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
+    // Listeners are the views' side (NOTIFY signals); they must not assign state. Watching is no
+    // write: a feature that may only read the value (through const access) may watch it too.
+    void addListener(Listener listener) const { m_listeners.push_back(std::move(listener)); }
     // Observers are the view model's own reactions, run in the order they were added.
-    void addObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
+    void addObserver(Observer observer) const { m_observers.push_back(std::move(observer)); }
 
 private:
     void notify()
@@ -68,6 +69,6 @@ private:
     }
 
     T m_value{};
-    std::vector<Listener> m_listeners;
-    std::vector<Observer> m_observers;
+    mutable std::vector<Listener> m_listeners;
+    mutable std::vector<Observer> m_observers;
 };

@@ -7,6 +7,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/window_state.h"
 
@@ -38,10 +39,11 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(WindowState &state, WindowOperations &operations,
+ComposerController::ComposerController(WindowState &state, Session &session, WindowOperations &operations,
     ComposingContextController &contexts, const ConversationContext &context, SettingsController &settings,
     const MessageViews &views, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_operations(operations)
     , m_contexts(contexts)
     , m_context(context)
@@ -211,8 +213,7 @@ int ComposerController::addComposerAttachments(const QList<QUrl> &urls)
                     const QString reason = AttachmentFileStore::userMessage(file.copy.error());
                     qCWarning(lcCorvaneAttachment).noquote()
                         << u"Could not preserve %1: %2"_s.arg(file.sourcePath, reason);
-                    m_state.session.statusText.set(
-                        u"Could not attach "_s + PathText::lastPathComponent(file.sourcePath));
+                    m_session.showStatus(u"Could not attach "_s + PathText::lastPathComponent(file.sourcePath));
                     continue;
                 }
                 added.append(AttachmentItem{ QUuid::createUuid(), QUrl::fromLocalFile(*file.copy), nullptr });

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class Session;
 class ComposingContextController;
 class ConversationContext;
 class MessageViews;
@@ -30,8 +31,9 @@ struct WindowState;
 class ComposerController
 {
 public:
-    ComposerController(WindowState &state, WindowOperations &operations, ComposingContextController &contexts,
-        const ConversationContext &context, SettingsController &settings, const MessageViews &views, QObject *window);
+    ComposerController(WindowState &state, Session &session, WindowOperations &operations,
+        ComposingContextController &contexts, const ConversationContext &context, SettingsController &settings,
+        const MessageViews &views, QObject *window);
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -90,6 +92,7 @@ private:
     void closePicker();
 
     WindowState &m_state;
+    Session &m_session;
     WindowOperations &m_operations;
     ComposingContextController &m_contexts;
     const ConversationContext &m_context;

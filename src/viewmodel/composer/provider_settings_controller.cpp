@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/window/window_operations.h"
@@ -18,9 +19,10 @@ constexpr QLatin1StringView modelAfterKimiModalDisconnect{ "claude-sonnet-5-5" }
 
 } // namespace
 
-ProviderSettingsController::ProviderSettingsController(WindowState &state, const Services &services,
+ProviderSettingsController::ProviderSettingsController(WindowState &state, Session &session, const Services &services,
     WindowOperations &operations, SettingsController &settings, AuthController &auth, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
@@ -51,46 +53,7 @@ void ProviderSettingsController::setSelectedModelReasoningEnabled(bool enabled)
 
 QString ProviderSettingsController::providerAuthDetail(AIProvider provider) const
 {
-    const SessionState &session = m_state.session;
-    if (const QString remembered = session.lastProviderAuthDetailByProvider.value(provider); !remembered.isEmpty())
-        return remembered;
-    switch (provider) {
-    case AIProvider::Kimi:
-    case AIProvider::KimiModal:
-        return {};
-    case AIProvider::Claude:
-        return session.authStatusNote.get();
-    case AIProvider::Codex:
-        return session.codexConnectionDetail.get();
-    }
-    return {};
-}
-
-void ProviderSettingsController::presentProviderAuthChallenge(
-    AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt)
-{
-    SessionState &session = m_state.session;
-    m_auth.markProviderNeedsAuth(provider);
-    if (!detail.trimmed().isEmpty())
-        session.lastProviderAuthDetailByProvider.insert(provider, detail);
-    if (std::optional<ProviderAuthChallenge> shown = session.providerAuthChallenge.get();
-        shown && shown->provider == provider) {
-        if (shown->pendingPrompt.isEmpty()) {
-            shown->pendingPrompt = pendingPrompt;
-            session.providerAuthChallenge.set(std::move(shown));
-        }
-        return;
-    }
-    session.providerAuthPollingTask.cancel();
-    session.providerAuthPollingTask = TaskHandle();
-    session.providerAuthChallenge.set(ProviderAuthChallenge{ .id = QUuid::createUuid(),
-        .provider = provider,
-        .origin = origin,
-        .detail = detail,
-        .pendingPrompt = pendingPrompt,
-        .isAwaitingLogin = false,
-        .statusNote = {},
-        .errorNote = {} });
+    return m_auth.providerAuthDetail(provider);
 }
 
 void ProviderSettingsController::refreshUsageIfStale()
@@ -119,10 +82,10 @@ void ProviderSettingsController::saveKimiModalCredentials(
                     done(KimiModalCredentialStore::userMessage(saved.error()));
                 return;
             }
-            m_state.session.isKimiModalConnected.set(true);
+            m_session.setKimiModalConnected(true);
             m_auth.clearProviderNeedsAuth(AIProvider::KimiModal);
             m_state.preferences.availableModels.set(m_auth.mergedAvailableModels());
-            m_state.session.statusText.set(u"Kimi K3 Modal connected"_s);
+            m_session.showStatus(u"Kimi K3 Modal connected"_s);
             if (done)
                 done(std::nullopt);
         });
@@ -133,12 +96,12 @@ void ProviderSettingsController::disconnectKimiModal()
     PreferencesState &preferences = m_state.preferences;
     const bool wasSelected = providerForModelID(preferences.selectedModelID.get()) == AIProvider::KimiModal;
     BackgroundJob::detached([credentials = m_services.credentials] { credentials->deleteKimiModalCredentials(); });
-    m_state.session.isKimiModalConnected.set(false);
+    m_session.setKimiModalConnected(false);
     m_auth.clearProviderNeedsAuth(AIProvider::KimiModal);
     QList<ClaudeModelOption> models = preferences.availableModels.get();
     models.removeIf([](const ClaudeModelOption &model) { return model.id.startsWith(kimiModalModelPrefix); });
     preferences.availableModels.set(std::move(models));
     if (wasSelected)
         preferences.selectedModelID.set(modelAfterKimiModalDisconnect);
-    m_state.session.statusText.set(u"Kimi K3 Modal disconnected"_s);
+    m_session.showStatus(u"Kimi K3 Modal disconnected"_s);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class Session;
 class AuthController;
 class QObject;
 class SettingsController;
@@ -16,26 +17,20 @@ struct WindowOperations;
 struct WindowState;
 
 // What the controls beside the composer change about the providers: the reasoning switch of the
-// selected model's route, the re-authentication challenge of a provider and the text it shows,
-// the throttled usage refresh, and connecting or disconnecting Kimi K3 Modal. Keychain work runs
-// on a worker thread. No state of its own; GUI thread.
+// selected model's route, the throttled usage refresh, and connecting or disconnecting Kimi K3 Modal. Keychain work
+// runs on a worker thread. No state of its own; GUI thread.
 class ProviderSettingsController
 {
 public:
-    ProviderSettingsController(WindowState &state, const Services &services, WindowOperations &operations,
-        SettingsController &settings, AuthController &auth, QObject *window);
+    ProviderSettingsController(WindowState &state, Session &session, const Services &services,
+        WindowOperations &operations, SettingsController &settings, AuthController &auth, QObject *window);
 
     // The Kimi K3 Modal route's switch while its model is selected, the Kimi Code switch otherwise.
     bool isSelectedModelReasoningEnabled() const;
     void setSelectedModelReasoningEnabled(bool enabled);
 
-    // The detail shown for a provider that must sign in again: the last one reported for it, else
-    // nothing for the Kimi routes, the sign-in note for Claude and the connection detail for Codex.
+    // The detail the sign-in challenge of a provider shows (AuthController::providerAuthDetail).
     QString providerAuthDetail(AIProvider provider) const;
-    // Marks the provider and shows its challenge; a challenge of the same provider on screen stays
-    // and only takes the pending prompt when it had none.
-    void presentProviderAuthChallenge(
-        AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt);
 
     // A fresh usage refresh, at most one per 4 s.
     void refreshUsageIfStale();
@@ -52,6 +47,7 @@ private:
     AIProvider selectedModelProvider() const;
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     SettingsController &m_settings;

@@ -2,6 +2,7 @@
 
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -9,9 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-SteerQueueController::SteerQueueController(WindowState &state, WindowOperations &operations,
+SteerQueueController::SteerQueueController(WindowState &state, Session &session, WindowOperations &operations,
     ComposingContextController &contexts, ComposerController &composer)
     : m_state(state)
+    , m_session(session)
     , m_operations(operations)
     , m_contexts(contexts)
     , m_composer(composer)
@@ -66,7 +68,7 @@ void SteerQueueController::movePendingSteerInstructionToComposer(const QUuid &id
     if (!instruction)
         return;
     m_composer.setComposerText(instruction->prompt);
-    m_state.session.statusText.set(u"Steer message moved to composer"_s);
+    m_session.showStatus(u"Steer message moved to composer"_s);
 }
 
 void SteerQueueController::removePendingSteerInstruction(const QUuid &id)
@@ -92,5 +94,5 @@ void SteerQueueController::toggleSteerQueueing()
                 storeQueue(*key, { queue.last() });
         }
     }
-    m_state.session.statusText.set(enabled ? u"Queueing enabled"_s : u"Queueing disabled"_s);
+    m_session.showStatus(enabled ? u"Queueing enabled"_s : u"Queueing disabled"_s);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QUuid>
 
+class Session;
 class ComposerController;
 class ComposingContextController;
 struct WindowOperations;
@@ -17,8 +18,8 @@ struct WindowState;
 class SteerQueueController
 {
 public:
-    SteerQueueController(WindowState &state, WindowOperations &operations, ComposingContextController &contexts,
-        ComposerController &composer);
+    SteerQueueController(WindowState &state, Session &session, WindowOperations &operations,
+        ComposingContextController &contexts, ComposerController &composer);
 
     // Oldest first (equal times by the ids' text); empty without a conversation.
     QList<PendingSteerInstruction> pendingSteerInstructions() const;
@@ -34,6 +35,7 @@ private:
     void storeQueue(const QString &key, QList<PendingSteerInstruction> queue);
 
     WindowState &m_state;
+    Session &m_session;
     WindowOperations &m_operations;
     ComposingContextController &m_contexts;
     ComposerController &m_composer;

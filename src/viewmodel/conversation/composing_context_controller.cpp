@@ -4,6 +4,7 @@
 #include "runs/sidebar_rules.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -13,9 +14,10 @@
 
 using namespace Qt::StringLiterals;
 
-ComposingContextController::ComposingContextController(
-    WindowState &state, WindowOperations &operations, ThreadMetadataController &metadata, MessageCacheController &cache)
+ComposingContextController::ComposingContextController(WindowState &state, Session &session,
+    WindowOperations &operations, ThreadMetadataController &metadata, MessageCacheController &cache)
     : m_state(state)
+    , m_session(session)
     , m_operations(operations)
     , m_metadata(metadata)
     , m_cache(cache)
@@ -99,7 +101,7 @@ void ComposingContextController::startNewThread(const QString &projectPath)
     conversation.messages.set({});
     WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
     restoreComposerDraft();
-    m_state.session.statusText.set(u"New thread in "_s + folderTitleForProjectPath(projectPath));
+    m_session.showStatus(u"New thread in "_s + folderTitleForProjectPath(projectPath));
     WindowOperations::call(m_operations.refreshGitState);
 }
 
@@ -120,7 +122,7 @@ void ComposingContextController::selectComposingContext(const QUuid &contextID)
     conversation.messages.set(conversation.composingMessagesByContext.value(contextID));
     WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
     restoreComposerDraft();
-    m_state.session.statusText.set(m_state.runs.pendingRunByComposingContext.contains(contextID)
+    m_session.showStatus(m_state.runs.pendingRunByComposingContext.contains(contextID)
             ? u"Running Claude CLI..."_s
             : u"New thread in "_s + pending.folderTitle);
     WindowOperations::call(m_operations.refreshGitState);
@@ -148,7 +150,7 @@ void ComposingContextController::selectNewChatProject(const ClaudeThreadFolder &
             return;
         m_state.sidebar.initialProjectSelectionContextID.reset();
         m_state.sidebar.activeFolderProjectPath.set(folder.projectPath);
-        m_state.session.statusText.set(u"New thread in "_s + folderTitleForProjectPath(folder.projectPath));
+        m_session.showStatus(u"New thread in "_s + folderTitleForProjectPath(folder.projectPath));
         WindowOperations::call(m_operations.refreshGitState);
         return;
     }

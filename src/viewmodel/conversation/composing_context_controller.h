@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Session;
 class MessageCacheController;
 class ThreadMetadataController;
 struct WindowOperations;
@@ -21,8 +22,8 @@ struct WindowState;
 class ComposingContextController
 {
 public:
-    ComposingContextController(WindowState &state, WindowOperations &operations, ThreadMetadataController &metadata,
-        MessageCacheController &cache);
+    ComposingContextController(WindowState &state, Session &session, WindowOperations &operations,
+        ThreadMetadataController &metadata, MessageCacheController &cache);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
     std::optional<QString> currentComposerContextKey() const;
@@ -59,6 +60,7 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    Session &m_session;
     WindowOperations &m_operations;
     ThreadMetadataController &m_metadata;
     MessageCacheController &m_cache;

@@ -11,6 +11,7 @@
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -42,10 +43,11 @@ struct SelectionController::LoadedPass {
     QList<AgentRunRecord> runRecords; // the thread's own merged records (final pass)
 };
 
-SelectionController::SelectionController(WindowState &state, const Services &services, WindowOperations &operations,
-    SettingsController &settings, ThreadMetadataController &metadata, MessageCacheController &cache,
-    MessageViews &views, ComposingContextController &contexts, QObject *window)
+SelectionController::SelectionController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, SettingsController &settings, ThreadMetadataController &metadata,
+    MessageCacheController &cache, MessageViews &views, ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
@@ -67,7 +69,7 @@ void SelectionController::abandonLoad()
 void SelectionController::setReadyUnlessRunning()
 {
     if (m_state.runs.activeThreadIDs.get().isEmpty() && m_state.runs.pendingRunByComposingContext.isEmpty())
-        m_state.session.statusText.set(u"Ready"_s);
+        m_session.showStatus(u"Ready"_s);
 }
 
 void SelectionController::alignModelToProvider(AIProvider provider)
@@ -226,7 +228,7 @@ void SelectionController::startSelectedThreadLoad(const ClaudeThreadSummary &thr
     ConversationState &conversation = m_state.conversation;
     conversation.selectedThreadLoadTask.cancel();
     const quint64 generation = ++conversation.selectedThreadLoadGeneration;
-    m_state.session.statusText.set(u"Loading thread..."_s);
+    m_session.showStatus(u"Loading thread..."_s);
     conversation.loadingThreadID.set(thread.id);
     QList<ClaudeThreadSummary> predecessors = m_views.predecessorThreadSummaries(thread);
     std::ranges::reverse(predecessors); // read oldest first

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class Session;
 class AgentRunStore;
 class ComposingContextController;
 class MessageCacheController;
@@ -28,7 +29,7 @@ struct WindowState;
 class SelectionController
 {
 public:
-    SelectionController(WindowState &state, const Services &services, WindowOperations &operations,
+    SelectionController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         SettingsController &settings, ThreadMetadataController &metadata, MessageCacheController &cache,
         MessageViews &views, ComposingContextController &contexts, QObject *window);
 
@@ -73,6 +74,7 @@ private:
     void applyLoadedPass(quint64 generation, const ClaudeThreadSummary &thread, const LoadedPass &pass, bool final);
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     SettingsController &m_settings;

@@ -8,6 +8,7 @@
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/follow_up_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -49,10 +50,11 @@ QString previewSource(
 
 } // namespace
 
-PermissionRequestController::PermissionRequestController(WindowState &state, const Services &services,
+PermissionRequestController::PermissionRequestController(WindowState &state, Session &session, const Services &services,
     WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
     const WindowPeers &peers, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_context(context)
@@ -301,11 +303,11 @@ void PermissionRequestController::handleNativePermissionBridgeRequests(
     if (needsRefresh)
         schedulePermissionBridgeRefresh(unmatchedReadInterval);
     if (shown)
-        m_state.session.statusText.set(waitingForPermission);
+        m_session.showStatus(waitingForPermission);
     if (pending.isEmpty() && m_state.runs.activeThreadIDs.get().isEmpty()
         && m_state.runs.pendingRunByComposingContext.isEmpty() && requests.pendingPermissionRequests.isEmpty()
         && m_state.session.statusText.get() == waitingForPermission)
-        m_state.session.statusText.set(u"Ready"_s);
+        m_session.showStatus(u"Ready"_s);
     changed();
 }
 
@@ -369,7 +371,7 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
             .editPreview = std::nullopt,
         });
     buildEditPreview(key, m_context.projectPathForRun(runID));
-    m_state.session.statusText.set(u"Waiting for approval..."_s);
+    m_session.showStatus(u"Waiting for approval..."_s);
     changed();
 }
 
@@ -453,23 +455,23 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
         writeBridgeResponse(requestID, bridge->bridgeSessionID,
             choice == PermissionPromptChoice::Deny ? NativePermissionBridgeDecisionBehavior::deny
                                                    : NativePermissionBridgeDecisionBehavior::allow);
-        m_state.session.statusText.set(hasRunsInFlight() ? u"Running Claude CLI..."_s : u"Ready"_s);
+        m_session.showStatus(hasRunsInFlight() ? u"Running Claude CLI..."_s : u"Ready"_s);
         return;
     }
     if (const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&request.kind.value)) {
         // The Codex session's own "for this session" acceptance; the window's mode stays.
         m_services.codex->respondToApproval(approval->runID, approval->approvalRequestID, choice);
-        m_state.session.statusText.set(hasRunsInFlight() ? u"Running Codex CLI..."_s : u"Ready"_s);
+        m_session.showStatus(hasRunsInFlight() ? u"Running Codex CLI..."_s : u"Ready"_s);
         return;
     }
     const auto &retry = std::get<PendingPermissionRequestKind::LegacyRetry>(request.kind.value);
     if (choice == PermissionPromptChoice::Deny) {
         if (!hasRunsInFlight())
-            m_state.session.statusText.set(u"Ready"_s);
+            m_session.showStatus(u"Ready"_s);
         return;
     }
     if (retry.prompt.trimmed().isEmpty()) {
-        m_state.session.statusText.set(u"Ready"_s);
+        m_session.showStatus(u"Ready"_s);
         return;
     }
     resendLegacyPrompt(retry);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+class Session;
 class ConversationContext;
 class FollowUpController;
 class QObject;
@@ -44,8 +45,9 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, const Services &services, WindowOperations &operations,
-        const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window);
+    PermissionRequestController(WindowState &state, Session &session, const Services &services,
+        WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+        const WindowPeers &peers, QObject *window);
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
 
@@ -108,6 +110,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     const ConversationContext &m_context;

@@ -12,6 +12,7 @@
 #include "viewmodel/runs/follow_up_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -50,10 +51,11 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 } // namespace
 
-PlanRequestController::PlanRequestController(WindowState &state, const Services &services, WindowOperations &operations,
-    const ConversationContext &context, FollowUpController &followUps, SettingsController &settings,
-    RunRenderController &render, MessageCacheController &messageCache, QObject *window)
+PlanRequestController::PlanRequestController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+    SettingsController &settings, RunRenderController &render, MessageCacheController &messageCache, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_context(context)
@@ -178,7 +180,7 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
         if (!text.trimmed().isEmpty())
             handOverFollowUp(text, sessionID ? sessionID : answer.sessionID,
                 projectPath ? projectPath : answer.projectPath, true, answer.executionMode);
-        m_state.session.statusText.set(u"Queued plan response"_s);
+        m_session.showStatus(u"Queued plan response"_s);
         changed();
         return;
     }
@@ -195,7 +197,7 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
             .projectPath = projectPath,
             .executionMode = executionMode,
         });
-    m_state.session.statusText.set(u"Waiting for plan answer..."_s);
+    m_session.showStatus(u"Waiting for plan answer..."_s);
     changed();
 }
 
@@ -208,7 +210,7 @@ void PlanRequestController::handlePlanExitModeRequest(const QUuid &runID)
     const auto run = m_state.runs.runs.constFind(runID);
     schedulePlanImplementation(
         runID, run != m_state.runs.runs.cend() ? run->executionMode : ChatExecutionMode::Standard);
-    m_state.session.statusText.set(u"Finalizing plan..."_s);
+    m_session.showStatus(u"Finalizing plan..."_s);
     changed();
 }
 
@@ -401,7 +403,7 @@ void PlanRequestController::presentPlanReadyQuestion(
             .projectPath = projectPath,
             .executionMode = executionMode,
         });
-    m_state.session.statusText.set(u"Plan ready to implement."_s);
+    m_session.showStatus(u"Plan ready to implement."_s);
     changed();
 }
 
@@ -413,7 +415,7 @@ void PlanRequestController::dismissPlanInputRequest(const QString &key)
         m_state.requests.pendingPlanInputRequests.erase(entry);
     }
     if (m_state.runs.activeThreadIDs.get().isEmpty() && m_state.runs.pendingRunByComposingContext.isEmpty())
-        m_state.session.statusText.set(u"Ready"_s);
+        m_session.showStatus(u"Ready"_s);
     changed();
 }
 
@@ -459,7 +461,7 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
     if (!text.trimmed().isEmpty())
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
-    m_state.session.statusText.set(u"Queued plan response"_s);
+    m_session.showStatus(u"Queued plan response"_s);
 }
 
 bool PlanRequestController::runBelongsToPermissionTarget(
@@ -580,7 +582,7 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         return;
     }
     if (noLabel && normalized == *noLabel) {
-        m_state.session.statusText.set(u"Plan ready for feedback"_s);
+        m_session.showStatus(u"Plan ready for feedback"_s);
         return;
     }
     ChatMessage message;
@@ -594,7 +596,7 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
     message.isInterimNarration = false;
     addOptimisticPlanInputMessage(message, request.target);
     handOverFollowUp(answer, sessionID, projectPath, false, request.executionMode);
-    m_state.session.statusText.set(u"Queued plan feedback"_s);
+    m_session.showStatus(u"Queued plan feedback"_s);
 }
 
 void PlanRequestController::addOptimisticPlanInputMessage(

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class Session;
 class ConversationContext;
 class FollowUpController;
 class MessageCacheController;
@@ -38,7 +39,7 @@ struct WindowState;
 class PlanRequestController
 {
 public:
-    PlanRequestController(WindowState &state, const Services &services, WindowOperations &operations,
+    PlanRequestController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         const ConversationContext &context, FollowUpController &followUps, SettingsController &settings,
         RunRenderController &render, MessageCacheController &messageCache, QObject *window);
 
@@ -105,6 +106,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     const ConversationContext &m_context;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -16,9 +17,10 @@ constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
 
 } // namespace
 
-FollowUpController::FollowUpController(WindowState &state, const Services &services, WindowOperations &operations,
-    const ConversationContext &context, QObject *window)
+FollowUpController::FollowUpController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, const ConversationContext &context, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_context(context)
@@ -30,11 +32,11 @@ FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const Que
     if (followUp.prompt.trimmed().isEmpty())
         return Delivery::Dropped;
     if (followUp.target && m_context.currentPermissionTarget() != followUp.target) {
-        m_state.session.statusText.set(u"Follow-up cancelled because the conversation changed."_s);
+        m_session.showStatus(u"Follow-up cancelled because the conversation changed."_s);
         return Delivery::Cancelled;
     }
     if (followUp.modelID && *followUp.modelID != m_state.preferences.selectedModelID.get()) {
-        m_state.session.statusText.set(u"Follow-up cancelled because the model changed."_s);
+        m_session.showStatus(u"Follow-up cancelled because the model changed."_s);
         return Delivery::Cancelled;
     }
     if (hasRunInProgress(followUp.sessionID)) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class Session;
 class ConversationContext;
 class QObject;
 struct Services;
@@ -20,7 +21,7 @@ struct WindowState;
 class FollowUpController
 {
 public:
-    FollowUpController(WindowState &state, const Services &services, WindowOperations &operations,
+    FollowUpController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         const ConversationContext &context, QObject *window);
 
     enum class Delivery {
@@ -42,6 +43,7 @@ public:
 
 private:
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     const ConversationContext &m_context;

@@ -11,6 +11,7 @@
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/window/window_operations.h"
@@ -56,9 +57,11 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 } // namespace
 
-PostRunRefresh::PostRunRefresh(WindowState &state, const Services &services, WindowOperations &operations,
-    QObject *window, ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted)
+PostRunRefresh::PostRunRefresh(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, QObject *window, ThreadListControllers threadList,
+    std::function<void(const QString &threadID)> markThreadCompleted)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_window(window)
@@ -256,7 +259,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     }
     WindowOperations::call(m_operations.generateThreadTitles, sidebar.folders.get());
     if (runs.activeThreadIDs.get().isEmpty() && runs.pendingRunByComposingContext.isEmpty())
-        m_state.session.statusText.set(u"Ready"_s);
+        m_session.showStatus(u"Ready"_s);
 }
 
 void PostRunRefresh::bindComposingContextToThread(

@@ -23,6 +23,7 @@ struct PostRunRefreshInputs {
     std::optional<QString> alreadyCompletedThreadID; // marked completed by the run's end already
 };
 
+class Session;
 class ComposingContextController;
 class MessageCacheController;
 class QObject;
@@ -52,8 +53,9 @@ public:
         ThreadMetadataController *metadata = nullptr;
     };
 
-    PostRunRefresh(WindowState &state, const Services &services, WindowOperations &operations, QObject *window,
-        ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted);
+    PostRunRefresh(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
+        QObject *window, ThreadListControllers threadList,
+        std::function<void(const QString &threadID)> markThreadCompleted);
 
     // Now minus the list's age limit in days; none without a limit.
     std::optional<QDateTime> threadVisibilityCutoffDate() const;
@@ -74,6 +76,7 @@ private:
         const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID);
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     QObject *m_window;

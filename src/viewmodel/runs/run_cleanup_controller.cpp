@@ -9,6 +9,7 @@
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -28,9 +29,11 @@ QString draftKey(const QUuid &contextID)
 
 } // namespace
 
-RunCleanupController::RunCleanupController(WindowState &state, const Services &services, WindowOperations &operations,
-    RunRenderController &render, RunDiffController &diffs, ThreadMetadataController &metadata)
+RunCleanupController::RunCleanupController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
+    ThreadMetadataController &metadata)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_render(render)
@@ -176,7 +179,7 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     if (knownSuccessor)
         WindowOperations::call(m_operations.reloadSessions);
     const qsizetype stillRunning = runs.activeThreadIDs.get().size() + runs.pendingRunByComposingContext.size();
-    m_state.session.statusText.set(
+    m_session.showStatus(
         stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
 }
 

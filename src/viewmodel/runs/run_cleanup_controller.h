@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+class Session;
 class QObject;
 class RunDiffController;
 class RunRenderController;
@@ -17,7 +18,7 @@ struct WindowState;
 class RunCleanupController
 {
 public:
-    RunCleanupController(WindowState &state, const Services &services, WindowOperations &operations,
+    RunCleanupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         RunRenderController &render, RunDiffController &diffs, ThreadMetadataController &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
@@ -36,6 +37,7 @@ private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     RunRenderController &m_render;

@@ -12,6 +12,7 @@
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -62,10 +63,11 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(WindowState &state, const Services &services, WindowOperations &operations,
-    AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
-    const ConversationContext &context)
+RunFinishController::RunFinishController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
+    PostRunRefresh &refresh, const ConversationContext &context)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_auth(auth)
@@ -117,11 +119,11 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
                 runID, AgentRunStatus::Failed, finalText, finalText, completion.composingContextID);
             m_cleanup.cleanUpRun(runID, keepContext);
             settleHandoff(completion, sessionID, std::nullopt);
-            m_state.session.statusText.set(u"Waiting for permission choice..."_s);
+            m_session.showStatus(u"Waiting for permission choice..."_s);
             switchAccountIfLimited(limited, completion);
             return;
         }
-        m_state.session.statusText.set(completion.threadID ? u"Refreshing thread..."_s : u"Finding new thread..."_s);
+        m_session.showStatus(completion.threadID ? u"Refreshing thread..."_s : u"Finding new thread..."_s);
     }
 
     m_diffs.finalizeRunFileEdits(
@@ -195,12 +197,12 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     }
     if (planExit) {
         WindowOperations::call(m_operations.schedulePlanImplementation, runID, executionMode);
-        m_state.session.statusText.set(u"Finalizing plan..."_s);
+        m_session.showStatus(u"Finalizing plan..."_s);
         switchAccountIfLimited(limited, completion);
         return;
     }
     if (retryRegistered) {
-        m_state.session.statusText.set(u"Waiting for permission choice..."_s);
+        m_session.showStatus(u"Waiting for permission choice..."_s);
         switchAccountIfLimited(limited, completion);
         return;
     }
@@ -217,7 +219,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
             conversation.composingMessagesByContext.insert(*completion.composingContextID, conversation.messages.get());
     }
     // A sign-in problem says so; the challenge on screen tells the rest.
-    m_state.session.statusText.set(
+    m_session.showStatus(
         providerDisplayName(completion.provider) + (signInDetail ? u" sign-in required"_s : u" command failed"_s));
     switchAccountIfLimited(limited, completion);
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class Session;
 class PostRunRefresh;
 class RunCleanupController;
 class RunDiffController;
@@ -40,7 +41,7 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, const Services &services, WindowOperations &operations,
+    RunFinishController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
         const ConversationContext &context);
 
@@ -75,6 +76,7 @@ private:
         const std::optional<QString> &completedThreadID);
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     AuthController &m_auth;

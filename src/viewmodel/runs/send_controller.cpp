@@ -18,6 +18,7 @@
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -71,12 +72,13 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, const Services &services, WindowOperations &operations,
-    SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
-    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    const MessageViews &views, const ComposingContextController &contexts, const ConversationContext &context,
-    BufferFactory makeBuffer)
+SendController::SendController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, SettingsController &settings, ThreadMetadataController &metadata,
+    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
+    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+    const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
@@ -144,7 +146,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
 {
     ConversationState &conversation = m_state.conversation;
     RunTableState &runs = m_state.runs;
-    SessionState &session = m_state.session;
+    const SessionState &session = m_state.session;
 
     // Refusals without a word.
     if (!isAuthenticated(m_state) || request.prompt.trimmed().isEmpty())
@@ -158,7 +160,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         && conversation.selectedThreadLoadTask) {
         if (!conversation.deferredThreadSend) {
             conversation.deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
-            session.statusText.set(u"Finishing loading this thread\u2026"_s);
+            m_session.showStatus(u"Finishing loading this thread\u2026"_s);
         }
         return;
     }
@@ -192,7 +194,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
             if (!sessionID)
                 sessionID = nonBlank(target->sessionID);
         } else if (target->kind == ClaudeThreadKind::Subagent) {
-            session.statusText.set(u"Subagent threads can't switch providers. Switch back to a "_s
+            m_session.showStatus(u"Subagent threads can't switch providers. Switch back to a "_s
                 + providerDisplayName(target->provider) + u" model to continue."_s);
             return;
         } else {
@@ -231,11 +233,11 @@ void SendController::sendMessage(const SendMessageRequest &request)
     // The hosted routes' secrets are read on the run's own thread; whether they are stored is
     // known here.
     if (provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
-        session.statusText.set(u"Add a Kimi API key in Settings to use Kimi models."_s);
+        m_session.showStatus(u"Add a Kimi API key in Settings to use Kimi models."_s);
         return;
     }
     if (provider == AIProvider::KimiModal && !session.isKimiModalConnected.get()) {
-        session.statusText.set(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
+        m_session.showStatus(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
         return;
     }
 
@@ -297,7 +299,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     m_diffs.recordRunDiffRef(runID, projectPath, false);
     WindowOperations::call(m_operations.startActiveRunGitRefreshLoop);
     WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
-    session.statusText.set(runningStatus(provider));
+    m_session.showStatus(runningStatus(provider));
 
     if (request.includeUserMessage) {
         ChatMessage user;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class Session;
 class ComposingContextController;
 class ConversationContext;
 class MessageViews;
@@ -37,7 +38,7 @@ class SendController
 public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
-    SendController(WindowState &state, const Services &services, WindowOperations &operations,
+    SendController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ComposingContextController &contexts,
@@ -75,6 +76,7 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     SettingsController &m_settings;

@@ -10,6 +10,7 @@
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_operations.h"
@@ -40,11 +41,12 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(WindowState &state, const Services &services, WindowOperations &operations,
-    const SettingsController &settings, ThreadMetadataController &metadata, const ConversationContext &context,
-    FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
-    const WindowPeers &peers)
+SteerController::SteerController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, const SettingsController &settings, ThreadMetadataController &metadata,
+    const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+    const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
@@ -127,7 +129,7 @@ void SteerController::steerRun(const QString &typed)
                 .projectPath = projectPath,
                 .includeUserMessage = true,
                 .executionMode = mode }))) {
-            m_state.session.statusText.set(u"Continuing Codex in "_s
+            m_session.showStatus(u"Continuing Codex in "_s
                 + (mode == ChatExecutionMode::Gauntlet ? u"Gauntlet"_s : u"standard"_s) + u" mode\u2026"_s);
         }
         return;
@@ -142,7 +144,7 @@ void SteerController::steerRun(const QString &typed)
             .includeUserMessage = true,
             .executionMode = mode,
             .target = target }))) {
-        m_state.session.statusText.set(u"Steering "_s + providerDisplayName(*provider) + u"\u2026"_s);
+        m_session.showStatus(u"Steering "_s + providerDisplayName(*provider) + u"\u2026"_s);
     }
 }
 
@@ -153,7 +155,7 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     if (!target)
         target = m_context.currentPermissionTarget();
     if (!target) {
-        m_state.session.statusText.set(u"Steer cancelled because the conversation is no longer available."_s);
+        m_session.showStatus(u"Steer cancelled because the conversation is no longer available."_s);
         return;
     }
     const QString modelID = m_state.preferences.selectedModelID.get();
@@ -170,7 +172,7 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
                 .executionMode = mode,
                 .target = target,
                 .modelID = modelID }))) {
-            m_state.session.statusText.set(u"Continuing Codex\u2026"_s);
+            m_session.showStatus(u"Continuing Codex\u2026"_s);
         }
         return;
     }
@@ -200,5 +202,5 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     } else if (const std::optional<QString> session = MessageText::nonBlankTrimmed(m_context.sessionIDForRun(runID))) {
         m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, *session);
     }
-    m_state.session.statusText.set(u"Steering Codex\u2026"_s);
+    m_session.showStatus(u"Steering Codex\u2026"_s);
 }

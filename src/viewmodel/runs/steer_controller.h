@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Session;
 class ConversationContext;
 class FollowUpController;
 class RunCleanupController;
@@ -26,7 +27,7 @@ struct WindowState;
 class SteerController
 {
 public:
-    SteerController(WindowState &state, const Services &services, WindowOperations &operations,
+    SteerController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         const SettingsController &settings, ThreadMetadataController &metadata, const ConversationContext &context,
         FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
         const WindowPeers &peers);
@@ -42,6 +43,7 @@ private:
     std::optional<QUuid> currentRunID() const;
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     const SettingsController &m_settings;

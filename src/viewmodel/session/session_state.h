@@ -4,7 +4,6 @@
 #include "model/claude_auth_state.h"
 #include "model/provider_auth_challenge.h"
 #include "viewmodel/base/published.h"
-#include "viewmodel/base/task_handle.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,8 +11,8 @@
 
 #include <optional>
 
-// Sign-in of the window: the Claude CLI's sign-in state, the connection of the other routes, the
-// window's status line and the polls that wait for a login.
+// Sign-in of the window: the Claude CLI's sign-in state, the connection of the other routes and the
+// window's status line. Written only by Session.
 struct SessionState {
     // What the window's gates show; `checking` until the first sign-in check has answered.
     Published<ClaudeAuthState> authState{ ClaudeAuth::Checking{} };
@@ -34,10 +33,6 @@ struct SessionState {
     Published<std::optional<ProviderAuthChallenge>> providerAuthChallenge;
     Published<QSet<AIProvider>> providersNeedingAuth;
     QHash<AIProvider, QString> lastProviderAuthDetailByProvider;
-
-    TaskHandle authLoginPollingTask;
-    TaskHandle codexLoginPollingTask;
-    TaskHandle providerAuthPollingTask;
 
     // Start-up has run (it runs once).
     bool initialized = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/session/session_state.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-struct WindowState;
+class Session;
 
 // The window's sign-in state, route connections and status line (vm.session).
 // Reads the window's state; a write goes through the property's setter and runs its observers.
@@ -33,7 +35,7 @@ public:
     enum class AuthState { Checking, Unauthenticated, BinaryMissing, Authenticated };
     Q_ENUM(AuthState)
 
-    SessionViewModel(WindowState &state, QObject *parent);
+    SessionViewModel(Session &session, QObject *parent);
 
     AuthState authState() const;
     QString authMessage() const;
@@ -62,5 +64,6 @@ Q_SIGNALS:
     void providersNeedingAuthChanged();
 
 private:
-    WindowState &m_state;
+    Session &m_session;
+    const SessionState &m_state;
 };

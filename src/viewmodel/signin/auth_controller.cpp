@@ -5,6 +5,7 @@
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -17,9 +18,10 @@ const QString defaultModelID = u"claude-sonnet-5-5"_s;
 
 } // namespace
 
-AuthController::AuthController(WindowState &state, const Services &services, WindowOperations &operations,
-    SettingsController &settings, QObject *window)
+AuthController::AuthController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, SettingsController &settings, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
@@ -28,29 +30,28 @@ AuthController::AuthController(WindowState &state, const Services &services, Win
 
 bool AuthController::hasFallbackRoute() const
 {
-    return m_state.session.isKimiConnected.get() || m_state.session.isCodexConnected.get();
+    return m_session.state().isKimiConnected.get() || m_session.state().isCodexConnected.get();
 }
 
 QString AuthController::fallbackRouteName() const
 {
     // Kimi Code is named whenever its key is stored, even when Codex is signed in too.
-    return m_state.session.isKimiConnected.get() ? u"Kimi Code"_s : u"Codex"_s;
+    return m_session.state().isKimiConnected.get() ? u"Kimi Code"_s : u"Codex"_s;
 }
 
 void AuthController::checkClaudeAuthentication()
 {
-    SessionState &session = m_state.session;
     m_state.usage.usageAuthRetryTask.cancel();
     m_state.usage.usageAuthRetryTask = {};
     m_state.usage.isAwaitingUsageTokenRefresh.set(false);
-    session.authLoginPollingTask.cancel();
-    session.authLoginPollingTask = {};
+    m_loginPollingTask.cancel();
+    m_loginPollingTask = {};
 
-    const bool wasSignedIn = std::holds_alternative<ClaudeAuth::Authenticated>(session.authState.get());
+    const bool wasSignedIn = m_session.isSignedIn();
     if (!wasSignedIn)
-        session.authState.set(ClaudeAuth::Checking{});
-    session.authStatusNote.set(QString());
-    session.statusText.set(u"Checking Claude authentication..."_s);
+        m_session.setAuthState(ClaudeAuth::Checking{});
+    m_session.setAuthStatusNote(QString());
+    m_session.showStatus(u"Checking Claude authentication..."_s);
 
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
@@ -60,14 +61,14 @@ void AuthController::checkClaudeAuthentication()
 
 void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn)
 {
-    SessionState &session = m_state.session;
+    const SessionState &session = m_session.state();
     if (std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
         clearProviderNeedsAuth(AIProvider::Claude);
         if (const auto &challenge = session.providerAuthChallenge.get();
             challenge && challenge->provider == AIProvider::Claude)
             dismissProviderAuthChallenge();
-        session.authState.set(ClaudeAuth::Authenticated{});
-        session.statusText.set(u"Ready"_s);
+        m_session.setAuthState(ClaudeAuth::Authenticated{});
+        m_session.showStatus(u"Ready"_s);
         refreshModelLists();
         WindowOperations::call(m_operations.reloadSessions);
         return;
@@ -76,33 +77,33 @@ void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheck
     markProviderNeedsAuth(AIProvider::Claude);
     if (const auto *missing = std::get_if<ClaudeAuth::BinaryMissing>(&result)) {
         if (hasFallbackRoute()) {
-            session.authState.set(ClaudeAuth::Authenticated{});
-            session.statusText.set(u"Claude CLI missing \u2014 using "_s + fallbackRouteName());
+            m_session.setAuthState(ClaudeAuth::Authenticated{});
+            m_session.showStatus(u"Claude CLI missing \u2014 using "_s + fallbackRouteName());
             refreshModelLists();
             WindowOperations::call(m_operations.reloadSessions);
         } else {
-            session.authState.set(*missing);
+            m_session.setAuthState(*missing);
             resetConversationStateAfterSignOut();
-            session.statusText.set(u"Claude CLI missing"_s);
+            m_session.showStatus(u"Claude CLI missing"_s);
         }
         return;
     }
 
     const auto &signedOut = std::get<ClaudeAuth::Unauthenticated>(result);
     if (hasFallbackRoute()) {
-        session.authState.set(ClaudeAuth::Authenticated{});
-        session.statusText.set(u"Ready with "_s + fallbackRouteName());
+        m_session.setAuthState(ClaudeAuth::Authenticated{});
+        m_session.showStatus(u"Ready with "_s + fallbackRouteName());
         refreshModelLists();
         WindowOperations::call(m_operations.reloadSessions);
     } else if (wasSignedIn) {
         // The shell stays; the user is asked to sign in again over it.
-        WindowOperations::call(m_operations.presentProviderAuthChallenge, AIProvider::Claude,
-            ProviderAuthChallenge::Origin::Session, signedOut.message, QString());
-        session.statusText.set(u"Claude login required"_s);
+        presentProviderAuthChallenge(
+            AIProvider::Claude, ProviderAuthChallenge::Origin::Session, signedOut.message, QString());
+        m_session.showStatus(u"Claude login required"_s);
     } else {
-        session.authState.set(signedOut);
+        m_session.setAuthState(signedOut);
         resetConversationStateAfterSignOut();
-        session.statusText.set(u"Claude login required"_s);
+        m_session.showStatus(u"Claude login required"_s);
     }
 }
 
@@ -116,8 +117,8 @@ void AuthController::verifyClaudeAuthentication()
                 return;
             }
             clearProviderNeedsAuth(AIProvider::Claude);
-            if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get()))
-                m_state.session.authState.set(ClaudeAuth::Authenticated{});
+            if (!m_session.isSignedIn())
+                m_session.setAuthState(ClaudeAuth::Authenticated{});
             refreshModelLists();
             WindowOperations::call(m_operations.reloadSessions);
         });
@@ -130,14 +131,14 @@ void AuthController::openClaudeLogin()
         m_window, [claude = m_services.claude, folder] { return claude->openLoginInTerminal(folder); },
         [this](std::expected<void, QString> opened) {
             if (!opened) {
-                m_state.session.authStatusNote.set(opened.error());
+                m_session.setAuthStatusNote(opened.error());
                 return;
             }
-            m_state.session.authStatusNote.set(u"Terminal opened. Complete Claude login there. Corvane will continue "
-                                               u"automatically when you return."_s);
-            m_state.session.authLoginPollingTask.cancel();
+            m_session.setAuthStatusNote(u"Terminal opened. Complete Claude login there. Corvane will continue "
+                                        u"automatically when you return."_s);
+            m_loginPollingTask.cancel();
             const TaskHandle task = TaskHandle::start();
-            m_state.session.authLoginPollingTask = task;
+            m_loginPollingTask = task;
             pollClaudeLogin(task, 0);
         });
 }
@@ -152,16 +153,15 @@ void AuthController::pollClaudeLogin(TaskHandle task, int failedChecks)
             [this, task, failedChecks](ClaudeCLIService::AuthCheckResult result) {
                 if (task.isCancelled())
                     return;
-                SessionState &session = m_state.session;
-                const bool current = session.authLoginPollingTask == task;
+                const bool current = m_loginPollingTask == task;
                 if (std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
-                    session.authLoginPollingTask.cancel();
-                    session.authLoginPollingTask = {};
+                    m_loginPollingTask.cancel();
+                    m_loginPollingTask = {};
                     checkClaudeAuthentication();
                 } else if (std::holds_alternative<ClaudeAuth::BinaryMissing>(result)
                     || failedChecks + 1 >= claudeLoginPollLimit) {
                     if (current)
-                        session.authLoginPollingTask = {};
+                        m_loginPollingTask = {};
                 } else {
                     pollClaudeLogin(task, failedChecks + 1);
                 }
@@ -171,7 +171,7 @@ void AuthController::pollClaudeLogin(TaskHandle task, int failedChecks)
 
 void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 {
-    m_state.session.codexConnectionDetail.set(u"Checking Codex CLI and login\u2026"_s);
+    m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
     BackgroundJob::run(
         m_window,
         [codex = m_services.codex] {
@@ -191,13 +191,11 @@ void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 void AuthController::applyCodexConnectionStatus(
     const CodexConnection::Status &status, const QList<ClaudeModelOption> &models)
 {
-    SessionState &session = m_state.session;
     PreferencesState &preferences = m_state.preferences;
-    session.codexConnectionDetail.set(CodexConnection::detailText(status));
+    m_session.setCodexConnectionDetail(CodexConnection::detailText(status));
     if (const auto *connected = std::get_if<CodexConnection::Connected>(&status)) {
-        session.isCodexConnected.set(true);
+        m_session.setCodexConnection(true, connected->authDescription);
         clearProviderNeedsAuth(AIProvider::Codex);
-        session.codexAuthModeDescription.set(connected->authDescription);
         preferences.codexModels = models;
         preferences.availableModels.set(mergedAvailableModels());
         const QString threadID = m_state.conversation.selectedThreadID.get().value_or(QString());
@@ -215,8 +213,7 @@ void AuthController::applyCodexConnectionStatus(
         return;
     }
     const bool codexSelected = providerForModelID(preferences.selectedModelID.get()) == AIProvider::Codex;
-    session.isCodexConnected.set(false);
-    session.codexAuthModeDescription.set(u"Not logged in"_s);
+    m_session.setCodexConnection(false, u"Not logged in"_s);
     preferences.codexModels.clear();
     preferences.availableModels.modify([](QList<ClaudeModelOption> &available) {
         available.removeIf(
@@ -242,7 +239,7 @@ void AuthController::applyModelRefresh(
     if (failureText) {
         if (preferences.availableModels.get().isEmpty())
             preferences.availableModels.set(mergedAvailableModels());
-        m_state.session.authStatusNote.set(
+        m_session.setAuthStatusNote(
             u"Model refresh could not verify authentication in the background. Keeping your current session.\n\n"_s
             + *failureText);
         return;
@@ -262,11 +259,11 @@ QList<ClaudeModelOption> AuthController::mergedAvailableModels() const
 {
     const PreferencesState &preferences = m_state.preferences;
     QList<ClaudeModelOption> merged = preferences.claudeModels;
-    if (m_state.session.isKimiConnected.get())
+    if (m_session.state().isKimiConnected.get())
         merged += kimiModelCatalog();
-    if (m_state.session.isKimiModalConnected.get())
+    if (m_session.state().isKimiModalConnected.get())
         merged += kimiModalModelCatalog();
-    if (m_state.session.isCodexConnected.get())
+    if (m_session.state().isCodexConnected.get())
         merged += preferences.codexModels.isEmpty() ? codexModelCatalog() : preferences.codexModels;
     QSet<QString> seen;
     merged.removeIf([&](const ClaudeModelOption &model) {
@@ -283,7 +280,7 @@ void AuthController::selectFirstAlternativeModel(AIProvider provider)
     PreferencesState &preferences = m_state.preferences;
     if (providerForModelID(preferences.selectedModelID.get()) != provider)
         return;
-    const QSet<AIProvider> &needingAuth = m_state.session.providersNeedingAuth.get();
+    const QSet<AIProvider> &needingAuth = m_session.state().providersNeedingAuth.get();
     for (const ClaudeModelOption &model : preferences.availableModels.get()) {
         const AIProvider modelProvider = providerForModelID(model.id);
         if (modelProvider == provider || needingAuth.contains(modelProvider))
@@ -295,23 +292,67 @@ void AuthController::selectFirstAlternativeModel(AIProvider provider)
 
 void AuthController::markProviderNeedsAuth(AIProvider provider)
 {
-    if (!m_state.session.providersNeedingAuth.get().contains(provider))
-        m_state.session.providersNeedingAuth.modify([provider](QSet<AIProvider> &set) { set.insert(provider); });
+    m_session.markProviderNeedsAuth(provider);
 }
 
 void AuthController::clearProviderNeedsAuth(AIProvider provider)
 {
-    m_state.session.lastProviderAuthDetailByProvider.remove(provider);
-    if (m_state.session.providersNeedingAuth.get().contains(provider))
-        m_state.session.providersNeedingAuth.modify([provider](QSet<AIProvider> &set) { set.remove(provider); });
+    m_session.clearProviderNeedsAuth(provider);
 }
 
 void AuthController::dismissProviderAuthChallenge()
 {
-    m_state.session.providerAuthPollingTask.cancel();
-    m_state.session.providerAuthPollingTask = {};
-    if (m_state.session.providerAuthChallenge.get())
-        m_state.session.providerAuthChallenge.set(std::nullopt);
+    m_providerAuthPollingTask.cancel();
+    m_providerAuthPollingTask = {};
+    if (m_session.state().providerAuthChallenge.get())
+        m_session.setProviderAuthChallenge(std::nullopt);
+}
+
+QString AuthController::providerAuthDetail(AIProvider provider) const
+{
+    const SessionState &session = m_session.state();
+    if (const QString remembered = session.lastProviderAuthDetailByProvider.value(provider); !remembered.isEmpty())
+        return remembered;
+    switch (provider) {
+    case AIProvider::Kimi:
+    case AIProvider::KimiModal:
+        return {};
+    case AIProvider::Claude:
+        return session.authStatusNote.get();
+    case AIProvider::Codex:
+        return session.codexConnectionDetail.get();
+    }
+    return {};
+}
+
+void AuthController::presentProviderAuthChallenge(
+    AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt)
+{
+    m_session.markProviderNeedsAuth(provider, detail);
+    if (std::optional<ProviderAuthChallenge> shown = m_session.state().providerAuthChallenge.get();
+        shown && shown->provider == provider) {
+        if (shown->pendingPrompt.isEmpty()) {
+            shown->pendingPrompt = pendingPrompt;
+            m_session.setProviderAuthChallenge(std::move(shown));
+        }
+        return;
+    }
+    m_providerAuthPollingTask.cancel();
+    m_providerAuthPollingTask = TaskHandle();
+    m_session.setProviderAuthChallenge(ProviderAuthChallenge{ .id = QUuid::createUuid(),
+        .provider = provider,
+        .origin = origin,
+        .detail = detail,
+        .pendingPrompt = pendingPrompt,
+        .isAwaitingLogin = false,
+        .statusNote = {},
+        .errorNote = {} });
+}
+
+void AuthController::cancelPolls()
+{
+    m_loginPollingTask.cancel();
+    m_providerAuthPollingTask.cancel();
 }
 
 void AuthController::resetConversationStateAfterSignOut()

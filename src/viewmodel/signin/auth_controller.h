@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 
+class Session;
 class SettingsController;
 struct WindowOperations;
 struct WindowState;
@@ -26,7 +27,7 @@ struct WindowState;
 class AuthController
 {
 public:
-    AuthController(WindowState &state, const Services &services, WindowOperations &operations,
+    AuthController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         SettingsController &settings, QObject *window);
 
     // The interactive check: shows "Checking Claude authentication...", keeps a signed-in window's
@@ -52,6 +53,17 @@ public:
     void markProviderNeedsAuth(AIProvider provider);
     void clearProviderNeedsAuth(AIProvider provider);
     void dismissProviderAuthChallenge();
+    // The detail shown for a provider that must sign in again: the last one reported for it, else
+    // nothing for the Kimi routes, the sign-in note for Claude and the connection detail for Codex.
+    QString providerAuthDetail(AIProvider provider) const;
+    // Marks the provider and shows its challenge; a challenge of the same provider on screen stays
+    // and only takes the pending prompt when it had none.
+    void presentProviderAuthChallenge(
+        AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt);
+    // The poll that waits for the Claude login opened in a terminal is under way.
+    bool isPollingLogin() const { return bool(m_loginPollingTask); }
+    // Stops every poll that waits for a login (the window goes away).
+    void cancelPolls();
     // Back to an empty, signed-out conversation state.
     void resetConversationStateAfterSignOut();
 
@@ -66,8 +78,11 @@ private:
     bool hasFallbackRoute() const;
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     SettingsController &m_settings;
     QObject *m_window;
+    TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
+    TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
 };

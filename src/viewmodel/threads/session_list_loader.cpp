@@ -8,6 +8,7 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/threads/session_list_text.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/window/window_operations.h"
@@ -18,10 +19,11 @@
 
 using namespace Qt::StringLiterals;
 
-SessionListLoader::SessionListLoader(WindowState &state, const Services &services, WindowOperations &operations,
-    SidebarController &sidebar, SelectionController &selection, MessageCacheController &cache,
-    ComposingContextController &contexts, QObject *window)
+SessionListLoader::SessionListLoader(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
+    MessageCacheController &cache, ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_sidebar(sidebar)
@@ -45,8 +47,8 @@ void SessionListLoader::reloadSessions()
         return;
     m_contexts.restoreInitialComposingContext();
     cancelVisibleThreadWarmup();
-    m_state.session.isRefreshing.set(true);
-    m_state.session.statusText.set(u"Loading recent sessions..."_s);
+    m_session.setRefreshing(true);
+    m_session.showStatus(u"Loading recent sessions..."_s);
     const std::optional<QString> snapshot = m_state.conversation.selectedThreadID.get();
     const std::optional<QDateTime> cutoff
         = SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.sidebar.threadVisibilityMaxAgeDays.get());
@@ -72,7 +74,7 @@ void SessionListLoader::applyCachedList(const QList<ClaudeThreadFolder> &cached)
     m_loadedByID.clear();
     m_sidebar.showThreadList(list);
     m_contexts.applyInitialProjectSelection();
-    m_state.session.statusText.set(u"Updating sessions..."_s);
+    m_session.showStatus(u"Updating sessions..."_s);
 
     ConversationState &conversation = m_state.conversation;
     if (conversation.selectedThreadID.get() || conversation.isComposingNewThread.get())
@@ -165,7 +167,6 @@ bool SessionListLoader::repeatsLoadedList(const QList<ClaudeThreadFolder> &parti
 
 void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, const std::optional<QString> &snapshot)
 {
-    SessionState &session = m_state.session;
     SidebarState &sidebar = m_state.sidebar;
     ConversationState &conversation = m_state.conversation;
 
@@ -201,11 +202,11 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
 
     const qsizetype count = visibleThreads.size();
     if (count == 0) {
-        session.isRefreshing.set(false);
+        m_session.setRefreshing(false);
         bool loadedAny = false;
         for (const ClaudeThreadFolder &folder : customized)
             loadedAny = loadedAny || !folder.threads.isEmpty();
-        session.statusText.set(
+        m_session.showStatus(
             loadedAny ? u"No sessions match your visibility settings"_s : SessionListText::noSessionsFound());
         conversation.loadingThreadID.set(std::nullopt);
         m_state.runs.unseenCompletedThreadIDs.set({});
@@ -219,8 +220,8 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
 
     const std::optional<QString> resolved = resolveSelectionAfterReload(
         conversation.selectedThreadID.get() ? conversation.selectedThreadID.get() : snapshot, liveIDs, list);
-    session.isRefreshing.set(false);
-    session.statusText.set(u"Loaded %1 thread%2"_s.arg(count).arg(count == 1 ? QString() : u"s"_s));
+    m_session.setRefreshing(false);
+    m_session.showStatus(u"Loaded %1 thread%2"_s.arg(count).arg(count == 1 ? QString() : u"s"_s));
     if (conversation.isComposingNewThread.get())
         return;
 

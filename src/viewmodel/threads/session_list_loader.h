@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Session;
 class ComposingContextController;
 class MessageCacheController;
 class SelectionController;
@@ -25,7 +26,7 @@ struct WindowState;
 class SessionListLoader
 {
 public:
-    SessionListLoader(WindowState &state, const Services &services, WindowOperations &operations,
+    SessionListLoader(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         SidebarController &sidebar, SelectionController &selection, MessageCacheController &cache,
         ComposingContextController &contexts, QObject *window);
 
@@ -48,6 +49,7 @@ private:
     bool repeatsLoadedList(const QList<ClaudeThreadFolder> &partial);
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     SidebarController &m_sidebar;

@@ -8,6 +8,7 @@
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -26,9 +27,11 @@ QStringList sortedList(const QSet<QString> &set)
 
 } // namespace
 
-SidebarController::SidebarController(WindowState &state, const Services &services, WindowOperations &operations,
-    ThreadMetadataController &metadata, MessageViews &views, SelectionController &selection)
+SidebarController::SidebarController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, ThreadMetadataController &metadata, MessageViews &views,
+    SelectionController &selection)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_metadata(metadata)
@@ -228,7 +231,7 @@ void SidebarController::addProjectToSidebar(const QString &argument)
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isDir()) {
-        m_state.session.statusText.set(u"Selected path is not a folder"_s);
+        m_session.showStatus(u"Selected path is not a folder"_s);
         return;
     }
     SidebarState &sidebar = m_state.sidebar;
@@ -248,11 +251,11 @@ void SidebarController::addProjectToSidebar(const QString &argument)
         WindowOperations::call(m_operations.refreshGitState);
     }
     if (wasHidden)
-        m_state.session.statusText.set(u"Restored project "_s + folderTitleForProjectPath(path));
+        m_session.showStatus(u"Restored project "_s + folderTitleForProjectPath(path));
     else if (!added)
-        m_state.session.statusText.set(u"Project already in sidebar"_s);
+        m_session.showStatus(u"Project already in sidebar"_s);
     else
-        m_state.session.statusText.set(u"Added project "_s + folderTitleForProjectPath(path));
+        m_session.showStatus(u"Added project "_s + folderTitleForProjectPath(path));
 }
 
 void SidebarController::reloadSessions()
@@ -269,7 +272,7 @@ void SidebarController::resetSidebarCustomizations()
     sidebar.folderOrder.clear();
     saveSidebarCustomizations();
     WindowOperations::call(m_operations.reloadSessions);
-    m_state.session.statusText.set(u"Sidebar customizations reset"_s);
+    m_session.showStatus(u"Sidebar customizations reset"_s);
 }
 
 bool SidebarController::isThreadBusy(const QString &threadID) const
@@ -318,7 +321,7 @@ void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
             m_selection.selectThread(next->id);
         }
     }
-    m_state.session.statusText.set(u"Thread archived"_s);
+    m_session.showStatus(u"Thread archived"_s);
 }
 
 void SidebarController::renameThread(const ClaudeThreadSummary &thread, const QString &title)
@@ -334,5 +337,5 @@ void SidebarController::renameThread(const ClaudeThreadSummary &thread, const QS
     ConversationState &conversation = m_state.conversation;
     if (const auto &selected = conversation.selectedThread.get(); selected && selected->id == thread.id)
         conversation.selectedThread.set(m_views.threadSummaryForID(thread.id));
-    m_state.session.statusText.set(u"Thread renamed to "_s + trimmed);
+    m_session.showStatus(u"Thread renamed to "_s + trimmed);
 }

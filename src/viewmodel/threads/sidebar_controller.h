@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class Session;
 class MessageViews;
 class SelectionController;
 class ThreadMetadataController;
@@ -21,7 +22,7 @@ struct WindowState;
 class SidebarController
 {
 public:
-    SidebarController(WindowState &state, const Services &services, WindowOperations &operations,
+    SidebarController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         ThreadMetadataController &metadata, MessageViews &views, SelectionController &selection);
 
     SidebarRules::Customizations customizations() const;
@@ -59,6 +60,7 @@ public:
 
 private:
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     ThreadMetadataController &m_metadata;

@@ -58,12 +58,14 @@ AppViewModel::AppViewModel(QObject *parent)
 AppViewModel::AppViewModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_sessionFeature(std::make_unique<Session>())
+    , m_state(*m_sessionFeature)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
 
     // The faces listen first, so every observer below runs after the views were told.
-    m_session = new SessionViewModel(m_state, this);
+    m_session = new SessionViewModel(*m_sessionFeature, this);
     m_models = new ModelsViewModel(m_state, this);
     m_settings = new SettingsViewModel(m_state, this);
     m_sidebar = new SidebarViewModel(m_state, this);
@@ -77,9 +79,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_settingsController = std::make_unique<SettingsController>(m_state, m_operations);
     m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
-    m_authController = std::make_unique<AuthController>(m_state, m_services, m_operations, *m_settingsController, this);
-    m_startupController = std::make_unique<StartupController>(
-        m_state, m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_authController, this);
+    m_authController = std::make_unique<AuthController>(
+        m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
+    m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
+        *m_settingsController, *m_threadMetadataController, *m_authController, this);
 
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
@@ -87,14 +90,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_messageCacheController = std::make_unique<MessageCacheController>(
         m_state, m_services, *m_threadMetadataController, *m_messageViews, this);
     m_composingContextController = std::make_unique<ComposingContextController>(
-        m_state, m_operations, *m_threadMetadataController, *m_messageCacheController);
-    m_selectionController = std::make_unique<SelectionController>(m_state, m_services, m_operations,
+        m_state, *m_sessionFeature, m_operations, *m_threadMetadataController, *m_messageCacheController);
+    m_selectionController = std::make_unique<SelectionController>(m_state, *m_sessionFeature, m_services, m_operations,
         *m_settingsController, *m_threadMetadataController, *m_messageCacheController, *m_messageViews,
         *m_composingContextController, this);
-    m_sidebarController = std::make_unique<SidebarController>(
-        m_state, m_services, m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
-    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, m_services, m_operations, *m_sidebarController,
-        *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
+    m_sidebarController = std::make_unique<SidebarController>(m_state, *m_sessionFeature, m_services, m_operations,
+        *m_threadMetadataController, *m_messageViews, *m_selectionController);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_sessionFeature, m_services, m_operations,
+        *m_sidebarController, *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
     m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
@@ -113,9 +116,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController
         = std::make_unique<RunDiffController>(m_state, m_services, *m_runEditTracker, *m_runRenderController, this);
-    m_runCleanupController = std::make_unique<RunCleanupController>(
-        m_state, m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
-    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, m_services, m_operations, this,
+    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_sessionFeature, m_services,
+        m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_sessionFeature, m_services, m_operations, this,
         PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
             .selection = m_selectionController.get(),
             .contexts = m_composingContextController.get(),
@@ -125,12 +128,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
 
     // The composer.
-    m_composerController = std::make_unique<ComposerController>(m_state, m_operations, *m_composingContextController,
-        *m_conversationContext, *m_settingsController, *m_messageViews, this);
+    m_composerController = std::make_unique<ComposerController>(m_state, *m_sessionFeature, m_operations,
+        *m_composingContextController, *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(
-        m_state, m_operations, *m_composingContextController, *m_composerController);
+        m_state, *m_sessionFeature, m_operations, *m_composingContextController, *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
-        m_state, m_services, m_operations, *m_settingsController, *m_authController, this);
+        m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
     m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
     m_operations.setComposerTextProgrammatically
@@ -146,7 +149,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     };
     m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
                                                     const QString &detail, const QString &pendingPrompt) {
-        m_providerSettingsController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
+        m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
     };
     m_threadTitleController
         = std::make_unique<ThreadTitleController>(m_state, m_services, *m_threadMetadataController, this);
@@ -182,12 +185,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
     m_operations.requestUsageRefresh
         = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, m_services, m_operations, *m_authController,
-        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
-    m_sendController = std::make_unique<SendController>(m_state, m_services, m_operations, *m_settingsController,
-        *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
-        *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
-        *m_conversationContext, [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_sessionFeature, m_services, m_operations,
+        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+    m_sendController
+        = std::make_unique<SendController>(m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController,
+            *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
+            *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
+            *m_conversationContext, [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
@@ -228,13 +232,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
               m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
           };
 
-    m_followUpController
-        = std::make_unique<FollowUpController>(m_state, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(
-        m_state, m_services, m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
-    m_planRequestController
-        = std::make_unique<PlanRequestController>(m_state, m_services, m_operations, *m_conversationContext,
-            *m_followUpController, *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
+    m_followUpController = std::make_unique<FollowUpController>(
+        m_state, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_sessionFeature,
+        m_services, m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
+    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_sessionFeature, m_services,
+        m_operations, *m_conversationContext, *m_followUpController, *m_settingsController, *m_runRenderController,
+        *m_messageCacheController, this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
 
@@ -263,9 +267,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // Steering.
     m_followUpController->peerRunsThread
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
-    m_steerController = std::make_unique<SteerController>(m_state, m_services, m_operations, *m_settingsController,
-        *m_threadMetadataController, *m_conversationContext, *m_followUpController, *m_runCleanupController,
-        *m_runViewQueries, *m_windowPeers);
+    m_steerController = std::make_unique<SteerController>(m_state, *m_sessionFeature, m_services, m_operations,
+        *m_settingsController, *m_threadMetadataController, *m_conversationContext, *m_followUpController,
+        *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
     m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
         return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);

@@ -110,6 +110,7 @@ public:
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
+    Session &sessionFeature() { return *m_sessionFeature; }
     const Services &services() const { return m_services; }
     WindowOperations &operations() { return m_operations; }
     SettingsController &settingsController() { return *m_settingsController; }
@@ -155,8 +156,9 @@ private:
     // Fills the operation slots of the permission and plan requests.
     void wireRequestOperations();
 
-    WindowState m_state;
     Services m_services;
+    std::unique_ptr<Session> m_sessionFeature;
+    WindowState m_state;
     WindowOperations m_operations;
 
     std::unique_ptr<SettingsController> m_settingsController;

@@ -5,6 +5,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings_controller.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/window/window_operations.h"
@@ -33,9 +34,11 @@ std::optional<int> storedInteger(QLatin1StringView key)
 
 } // namespace
 
-StartupController::StartupController(WindowState &state, const Services &services, WindowOperations &operations,
-    SettingsController &settings, ThreadMetadataController &metadata, AuthController &auth, QObject *window)
+StartupController::StartupController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, SettingsController &settings, ThreadMetadataController &metadata,
+    AuthController &auth, QObject *window)
     : m_state(state)
+    , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
@@ -48,10 +51,10 @@ StartupController::~StartupController() = default;
 
 void StartupController::startUp()
 {
-    if (m_state.session.initialized)
+    if (m_session.isStarted())
         return;
     // From now on a change of a visibility limit reloads the session list.
-    m_state.session.initialized = true;
+    m_session.markStarted();
 
     installPermissionBridgeObserver();
     BackgroundJob::detached(
@@ -117,10 +120,10 @@ void StartupController::restoreStoredSettings()
 void StartupController::finishStartUp(
     bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort)
 {
-    SessionState &session = m_state.session;
+    const SessionState &session = m_session.state();
     PreferencesState &preferences = m_state.preferences;
-    session.isKimiConnected.set(hasKimiKey);
-    session.isKimiModalConnected.set(hasKimiModalCredentials);
+    m_session.setKimiConnected(hasKimiKey);
+    m_session.setKimiModalConnected(hasKimiModalCredentials);
 
     // The effort the user chose last, read before the model's observer may adjust and store it.
     const QString storedEffort
@@ -193,9 +196,7 @@ void StartupController::tearDown()
 {
     m_state.requests.permissionBridgeRefreshTask.cancel();
     m_state.git.activeRunGitRefreshDebounceTask.cancel();
-    m_state.session.authLoginPollingTask.cancel();
-    m_state.session.codexLoginPollingTask.cancel();
-    m_state.session.providerAuthPollingTask.cancel();
+    m_auth.cancelPolls();
     m_state.usage.usageAuthRetryTask.cancel();
 
     WindowOperations::call(m_operations.closeStreamingEventBuffers);

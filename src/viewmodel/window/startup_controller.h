@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class Session;
 class AuthController;
 class SettingsController;
 class ThreadMetadataController;
@@ -23,7 +24,7 @@ struct WindowState;
 class StartupController
 {
 public:
-    StartupController(WindowState &state, const Services &services, WindowOperations &operations,
+    StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         SettingsController &settings, ThreadMetadataController &metadata, AuthController &auth, QObject *window);
     ~StartupController();
 
@@ -49,6 +50,7 @@ private:
     void awaitUsageRefreshThenRequest(int waits);
 
     WindowState &m_state;
+    Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
     SettingsController &m_settings;

@@ -8,7 +8,7 @@
 #include "viewmodel/peers/peer_state.h"
 #include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/runs/run_table_state.h"
-#include "viewmodel/session/session_state.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences_state.h"
 #include "viewmodel/subagents/subagent_state.h"
 #include "viewmodel/threads/sidebar_state.h"
@@ -20,7 +20,11 @@
 // (which take a WindowState& and the Services), the QML faces only read it and forward writes to
 // the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
 struct WindowState {
-    SessionState session;
+    explicit WindowState(const Session &owner)
+        : session(owner.state())
+    { }
+
+    const SessionState &session;
     PreferencesState preferences;
     SidebarState sidebar;
     ThreadMetadataState metadata;

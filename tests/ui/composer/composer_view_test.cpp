@@ -65,7 +65,7 @@ class ComposerWindow : public testing::Test
 protected:
     ComposerWindow()
     {
-        vm.state().session.authState.set(ClaudeAuth::Authenticated{});
+        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         vm.operations().sendFromComposer = [this] { ++sends; };
         vm.operations().stopFromComposer = [this] { ++stops; };
         object = loader.create(
