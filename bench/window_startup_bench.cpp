@@ -3,7 +3,7 @@
 #include "storage/thread_listing.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/production_ports.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QElapsedTimer>
@@ -196,8 +196,8 @@ int main(int argc, char **argv)
     // The window's settings live in the scratch home too.
     qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
     // Every session of the corpus is listed: no age or count limit.
-    UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
-    UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
+    UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
+    UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
     // The warm cache: one listing writes it.
     for (const ClaudeThreadFolder &folder : ClaudeStorageService::loadThreadSummaries()) {
         for (const ClaudeThreadSummary &thread : folder.threads)

@@ -102,7 +102,7 @@ void selectLargeThread(benchmark::State &state)
     transcripts->released = true;
     AppViewModel window(benchServices(transcripts));
     window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-    window.state().sidebar.threadVisibilityMaxAgeDays.set(0); // the corpus keeps its own dates
+    window.settingsFeature().setThreadVisibilityMaxAgeDays(0); // the corpus keeps its own dates
     window.sessionListLoader().reloadSessions();
     while (window.state().session.isRefreshing.get()) {
         BackgroundJob::waitForAll();
@@ -168,8 +168,8 @@ void reloadUnchanged(benchmark::State &state)
     BenchCorpus::useCorpus(g_many);
     AppViewModel window(benchServices(ProductionPorts::transcriptStorage()));
     window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-    window.state().sidebar.threadVisibilityMaxAgeDays.set(0);
-    window.state().sidebar.threadVisibilityMaxPrimaryThreads.set(0);
+    window.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    window.settingsFeature().setThreadVisibilityMaxPrimaryThreads(0);
     const auto reload = [&] {
         const double start = threadCpuMs();
         window.sessionListLoader().reloadSessions();

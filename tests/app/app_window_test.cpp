@@ -158,7 +158,7 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
 TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
 {
     copyCorpusToHome();
-    vm.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open();
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));

@@ -151,7 +151,7 @@ protected:
 TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
 {
     copyCorpusToHome();
-    vm.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open(vm);
     ASSERT_TRUE(waitUntil([&] { return threadRow(u"Remember the number 42"_s); }, 20s));
     click(threadRow(u"Remember the number 42"_s), QPointF(40, 10));
@@ -393,7 +393,7 @@ protected:
         AgentCli cli = AgentCli::Claude)
     {
         ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments, Credentials::Present, cli));
-        m_vm->state().preferences.selectedPermissionMode.set(mode);
+        m_vm->settingsFeature().setPermissionMode(mode);
         ASSERT_NO_FATAL_FAILURE(open(*m_vm));
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }

@@ -4,7 +4,7 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 
@@ -111,16 +111,16 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { vm.sessionFeature().legacyState().codexAuthModeDescription.set(u"Connected"_s); },
         [&] { vm.sessionFeature().legacyState().codexConnectionDetail.set(u"detail"_s); },
         [&] { vm.sessionFeature().legacyState().providersNeedingAuth.set({ AIProvider::Codex }); },
-        [&] { state.preferences.availableModels.set({}); },
-        [&] { state.preferences.selectedModelID.set(u"claude-opus"_s); },
-        [&] { state.preferences.selectedEffort.set(ClaudeEffort::High); },
-        [&] { state.preferences.isKimiReasoningEnabled.set(false); },
-        [&] { state.preferences.isKimiModalReasoningEnabled.set(false); },
-        [&] { state.preferences.selectedPermissionMode.set(ToolPermissionMode::Plan); },
-        [&] { state.preferences.isSteerQueueingEnabled.set(false); },
-        [&] { state.preferences.isAutomaticThreadTitlesEnabled.set(false); },
-        [&] { state.sidebar.threadVisibilityMaxAgeDays.set(3); },
-        [&] { state.sidebar.threadVisibilityMaxPrimaryThreads.set(7); },
+        [&] { vm.settingsFeature().legacyState().availableModels.set({}); },
+        [&] { vm.settingsFeature().legacyState().selectedModelID.set(u"claude-opus"_s); },
+        [&] { vm.settingsFeature().legacyState().selectedEffort.set(ClaudeEffort::High); },
+        [&] { vm.settingsFeature().legacyState().isKimiReasoningEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().isKimiModalReasoningEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().selectedPermissionMode.set(ToolPermissionMode::Plan); },
+        [&] { vm.settingsFeature().legacyState().isSteerQueueingEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().isAutomaticThreadTitlesEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().threadVisibilityMaxAgeDays.set(3); },
+        [&] { vm.settingsFeature().legacyState().threadVisibilityMaxPrimaryThreads.set(7); },
         [&] { state.sidebar.activeFolderProjectPath.set(u"/p"_s); },
         [&] { state.sidebar.showArchivedThreads.set(true); },
         [&] { state.conversation.selectedThreadID.set(u"t"_s); },
@@ -188,6 +188,6 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         { { u"vm"_s, QVariant::fromValue(&vm) } });
     ASSERT_TRUE(view);
     EXPECT_EQ(steerChanged.count(), 1);
-    EXPECT_TRUE(UserDefaults::boolValue(SettingsController::steerQueueingKey, false));
+    EXPECT_TRUE(UserDefaults::boolValue(Settings::steerQueueingKey, false));
     EXPECT_EQ(state.preferences.selectedEffort.get(), ClaudeEffort::Low);
 }

@@ -375,7 +375,7 @@ TEST_F(Composer, SteerQueueOperations)
 TEST_F(Composer, ProviderControls)
 {
     ProviderSettingsController &providers = vm.providerSettingsController();
-    PreferencesState &preferences = vm.state().preferences;
+    PreferencesState &preferences = vm.settingsFeature().legacyState();
     preferences.availableModels.set(claudeModelCatalog() + kimiModalModelCatalog());
     preferences.selectedModelID.set(kimiModalModelCatalog().first().id);
     providers.setSelectedModelReasoningEnabled(false);
@@ -436,7 +436,7 @@ TEST_F(Composer, KimiModalConnection)
     ASSERT_TRUE(
         std::ranges::any_of(models, [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 
-    vm.state().preferences.selectedModelID.set(u"kimi-modal-k3"_s);
+    vm.settingsFeature().selectModel(u"kimi-modal-k3"_s);
     providers.disconnectKimiModal();
     settleBackgroundWork();
     EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());

@@ -161,16 +161,15 @@ protected:
         m_vm->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         if (cli == AgentCli::Codex) {
             const CodexSettings codex;
-            PreferencesState &preferences = m_vm->state().preferences;
             m_vm->sessionFeature().setCodexConnection(true, u"Connected"_s);
             ClaudeModelOption model;
             model.id = model.label = model.cliArgument = codex.model;
             // Listed as discovered and signed in, so the checks of a window's start keep it.
-            preferences.codexModels = { model };
+            m_vm->settingsFeature().setCodexModels({ model });
             m_ports.codex->status = CodexConnection::Connected{ .binaryPath = *executable, .authDescription = {} };
             m_ports.codex->models = { model };
-            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) { models.append(model); });
-            preferences.selectedModelID.set(codex.model);
+            m_vm->settingsFeature().refreshAvailableModels();
+            m_vm->settingsFeature().selectModel(codex.model);
         }
         m_vm->operations().startNewThread(m_project);
     }

@@ -129,7 +129,7 @@ TEST(PermissionBridgeRequests, AnUnmatchedRequestIsRereadSixTimesAndLeftAlone)
 TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
 {
     RequestWindow w;
-    w.state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
+    w.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
     int modeWrites = 0;
     w.state().preferences.selectedPermissionMode.addListener([&] { ++modeWrites; });
     w.startRun(u"T1"_s, u"S1"_s);

@@ -124,8 +124,8 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
 {
     RequestWindow w;
     w.show(u"T1"_s);
-    w.state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
-    w.state().preferences.selectedPermissionMode.set(ToolPermissionMode::Plan);
+    w.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
+    w.settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
     const QUuid run = finishedPlanRun(w, u"T1"_s, u"bright-plan.md"_s);
     w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.plans().handlePlanExitModeRequest(run);

@@ -33,6 +33,7 @@ struct RequestWindow {
 
     WindowState &state() { return vm.state(); }
     Session &sessionFeature() { return vm.sessionFeature(); }
+    Settings &settingsFeature() { return vm.settingsFeature(); }
     PermissionRequestController &permissions() { return vm.permissionRequestController(); }
     PlanRequestController &plans() { return vm.planRequestController(); }
     QString root() const { return ports.bridge->rootFolder(); }

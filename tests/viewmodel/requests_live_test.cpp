@@ -274,7 +274,7 @@ TEST_F(RequestsLive, PlanQuestionsAndThePlanReadyQuestion)
                         { u"replies"_s, QJsonArray{ text(u"Implemented."_s) } } },
                 } } });
     ASSERT_FALSE(HasFatalFailure());
-    state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
     m_vm->requests()->togglePlanMode();
     ASSERT_EQ(state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Plan);
 

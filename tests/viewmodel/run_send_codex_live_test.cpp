@@ -36,7 +36,7 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
                         u"--chunk"_s, u"2"_s },
             Credentials::Present, AgentCli::Codex));
     WindowState &state = m_vm->state();
-    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Codex..."_s);
     ASSERT_TRUE(waitForRunsToEnd());
@@ -83,7 +83,7 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
             u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s },
         Credentials::Present, AgentCli::Codex));
     WindowState &state = m_vm->state();
-    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;

@@ -181,7 +181,7 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
         const auto result = GitRepositoryService::runGit(QStringList{ u"-C"_s, m_project } + arguments);
         ASSERT_TRUE(result && result->exitStatus == 0);
     }
-    m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::Auto);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Auto);
     send(u"Rewrite the notes"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 

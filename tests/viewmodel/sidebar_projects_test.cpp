@@ -2,9 +2,10 @@
 #include "runs/sidebar_rules.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/sidebar_controller.h"
 
 #include <QDir>
@@ -76,7 +77,8 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     EXPECT_EQ(status(), u"Added project notes"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
     EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
-    EXPECT_EQ(UserDefaults::value(SettingsController::lastActiveProjectPathKey).value_or(QVariant()).toString(), notes);
+    EXPECT_EQ(UserDefaults::value(ComposingContextController::lastActiveProjectPathKey).value_or(QVariant()).toString(),
+        notes);
     EXPECT_EQ(stored(ThreadMetadataController::userAddedFolderProjectPathsKey), QStringList{ notes });
     ASSERT_EQ(sidebar().folders.get().size(), 1);
     EXPECT_EQ(sidebar().folders.get().first().projectPath, notes);

@@ -4,7 +4,7 @@
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
 
@@ -141,11 +141,11 @@ TEST(StartUp, RestoresTheStoredSettings)
             [](WindowState &s) { return QVariant(rawValue(s.preferences.selectedPermissionMode.get())); }, u"auto"_s,
             u"yolo"_s, 0 },
         { "NegativeAge", u"tarnwick.threadVisibility.maxAgeDays"_s, -3,
-            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxAgeDays.get()); }, 0, 0, 1 },
+            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); }, 0, 0, 1 },
         { "UnchangedAge", u"tarnwick.threadVisibility.maxAgeDays"_s, 10,
-            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxAgeDays.get()); }, 10, 10, 0 },
+            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); }, 10, 10, 0 },
         { "ThreadCount", u"tarnwick.threadVisibility.maxPrimaryThreads"_s, 40,
-            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxPrimaryThreads.get()); }, 40, 40, 1 },
+            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxPrimaryThreads.get()); }, 40, 40, 1 },
         { "SteerQueueingOff", u"tarnwick.steerQueueingEnabled"_s, false,
             [](WindowState &s) { return QVariant(s.preferences.isSteerQueueingEnabled.get()); }, false, false, 0 },
         { "KimiModelWithoutKey", u"tarnwick.selectedModelID"_s, u"kimi-k3"_s,
@@ -160,10 +160,12 @@ TEST(StartUp, RestoresTheStoredSettings)
         UserDefaults::remove(test.key);
         UserDefaults::setValue(test.key, test.stored);
         CountingWindow window;
-        window.vm.operations().reloadSessions = [&window] {
-            if (!window.vm.state().preferences.hasLoadedModelPreferences)
+        // The list reloads on a changed limit once the window has started (before the sign-in
+        // check, the reload itself waits for it).
+        QObject::connect(&window.vm.settingsFeature(), &Settings::threadVisibilityChanged, [&window] {
+            if (window.vm.sessionFeature().isStarted() && !window.vm.state().preferences.hasLoadedModelPreferences)
                 ++window.sessionReloads;
-        };
+        });
         window.startUp();
         EXPECT_EQ(test.property(window.vm.state()), test.expected);
         EXPECT_EQ(UserDefaults::value(test.key).value_or(QVariant()).toString(), test.storedAfter.toString());
@@ -191,18 +193,18 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        UserDefaults::remove(SettingsController::selectedEffortKey);
+        UserDefaults::remove(Settings::selectedEffortKey);
         if (test.storedEffort)
-            UserDefaults::setValue(SettingsController::selectedEffortKey, *test.storedEffort);
-        UserDefaults::setValue(SettingsController::selectedModelIDKey, test.model);
+            UserDefaults::setValue(Settings::selectedEffortKey, *test.storedEffort);
+        UserDefaults::setValue(Settings::selectedModelIDKey, test.model);
         CountingWindow window;
         window.ports.scriptedClaude().effort = test.cliEffort;
         window.ports.credentials->kimiKey = test.kimiKey;
         window.startUp();
         EXPECT_EQ(window.vm.state().preferences.selectedModelID.get(), test.model);
         EXPECT_EQ(window.vm.state().preferences.selectedEffort.get(), test.expected);
-        EXPECT_EQ(UserDefaults::value(SettingsController::selectedEffortKey).value_or(QVariant()).toString(),
-            rawValue(test.expected));
+        EXPECT_EQ(
+            UserDefaults::value(Settings::selectedEffortKey).value_or(QVariant()).toString(), rawValue(test.expected));
     }
 }
 

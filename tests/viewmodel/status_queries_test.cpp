@@ -94,9 +94,9 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
     EXPECT_TRUE(queries.isThreadBusy(ids[0]));
     EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
 
-    state.preferences.selectedModelID.set(u"not-offered"_s);
+    window->settingsFeature().selectModel(u"not-offered"_s);
     EXPECT_EQ(queries.selectedModelOption().id, state.preferences.availableModels.get().first().id);
-    state.preferences.availableModels.set({});
+    window->settingsFeature().legacyState().availableModels.set({});
     EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
 }
 

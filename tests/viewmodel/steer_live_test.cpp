@@ -23,7 +23,7 @@ protected:
     void startScripted(const QJsonObject &script)
     {
         startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true });
-        m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     }
 
     bool running() const

@@ -40,7 +40,7 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
 {
     const QJsonObject script = delegatingScript();
     ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
-    m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     SubagentController &subagents = m_vm->subagentController();
 
     send(u"Delegate the survey."_s);

@@ -105,7 +105,7 @@ protected:
         services.threadTitles = std::move(titles);
         auto window = std::make_unique<AppViewModel>(services);
         window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        window->state().sidebar.threadVisibilityMaxAgeDays.set(0);
+        window->settingsFeature().setThreadVisibilityMaxAgeDays(0);
         return window;
     }
 
@@ -255,7 +255,7 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     QList<ClaudeModelOption> models = claudeModelCatalog();
     const ClaudeModelOption gpt{ .id = u"gpt-5.5"_s, .label = u"GPT-5.5"_s, .cliArgument = u"gpt-5.5"_s };
     models.append({ gpt, kimiModalModelCatalog().first() });
-    state.preferences.availableModels.set(models);
+    window->settingsFeature().legacyState().availableModels.set(models);
     state.metadata.threadMetadata.threads[ids[4]].titleModelID = gpt.id;
     const ClaudeModelOption &labelled = claudeModelCatalog().last();
     state.metadata.threadMetadata.threads[ids[5]].messagePresentationFallbacks = QList{
@@ -281,7 +281,7 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     ClaudeThreadSummary codexThread = listedThreads(*window).first();
     codexThread.provider = AIProvider::Codex;
     state.metadata.threadMetadata.threads.remove(codexThread.id);
-    state.preferences.availableModels.set(claudeModelCatalog());
+    window->settingsFeature().legacyState().availableModels.set(claudeModelCatalog());
     EXPECT_FALSE(window->threadTitleController().titleGenerationModel(codexThread));
 }
 
@@ -292,7 +292,7 @@ TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
     WindowState &state = window->state();
-    state.preferences.isAutomaticThreadTitlesEnabled.set(false);
+    window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     ThreadTitleController &titles = window->threadTitleController();
 
@@ -320,13 +320,13 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
     scripted->gate = std::make_shared<QSemaphore>();
     auto window = openTitlingWindow(scripted);
     WindowState &state = window->state();
-    state.preferences.isAutomaticThreadTitlesEnabled.set(false);
+    window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     EXPECT_TRUE(scripted->calls().isEmpty());
-    EXPECT_FALSE(UserDefaults::boolValue(ThreadTitleController::automaticTitlesKey, true));
+    EXPECT_FALSE(UserDefaults::boolValue(Settings::automaticTitlesKey, true));
 
     state.titles.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
-    state.preferences.isAutomaticThreadTitlesEnabled.set(true); // starts a pass over ids[0]
+    window->settingsFeature().setAutomaticThreadTitlesEnabled(true); // starts a pass over ids[0]
     ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() == 1; }));
     window->threadTitleController().scheduleTitleGenerationRetry();
     ports.clock->advance(std::chrono::milliseconds(2500));
@@ -353,11 +353,11 @@ TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
     std::vector<std::unique_ptr<AppViewModel>> windows;
     for (int i = 0; i < 3; ++i) {
         windows.push_back(openTitlingWindow(scripted));
-        windows.back()->state().preferences.isAutomaticThreadTitlesEnabled.set(false);
+        windows.back()->settingsFeature().setAutomaticThreadTitlesEnabled(false);
         reload(*windows.back());
     }
     for (auto &window : windows)
-        window->state().preferences.isAutomaticThreadTitlesEnabled.set(true);
+        window->settingsFeature().setAutomaticThreadTitlesEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return scripted->running == 2; }));
     QThread::msleep(50);
     EXPECT_EQ(scripted->running, 2);

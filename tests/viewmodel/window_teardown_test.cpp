@@ -30,7 +30,7 @@ TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreame
     // About 200 deltas 15 ms apart: three seconds of answer.
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"4"_s, u"--delay-ms"_s, u"15"_s }));
     WindowState &state = m_vm->state();
-    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s, 20);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;

@@ -8,7 +8,7 @@
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
@@ -40,7 +40,7 @@ struct PreservedFile {
 } // namespace
 
 ComposerController::ComposerController(WindowState &state, Session &session, WindowOperations &operations,
-    ComposingContextController &contexts, const ConversationContext &context, SettingsController &settings,
+    ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
     const MessageViews &views, QObject *window)
     : m_state(state)
     , m_session(session)

@@ -20,7 +20,7 @@ class ComposingContextController;
 class ConversationContext;
 class MessageViews;
 class QObject;
-class SettingsController;
+class Settings;
 struct WindowState;
 
 // The composer's operations on the window's ComposerInputState: the text and its skill tokens,
@@ -32,7 +32,7 @@ class ComposerController
 {
 public:
     ComposerController(WindowState &state, Session &session, WindowOperations &operations,
-        ComposingContextController &contexts, const ConversationContext &context, SettingsController &settings,
+        ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
         const MessageViews &views, QObject *window);
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
@@ -96,7 +96,7 @@ private:
     WindowOperations &m_operations;
     ComposingContextController &m_contexts;
     const ConversationContext &m_context;
-    SettingsController &m_settings;
+    Settings &m_settings;
     const MessageViews &m_views;
     QObject *m_window;
 };

@@ -4,7 +4,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -20,7 +20,7 @@ constexpr QLatin1StringView modelAfterKimiModalDisconnect{ "claude-sonnet-5-5" }
 } // namespace
 
 ProviderSettingsController::ProviderSettingsController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, SettingsController &settings, AuthController &auth, QObject *window)
+    WindowOperations &operations, Settings &settings, AuthController &auth, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -30,25 +30,14 @@ ProviderSettingsController::ProviderSettingsController(WindowState &state, Sessi
     , m_window(window)
 { }
 
-AIProvider ProviderSettingsController::selectedModelProvider() const
-{
-    return providerForModelID(m_settings.selectedModelOption().id);
-}
-
 bool ProviderSettingsController::isSelectedModelReasoningEnabled() const
 {
-    const PreferencesState &preferences = m_state.preferences;
-    return selectedModelProvider() == AIProvider::KimiModal ? preferences.isKimiModalReasoningEnabled.get()
-                                                            : preferences.isKimiReasoningEnabled.get();
+    return m_settings.isSelectedModelReasoningEnabled();
 }
 
 void ProviderSettingsController::setSelectedModelReasoningEnabled(bool enabled)
 {
-    PreferencesState &preferences = m_state.preferences;
-    if (selectedModelProvider() == AIProvider::KimiModal)
-        preferences.isKimiModalReasoningEnabled.set(enabled);
-    else
-        preferences.isKimiReasoningEnabled.set(enabled);
+    m_settings.setSelectedModelReasoningEnabled(enabled);
 }
 
 QString ProviderSettingsController::providerAuthDetail(AIProvider provider) const
@@ -84,7 +73,7 @@ void ProviderSettingsController::saveKimiModalCredentials(
             }
             m_session.setKimiModalConnected(true);
             m_auth.clearProviderNeedsAuth(AIProvider::KimiModal);
-            m_state.preferences.availableModels.set(m_auth.mergedAvailableModels());
+            m_settings.refreshAvailableModels();
             m_session.showStatus(u"Kimi K3 Modal connected"_s);
             if (done)
                 done(std::nullopt);
@@ -93,15 +82,13 @@ void ProviderSettingsController::saveKimiModalCredentials(
 
 void ProviderSettingsController::disconnectKimiModal()
 {
-    PreferencesState &preferences = m_state.preferences;
-    const bool wasSelected = providerForModelID(preferences.selectedModelID.get()) == AIProvider::KimiModal;
+    const bool wasSelected = providerForModelID(m_settings.state().selectedModelID.get()) == AIProvider::KimiModal;
     BackgroundJob::detached([credentials = m_services.credentials] { credentials->deleteKimiModalCredentials(); });
     m_session.setKimiModalConnected(false);
     m_auth.clearProviderNeedsAuth(AIProvider::KimiModal);
-    QList<ClaudeModelOption> models = preferences.availableModels.get();
-    models.removeIf([](const ClaudeModelOption &model) { return model.id.startsWith(kimiModalModelPrefix); });
-    preferences.availableModels.set(std::move(models));
+    m_settings.removeAvailableModels(
+        [](const ClaudeModelOption &model) { return model.id.startsWith(kimiModalModelPrefix); });
     if (wasSelected)
-        preferences.selectedModelID.set(modelAfterKimiModalDisconnect);
+        m_settings.selectModel(modelAfterKimiModalDisconnect);
     m_session.showStatus(u"Kimi K3 Modal disconnected"_s);
 }

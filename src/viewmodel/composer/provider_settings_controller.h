@@ -11,7 +11,7 @@
 class Session;
 class AuthController;
 class QObject;
-class SettingsController;
+class Settings;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -23,7 +23,7 @@ class ProviderSettingsController
 {
 public:
     ProviderSettingsController(WindowState &state, Session &session, const Services &services,
-        WindowOperations &operations, SettingsController &settings, AuthController &auth, QObject *window);
+        WindowOperations &operations, Settings &settings, AuthController &auth, QObject *window);
 
     // The Kimi K3 Modal route's switch while its model is selected, the Kimi Code switch otherwise.
     bool isSelectedModelReasoningEnabled() const;
@@ -44,13 +44,11 @@ public:
     void disconnectKimiModal();
 
 private:
-    AIProvider selectedModelProvider() const;
-
     WindowState &m_state;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    SettingsController &m_settings;
+    Settings &m_settings;
     AuthController &m_auth;
     QObject *m_window;
 };

@@ -3,6 +3,7 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -10,10 +11,11 @@
 
 using namespace Qt::StringLiterals;
 
-SteerQueueController::SteerQueueController(WindowState &state, Session &session, WindowOperations &operations,
-    ComposingContextController &contexts, ComposerController &composer)
+SteerQueueController::SteerQueueController(WindowState &state, Session &session, Settings &settings,
+    WindowOperations &operations, ComposingContextController &contexts, ComposerController &composer)
     : m_state(state)
     , m_session(session)
+    , m_settings(settings)
     , m_operations(operations)
     , m_contexts(contexts)
     , m_composer(composer)
@@ -83,9 +85,8 @@ void SteerQueueController::removePendingSteerInstruction(const QUuid &id)
 
 void SteerQueueController::toggleSteerQueueing()
 {
-    PreferencesState &preferences = m_state.preferences;
-    preferences.isSteerQueueingEnabled.set(!preferences.isSteerQueueingEnabled.get());
-    const bool enabled = preferences.isSteerQueueingEnabled.get();
+    m_settings.setSteerQueueingEnabled(!m_settings.state().isSteerQueueingEnabled.get());
+    const bool enabled = m_settings.state().isSteerQueueingEnabled.get();
     if (!enabled) {
         if (const std::optional<QString> key = m_contexts.currentComposerContextKey()) {
             const QList<PendingSteerInstruction> queue

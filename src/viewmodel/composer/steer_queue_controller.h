@@ -5,6 +5,7 @@
 #include <QList>
 #include <QUuid>
 
+class Settings;
 class Session;
 class ComposerController;
 class ComposingContextController;
@@ -18,7 +19,7 @@ struct WindowState;
 class SteerQueueController
 {
 public:
-    SteerQueueController(WindowState &state, Session &session, WindowOperations &operations,
+    SteerQueueController(WindowState &state, Session &session, Settings &settings, WindowOperations &operations,
         ComposingContextController &contexts, ComposerController &composer);
 
     // Oldest first (equal times by the ids' text); empty without a conversation.
@@ -36,6 +37,7 @@ private:
 
     WindowState &m_state;
     Session &m_session;
+    Settings &m_settings;
     WindowOperations &m_operations;
     ComposingContextController &m_contexts;
     ComposerController &m_composer;

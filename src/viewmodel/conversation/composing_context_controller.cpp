@@ -5,7 +5,7 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata_controller.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -21,7 +21,14 @@ ComposingContextController::ComposingContextController(WindowState &state, Sessi
     , m_operations(operations)
     , m_metadata(metadata)
     , m_cache(cache)
-{ }
+{
+    // The project chosen for new chats is remembered for the next start.
+    m_state.sidebar.activeFolderProjectPath.addObserver([this](const std::optional<QString> &previous) {
+        const std::optional<QString> &path = m_state.sidebar.activeFolderProjectPath.get();
+        if (path && previous != path)
+            UserDefaults::setValue(lastActiveProjectPathKey, *path);
+    });
+}
 
 QString ComposingContextController::draftKey(const QUuid &contextID)
 {
@@ -307,7 +314,7 @@ void ComposingContextController::restoreInitialComposingContext()
         || conversation.selectedThread.get())
         return;
     std::optional<QString> remembered;
-    if (const auto stored = UserDefaults::value(SettingsController::lastActiveProjectPathKey)) {
+    if (const auto stored = UserDefaults::value(lastActiveProjectPathKey)) {
         const QString path = stored->toString();
         if (path != u"/"_s && !path.isEmpty() && QFileInfo(path).isDir())
             remembered = path;

@@ -3,6 +3,7 @@
 #include "model/claude_thread_summary.h"
 #include "model/pending_sidebar_thread.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -54,6 +55,8 @@ public:
     QString currentProjectPath() const;
 
     static QString draftKey(const QUuid &contextID);
+    // The user-defaults key of the project new chats open in at start-up.
+    static constexpr QLatin1StringView lastActiveProjectPathKey{ "lastActiveProjectPath" };
     static QString threadKey(const QString &threadID) { return QStringLiteral("thread:") + threadID; }
 
 private:

@@ -12,7 +12,7 @@
 #include "viewmodel/metadata/thread_metadata_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -44,8 +44,8 @@ struct SelectionController::LoadedPass {
 };
 
 SelectionController::SelectionController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, SettingsController &settings, ThreadMetadataController &metadata,
-    MessageCacheController &cache, MessageViews &views, ComposingContextController &contexts, QObject *window)
+    WindowOperations &operations, Settings &settings, ThreadMetadataController &metadata, MessageCacheController &cache,
+    MessageViews &views, ComposingContextController &contexts, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -56,7 +56,30 @@ SelectionController::SelectionController(WindowState &state, Session &session, c
     , m_views(views)
     , m_contexts(contexts)
     , m_window(window)
-{ }
+{
+    // The model and effort follow the thread on screen: a thread shown again brings back its own,
+    // and a change while it is shown is remembered for it.
+    m_state.conversation.selectedThreadID.addObserver([this](const std::optional<QString> &previous) {
+        if (m_state.conversation.selectedThreadID.get() != previous)
+            m_settings.applyThreadModelSettings(m_state.conversation.selectedThreadID.get().value_or(QString()));
+    });
+    const auto record = [this] {
+        m_settings.recordThreadModelSettings(m_state.conversation.selectedThreadID.get().value_or(QString()));
+    };
+    m_settings.state().selectedModelID.addObserver([record](const QString &) { record(); });
+    m_settings.state().selectedEffort.addObserver([record](ClaudeEffort) { record(); });
+
+    // The plan-run visibility follows structural changes of the conversation; a streamed change of
+    // a run's card leaves it as it is.
+    m_state.conversation.messages.addObserver([this](const QList<ChatMessage> &) {
+        ConversationState &conversation = m_state.conversation;
+        const MessageMutationMode mode
+            = std::exchange(conversation.messageMutationMode, MessageMutationMode::Structural);
+        if (mode == MessageMutationMode::StreamingDelta)
+            return;
+        conversation.planRunVisibilityCache = buildPlanRunVisibilityCache(conversation.messages.get());
+    });
+}
 
 void SelectionController::abandonLoad()
 {
@@ -78,7 +101,7 @@ void SelectionController::alignModelToProvider(AIProvider provider)
         return;
     for (const ClaudeModelOption &option : m_state.preferences.availableModels.get()) {
         if (providerForModelID(option.id) == provider) {
-            m_state.preferences.selectedModelID.set(option.id);
+            m_settings.selectModel(option.id);
             return;
         }
     }

@@ -16,7 +16,7 @@ class AgentRunStore;
 class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
-class SettingsController;
+class Settings;
 class ThreadMetadataController;
 struct Services;
 struct WindowOperations;
@@ -30,8 +30,8 @@ class SelectionController
 {
 public:
     SelectionController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        SettingsController &settings, ThreadMetadataController &metadata, MessageCacheController &cache,
-        MessageViews &views, ComposingContextController &contexts, QObject *window);
+        Settings &settings, ThreadMetadataController &metadata, MessageCacheController &cache, MessageViews &views,
+        ComposingContextController &contexts, QObject *window);
 
     static constexpr qsizetype selectionPrefetchWindow = 140;
     static constexpr qsizetype hoverPrefetchWindow = 96;
@@ -77,7 +77,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    SettingsController &m_settings;
+    Settings &m_settings;
     ThreadMetadataController &m_metadata;
     MessageCacheController &m_cache;
     MessageViews &m_views;

@@ -9,6 +9,7 @@
 #include "viewmodel/runs/follow_up_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -50,11 +51,12 @@ QString previewSource(
 
 } // namespace
 
-PermissionRequestController::PermissionRequestController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
-    const WindowPeers &peers, QObject *window)
+PermissionRequestController::PermissionRequestController(WindowState &state, Session &session, Settings &settings,
+    const Services &services, WindowOperations &operations, const ConversationContext &context,
+    FollowUpController &followUps, const WindowPeers &peers, QObject *window)
     : m_state(state)
     , m_session(session)
+    , m_settings(settings)
     , m_services(services)
     , m_operations(operations)
     , m_context(context)
@@ -493,23 +495,15 @@ void PermissionRequestController::resendLegacyPrompt(const PendingPermissionRequ
 
 void PermissionRequestController::togglePlanMode()
 {
-    PreferencesState &preferences = m_state.preferences;
-    preferences.selectedPermissionMode.set(preferences.selectedPermissionMode.get() == ToolPermissionMode::Plan
-            ? preferences.lastSelectedNonPlanPermissionMode
-            : ToolPermissionMode::Plan);
+    m_settings.togglePlanMode();
 }
 
 void PermissionRequestController::selectApprovalMode(ToolPermissionMode mode)
 {
-    PreferencesState &preferences = m_state.preferences;
-    preferences.selectedPermissionMode.set(mode);
-    preferences.lastSelectedNonPlanPermissionMode = mode;
+    m_settings.selectApprovalMode(mode);
 }
 
 ToolPermissionMode PermissionRequestController::nonPlanPermissionMode() const
 {
-    const PreferencesState &preferences = m_state.preferences;
-    return preferences.selectedPermissionMode.get() == ToolPermissionMode::Plan
-        ? preferences.lastSelectedNonPlanPermissionMode
-        : preferences.selectedPermissionMode.get();
+    return m_settings.nonPlanPermissionMode();
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+class Settings;
 class Session;
 class ConversationContext;
 class FollowUpController;
@@ -45,7 +46,7 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, Session &session, const Services &services,
+    PermissionRequestController(WindowState &state, Session &session, Settings &settings, const Services &services,
         WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
         const WindowPeers &peers, QObject *window);
 
@@ -111,6 +112,7 @@ private:
 
     WindowState &m_state;
     Session &m_session;
+    Settings &m_settings;
     const Services &m_services;
     WindowOperations &m_operations;
     const ConversationContext &m_context;

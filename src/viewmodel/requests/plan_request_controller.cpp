@@ -13,7 +13,7 @@
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -52,8 +52,8 @@ bool looksLikePlan(const AgentRunRecord &record)
 } // namespace
 
 PlanRequestController::PlanRequestController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
-    SettingsController &settings, RunRenderController &render, MessageCacheController &messageCache, QObject *window)
+    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
+    RunRenderController &render, MessageCacheController &messageCache, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -567,9 +567,8 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
             noLabel = options[1].label.trimmed().toLower();
     }
     if (yesLabel && normalized == *yesLabel) {
-        PreferencesState &preferences = m_state.preferences;
-        const ToolPermissionMode mode = preferences.lastSelectedNonPlanPermissionMode;
-        preferences.selectedPermissionMode.set(mode);
+        const ToolPermissionMode mode = m_settings.state().lastSelectedNonPlanPermissionMode;
+        m_settings.setPermissionMode(mode);
         SendMessageRequest send;
         send.prompt = u"Let's implement this plan."_s;
         send.permissionOverride = mode;

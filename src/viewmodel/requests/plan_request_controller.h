@@ -20,7 +20,7 @@ class FollowUpController;
 class MessageCacheController;
 class QObject;
 class RunRenderController;
-class SettingsController;
+class Settings;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -40,7 +40,7 @@ class PlanRequestController
 {
 public:
     PlanRequestController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        const ConversationContext &context, FollowUpController &followUps, SettingsController &settings,
+        const ConversationContext &context, FollowUpController &followUps, Settings &settings,
         RunRenderController &render, MessageCacheController &messageCache, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
@@ -111,7 +111,7 @@ private:
     WindowOperations &m_operations;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
-    SettingsController &m_settings;
+    Settings &m_settings;
     RunRenderController &m_render;
     MessageCacheController &m_messageCache;
     QObject *m_window;

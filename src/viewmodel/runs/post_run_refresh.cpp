@@ -71,7 +71,7 @@ PostRunRefresh::PostRunRefresh(WindowState &state, Session &session, const Servi
 
 std::optional<QDateTime> PostRunRefresh::threadVisibilityCutoffDate() const
 {
-    const int days = m_state.sidebar.threadVisibilityMaxAgeDays.get();
+    const int days = m_state.preferences.threadVisibilityMaxAgeDays.get();
     if (days < 1)
         return std::nullopt;
     return m_services.clock->now().addDays(-days);

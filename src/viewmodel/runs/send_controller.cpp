@@ -19,7 +19,7 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -73,7 +73,7 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 } // namespace
 
 SendController::SendController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, SettingsController &settings, ThreadMetadataController &metadata,
+    WindowOperations &operations, Settings &settings, ThreadMetadataController &metadata,
     RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
     RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
     const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer)

@@ -19,7 +19,7 @@ class RunDiffController;
 class RunFinishController;
 class RunPersistenceController;
 class RunRenderController;
-class SettingsController;
+class Settings;
 class StreamEventBuffer;
 class ThreadMetadataController;
 struct Services;
@@ -39,7 +39,7 @@ public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
     SendController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        SettingsController &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
+        Settings &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ComposingContextController &contexts,
         const ConversationContext &context, BufferFactory makeBuffer);
@@ -79,7 +79,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    SettingsController &m_settings;
+    Settings &m_settings;
     ThreadMetadataController &m_metadata;
     RunPersistenceController &m_persistence;
     RunRenderController &m_render;

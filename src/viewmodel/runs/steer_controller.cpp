@@ -11,7 +11,7 @@
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -42,7 +42,7 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 } // namespace
 
 SteerController::SteerController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, const SettingsController &settings, ThreadMetadataController &metadata,
+    WindowOperations &operations, const Settings &settings, ThreadMetadataController &metadata,
     const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
     const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)

@@ -12,7 +12,7 @@ class ConversationContext;
 class FollowUpController;
 class RunCleanupController;
 class RunViewQueries;
-class SettingsController;
+class Settings;
 class ThreadMetadataController;
 class WindowPeers;
 struct Services;
@@ -28,7 +28,7 @@ class SteerController
 {
 public:
     SteerController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        const SettingsController &settings, ThreadMetadataController &metadata, const ConversationContext &context,
+        const Settings &settings, ThreadMetadataController &metadata, const ConversationContext &context,
         FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
         const WindowPeers &peers);
 
@@ -46,7 +46,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    const SettingsController &m_settings;
+    const Settings &m_settings;
     ThreadMetadataController &m_metadata;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;

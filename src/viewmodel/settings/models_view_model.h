@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/settings/preferences_state.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-struct WindowState;
+class Settings;
 
 // The model and effort choice of the composer (vm.models).
 // Reads the window's state; a write goes through the property's setter and runs its observers.
@@ -25,7 +27,7 @@ class ModelsViewModel : public QObject
             NOTIFY isKimiModalReasoningEnabledChanged)
 
 public:
-    ModelsViewModel(WindowState &state, QObject *parent);
+    ModelsViewModel(Settings &settings, QObject *parent);
 
     QVariantList availableModels() const;
     QString selectedModelID() const;
@@ -45,5 +47,6 @@ Q_SIGNALS:
     void isKimiModalReasoningEnabledChanged();
 
 private:
-    WindowState &m_state;
+    Settings &m_settings;
+    const PreferencesState &m_state;
 };

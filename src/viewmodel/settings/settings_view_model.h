@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/settings/preferences_state.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-struct WindowState;
+class Settings;
 
 // Settings of the window that new chats and the thread list follow (vm.settings).
 // Reads the window's state; a write goes through the property's setter and runs its observers.
@@ -28,7 +30,7 @@ class SettingsViewModel : public QObject
             setThreadVisibilityMaxPrimaryThreads NOTIFY threadVisibilityMaxPrimaryThreadsChanged)
 
 public:
-    SettingsViewModel(WindowState &state, QObject *parent);
+    SettingsViewModel(Settings &settings, QObject *parent);
 
     QString selectedPermissionMode() const;
     void setSelectedPermissionMode(const QString &value);
@@ -49,5 +51,6 @@ Q_SIGNALS:
     void threadVisibilityMaxPrimaryThreadsChanged();
 
 private:
-    WindowState &m_state;
+    Settings &m_settings;
+    const PreferencesState &m_state;
 };

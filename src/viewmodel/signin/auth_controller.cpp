@@ -6,7 +6,7 @@
 #include "storage/thread_model_settings.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -19,7 +19,7 @@ const QString defaultModelID = u"claude-sonnet-5-5"_s;
 } // namespace
 
 AuthController::AuthController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, SettingsController &settings, QObject *window)
+    WindowOperations &operations, Settings &settings, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -191,36 +191,33 @@ void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 void AuthController::applyCodexConnectionStatus(
     const CodexConnection::Status &status, const QList<ClaudeModelOption> &models)
 {
-    PreferencesState &preferences = m_state.preferences;
+    const PreferencesState &preferences = m_settings.state();
     m_session.setCodexConnectionDetail(CodexConnection::detailText(status));
     if (const auto *connected = std::get_if<CodexConnection::Connected>(&status)) {
         m_session.setCodexConnection(true, connected->authDescription);
         clearProviderNeedsAuth(AIProvider::Codex);
-        preferences.codexModels = models;
-        preferences.availableModels.set(mergedAvailableModels());
+        m_settings.setCodexModels(models);
+        m_settings.refreshAvailableModels();
         const QString threadID = m_state.conversation.selectedThreadID.get().value_or(QString());
         if (const auto stored = ThreadModelSettingsStore::threadModelSettings(threadID)) {
             if (providerForModelID(stored->modelID) == AIProvider::Codex)
-                m_settings.applyThreadModelSettings();
+                m_settings.applyThreadModelSettings(threadID);
             return;
         }
-        const QString storedModel
-            = UserDefaults::value(SettingsController::selectedModelIDKey).value_or(QVariant()).toString();
+        const QString storedModel = UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString();
         if (providerForModelID(storedModel) == AIProvider::Codex
             && std::ranges::any_of(preferences.availableModels.get(),
                 [&](const ClaudeModelOption &model) { return model.id == storedModel; }))
-            preferences.selectedModelID.set(storedModel);
+            m_settings.selectModel(storedModel);
         return;
     }
     const bool codexSelected = providerForModelID(preferences.selectedModelID.get()) == AIProvider::Codex;
     m_session.setCodexConnection(false, u"Not logged in"_s);
-    preferences.codexModels.clear();
-    preferences.availableModels.modify([](QList<ClaudeModelOption> &available) {
-        available.removeIf(
-            [](const ClaudeModelOption &model) { return providerForModelID(model.id) == AIProvider::Codex; });
-    });
+    m_settings.setCodexModels({});
+    m_settings.removeAvailableModels(
+        [](const ClaudeModelOption &model) { return providerForModelID(model.id) == AIProvider::Codex; });
     if (codexSelected)
-        preferences.selectedModelID.set(defaultModelID);
+        m_settings.selectModel(defaultModelID);
 }
 
 void AuthController::refreshModelLists()
@@ -235,59 +232,28 @@ void AuthController::refreshModelLists()
 void AuthController::applyModelRefresh(
     const QList<ClaudeModelOption> &models, const std::optional<QString> &failureText)
 {
-    PreferencesState &preferences = m_state.preferences;
+    const PreferencesState &preferences = m_settings.state();
     if (failureText) {
         if (preferences.availableModels.get().isEmpty())
-            preferences.availableModels.set(mergedAvailableModels());
+            m_settings.refreshAvailableModels();
         m_session.setAuthStatusNote(
             u"Model refresh could not verify authentication in the background. Keeping your current session.\n\n"_s
             + *failureText);
         return;
     }
-    preferences.claudeModels = models.isEmpty() ? claudeModelCatalog() : models;
-    preferences.availableModels.set(mergedAvailableModels());
+    m_settings.setClaudeModels(models);
     const QList<ClaudeModelOption> &available = preferences.availableModels.get();
     const auto listed = [&](const QString &id) {
         return std::ranges::any_of(available, [&](const ClaudeModelOption &model) { return model.id == id; });
     };
     if (listed(preferences.selectedModelID.get()))
         return;
-    preferences.selectedModelID.set(listed(defaultModelID) ? defaultModelID : available.first().id);
-}
-
-QList<ClaudeModelOption> AuthController::mergedAvailableModels() const
-{
-    const PreferencesState &preferences = m_state.preferences;
-    QList<ClaudeModelOption> merged = preferences.claudeModels;
-    if (m_session.state().isKimiConnected.get())
-        merged += kimiModelCatalog();
-    if (m_session.state().isKimiModalConnected.get())
-        merged += kimiModalModelCatalog();
-    if (m_session.state().isCodexConnected.get())
-        merged += preferences.codexModels.isEmpty() ? codexModelCatalog() : preferences.codexModels;
-    QSet<QString> seen;
-    merged.removeIf([&](const ClaudeModelOption &model) {
-        if (seen.contains(model.id))
-            return true;
-        seen.insert(model.id);
-        return false;
-    });
-    return merged;
+    m_settings.selectModel(listed(defaultModelID) ? defaultModelID : available.first().id);
 }
 
 void AuthController::selectFirstAlternativeModel(AIProvider provider)
 {
-    PreferencesState &preferences = m_state.preferences;
-    if (providerForModelID(preferences.selectedModelID.get()) != provider)
-        return;
-    const QSet<AIProvider> &needingAuth = m_session.state().providersNeedingAuth.get();
-    for (const ClaudeModelOption &model : preferences.availableModels.get()) {
-        const AIProvider modelProvider = providerForModelID(model.id);
-        if (modelProvider == provider || needingAuth.contains(modelProvider))
-            continue;
-        preferences.selectedModelID.set(model.id);
-        return;
-    }
+    m_settings.selectFirstAlternativeModel(provider, m_session.state().providersNeedingAuth.get());
 }
 
 void AuthController::markProviderNeedsAuth(AIProvider provider)

@@ -12,7 +12,7 @@
 #include <QObject>
 
 class Session;
-class SettingsController;
+class Settings;
 struct WindowOperations;
 struct WindowState;
 
@@ -28,7 +28,7 @@ class AuthController
 {
 public:
     AuthController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        SettingsController &settings, QObject *window);
+        Settings &settings, QObject *window);
 
     // The interactive check: shows "Checking Claude authentication...", keeps a signed-in window's
     // shell on screen meanwhile, then applies the answer.
@@ -45,8 +45,6 @@ public:
     // Rediscovers the Claude models in the background and applies them.
     void refreshModelLists();
     void applyModelRefresh(const QList<ClaudeModelOption> &models, const std::optional<QString> &failureText);
-    // Claude, Kimi Code, Kimi K3 Modal and Codex models of the connected routes, each id once.
-    QList<ClaudeModelOption> mergedAvailableModels() const;
     // Moves the selection off a provider that lost its sign-in, to the first other usable model.
     void selectFirstAlternativeModel(AIProvider provider);
 
@@ -81,7 +79,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    SettingsController &m_settings;
+    Settings &m_settings;
     QObject *m_window;
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login

@@ -3,12 +3,12 @@
 #include "runs/chat_preview_images.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
-StatusQueries::StatusQueries(WindowState &state, const SettingsController &settings, const MessageViews &views,
+StatusQueries::StatusQueries(WindowState &state, const Settings &settings, const MessageViews &views,
     const WindowPeers &peers, const ViewConveniences &conveniences)
     : m_state(state)
     , m_settings(settings)

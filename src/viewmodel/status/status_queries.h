@@ -15,7 +15,7 @@
 #include <optional>
 
 class MessageViews;
-class SettingsController;
+class Settings;
 class ViewConveniences;
 class WindowPeers;
 struct WindowState;
@@ -27,8 +27,8 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const SettingsController &settings, const MessageViews &views,
-        const WindowPeers &peers, const ViewConveniences &conveniences);
+    StatusQueries(WindowState &state, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
+        const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -57,7 +57,7 @@ private:
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 
     WindowState &m_state;
-    const SettingsController &m_settings;
+    const Settings &m_settings;
     const MessageViews &m_views;
     const WindowPeers &m_peers;
     const ViewConveniences &m_conveniences;

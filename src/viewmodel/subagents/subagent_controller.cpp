@@ -485,7 +485,8 @@ bool SubagentController::isWindowActive() const
 
 std::optional<QDateTime> SubagentController::threadVisibilityCutoffDate() const
 {
-    return SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.sidebar.threadVisibilityMaxAgeDays.get());
+    return SidebarRules::visibilityCutoff(
+        m_services.clock->now(), m_state.preferences.threadVisibilityMaxAgeDays.get());
 }
 
 void SubagentController::startSubagentPollingIfNeeded()

@@ -9,6 +9,7 @@
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_text.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/window/window_operations.h"
@@ -19,11 +20,12 @@
 
 using namespace Qt::StringLiterals;
 
-SessionListLoader::SessionListLoader(WindowState &state, Session &session, const Services &services,
+SessionListLoader::SessionListLoader(WindowState &state, Session &session, Settings &settings, const Services &services,
     WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
     MessageCacheController &cache, ComposingContextController &contexts, QObject *window)
     : m_state(state)
     , m_session(session)
+    , m_settings(settings)
     , m_services(services)
     , m_operations(operations)
     , m_sidebar(sidebar)
@@ -31,7 +33,13 @@ SessionListLoader::SessionListLoader(WindowState &state, Session &session, const
     , m_cache(cache)
     , m_contexts(contexts)
     , m_window(window)
-{ }
+{
+    // Once the window has started, a change of the list's limits lists the sessions again.
+    QObject::connect(&settings, &Settings::threadVisibilityChanged, window, [this] {
+        if (m_session.isStarted())
+            reloadSessions();
+    });
+}
 
 void SessionListLoader::cancelVisibleThreadWarmup()
 {
@@ -51,7 +59,7 @@ void SessionListLoader::reloadSessions()
     m_session.showStatus(u"Loading recent sessions..."_s);
     const std::optional<QString> snapshot = m_state.conversation.selectedThreadID.get();
     const std::optional<QDateTime> cutoff
-        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.sidebar.threadVisibilityMaxAgeDays.get());
+        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.preferences.threadVisibilityMaxAgeDays.get());
 
     if (!m_state.sidebar.folders.get().isEmpty())
         return startFreshPhase(cutoff, snapshot);

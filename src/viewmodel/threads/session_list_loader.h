@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Settings;
 class Session;
 class ComposingContextController;
 class MessageCacheController;
@@ -26,9 +27,9 @@ struct WindowState;
 class SessionListLoader
 {
 public:
-    SessionListLoader(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        SidebarController &sidebar, SelectionController &selection, MessageCacheController &cache,
-        ComposingContextController &contexts, QObject *window);
+    SessionListLoader(WindowState &state, Session &session, Settings &settings, const Services &services,
+        WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
+        MessageCacheController &cache, ComposingContextController &contexts, QObject *window);
 
     // Starts a reload unless signed out or one is running; returns at once.
     void reloadSessions();
@@ -50,6 +51,7 @@ private:
 
     WindowState &m_state;
     Session &m_session;
+    Settings &m_settings;
     const Services &m_services;
     WindowOperations &m_operations;
     SidebarController &m_sidebar;

@@ -96,8 +96,9 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
 
     const SidebarState &sidebar = m_state.sidebar;
     const SidebarRules::Visibility visibility{
-        .cutoff = SidebarRules::visibilityCutoff(m_services.clock->now(), sidebar.threadVisibilityMaxAgeDays.get()),
-        .maxPrimaryThreads = sidebar.threadVisibilityMaxPrimaryThreads.get(),
+        .cutoff
+        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.preferences.threadVisibilityMaxAgeDays.get()),
+        .maxPrimaryThreads = m_state.preferences.threadVisibilityMaxPrimaryThreads.get(),
         .showArchivedThreads = sidebar.showArchivedThreads.get(),
     };
     const QSet<QString> visible = SidebarRules::visiblePrimaryThreadIDs(folders, predecessors, metadata, visibility);

@@ -25,10 +25,6 @@ struct SidebarState {
     Published<QList<PendingSidebarThread>> pendingSidebarThreads;
     Published<bool> showArchivedThreads{ false };
 
-    // Observed, clamped to 0 and up, stored; a change after start-up reloads the session list.
-    Published<int> threadVisibilityMaxAgeDays{ 10 };
-    Published<int> threadVisibilityMaxPrimaryThreads{ 250 };
-
     // Sidebar customizations, loaded at start-up from their user-defaults keys.
     QHash<QString, QString> folderTitleOverrides; // project path -> title
     QHash<QString, QString> threadTitleOverrides; // thread id -> title

@@ -45,12 +45,9 @@ ThreadTitleController::ThreadTitleController(
     , m_metadata(metadata)
     , m_window(window)
 {
-    Published<bool> &enabled = m_state.preferences.isAutomaticThreadTitlesEnabled;
-    enabled.setWithoutObservers(UserDefaults::boolValue(automaticTitlesKey, true));
-    enabled.addObserver([this](bool previous) {
-        const bool now = m_state.preferences.isAutomaticThreadTitlesEnabled.get();
-        UserDefaults::setValue(automaticTitlesKey, now);
-        if (now && !previous)
+    // Turning automatic titles on starts a pass over the listed threads.
+    m_state.preferences.isAutomaticThreadTitlesEnabled.addObserver([this](bool previous) {
+        if (m_state.preferences.isAutomaticThreadTitlesEnabled.get() && !previous)
             generateThreadTitles(m_state.sidebar.folders.get());
     });
 }

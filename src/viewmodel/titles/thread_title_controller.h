@@ -41,9 +41,6 @@ public:
     static constexpr int candidateMaxAgeDays = 7;
     static constexpr int concurrentTitleCommands = 2;
 
-    // The user-defaults key of the automatic-titles switch (on when unset).
-    static constexpr QLatin1StringView automaticTitlesKey{ "tarnwick.automaticThreadTitlesEnabled" };
-
     // Starts a pass over the threads of the folders unless one runs, titles are off, or the window
     // is not signed in; a pass ends by starting the next one and arming the retry timer.
     void generateThreadTitles(const QList<ClaudeThreadFolder> &folders);

@@ -35,7 +35,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
-#include "viewmodel/settings/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/status/status_queries.h"
@@ -59,15 +59,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_sessionFeature(std::make_unique<Session>())
-    , m_state(*m_sessionFeature)
+    , m_settingsController(std::make_unique<Settings>(*m_sessionFeature))
+    , m_state(*m_sessionFeature, *m_settingsController)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
 
     // The faces listen first, so every observer below runs after the views were told.
     m_session = new SessionViewModel(*m_sessionFeature, this);
-    m_models = new ModelsViewModel(m_state, this);
-    m_settings = new SettingsViewModel(m_state, this);
+    m_models = new ModelsViewModel(*m_settingsController, this);
+    m_settings = new SettingsViewModel(*m_settingsController, this);
     m_sidebar = new SidebarViewModel(m_state, this);
     m_conversation = new ConversationViewModel(m_state, this);
     m_composer = new ComposerViewModel(m_state, this);
@@ -77,7 +78,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_usage = new UsageViewModel(m_state, this);
     m_status = new StatusViewModel(m_state, this);
 
-    m_settingsController = std::make_unique<SettingsController>(m_state, m_operations);
     m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
     m_authController = std::make_unique<AuthController>(
         m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
@@ -96,8 +96,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_composingContextController, this);
     m_sidebarController = std::make_unique<SidebarController>(m_state, *m_sessionFeature, m_services, m_operations,
         *m_threadMetadataController, *m_messageViews, *m_selectionController);
-    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_sidebarController, *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_sessionFeature, *m_settingsController,
+        m_services, m_operations, *m_sidebarController, *m_selectionController, *m_messageCacheController,
+        *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
     m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
@@ -130,8 +131,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // The composer.
     m_composerController = std::make_unique<ComposerController>(m_state, *m_sessionFeature, m_operations,
         *m_composingContextController, *m_conversationContext, *m_settingsController, *m_messageViews, this);
-    m_steerQueueController = std::make_unique<SteerQueueController>(
-        m_state, *m_sessionFeature, m_operations, *m_composingContextController, *m_composerController);
+    m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_sessionFeature, *m_settingsController,
+        m_operations, *m_composingContextController, *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
@@ -234,8 +235,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_followUpController = std::make_unique<FollowUpController>(
         m_state, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_sessionFeature,
-        m_services, m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
+    m_permissionRequestController
+        = std::make_unique<PermissionRequestController>(m_state, *m_sessionFeature, *m_settingsController, m_services,
+            m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
     m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_sessionFeature, m_services,
         m_operations, *m_conversationContext, *m_followUpController, *m_settingsController, *m_runRenderController,
         *m_messageCacheController, this);

@@ -42,7 +42,7 @@ class RunViewQueries;
 class SendController;
 class SelectionController;
 class SessionListLoader;
-class SettingsController;
+class Settings;
 class SidebarController;
 class StartupController;
 class SteerQueueController;
@@ -113,7 +113,7 @@ public:
     Session &sessionFeature() { return *m_sessionFeature; }
     const Services &services() const { return m_services; }
     WindowOperations &operations() { return m_operations; }
-    SettingsController &settingsController() { return *m_settingsController; }
+    Settings &settingsFeature() { return *m_settingsController; }
     ThreadMetadataController &threadMetadataController() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
     StartupController &startupController() { return *m_startupController; }
@@ -158,10 +158,10 @@ private:
 
     Services m_services;
     std::unique_ptr<Session> m_sessionFeature;
+    std::unique_ptr<Settings> m_settingsController;
     WindowState m_state;
     WindowOperations m_operations;
 
-    std::unique_ptr<SettingsController> m_settingsController;
     std::unique_ptr<ThreadMetadataController> m_threadMetadataController;
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<StartupController> m_startupController;

@@ -10,7 +10,7 @@
 
 class Session;
 class AuthController;
-class SettingsController;
+class Settings;
 class ThreadMetadataController;
 struct Services;
 struct WindowOperations;
@@ -25,7 +25,7 @@ class StartupController
 {
 public:
     StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        SettingsController &settings, ThreadMetadataController &metadata, AuthController &auth, QObject *window);
+        Settings &settings, ThreadMetadataController &metadata, AuthController &auth, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -44,7 +44,6 @@ public:
 
 private:
     void installPermissionBridgeObserver();
-    void restoreStoredSettings();
     // The steps after the keychain answered, in their order.
     void finishStartUp(bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort);
     void awaitUsageRefreshThenRequest(int waits);
@@ -53,7 +52,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    SettingsController &m_settings;
+    Settings &m_settings;
     ThreadMetadataController &m_metadata;
     AuthController &m_auth;
     QObject *m_window;

@@ -9,7 +9,7 @@
 #include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences_state.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/subagents/subagent_state.h"
 #include "viewmodel/threads/sidebar_state.h"
 #include "viewmodel/titles/title_state.h"
@@ -20,12 +20,13 @@
 // (which take a WindowState& and the Services), the QML faces only read it and forward writes to
 // the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
 struct WindowState {
-    explicit WindowState(const Session &owner)
-        : session(owner.state())
+    WindowState(const Session &sessionOwner, const Settings &settingsOwner)
+        : session(sessionOwner.state())
+        , preferences(settingsOwner.state())
     { }
 
     const SessionState &session;
-    PreferencesState preferences;
+    const PreferencesState &preferences;
     SidebarState sidebar;
     ThreadMetadataState metadata;
     ConversationState conversation;
