@@ -160,6 +160,7 @@ TEST(StartUp, RestoresTheStoredSettings)
         UserDefaults::remove(test.key);
         UserDefaults::setValue(test.key, test.stored);
         CountingWindow window;
+        window.vm.operations().reloadSessions = [] {};
         // The list reloads on a changed limit once the window has started (before the sign-in
         // check, the reload itself waits for it).
         QObject::connect(&window.vm.settingsFeature(), &Settings::threadVisibilityChanged, [&window] {
