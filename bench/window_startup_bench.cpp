@@ -5,6 +5,7 @@
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
+#include "writable_state.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -88,7 +89,7 @@ Services benchServices()
 int listedPrimaryThreads(AppViewModel &window)
 {
     int count = 0;
-    for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads)
             count += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
     }
@@ -140,7 +141,7 @@ void startUpToFirstFrame(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             listed = listed || listedPrimaryThreads(*window) >= g_listed;
             if (!ready && listedPrimaryThreads(*window) >= g_listed && quickWindow->findChild<QObject *>(u"mainShell"_s)
-                && !window->state().session.isRefreshing.get()) {
+                && !WritableState(*window).session.isRefreshing.get()) {
                 ready = true;
                 quickWindow->update();
             }
@@ -159,7 +160,7 @@ void startUpToFirstFrame(benchmark::State &state)
         listedSessions = listedPrimaryThreads(*window);
 
         // The scan after the cached list finishes before the next start.
-        while (window->state().session.isRefreshing.get())
+        while (WritableState(*window).session.isRefreshing.get())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         engine.reset();
         window.reset();

@@ -7,6 +7,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/window/app_view_model.h"
 #include "virtual_clock.h"
+#include "writable_state.h"
 
 #include <QGuiApplication>
 
@@ -55,7 +56,7 @@ void streamedRender(benchmark::State &state)
     run.runID = runID;
     run.provider = AIProvider::Claude;
     run.activeAgentRun = record;
-    vm.state().runs.runs.insert(runID, run);
+    WritableState(vm).runs.runs.insert(runID, run);
     QList<ChatMessage> messages;
     for (qsizetype i = 0; i + 1 < count; ++i)
         messages.append(plainMessage(i));
@@ -64,7 +65,7 @@ void streamedRender(benchmark::State &state)
     card.role = ChatMessage::Role::Assistant;
     card.displayKind = ChatMessage::AgentRun{ record };
     messages.append(card);
-    vm.state().conversation.messages.set(messages);
+    WritableState(vm).conversation.messages.set(messages);
 
     std::vector<double> renders;
     qsizetype delta = 0;

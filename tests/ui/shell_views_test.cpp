@@ -281,8 +281,8 @@ TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
     EXPECT_TRUE(dialog->property("visible").toBool());
     dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
     QMetaObject::invokeMethod(dialog, "accept");
-    EXPECT_EQ(vm.state().sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Added project garden"_s);
+    EXPECT_EQ(WritableState(vm).sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
     EXPECT_EQ(added.count(), 1);
     for (const QString &w : loader.takeWarnings())
         ADD_FAILURE() << w.toStdString();
@@ -300,8 +300,8 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     EXPECT_TRUE(dialog->property("visible").toBool());
     QMetaObject::invokeMethod(dialog, "reject");
 
-    vm.state().conversation.activeComposingContextID.set(QUuid::createUuid());
-    vm.state().conversation.isComposingNewThread.set(true);
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
     QQuickItem *plus = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (plus = item(u"composerPlusButton"_s)) && plus->isVisible(); }));
     QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"composerPlusButton"_s));

@@ -97,7 +97,7 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
 {
     const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
         vm.composer(), vm.runs(), vm.git(), vm.usage() };
-    WindowState &state = vm.state();
+    WritableState state(vm);
     QHash<QString, std::shared_ptr<QSignalSpy>> spies;
     // One write through the state for each group; the faces' read-only properties follow them.
     const std::function<void()> stateWrites[] = {
@@ -130,7 +130,7 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
         [&] { state.conversation.siriResponseBackdropHeight.set(12); },
         [&] { state.conversation.cliContextInputTokens.set(5); },
-        [&] { state.metadata.gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
+        [&] { vm.metadataFeature().legacyState().gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
         [&] { state.runs.activeThreadIDs.set({ u"t"_s }); },
         [&] { state.runs.isAssistantGenerating.set(true); },
         [&] { state.runs.unseenCompletedThreadIDs.set({ u"t"_s }); },

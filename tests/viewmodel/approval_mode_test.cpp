@@ -14,7 +14,7 @@ struct ApprovalWindow {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
 
-    ToolPermissionMode mode() { return vm.state().preferences.selectedPermissionMode.get(); }
+    ToolPermissionMode mode() { return WritableState(vm).preferences.selectedPermissionMode.get(); }
     QString stored() const { return UserDefaults::value(Settings::permissionModeKey).value_or(QVariant()).toString(); }
 };
 

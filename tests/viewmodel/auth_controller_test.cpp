@@ -107,7 +107,7 @@ protected:
     }
 
     AuthController &auth() { return vm.authController(); }
-    WindowState &state() { return vm.state(); }
+    WritableState state() { return WritableState(vm); }
     QStringList availableIDs()
     {
         QStringList ids;
@@ -235,7 +235,7 @@ TEST_F(SignIn, TheLoginPollChecksEveryTwoSecondsUntilSignedIn)
     AppViewModel window(terminalPorts.services());
     window.authController().openClaudeLogin();
     settleBackgroundWork();
-    EXPECT_TRUE(window.state().session.authStatusNote.get().startsWith(u"Terminal opened."_s));
+    EXPECT_TRUE(WritableState(window).session.authStatusNote.get().startsWith(u"Terminal opened."_s));
     EXPECT_EQ(claude->checks, 0);
 
     terminalPorts.clock->advance(std::chrono::milliseconds(1999));
@@ -248,7 +248,7 @@ TEST_F(SignIn, TheLoginPollChecksEveryTwoSecondsUntilSignedIn)
     settleBackgroundWork();
     // The second check finds the login; the interactive check that follows applies it.
     EXPECT_EQ(claude->checks, 3);
-    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.state().session.authState.get()));
+    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(WritableState(window).session.authState.get()));
     EXPECT_FALSE(window.authController().isPollingLogin());
     EXPECT_EQ(terminalPorts.clock->pendingTimerCount(), 0);
 }

@@ -36,13 +36,13 @@ class Composer : public testing::Test
 protected:
     Composer() { vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{}); }
 
-    ComposerInputState &input() { return vm.state().composerInput; }
+    ComposerInputState &input() { return WritableState(vm).composerInput; }
     ComposerController &composer() { return vm.composerController(); }
 
     // Shows a new chat of its own (a composing context) and returns its id.
     QUuid showNewChat(QUuid context = QUuid::createUuid())
     {
-        ConversationState &conversation = vm.state().conversation;
+        ConversationState &conversation = WritableState(vm).conversation;
         conversation.isComposingNewThread.set(true);
         conversation.activeComposingContextID.set(context);
         vm.composingContextController().restoreComposerDraft();
@@ -105,10 +105,10 @@ TEST_F(Composer, TypingNotifiesOnlyTheComposer)
     for (const auto &counter : others)
         EXPECT_EQ(counter->count(), 0);
 
-    vm.state().conversation.composerDraftByContextKey.clear();
+    WritableState(vm).conversation.composerDraftByContextKey.clear();
     vm.composer()->setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
-    EXPECT_TRUE(vm.state().conversation.composerDraftByContextKey.isEmpty());
+    EXPECT_TRUE(WritableState(vm).conversation.composerDraftByContextKey.isEmpty());
 }
 
 // The text follows the composing context as its draft; attachments and skills stay. Emptying the
@@ -126,7 +126,7 @@ TEST_F(Composer, DraftsFollowTheContext)
 
     composer().setComposerText(QString());
     EXPECT_FALSE(
-        vm.state().conversation.composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
+        WritableState(vm).conversation.composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
 }
 
 // The picker opens with a query, stays open while an edit keeps one, closes on an edit without
@@ -157,7 +157,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    vm.state().conversation.installedComposerSkills.set(installed);
+    WritableState(vm).conversation.installedComposerSkills.set(installed);
     input().selectedSkillIDs.set({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
@@ -181,7 +181,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    vm.state().conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    WritableState(vm).conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {
@@ -207,8 +207,8 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
         EXPECT_EQ(input().text.get(), c.expectedText);
         EXPECT_EQ(input().selectedSkillIDs.get(), c.expectedIDs);
         EXPECT_FALSE(input().isSkillPickerActive.get());
-        EXPECT_EQ(
-            vm.state().conversation.composerDraftByContextKey.value(ComposingContextController::draftKey(context)),
+        EXPECT_EQ(WritableState(vm).conversation.composerDraftByContextKey.value(
+                      ComposingContextController::draftKey(context)),
             c.expectedText);
     }
 
@@ -243,7 +243,7 @@ TEST_F(Composer, AttachmentsAppearWhenCopied)
     const QString copy = items.first().url.toLocalFile();
     EXPECT_TRUE(copy.startsWith(AppPaths::dataPath(u"Attachments/"_s))) << copy.toStdString();
     EXPECT_TRUE(copy.endsWith(u"/shot.png"_s));
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Could not attach gone.txt"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Could not attach gone.txt"_s);
 
     ComposerAttachmentModel *model = vm.composerInput()->attachments();
     ASSERT_EQ(model->count(), 1);
@@ -294,8 +294,8 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Send (Enter)"_s);
 
-    vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    vm.state().runs.isAssistantGenerating.set(true);
+    WritableState(vm).runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    WritableState(vm).runs.isAssistantGenerating.set(true);
     EXPECT_TRUE(vm.composer()->hasActiveRunInCurrentContext());
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Steer response"_s);
     EXPECT_FALSE(vm.composer()->showsStopButton());
@@ -319,7 +319,7 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 TEST_F(Composer, SteeringWithoutARunKeepsTheText)
 {
     const QUuid context = showNewChat();
-    vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    WritableState(vm).runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
     vm.operations().steerRun = {};
     composer().setComposerText(u"keep me"_s);
     vm.composer()->submitFromTextView();
@@ -339,7 +339,7 @@ TEST_F(Composer, SteerQueueOperations)
         at.addSecs(5) };
     const PendingSteerInstruction b{ QUuid::fromString(u"00000000-0000-0000-0000-00000000000b"_s), u"b"_s, at };
     const PendingSteerInstruction a{ QUuid::fromString(u"00000000-0000-0000-0000-000000000001"_s), u"a"_s, at };
-    auto &queues = vm.state().conversation.pendingSteerInstructionsByContextKey;
+    auto &queues = WritableState(vm).conversation.pendingSteerInstructionsByContextKey;
     queues.set({ { key, { late, b, a } } });
 
     QList<PendingSteerInstruction> listed = queue.pendingSteerInstructions();
@@ -356,18 +356,18 @@ TEST_F(Composer, SteerQueueOperations)
     composer().setComposerText(u"typed"_s);
     queue.movePendingSteerInstructionToComposer(a.id);
     EXPECT_EQ(input().text.get(), u"a"_s);
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Steer message moved to composer"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Steer message moved to composer"_s);
     queue.removePendingSteerInstruction(late.id);
     EXPECT_FALSE(queues.get().contains(key)); // an empty queue leaves no entry
 
     queues.set({ { key, { a, b, late } } });
-    ASSERT_TRUE(vm.state().preferences.isSteerQueueingEnabled.get());
+    ASSERT_TRUE(WritableState(vm).preferences.isSteerQueueingEnabled.get());
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Queueing disabled"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Queueing disabled"_s);
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Queueing enabled"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Queueing enabled"_s);
 }
 
 // The provider controls: the reasoning switch of the selected model's route, the detail shown
@@ -423,25 +423,50 @@ TEST_F(Composer, KimiModalConnection)
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && *outcome);
-    EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());
+    EXPECT_FALSE(WritableState(vm).session.isKimiModalConnected.get());
 
     ports.credentials->saveFailure.reset();
     outcome.reset();
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && !*outcome);
-    EXPECT_TRUE(vm.state().session.isKimiModalConnected.get());
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Kimi K3 Modal connected"_s);
-    const auto &models = vm.state().preferences.availableModels.get();
+    EXPECT_TRUE(WritableState(vm).session.isKimiModalConnected.get());
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Kimi K3 Modal connected"_s);
+    const auto &models = WritableState(vm).preferences.availableModels.get();
     ASSERT_TRUE(
         std::ranges::any_of(models, [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 
     vm.settingsFeature().selectModel(u"kimi-modal-k3"_s);
     providers.disconnectKimiModal();
     settleBackgroundWork();
-    EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());
+    EXPECT_FALSE(WritableState(vm).session.isKimiModalConnected.get());
     EXPECT_FALSE(ports.credentials->kimiModal);
-    EXPECT_EQ(vm.state().preferences.selectedModelID.get(), u"claude-sonnet-5-5"_s);
-    EXPECT_TRUE(std::ranges::none_of(vm.state().preferences.availableModels.get(),
+    EXPECT_EQ(WritableState(vm).preferences.selectedModelID.get(), u"claude-sonnet-5-5"_s);
+    EXPECT_TRUE(std::ranges::none_of(WritableState(vm).preferences.availableModels.get(),
         [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
+}
+
+TEST_F(Composer, GauntletFollowsLinkedContexts)
+{
+    const QUuid context = QUuid::createUuid();
+    const QString draftKey = u"draft:"_s + context.toString(QUuid::WithoutBraces).toUpper();
+    WritableState(vm).conversation.sessionIDByComposingContext.insert(context, u" S1 "_s);
+    vm.composerController().setGauntletEnabled(true, draftKey);
+    EXPECT_EQ(WritableState(vm).metadata.gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
+    EXPECT_EQ(vm.metadataFeature().entry(u"S1"_s).isGauntletEnabled, true);
+
+    const QUuid handoffRun = QUuid::createUuid();
+    WritableState(vm).runs.pendingProviderHandoffByRunID.insert(
+        handoffRun, PendingProviderHandoff{ u"A"_s, u"Old title"_s });
+    WritableState(vm).runs.knownProviderHandoffSuccessorThreadIDByRunID.insert(handoffRun, u"B"_s);
+    vm.composerController().setGauntletEnabled(true, u"thread:B"_s);
+    EXPECT_TRUE(WritableState(vm).metadata.gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
+    EXPECT_EQ(vm.metadataFeature().entry(u"A"_s).isGauntletEnabled, true);
+    EXPECT_EQ(vm.metadataFeature().entry(u"B"_s).isGauntletEnabled, true);
+
+    vm.metadataFeature().carryGauntletFlagBetweenThreads(u"A"_s, u"C"_s);
+    EXPECT_EQ(vm.metadataFeature().entry(u"C"_s).isGauntletEnabled, true);
+    vm.composerController().setGauntletEnabled(false, u"thread:"_s);
+    EXPECT_FALSE(WritableState(vm).metadata.threadMetadata.threads.contains(QString()))
+        << "an empty thread id has no entry";
 }

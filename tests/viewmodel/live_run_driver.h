@@ -16,6 +16,7 @@
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/window/app_view_model.h"
+#include "writable_state.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -62,7 +63,7 @@ public:
 
     void send(const SendMessageRequest &request)
     {
-        WindowState &state = m_vm.state();
+        WritableState state(m_vm);
         const ToolPermissionMode mode
             = request.permissionOverride.value_or(state.preferences.selectedPermissionMode.get());
         const QUuid runID = QUuid::createUuid();
@@ -123,7 +124,7 @@ private:
     // What run completion and the run's clean-up do with a run that ended.
     void finish(const QUuid &runID, ToolPermissionMode mode, bool succeeded)
     {
-        WindowState &state = m_vm.state();
+        WritableState state(m_vm);
         const auto run = state.runs.runs.find(runID);
         if (run == state.runs.runs.end())
             return;

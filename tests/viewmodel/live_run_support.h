@@ -230,7 +230,7 @@ protected:
     std::optional<RunMidAnswer> sendAndWaitMidAnswer(const QString &prompt, qsizetype streamed = 0)
     {
         send(prompt);
-        const WindowState &state = m_vm->state();
+        WritableState state(*m_vm);
         if (state.runs.runs.size() != 1)
             return std::nullopt;
         const QUuid runID = state.runs.runs.cbegin().key();
@@ -253,9 +253,9 @@ protected:
     {
         const bool ended = waitUntil(
             [&] {
-                return m_vm->state().runs.runs.isEmpty() && BackgroundJob::running() == 0
-                    && m_vm->state().session.statusText.get() != u"Finding new thread..."_s
-                    && m_vm->state().session.statusText.get() != u"Refreshing thread..."_s;
+                return WritableState(*m_vm).runs.runs.isEmpty() && BackgroundJob::running() == 0
+                    && WritableState(*m_vm).session.statusText.get() != u"Finding new thread..."_s
+                    && WritableState(*m_vm).session.statusText.get() != u"Refreshing thread..."_s;
             },
             std::chrono::milliseconds(limitMsecs));
         // A run that did not end may hold a job open: waiting for every job would never return.

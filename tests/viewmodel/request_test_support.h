@@ -31,7 +31,7 @@ struct RequestWindow {
         vm.operations().cancelRun = [this](const QUuid &runID, bool quietly) { cancels.append({ runID, quietly }); };
     }
 
-    WindowState &state() { return vm.state(); }
+    WritableState state() { return WritableState(vm); }
     Session &sessionFeature() { return vm.sessionFeature(); }
     Settings &settingsFeature() { return vm.settingsFeature(); }
     PermissionRequestController &permissions() { return vm.permissionRequestController(); }

@@ -67,7 +67,7 @@ protected:
             (PendingPermissionTarget{ PendingPermissionTarget::Thread{ u"T1"_s } }));
     }
 
-    WindowState &state() { return m_vm->state(); }
+    WritableState state() { return WritableState(*m_vm); }
 
     void send(const QString &prompt, ToolPermissionMode mode, std::optional<QString> session = std::nullopt)
     {

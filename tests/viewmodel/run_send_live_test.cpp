@@ -5,6 +5,7 @@
 #include "live_run_support.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/runs_view_model.h"
+#include "writable_state.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -31,7 +32,7 @@ QString transcriptOf(const QString &sessionID)
 
 std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
 {
-    for (const ClaudeThreadFolder &folder : vm.state().sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.sessionID == sessionID)
                 return thread;
@@ -60,7 +61,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
 {
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"2"_s }));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
     EXPECT_EQ(state.conversation.messages.get().size(), 2) << "the user's message and the run's card at once";
@@ -99,7 +100,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
         u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;
@@ -127,7 +128,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
 TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
 {
     ASSERT_NO_FATAL_FAILURE(startWindow({}, Credentials::Absent));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -189,7 +190,8 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
     ASSERT_EQ(edited.readAll(), "alpha\ngamma\ndelta\n") << "the agent wrote the file";
     edited.close();
-    const QString sessionID = m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    const QString sessionID
+        = WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_TRUE(waitUntil(
         [&] {
             const QList<AgentRunRecord> runs = storedRuns(sessionID);
@@ -252,7 +254,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     }
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     ConversationState &conversation = state.conversation;
     {
         QFile notes(m_project + u"/notes.txt"_s);

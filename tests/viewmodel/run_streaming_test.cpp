@@ -6,6 +6,7 @@
 #include "storage/agent_run_store.h"
 #include "viewmodel/runs/run_card_model.h"
 #include "viewmodel/runs/runs_view_model.h"
+#include "writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,9 +112,9 @@ TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
 
     int assignments = 0;
     int inPlace = 0;
-    vm.state().conversation.messages.addListener([&] {
+    WritableState(vm).conversation.messages.addListener([&] {
         ++assignments;
-        if (vm.state().conversation.replacedMessageID == run.messageID)
+        if (WritableState(vm).conversation.replacedMessageID == run.messageID)
             ++inPlace;
     });
     for (int i = 0; i < 3000; ++i) {
@@ -139,7 +140,7 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
     run.start(vm);
     vm.runRenderController().startAgentRunHeartbeatIfNeeded();
     int assignments = 0;
-    vm.state().conversation.messages.addListener([&] { ++assignments; });
+    WritableState(vm).conversation.messages.addListener([&] { ++assignments; });
 
     run.handle(vm, StreamingEvent::Command{ u"make test"_s });
     EXPECT_EQ(assignments, 1) << "the first event after a quiet period draws at once";
@@ -159,10 +160,11 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
 
     ports.clock->advance(2200ms);
     EXPECT_EQ(run.record(vm).currentActivity, AgentActivityLabel::Thinking) << "silent for 1.8 s";
-    EXPECT_EQ(vm.state().conversation.messages.get().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
+    EXPECT_EQ(
+        WritableState(vm).conversation.messages.get().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
 
     vm.runRenderController().clearAgentRunStreamingState(run.runID);
-    EXPECT_FALSE(vm.state().runs.agentRunHeartbeatTask) << "no running record left";
+    EXPECT_FALSE(WritableState(vm).runs.agentRunHeartbeatTask) << "no running record left";
     run.handle(vm, StreamingEvent::StdoutLine{ u"after teardown"_s });
-    EXPECT_FALSE(vm.state().runs.runs[run.runID].activeAgentRun);
+    EXPECT_FALSE(WritableState(vm).runs.runs[run.runID].activeAgentRun);
 }

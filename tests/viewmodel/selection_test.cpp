@@ -3,6 +3,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "writable_state.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
 
     auto gate = std::make_shared<Gate>();
     ports.transcripts->messageGates.insert(a.id, gate);
-    ConversationState &conversation = window->state().conversation;
+    ConversationState &conversation = WritableState(*window).conversation;
     QSet<QString> shown;
     conversation.messages.addListener([&] {
         for (const ChatMessage &message : conversation.messages.get())
@@ -92,15 +93,15 @@ TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
     selection.selectThread(b.id);
     settle();
     const int reads = ports.transcripts->totalReads();
-    const QList<ChatMessage> cached = window->state().messageCache.cachedMessagesByThreadID.value(a.id);
+    const QList<ChatMessage> cached = WritableState(*window).messageCache.cachedMessagesByThreadID.value(a.id);
     ASSERT_FALSE(cached.isEmpty());
 
     selection.selectThread(a.id);
     settle();
     EXPECT_EQ(ports.transcripts->totalReads(), reads);
-    EXPECT_EQ(window->state().conversation.messages.get(), cached);
-    EXPECT_FALSE(window->state().conversation.loadingThreadID.get());
-    EXPECT_EQ(window->state().session.statusText.get(), u"Ready"_s);
+    EXPECT_EQ(WritableState(*window).conversation.messages.get(), cached);
+    EXPECT_FALSE(WritableState(*window).conversation.loadingThreadID.get());
+    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Ready"_s);
 }
 
 struct TrimCase {
@@ -122,13 +123,13 @@ TEST_P(MessageCacheTrim, OnePass)
 {
     const TrimCase &c = GetParam();
     auto window = openWindow();
-    MessageCacheState &cache = window->state().messageCache;
+    MessageCacheState &cache = WritableState(*window).messageCache;
     for (const QString &id : c.order)
         cache.cachedMessagesByThreadID.insert(id, { ChatMessage{ .id = id } });
     for (int i = 0; i < c.unordered; ++i)
         cache.cachedMessagesByThreadID.insert(u"peer-%1"_s.arg(i), { ChatMessage{ .id = u"m"_s } });
     cache.cachedThreadMessageOrder = c.order;
-    window->state().conversation.selectedThreadID.set(c.selected);
+    WritableState(*window).conversation.selectedThreadID.set(c.selected);
     window->messageCacheController().trimThreadMessageCache();
     EXPECT_EQ(cache.cachedThreadMessageOrder, c.expectedOrder);
     EXPECT_EQ(cache.cachedMessagesByThreadID.size(), c.expectedEntries);

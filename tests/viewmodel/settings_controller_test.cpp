@@ -37,7 +37,7 @@ protected:
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     }
 
-    WindowState &state() { return vm.state(); }
+    WritableState state() { return WritableState(vm); }
     QString stored(QLatin1StringView key) { return UserDefaults::value(key).value_or(QVariant()).toString(); }
     std::optional<ThreadModelSettings> threadSettings(const QString &id)
     {

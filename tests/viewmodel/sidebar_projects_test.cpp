@@ -4,7 +4,7 @@
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/sidebar_controller.h"
 
@@ -47,8 +47,8 @@ protected:
         return path;
     }
     QStringList stored(QLatin1StringView key) const { return UserDefaults::textList(key); }
-    SidebarState &sidebar() { return vm->state().sidebar; }
-    QString status() { return vm->state().session.statusText.get(); }
+    SidebarState &sidebar() { return WritableState(*vm).sidebar; }
+    QString status() { return WritableState(*vm).session.statusText.get(); }
 
     TestPorts ports;
     std::shared_ptr<CountingMetadataFile> metadataFile = std::make_shared<CountingMetadataFile>();
@@ -79,7 +79,7 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
     EXPECT_EQ(UserDefaults::value(ComposingContextController::lastActiveProjectPathKey).value_or(QVariant()).toString(),
         notes);
-    EXPECT_EQ(stored(ThreadMetadataController::userAddedFolderProjectPathsKey), QStringList{ notes });
+    EXPECT_EQ(stored(SidebarController::userAddedFolderProjectPathsKey), QStringList{ notes });
     ASSERT_EQ(sidebar().folders.get().size(), 1);
     EXPECT_EQ(sidebar().folders.get().first().projectPath, notes);
 
@@ -104,8 +104,8 @@ TEST_F(SidebarProjects, AHiddenFolderIsRestoredToTheFront)
     vm->sidebarController().addProjectToSidebar(web);
     EXPECT_EQ(status(), u"Restored project web"_s);
     EXPECT_TRUE(sidebar().hiddenFolderProjectPaths.isEmpty());
-    EXPECT_TRUE(stored(ThreadMetadataController::hiddenFolderProjectPathsKey).isEmpty());
-    EXPECT_EQ(stored(ThreadMetadataController::folderOrderKey), (QStringList{ web, u"/a"_s }));
+    EXPECT_TRUE(stored(SidebarController::hiddenFolderProjectPathsKey).isEmpty());
+    EXPECT_EQ(stored(SidebarController::folderOrderKey), (QStringList{ web, u"/a"_s }));
 }
 
 TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
@@ -150,7 +150,7 @@ TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
 TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
 {
     const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    auto &threads = vm->state().metadata.threadMetadata.threads;
+    auto &threads = WritableState(*vm).metadata.threadMetadata.threads;
     threads[u"B"_s].predecessorThreadID = u"A"_s;
     threads[u"C"_s].predecessorThreadID = u"A"_s;
     threads[u"C"_s].customTitle = u"Newer"_s;
@@ -171,7 +171,7 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).predecessorThreadID, u"B"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).customTitle, u"Newer"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"A"_s);
-    const MessageCacheState &state = vm->state().messageCache;
+    const MessageCacheState &state = WritableState(*vm).messageCache;
     EXPECT_FALSE(state.cachedMessagesByThreadID.contains(u"C"_s));
     EXPECT_FALSE(state.cachedThreadMessageOrder.contains(u"C"_s));
     EXPECT_TRUE(state.cachedMessagesByThreadID.contains(u"B"_s));
@@ -187,7 +187,7 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
 TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
 {
     const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    auto &threads = vm->state().metadata.threadMetadata.threads;
+    auto &threads = WritableState(*vm).metadata.threadMetadata.threads;
     threads[u"C"_s].predecessorThreadID = u"B"_s;
     threads[u"B"_s].predecessorThreadID = u"A"_s;
     threads[u"D"_s].predecessorThreadID = u"A"_s;

@@ -3,8 +3,9 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
 
@@ -216,19 +217,19 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     stored.threads[u"titled"_s].customTitle = u"Mine"_s;
     stored.threads[u"gauntlet"_s].isGauntletEnabled = true;
     ASSERT_TRUE(ThreadMetadataFile::save(stored));
-    UserDefaults::setValue(ThreadMetadataController::threadTitleOverridesKey,
+    UserDefaults::setValue(SidebarController::threadTitleOverridesKey,
         QVariantMap{ { u"generated"_s, u"Old"_s }, { u"titled"_s, u"Old"_s }, { u"plain"_s, u"  Kept title "_s },
             { u"blank"_s, u"  "_s } });
     UserDefaults::setValue(
-        ThreadMetadataController::folderTitleOverridesKey, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
+        SidebarController::folderTitleOverridesKey, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
     UserDefaults::setValue(
-        ThreadMetadataController::userAddedFolderProjectPathsKey, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
-    UserDefaults::setValue(ThreadMetadataController::folderOrderKey, QStringList{ u"/z"_s, u"/a"_s });
+        SidebarController::userAddedFolderProjectPathsKey, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
+    UserDefaults::setValue(SidebarController::folderOrderKey, QStringList{ u"/z"_s, u"/a"_s });
 
     CountingWindow window;
     window.startUp();
     SerialFileWriter::flushAll();
-    const WindowState &state = window.vm.state();
+    WritableState state(window.vm);
 
     const ThreadMetadataStore saved = ThreadMetadataFile::load();
     EXPECT_EQ(saved.threads.value(u"plain"_s).customTitle, u"Kept title"_s);
@@ -236,7 +237,7 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     EXPECT_FALSE(saved.threads.value(u"generated"_s).customTitle);
     EXPECT_FALSE(saved.threads.contains(u"blank"_s));
     EXPECT_EQ(state.metadata.gauntletEnabledContextKeys.get(), QSet<QString>{ u"thread:gauntlet"_s });
-    EXPECT_EQ(UserDefaults::textMap(ThreadMetadataController::threadTitleOverridesKey).keys().size(), 3)
+    EXPECT_EQ(UserDefaults::textMap(SidebarController::threadTitleOverridesKey).keys().size(), 3)
         << "the override of a thread with a generated title is dropped, the others stay";
     EXPECT_EQ(state.sidebar.folderTitleOverrides, (QHash<QString, QString>{ { u"/p"_s, u"Project"_s } }))
         << "an entry that is not a text is left out, the others kept";

@@ -4,6 +4,7 @@
 #include "live_run_support.h"
 #include "qt_test_printers.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "writable_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,8 +29,8 @@ protected:
 
     bool running() const
     {
-        return !m_vm->state().runs.activeThreadIDs.get().isEmpty()
-            || !m_vm->state().runs.pendingRunByComposingContext.isEmpty();
+        return !WritableState(*m_vm).runs.activeThreadIDs.get().isEmpty()
+            || !WritableState(*m_vm).runs.pendingRunByComposingContext.isEmpty();
     }
 };
 
@@ -46,7 +47,7 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
                 QJsonObject{ { u"contains"_s, u"FIRST-QUESTION"_s },
                     { u"replies"_s, QJsonArray{ textReply(u"Too late."_s, 60000) } } } } } };
     ASSERT_NO_FATAL_FAILURE(startScripted(script));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
 
     send(u"FIRST-QUESTION about the notes"_s);
     ASSERT_EQ(state.runs.runs.size(), 1);

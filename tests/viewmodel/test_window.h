@@ -11,6 +11,7 @@
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/window/app_view_model.h"
 #include "virtual_clock.h"
+#include "writable_state.h"
 
 #include <QCoreApplication>
 #include <QHash>

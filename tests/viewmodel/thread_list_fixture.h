@@ -43,7 +43,7 @@ protected:
         window.sessionListLoader().reloadSessions();
         ASSERT_TRUE(waitUntil([&] {
             ports.clock->runDue();
-            return !window.state().session.isRefreshing.get();
+            return !WritableState(window).session.isRefreshing.get();
         }));
         settle();
     }

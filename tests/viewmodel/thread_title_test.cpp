@@ -7,6 +7,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/titles/thread_title_controller.h"
+#include "writable_state.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -112,7 +113,7 @@ protected:
     static int titledCount(AppViewModel &window)
     {
         int count = 0;
-        for (const ThreadMetadataEntry &entry : std::as_const(window.state().metadata.threadMetadata.threads))
+        for (const ThreadMetadataEntry &entry : std::as_const(WritableState(window).metadata.threadMetadata.threads))
             count += entry.generatedTitle ? 1 : 0;
         return count;
     }
@@ -125,7 +126,7 @@ protected:
         TaskHandle seen;
         int titledBefore = 0;
         const auto note = [&] {
-            const TaskHandle &pass = window.state().titles.threadTitleGenerationTask;
+            const TaskHandle &pass = WritableState(window).titles.threadTitleGenerationTask;
             if (!(pass == seen)) {
                 if (seen)
                     passes.append(titledCount(window) - titledBefore);
@@ -139,7 +140,8 @@ protected:
             [&] {
                 ports.clock->runDue();
                 note();
-                return !window.state().session.isRefreshing.get() && !window.state().titles.threadTitleGenerationTask;
+                return !WritableState(window).session.isRefreshing.get()
+                    && !WritableState(window).titles.threadTitleGenerationTask;
             },
             std::chrono::minutes(3)));
         note();
@@ -170,8 +172,9 @@ TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
 
     EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 6 }));
     for (const QString &id : recent)
-        EXPECT_EQ(window->state().metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
-    EXPECT_FALSE(window->state().metadata.threadMetadata.threads.value(old).generatedTitle);
+        EXPECT_EQ(
+            WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
+    EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(old).generatedTitle);
     for (const ClaudeThreadSummary &thread : listedThreads(*window)) {
         if (recent.contains(thread.id))
             EXPECT_EQ(thread.title, u"Notes Cleanup Plan"_s);
@@ -213,7 +216,7 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     const QDateTime start = ports.clock->now();
     reload(*window);
 
-    TitleState &titles = window->state().titles;
+    TitleState &titles = WritableState(*window).titles;
     const auto attemptEnds = [&] {
         return waitUntil(
             [&] {
@@ -235,7 +238,7 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     ports.clock->advance(std::chrono::minutes(5));
     settle();
     EXPECT_EQ(startCount(), 5);
-    EXPECT_FALSE(window->state().metadata.threadMetadata.threads.value(id).generatedTitle);
+    EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle);
 }
 
 // Which threads a pass takes, and which command each is asked of.
@@ -243,7 +246,7 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
 {
     const QStringList ids = writeGeneratedHistory(7, 1, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
-    WindowState &state = window->state();
+    WritableState state(*window);
     // Titled, custom-titled, given up, waiting: never asked.
     state.metadata.threadMetadata.threads[ids[0]].generatedTitle = u"Had One"_s;
     state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Mine"_s;
@@ -291,7 +294,7 @@ TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
-    WindowState &state = window->state();
+    WritableState state(*window);
     window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     ThreadTitleController &titles = window->threadTitleController();
@@ -319,7 +322,7 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     scripted->gate = std::make_shared<QSemaphore>();
     auto window = openTitlingWindow(scripted);
-    WindowState &state = window->state();
+    WritableState state(*window);
     window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     EXPECT_TRUE(scripted->calls().isEmpty());
@@ -365,7 +368,7 @@ TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
     for (auto &window : windows) {
         ASSERT_TRUE(waitUntil([&] {
             settleBackgroundWork();
-            return !window->state().titles.threadTitleGenerationTask;
+            return !WritableState(*window).titles.threadTitleGenerationTask;
         }));
     }
     EXPECT_EQ(scripted->mostRunning, 2);

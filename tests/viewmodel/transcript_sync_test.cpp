@@ -6,6 +6,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "writable_state.h"
 
 #include <QtConcurrent>
 
@@ -73,7 +74,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
             thread = listed;
     }
     ASSERT_TRUE(thread);
-    ConversationState &conversation = window->state().conversation;
+    ConversationState &conversation = WritableState(*window).conversation;
     window->selectionController().selectThread(thread->id);
     ASSERT_TRUE(waitUntil([&] {
         ports.clock->runDue();
@@ -103,7 +104,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
 
     // Selecting nothing ends the watch.
     window->selectionController().selectThread(std::nullopt);
-    EXPECT_FALSE(window->state().transcriptWatches.selectedTranscriptWatcher);
+    EXPECT_FALSE(WritableState(*window).transcriptWatches.selectedTranscriptWatcher);
 }
 
 // Events enqueued in one turn are handled by one drain, in order; an event a handler enqueues goes
@@ -112,7 +113,7 @@ TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirE
 {
     auto window = openWindow();
     TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = window->state().transcriptWatches;
+    TranscriptWatchState &watches = WritableState(*window).transcriptWatches;
     const QUuid runA = QUuid::createUuid();
     const QUuid runB = QUuid::createUuid();
     using Payload = TranscriptRealtimeEventPayload;
@@ -147,9 +148,9 @@ TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit
     thread.parentSessionID = u"s1"_s;
     thread.projectPath = m_work;
     thread.transcriptPath = TestEnvironment::scratchHome() + u"/missing/agent-a1.jsonl"_s;
-    window->state().sidebar.folders.set({ { m_work, u"app"_s, m_work, { thread } } });
+    WritableState(*window).sidebar.folders.set({ { m_work, u"app"_s, m_work, { thread } } });
     TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = window->state().transcriptWatches;
+    TranscriptWatchState &watches = WritableState(*window).transcriptWatches;
 
     sync.startPostRelayWatch(thread.id);
     ASSERT_TRUE(watches.postRelayTranscriptWatcherByThreadID.contains(thread.id));

@@ -6,6 +6,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -39,11 +40,12 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(WindowState &state, Session &session, WindowOperations &operations,
-    ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
-    const MessageViews &views, QObject *window)
+ComposerController::ComposerController(WindowState &state, Session &session, ThreadMetadata &metadata,
+    WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
+    Settings &settings, const MessageViews &views, QObject *window)
     : m_state(state)
     , m_session(session)
+    , m_metadata(metadata)
     , m_operations(operations)
     , m_contexts(contexts)
     , m_context(context)
@@ -319,6 +321,59 @@ std::optional<AIProvider> ComposerController::currentThreadProvider() const
     if (const auto thread = m_views.threadSummaryForID(*threadID))
         return thread->provider;
     return std::nullopt;
+}
+
+void ComposerController::setGauntletEnabled(bool enabled, const QString &contextKey)
+{
+    m_metadata.setGauntletFlags(gauntletLinkedContextKeys(contextKey), enabled);
+}
+
+QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &contextKey) const
+{
+    const QString threadPrefix = u"thread:"_s;
+    const QString draftPrefix = u"draft:"_s;
+    QSet<QString> keys{ contextKey };
+    if (contextKey.startsWith(draftPrefix)) {
+        const QUuid contextID = QUuid::fromString(QStringView(contextKey).sliced(draftPrefix.size()));
+        const QString sessionID = contextID.isNull()
+            ? QString()
+            : m_state.conversation.sessionIDByComposingContext.value(contextID).trimmed();
+        if (!sessionID.isEmpty())
+            keys.insert(threadPrefix + sessionID);
+        return keys;
+    }
+    if (!contextKey.startsWith(threadPrefix) || contextKey.size() == threadPrefix.size())
+        return keys;
+
+    // Both ways along the hand-offs whose successor is known.
+    QList<std::pair<QString, QString>> links;
+    const RunTableState &runs = m_state.runs;
+    for (auto it = runs.knownProviderHandoffSuccessorThreadIDByRunID.cbegin();
+         it != runs.knownProviderHandoffSuccessorThreadIDByRunID.cend(); ++it) {
+        const auto handoff = runs.pendingProviderHandoffByRunID.constFind(it.key());
+        if (handoff == runs.pendingProviderHandoffByRunID.cend())
+            continue;
+        const QString &successor = it.value();
+        const QString &predecessor = handoff->predecessorThreadID;
+        if (!successor.isEmpty() && successor != predecessor)
+            links.append({ predecessor, successor });
+    }
+    QSet<QString> visited;
+    QList<QString> pending{ contextKey.sliced(threadPrefix.size()) };
+    while (!pending.isEmpty()) {
+        const QString threadID = pending.takeLast();
+        if (visited.contains(threadID))
+            continue;
+        visited.insert(threadID);
+        keys.insert(threadPrefix + threadID);
+        for (const auto &[predecessor, successor] : std::as_const(links)) {
+            if (predecessor == threadID)
+                pending.append(successor);
+            else if (successor == threadID)
+                pending.append(predecessor);
+        }
+    }
+    return keys;
 }
 
 bool ComposerController::isGauntletEnabledForCurrentContext() const

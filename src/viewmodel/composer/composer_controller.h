@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class ThreadMetadata;
 class Session;
 class ComposingContextController;
 class ConversationContext;
@@ -31,7 +32,7 @@ struct WindowState;
 class ComposerController
 {
 public:
-    ComposerController(WindowState &state, Session &session, WindowOperations &operations,
+    ComposerController(WindowState &state, Session &session, ThreadMetadata &metadata, WindowOperations &operations,
         ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
         const MessageViews &views, QObject *window);
 
@@ -82,6 +83,10 @@ public:
     // The selected thread's provider; none without a selected, listed thread.
     std::optional<AIProvider> currentThreadProvider() const;
     bool isGauntletEnabledForCurrentContext() const;
+    // Gauntlet mode of a composer context key and of every key linked to it: the thread key of a
+    // draft whose session is known, or every thread of a hand-off chain of a thread key.
+    void setGauntletEnabled(bool enabled, const QString &contextKey);
+    QSet<QString> gauntletLinkedContextKeys(const QString &contextKey) const;
     QString placeholderText() const;
     // The display name of the model new messages go to.
     QString selectedModelLabel() const;
@@ -93,6 +98,7 @@ private:
 
     WindowState &m_state;
     Session &m_session;
+    ThreadMetadata &m_metadata;
     WindowOperations &m_operations;
     ComposingContextController &m_contexts;
     const ConversationContext &m_context;

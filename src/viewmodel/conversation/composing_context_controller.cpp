@@ -3,7 +3,7 @@
 #include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
 #include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
@@ -15,7 +15,7 @@
 using namespace Qt::StringLiterals;
 
 ComposingContextController::ComposingContextController(WindowState &state, Session &session,
-    WindowOperations &operations, ThreadMetadataController &metadata, MessageCacheController &cache)
+    WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache)
     : m_state(state)
     , m_session(session)
     , m_operations(operations)
@@ -228,6 +228,7 @@ void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<C
             const QList<ChatMessage> messages = conversation.composingMessagesByContext.value(contextID);
             if (!messages.isEmpty()) {
                 m_metadata.recordThreadMessagePresentations(messages, thread.id);
+                m_cache.refreshPresentation(thread.id);
                 m_cache.updateCachedThreadMessages(
                     thread.id, m_metadata.applyMessagePresentationMetadata(messages, thread.id), false);
             }

@@ -12,7 +12,7 @@
 
 class Session;
 class MessageCacheController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct WindowOperations;
 struct WindowState;
 
@@ -24,7 +24,7 @@ class ComposingContextController
 {
 public:
     ComposingContextController(WindowState &state, Session &session, WindowOperations &operations,
-        ThreadMetadataController &metadata, MessageCacheController &cache);
+        ThreadMetadata &metadata, MessageCacheController &cache);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
     std::optional<QString> currentComposerContextKey() const;
@@ -65,6 +65,6 @@ private:
     WindowState &m_state;
     Session &m_session;
     WindowOperations &m_operations;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     MessageCacheController &m_cache;
 };

@@ -3,7 +3,7 @@
 #include "model/message_text.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/message_views.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/window_state.h"
 
@@ -16,8 +16,8 @@ struct PrefetchResult {
 
 } // namespace
 
-MessageCacheController::MessageCacheController(WindowState &state, const Services &services,
-    ThreadMetadataController &metadata, const MessageViews &views, QObject *window)
+MessageCacheController::MessageCacheController(
+    WindowState &state, const Services &services, ThreadMetadata &metadata, const MessageViews &views, QObject *window)
     : m_state(state)
     , m_services(services)
     , m_metadata(metadata)
@@ -189,6 +189,16 @@ QList<ChatMessage> MessageCacheController::mergeOptimisticPlanInputMessages(
     }
     *found = remaining;
     return messages + remaining;
+}
+
+void MessageCacheController::refreshPresentation(const QString &threadID)
+{
+    auto &cache = m_state.messageCache.cachedMessagesByThreadID;
+    if (const auto cached = cache.constFind(threadID); cached != cache.constEnd() && !cached->isEmpty())
+        cache.insert(threadID, m_metadata.applyMessagePresentationMetadata(*cached, threadID));
+    ConversationState &conversation = m_state.conversation;
+    if (conversation.selectedThreadID.get() == threadID && !conversation.messages.get().isEmpty())
+        conversation.messages.set(m_metadata.applyMessagePresentationMetadata(conversation.messages.get(), threadID));
 }
 
 void MessageCacheController::prefetchImageAttachmentPreviews(const QList<ChatMessage> &messages)

@@ -12,7 +12,7 @@
 #include <QString>
 
 class MessageViews;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowState;
 
@@ -23,7 +23,7 @@ struct WindowState;
 class MessageCacheController
 {
 public:
-    MessageCacheController(WindowState &state, const Services &services, ThreadMetadataController &metadata,
+    MessageCacheController(WindowState &state, const Services &services, ThreadMetadata &metadata,
         const MessageViews &views, QObject *window);
 
     static constexpr qsizetype cacheBound = 12;
@@ -58,6 +58,8 @@ public:
     // answers the messages confirm are forgotten.
     QList<ChatMessage> mergeOptimisticPlanInputMessages(
         const QList<ChatMessage> &messages, const PendingPermissionTarget &target);
+    // The thread's cached and shown messages take the labels its metadata holds now.
+    void refreshPresentation(const QString &threadID);
     // Image previews and markdown of the last 220 messages, warmed ahead of drawing.
     void prefetchImageAttachmentPreviews(const QList<ChatMessage> &messages);
 
@@ -67,7 +69,7 @@ public:
 private:
     WindowState &m_state;
     const Services &m_services;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     const MessageViews &m_views;
     QObject *m_window;
 };

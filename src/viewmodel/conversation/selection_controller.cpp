@@ -9,7 +9,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/message_views.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -44,7 +44,7 @@ struct SelectionController::LoadedPass {
 };
 
 SelectionController::SelectionController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadataController &metadata, MessageCacheController &cache,
+    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, MessageCacheController &cache,
     MessageViews &views, ComposingContextController &contexts, QObject *window)
     : m_state(state)
     , m_session(session)

@@ -17,7 +17,7 @@ class ComposingContextController;
 class MessageCacheController;
 class MessageViews;
 class Settings;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -30,7 +30,7 @@ class SelectionController
 {
 public:
     SelectionController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadataController &metadata, MessageCacheController &cache, MessageViews &views,
+        Settings &settings, ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views,
         ComposingContextController &contexts, QObject *window);
 
     static constexpr qsizetype selectionPrefetchWindow = 140;
@@ -78,7 +78,7 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     Settings &m_settings;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     MessageCacheController &m_cache;
     MessageViews &m_views;
     ComposingContextController &m_contexts;

@@ -9,7 +9,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/threads/session_list_loader.h"
@@ -130,12 +130,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     if (runs.pendingProviderHandoffByRunID.contains(inputs.runID)) {
         const PendingProviderHandoff handoff = runs.pendingProviderHandoffByRunID.value(inputs.runID);
         if (discovered && discovered->id != handoff.predecessorThreadID) {
-            ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(discovered->id);
-            if (!entry.predecessorThreadID) {
-                entry.predecessorThreadID = handoff.predecessorThreadID;
-                m_state.metadata.threadMetadata.threads.insert(discovered->id, entry);
-                m_threadList.metadata->saveThreadMetadata();
-            }
+            m_threadList.metadata->linkHandoffSuccessor(discovered->id, handoff.predecessorThreadID, QString());
             m_threadList.metadata->carryGauntletFlagBetweenThreads(handoff.predecessorThreadID, discovered->id);
             if (const QString title = handoff.title.trimmed();
                 sidebar.threadTitleOverrides.value(discovered->id).trimmed().isEmpty() && !title.isEmpty()) {
@@ -270,6 +265,7 @@ void PostRunRefresh::bindComposingContextToThread(
         const QList<ChatMessage> messages = conversation.composingMessagesByContext.value(*contextID);
         if (!messages.isEmpty()) {
             m_threadList.metadata->recordThreadMessagePresentations(messages, thread.id);
+            m_threadList.cache->refreshPresentation(thread.id);
             m_threadList.cache->updateCachedThreadMessages(
                 thread.id, m_threadList.metadata->applyMessagePresentationMetadata(messages, thread.id), false);
         }

@@ -30,7 +30,7 @@ class QObject;
 class SelectionController;
 class SessionListLoader;
 class SidebarController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -50,7 +50,7 @@ public:
         ComposingContextController *contexts = nullptr;
         MessageCacheController *cache = nullptr;
         SessionListLoader *loader = nullptr;
-        ThreadMetadataController *metadata = nullptr;
+        ThreadMetadata *metadata = nullptr;
     };
 
     PostRunRefresh(WindowState &state, Session &session, const Services &services, WindowOperations &operations,

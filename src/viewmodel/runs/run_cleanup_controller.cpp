@@ -3,7 +3,7 @@
 #include "agents/claude/permission_bridge.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/run_task.h"
@@ -30,8 +30,7 @@ QString draftKey(const QUuid &contextID)
 } // namespace
 
 RunCleanupController::RunCleanupController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
-    ThreadMetadataController &metadata)
+    WindowOperations &operations, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata)
     : m_state(state)
     , m_session(session)
     , m_services(services)

@@ -6,7 +6,7 @@ class Session;
 class QObject;
 class RunDiffController;
 class RunRenderController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -19,7 +19,7 @@ class RunCleanupController
 {
 public:
     RunCleanupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        RunRenderController &render, RunDiffController &diffs, ThreadMetadataController &metadata);
+        RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -42,5 +42,5 @@ private:
     WindowOperations &m_operations;
     RunRenderController &m_render;
     RunDiffController &m_diffs;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
 };

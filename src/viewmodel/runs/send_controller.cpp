@@ -9,7 +9,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
@@ -73,10 +73,10 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 } // namespace
 
 SendController::SendController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadataController &metadata,
-    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
-    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer)
+    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
+    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
+    const MessageViews &views, const ComposingContextController &contexts, const ConversationContext &context,
+    BufferFactory makeBuffer)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -319,18 +319,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
             const std::optional<QString> threadKey = target ? std::optional(target->id) : sessionID;
             if (threadKey && !threadKey->isEmpty()) {
                 m_metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
-                if (composingContextID) {
-                    const QString draftKey = u"draft:"_s + uuidText(*composingContextID);
-                    const QString threadContextKey = u"thread:"_s + *threadKey;
-                    const bool enabled = m_state.metadata.gauntletEnabledContextKeys.get().contains(draftKey);
-                    m_state.metadata.gauntletEnabledContextKeys.modify([&](QSet<QString> &keys) {
-                        if (enabled)
-                            keys.insert(threadContextKey);
-                        else
-                            keys.remove(threadContextKey);
-                    });
-                    m_metadata.persistGauntletFlag(threadContextKey, enabled);
-                }
+                if (composingContextID)
+                    m_metadata.mirrorGauntletFlagToThread(u"draft:"_s + uuidText(*composingContextID), *threadKey);
             }
         }
         if (targetSelected) {
@@ -450,22 +440,7 @@ void SendController::linkProviderHandoffSuccessor(const QUuid &runID, const QStr
         return;
     runs.knownProviderHandoffSuccessorThreadIDByRunID.insert(runID, successor);
     m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
-
-    ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(successor);
-    bool changed = false;
-    if (!entry.predecessorThreadID) {
-        entry.predecessorThreadID = handoff->predecessorThreadID;
-        changed = true;
-    }
-    const QString title = handoff->title.trimmed();
-    if ((!entry.customTitle || entry.customTitle->trimmed().isEmpty()) && !title.isEmpty()) {
-        entry.customTitle = title;
-        changed = true;
-    }
-    if (changed) {
-        m_state.metadata.threadMetadata.threads.insert(successor, entry);
-        m_metadata.saveThreadMetadata();
-    }
+    m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
 }
 
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const std::optional<QString> &sessionID) const

@@ -21,7 +21,7 @@ class RunPersistenceController;
 class RunRenderController;
 class Settings;
 class StreamEventBuffer;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -39,7 +39,7 @@ public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
     SendController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadataController &metadata, RunPersistenceController &persistence,
+        Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ComposingContextController &contexts,
         const ConversationContext &context, BufferFactory makeBuffer);
@@ -80,7 +80,7 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     Settings &m_settings;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     RunPersistenceController &m_persistence;
     RunRenderController &m_render;
     RunDiffController &m_diffs;

@@ -3,7 +3,7 @@
 #include "model/ai_provider.h"
 #include "model/message_text.h"
 #include "platform/clock.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/follow_up_controller.h"
@@ -42,7 +42,7 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 } // namespace
 
 SteerController::SteerController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, const Settings &settings, ThreadMetadataController &metadata,
+    WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
     const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
     const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)

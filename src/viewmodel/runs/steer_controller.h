@@ -13,7 +13,7 @@ class FollowUpController;
 class RunCleanupController;
 class RunViewQueries;
 class Settings;
-class ThreadMetadataController;
+class ThreadMetadata;
 class WindowPeers;
 struct Services;
 struct WindowOperations;
@@ -28,7 +28,7 @@ class SteerController
 {
 public:
     SteerController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        const Settings &settings, ThreadMetadataController &metadata, const ConversationContext &context,
+        const Settings &settings, ThreadMetadata &metadata, const ConversationContext &context,
         FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
         const WindowPeers &peers);
 
@@ -47,7 +47,7 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     const Settings &m_settings;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     RunCleanupController &m_cleanup;

@@ -6,7 +6,7 @@
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
 #include "runs/usage_limit_text.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_persistence_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
@@ -47,8 +47,7 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 } // namespace
 
 StreamEventHandler::StreamEventHandler(WindowState &state, const Services &services, WindowOperations &operations,
-    RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
-    ThreadMetadataController &metadata)
+    RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)
@@ -227,26 +226,11 @@ void StreamEventHandler::handleStreamingEvent(
                 run.pendingRunSessionID = session.id;
                 if (run.optimisticUserMessage)
                     m_metadata.recordMessagePresentationFallbacks(*run.optimisticUserMessage, std::nullopt, session.id);
-                if (composingContextID) {
-                    const QString contextKey
-                        = u"draft:"_s + composingContextID->toString(QUuid::WithoutBraces).toUpper();
-                    const QString threadKey = u"thread:"_s + session.id;
-                    const bool enabled = m_state.metadata.gauntletEnabledContextKeys.get().contains(contextKey);
-                    m_state.metadata.gauntletEnabledContextKeys.modify([&](QSet<QString> &keys) {
-                        if (enabled)
-                            keys.insert(threadKey);
-                        else
-                            keys.remove(threadKey);
-                    });
-                    m_metadata.persistGauntletFlag(threadKey, enabled);
-                }
-                if (run.provider == AIProvider::KimiModal) {
-                    ThreadMetadataEntry &entry = m_state.metadata.threadMetadata.threads[session.id];
-                    if (entry.providerOverride != AIProvider::KimiModal) {
-                        entry.providerOverride = AIProvider::KimiModal;
-                        m_metadata.saveThreadMetadata();
-                    }
-                }
+                if (composingContextID)
+                    m_metadata.mirrorGauntletFlagToThread(
+                        u"draft:"_s + composingContextID->toString(QUuid::WithoutBraces).toUpper(), session.id);
+                if (run.provider == AIProvider::KimiModal)
+                    m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
                 WindowOperations::call(m_operations.linkProviderHandoffSuccessor, runID, session.id);
                 if (composingContextID)
                     m_state.conversation.sessionIDByComposingContext.insert(*composingContextID, session.id);

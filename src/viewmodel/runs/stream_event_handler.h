@@ -10,7 +10,7 @@
 class RunEditTracker;
 class RunPersistenceController;
 class RunRenderController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct AgentRunRecord;
 struct Run;
 struct Services;
@@ -27,7 +27,7 @@ class StreamEventHandler
 public:
     StreamEventHandler(WindowState &state, const Services &services, WindowOperations &operations,
         RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
-        ThreadMetadataController &metadata);
+        ThreadMetadata &metadata);
 
     void handleStreamingEvent(const QUuid &runID, const ClaudeCLIService::StreamingEvent &event,
         const std::optional<QUuid> &composingContextID);
@@ -66,5 +66,5 @@ private:
     RunEditTracker &m_edits;
     RunPersistenceController &m_persistence;
     RunRenderController &m_render;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
 };

@@ -6,7 +6,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
@@ -67,8 +67,8 @@ double energyIntensity(ClaudeEffort effort)
 }
 
 ViewConveniences::ViewConveniences(WindowState &state, const Services &services, WindowOperations &operations,
-    const MessageViews &views, const WindowPeers &peers, ThreadMetadataController &metadata,
-    ComposingContextController &contexts, QObject *window)
+    const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts,
+    QObject *window)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)

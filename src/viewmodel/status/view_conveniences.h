@@ -19,7 +19,7 @@
 class ChatPreviewImageCatalog;
 class ComposingContextController;
 class MessageViews;
-class ThreadMetadataController;
+class ThreadMetadata;
 class WindowPeers;
 struct Services;
 struct WindowOperations;
@@ -33,7 +33,7 @@ class ViewConveniences
 {
 public:
     ViewConveniences(WindowState &state, const Services &services, WindowOperations &operations,
-        const MessageViews &views, const WindowPeers &peers, ThreadMetadataController &metadata,
+        const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata,
         ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
 
@@ -79,7 +79,7 @@ private:
     WindowOperations &m_operations;
     const MessageViews &m_views;
     const WindowPeers &m_peers;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     ComposingContextController &m_contexts;
     QObject *m_window;
     std::shared_ptr<ChatPreviewImageCatalog> m_imageCatalog;

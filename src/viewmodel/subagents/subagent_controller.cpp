@@ -13,7 +13,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/send_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/sidebar_controller.h"
@@ -65,7 +65,7 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 SubagentController::SubagentController(WindowState &state, const Services &services, WindowOperations &operations,
-    ThreadMetadataController &metadata, SidebarController &sidebar, ComposingContextController &contexts,
+    ThreadMetadata &metadata, SidebarController &sidebar, ComposingContextController &contexts,
     const MessageViews &views, const SendController &send, QObject *window)
     : m_state(state)
     , m_services(services)
@@ -349,7 +349,7 @@ std::optional<ActiveSubagentInfo> SubagentController::activeSubagentCard(const L
 
 ThreadMetadataEntry SubagentController::ensureSubagentIdentity(const QString &threadID)
 {
-    auto &entries = m_state.metadata.threadMetadata.threads;
+    const auto &entries = m_metadata.store().threads;
     ThreadMetadataEntry entry = entries.value(threadID);
     if (entry.agentNickname && entry.agentColorIndex)
         return entry;
@@ -374,8 +374,7 @@ ThreadMetadataEntry SubagentController::ensureSubagentIdentity(const QString &th
         entry.agentNickname = chosen.nickname;
     if (!entry.agentColorIndex)
         entry.agentColorIndex = chosen.colorIndex;
-    entries.insert(threadID, entry);
-    m_metadata.saveThreadMetadata();
+    m_metadata.updateEntries({ { threadID, entry } });
     return entry;
 }
 

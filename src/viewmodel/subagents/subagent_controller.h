@@ -19,7 +19,7 @@ class MessageViews;
 class QObject;
 class SendController;
 class SidebarController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -38,7 +38,7 @@ public:
     static constexpr std::chrono::milliseconds pollingPeriod{ 2500 };
 
     SubagentController(WindowState &state, const Services &services, WindowOperations &operations,
-        ThreadMetadataController &metadata, SidebarController &sidebar, ComposingContextController &contexts,
+        ThreadMetadata &metadata, SidebarController &sidebar, ComposingContextController &contexts,
         const MessageViews &views, const SendController &send, QObject *window);
 
     // Snapshots of one subagent's files.
@@ -82,7 +82,7 @@ private:
     WindowState &m_state;
     const Services &m_services;
     WindowOperations &m_operations;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     SidebarController &m_sidebar;
     ComposingContextController &m_contexts;
     const MessageViews &m_views;

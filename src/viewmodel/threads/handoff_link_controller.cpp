@@ -2,11 +2,11 @@
 
 #include "runs/sidebar_rules.h"
 #include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/window/window_state.h"
 
 HandoffLinkController::HandoffLinkController(
-    WindowState &state, ThreadMetadataController &metadata, MessageCacheController &cache)
+    WindowState &state, ThreadMetadata &metadata, MessageCacheController &cache)
     : m_state(state)
     , m_metadata(metadata)
     , m_cache(cache)
@@ -35,9 +35,10 @@ QSet<QString> HandoffLinkController::absorbHandoffPredecessors(const QList<Claud
     }
     if (changed.isEmpty())
         return {};
+    QHash<QString, QString> predecessors;
     for (const QString &successor : std::as_const(changed))
-        m_state.metadata.threadMetadata.threads[successor].predecessorThreadID = resolved.value(successor);
-    m_metadata.saveThreadMetadata();
+        predecessors.insert(successor, resolved.value(successor));
+    m_metadata.setPredecessors(predecessors);
 
     QSet<QString> affected;
     for (const QString &successor : resolved.keys()) {

@@ -7,7 +7,7 @@
 #include <QString>
 
 class MessageCacheController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct WindowState;
 
 // Keeps the stored provider hand-off links (a successor thread's predecessorThreadID in the thread
@@ -16,7 +16,7 @@ struct WindowState;
 class HandoffLinkController
 {
 public:
-    HandoffLinkController(WindowState &state, ThreadMetadataController &metadata, MessageCacheController &cache);
+    HandoffLinkController(WindowState &state, ThreadMetadata &metadata, MessageCacheController &cache);
 
     // Straightens branching hand-off families among the listed threads: links that change are
     // stored (one save), and every successor whose chain went through a changed link loses its
@@ -25,6 +25,6 @@ public:
 
 private:
     WindowState &m_state;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     MessageCacheController &m_cache;
 };

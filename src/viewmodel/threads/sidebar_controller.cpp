@@ -6,7 +6,7 @@
 #include "runs/text_normalizers.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/window/window_operations.h"
@@ -28,8 +28,7 @@ QStringList sortedList(const QSet<QString> &set)
 } // namespace
 
 SidebarController::SidebarController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, ThreadMetadataController &metadata, MessageViews &views,
-    SelectionController &selection)
+    WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views, SelectionController &selection)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -142,7 +141,8 @@ bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> 
         return SidebarRules::subagentThreadPrecedes(*a.thread, a.key, *b.thread, b.key);
     });
 
-    auto &entries = m_state.metadata.threadMetadata.threads;
+    const auto &entries = m_metadata.store().threads;
+    QHash<QString, ThreadMetadataEntry> updated;
     QHash<QString, QSet<QString>> usedNames;
     QHash<QString, QSet<int>> usedColors;
     bool changed = false;
@@ -164,7 +164,7 @@ bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> 
                 const int color = SubagentNicknames::nextSubagentColorIndex(colors);
                 entry.agentColorIndex = color;
                 colors.insert(color);
-                entries.insert(thread.id, entry);
+                updated.insert(thread.id, entry);
                 changed = true;
             }
             continue;
@@ -177,13 +177,12 @@ bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> 
             chosen = SubagentNicknames::nextSubagentNickname(names, colors);
         entry.agentNickname = chosen.nickname;
         entry.agentColorIndex = chosen.colorIndex;
-        entries.insert(thread.id, entry);
+        updated.insert(thread.id, entry);
         names.insert(chosen.nickname);
         colors.insert(chosen.colorIndex);
         changed = true;
     }
-    if (changed)
-        m_metadata.saveThreadMetadata();
+    m_metadata.updateEntries(updated);
     return changed;
 }
 
@@ -208,13 +207,37 @@ void SidebarController::touchThreadInFolders(const QString &threadID)
 void SidebarController::saveSidebarCustomizations()
 {
     const SidebarState &sidebar = m_state.sidebar;
-    UserDefaults::setTextMap(ThreadMetadataController::folderTitleOverridesKey, sidebar.folderTitleOverrides);
-    UserDefaults::setTextMap(ThreadMetadataController::threadTitleOverridesKey, sidebar.threadTitleOverrides);
+    UserDefaults::setTextMap(SidebarController::folderTitleOverridesKey, sidebar.folderTitleOverrides);
+    UserDefaults::setTextMap(SidebarController::threadTitleOverridesKey, sidebar.threadTitleOverrides);
     UserDefaults::setTextList(
-        ThreadMetadataController::hiddenFolderProjectPathsKey, sortedList(sidebar.hiddenFolderProjectPaths));
+        SidebarController::hiddenFolderProjectPathsKey, sortedList(sidebar.hiddenFolderProjectPaths));
     UserDefaults::setTextList(
-        ThreadMetadataController::userAddedFolderProjectPathsKey, sortedList(sidebar.userAddedFolderProjectPaths));
-    UserDefaults::setTextList(ThreadMetadataController::folderOrderKey, sidebar.folderOrder);
+        SidebarController::userAddedFolderProjectPathsKey, sortedList(sidebar.userAddedFolderProjectPaths));
+    UserDefaults::setTextList(SidebarController::folderOrderKey, sidebar.folderOrder);
+}
+
+void SidebarController::loadSidebarCustomizations()
+{
+    SidebarState &sidebar = m_state.sidebar;
+    sidebar.folderTitleOverrides = UserDefaults::textMap(folderTitleOverridesKey);
+    sidebar.threadTitleOverrides = UserDefaults::textMap(threadTitleOverridesKey);
+    // Titles kept by older versions as overrides become the threads' custom titles; an override of
+    // a thread that has a generated title is dropped.
+    const QSet<QString> dropped = m_metadata.adoptTitleOverrides(sidebar.threadTitleOverrides);
+    for (const QString &threadID : dropped)
+        sidebar.threadTitleOverrides.remove(threadID);
+    if (!dropped.isEmpty())
+        UserDefaults::setTextMap(threadTitleOverridesKey, sidebar.threadTitleOverrides);
+
+    const QStringList hidden = UserDefaults::textList(hiddenFolderProjectPathsKey);
+    sidebar.hiddenFolderProjectPaths = QSet<QString>(hidden.begin(), hidden.end());
+    sidebar.userAddedFolderProjectPaths.clear();
+    for (const QString &path : UserDefaults::textList(userAddedFolderProjectPathsKey)) {
+        const QString trimmed = path.trimmed();
+        sidebar.userAddedFolderProjectPaths.insert(
+            trimmed.isEmpty() ? QString() : TextNormalizers::standardizedDirectoryPath(trimmed));
+    }
+    sidebar.folderOrder = UserDefaults::textList(folderOrderKey);
 }
 
 void SidebarController::unhideFolder(const QString &projectPath)
@@ -285,8 +308,7 @@ void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
 {
     if (isThreadBusy(thread.id))
         return;
-    m_state.metadata.threadMetadata.threads[thread.id].isArchived = true;
-    m_metadata.saveThreadMetadata();
+    m_metadata.archive(thread.id);
     if (m_state.runs.unseenCompletedThreadIDs.get().contains(thread.id))
         m_state.runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(thread.id); });
     m_state.sidebar.folders.set(buildSidebarThreadList(m_state.sidebar.folders.get(), true));
@@ -331,8 +353,7 @@ void SidebarController::renameThread(const ClaudeThreadSummary &thread, const QS
     if (trimmed.isEmpty())
         return;
     m_state.sidebar.threadTitleOverrides.insert(thread.id, trimmed);
-    m_state.metadata.threadMetadata.threads[thread.id].customTitle = trimmed;
-    m_metadata.saveThreadMetadata();
+    m_metadata.setCustomTitle(thread.id, trimmed);
     saveSidebarCustomizations();
     m_state.sidebar.folders.set(applySidebarFolderCustomizations(m_state.sidebar.folders.get()));
     ConversationState &conversation = m_state.conversation;

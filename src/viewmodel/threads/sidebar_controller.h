@@ -10,7 +10,7 @@
 class Session;
 class MessageViews;
 class SelectionController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -23,7 +23,7 @@ class SidebarController
 {
 public:
     SidebarController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        ThreadMetadataController &metadata, MessageViews &views, SelectionController &selection);
+        ThreadMetadata &metadata, MessageViews &views, SelectionController &selection);
 
     SidebarRules::Customizations customizations() const;
     QList<ClaudeThreadFolder> applySidebarFolderCustomizations(const QList<ClaudeThreadFolder> &folders) const;
@@ -46,6 +46,16 @@ public:
     // Asks for a reload of the session list.
     void reloadSessions();
     void saveSidebarCustomizations();
+    // Start-up: the customizations from the user defaults (after thread-metadata.json is loaded,
+    // whose custom titles take over the older title overrides).
+    void loadSidebarCustomizations();
+
+    // The user-defaults keys of the sidebar customizations.
+    static constexpr QLatin1StringView folderTitleOverridesKey{ "tarnwick.folderTitleOverrides" };
+    static constexpr QLatin1StringView threadTitleOverridesKey{ "tarnwick.threadTitleOverrides" };
+    static constexpr QLatin1StringView hiddenFolderProjectPathsKey{ "tarnwick.hiddenFolderProjectPaths" };
+    static constexpr QLatin1StringView userAddedFolderProjectPathsKey{ "tarnwick.userAddedFolderProjectPaths" };
+    static constexpr QLatin1StringView folderOrderKey{ "tarnwick.folderOrder" };
     void unhideFolder(const QString &projectPath);
     // A folder the user added by hand: listed first, shown again when it was hidden, and made the
     // active folder when none is; the outcome goes to the status line. A path that names no folder
@@ -63,7 +73,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     MessageViews &m_views;
     SelectionController &m_selection;
 };

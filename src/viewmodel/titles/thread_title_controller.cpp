@@ -7,7 +7,7 @@
 #include "runs/hosted_route.h"
 #include "runs/thread_titles.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/window_state.h"
 
@@ -39,7 +39,7 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 ThreadTitleController::ThreadTitleController(
-    WindowState &state, const Services &services, ThreadMetadataController &metadata, QObject *window)
+    WindowState &state, const Services &services, ThreadMetadata &metadata, QObject *window)
     : m_state(state)
     , m_services(services)
     , m_metadata(metadata)
@@ -206,10 +206,7 @@ void ThreadTitleController::applyGeneratedTitle(const std::optional<QString> &ti
         return recordTitleGenerationFailure(threadID);
     clearTitleGenerationFailures(threadID);
 
-    ThreadMetadataEntry &entry = m_state.metadata.threadMetadata.threads[threadID];
-    entry.generatedTitle = *generated;
-    m_metadata.saveThreadMetadata();
-    const QString display = nonBlank(entry.customTitle).value_or(*generated);
+    const QString display = m_metadata.setGeneratedTitle(threadID, *generated);
 
     SidebarState &sidebar = m_state.sidebar;
     sidebar.folders.set(ThreadTitles::foldersRenamingThread(sidebar.folders.get(), threadID, display));

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-class ThreadMetadataController;
+class ThreadMetadata;
 class ThreadTitlePort;
 struct Services;
 struct WindowState;
@@ -30,8 +30,7 @@ struct WindowState;
 class ThreadTitleController
 {
 public:
-    ThreadTitleController(
-        WindowState &state, const Services &services, ThreadMetadataController &metadata, QObject *window);
+    ThreadTitleController(WindowState &state, const Services &services, ThreadMetadata &metadata, QObject *window);
 
     static constexpr qsizetype threadsPerPass = 12;
     static constexpr std::array<std::chrono::milliseconds, 4> retryDelays{ std::chrono::seconds(2),
@@ -88,6 +87,6 @@ private:
 
     WindowState &m_state;
     const Services &m_services;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     QObject *m_window;
 };

@@ -10,7 +10,7 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -75,8 +75,8 @@ PendingPermissionTarget threadTarget(const QString &threadID)
 } // namespace
 
 TranscriptSyncController::TranscriptSyncController(WindowState &state, const Services &services,
-    WindowOperations &operations, ThreadMetadataController &metadata, MessageCacheController &cache,
-    MessageViews &views, SelectionController &selection, QObject *window)
+    WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views,
+    SelectionController &selection, QObject *window)
     : m_state(state)
     , m_services(services)
     , m_operations(operations)

@@ -14,7 +14,7 @@ class MessageCacheController;
 class MessageViews;
 class QObject;
 class SelectionController;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct ThreadMessagesLoadResult;
 struct WindowOperations;
@@ -40,8 +40,8 @@ public:
     static constexpr std::chrono::seconds postRelayIdleLimit{ 90 };
 
     TranscriptSyncController(WindowState &state, const Services &services, WindowOperations &operations,
-        ThreadMetadataController &metadata, MessageCacheController &cache, MessageViews &views,
-        SelectionController &selection, QObject *window);
+        ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views, SelectionController &selection,
+        QObject *window);
 
     // The realtime queue.
     void enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload);
@@ -86,7 +86,7 @@ private:
     WindowState &m_state;
     const Services &m_services;
     WindowOperations &m_operations;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
     MessageCacheController &m_cache;
     MessageViews &m_views;
     SelectionController &m_selection;

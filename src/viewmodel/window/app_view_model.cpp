@@ -13,7 +13,7 @@
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
@@ -60,7 +60,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     , m_services(std::move(services))
     , m_sessionFeature(std::make_unique<Session>())
     , m_settingsController(std::make_unique<Settings>(*m_sessionFeature))
-    , m_state(*m_sessionFeature, *m_settingsController)
+    , m_threadMetadataController(std::make_unique<ThreadMetadata>(m_services))
+    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
@@ -78,11 +79,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_usage = new UsageViewModel(m_state, this);
     m_status = new StatusViewModel(m_state, this);
 
-    m_threadMetadataController = std::make_unique<ThreadMetadataController>(m_state, m_services);
     m_authController = std::make_unique<AuthController>(
         m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
-    m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_settingsController, *m_threadMetadataController, *m_authController, this);
 
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
@@ -129,8 +127,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
 
     // The composer.
-    m_composerController = std::make_unique<ComposerController>(m_state, *m_sessionFeature, m_operations,
-        *m_composingContextController, *m_conversationContext, *m_settingsController, *m_messageViews, this);
+    m_composerController
+        = std::make_unique<ComposerController>(m_state, *m_sessionFeature, *m_threadMetadataController, m_operations,
+            *m_composingContextController, *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_sessionFeature, *m_settingsController,
         m_operations, *m_composingContextController, *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
@@ -282,6 +281,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     };
     m_state.sidebar.folders.addObserver(
         [this](const QList<ClaudeThreadFolder> &) { m_operations.refreshUsageSnapshot(); });
+
+    m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
+        *m_settingsController, *m_threadMetadataController, *m_sidebarController, *m_authController, this);
 
     AppViewModelPeers::shared().registerPeer(this);
 }

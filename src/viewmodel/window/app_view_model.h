@@ -48,7 +48,7 @@ class StartupController;
 class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
-class ThreadMetadataController;
+class ThreadMetadata;
 class SteerController;
 class SubagentController;
 class TranscriptSyncController;
@@ -114,7 +114,7 @@ public:
     const Services &services() const { return m_services; }
     WindowOperations &operations() { return m_operations; }
     Settings &settingsFeature() { return *m_settingsController; }
-    ThreadMetadataController &threadMetadataController() { return *m_threadMetadataController; }
+    ThreadMetadata &metadataFeature() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
     StartupController &startupController() { return *m_startupController; }
     MessageViews &messageViews() { return *m_messageViews; }
@@ -159,10 +159,10 @@ private:
     Services m_services;
     std::unique_ptr<Session> m_sessionFeature;
     std::unique_ptr<Settings> m_settingsController;
+    std::unique_ptr<ThreadMetadata> m_threadMetadataController;
     WindowState m_state;
     WindowOperations m_operations;
 
-    std::unique_ptr<ThreadMetadataController> m_threadMetadataController;
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<StartupController> m_startupController;
     std::unique_ptr<MessageViews> m_messageViews;

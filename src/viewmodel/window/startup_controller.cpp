@@ -3,11 +3,12 @@
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/metadata/thread_metadata_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -22,14 +23,15 @@ constexpr int usageRefreshWaitLimit = 40;
 } // namespace
 
 StartupController::StartupController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadataController &metadata, AuthController &auth,
-    QObject *window)
+    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, SidebarController &sidebar,
+    AuthController &auth, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
     , m_metadata(metadata)
+    , m_sidebar(sidebar)
     , m_auth(auth)
     , m_window(window)
 { }
@@ -54,7 +56,8 @@ void StartupController::startUp()
         WindowOperations::call(m_operations.reloadInstalledComposerSkills);
     }
 
-    m_metadata.loadSidebarCustomizationsAndThreadMetadata();
+    m_metadata.load();
+    m_sidebar.loadSidebarCustomizations();
 
     // The keychain may take a while to answer (a locked keychain asks the user first), so it is
     // read off the GUI thread, with the CLI's own settings file; the remaining steps follow in

@@ -8,10 +8,11 @@
 #include <memory>
 #include <optional>
 
+class SidebarController;
 class Session;
 class AuthController;
 class Settings;
-class ThreadMetadataController;
+class ThreadMetadata;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -25,7 +26,8 @@ class StartupController
 {
 public:
     StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadataController &metadata, AuthController &auth, QObject *window);
+        Settings &settings, ThreadMetadata &metadata, SidebarController &sidebar, AuthController &auth,
+        QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -53,7 +55,8 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     Settings &m_settings;
-    ThreadMetadataController &m_metadata;
+    ThreadMetadata &m_metadata;
+    SidebarController &m_sidebar;
     AuthController &m_auth;
     QObject *m_window;
     std::unique_ptr<QObject> m_bridgeObserver;

@@ -4,7 +4,7 @@
 #include "viewmodel/conversation/conversation_state.h"
 #include "viewmodel/conversation/message_cache_state.h"
 #include "viewmodel/git/git_state.h"
-#include "viewmodel/metadata/thread_metadata_state.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/peer_state.h"
 #include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/runs/run_table_state.h"
@@ -20,15 +20,16 @@
 // (which take a WindowState& and the Services), the QML faces only read it and forward writes to
 // the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
 struct WindowState {
-    WindowState(const Session &sessionOwner, const Settings &settingsOwner)
+    WindowState(const Session &sessionOwner, const Settings &settingsOwner, const ThreadMetadata &metadataOwner)
         : session(sessionOwner.state())
         , preferences(settingsOwner.state())
+        , metadata(metadataOwner.state())
     { }
 
     const SessionState &session;
     const PreferencesState &preferences;
     SidebarState sidebar;
-    ThreadMetadataState metadata;
+    const ThreadMetadataState &metadata;
     ConversationState conversation;
     ComposerInputState composerInput;
     MessageCacheState messageCache;
