@@ -44,7 +44,7 @@ void streamAnswer(benchmark::State &state)
         ChatMessage card;
         card.id = u"card"_s;
         card.displayKind = ChatMessage::AgentRun{ record };
-        WritableState(vm).conversation.messages.set({ card });
+        vm.messagesFeature().show({ card });
         state.ResumeTiming();
 
         // One batch per 33 ms of a stream of 20-byte deltas at 1,000 events a second.
@@ -70,7 +70,7 @@ void streamAnswer(benchmark::State &state)
             }
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(WritableState(vm).conversation.messages.get());
+        benchmark::DoNotOptimize(vm.messagesFeature().list());
         state.ResumeTiming();
     }
     state.counters["ns/event"]

@@ -65,7 +65,7 @@ void streamedRender(benchmark::State &state)
     card.role = ChatMessage::Role::Assistant;
     card.displayKind = ChatMessage::AgentRun{ record };
     messages.append(card);
-    WritableState(vm).conversation.messages.set(messages);
+    vm.messagesFeature().show(messages);
 
     std::vector<double> renders;
     qsizetype delta = 0;

@@ -136,7 +136,7 @@ void selectLargeThread(benchmark::State &state)
             QThread::msleep(1);
         QThread::msleep(2);
         latest += timedPostedEvents();
-        shown = WritableState(window).conversation.messages.get().size();
+        shown = window.messagesFeature().list().size();
         transcripts->released = true;
         double longestPass = 0;
         while (WritableState(window).conversation.loadingThreadID.get()
@@ -154,7 +154,7 @@ void selectLargeThread(benchmark::State &state)
     // The worst selection is the one a busy machine disturbed most; the median says what is typical.
     state.counters["gui_ms_full_pass_median"] = fullPasses.empty() ? 0 : fullPasses[fullPasses.size() / 2];
     state.counters["latest_shown"] = double(shown);
-    state.counters["messages"] = double(WritableState(window).conversation.messages.get().size());
+    state.counters["messages"] = double(window.messagesFeature().list().size());
 }
 BENCHMARK(selectLargeThread)
     ->Name("Selection/LargeThread")

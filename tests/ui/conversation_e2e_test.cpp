@@ -179,7 +179,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     };
     for (int i = 0; i < 200; ++i)
         add(i);
-    WritableState(vm).conversation.messages.set(messages);
+    vm.messagesFeature().show(messages);
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Message 199 of"_s); }));
     QQuickItem *list = named(u"messageList"_s);
     QObject *history = named(u"messageListView"_s)->findChild<QObject *>(u"messageWindow"_s);
@@ -210,7 +210,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     ASSERT_TRUE(delegateOf(u"m195"_s));
     const qreal readTop = topOf(u"m195"_s);
     add(200);
-    WritableState(vm).conversation.messages.set(messages);
+    vm.messagesFeature().show(messages);
     QTest::qWait(1000);
     EXPECT_NEAR(topOf(u"m195"_s), readTop, 1.0) << "the reader's place stays";
     shot(u"scrolled-up"_s);
@@ -281,7 +281,7 @@ TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
     question.id = u"question"_s;
     question.role = ChatMessage::Role::User;
     question.text = u"Write a long answer"_s;
-    WritableState(vm).conversation.messages.set({ question, answerWith({}) });
+    vm.messagesFeature().show({ question, answerWith({}) });
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Write a long answer"_s); }));
 
     QString paragraph;
@@ -332,7 +332,7 @@ TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
         text += paragraph;
         QList<ChatMessage> messages{ question, answerWith(text) };
         const std::chrono::nanoseconds before(clock.nsecsElapsed());
-        WritableState(vm).conversation.messages.set(std::move(messages));
+        vm.messagesFeature().show(std::move(messages));
         longestUpdate = std::max(longestUpdate, std::chrono::nanoseconds(clock.nsecsElapsed()) - before);
     });
     heartbeat.start();

@@ -1,6 +1,7 @@
 #include "test_window.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/motion_preferences.h"
+#include "viewmodel/sound/sound_cues.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ struct HandoffWindow {
     explicit HandoffWindow(bool reduceMotion = false)
     {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
-        vm.operations().playSoundCue = [this](const QString &cue, double) { cues.append(cue); };
-        vm.operations().playSeismicCharge
-            = [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); };
+        QObject::connect(
+            &vm.soundCues(), &SoundCues::cueRequested, [this](const QString &cue, double) { cues.append(cue); });
+        QObject::connect(&vm.soundCues(), &SoundCues::seismicChargeRequested,
+            [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); });
         WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
         WritableState(vm).conversation.isComposingNewThread.set(true);
         handoff.setViewModel(&vm);
@@ -37,7 +39,7 @@ struct HandoffWindow {
         user.id = u"M1"_s;
         user.role = ChatMessage::Role::User;
         user.text = u"hello"_s;
-        WritableState(vm).conversation.messages.set({ user });
+        vm.messagesFeature().show({ user });
         handoff.setShowsNewChatEmptyState(false);
     }
     void answer()
@@ -46,7 +48,7 @@ struct HandoffWindow {
         reply.id = u"A1"_s;
         reply.role = ChatMessage::Role::Assistant;
         reply.text = u"Hi"_s;
-        WritableState(vm).conversation.messages.modify([&](QList<ChatMessage> &messages) { messages.append(reply); });
+        vm.messagesFeature().append(reply);
     }
 };
 
@@ -116,7 +118,7 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
         w.ports.clock->advance(2s);
         ChatMessage user;
         user.id = u"M1"_s;
-        WritableState(w.vm).conversation.messages.set({ user });
+        w.vm.messagesFeature().show({ user });
         EXPECT_FALSE(w.handoff.hasStartedNewChatHandoff());
         EXPECT_FALSE(w.handoff.isNewChatBridgeVisible());
         EXPECT_TRUE(w.cues.isEmpty());

@@ -130,6 +130,9 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
         [&] { state.conversation.siriResponseBackdropHeight.set(12); },
         [&] { state.conversation.cliContextInputTokens.set(5); },
+        [&] {
+            state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
+        },
         [&] { vm.metadataFeature().legacyState().gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
         [&] { state.runs.activeThreadIDs.set({ u"t"_s }); },
         [&] { state.runs.isAssistantGenerating.set(true); },

@@ -259,7 +259,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     };
     ChatMessage gauntlet = message(u"u2"_s, ChatMessage::Role::User, u"  "_s);
     gauntlet.executionMode = ChatExecutionMode::Gauntlet;
-    w.state().conversation.messages.set({
+    w.state().messages.show({
         message(u"u1"_s, ChatMessage::Role::User, u" build it "_s),
         message(u"p1"_s, ChatMessage::Role::Assistant, {}, permission("make", "Q1")),
         message(u"p2"_s, ChatMessage::Role::Assistant, {}, permission("make all", "Q2")),
@@ -270,7 +270,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     w.permissions().reconcilePendingPermissionRequests();
 
     QStringList ids;
-    for (const ChatMessage &kept : w.state().conversation.messages.get())
+    for (const ChatMessage &kept : w.state().messages.list())
         ids.append(kept.id);
     EXPECT_EQ(ids, (QStringList{ u"u1"_s, u"u2"_s, u"t1"_s, u"p3"_s }));
     ASSERT_EQ(w.state().requests.pendingPermissionRequests.keys(), QStringList{ u"Q3"_s });
@@ -289,7 +289,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     EXPECT_FALSE(w.sends[0].includeUserMessage);
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
     EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), mode);
-    EXPECT_EQ(w.state().conversation.messages.get().size(), 3) << "its message leaves with it";
+    EXPECT_EQ(w.state().messages.list().size(), 3) << "its message leaves with it";
 
     w.permissions().answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowOnce);
     EXPECT_EQ(w.sends.size(), 1) << "a second answer finds nothing";

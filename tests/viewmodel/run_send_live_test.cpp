@@ -64,7 +64,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
-    EXPECT_EQ(state.conversation.messages.get().size(), 2) << "the user's message and the run's card at once";
+    EXPECT_EQ(state.messages.list().size(), 2) << "the user's message and the run's card at once";
     ASSERT_TRUE(waitForRunsToEnd());
 
     // The run's record is saved under the session the CLI reported, completed with the answer.
@@ -139,7 +139,7 @@ TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
     EXPECT_TRUE(challenge->detail.contains(u"Not logged in"_s)) << challenge->detail.toStdString();
     EXPECT_EQ(challenge->pendingPrompt, u"Reply with PONG"_s);
     EXPECT_TRUE(state.session.providersNeedingAuth.get().contains(AIProvider::Claude));
-    const QList<ChatMessage> &messages = state.conversation.messages.get();
+    const QList<ChatMessage> &messages = state.messages.list();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().role, ChatMessage::Role::System);
     EXPECT_TRUE(messages.last().text.startsWith(
@@ -280,7 +280,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
 
     const QList<AgentRunRecord> records = storedRuns(sessionID);
     ASSERT_EQ(records.size(), 1);
-    const QList<ChatMessage> &messages = conversation.messages.get();
+    const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
     ASSERT_FALSE(messages.isEmpty());
     switch (ending) {
     case Ending::Completed:

@@ -47,7 +47,7 @@ struct StreamingRun {
         ChatMessage card;
         card.id = messageID;
         card.displayKind = ChatMessage::AgentRun{ record };
-        WritableState(vm).conversation.messages.set({ user, card });
+        vm.messagesFeature().show({ user, card });
     }
 
     const AgentRunRecord &record(AppViewModel &vm) const { return *WritableState(vm).runs.runs[runID].activeAgentRun; }

@@ -46,8 +46,8 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
     ports.transcripts->messageGates.insert(a.id, gate);
     ConversationState &conversation = WritableState(*window).conversation;
     QSet<QString> shown;
-    conversation.messages.addListener([&] {
-        for (const ChatMessage &message : conversation.messages.get())
+    QObject::connect(&window->messagesFeature(), &Messages::changed, [&] {
+        for (const ChatMessage &message : window->messagesFeature().list())
             shown.insert(message.id);
     });
     QStringList loadingAfterB;
@@ -65,7 +65,7 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
     ASSERT_TRUE(waitUntil(
         [&] {
             ports.clock->runDue();
-            return !conversation.loadingThreadID.get() && !conversation.messages.get().isEmpty();
+            return !conversation.loadingThreadID.get() && !window->messagesFeature().isEmpty();
         },
         std::chrono::seconds(60)));
     gate->open();
@@ -76,7 +76,7 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
         EXPECT_FALSE(shown.contains(id)) << id.toStdString();
     for (const QString &loading : std::as_const(loadingAfterB))
         EXPECT_TRUE(loading.isEmpty() || loading == b.id) << loading.toStdString();
-    EXPECT_EQ(window->conversation()->messages()->count(), conversation.messages.get().size());
+    EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
 }
 
 // A thread read in full whose transcript has not changed opens again without a read.
@@ -99,7 +99,7 @@ TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
     selection.selectThread(a.id);
     settle();
     EXPECT_EQ(ports.transcripts->totalReads(), reads);
-    EXPECT_EQ(WritableState(*window).conversation.messages.get(), cached);
+    EXPECT_EQ(window->messagesFeature().list(), cached);
     EXPECT_FALSE(WritableState(*window).conversation.loadingThreadID.get());
     EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Ready"_s);
 }

@@ -28,7 +28,7 @@ class StatusQueriesTest : public ThreadListWindow
 protected:
     StatusQueriesTest()
         : window(openWindow())
-        , state(window->state())
+        , state(*window)
         , queries(window->statusQueries())
         , conveniences(window->viewConveniences())
     { }
@@ -48,7 +48,7 @@ protected:
     }
 
     std::unique_ptr<AppViewModel> window;
-    WindowState &state;
+    WritableState state;
     StatusQueries &queries;
     ViewConveniences &conveniences;
 };
@@ -85,7 +85,7 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
     reload(*window);
     state.messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
     state.conversation.selectedThreadID.set(ids[1]);
-    state.conversation.messages.set({});
+    state.messages.show({});
     EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
     state.conversation.loadingThreadID.set(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));

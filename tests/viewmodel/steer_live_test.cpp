@@ -64,9 +64,9 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
     m_vm->operations().steerRun(u"  STEER-TEXT keep it short \n"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Steering Claude\u2026"_s);
     EXPECT_FALSE(state.runs.runs.contains(firstRun));
-    ASSERT_TRUE(waitUntil([&] { return showsText(state.conversation.messages.get(), u"Steered answer."_s); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Steered answer."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
-    EXPECT_FALSE(showsText(state.conversation.messages.get(), u"Run cancelled by user."_s));
+    EXPECT_FALSE(showsText(state.messages.list(), u"Run cancelled by user."_s));
 
     // Both runs belong to the one session: the first ended cancelled without the loud notice.
     const QList<AgentRunRecord> runs = storedRuns(*session);

@@ -103,7 +103,7 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
         EXPECT_EQ(streamed.editedFiles[i].path, fromTranscript.editedFiles[i].path);
     EXPECT_TRUE(kinds(streamed).contains(kinds(fromTranscript)))
         << "streamed " << kinds(streamed).size() << " kinds, transcript " << kinds(fromTranscript).size();
-    EXPECT_EQ(WritableState(vm).conversation.messages.get().last().text, streamed.finalSummary) << "the card shows it";
+    EXPECT_EQ(vm.messagesFeature().list().last().text, streamed.finalSummary) << "the card shows it";
     // The file the run created and then edited had nothing before the run: the edit's report of
     // the text it changed is of a later state.
     const QString written = streamed.editedFiles.first().path;

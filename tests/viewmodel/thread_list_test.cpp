@@ -53,7 +53,7 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
 {
     MessageListModel model;
     ItemModelTester tester(&model);
-    model.setMessages({ message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5"_s) });
+    model.show({ message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5"_s) });
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -62,8 +62,8 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
     // Older history above, and the last message streamed further.
-    model.setMessages({ message(u"a"_s, u"1"_s), message(u"b"_s, u"2"_s), message(u"c"_s, u"3"_s),
-        message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s) });
+    model.show({ message(u"a"_s, u"1"_s), message(u"b"_s, u"2"_s), message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s),
+        message(u"e"_s, u"5 and more"_s) });
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.first().at(1).toInt(), 0);
     EXPECT_EQ(inserted.first().at(2).toInt(), 1);
@@ -74,7 +74,7 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
     EXPECT_EQ(model.data(model.index(3), MessageListModel::RevisionRole).toInt(), 0);
 
     // One removed in the middle, one moved to the end.
-    model.setMessages({ message(u"a"_s, u"1"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s),
+    model.show({ message(u"a"_s, u"1"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s),
         message(u"b"_s, u"2"_s) });
     EXPECT_EQ(removed.count(), 1);
     EXPECT_GE(moved.count(), 1);
@@ -94,14 +94,14 @@ TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
     QList<ChatMessage> tail;
     for (int i = 600; i < 603; ++i)
         tail.append(message(QString::number(i), u"text "_s + QString::number(i)));
-    model.setMessages(tail);
+    model.show(tail);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QList<ChatMessage> full;
     for (int i = 0; i < 603; ++i) // equal messages read again: equal text in other strings
         full.append(message(QString::number(i), u"text "_s + QString::number(i)));
-    model.setMessages(full);
+    model.show(full);
 
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.first().at(1).toInt(), 0);
@@ -112,7 +112,7 @@ TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
     EXPECT_EQ(model.revisionAt(602), 0);
 
     full[601].text = u"edited"_s;
-    model.setMessages(full);
+    model.show(full);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 601);
     EXPECT_EQ(model.revisionAt(601), 1);
@@ -123,9 +123,9 @@ TEST(MessageListModel, DuplicateIds_ResetInsteadOfAGuess)
 {
     MessageListModel model;
     ItemModelTester tester(&model);
-    model.setMessages({ message(u"a"_s, u"1"_s) });
+    model.show({ message(u"a"_s, u"1"_s) });
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.setMessages({ message(u"a"_s, u"1"_s), message(u"a"_s, u"2"_s) });
+    model.show({ message(u"a"_s, u"1"_s), message(u"a"_s, u"2"_s) });
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), 2);
 }

@@ -78,7 +78,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     window->selectionController().selectThread(thread->id);
     ASSERT_TRUE(waitUntil([&] {
         ports.clock->runDue();
-        return !conversation.loadingThreadID.get() && showsText(conversation.messages.get(), u"first answer"_s);
+        return !conversation.loadingThreadID.get() && showsText(window->messagesFeature().list(), u"first answer"_s);
     }));
     settle();
     const int readsBefore = ports.transcripts->reads(thread->id);
@@ -94,13 +94,13 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     QFuture<CliRunResult> resumed = QtConcurrent::run(
         [run = claudeRun(*second, u"second question"_s, { u"--resume"_s, sessionID })] { return CliRunner::run(run); });
     ASSERT_TRUE(waitUntil(
-        [&] { return showsText(conversation.messages.get(), u"second answer"_s); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(showsText(conversation.messages.get(), u"second question"_s));
-    EXPECT_TRUE(showsText(conversation.messages.get(), u"first answer"_s));
+        [&] { return showsText(window->messagesFeature().list(), u"second answer"_s); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(showsText(window->messagesFeature().list(), u"second question"_s));
+    EXPECT_TRUE(showsText(window->messagesFeature().list(), u"first answer"_s));
     EXPECT_GT(ports.transcripts->reads(thread->id), readsBefore);
     resumed.waitForFinished();
     EXPECT_EQ(resumed.result().exitCode, 0) << resumed.result().describe().toStdString();
-    EXPECT_EQ(window->conversation()->messages()->count(), conversation.messages.get().size());
+    EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
 
     // Selecting nothing ends the watch.
     window->selectionController().selectThread(std::nullopt);

@@ -53,7 +53,7 @@ protected:
     {
         WritableState(window).messageCache.cachedMessagesByThreadID.insert(threadID, messages);
         if (WritableState(window).conversation.selectedThreadID.get() == threadID)
-            WritableState(window).conversation.messages.set(messages);
+            window.messagesFeature().show(messages);
     }
 
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
@@ -92,7 +92,7 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     const quint64 generation = theirs.selectedThreadLoadGeneration;
 
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_EQ(theirs.messages.get(), shown);
+    EXPECT_EQ(b->messagesFeature().list(), shown);
     EXPECT_EQ(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]), shown);
     EXPECT_FALSE(theirs.loadingThreadID.get());
     EXPECT_GT(theirs.selectedThreadLoadGeneration, generation);

@@ -11,6 +11,7 @@ struct WritableState {
         : session(vm.sessionFeature().legacyState())
         , preferences(vm.settingsFeature().legacyState())
         , metadata(vm.metadataFeature().legacyState())
+        , messages(vm.messagesFeature())
         , sidebar(vm.state().sidebar)
         , conversation(vm.state().conversation)
         , composerInput(vm.state().composerInput)
@@ -28,6 +29,7 @@ struct WritableState {
     SessionState &session;
     PreferencesState &preferences;
     ThreadMetadataState &metadata;
+    Messages &messages;
     SidebarState &sidebar;
     ConversationState &conversation;
     ComposerInputState &composerInput;

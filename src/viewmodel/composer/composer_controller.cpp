@@ -10,6 +10,7 @@
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/sound/sound_cues.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
@@ -40,10 +41,11 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(WindowState &state, Session &session, ThreadMetadata &metadata,
-    WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
-    Settings &settings, const MessageViews &views, QObject *window)
+ComposerController::ComposerController(WindowState &state, SoundCues &sounds, Session &session,
+    ThreadMetadata &metadata, WindowOperations &operations, ComposingContextController &contexts,
+    const ConversationContext &context, Settings &settings, const MessageViews &views, QObject *window)
     : m_state(state)
+    , m_sounds(sounds)
     , m_session(session)
     , m_metadata(metadata)
     , m_operations(operations)
@@ -309,7 +311,7 @@ void ComposerController::steerFromComposer()
     if ((prompt.isEmpty() && m_state.composerInput.attachments.get().isEmpty()) || !m_operations.steerRun)
         return;
     setComposerText(QString());
-    WindowOperations::call(m_operations.playSoundCue, u"messageSend"_s, 1.0);
+    m_sounds.playCue(u"messageSend"_s, 1.0);
     m_operations.steerRun(prompt);
 }
 

@@ -5,6 +5,7 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace FaceValues;
@@ -45,7 +46,7 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
     m_state.runs.activeThreadIDs.addListener(runsChanged);
     m_state.runs.isAssistantGenerating.addListener(runsChanged);
     m_state.sidebar.pendingSidebarThreads.addListener(runsChanged);
-    conversation.messages.addListener(runsChanged);
+    connect(&m_state.messages, &Messages::changed, this, runsChanged);
     m_state.session.authState.addListener(runsChanged);
     m_state.composerInput.text.addListener([this] {
         updateButtonState();

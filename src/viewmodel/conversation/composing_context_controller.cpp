@@ -3,6 +3,7 @@
 #include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
 #include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -14,9 +15,10 @@
 
 using namespace Qt::StringLiterals;
 
-ComposingContextController::ComposingContextController(WindowState &state, Session &session,
+ComposingContextController::ComposingContextController(WindowState &state, Messages &messages, Session &session,
     WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_operations(operations)
     , m_metadata(metadata)
@@ -105,7 +107,7 @@ void ComposingContextController::startNewThread(const QString &projectPath)
     conversation.selectedThreadID.set(std::nullopt);
     conversation.selectedThread.set(std::nullopt);
     conversation.siriResponseBackdropHeight.set(0);
-    conversation.messages.set({});
+    m_messages.show({});
     WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
     restoreComposerDraft();
     m_session.showStatus(u"New thread in "_s + folderTitleForProjectPath(projectPath));
@@ -126,7 +128,7 @@ void ComposingContextController::selectComposingContext(const QUuid &contextID)
     conversation.selectedThread.set(std::nullopt);
     conversation.loadingThreadID.set(std::nullopt);
     conversation.cliContextInputTokens.set(std::nullopt);
-    conversation.messages.set(conversation.composingMessagesByContext.value(contextID));
+    m_messages.show(conversation.composingMessagesByContext.value(contextID));
     WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
     restoreComposerDraft();
     m_session.showStatus(m_state.runs.pendingRunByComposingContext.contains(contextID)
@@ -151,7 +153,7 @@ void ComposingContextController::selectNewChatProject(const ClaudeThreadFolder &
 {
     ConversationState &conversation = m_state.conversation;
     const bool emptyStage = conversation.isComposingNewThread.get() && !conversation.selectedThread.get()
-        && conversation.messages.get().isEmpty() && conversation.activeComposingContextID.get();
+        && m_messages.list().isEmpty() && conversation.activeComposingContextID.get();
     if (emptyStage) {
         if (m_state.sidebar.activeFolderProjectPath.get() == folder.projectPath)
             return;
@@ -266,7 +268,7 @@ void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<C
     conversation.isComposingNewThread.set(false);
     conversation.activeComposingContextID.set(std::nullopt);
     conversation.loadingThreadID.set(std::nullopt);
-    m_cache.updateCachedThreadMessages(thread.id, conversation.messages.get(), false);
+    m_cache.updateCachedThreadMessages(thread.id, m_messages.list(), false);
     restoreComposerDraft();
 }
 
@@ -331,7 +333,7 @@ void ComposingContextController::applyInitialProjectSelection()
     const ConversationState &conversation = m_state.conversation;
     if (!sidebar.initialProjectSelectionContextID)
         return;
-    const bool movedOn = !conversation.isComposingNewThread.get() || !conversation.messages.get().isEmpty()
+    const bool movedOn = !conversation.isComposingNewThread.get() || !m_messages.list().isEmpty()
         || (m_operations.composerText && !m_operations.composerText().isEmpty());
     if (conversation.activeComposingContextID.get() != sidebar.initialProjectSelectionContextID || movedOn) {
         sidebar.initialProjectSelectionContextID.reset();

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class Messages;
 class Session;
 class MessageCacheController;
 class ThreadMetadata;
@@ -23,7 +24,7 @@ struct WindowState;
 class ComposingContextController
 {
 public:
-    ComposingContextController(WindowState &state, Session &session, WindowOperations &operations,
+    ComposingContextController(WindowState &state, Messages &messages, Session &session, WindowOperations &operations,
         ThreadMetadata &metadata, MessageCacheController &cache);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
@@ -63,6 +64,7 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     WindowOperations &m_operations;
     ThreadMetadata &m_metadata;

@@ -5,7 +5,6 @@
 #include "model/claude_thread_summary.h"
 #include "model/pending_steer_instruction.h"
 #include "model/tool_permission_mode.h"
-#include "runs/plan_run_visibility.h"
 #include "skills/skill_library_item.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
@@ -35,10 +34,6 @@ struct ChatListMessagePreview {
     bool operator==(const ChatListMessagePreview &) const = default;
 };
 
-// How the next assignment of the visible messages is to be treated: a streamed delta leaves the
-// plan-run visibility cache alone.
-enum class MessageMutationMode { Structural, StreamingDelta };
-
 // A send that waits for its thread to finish loading.
 struct DeferredThreadSend {
     QString targetThreadID;
@@ -46,17 +41,10 @@ struct DeferredThreadSend {
 };
 
 // What the conversation pane shows (a thread, or a composing context: a new chat without a
-// session yet), and the per-context composer state.
+// session yet; its messages are the Messages feature's), and the per-context composer state.
 struct ConversationState {
     Published<std::optional<QString>> selectedThreadID; // observed: applies the thread's model
     Published<std::optional<ClaudeThreadSummary>> selectedThread;
-    // The visible conversation; observed: rebuilds planRunVisibilityCache after structural changes.
-    Published<QList<ChatMessage>> messages;
-    MessageMutationMode messageMutationMode = MessageMutationMode::Structural;
-    // Set only while an assignment of `messages` runs that replaced this one message in place (a
-    // run's card): a list model changes that row alone instead of resetting.
-    std::optional<QString> replacedMessageID;
-    PlanRunVisibilityCache planRunVisibilityCache;
 
     Published<std::optional<QString>> loadingThreadID;
     Published<bool> isComposingNewThread{ false };

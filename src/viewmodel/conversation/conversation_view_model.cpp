@@ -3,6 +3,7 @@
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace FaceValues;
@@ -10,9 +11,8 @@ using namespace FaceValues;
 ConversationViewModel::ConversationViewModel(WindowState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_messages(new MessageListModel(this))
+    , m_messages(state.messages.model())
 {
-    m_state.conversation.messages.addListener([this] { m_messages->setMessages(m_state.conversation.messages.get()); });
     // Values derived from several members are announced with each of them; QML compares nothing, so
     // an announcement without a change costs one re-read.
     const auto renderIDChanged = [this] { Q_EMIT currentConversationRenderIDChanged(); };
@@ -83,6 +83,18 @@ double ConversationViewModel::siriResponseBackdropHeight() const
 {
     const auto &v = m_state.conversation.siriResponseBackdropHeight.get();
     return v;
+}
+
+QString ConversationViewModel::composerSendLiftOffMessageID() const
+{
+    const auto &liftOff = m_state.conversation.composerSendLiftOff.get();
+    return liftOff ? liftOff->messageID : QString();
+}
+
+QDateTime ConversationViewModel::composerSendLiftOffStartedAt() const
+{
+    const auto &liftOff = m_state.conversation.composerSendLiftOff.get();
+    return liftOff ? liftOff->startedAt : QDateTime();
 }
 
 QVariant ConversationViewModel::cliContextInputTokens() const

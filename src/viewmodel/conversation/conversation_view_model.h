@@ -34,7 +34,11 @@ class ConversationViewModel : public QObject
     Q_PROPERTY(
         double siriResponseBackdropHeight READ siriResponseBackdropHeight NOTIFY siriResponseBackdropHeightChanged)
     Q_PROPERTY(QVariant cliContextInputTokens READ cliContextInputTokens NOTIFY cliContextInputTokensChanged)
-    // The visible conversation, one row per message, changing by message id.
+    // The first message of a send and when its send animation started; empty and invalid without one.
+    Q_PROPERTY(QString composerSendLiftOffMessageID READ composerSendLiftOffMessageID NOTIFY composerSendLiftOffChanged)
+    Q_PROPERTY(
+        QDateTime composerSendLiftOffStartedAt READ composerSendLiftOffStartedAt NOTIFY composerSendLiftOffChanged)
+    // The visible conversation, one row per message, changing by row (Messages).
     Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
 
 public:
@@ -52,6 +56,8 @@ public:
     double siriResponseBackdropHeight() const;
     QVariant cliContextInputTokens() const;
     MessageListModel *messages() const { return m_messages; }
+    QString composerSendLiftOffMessageID() const;
+    QDateTime composerSendLiftOffStartedAt() const;
 
 Q_SIGNALS:
     void selectedThreadIDChanged();
@@ -63,7 +69,7 @@ Q_SIGNALS:
     void currentConversationRenderIDChanged();
     void siriResponseBackdropHeightChanged();
     void cliContextInputTokensChanged();
-    // A send recorded its lift-off (vm.state().conversation.composerSendLiftOff), or dropped it.
+    // A send recorded its lift-off, or dropped it.
     void composerSendLiftOffChanged();
 
 private:

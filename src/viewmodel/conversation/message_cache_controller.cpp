@@ -3,6 +3,7 @@
 #include "model/message_text.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/window_state.h"
@@ -16,9 +17,10 @@ struct PrefetchResult {
 
 } // namespace
 
-MessageCacheController::MessageCacheController(
-    WindowState &state, const Services &services, ThreadMetadata &metadata, const MessageViews &views, QObject *window)
+MessageCacheController::MessageCacheController(WindowState &state, Messages &messages, const Services &services,
+    ThreadMetadata &metadata, const MessageViews &views, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_services(services)
     , m_metadata(metadata)
     , m_views(views)
@@ -157,10 +159,10 @@ void MessageCacheController::prefetchThreadMessages(
 
             ConversationState &conversation = m_state.conversation;
             if (conversation.selectedThreadID.get() == thread.id && conversation.loadingThreadID.get() == thread.id
-                && conversation.messages.get().isEmpty()) {
+                && m_messages.list().isEmpty()) {
                 const QList<ChatMessage> latest
                     = messages.size() > quickDisplayWindow ? messages.last(quickDisplayWindow) : messages;
-                conversation.messages.set(m_views.overlayInFlightRunMessages(latest, thread.id));
+                m_messages.show(m_views.overlayInFlightRunMessages(latest, thread.id));
                 conversation.cliContextInputTokens.set(result.loaded.cliContextInputTokens);
             }
         });
@@ -197,8 +199,8 @@ void MessageCacheController::refreshPresentation(const QString &threadID)
     if (const auto cached = cache.constFind(threadID); cached != cache.constEnd() && !cached->isEmpty())
         cache.insert(threadID, m_metadata.applyMessagePresentationMetadata(*cached, threadID));
     ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == threadID && !conversation.messages.get().isEmpty())
-        conversation.messages.set(m_metadata.applyMessagePresentationMetadata(conversation.messages.get(), threadID));
+    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+        m_messages.show(m_metadata.applyMessagePresentationMetadata(m_messages.list(), threadID));
 }
 
 void MessageCacheController::prefetchImageAttachmentPreviews(const QList<ChatMessage> &messages)

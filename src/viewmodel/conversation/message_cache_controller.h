@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+class Messages;
 class MessageViews;
 class ThreadMetadata;
 struct Services;
@@ -23,7 +24,7 @@ struct WindowState;
 class MessageCacheController
 {
 public:
-    MessageCacheController(WindowState &state, const Services &services, ThreadMetadata &metadata,
+    MessageCacheController(WindowState &state, Messages &messages, const Services &services, ThreadMetadata &metadata,
         const MessageViews &views, QObject *window);
 
     static constexpr qsizetype cacheBound = 12;
@@ -68,6 +69,7 @@ public:
 
 private:
     WindowState &m_state;
+    Messages &m_messages;
     const Services &m_services;
     ThreadMetadata &m_metadata;
     const MessageViews &m_views;

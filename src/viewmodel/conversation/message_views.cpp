@@ -2,6 +2,7 @@
 
 #include "model/visible_characters.h"
 #include "runs/run_message_placement.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -21,8 +22,9 @@ QString cleanedText(const QString &text)
 
 } // namespace
 
-MessageViews::MessageViews(WindowState &state, WindowOperations &operations)
+MessageViews::MessageViews(WindowState &state, const Messages &messages, WindowOperations &operations)
     : m_state(state)
+    , m_messages(messages)
     , m_operations(operations)
 { }
 
@@ -31,7 +33,7 @@ QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contex
     const ConversationState &conversation = m_state.conversation;
     QList<ChatMessage> messages;
     if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
-        messages = conversation.messages.get();
+        messages = m_messages.list();
     else
         messages = conversation.composingMessagesByContext.value(contextID);
     if (const auto run = m_state.runs.pendingRunByComposingContext.constFind(contextID);
@@ -43,8 +45,8 @@ QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contex
 QList<ChatMessage> MessageViews::messagesForThread(const QString &threadID) const
 {
     const ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == threadID && !conversation.messages.get().isEmpty())
-        return overlayInFlightRunMessages(conversation.messages.get(), threadID);
+    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+        return overlayInFlightRunMessages(m_messages.list(), threadID);
     return overlayInFlightRunMessages(m_state.messageCache.cachedMessagesByThreadID.value(threadID), threadID);
 }
 

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class Messages;
 struct WindowOperations;
 struct WindowState;
 
@@ -21,7 +22,7 @@ struct WindowState;
 class MessageViews
 {
 public:
-    MessageViews(WindowState &state, WindowOperations &operations);
+    MessageViews(WindowState &state, const Messages &messages, WindowOperations &operations);
 
     QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const;
     QList<ChatMessage> messagesForThread(const QString &threadID) const;
@@ -51,5 +52,6 @@ public:
 
 private:
     WindowState &m_state;
+    const Messages &m_messages;
     WindowOperations &m_operations;
 };

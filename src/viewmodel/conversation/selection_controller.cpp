@@ -9,6 +9,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -43,10 +44,11 @@ struct SelectionController::LoadedPass {
     QList<AgentRunRecord> runRecords; // the thread's own merged records (final pass)
 };
 
-SelectionController::SelectionController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, MessageCacheController &cache,
-    MessageViews &views, ComposingContextController &contexts, QObject *window)
+SelectionController::SelectionController(WindowState &state, Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
+    MessageCacheController &cache, MessageViews &views, ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -68,17 +70,6 @@ SelectionController::SelectionController(WindowState &state, Session &session, c
     };
     m_settings.state().selectedModelID.addObserver([record](const QString &) { record(); });
     m_settings.state().selectedEffort.addObserver([record](ClaudeEffort) { record(); });
-
-    // The plan-run visibility follows structural changes of the conversation; a streamed change of
-    // a run's card leaves it as it is.
-    m_state.conversation.messages.addObserver([this](const QList<ChatMessage> &) {
-        ConversationState &conversation = m_state.conversation;
-        const MessageMutationMode mode
-            = std::exchange(conversation.messageMutationMode, MessageMutationMode::Structural);
-        if (mode == MessageMutationMode::StreamingDelta)
-            return;
-        conversation.planRunVisibilityCache = buildPlanRunVisibilityCache(conversation.messages.get());
-    });
 }
 
 void SelectionController::abandonLoad()
@@ -137,9 +128,9 @@ void SelectionController::selectThread(const std::optional<QString> &threadID)
         conversation.selectedThread.set(std::nullopt);
         const auto &context = conversation.activeComposingContextID.get();
         if (conversation.isComposingNewThread.get() && context)
-            conversation.messages.set(conversation.composingMessagesByContext.value(*context));
+            m_messages.show(conversation.composingMessagesByContext.value(*context));
         else
-            conversation.messages.set({});
+            m_messages.show({});
         WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
         m_contexts.restoreComposerDraft();
         return;
@@ -156,7 +147,7 @@ void SelectionController::selectThread(const std::optional<QString> &threadID)
         conversation.loadingThreadID.set(std::nullopt);
         conversation.cliContextInputTokens.set(std::nullopt);
         conversation.selectedThread.set(std::nullopt);
-        conversation.messages.set({});
+        m_messages.show({});
         WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
         return;
     }
@@ -173,9 +164,9 @@ void SelectionController::selectThread(const std::optional<QString> &threadID)
 
     MessageCacheState &cache = m_state.messageCache;
     if (previous && previous->id == thread.id) {
-        m_cache.prefetchImageAttachmentPreviews(conversation.messages.get());
+        m_cache.prefetchImageAttachmentPreviews(m_messages.list());
     } else if (cache.cachedMessagesByThreadID.value(thread.id).isEmpty()) {
-        conversation.messages.set({});
+        m_messages.show({});
         conversation.cliContextInputTokens.set(std::nullopt);
         m_cache.prefetchThreadMessages(thread, selectionPrefetchWindow, true);
     } else {
@@ -185,7 +176,7 @@ void SelectionController::selectThread(const std::optional<QString> &threadID)
         // The latest messages at once; all of them once the transcript is known to be unchanged.
         const QList<ChatMessage> shown = m_views.overlayInFlightRunMessages(
             lastMessages(cached, MessageCacheController::quickDisplayWindow), thread.id);
-        conversation.messages.set(shown);
+        m_messages.show(shown);
         const auto tokens = cache.cachedCLIContextInputTokensByThreadID.constFind(thread.id);
         conversation.cliContextInputTokens.set(
             tokens == cache.cachedCLIContextInputTokensByThreadID.constEnd() ? std::nullopt : std::optional(*tokens));
@@ -233,7 +224,7 @@ void SelectionController::checkCachedThreadFreshness(const ClaudeThreadSummary &
                 startSelectedThreadLoad(thread);
                 return;
             }
-            conversation.messages.set(
+            m_messages.show(
                 m_views.overlayInFlightRunMessages(cache.cachedMessagesByThreadID.value(thread.id), thread.id));
             finishWithoutLoad();
         });
@@ -346,14 +337,14 @@ void SelectionController::applyLoadedPass(
     }
     // The list shown so far is held here so that, when this was its last owner, it is freed off
     // the GUI thread.
-    QList<ChatMessage> replaced = conversation.messages.get();
-    conversation.messages.set(messages);
+    QList<ChatMessage> replaced = m_messages.list();
+    m_messages.show(messages);
     BackgroundRelease::release(std::move(replaced));
     if (const std::optional<QUuid> runID = m_views.runIDForThread(thread.id)) {
         if (m_operations.reconcileLoadedRunMessages)
             m_operations.reconcileLoadedRunMessages(*runID, thread.id);
         else
-            conversation.messages.set(m_views.applyActiveRunRecordToMessages(conversation.messages.get(), *runID));
+            m_messages.show(m_views.applyActiveRunRecordToMessages(m_messages.list(), *runID));
     }
     if (final)
         WindowOperations::call(m_operations.reconcilePendingPermissionRequests);

@@ -2,7 +2,10 @@
 
 #include "viewmodel/base/background_release.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/messages/message_kind.h"
+#include "viewmodel/messages/run_card_model.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -11,7 +14,34 @@ MessageListModel::MessageListModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
 
-void MessageListModel::setMessages(const QList<ChatMessage> &messages)
+MessageListModel::~MessageListModel() = default;
+
+void MessageListModel::repoint()
+{
+    // Through the const data: pointing at the messages must not copy a list shared with others.
+    const ChatMessage *messages = m_messages.constData();
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        m_rows[row].message = messages + row;
+}
+
+void MessageListModel::dropCardsOfRemovedRows()
+{
+    if (m_cards.isEmpty())
+        return;
+    QSet<QString> shown;
+    for (const Row &row : std::as_const(m_rows))
+        shown.insert(row.id);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->deleteLater();
+        it = m_cards.erase(it);
+    }
+}
+
+void MessageListModel::show(const QList<ChatMessage> &messages)
 {
     struct FromMessages {
         const QString &id(const ChatMessage &message) const { return message.id; }
@@ -23,21 +53,75 @@ void MessageListModel::setMessages(const QList<ChatMessage> &messages)
         Row make(const ChatMessage &message) const { return Row{ message.id, &message, 0 }; }
     };
     const qsizetype before = m_rows.size();
-    // Held as it is (implicitly shared, never written), so the rows may point at its messages.
-    QList<ChatMessage> previous = std::exchange(m_shown, messages);
-    const QList<ChatMessage> &shown = m_shown;
+    // The rows point into the list shown so far until each is brought up to date, so it is held
+    // until the update is done (implicitly shared, never written).
+    QList<ChatMessage> previous = std::exchange(m_messages, messages);
+    const QList<ChatMessage> &shown = m_messages;
     KeyedRows::applyFrom(*this, m_rows, shown, FromMessages{});
     // Every row now shows the message at its place, or one equal to it: point each at the new list.
-    for (qsizetype row = 0; row < m_rows.size(); ++row)
-        m_rows[row].message = &shown[row];
+    repoint();
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (const auto card = m_cards.constFind(m_rows[row].id); card != m_cards.cend()) {
+            if (const AgentRunRecord *record = m_messages.at(row).agentRun())
+                (*card)->setRecord(*record);
+        }
+    }
+    dropCardsOfRemovedRows();
     BackgroundRelease::release(std::move(previous));
     if (m_rows.size() != before)
         Q_EMIT countChanged();
 }
 
+void MessageListModel::insert(qsizetype row, const ChatMessage &message)
+{
+    row = std::clamp<qsizetype>(row, 0, m_rows.size());
+    beginInsertRows(QModelIndex(), int(row), int(row));
+    const ChatMessage *storage = m_messages.constData();
+    m_messages.insert(row, message);
+    m_rows.insert(row, Row{ message.id, nullptr, 0 });
+    if (m_messages.constData() != storage || row + 1 < m_rows.size())
+        repoint();
+    else
+        m_rows[row].message = m_messages.constData() + row;
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void MessageListModel::removeMessageAt(qsizetype row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows(QModelIndex(), int(row), int(row));
+    const QString id = m_rows[row].id;
+    m_rows.removeAt(row);
+    m_messages.removeAt(row);
+    repoint();
+    endRemoveRows();
+    if (RunCardModel *card = m_cards.take(id))
+        card->deleteLater();
+    Q_EMIT countChanged();
+}
+
+void MessageListModel::replace(qsizetype row, const ChatMessage &message)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const QList<int> roles = changedRoles(m_messages.at(row), message);
+    const ChatMessage *storage = m_messages.constData();
+    // In place: when the list is this model's alone, no other row moves.
+    m_messages[row] = message;
+    if (m_messages.constData() != storage)
+        repoint();
+    ++m_rows[row].revision;
+    if (const auto card = m_cards.constFind(message.id); card != m_cards.cend()) {
+        if (const AgentRunRecord *record = message.agentRun())
+            (*card)->setRecord(*record);
+    }
+    Q_EMIT dataChanged(index(int(row)), index(int(row)), roles);
+}
+
 int MessageListModel::rowOfMessage(const QString &messageID) const
 {
-    // Searched from the end: the rows that change are the newest.
     for (qsizetype row = m_rows.size() - 1; row >= 0; --row) {
         if (m_rows.at(row).id == messageID)
             return int(row);
@@ -60,25 +144,18 @@ int MessageListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QString MessageListModel::kindName(const ChatMessage::DisplayKind &kind)
+RunCardModel *MessageListModel::card(const QString &messageID, const AgentRunRecord &record) const
 {
-    struct Names {
-        QString operator()(const ChatMessage::Plain &) const { return u"plain"_s; }
-        QString operator()(const ChatMessage::ToolCall &) const { return u"toolCall"_s; }
-        QString operator()(const ChatMessage::PermissionRequest &) const { return u"permissionRequest"_s; }
-        QString operator()(const ChatMessage::ToolResult &) const { return u"toolResult"_s; }
-        QString operator()(const ChatMessage::AgentRun &) const { return u"agentRun"_s; }
-        QString operator()(const ChatMessage::TaskNotification &) const { return u"taskNotification"_s; }
-    };
-    return std::visit(Names{}, kind);
+    RunCardModel *&card = m_cards[messageID];
+    if (!card) {
+        card = new RunCardModel(const_cast<MessageListModel *>(this));
+        card->setRecord(record);
+    }
+    return card;
 }
 
-QVariant MessageListModel::data(const QModelIndex &index, int role) const
+QVariant MessageListModel::roleValue(const ChatMessage &message, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows.at(index.row());
-    const ChatMessage &message = *row.message;
     const auto *toolCall = std::get_if<ChatMessage::ToolCall>(&message.displayKind);
     const auto *permission = std::get_if<ChatMessage::PermissionRequest>(&message.displayKind);
     const auto *toolResult = std::get_if<ChatMessage::ToolResult>(&message.displayKind);
@@ -90,7 +167,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case MessageRoleRole:
         return rawValue(message.role);
     case KindRole:
-        return kindName(message.displayKind);
+        return int(MessageKind::of(message.displayKind));
     case TextRole:
         return message.text;
     case TimestampRole:
@@ -138,10 +215,38 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return run ? run->runID : QString();
     case RunStatusRole:
         return run ? rawValue(run->status) : QString();
-    case RevisionRole:
-        return row.revision;
     default:
         return {};
+    }
+}
+
+QList<int> MessageListModel::changedRoles(const ChatMessage &before, const ChatMessage &after)
+{
+    QList<int> roles;
+    for (int role = MessageIdRole; role < RunCardRole; ++role) {
+        if (roleValue(before, role) != roleValue(after, role))
+            roles.append(role);
+    }
+    if (bool(before.agentRun()) != bool(after.agentRun()))
+        roles.append(RunCardRole);
+    roles.append(RevisionRole);
+    return roles;
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case RevisionRole:
+        return row.revision;
+    case RunCardRole: {
+        const AgentRunRecord *record = row.message->agentRun();
+        return record ? QVariant::fromValue(card(row.id, *record)) : QVariant::fromValue<RunCardModel *>(nullptr);
+    }
+    default:
+        return roleValue(*row.message, role);
     }
 }
 
@@ -167,6 +272,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         { TaskNotificationRole, "taskNotification" },
         { RunIdRole, "runId" },
         { RunStatusRole, "runStatus" },
+        { RunCardRole, "runCard" },
         { RevisionRole, "revision" },
     };
 }

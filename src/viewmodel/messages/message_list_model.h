@@ -3,21 +3,24 @@
 #include "model/chat_message.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+class RunCardModel;
+
 // The visible conversation as QML lists it (vm.conversation.messages): one row per message, oldest
-// first, keyed by message id. It follows the window's `messages`: each assignment is compared with
-// the rows by id, so a streamed change of one message (a run card, say) is one dataChanged of that
-// row, older history arriving above the shown messages is one insertion at the top, and rows that
-// did not change keep their delegates.
+// first, keyed by message id. It holds the messages themselves and changes by row: a list shown for
+// a load is compared with the rows by id (unchanged rows keep their delegates, older history above
+// is one insertion at the top), an append is one insertion, and a message replaced in place (a run's
+// card) is one dataChanged of its row naming the roles that changed. Changed only through Messages.
 //
 // Roles (QML names): messageId, messageRole ("user", "assistant", "system", "progress"), kind
-// ("plain", "toolCall", "permissionRequest", "toolResult", "agentRun", "taskNotification"), text,
-// timestamp (invalid when unknown), attachmentPaths, selectedSkills (list of {id, slug,
-// displayName}), reasoningEffort, modelLabel, executionMode, isInterimNarration, toolName,
-// command, summary, requestId, resolved, taskNotification (map), runId, runStatus, revision (raised
-// each time the row's message changes).
+// (MessageKind), text, timestamp (invalid when unknown), attachmentPaths, selectedSkills (list of
+// {id, slug, displayName}), reasoningEffort, modelLabel, executionMode, isInterimNarration, toolName,
+// command, summary, requestId, resolved, taskNotification (map), runId, runStatus, runCard (the
+// card's RunCardModel on an agent-run row, kept current while the row stays), revision (raised each
+// time the row's message changes).
 class MessageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -46,17 +49,26 @@ public:
         TaskNotificationRole,
         RunIdRole,
         RunStatusRole,
+        RunCardRole,
         RevisionRole,
     };
     Q_ENUM(Role)
 
     explicit MessageListModel(QObject *parent = nullptr);
+    ~MessageListModel() override;
 
-    // Brings the rows to `messages`, announcing only the differences.
-    void setMessages(const QList<ChatMessage> &messages);
+    const QList<ChatMessage> &messages() const { return m_messages; }
+
+    // The row operations (Messages calls them).
+    void show(const QList<ChatMessage> &messages);
+    void insert(qsizetype row, const ChatMessage &message);
+    void removeMessageAt(qsizetype row);
+    // The message at the row replaced by one with the same id; only the roles that differ change.
+    void replace(qsizetype row, const ChatMessage &message);
 
     int count() const { return int(m_rows.size()); }
-    // The row of a message id; -1 when it is not shown.
+    // The row of a message id; -1 when it is not shown. Searched from the end: the rows that change
+    // are the newest.
     Q_INVOKABLE int rowOfMessage(const QString &messageID) const;
     // The row showing the card of a run (an agent-run message whose record has this run id); -1.
     Q_INVOKABLE int rowOfRun(const QString &runID) const;
@@ -67,8 +79,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The kind names of the `kind` role.
-    static QString kindName(const ChatMessage::DisplayKind &kind);
+    // The roles whose values differ between two versions of a message (the revision always).
+    static QList<int> changedRoles(const ChatMessage &before, const ChatMessage &after);
 
 Q_SIGNALS:
     void countChanged();
@@ -76,14 +88,21 @@ Q_SIGNALS:
 private:
     friend struct KeyedRows;
 
-    // A row points into the list shown (m_shown), so that a new list costs no copy of its messages;
-    // while an update runs, rows not yet brought up to date point into the list it replaces.
+    // A row points at its message: during an update of the whole list, into the list it replaces
+    // or the new one; otherwise into m_messages, at the same index.
     struct Row {
         QString id;
         const ChatMessage *message = nullptr;
         int revision = 0;
     };
 
-    QList<ChatMessage> m_shown; // never written, so the addresses of its messages stay
+    static QVariant roleValue(const ChatMessage &message, int role);
+    // Every row points into m_messages again (after its storage moved).
+    void repoint();
+    void dropCardsOfRemovedRows();
+    RunCardModel *card(const QString &messageID, const AgentRunRecord &record) const;
+
+    QList<ChatMessage> m_messages;
     QList<Row> m_rows;
+    mutable QHash<QString, RunCardModel *> m_cards; // by message id, made when a view asks
 };

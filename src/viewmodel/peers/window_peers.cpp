@@ -1,14 +1,16 @@
 #include "viewmodel/peers/window_peers.h"
 
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QSet>
 
-WindowPeers::WindowPeers(WindowState &state, const MessageViews &views, AppViewModel &self)
+WindowPeers::WindowPeers(WindowState &state, Messages &messages, const MessageViews &views, AppViewModel &self)
     : m_state(state)
+    , m_messages(messages)
     , m_views(views)
     , m_self(self)
 { }
@@ -62,19 +64,19 @@ void WindowPeers::mirrorThread(const QString &threadID, AppViewModel &owner)
     const WindowState &theirs = owner.state();
     const ConversationState &theirConversation = theirs.conversation;
     const QList<ChatMessage> source = theirConversation.selectedThreadID.get() == threadID
-        ? theirConversation.messages.get()
+        ? theirs.messages.list()
         : theirs.messageCache.cachedMessagesByThreadID.value(threadID);
     const QList<ChatMessage> mirrored = owner.messageViews().overlayInFlightRunMessages(source, threadID);
 
     ConversationState &conversation = m_state.conversation;
     if (!mirrored.isEmpty()) {
         m_state.messageCache.cachedMessagesByThreadID.insert(threadID, mirrored);
-        if (conversation.selectedThreadID.get() == threadID && conversation.messages.get() != mirrored) {
+        if (conversation.selectedThreadID.get() == threadID && m_messages.list() != mirrored) {
             conversation.selectedThreadLoadTask.cancel();
             conversation.selectedThreadLoadTask = {};
             ++conversation.selectedThreadLoadGeneration;
             conversation.loadingThreadID.set(std::nullopt);
-            conversation.messages.set(mirrored);
+            m_messages.show(mirrored);
         }
     }
 

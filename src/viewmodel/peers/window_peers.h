@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class Messages;
 class AppViewModel;
 class MessageViews;
 struct WindowState;
@@ -21,7 +22,7 @@ struct WindowState;
 class WindowPeers
 {
 public:
-    WindowPeers(WindowState &state, const MessageViews &views, AppViewModel &self);
+    WindowPeers(WindowState &state, Messages &messages, const MessageViews &views, AppViewModel &self);
 
     // Follows the threads whose runs the peers own (called by the heartbeat with the other live
     // windows, and before a selection or a stop). `announceChange` runs once when anything is
@@ -46,6 +47,7 @@ private:
     void mirrorThread(const QString &threadID, AppViewModel &owner);
 
     WindowState &m_state;
+    Messages &m_messages;
     const MessageViews &m_views;
     AppViewModel &m_self;
 };

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "runs/permission_edit_preview_builder.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/follow_up_controller.h"
@@ -51,10 +52,11 @@ QString previewSource(
 
 } // namespace
 
-PermissionRequestController::PermissionRequestController(WindowState &state, Session &session, Settings &settings,
-    const Services &services, WindowOperations &operations, const ConversationContext &context,
+PermissionRequestController::PermissionRequestController(WindowState &state, Messages &messages, Session &session,
+    Settings &settings, const Services &services, WindowOperations &operations, const ConversationContext &context,
     FollowUpController &followUps, const WindowPeers &peers, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_settings(settings)
     , m_services(services)
@@ -155,18 +157,17 @@ void PermissionRequestController::reconcilePendingPermissionRequests()
     };
     ConversationState &conversation = m_state.conversation;
     QList<qsizetype> indices;
-    for (qsizetype index = 0; index < conversation.messages.get().size(); ++index) {
-        if (unanswered(conversation.messages.get()[index], true))
+    for (qsizetype index = 0; index < m_messages.list().size(); ++index) {
+        if (unanswered(m_messages.list()[index], true))
             indices.append(index);
     }
     // Only the newest unanswered permission message stays; later indices are removed first.
     for (qsizetype position = indices.size() - 2; position >= 0; --position) {
         const qsizetype index = indices[position];
-        conversation.messageMutationMode = MessageMutationMode::Structural;
-        conversation.messages.modify([index](QList<ChatMessage> &list) { list.removeAt(index); });
+        m_messages.removeAt(index);
     }
 
-    const QList<ChatMessage> &messages = conversation.messages.get();
+    const QList<ChatMessage> &messages = m_messages.list();
     qsizetype found = -1;
     for (qsizetype index = messages.size() - 1; index >= 0; --index) {
         if (unanswered(messages[index], false)) {
@@ -444,10 +445,7 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
         return;
     if (!request.messageID.isEmpty()) {
         ConversationState &conversation = m_state.conversation;
-        conversation.messageMutationMode = MessageMutationMode::Structural;
-        conversation.messages.modify([&request](QList<ChatMessage> &messages) {
-            messages.removeIf([&request](const ChatMessage &message) { return message.id == request.messageID; });
-        });
+        m_messages.remove(request.messageID);
     }
 
     if (const auto *bridge = std::get_if<PendingPermissionRequestKind::NativeBridge>(&request.kind.value)) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+class Messages;
 class Settings;
 class Session;
 class ConversationContext;
@@ -46,9 +47,9 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, Session &session, Settings &settings, const Services &services,
-        WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
-        const WindowPeers &peers, QObject *window);
+    PermissionRequestController(WindowState &state, Messages &messages, Session &session, Settings &settings,
+        const Services &services, WindowOperations &operations, const ConversationContext &context,
+        FollowUpController &followUps, const WindowPeers &peers, QObject *window);
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
 
@@ -111,6 +112,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     Settings &m_settings;
     const Services &m_services;

@@ -8,6 +8,7 @@
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/follow_up_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
@@ -51,10 +52,12 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 } // namespace
 
-PlanRequestController::PlanRequestController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
-    RunRenderController &render, MessageCacheController &messageCache, QObject *window)
+PlanRequestController::PlanRequestController(WindowState &state, Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, const ConversationContext &context,
+    FollowUpController &followUps, Settings &settings, RunRenderController &render,
+    MessageCacheController &messageCache, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -507,7 +510,7 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
     };
 
     QList<std::pair<AgentRunRecord, std::optional<QUuid>>> collected;
-    for (const ChatMessage &message : m_state.conversation.messages.get()) {
+    for (const ChatMessage &message : m_messages.list()) {
         if (const AgentRunRecord *record = message.agentRun()) {
             const std::optional<QUuid> runID = parsedRunID(*record);
             if (qualifies(*record, runID))
@@ -618,10 +621,9 @@ void PlanRequestController::addOptimisticPlanInputMessage(
 
     ConversationState &conversation = m_state.conversation;
     const auto appendOnScreen = [&] {
-        if (std::ranges::any_of(conversation.messages.get(), sameUserText))
+        if (std::ranges::any_of(m_messages.list(), sameUserText))
             return;
-        conversation.messageMutationMode = MessageMutationMode::Structural;
-        conversation.messages.modify([&message](QList<ChatMessage> &list) { list.append(message); });
+        m_messages.append(message);
     };
     if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
         appendTo(conversation.composingMessagesByContext[context->contextID], sameUserText);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class Messages;
 class Session;
 class ConversationContext;
 class FollowUpController;
@@ -39,9 +40,9 @@ struct WindowState;
 class PlanRequestController
 {
 public:
-    PlanRequestController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        const ConversationContext &context, FollowUpController &followUps, Settings &settings,
-        RunRenderController &render, MessageCacheController &messageCache, QObject *window);
+    PlanRequestController(WindowState &state, Messages &messages, Session &session, const Services &services,
+        WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+        Settings &settings, RunRenderController &render, MessageCacheController &messageCache, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
@@ -106,6 +107,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

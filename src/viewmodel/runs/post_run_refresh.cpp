@@ -9,9 +9,11 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/sound/sound_cues.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/window/window_operations.h"
@@ -57,10 +59,12 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 } // namespace
 
-PostRunRefresh::PostRunRefresh(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, QObject *window, ThreadListControllers threadList,
+PostRunRefresh::PostRunRefresh(WindowState &state, SoundCues &sounds, const Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, QObject *window, ThreadListControllers threadList,
     std::function<void(const QString &threadID)> markThreadCompleted)
     : m_state(state)
+    , m_sounds(sounds)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -145,7 +149,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
                 auto &renderIDs = conversation.conversationRenderIDByThreadID;
                 if (renderIDs.contains(handoff.predecessorThreadID))
                     renderIDs.insert(discovered->id, renderIDs.value(handoff.predecessorThreadID));
-                m_threadList.cache->updateCachedThreadMessages(discovered->id, conversation.messages.get(), false);
+                m_threadList.cache->updateCachedThreadMessages(discovered->id, m_messages.list(), false);
                 conversation.selectedThreadID.set(discovered->id);
                 conversation.selectedThread.set(*discovered);
                 sidebar.activeFolderProjectPath.set(discovered->projectPath);
@@ -205,7 +209,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
                 runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(discovered->id); });
             conversation.selectedThread.set(*discovered);
             sidebar.activeFolderProjectPath.set(discovered->projectPath);
-            m_threadList.cache->updateCachedThreadMessages(discovered->id, conversation.messages.get(), false);
+            m_threadList.cache->updateCachedThreadMessages(discovered->id, m_messages.list(), false);
         }
         target = discovered->id;
     } else if (!inputs.threadID && discovered) {
@@ -219,7 +223,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
             conversation.activeComposingContextID.set(std::nullopt);
             conversation.selectedThread.set(*thread);
             sidebar.activeFolderProjectPath.set(thread->projectPath);
-            m_threadList.cache->updateCachedThreadMessages(thread->id, conversation.messages.get(), false);
+            m_threadList.cache->updateCachedThreadMessages(thread->id, m_messages.list(), false);
         }
         if (inputs.startedInComposingContext && thread)
             bind(*thread, selectOnBind);
@@ -297,7 +301,7 @@ void PostRunRefresh::bindComposingContextToThread(
     conversation.isComposingNewThread.set(false);
     conversation.activeComposingContextID.set(std::nullopt);
     conversation.loadingThreadID.set(std::nullopt);
-    m_threadList.cache->updateCachedThreadMessages(thread.id, conversation.messages.get(), false);
+    m_threadList.cache->updateCachedThreadMessages(thread.id, m_messages.list(), false);
     m_threadList.contexts->restoreComposerDraft();
 }
 
@@ -333,7 +337,7 @@ void PostRunRefresh::announceThreadCompletion(const QString &threadID, const QLi
         [this, thread = *thread](const std::optional<Answer> &answer) {
             if (!answer)
                 return;
-            WindowOperations::call(m_operations.playCompletionChime, answer->identity);
+            m_sounds.playCompletionChime(answer->identity);
             if (m_services.completionNotifications)
                 m_services.completionNotifications->notifyCompletion(
                     thread.id, thread.title, answer->identity, answer->text);

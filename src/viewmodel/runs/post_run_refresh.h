@@ -23,6 +23,8 @@ struct PostRunRefreshInputs {
     std::optional<QString> alreadyCompletedThreadID; // marked completed by the run's end already
 };
 
+class SoundCues;
+class Messages;
 class Session;
 class ComposingContextController;
 class MessageCacheController;
@@ -53,8 +55,8 @@ public:
         ThreadMetadata *metadata = nullptr;
     };
 
-    PostRunRefresh(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        QObject *window, ThreadListControllers threadList,
+    PostRunRefresh(WindowState &state, SoundCues &sounds, const Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, QObject *window, ThreadListControllers threadList,
         std::function<void(const QString &threadID)> markThreadCompleted);
 
     // Now minus the list's age limit in days; none without a limit.
@@ -76,6 +78,8 @@ private:
         const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID);
 
     WindowState &m_state;
+    SoundCues &m_sounds;
+    const Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

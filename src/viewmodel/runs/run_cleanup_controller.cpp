@@ -3,6 +3,7 @@
 #include "agents/claude/permission_bridge.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
@@ -29,9 +30,11 @@ QString draftKey(const QUuid &contextID)
 
 } // namespace
 
-RunCleanupController::RunCleanupController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata)
+RunCleanupController::RunCleanupController(WindowState &state, const Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
+    ThreadMetadata &metadata)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -59,7 +62,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
         const ChatMessage &optimistic = *run->optimisticUserMessage;
         const QString text = normalizedUserText(optimistic.text);
         std::optional<ChatMessage> copy;
-        const QList<ChatMessage> &messages = conversation.messages.get();
+        const QList<ChatMessage> &messages = m_messages.list();
         for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
             if (it->id != optimistic.id && it->role == ChatMessage::Role::User
                 && normalizedUserText(it->text) == text) {

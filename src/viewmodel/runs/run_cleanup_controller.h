@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+class Messages;
 class Session;
 class QObject;
 class RunDiffController;
@@ -18,8 +19,8 @@ struct WindowState;
 class RunCleanupController
 {
 public:
-    RunCleanupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
+    RunCleanupController(WindowState &state, const Messages &messages, Session &session, const Services &services,
+        WindowOperations &operations, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -37,6 +38,7 @@ private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
     WindowState &m_state;
+    const Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

@@ -8,6 +8,7 @@
 #include "storage/agent_run_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
@@ -82,9 +83,10 @@ QList<AgentRunEditedFile> finalEditedFiles(
 
 } // namespace
 
-RunDiffController::RunDiffController(
-    WindowState &state, const Services &services, RunEditTracker &edits, RunRenderController &render, QObject *window)
+RunDiffController::RunDiffController(WindowState &state, const Messages &messages, const Services &services,
+    RunEditTracker &edits, RunRenderController &render, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_services(services)
     , m_edits(edits)
     , m_render(render)
@@ -244,7 +246,7 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
         }
     }
     const QString id = runIDText.trimmed();
-    for (const ChatMessage &message : m_state.conversation.messages.get()) {
+    for (const ChatMessage &message : m_messages.list()) {
         const AgentRunRecord *shown = message.agentRun();
         if (!shown
             || (shown->runID.compare(id, Qt::CaseInsensitive) != 0

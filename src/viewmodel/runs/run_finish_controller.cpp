@@ -7,6 +7,7 @@
 #include "runs/run_failure_text.h"
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/post_run_refresh.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
@@ -14,6 +15,7 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/sound/sound_cues.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -63,10 +65,12 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
-    PostRunRefresh &refresh, const ConversationContext &context)
+RunFinishController::RunFinishController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, AuthController &auth, RunDiffController &diffs,
+    RunCleanupController &cleanup, PostRunRefresh &refresh, const ConversationContext &context)
     : m_state(state)
+    , m_sounds(sounds)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -137,7 +141,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
         const QString title
             = completionNotificationTitle(completion.threadID, sessionID, completion.composingContextID);
         const QString identity = AnswerIdentity::messageIdentityKey(assistantMessageID, sessionID, answer);
-        WindowOperations::call(m_operations.playCompletionChime, identity);
+        m_sounds.playCompletionChime(identity);
         postCompletionNotification(*key, title, identity, answer);
     }
 
@@ -213,10 +217,9 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         notice.text = message;
         notice.timestamp = m_services.clock->now();
         ConversationState &conversation = m_state.conversation;
-        conversation.messageMutationMode = MessageMutationMode::Structural;
-        conversation.messages.modify([&notice](QList<ChatMessage> &messages) { messages.append(notice); });
+        m_messages.append(notice);
         if (completion.composingContextID)
-            conversation.composingMessagesByContext.insert(*completion.composingContextID, conversation.messages.get());
+            conversation.composingMessagesByContext.insert(*completion.composingContextID, m_messages.list());
     }
     // A sign-in problem says so; the challenge on screen tells the rest.
     m_session.showStatus(
@@ -425,7 +428,7 @@ std::optional<QString> RunFinishController::lastCommandFromRunLog(const QUuid &r
 
 std::optional<QString> RunFinishController::lastToolCallCommand() const
 {
-    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
+    const QList<ChatMessage> &messages = m_messages.list();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const auto *tool = std::get_if<ChatMessage::ToolCall>(&it->displayKind);
         if (tool && !tool->command.trimmed().isEmpty())
@@ -436,7 +439,7 @@ std::optional<QString> RunFinishController::lastToolCallCommand() const
 
 QString RunFinishController::userPromptBeforeMessage(qsizetype index) const
 {
-    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
+    const QList<ChatMessage> &messages = m_messages.list();
     for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
         const ChatMessage &message = messages[i];
         if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind)
@@ -448,7 +451,7 @@ QString RunFinishController::userPromptBeforeMessage(qsizetype index) const
 
 ChatExecutionMode RunFinishController::executionModeBeforeMessage(qsizetype index) const
 {
-    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
+    const QList<ChatMessage> &messages = m_messages.list();
     for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
         const ChatMessage &message = messages[i];
         if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind))

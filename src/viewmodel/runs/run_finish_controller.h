@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class SoundCues;
+class Messages;
 class Session;
 class PostRunRefresh;
 class RunCleanupController;
@@ -41,9 +43,9 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
-        const ConversationContext &context);
+    RunFinishController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, AuthController &auth, RunDiffController &diffs,
+        RunCleanupController &cleanup, PostRunRefresh &refresh, const ConversationContext &context);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -76,6 +78,8 @@ private:
         const std::optional<QString> &completedThreadID);
 
     WindowState &m_state;
+    SoundCues &m_sounds;
+    Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

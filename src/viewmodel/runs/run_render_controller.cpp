@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "runs/run_message_placement.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/window/window_operations.h"
@@ -40,8 +41,9 @@ ChatMessage cardMessage(const ChatMessage &found, const AgentRunRecord &record, 
 } // namespace
 
 RunRenderController::RunRenderController(
-    WindowState &state, const Services &services, WindowOperations &operations, QObject *window)
+    WindowState &state, Messages &messages, const Services &services, WindowOperations &operations, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
     , m_window(window)
@@ -89,16 +91,13 @@ void RunRenderController::applyAgentRunRecord(
     const AgentRunRecord &record, const std::optional<QUuid> &composingContextID, bool live)
 {
     ConversationState &conversation = m_state.conversation;
-    const QList<ChatMessage> &messages = conversation.messages.get();
     const auto hasCardID = [&record](const ChatMessage &message) { return message.id == record.messageID; };
-    const auto found = std::find_if(messages.cbegin(), messages.cend(), hasCardID);
+    // Searched from the newest message: a live card is at the end, or near it.
+    const qsizetype row = m_messages.indexOf(record.messageID);
 
     if (!record.showsInlineChatDisplay) {
-        if (found != messages.cend()) {
-            const qsizetype row = found - messages.cbegin();
-            conversation.messageMutationMode = MessageMutationMode::Structural;
-            conversation.messages.modify([row](QList<ChatMessage> &list) { list.removeAt(row); });
-        }
+        if (row >= 0)
+            m_messages.removeAt(row);
         if (composingContextID) {
             const auto composing = conversation.composingMessagesByContext.find(*composingContextID);
             if (composing != conversation.composingMessagesByContext.end())
@@ -106,21 +105,23 @@ void RunRenderController::applyAgentRunRecord(
         }
         return;
     }
-    if (found == messages.cend())
+    if (row < 0)
         return; // the run's conversation is not on screen
 
-    const ChatMessage card = cardMessage(*found, record, m_services.clock->now());
-    if (card == *found)
+    const ChatMessage &shown = m_messages.list().at(row);
+    const ChatMessage card = cardMessage(shown, record, m_services.clock->now());
+    if (card == shown)
         return;
-    const qsizetype row = found - messages.cbegin();
-    conversation.messageMutationMode = live && record.status == AgentRunStatus::Running
-        ? MessageMutationMode::StreamingDelta
-        : MessageMutationMode::Structural;
-    conversation.replacedMessageID = record.messageID;
-    conversation.messages.modify([&card, row](QList<ChatMessage> &list) { list[row] = card; });
-    conversation.replacedMessageID.reset();
-    if (composingContextID)
-        conversation.composingMessagesByContext.insert(*composingContextID, conversation.messages.get());
+    m_messages.replaceRunCard(card, live && record.status == AgentRunStatus::Running);
+    if (!composingContextID)
+        return;
+    // The new chat on screen keeps its list equal to the one shown: the card is replaced there in
+    // place too, so neither list is copied while the run streams.
+    QList<ChatMessage> &composing = conversation.composingMessagesByContext[*composingContextID];
+    if (composing.size() == m_messages.list().size() && composing.at(row).id == card.id)
+        composing[row] = card;
+    else
+        composing = m_messages.list();
 }
 
 void RunRenderController::mergeRunMessagesIntoCaches(

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class Messages;
 class QObject;
 struct Services;
 struct WindowOperations;
@@ -23,7 +24,8 @@ struct WindowState;
 class RunRenderController
 {
 public:
-    RunRenderController(WindowState &state, const Services &services, WindowOperations &operations, QObject *window);
+    RunRenderController(WindowState &state, Messages &messages, const Services &services, WindowOperations &operations,
+        QObject *window);
 
     void renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force);
 
@@ -49,6 +51,7 @@ private:
     void renderNow(const QUuid &runID, const std::optional<QUuid> &composingContextID);
 
     WindowState &m_state;
+    Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;
     QObject *m_window;

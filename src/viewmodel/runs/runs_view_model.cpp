@@ -1,7 +1,7 @@
 #include "viewmodel/runs/runs_view_model.h"
 
 #include "viewmodel/base/face_values.h"
-#include "viewmodel/runs/run_card_model.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/runs/send_controller.h"
@@ -16,7 +16,6 @@ RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     m_state.runs.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
     m_state.runs.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
     m_state.runs.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
-    m_state.conversation.messages.addListener([this] { updateRunCards(); });
     // What the conversation on screen shows of its run follows its runs, its selection and its cards.
     const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
     m_state.runs.activeThreadIDs.addListener(contextChanged);
@@ -24,7 +23,7 @@ RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     m_state.conversation.selectedThreadID.addListener(contextChanged);
     m_state.conversation.isComposingNewThread.addListener(contextChanged);
     m_state.conversation.activeComposingContextID.addListener(contextChanged);
-    m_state.conversation.messages.addListener(contextChanged);
+    connect(&m_state.messages, &Messages::changed, this, contextChanged);
 
     m_subagentCards = new SubagentCardModel(this);
     connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
@@ -131,51 +130,6 @@ void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, do
 {
     if (m_queries)
         m_queries->updateSiriResponseBackdropHeight(renderID, height);
-}
-
-RunCardModel *RunsViewModel::runCard(const QString &messageID)
-{
-    if (RunCardModel *card = m_cards.value(messageID))
-        return card;
-    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
-    const auto found = std::find_if(messages.cbegin(), messages.cend(),
-        [&messageID](const ChatMessage &message) { return message.id == messageID && message.agentRun(); });
-    if (found == messages.cend())
-        return nullptr;
-    auto *card = new RunCardModel(this);
-    card->setRecord(*found->agentRun());
-    m_cards.insert(messageID, card);
-    return card;
-}
-
-void RunsViewModel::updateRunCards()
-{
-    if (m_cards.isEmpty())
-        return;
-    const QList<ChatMessage> &messages = m_state.conversation.messages.get();
-    if (const std::optional<QString> &replaced = m_state.conversation.replacedMessageID) {
-        // One card message changed in place: only its card is looked at.
-        RunCardModel *card = m_cards.value(*replaced);
-        if (!card)
-            return;
-        const auto found = std::find_if(messages.cbegin(), messages.cend(),
-            [&replaced](const ChatMessage &message) { return message.id == *replaced; });
-        if (found != messages.cend() && found->agentRun())
-            card->setRecord(*found->agentRun());
-        return;
-    }
-    QHash<QString, RunCardModel *> kept;
-    for (const ChatMessage &message : messages) {
-        if (RunCardModel *card = m_cards.value(message.id); card && message.agentRun()) {
-            card->setRecord(*message.agentRun());
-            kept.insert(message.id, card);
-        }
-    }
-    for (RunCardModel *card : std::as_const(m_cards)) {
-        if (!kept.values().contains(card))
-            card->deleteLater();
-    }
-    m_cards = std::move(kept);
 }
 
 QStringList RunsViewModel::activeThreadIDs() const

@@ -13,7 +13,6 @@
 
 #include <functional>
 
-class RunCardModel;
 class RunCleanupController;
 class RunViewQueries;
 class SendController;
@@ -67,10 +66,6 @@ public:
     Q_INVOKABLE bool cachedMessages(const QString &threadID) const;
     Q_INVOKABLE void updateSiriResponseBackdropHeight(const QString &renderID, double height);
 
-    // The card of the run shown by this message of the conversation: its log rows and values,
-    // kept current while the message stays in the conversation. Owned by this face.
-    Q_INVOKABLE RunCardModel *runCard(const QString &messageID);
-
 Q_SIGNALS:
     void activeThreadIDsChanged();
     void isAssistantGeneratingChanged();
@@ -79,14 +74,12 @@ Q_SIGNALS:
     void currentContextRunChanged();
 
 private:
-    void updateRunCards();
     void refreshSubagentCards();
 
     WindowState &m_state;
     SendController *m_send = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;
-    QHash<QString, RunCardModel *> m_cards; // by message id
     SubagentCardModel *m_subagentCards = nullptr;
     std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;
     QTimer m_subagentCardTimer; // the period while a run works here

@@ -9,6 +9,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
@@ -20,6 +21,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/sound/sound_cues.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -72,12 +74,14 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
-    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    const MessageViews &views, const ComposingContextController &contexts, const ConversationContext &context,
-    BufferFactory makeBuffer)
+SendController::SendController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
+    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
+    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+    const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer)
     : m_state(state)
+    , m_sounds(sounds)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -120,10 +124,10 @@ void SendController::sendFromComposer()
         request.selectedSkillIDsToClear.insert(skill.id);
 
     const ConversationState &conversation = m_state.conversation;
-    const bool firstMessageOfNewChat = conversation.isComposingNewThread.get() && conversation.messages.get().isEmpty()
-        && !hasActiveRunInCurrentContext();
+    const bool firstMessageOfNewChat
+        = conversation.isComposingNewThread.get() && m_messages.list().isEmpty() && !hasActiveRunInCurrentContext();
     if (!firstMessageOfNewChat)
-        WindowOperations::call(m_operations.playSoundCue, u"messageSend"_s, 1.0);
+        m_sounds.playCue(u"messageSend"_s, 1.0);
 
     const std::optional<QString> contextKey
         = m_operations.currentComposerContextKey ? m_operations.currentComposerContextKey() : std::nullopt;
@@ -138,7 +142,7 @@ void SendController::stopFromComposer()
     const std::optional<QUuid> runID = m_context.currentRunID();
     if (!runID)
         return;
-    WindowOperations::call(m_operations.playSoundCue, u"runStopped"_s, 1.0);
+    m_sounds.playCue(u"runStopped"_s, 1.0);
     m_cleanup.cancelRun(*runID, false);
 }
 
@@ -324,8 +328,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
             }
         }
         if (targetSelected) {
-            conversation.messageMutationMode = MessageMutationMode::Structural;
-            conversation.messages.modify([&](QList<ChatMessage> &messages) { messages.append(user); });
+            m_messages.append(user);
         }
         if (composingContextID)
             conversation.composingMessagesByContext[*composingContextID].append(user);
@@ -354,8 +357,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     card.timestamp = now;
     card.displayKind = ChatMessage::AgentRun{ record };
     if (targetSelected) {
-        conversation.messageMutationMode = MessageMutationMode::Structural;
-        conversation.messages.modify([&](QList<ChatMessage> &messages) { messages.append(card); });
+        m_messages.append(card);
     }
     if (composingContextID)
         conversation.composingMessagesByContext[*composingContextID].append(card);
@@ -518,15 +520,14 @@ bool SendController::isSelectedModelReasoningEnabled() const
 QList<ChatMessage> SendController::threadMessages(const ClaudeThreadSummary &thread) const
 {
     const ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == thread.id && !conversation.messages.get().isEmpty())
-        return conversation.messages.get();
+    if (conversation.selectedThreadID.get() == thread.id && !m_messages.list().isEmpty())
+        return m_messages.list();
     return m_state.messageCache.cachedMessagesByThreadID.value(thread.id);
 }
 
 bool SendController::threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const
 {
-    if (m_state.conversation.selectedThreadID.get() == thread.id
-        && RunPrompt::usedComputerUseSkill(m_state.conversation.messages.get()))
+    if (m_state.conversation.selectedThreadID.get() == thread.id && RunPrompt::usedComputerUseSkill(m_messages.list()))
         return true;
     return RunPrompt::usedComputerUseSkill(m_state.messageCache.cachedMessagesByThreadID.value(thread.id));
 }

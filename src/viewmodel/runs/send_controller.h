@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class SoundCues;
+class Messages;
 class Session;
 class ComposingContextController;
 class ConversationContext;
@@ -38,11 +40,11 @@ class SendController
 public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
-    SendController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
-        RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
-        RunCleanupController &cleanup, const MessageViews &views, const ComposingContextController &contexts,
-        const ConversationContext &context, BufferFactory makeBuffer);
+    SendController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
+        RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
+        RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+        const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -76,6 +78,8 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    SoundCues &m_sounds;
+    Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

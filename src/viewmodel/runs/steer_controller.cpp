@@ -3,6 +3,7 @@
 #include "model/ai_provider.h"
 #include "model/message_text.h"
 #include "platform/clock.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/runs/conversation_context.h"
@@ -41,11 +42,12 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(WindowState &state, Session &session, const Services &services,
+SteerController::SteerController(WindowState &state, Messages &messages, Session &session, const Services &services,
     WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
     const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
     const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -189,9 +191,9 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     if (run != runs.runs.end())
         run->optimisticSteerMessages.append(message);
     if (isCurrentRun) {
-        QList<ChatMessage> messages = m_state.conversation.messages.get();
+        QList<ChatMessage> messages = m_messages.list();
         insertBeforeRunCard(messages, message, runID);
-        m_state.conversation.messages.set(messages);
+        m_messages.show(messages);
     }
     if (const auto context = runs.composingContextByPendingRun.constFind(runID);
         context != runs.composingContextByPendingRun.cend()) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Messages;
 class Session;
 class ConversationContext;
 class FollowUpController;
@@ -27,10 +28,10 @@ struct WindowState;
 class SteerController
 {
 public:
-    SteerController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        const Settings &settings, ThreadMetadata &metadata, const ConversationContext &context,
-        FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
-        const WindowPeers &peers);
+    SteerController(WindowState &state, Messages &messages, Session &session, const Services &services,
+        WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
+        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+        const RunViewQueries &queries, const WindowPeers &peers);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
@@ -43,6 +44,7 @@ private:
     std::optional<QUuid> currentRunID() const;
 
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

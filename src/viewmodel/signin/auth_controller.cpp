@@ -5,6 +5,7 @@
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
@@ -18,9 +19,10 @@ const QString defaultModelID = u"claude-sonnet-5-5"_s;
 
 } // namespace
 
-AuthController::AuthController(WindowState &state, Session &session, const Services &services,
+AuthController::AuthController(WindowState &state, Messages &messages, Session &session, const Services &services,
     WindowOperations &operations, Settings &settings, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -367,7 +369,7 @@ void AuthController::resetConversationStateAfterSignOut()
     conversation.activeComposingContextID.set(std::nullopt);
     conversation.loadingThreadID.set(std::nullopt);
     conversation.cliContextInputTokens.set(std::nullopt);
-    conversation.messages.set({});
+    m_messages.show({});
     conversation.isComposingNewThread.set(false);
 
     GitState &git = m_state.git;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 
+class Messages;
 class Session;
 class Settings;
 struct WindowOperations;
@@ -27,8 +28,8 @@ struct WindowState;
 class AuthController
 {
 public:
-    AuthController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, QObject *window);
+    AuthController(WindowState &state, Messages &messages, Session &session, const Services &services,
+        WindowOperations &operations, Settings &settings, QObject *window);
 
     // The interactive check: shows "Checking Claude authentication...", keeps a signed-in window's
     // shell on screen meanwhile, then applies the answer.
@@ -76,6 +77,7 @@ private:
     bool hasFallbackRoute() const;
 
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

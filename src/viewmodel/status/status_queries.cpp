@@ -2,15 +2,17 @@
 
 #include "runs/chat_preview_images.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
-StatusQueries::StatusQueries(WindowState &state, const Settings &settings, const MessageViews &views,
-    const WindowPeers &peers, const ViewConveniences &conveniences)
+StatusQueries::StatusQueries(WindowState &state, const Messages &messages, const Settings &settings,
+    const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences)
     : m_state(state)
+    , m_messages(messages)
     , m_settings(settings)
     , m_views(views)
     , m_peers(peers)
@@ -76,8 +78,8 @@ QStringList StatusQueries::imagePathsForThread(const QString &threadID) const
 qsizetype StatusQueries::messageCountForThread(const QString &threadID) const
 {
     const ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == threadID && !conversation.messages.get().isEmpty())
-        return conversation.messages.get().size();
+    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+        return m_messages.list().size();
     return m_state.messageCache.cachedMessagesByThreadID.value(threadID).size();
 }
 
@@ -90,7 +92,7 @@ qsizetype StatusQueries::messageCountForComposingContext(const QUuid &contextID)
 {
     const ConversationState &conversation = m_state.conversation;
     if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
-        return conversation.messages.get().size();
+        return m_messages.list().size();
     return conversation.composingMessagesByContext.value(contextID).size();
 }
 

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class Messages;
 class MessageViews;
 class Settings;
 class ViewConveniences;
@@ -27,8 +28,8 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
-        const ViewConveniences &conveniences);
+    StatusQueries(WindowState &state, const Messages &messages, const Settings &settings, const MessageViews &views,
+        const WindowPeers &peers, const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -57,6 +58,7 @@ private:
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 
     WindowState &m_state;
+    const Messages &m_messages;
     const Settings &m_settings;
     const MessageViews &m_views;
     const WindowPeers &m_peers;

@@ -1,5 +1,6 @@
 #include "viewmodel/status/status_view_model.h"
 
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/window/window_state.h"
@@ -37,7 +38,7 @@ StatusViewModel::StatusViewModel(WindowState &state, QObject *parent)
     // What the answers read that the state publishes; the rest is announced through announceChange().
     const auto changed = [this] { announceChange(); };
     ConversationState &conversation = m_state.conversation;
-    conversation.messages.addListener(changed);
+    connect(&m_state.messages, &Messages::changed, this, changed);
     conversation.selectedThreadID.addListener(changed);
     conversation.loadingThreadID.addListener(changed);
     conversation.isComposingNewThread.addListener(changed);

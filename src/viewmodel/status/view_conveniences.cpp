@@ -6,6 +6,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/services/services.h"
@@ -66,10 +67,11 @@ double energyIntensity(ClaudeEffort effort)
     return 1.8;
 }
 
-ViewConveniences::ViewConveniences(WindowState &state, const Services &services, WindowOperations &operations,
-    const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts,
-    QObject *window)
+ViewConveniences::ViewConveniences(WindowState &state, const Messages &messages, const Services &services,
+    WindowOperations &operations, const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata,
+    ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
     , m_views(views)
@@ -218,9 +220,8 @@ std::optional<double> ViewConveniences::runActivityIntensityForComposingContext(
 QList<ChatMessage> ViewConveniences::displayMessagesForThread(const QString &threadID) const
 {
     const ConversationState &conversation = m_state.conversation;
-    const QList<ChatMessage> source
-        = conversation.selectedThreadID.get() == threadID && !conversation.messages.get().isEmpty()
-        ? conversation.messages.get()
+    const QList<ChatMessage> source = conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty()
+        ? m_messages.list()
         : m_state.messageCache.cachedMessagesByThreadID.value(threadID);
     return previewTail(m_views.overlayInFlightRunMessages(previewTail(source), threadID));
 }
@@ -230,7 +231,7 @@ QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QU
     const ConversationState &conversation = m_state.conversation;
     QList<ChatMessage> messages = previewTail(
         conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID
-            ? conversation.messages.get()
+            ? m_messages.list()
             : conversation.composingMessagesByContext.value(contextID));
     const auto &pending = m_state.runs.pendingRunByComposingContext;
     if (const auto run = pending.constFind(contextID); run != pending.constEnd())

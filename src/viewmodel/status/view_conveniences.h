@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class Messages;
 class ChatPreviewImageCatalog;
 class ComposingContextController;
 class MessageViews;
@@ -32,8 +33,8 @@ struct WindowState;
 class ViewConveniences
 {
 public:
-    ViewConveniences(WindowState &state, const Services &services, WindowOperations &operations,
-        const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata,
+    ViewConveniences(WindowState &state, const Messages &messages, const Services &services,
+        WindowOperations &operations, const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata,
         ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
 
@@ -75,6 +76,7 @@ public:
 
 private:
     WindowState &m_state;
+    const Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;
     const MessageViews &m_views;

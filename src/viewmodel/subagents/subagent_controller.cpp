@@ -13,6 +13,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/send_controller.h"
 #include "viewmodel/services/services.h"
@@ -64,10 +65,11 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 
 } // namespace
 
-SubagentController::SubagentController(WindowState &state, const Services &services, WindowOperations &operations,
-    ThreadMetadata &metadata, SidebarController &sidebar, ComposingContextController &contexts,
-    const MessageViews &views, const SendController &send, QObject *window)
+SubagentController::SubagentController(WindowState &state, const Messages &messages, const Services &services,
+    WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
+    ComposingContextController &contexts, const MessageViews &views, const SendController &send, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
     , m_metadata(metadata)
@@ -465,7 +467,7 @@ AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &re
         if (run != m_state.runs.runs.cend() && run->activeAgentRun)
             return *run->activeAgentRun;
     }
-    for (const ChatMessage &message : m_state.conversation.messages.get()) {
+    for (const ChatMessage &message : m_messages.list()) {
         const AgentRunRecord *carried = message.agentRun();
         if (carried
             && (carried->runID.compare(runID, Qt::CaseInsensitive) == 0

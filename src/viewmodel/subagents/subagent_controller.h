@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class Messages;
 class ComposingContextController;
 class MessageViews;
 class QObject;
@@ -37,9 +38,9 @@ public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
     static constexpr std::chrono::milliseconds pollingPeriod{ 2500 };
 
-    SubagentController(WindowState &state, const Services &services, WindowOperations &operations,
-        ThreadMetadata &metadata, SidebarController &sidebar, ComposingContextController &contexts,
-        const MessageViews &views, const SendController &send, QObject *window);
+    SubagentController(WindowState &state, const Messages &messages, const Services &services,
+        WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
+        ComposingContextController &contexts, const MessageViews &views, const SendController &send, QObject *window);
 
     // Snapshots of one subagent's files.
     std::optional<SubagentTranscriptSnapshot> subagentTranscriptSnapshot(
@@ -80,6 +81,7 @@ private:
     template <typename Visit> void forEachThread(Visit visit) const;
 
     WindowState &m_state;
+    const Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;
     ThreadMetadata &m_metadata;

@@ -7,6 +7,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -20,10 +21,11 @@
 
 using namespace Qt::StringLiterals;
 
-SessionListLoader::SessionListLoader(WindowState &state, Session &session, Settings &settings, const Services &services,
-    WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
+SessionListLoader::SessionListLoader(WindowState &state, Messages &messages, Session &session, Settings &settings,
+    const Services &services, WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
     MessageCacheController &cache, ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_settings(settings)
     , m_services(services)
@@ -221,7 +223,7 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         if (!conversation.isComposingNewThread.get()) {
             conversation.selectedThreadID.set(std::nullopt);
             conversation.selectedThread.set(std::nullopt);
-            conversation.messages.set({});
+            m_messages.show({});
         }
         return;
     }

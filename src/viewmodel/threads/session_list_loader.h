@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Messages;
 class Settings;
 class Session;
 class ComposingContextController;
@@ -27,9 +28,10 @@ struct WindowState;
 class SessionListLoader
 {
 public:
-    SessionListLoader(WindowState &state, Session &session, Settings &settings, const Services &services,
-        WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
-        MessageCacheController &cache, ComposingContextController &contexts, QObject *window);
+    SessionListLoader(WindowState &state, Messages &messages, Session &session, Settings &settings,
+        const Services &services, WindowOperations &operations, SidebarController &sidebar,
+        SelectionController &selection, MessageCacheController &cache, ComposingContextController &contexts,
+        QObject *window);
 
     // Starts a reload unless signed out or one is running; returns at once.
     void reloadSessions();
@@ -50,6 +52,7 @@ private:
     bool repeatsLoadedList(const QList<ClaudeThreadFolder> &partial);
 
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     Settings &m_settings;
     const Services &m_services;

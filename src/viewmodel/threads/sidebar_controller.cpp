@@ -6,6 +6,7 @@
 #include "runs/text_normalizers.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -27,9 +28,10 @@ QStringList sortedList(const QSet<QString> &set)
 
 } // namespace
 
-SidebarController::SidebarController(WindowState &state, Session &session, const Services &services,
+SidebarController::SidebarController(WindowState &state, Messages &messages, Session &session, const Services &services,
     WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views, SelectionController &selection)
     : m_state(state)
+    , m_messages(messages)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -320,7 +322,7 @@ void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
         conversation.selectedThread.set(std::nullopt);
         conversation.loadingThreadID.set(std::nullopt);
         conversation.cliContextInputTokens.set(std::nullopt);
-        conversation.messages.set({});
+        m_messages.show({});
         WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
         QList<ClaudeThreadSummary> primaries;
         for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class Messages;
 class Session;
 class MessageViews;
 class SelectionController;
@@ -22,8 +23,8 @@ struct WindowState;
 class SidebarController
 {
 public:
-    SidebarController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        ThreadMetadata &metadata, MessageViews &views, SelectionController &selection);
+    SidebarController(WindowState &state, Messages &messages, Session &session, const Services &services,
+        WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views, SelectionController &selection);
 
     SidebarRules::Customizations customizations() const;
     QList<ClaudeThreadFolder> applySidebarFolderCustomizations(const QList<ClaudeThreadFolder> &folders) const;
@@ -70,6 +71,7 @@ public:
 
 private:
     WindowState &m_state;
+    Messages &m_messages;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

@@ -10,6 +10,7 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/window_operations.h"
@@ -74,10 +75,11 @@ PendingPermissionTarget threadTarget(const QString &threadID)
 
 } // namespace
 
-TranscriptSyncController::TranscriptSyncController(WindowState &state, const Services &services,
+TranscriptSyncController::TranscriptSyncController(WindowState &state, Messages &messages, const Services &services,
     WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views,
     SelectionController &selection, QObject *window)
     : m_state(state)
+    , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
     , m_metadata(metadata)
@@ -261,8 +263,8 @@ void TranscriptSyncController::applyLiveTranscriptReload(const QUuid &runID, con
     // The run's optimistic user message, its live card and its steers, where the transcript does
     // not hold them yet.
     const QList<ChatMessage> shown = m_views.overlayInFlightRunMessages(list, thread.id);
-    if (shown != conversation.messages.get()) {
-        conversation.messages.set(shown);
+    if (shown != m_messages.list()) {
+        m_messages.show(shown);
         if (!fullHistoryCached)
             writeTailToCache(thread.id, list, result.cliContextInputTokens, signature);
         WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
@@ -416,8 +418,8 @@ void TranscriptSyncController::applyPostRelayTranscriptReload(const QString &thr
     }
     const QList<ChatMessage> list = m_metadata.applyMessagePresentationMetadata(loaded, threadID);
     ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == threadID && list != conversation.messages.get())
-        conversation.messages.set(list);
+    if (conversation.selectedThreadID.get() == threadID && list != m_messages.list())
+        m_messages.show(list);
     if (!m_state.messageCache.cachedFullThreadHydrationByThreadID.value(threadID, false))
         writeTailToCache(threadID, list, cliContextInputTokens, signature);
     if (turnEnded)
@@ -534,9 +536,9 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
                     thread, reload.messages, reload.result.cliContextInputTokens, reload.signature);
                 ConversationState &conversation = m_state.conversation;
                 if (conversation.selectedThreadID.get() == thread.id && !m_views.runIDForThread(thread.id)) {
-                    keepTrailingNotices(conversation.messages.get(), list);
-                    if (list != conversation.messages.get()) {
-                        conversation.messages.set(list);
+                    keepTrailingNotices(m_messages.list(), list);
+                    if (list != m_messages.list()) {
+                        m_messages.show(list);
                         WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
                     }
                     conversation.cliContextInputTokens.set(reload.result.cliContextInputTokens);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class Messages;
 class MessageCacheController;
 class MessageViews;
 class QObject;
@@ -39,9 +40,9 @@ public:
     static constexpr std::chrono::seconds safetyPollPeriod{ 20 };
     static constexpr std::chrono::seconds postRelayIdleLimit{ 90 };
 
-    TranscriptSyncController(WindowState &state, const Services &services, WindowOperations &operations,
-        ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views, SelectionController &selection,
-        QObject *window);
+    TranscriptSyncController(WindowState &state, Messages &messages, const Services &services,
+        WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views,
+        SelectionController &selection, QObject *window);
 
     // The realtime queue.
     void enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload);
@@ -84,6 +85,7 @@ private:
     template <typename Payload> void removeQueuedEvents(const std::function<bool(const Payload &)> &matches);
 
     WindowState &m_state;
+    Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;
     ThreadMetadata &m_metadata;

@@ -38,6 +38,8 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_view_model.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/status/view_conveniences.h"
@@ -61,13 +63,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     , m_sessionFeature(std::make_unique<Session>())
     , m_settingsController(std::make_unique<Settings>(*m_sessionFeature))
     , m_threadMetadataController(std::make_unique<ThreadMetadata>(m_services))
-    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController)
+    , m_messagesFeature(std::make_unique<Messages>())
+    , m_soundCues(std::make_unique<SoundCues>())
+    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
 
     // The faces listen first, so every observer below runs after the views were told.
     m_session = new SessionViewModel(*m_sessionFeature, this);
+    m_sound = new SoundViewModel(*m_soundCues, this);
     m_models = new ModelsViewModel(*m_settingsController, this);
     m_settings = new SettingsViewModel(*m_settingsController, this);
     m_sidebar = new SidebarViewModel(m_state, this);
@@ -80,23 +85,23 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_status = new StatusViewModel(m_state, this);
 
     m_authController = std::make_unique<AuthController>(
-        m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
+        m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
 
     // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, m_operations);
+    m_messageViews = std::make_unique<MessageViews>(m_state, *m_messagesFeature, m_operations);
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
     m_messageCacheController = std::make_unique<MessageCacheController>(
-        m_state, m_services, *m_threadMetadataController, *m_messageViews, this);
-    m_composingContextController = std::make_unique<ComposingContextController>(
-        m_state, *m_sessionFeature, m_operations, *m_threadMetadataController, *m_messageCacheController);
-    m_selectionController = std::make_unique<SelectionController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_settingsController, *m_threadMetadataController, *m_messageCacheController, *m_messageViews,
-        *m_composingContextController, this);
-    m_sidebarController = std::make_unique<SidebarController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_threadMetadataController, *m_messageViews, *m_selectionController);
-    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_sessionFeature, *m_settingsController,
-        m_services, m_operations, *m_sidebarController, *m_selectionController, *m_messageCacheController,
-        *m_composingContextController, this);
+        m_state, *m_messagesFeature, m_services, *m_threadMetadataController, *m_messageViews, this);
+    m_composingContextController = std::make_unique<ComposingContextController>(m_state, *m_messagesFeature,
+        *m_sessionFeature, m_operations, *m_threadMetadataController, *m_messageCacheController);
+    m_selectionController = std::make_unique<SelectionController>(m_state, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_messageCacheController,
+        *m_messageViews, *m_composingContextController, this);
+    m_sidebarController = std::make_unique<SidebarController>(m_state, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_messagesFeature, *m_sessionFeature,
+        *m_settingsController, m_services, m_operations, *m_sidebarController, *m_selectionController,
+        *m_messageCacheController, *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
     m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
@@ -110,14 +115,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
-    m_runRenderController = std::make_unique<RunRenderController>(m_state, m_services, m_operations, this);
+    m_runRenderController
+        = std::make_unique<RunRenderController>(m_state, *m_messagesFeature, m_services, m_operations, this);
     m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
-    m_runDiffController
-        = std::make_unique<RunDiffController>(m_state, m_services, *m_runEditTracker, *m_runRenderController, this);
-    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_sessionFeature, m_services,
-        m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
-    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_sessionFeature, m_services, m_operations, this,
+    m_runDiffController = std::make_unique<RunDiffController>(
+        m_state, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
+    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_soundCues, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, this,
         PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
             .selection = m_selectionController.get(),
             .contexts = m_composingContextController.get(),
@@ -127,9 +134,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
 
     // The composer.
-    m_composerController
-        = std::make_unique<ComposerController>(m_state, *m_sessionFeature, *m_threadMetadataController, m_operations,
-            *m_composingContextController, *m_conversationContext, *m_settingsController, *m_messageViews, this);
+    m_composerController = std::make_unique<ComposerController>(m_state, *m_soundCues, *m_sessionFeature,
+        *m_threadMetadataController, m_operations, *m_composingContextController, *m_conversationContext,
+        *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_sessionFeature, *m_settingsController,
         m_operations, *m_composingContextController, *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
@@ -157,7 +164,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
 
     // Window peers, the status queries and the views' conveniences.
-    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_messageViews, *this);
+    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_messagesFeature, *m_messageViews, *this);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
     m_operations.syncPeerRunObservations
         = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
@@ -168,16 +175,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             return std::nullopt;
         const ConversationState &theirs = owner->state().conversation;
         if (theirs.selectedThreadID.get() == threadID)
-            return owner->messageViews().overlayInFlightRunMessages(theirs.messages.get(), threadID);
+            return owner->messageViews().overlayInFlightRunMessages(owner->state().messages.list(), threadID);
         const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
         const auto cached = cache.constFind(threadID);
         return owner->messageViews().overlayInFlightRunMessages(
             cached == cache.constEnd() ? messages : *cached, threadID);
     };
-    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, m_services, m_operations, *m_messageViews,
-        *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
+    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_messagesFeature, m_services, m_operations,
+        *m_messageViews, *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
     m_statusQueries = std::make_unique<StatusQueries>(
-        m_state, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+        m_state, *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences);
     m_operations.statusChanged = [this] { m_status->announceChange(); };
     m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
@@ -185,13 +192,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
     m_operations.requestUsageRefresh
         = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
-    m_sendController
-        = std::make_unique<SendController>(m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController,
-            *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
-            *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_composingContextController,
-            *m_conversationContext, [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_soundCues, *m_messagesFeature,
+        *m_sessionFeature, m_services, m_operations, *m_authController, *m_runDiffController, *m_runCleanupController,
+        *m_postRunRefresh, *m_conversationContext);
+    m_sendController = std::make_unique<SendController>(m_state, *m_soundCues, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_runPersistenceController,
+        *m_runRenderController, *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews,
+        *m_composingContextController, *m_conversationContext,
+        [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
@@ -234,18 +242,19 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_followUpController = std::make_unique<FollowUpController>(
         m_state, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController
-        = std::make_unique<PermissionRequestController>(m_state, *m_sessionFeature, *m_settingsController, m_services,
-            m_operations, *m_conversationContext, *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_sessionFeature, m_services,
-        m_operations, *m_conversationContext, *m_followUpController, *m_settingsController, *m_runRenderController,
-        *m_messageCacheController, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_messagesFeature,
+        *m_sessionFeature, *m_settingsController, m_services, m_operations, *m_conversationContext,
+        *m_followUpController, *m_windowPeers, this);
+    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, *m_conversationContext, *m_followUpController, *m_settingsController,
+        *m_runRenderController, *m_messageCacheController, this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
 
     // Transcript sync.
-    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, m_services, m_operations,
-        *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
+    m_transcriptSyncController
+        = std::make_unique<TranscriptSyncController>(m_state, *m_messagesFeature, m_services, m_operations,
+            *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
     m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
     m_operations.startLiveTranscriptWatch = [this](const ClaudeThreadSummary &thread, const QUuid &runID) {
         m_transcriptSyncController->startLiveTranscriptWatch(thread, runID);
@@ -258,9 +267,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QString &threadID) { m_transcriptSyncController->stopPostRelayTranscriptWatch(threadID); };
 
     // Subagents.
-    m_subagentController
-        = std::make_unique<SubagentController>(m_state, m_services, m_operations, *m_threadMetadataController,
-            *m_sidebarController, *m_composingContextController, *m_messageViews, *m_sendController, this);
+    m_subagentController = std::make_unique<SubagentController>(m_state, *m_messagesFeature, m_services, m_operations,
+        *m_threadMetadataController, *m_sidebarController, *m_composingContextController, *m_messageViews,
+        *m_sendController, this);
     m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
@@ -268,8 +277,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // Steering.
     m_followUpController->peerRunsThread
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
-    m_steerController = std::make_unique<SteerController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_settingsController, *m_threadMetadataController, *m_conversationContext, *m_followUpController,
+    m_steerController = std::make_unique<SteerController>(m_state, *m_messagesFeature, *m_sessionFeature, m_services,
+        m_operations, *m_settingsController, *m_threadMetadataController, *m_conversationContext, *m_followUpController,
         *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
     m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
@@ -332,6 +341,11 @@ std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUu
         runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
             m_streamEventHandler->handleBatch(id, batch);
         });
+}
+
+Clock &AppViewModel::clock() const
+{
+    return m_services.clock ? *m_services.clock : Clock::system();
 }
 
 void AppViewModel::startUp()

@@ -10,6 +10,7 @@
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
+#include "viewmodel/sound/sound_view_model.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 class AuthController;
+class Clock;
+class SoundCues;
 class ComposerController;
 class ComposingContextController;
 class PostRunRefresh;
@@ -78,6 +81,7 @@ class AppViewModel : public QObject
     Q_PROPERTY(UsageViewModel *usage READ usage CONSTANT)
     Q_PROPERTY(StatusViewModel *status READ status CONSTANT)
     Q_PROPERTY(RequestsViewModel *requests READ requests CONSTANT)
+    Q_PROPERTY(SoundViewModel *sound READ sound CONSTANT)
 
 public:
     explicit AppViewModel(QObject *parent = nullptr);
@@ -107,10 +111,15 @@ public:
     UsageViewModel *usage() const { return m_usage; }
     StatusViewModel *status() const { return m_status; }
     RequestsViewModel *requests() const { return m_requests; }
+    SoundViewModel *sound() const { return m_sound; }
+    // The window's clock, for the views' own timelines.
+    Clock &clock() const;
+    SoundCues &soundCues() { return *m_soundCues; }
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
     Session &sessionFeature() { return *m_sessionFeature; }
+    Messages &messagesFeature() { return *m_messagesFeature; }
     const Services &services() const { return m_services; }
     WindowOperations &operations() { return m_operations; }
     Settings &settingsFeature() { return *m_settingsController; }
@@ -160,6 +169,8 @@ private:
     std::unique_ptr<Session> m_sessionFeature;
     std::unique_ptr<Settings> m_settingsController;
     std::unique_ptr<ThreadMetadata> m_threadMetadataController;
+    std::unique_ptr<Messages> m_messagesFeature;
+    std::unique_ptr<SoundCues> m_soundCues;
     WindowState m_state;
     WindowOperations m_operations;
 
@@ -208,4 +219,5 @@ private:
     UsageViewModel *m_usage = nullptr;
     StatusViewModel *m_status = nullptr;
     RequestsViewModel *m_requests = nullptr;
+    SoundViewModel *m_sound = nullptr;
 };

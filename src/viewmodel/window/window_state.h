@@ -4,6 +4,7 @@
 #include "viewmodel/conversation/conversation_state.h"
 #include "viewmodel/conversation/message_cache_state.h"
 #include "viewmodel/git/git_state.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/peer_state.h"
 #include "viewmodel/requests/pending_requests_state.h"
@@ -20,16 +21,19 @@
 // (which take a WindowState& and the Services), the QML faces only read it and forward writes to
 // the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
 struct WindowState {
-    WindowState(const Session &sessionOwner, const Settings &settingsOwner, const ThreadMetadata &metadataOwner)
+    WindowState(const Session &sessionOwner, const Settings &settingsOwner, const ThreadMetadata &metadataOwner,
+        const Messages &messagesOwner)
         : session(sessionOwner.state())
         , preferences(settingsOwner.state())
         , metadata(metadataOwner.state())
+        , messages(messagesOwner)
     { }
 
     const SessionState &session;
     const PreferencesState &preferences;
     SidebarState sidebar;
     const ThreadMetadataState &metadata;
+    const Messages &messages;
     ConversationState conversation;
     ComposerInputState composerInput;
     MessageCacheState messageCache;

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/run_card_model.h"
+#include "viewmodel/messages/run_card_model.h"
 
 #include "model/raw_enum.h"
 

@@ -14,7 +14,7 @@ class RunCardModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by vm.runs")
+    QML_UNCREATABLE("Provided by the conversation's rows")
     Q_PROPERTY(QString finalText READ finalText NOTIFY cardChanged)
     Q_PROPERTY(QString narrative READ narrative NOTIFY cardChanged)
     Q_PROPERTY(QString activity READ activity NOTIFY cardChanged)
