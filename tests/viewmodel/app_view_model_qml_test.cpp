@@ -134,9 +134,9 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
         },
         [&] { vm.metadataFeature().legacyState().gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
-        [&] { state.runs.activeThreadIDs.set({ u"t"_s }); },
-        [&] { state.runs.isAssistantGenerating.set(true); },
-        [&] { state.runs.unseenCompletedThreadIDs.set({ u"t"_s }); },
+        [&] { state.activity.activeThreadIDs.set({ u"t"_s }); },
+        [&] { state.activity.isAssistantGenerating.set(true); },
+        [&] { state.activity.unseenCompletedThreadIDs.set({ u"t"_s }); },
         [&] { state.git.gitRepositoryRoot.set(u"/p"_s); },
         [&] { state.git.gitBranchName.set(u"main"_s); },
         [&] { state.git.gitUnavailableReason.set(QString()); },

@@ -294,8 +294,8 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Send (Enter)"_s);
 
-    WritableState(vm).runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    WritableState(vm).runs.isAssistantGenerating.set(true);
+    WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    WritableState(vm).activity.isAssistantGenerating.set(true);
     EXPECT_TRUE(vm.composer()->hasActiveRunInCurrentContext());
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Steer response"_s);
     EXPECT_FALSE(vm.composer()->showsStopButton());
@@ -319,7 +319,7 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 TEST_F(Composer, SteeringWithoutARunKeepsTheText)
 {
     const QUuid context = showNewChat();
-    WritableState(vm).runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
     vm.operations().steerRun = {};
     composer().setComposerText(u"keep me"_s);
     vm.composer()->submitFromTextView();
@@ -456,9 +456,8 @@ TEST_F(Composer, GauntletFollowsLinkedContexts)
     EXPECT_EQ(vm.metadataFeature().entry(u"S1"_s).isGauntletEnabled, true);
 
     const QUuid handoffRun = QUuid::createUuid();
-    WritableState(vm).runs.pendingProviderHandoffByRunID.insert(
-        handoffRun, PendingProviderHandoff{ u"A"_s, u"Old title"_s });
-    WritableState(vm).runs.knownProviderHandoffSuccessorThreadIDByRunID.insert(handoffRun, u"B"_s);
+    vm.activityFeature().startHandoff(handoffRun, u"A"_s, u"Old title"_s);
+    vm.activityFeature().noteHandoffSuccessor(handoffRun, u"B"_s);
     vm.composerController().setGauntletEnabled(true, u"thread:B"_s);
     EXPECT_TRUE(WritableState(vm).metadata.gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
     EXPECT_EQ(vm.metadataFeature().entry(u"A"_s).isGauntletEnabled, true);

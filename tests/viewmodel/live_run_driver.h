@@ -83,9 +83,7 @@ public:
         run.sendTask = TaskHandle::start();
         run.eventBuffer = m_vm.makeStreamEventBuffer(runID);
         state.runs.runs.insert(runID, run);
-        state.runs.runThreadMap.insert(runID, m_threadID);
-        state.runs.threadRunMap.insert(m_threadID, runID);
-        state.runs.activeThreadIDs.modify([this](QSet<QString> &ids) { ids.insert(m_threadID); });
+        m_vm.activityFeature().startInThread(runID, m_threadID);
 
         std::optional<QString> bridgeSessionID;
         if (needsApprovalBridge(mode)) {
@@ -139,9 +137,7 @@ private:
         m_vm.permissionRequestController().dropRunPermissionRequests(runID);
         m_vm.runRenderController().clearAgentRunStreamingState(runID);
         state.runs.runs.remove(runID);
-        state.runs.runThreadMap.remove(runID);
-        state.runs.threadRunMap.remove(m_threadID);
-        state.runs.activeThreadIDs.modify([this](QSet<QString> &ids) { ids.remove(m_threadID); });
+        m_vm.activityFeature().release(runID);
         ++finishedRuns;
     }
 

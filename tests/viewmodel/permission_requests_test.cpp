@@ -195,8 +195,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     entry.runID = run;
     entry.projectPath = project;
     w.state().runs.runs.insert(run, entry);
-    w.state().runs.composingContextByPendingRun.insert(run, context);
-    w.state().runs.pendingRunByComposingContext.insert(context, run);
+    w.vm.activityFeature().startInComposingContext(run, context);
 
     const QString patch = u"*** Begin Patch\n*** Add File: notes.md\n+hello\n*** End Patch"_s;
     w.permissions().handleApprovalRequest(

@@ -56,9 +56,7 @@ struct RequestWindow {
         run.pendingRunSessionID = sessionID;
         run.sendTask = TaskHandle::start();
         state().runs.runs.insert(runID, run);
-        state().runs.runThreadMap.insert(runID, threadID);
-        state().runs.threadRunMap.insert(threadID, runID);
-        state().runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(threadID); });
+        vm.activityFeature().startInThread(runID, threadID);
         if (bridgeSession)
             state().requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSession);
         return runID;
@@ -67,10 +65,8 @@ struct RequestWindow {
     // The run has ended and its clean-up took it out of the table.
     void endRun(const QUuid &runID)
     {
-        const QString threadID = state().runs.runThreadMap.take(runID);
-        state().runs.threadRunMap.remove(threadID);
+        vm.activityFeature().release(runID);
         state().runs.runs.remove(runID);
-        state().runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(threadID); });
     }
 
     void show(const QString &threadID) { state().conversation.selectedThreadID.set(threadID); }

@@ -121,7 +121,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     // The run's end was never reported: no notification, no refresh, no completion.
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(NotificationLines::lines().isEmpty());
-    EXPECT_TRUE(state.runs.unseenCompletedThreadIDs.get().isEmpty());
+    EXPECT_TRUE(state.activity.unseenCompletedThreadIDs.get().isEmpty());
     EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
 }
 
@@ -265,10 +265,11 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     ASSERT_EQ(state.runs.runs.size(), 1);
     const QUuid runID = state.runs.runs.cbegin().key();
 
-    ASSERT_TRUE(waitUntil([&] { return state.runs.runThreadMap.contains(runID) || !state.runs.runs.contains(runID); },
-        std::chrono::seconds(60)));
-    ASSERT_TRUE(state.runs.runThreadMap.contains(runID)) << "the running chat's session was not listed";
-    const QString threadID = state.runs.runThreadMap.value(runID);
+    ASSERT_TRUE(
+        waitUntil([&] { return state.activity.placeOfRun.value(runID).threadID || !state.runs.runs.contains(runID); },
+            std::chrono::seconds(60)));
+    ASSERT_TRUE(state.activity.placeOfRun.value(runID).threadID) << "the running chat's session was not listed";
+    const QString threadID = *state.activity.placeOfRun.value(runID).threadID;
     const QString sessionID = state.runs.runs[runID].pendingRunSessionID.value_or(QString());
     EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
     EXPECT_FALSE(conversation.isComposingNewThread.get());
@@ -306,7 +307,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     EXPECT_TRUE(conversation.composingMessagesByContext.isEmpty());
     EXPECT_TRUE(conversation.sessionIDByComposingContext.isEmpty());
     EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
-    EXPECT_TRUE(state.runs.activeThreadIDs.get().isEmpty());
+    EXPECT_TRUE(state.activity.activeThreadIDs.get().isEmpty());
     EXPECT_FALSE(state.subagents.subagentPollingTask.isRunning()) << "polling ends with the last run";
 }
 

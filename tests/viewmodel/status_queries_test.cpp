@@ -43,7 +43,7 @@ protected:
         record.status = AgentRunStatus::Running;
         run.activeAgentRun = record;
         state.runs.runs.insert(runID, run);
-        state.runs.pendingRunByComposingContext.insert(context, runID);
+        state.activity.pendingRunByComposingContext.insert(context, runID);
         return runID;
     }
 
@@ -90,7 +90,7 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
     state.conversation.loadingThreadID.set(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));
     EXPECT_FALSE(queries.isThreadBusy(ids[0]));
-    state.runs.threadRunMap.insert(ids[0], QUuid::createUuid());
+    state.activity.threadRunMap.insert(ids[0], QUuid::createUuid());
     EXPECT_TRUE(queries.isThreadBusy(ids[0]));
     EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
 
@@ -154,8 +154,8 @@ TEST_F(StatusQueriesTest, RefreshTriggersRunOneAtATime)
         conveniences.refreshGitState();
     ASSERT_EQ(gitLoads.size(), 1);
     EXPECT_EQ(gitLoads.first().second, ViewConveniences::idleCommitLimit);
-    state.runs.threadRunMap.insert(u"t"_s, QUuid::createUuid());
-    state.runs.activeThreadIDs.set({ u"t"_s });
+    state.activity.threadRunMap.insert(u"t"_s, QUuid::createUuid());
+    state.activity.activeThreadIDs.set({ u"t"_s });
     EXPECT_TRUE(conveniences.finishGitRefresh(gitLoads.first().first));
     ASSERT_EQ(gitLoads.size(), 2);
     EXPECT_EQ(gitLoads.last().second, ViewConveniences::activeRunCommitLimit);

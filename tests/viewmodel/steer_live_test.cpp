@@ -29,8 +29,8 @@ protected:
 
     bool running() const
     {
-        return !WritableState(*m_vm).runs.activeThreadIDs.get().isEmpty()
-            || !WritableState(*m_vm).runs.pendingRunByComposingContext.isEmpty();
+        return !WritableState(*m_vm).activity.activeThreadIDs.get().isEmpty()
+            || !WritableState(*m_vm).activity.pendingRunByComposingContext.isEmpty();
     }
 };
 

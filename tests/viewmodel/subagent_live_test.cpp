@@ -27,8 +27,8 @@ class SubagentLive : public LiveRunWindow
 protected:
     bool running()
     {
-        return !WritableState(*m_vm).runs.activeThreadIDs.get().isEmpty()
-            || !WritableState(*m_vm).runs.pendingRunByComposingContext.isEmpty();
+        return !WritableState(*m_vm).activity.activeThreadIDs.get().isEmpty()
+            || !WritableState(*m_vm).activity.pendingRunByComposingContext.isEmpty();
     }
 };
 

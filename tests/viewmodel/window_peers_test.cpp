@@ -41,8 +41,7 @@ protected:
         record.reasoningLabel = u"Max"_s;
         run.activeAgentRun = record;
         runs.runs.insert(runID, run);
-        runs.threadRunMap.insert(threadID, runID);
-        runs.runThreadMap.insert(runID, threadID);
+        window.activityFeature().startInThread(runID, threadID);
         showMessages(window, threadID, messages);
         return runID;
     }
@@ -59,7 +58,9 @@ protected:
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
     {
         RunTableState &runs = WritableState(window).runs;
-        runs.runs.remove(runs.threadRunMap.take(threadID));
+        const QUuid runID = window.activityFeature().state().threadRunMap.value(threadID);
+        window.activityFeature().release(runID);
+        runs.runs.remove(runID);
         showMessages(window, threadID, finalMessages);
     }
 };

@@ -12,6 +12,7 @@ struct WritableState {
         , preferences(vm.settingsFeature().legacyState())
         , metadata(vm.metadataFeature().legacyState())
         , messages(vm.messagesFeature())
+        , activity(vm.activityFeature().legacyState())
         , sidebar(vm.state().sidebar)
         , conversation(vm.state().conversation)
         , composerInput(vm.state().composerInput)
@@ -30,6 +31,7 @@ struct WritableState {
     PreferencesState &preferences;
     ThreadMetadataState &metadata;
     Messages &messages;
+    RunActivityState &activity;
     SidebarState &sidebar;
     ConversationState &conversation;
     ComposerInputState &composerInput;

@@ -3,6 +3,7 @@
 #include "model/logging_category.h"
 #include "model/path_text.h"
 #include "storage/attachment_file_store.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
@@ -41,10 +42,11 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(WindowState &state, SoundCues &sounds, Session &session,
-    ThreadMetadata &metadata, WindowOperations &operations, ComposingContextController &contexts,
+ComposerController::ComposerController(WindowState &state, const RunActivity &activity, SoundCues &sounds,
+    Session &session, ThreadMetadata &metadata, WindowOperations &operations, ComposingContextController &contexts,
     const ConversationContext &context, Settings &settings, const MessageViews &views, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_sounds(sounds)
     , m_session(session)
     , m_metadata(metadata)
@@ -349,16 +351,10 @@ QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &conte
 
     // Both ways along the hand-offs whose successor is known.
     QList<std::pair<QString, QString>> links;
-    const RunTableState &runs = m_state.runs;
-    for (auto it = runs.knownProviderHandoffSuccessorThreadIDByRunID.cbegin();
-         it != runs.knownProviderHandoffSuccessorThreadIDByRunID.cend(); ++it) {
-        const auto handoff = runs.pendingProviderHandoffByRunID.constFind(it.key());
-        if (handoff == runs.pendingProviderHandoffByRunID.cend())
-            continue;
-        const QString &successor = it.value();
-        const QString &predecessor = handoff->predecessorThreadID;
-        if (!successor.isEmpty() && successor != predecessor)
-            links.append({ predecessor, successor });
+    for (const RunHandoff &handoff : m_activity.state().handoffByRunID) {
+        const QString successor = handoff.successorThreadID.value_or(QString());
+        if (!successor.isEmpty() && successor != handoff.predecessorThreadID)
+            links.append({ handoff.predecessorThreadID, successor });
     }
     QSet<QString> visited;
     QList<QString> pending{ contextKey.sliced(threadPrefix.size()) };

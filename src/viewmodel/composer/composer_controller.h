@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class RunActivity;
 class SoundCues;
 class ThreadMetadata;
 class Session;
@@ -33,9 +34,9 @@ struct WindowState;
 class ComposerController
 {
 public:
-    ComposerController(WindowState &state, SoundCues &sounds, Session &session, ThreadMetadata &metadata,
-        WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
-        Settings &settings, const MessageViews &views, QObject *window);
+    ComposerController(WindowState &state, const RunActivity &activity, SoundCues &sounds, Session &session,
+        ThreadMetadata &metadata, WindowOperations &operations, ComposingContextController &contexts,
+        const ConversationContext &context, Settings &settings, const MessageViews &views, QObject *window);
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -98,6 +99,7 @@ private:
     void closePicker();
 
     WindowState &m_state;
+    const RunActivity &m_activity;
     SoundCues &m_sounds;
     Session &m_session;
     ThreadMetadata &m_metadata;

@@ -43,8 +43,8 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
 
     // Runs starting and ending, sign-in and typing decide the button.
     const auto runsChanged = [this] { updateButtonState(); };
-    m_state.runs.activeThreadIDs.addListener(runsChanged);
-    m_state.runs.isAssistantGenerating.addListener(runsChanged);
+    m_state.activity.activeThreadIDs.addListener(runsChanged);
+    m_state.activity.isAssistantGenerating.addListener(runsChanged);
     m_state.sidebar.pendingSidebarThreads.addListener(runsChanged);
     connect(&m_state.messages, &Messages::changed, this, runsChanged);
     m_state.session.authState.addListener(runsChanged);

@@ -2,6 +2,7 @@
 
 #include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -15,9 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-ComposingContextController::ComposingContextController(WindowState &state, Messages &messages, Session &session,
-    WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache)
+ComposingContextController::ComposingContextController(WindowState &state, RunActivity &activity, Messages &messages,
+    Session &session, WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_operations(operations)
@@ -131,7 +133,7 @@ void ComposingContextController::selectComposingContext(const QUuid &contextID)
     m_messages.show(conversation.composingMessagesByContext.value(contextID));
     WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
     restoreComposerDraft();
-    m_session.showStatus(m_state.runs.pendingRunByComposingContext.contains(contextID)
+    m_session.showStatus(m_state.activity.pendingRunByComposingContext.contains(contextID)
             ? u"Running Claude CLI..."_s
             : u"New thread in "_s + pending.folderTitle);
     WindowOperations::call(m_operations.refreshGitState);
@@ -274,25 +276,8 @@ void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<C
 
 void ComposingContextController::bindPendingRunToThread(const QUuid &contextID, const QString &threadID)
 {
-    RunTableState &runs = m_state.runs;
-    const auto pending = runs.pendingRunByComposingContext.constFind(contextID);
-    if (pending == runs.pendingRunByComposingContext.constEnd())
-        return;
-    const QUuid runID = *pending;
-    runs.pendingRunByComposingContext.erase(pending);
-    runs.composingContextByPendingRun.remove(runID);
-    runs.runThreadMap.insert(runID, threadID);
-    runs.threadRunMap.insert(threadID, runID);
-    runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(threadID); });
-    rebuildPendingSidebarThreads();
-    // A run with a send task or a running record is active.
-    bool active = false;
-    for (const Run &run : std::as_const(runs.runs)) {
-        if (run.sendTask.isRunning() || (run.activeAgentRun && run.activeAgentRun->status == AgentRunStatus::Running))
-            active = true;
-    }
-    if (runs.isAssistantGenerating.get() != active)
-        runs.isAssistantGenerating.set(active);
+    if (m_activity.moveToThread(contextID, threadID))
+        rebuildPendingSidebarThreads();
 }
 
 QString ComposingContextController::currentProjectPath() const

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 class Session;
 class MessageCacheController;
@@ -24,8 +25,8 @@ struct WindowState;
 class ComposingContextController
 {
 public:
-    ComposingContextController(WindowState &state, Messages &messages, Session &session, WindowOperations &operations,
-        ThreadMetadata &metadata, MessageCacheController &cache);
+    ComposingContextController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+        WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
     std::optional<QString> currentComposerContextKey() const;
@@ -64,6 +65,7 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     WindowOperations &m_operations;

@@ -2,6 +2,7 @@
 
 #include "model/visible_characters.h"
 #include "runs/run_message_placement.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -22,8 +23,10 @@ QString cleanedText(const QString &text)
 
 } // namespace
 
-MessageViews::MessageViews(WindowState &state, const Messages &messages, WindowOperations &operations)
+MessageViews::MessageViews(
+    WindowState &state, const RunActivity &activity, const Messages &messages, WindowOperations &operations)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_operations(operations)
 { }
@@ -36,8 +39,8 @@ QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contex
         messages = m_messages.list();
     else
         messages = conversation.composingMessagesByContext.value(contextID);
-    if (const auto run = m_state.runs.pendingRunByComposingContext.constFind(contextID);
-        run != m_state.runs.pendingRunByComposingContext.constEnd())
+    if (const auto run = m_state.activity.pendingRunByComposingContext.constFind(contextID);
+        run != m_state.activity.pendingRunByComposingContext.constEnd())
         return applyActiveRunRecordToMessages(messages, *run);
     return messages;
 }
@@ -124,7 +127,8 @@ std::optional<QUuid> MessageViews::runIDForThread(const QString &threadID) const
     QSet<QString> seen;
     while (!id.isEmpty() && !seen.contains(id)) {
         seen.insert(id);
-        if (const auto run = m_state.runs.threadRunMap.constFind(id); run != m_state.runs.threadRunMap.constEnd())
+        if (const auto run = m_state.activity.threadRunMap.constFind(id);
+            run != m_state.activity.threadRunMap.constEnd())
             return *run;
         id = m_state.metadata.threadMetadata.threads.value(id).predecessorThreadID.value_or(QString()).trimmed();
     }

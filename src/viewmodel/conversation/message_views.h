@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 struct WindowOperations;
 struct WindowState;
@@ -22,7 +23,8 @@ struct WindowState;
 class MessageViews
 {
 public:
-    MessageViews(WindowState &state, const Messages &messages, WindowOperations &operations);
+    MessageViews(
+        WindowState &state, const RunActivity &activity, const Messages &messages, WindowOperations &operations);
 
     QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const;
     QList<ChatMessage> messagesForThread(const QString &threadID) const;
@@ -52,6 +54,7 @@ public:
 
 private:
     WindowState &m_state;
+    const RunActivity &m_activity;
     const Messages &m_messages;
     WindowOperations &m_operations;
 };

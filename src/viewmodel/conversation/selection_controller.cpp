@@ -4,6 +4,7 @@
 #include "runs/thread_folders.h"
 #include "runs/thread_timeline.h"
 #include "storage/agent_run_store.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/base/background_release.h"
 #include "viewmodel/conversation/composing_context_controller.h"
@@ -44,10 +45,12 @@ struct SelectionController::LoadedPass {
     QList<AgentRunRecord> runRecords; // the thread's own merged records (final pass)
 };
 
-SelectionController::SelectionController(WindowState &state, Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
-    MessageCacheController &cache, MessageViews &views, ComposingContextController &contexts, QObject *window)
+SelectionController::SelectionController(WindowState &state, RunActivity &activity, Messages &messages,
+    Session &session, const Services &services, WindowOperations &operations, Settings &settings,
+    ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views, ComposingContextController &contexts,
+    QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
@@ -82,7 +85,7 @@ void SelectionController::abandonLoad()
 
 void SelectionController::setReadyUnlessRunning()
 {
-    if (m_state.runs.activeThreadIDs.get().isEmpty() && m_state.runs.pendingRunByComposingContext.isEmpty())
+    if (m_state.activity.activeThreadIDs.get().isEmpty() && m_state.activity.pendingRunByComposingContext.isEmpty())
         m_session.showStatus(u"Ready"_s);
 }
 
@@ -109,8 +112,8 @@ void SelectionController::selectThread(const std::optional<QString> &threadID)
         if (previousID) {
             leftRun = m_views.runIDForThread(*previousID);
         } else if (const auto &context = conversation.activeComposingContextID.get()) {
-            if (const auto run = m_state.runs.pendingRunByComposingContext.constFind(*context);
-                run != m_state.runs.pendingRunByComposingContext.constEnd())
+            if (const auto run = m_state.activity.pendingRunByComposingContext.constFind(*context);
+                run != m_state.activity.pendingRunByComposingContext.constEnd())
                 leftRun = *run;
         }
         if (leftRun)
@@ -136,8 +139,7 @@ void SelectionController::selectThread(const std::optional<QString> &threadID)
         return;
     }
 
-    if (m_state.runs.unseenCompletedThreadIDs.get().contains(*threadID))
-        m_state.runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(*threadID); });
+    m_activity.markSeen(*threadID);
     const std::optional<ClaudeThreadSummary> previous = conversation.selectedThread.get();
     if (!previous || previous->id != *threadID)
         WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 class Session;
 class AgentRunStore;
@@ -30,9 +31,9 @@ struct WindowState;
 class SelectionController
 {
 public:
-    SelectionController(WindowState &state, Messages &messages, Session &session, const Services &services,
-        WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, MessageCacheController &cache,
-        MessageViews &views, ComposingContextController &contexts, QObject *window);
+    SelectionController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
+        MessageCacheController &cache, MessageViews &views, ComposingContextController &contexts, QObject *window);
 
     static constexpr qsizetype selectionPrefetchWindow = 140;
     static constexpr qsizetype hoverPrefetchWindow = 96;
@@ -75,6 +76,7 @@ private:
     void applyLoadedPass(quint64 generation, const ClaudeThreadSummary &thread, const LoadedPass &pass, bool final);
 
     WindowState &m_state;
+    RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

@@ -1,5 +1,6 @@
 #include "viewmodel/peers/window_peers.h"
 
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/app_view_model_peers.h"
@@ -8,8 +9,10 @@
 
 #include <QSet>
 
-WindowPeers::WindowPeers(WindowState &state, Messages &messages, const MessageViews &views, AppViewModel &self)
+WindowPeers::WindowPeers(
+    WindowState &state, const RunActivity &activity, Messages &messages, const MessageViews &views, AppViewModel &self)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_views(views)
     , m_self(self)
@@ -24,7 +27,7 @@ void WindowPeers::syncPeerRunObservations(const QList<AppViewModel *> &peers)
     for (AppViewModel *peer : peers) {
         if (!peer || peer == &m_self)
             continue;
-        const auto &threadRunMap = peer->state().runs.threadRunMap;
+        const auto &threadRunMap = peer->state().activity.threadRunMap;
         for (auto it = threadRunMap.cbegin(); it != threadRunMap.cend(); ++it) {
             current.insert(it.key());
             owners.insert(it.key(), PeerRunObservation{ peer });
@@ -135,7 +138,7 @@ std::optional<QUuid> WindowPeers::pendingRunIDForActiveComposingContext() const
     const auto &context = conversation.activeComposingContextID.get();
     if (!conversation.isComposingNewThread.get() || !context)
         return std::nullopt;
-    const auto &pending = m_state.runs.pendingRunByComposingContext;
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
     if (const auto run = pending.constFind(*context); run != pending.constEnd())
         return *run;
     return std::nullopt;

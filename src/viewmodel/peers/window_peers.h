@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class RunActivity;
 class Messages;
 class AppViewModel;
 class MessageViews;
@@ -22,7 +23,8 @@ struct WindowState;
 class WindowPeers
 {
 public:
-    WindowPeers(WindowState &state, Messages &messages, const MessageViews &views, AppViewModel &self);
+    WindowPeers(WindowState &state, const RunActivity &activity, Messages &messages, const MessageViews &views,
+        AppViewModel &self);
 
     // Follows the threads whose runs the peers own (called by the heartbeat with the other live
     // windows, and before a selection or a stop). `announceChange` runs once when anything is
@@ -47,6 +49,7 @@ private:
     void mirrorThread(const QString &threadID, AppViewModel &owner);
 
     WindowState &m_state;
+    const RunActivity &m_activity;
     Messages &m_messages;
     const MessageViews &m_views;
     AppViewModel &m_self;

@@ -3,6 +3,7 @@
 #include "model/message_text.h"
 #include "platform/clock.h"
 #include "runs/permission_edit_preview_builder.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
@@ -52,10 +53,11 @@ QString previewSource(
 
 } // namespace
 
-PermissionRequestController::PermissionRequestController(WindowState &state, Messages &messages, Session &session,
-    Settings &settings, const Services &services, WindowOperations &operations, const ConversationContext &context,
-    FollowUpController &followUps, const WindowPeers &peers, QObject *window)
+PermissionRequestController::PermissionRequestController(WindowState &state, RunActivity &activity, Messages &messages,
+    Session &session, Settings &settings, const Services &services, WindowOperations &operations,
+    const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_settings(settings)
@@ -112,16 +114,12 @@ std::optional<PendingPermissionRequest> PermissionRequestController::activePermi
 
 bool PermissionRequestController::hasActiveRuns() const
 {
-    return std::ranges::any_of(m_state.runs.runs, [](const Run &run) {
-        return bool(run.sendTask) || (run.activeAgentRun && run.activeAgentRun->status == AgentRunStatus::Running);
-    });
+    return ::hasActiveRuns(m_state.runs.runs);
 }
 
 void PermissionRequestController::updateIsAssistantGenerating()
 {
-    const bool active = hasActiveRuns();
-    if (m_state.runs.isAssistantGenerating.get() != active)
-        m_state.runs.isAssistantGenerating.set(active);
+    m_activity.setGenerating(hasActiveRuns());
 }
 
 void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
@@ -307,8 +305,8 @@ void PermissionRequestController::handleNativePermissionBridgeRequests(
         schedulePermissionBridgeRefresh(unmatchedReadInterval);
     if (shown)
         m_session.showStatus(waitingForPermission);
-    if (pending.isEmpty() && m_state.runs.activeThreadIDs.get().isEmpty()
-        && m_state.runs.pendingRunByComposingContext.isEmpty() && requests.pendingPermissionRequests.isEmpty()
+    if (pending.isEmpty() && m_state.activity.activeThreadIDs.get().isEmpty()
+        && m_state.activity.pendingRunByComposingContext.isEmpty() && requests.pendingPermissionRequests.isEmpty()
         && m_state.session.statusText.get() == waitingForPermission)
         m_session.showStatus(u"Ready"_s);
     changed();
@@ -424,7 +422,8 @@ QString PermissionRequestController::allowOnceLabel(const std::optional<PendingP
 
 bool PermissionRequestController::hasRunsInFlight() const
 {
-    return !m_state.runs.activeThreadIDs.get().isEmpty() || !m_state.runs.pendingRunByComposingContext.isEmpty();
+    return !m_state.activity.activeThreadIDs.get().isEmpty()
+        || !m_state.activity.pendingRunByComposingContext.isEmpty();
 }
 
 void PermissionRequestController::answerPermissionRequest(const QString &requestID, PermissionPromptChoice choice)

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+class RunActivity;
 class Messages;
 class Settings;
 class Session;
@@ -47,8 +48,8 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, Messages &messages, Session &session, Settings &settings,
-        const Services &services, WindowOperations &operations, const ConversationContext &context,
+    PermissionRequestController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+        Settings &settings, const Services &services, WindowOperations &operations, const ConversationContext &context,
         FollowUpController &followUps, const WindowPeers &peers, QObject *window);
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
@@ -112,6 +113,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     Settings &m_settings;

@@ -6,6 +6,7 @@
 #include "runs/plan_files.h"
 #include "runs/run_prompt.h"
 #include "storage/agent_run_store.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/messages/messages.h"
@@ -52,11 +53,12 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 } // namespace
 
-PlanRequestController::PlanRequestController(WindowState &state, Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, const ConversationContext &context,
+PlanRequestController::PlanRequestController(WindowState &state, const RunActivity &activity, Messages &messages,
+    Session &session, const Services &services, WindowOperations &operations, const ConversationContext &context,
     FollowUpController &followUps, Settings &settings, RunRenderController &render,
     MessageCacheController &messageCache, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
@@ -417,7 +419,7 @@ void PlanRequestController::dismissPlanInputRequest(const QString &key)
         m_state.requests.recentPlanClarificationAnswersByTarget.remove(entry->target);
         m_state.requests.pendingPlanInputRequests.erase(entry);
     }
-    if (m_state.runs.activeThreadIDs.get().isEmpty() && m_state.runs.pendingRunByComposingContext.isEmpty())
+    if (m_state.activity.activeThreadIDs.get().isEmpty() && m_state.activity.pendingRunByComposingContext.isEmpty())
         m_session.showStatus(u"Ready"_s);
     changed();
 }
@@ -471,7 +473,7 @@ bool PlanRequestController::runBelongsToPermissionTarget(
     const AgentRunRecord &record, const std::optional<QUuid> &runID, const PendingPermissionTarget &target) const
 {
     if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
-        if (runID && m_state.runs.composingContextByPendingRun.value(*runID) == context->contextID)
+        if (runID && m_activity.composingContextOfRun(*runID) == context->contextID)
             return true;
         if (!m_state.conversation.isComposingNewThread.get())
             return false;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class RunActivity;
 class Messages;
 class Session;
 class ConversationContext;
@@ -40,9 +41,10 @@ struct WindowState;
 class PlanRequestController
 {
 public:
-    PlanRequestController(WindowState &state, Messages &messages, Session &session, const Services &services,
-        WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
-        Settings &settings, RunRenderController &render, MessageCacheController &messageCache, QObject *window);
+    PlanRequestController(WindowState &state, const RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, const ConversationContext &context,
+        FollowUpController &followUps, Settings &settings, RunRenderController &render,
+        MessageCacheController &messageCache, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
@@ -107,6 +109,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    const RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

@@ -63,8 +63,8 @@ RequestsViewModel::RequestsViewModel(
     m_state.requests.revision.addListener(notify);
     m_state.requests.peerRequestsRevision.addListener(notify);
     m_state.preferences.selectedPermissionMode.addListener(notify);
-    m_state.runs.activeThreadIDs.addListener(notify);
-    m_state.runs.isAssistantGenerating.addListener(notify);
+    m_state.activity.activeThreadIDs.addListener(notify);
+    m_state.activity.isAssistantGenerating.addListener(notify);
 }
 
 bool RequestsViewModel::hasActivePermissionRequest() const

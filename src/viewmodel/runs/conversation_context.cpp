@@ -1,11 +1,14 @@
 #include "viewmodel/runs/conversation_context.h"
 
 #include "model/message_text.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/window/window_state.h"
 
-ConversationContext::ConversationContext(const WindowState &state, const MessageViews &views)
+ConversationContext::ConversationContext(
+    const WindowState &state, const RunActivity &activity, const MessageViews &views)
     : m_state(state)
+    , m_activity(activity)
     , m_views(views)
 { }
 
@@ -28,13 +31,13 @@ std::optional<PendingPermissionTarget> ConversationContext::currentPermissionTar
 
 std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForRun(const QUuid &runID) const
 {
-    if (const auto thread = m_state.runs.runThreadMap.constFind(runID); thread != m_state.runs.runThreadMap.cend()) {
-        if (const QString id = thread->trimmed(); !id.isEmpty())
+    const RunPlace place = m_activity.state().placeOfRun.value(runID);
+    if (place.threadID) {
+        if (const QString id = place.threadID->trimmed(); !id.isEmpty())
             return PendingPermissionTarget{ PendingPermissionTarget::Thread{ id } };
     }
-    if (const auto context = m_state.runs.composingContextByPendingRun.constFind(runID);
-        context != m_state.runs.composingContextByPendingRun.cend())
-        return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *context } };
+    if (place.composingContextID)
+        return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *place.composingContextID } };
     return std::nullopt;
 }
 
@@ -79,8 +82,9 @@ std::optional<QUuid> ConversationContext::pendingRunIDForActiveComposingContext(
     const ConversationState &conversation = m_state.conversation;
     if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
         return std::nullopt;
-    const auto run = m_state.runs.pendingRunByComposingContext.constFind(*conversation.activeComposingContextID.get());
-    if (run == m_state.runs.pendingRunByComposingContext.cend())
+    const auto run
+        = m_state.activity.pendingRunByComposingContext.constFind(*conversation.activeComposingContextID.get());
+    if (run == m_state.activity.pendingRunByComposingContext.cend())
         return std::nullopt;
     return *run;
 }

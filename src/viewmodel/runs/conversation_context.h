@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class RunActivity;
 class MessageViews;
 struct WindowState;
 
@@ -17,7 +18,7 @@ struct WindowState;
 class ConversationContext
 {
 public:
-    ConversationContext(const WindowState &state, const MessageViews &views);
+    ConversationContext(const WindowState &state, const RunActivity &activity, const MessageViews &views);
 
     // The conversation on screen: the new chat being composed (none without a context id; it never
     // falls back to a thread), else the selected thread.
@@ -49,5 +50,6 @@ public:
 
 private:
     const WindowState &m_state;
+    const RunActivity &m_activity;
     const MessageViews &m_views;
 };

@@ -2,6 +2,7 @@
 
 #include "model/message_text.h"
 #include "platform/clock.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -17,9 +18,10 @@ constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
 
 } // namespace
 
-FollowUpController::FollowUpController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, QObject *window)
+FollowUpController::FollowUpController(WindowState &state, const RunActivity &activity, Session &session,
+    const Services &services, WindowOperations &operations, const ConversationContext &context, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
@@ -71,5 +73,5 @@ bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionI
     if (thread)
         return m_context.runIDForThread(thread->id).has_value() || (peerRunsThread && peerRunsThread(thread->id));
     const auto &context = m_state.conversation.activeComposingContextID.get();
-    return context && m_state.runs.pendingRunByComposingContext.contains(*context);
+    return context && m_state.activity.pendingRunByComposingContext.contains(*context);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class RunActivity;
 class Session;
 class ConversationContext;
 class QObject;
@@ -21,8 +22,8 @@ struct WindowState;
 class FollowUpController
 {
 public:
-    FollowUpController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        const ConversationContext &context, QObject *window);
+    FollowUpController(WindowState &state, const RunActivity &activity, Session &session, const Services &services,
+        WindowOperations &operations, const ConversationContext &context, QObject *window);
 
     enum class Delivery {
         Dropped, // blank text
@@ -43,6 +44,7 @@ public:
 
 private:
     WindowState &m_state;
+    const RunActivity &m_activity;
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;

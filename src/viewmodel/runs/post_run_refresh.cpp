@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "runs/collection_rules.h"
 #include "storage/thread_message_load_options.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
@@ -59,10 +60,11 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 } // namespace
 
-PostRunRefresh::PostRunRefresh(WindowState &state, SoundCues &sounds, const Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, QObject *window, ThreadListControllers threadList,
-    std::function<void(const QString &threadID)> markThreadCompleted)
+PostRunRefresh::PostRunRefresh(WindowState &state, RunActivity &activity, SoundCues &sounds, const Messages &messages,
+    Session &session, const Services &services, WindowOperations &operations, QObject *window,
+    ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted)
     : m_state(state)
+    , m_activity(activity)
     , m_sounds(sounds)
     , m_messages(messages)
     , m_session(session)
@@ -120,9 +122,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
         ? std::optional(inputs.sessionID->trimmed())
         : std::nullopt;
     const std::optional<ClaudeThreadSummary> discovered = threadForSession(sessionID, sorted, inputs.provider);
-    if (const QSet<QString> &unseen = runs.unseenCompletedThreadIDs.get();
-        !QSet<QString>(unseen).subtract(listedIDs).isEmpty())
-        runs.unseenCompletedThreadIDs.set(QSet<QString>(unseen).intersect(listedIDs));
+    m_activity.keepMarksOf(listedIDs);
     const bool selectOnBind = inputs.startedInComposingContext && conversation.isComposingNewThread.get()
         && inputs.composingContextID && conversation.activeComposingContextID.get() == inputs.composingContextID
         && !conversation.selectedThreadID.get();
@@ -131,8 +131,8 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     bool handedOver = false;
 
     // A hand-off run's new thread continues the thread the run was sent into.
-    if (runs.pendingProviderHandoffByRunID.contains(inputs.runID)) {
-        const PendingProviderHandoff handoff = runs.pendingProviderHandoffByRunID.value(inputs.runID);
+    if (const std::optional<RunHandoff> found = m_activity.handoff(inputs.runID)) {
+        const RunHandoff &handoff = *found;
         if (discovered && discovered->id != handoff.predecessorThreadID) {
             m_threadList.metadata->linkHandoffSuccessor(discovered->id, handoff.predecessorThreadID, QString());
             m_threadList.metadata->carryGauntletFlagBetweenThreads(handoff.predecessorThreadID, discovered->id);
@@ -144,8 +144,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
             rebuildFolders(loaded);
             sorted = threadsNewestFirst(sidebar.folders.get());
             if (conversation.selectedThreadID.get() == handoff.predecessorThreadID) {
-                if (runs.unseenCompletedThreadIDs.get().contains(discovered->id))
-                    runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(discovered->id); });
+                m_activity.markSeen(discovered->id);
                 auto &renderIDs = conversation.conversationRenderIDByThreadID;
                 if (renderIDs.contains(handoff.predecessorThreadID))
                     renderIDs.insert(discovered->id, renderIDs.value(handoff.predecessorThreadID));
@@ -156,8 +155,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
             }
             target = discovered->id;
         }
-        runs.pendingProviderHandoffByRunID.remove(inputs.runID);
-        runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(inputs.runID);
+        m_activity.endHandoff(inputs.runID);
     }
 
     // The selected thread left the list: its hand-off successor, else the latest primary thread.
@@ -205,8 +203,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
         }
     } else if (!inputs.threadID && discovered && !inputs.startedInComposingContext) {
         if (conversation.selectedThreadID.get() == discovered->id && findThread(sorted, discovered->id)) {
-            if (runs.unseenCompletedThreadIDs.get().contains(discovered->id))
-                runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(discovered->id); });
+            m_activity.markSeen(discovered->id);
             conversation.selectedThread.set(*discovered);
             sidebar.activeFolderProjectPath.set(discovered->projectPath);
             m_threadList.cache->updateCachedThreadMessages(discovered->id, m_messages.list(), false);
@@ -217,8 +214,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     } else if (inputs.threadID) {
         const ClaudeThreadSummary *thread = findThread(sorted, *inputs.threadID);
         if (conversation.selectedThreadID.get() == *inputs.threadID && thread) {
-            if (runs.unseenCompletedThreadIDs.get().contains(thread->id))
-                runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(thread->id); });
+            m_activity.markSeen(thread->id);
             conversation.isComposingNewThread.set(false);
             conversation.activeComposingContextID.set(std::nullopt);
             conversation.selectedThread.set(*thread);
@@ -257,7 +253,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
         announceThreadCompletion(*target, firstFolders);
     }
     WindowOperations::call(m_operations.generateThreadTitles, sidebar.folders.get());
-    if (runs.activeThreadIDs.get().isEmpty() && runs.pendingRunByComposingContext.isEmpty())
+    if (!m_activity.hasRunsAtWork())
         m_session.showStatus(u"Ready"_s);
 }
 

@@ -23,6 +23,7 @@ struct PostRunRefreshInputs {
     std::optional<QString> alreadyCompletedThreadID; // marked completed by the run's end already
 };
 
+class RunActivity;
 class SoundCues;
 class Messages;
 class Session;
@@ -55,9 +56,9 @@ public:
         ThreadMetadata *metadata = nullptr;
     };
 
-    PostRunRefresh(WindowState &state, SoundCues &sounds, const Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, QObject *window, ThreadListControllers threadList,
-        std::function<void(const QString &threadID)> markThreadCompleted);
+    PostRunRefresh(WindowState &state, RunActivity &activity, SoundCues &sounds, const Messages &messages,
+        Session &session, const Services &services, WindowOperations &operations, QObject *window,
+        ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted);
 
     // Now minus the list's age limit in days; none without a limit.
     std::optional<QDateTime> threadVisibilityCutoffDate() const;
@@ -78,6 +79,7 @@ private:
         const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID);
 
     WindowState &m_state;
+    RunActivity &m_activity;
     SoundCues &m_sounds;
     const Messages &m_messages;
     Session &m_session;

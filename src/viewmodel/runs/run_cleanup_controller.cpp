@@ -30,10 +30,11 @@ QString draftKey(const QUuid &contextID)
 
 } // namespace
 
-RunCleanupController::RunCleanupController(WindowState &state, const Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
-    ThreadMetadata &metadata)
+RunCleanupController::RunCleanupController(WindowState &state, RunActivity &activity, const Messages &messages,
+    Session &session, const Services &services, WindowOperations &operations, RunRenderController &render,
+    RunDiffController &diffs, ThreadMetadata &metadata)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
@@ -51,8 +52,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
 
     const auto run = runs.runs.find(runID);
     const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
-    const std::optional<QString> threadID
-        = runs.runThreadMap.contains(runID) ? std::optional(runs.runThreadMap.value(runID)) : std::nullopt;
+    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     if (wasRelay && threadID)
         WindowOperations::call(m_operations.startPostRelayWatch, *threadID);
     WindowOperations::call(m_operations.stopLiveTranscriptWatch, runID);
@@ -81,15 +81,12 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_render.clearAgentRunStreamingState(runID);
     runs.runs.remove(runID);
 
-    if (threadID) {
-        runs.runThreadMap.remove(runID);
-        runs.threadRunMap.remove(*threadID);
-        runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(*threadID); });
+    const std::optional<QUuid> composingContext = m_activity.composingContextOfRun(runID);
+    m_activity.release(runID);
+    if (threadID)
         WindowOperations::call(m_operations.upsertThreadInFolders, *threadID);
-    }
-    if (runs.composingContextByPendingRun.contains(runID)) {
-        const QUuid context = runs.composingContextByPendingRun.take(runID);
-        runs.pendingRunByComposingContext.remove(context);
+    if (composingContext) {
+        const QUuid context = *composingContext;
         if (!keepComposingContext) {
             conversation.sessionIDByComposingContext.remove(context);
             runs.pendingSidebarThreadByComposingContext.remove(context);
@@ -103,7 +100,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
         WindowOperations::call(m_operations.rebuildPendingSidebarThreads);
     }
 
-    updateIsAssistantGenerating(runs);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     WindowOperations::call(m_operations.startActiveRunGitRefreshLoop);
     WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
 
@@ -117,7 +114,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
             WindowOperations::call(m_operations.generateThreadTitles, m_state.sidebar.folders.get());
         }
     }
-    if (runs.activeThreadIDs.get().isEmpty() && runs.pendingRunByComposingContext.isEmpty()) {
+    if (!m_activity.hasRunsAtWork()) {
         m_state.git.activeRunGitRefreshDebounceTask.cancel();
         m_state.git.activeRunGitRefreshDebounceTask = {};
         WindowOperations::call(m_operations.refreshGitState);
@@ -127,10 +124,10 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
 void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
 {
     RunTableState &runs = m_state.runs;
-    const bool knownSuccessor = runs.knownProviderHandoffSuccessorThreadIDByRunID.contains(runID);
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    const bool knownSuccessor = handoff && handoff->successorThreadID;
     const auto run = runs.runs.constFind(runID);
-    const std::optional<QString> threadID
-        = runs.runThreadMap.contains(runID) ? std::optional(runs.runThreadMap.value(runID)) : std::nullopt;
+    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     const std::optional<QString> sessionID = run == runs.runs.cend()
         ? std::nullopt
         : (run->pendingRunSessionID ? run->pendingRunSessionID
@@ -142,7 +139,7 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     for (const Run &other : std::as_const(runs.runs)) {
         if (other.runID == runID || !other.isSubagentRelay)
             continue;
-        const QString otherThread = runs.runThreadMap.value(other.runID);
+        const QString otherThread = m_activity.threadOfRun(other.runID).value_or(QString());
         const std::optional<QString> otherSession = other.pendingRunSessionID
             ? other.pendingRunSessionID
             : (other.activeAgentRun ? other.activeAgentRun->sessionID : std::nullopt);
@@ -159,28 +156,27 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
         }
         terminateRunProcess(relay);
         m_diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
-            runs.composingContextOfRun(relay));
+            m_activity.composingContextOfRun(relay));
         cleanUpRun(relay, false);
-        runs.pendingProviderHandoffByRunID.remove(relay);
-        runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(relay);
+        m_activity.endHandoff(relay);
     }
 
     if (const auto entry = runs.runs.find(runID); entry != runs.runs.end()) {
         entry->sendTask.cancel();
         entry->sendTask = {};
     }
-    updateIsAssistantGenerating(runs);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     terminateRunProcess(runID);
     m_diffs.finalizeRunFileEdits(runID, AgentRunStatus::Cancelled, std::nullopt,
-        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), runs.composingContextOfRun(runID));
+        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), m_activity.composingContextOfRun(runID));
     cleanUpRun(runID, quietly);
-    runs.pendingProviderHandoffByRunID.remove(runID);
-    runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(runID);
+    m_activity.endHandoff(runID);
     if (quietly)
         return;
     if (knownSuccessor)
         WindowOperations::call(m_operations.reloadSessions);
-    const qsizetype stillRunning = runs.activeThreadIDs.get().size() + runs.pendingRunByComposingContext.size();
+    const qsizetype stillRunning
+        = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
     m_session.showStatus(
         stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
 }
@@ -212,13 +208,7 @@ void RunCleanupController::tearDownRunState()
         run.pendingPersistenceTask.cancel();
     }
     runs.runs.clear();
-    runs.runThreadMap.clear();
-    runs.threadRunMap.clear();
-    runs.pendingRunByComposingContext.clear();
-    runs.composingContextByPendingRun.clear();
     runs.pendingSidebarThreadByComposingContext.clear();
-    runs.pendingProviderHandoffByRunID.clear();
-    runs.knownProviderHandoffSuccessorThreadIDByRunID.clear();
     runs.fileTrackingByRunID.clear();
     runs.pendingSnapshotDiffHydrationRunIDs.clear();
     m_state.conversation.sessionIDByComposingContext.clear();
@@ -240,8 +230,8 @@ void RunCleanupController::tearDownRunState()
     m_state.git.runDiffLinesByKey.set({});
     m_state.git.runDiffLoadingKeys.set({});
     m_state.sidebar.pendingSidebarThreads.set({});
-    runs.activeThreadIDs.set({});
-    updateIsAssistantGenerating(runs);
+    m_activity.reset();
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_state.git.gitRefreshTask.cancel();
     m_state.git.gitRefreshTask = {};
     m_state.git.activeRunGitRefreshDebounceTask.cancel();

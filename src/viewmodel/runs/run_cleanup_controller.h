@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+class RunActivity;
 class Messages;
 class Session;
 class QObject;
@@ -19,8 +20,9 @@ struct WindowState;
 class RunCleanupController
 {
 public:
-    RunCleanupController(WindowState &state, const Messages &messages, Session &session, const Services &services,
-        WindowOperations &operations, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
+    RunCleanupController(WindowState &state, RunActivity &activity, const Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
+        ThreadMetadata &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -38,6 +40,7 @@ private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
     WindowState &m_state;
+    RunActivity &m_activity;
     const Messages &m_messages;
     Session &m_session;
     const Services &m_services;

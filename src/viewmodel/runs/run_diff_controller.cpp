@@ -83,9 +83,10 @@ QList<AgentRunEditedFile> finalEditedFiles(
 
 } // namespace
 
-RunDiffController::RunDiffController(WindowState &state, const Messages &messages, const Services &services,
-    RunEditTracker &edits, RunRenderController &render, QObject *window)
+RunDiffController::RunDiffController(WindowState &state, RunActivity &activity, const Messages &messages,
+    const Services &services, RunEditTracker &edits, RunRenderController &render, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
     , m_edits(edits)
@@ -123,7 +124,7 @@ void RunDiffController::recordFinalRunDiffRef(const QUuid &runID)
 
 void RunDiffController::resetRunDiffRefsIfIdle()
 {
-    if (!m_state.runs.activeThreadIDs.get().isEmpty() || !m_state.runs.pendingRunByComposingContext.isEmpty())
+    if (!m_state.activity.activeThreadIDs.get().isEmpty() || !m_state.activity.pendingRunByComposingContext.isEmpty())
         return;
     m_state.git.chatRunDiffBaselineRefByRunID.clear();
     m_state.git.chatRunDiffFinalRefByRunID.clear();
@@ -240,7 +241,7 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
         if (change(record)) {
             run->activeAgentRun = record;
             m_render.applyAgentRunRecord(
-                record, m_state.runs.composingContextOfRun(runID), record.status == AgentRunStatus::Running);
+                record, m_activity.composingContextOfRun(runID), record.status == AgentRunStatus::Running);
             saveRecord(record);
             return record;
         }
@@ -337,7 +338,7 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     m_render.applyAgentRunRecord(record, composingContextID, false);
     m_render.mergeRunMessagesIntoCaches(record, runID, composingContextID);
     m_render.startAgentRunHeartbeatIfNeeded();
-    updateIsAssistantGenerating(m_state.runs);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     if (record.editedFiles.isEmpty() && nonBlank(record.diffBaselineRef) && nonBlank(record.diffFinalRef))
         startSnapshotDiffHydration(runID, record, run->projectPath);
     saveRecord(record);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class RunActivity;
 class Messages;
 class QObject;
 class RunEditTracker;
@@ -22,8 +23,8 @@ struct WindowState;
 class RunDiffController
 {
 public:
-    RunDiffController(WindowState &state, const Messages &messages, const Services &services, RunEditTracker &edits,
-        RunRenderController &render, QObject *window);
+    RunDiffController(WindowState &state, RunActivity &activity, const Messages &messages, const Services &services,
+        RunEditTracker &edits, RunRenderController &render, QObject *window);
 
     // Takes a ref of the project's working tree for the run (baseline, or final) in the background.
     void recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final);
@@ -61,6 +62,7 @@ private:
         const QString &runID, const std::function<bool(AgentRunRecord &)> &change, bool matchRecordID = false);
 
     WindowState &m_state;
+    RunActivity &m_activity;
     const Messages &m_messages;
     const Services &m_services;
     RunEditTracker &m_edits;

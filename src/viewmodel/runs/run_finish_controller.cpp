@@ -65,10 +65,12 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, AuthController &auth, RunDiffController &diffs,
-    RunCleanupController &cleanup, PostRunRefresh &refresh, const ConversationContext &context)
+RunFinishController::RunFinishController(WindowState &state, RunActivity &activity, SoundCues &sounds,
+    Messages &messages, Session &session, const Services &services, WindowOperations &operations, AuthController &auth,
+    RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+    const ConversationContext &context)
     : m_state(state)
+    , m_activity(activity)
     , m_sounds(sounds)
     , m_messages(messages)
     , m_session(session)
@@ -90,7 +92,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
         return; // cancelled, or finished already
     const RunCompletion completion = currentCompletion(started);
     run->sendTask = {};
-    updateIsAssistantGenerating(runs);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 
     const std::optional<QString> sessionID = nonBlank(run->pendingRunSessionID ? run->pendingRunSessionID
             : run->activeAgentRun                                              ? run->activeAgentRun->sessionID
@@ -145,11 +147,11 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
         postCompletionNotification(*key, title, identity, answer);
     }
 
-    std::optional<QString> completedThread = runs.knownProviderHandoffSuccessorThreadIDByRunID.contains(runID)
-        ? std::optional(runs.knownProviderHandoffSuccessorThreadIDByRunID.value(runID))
-        : completion.threadID;
-    if (!completedThread && runs.runThreadMap.contains(runID))
-        completedThread = runs.runThreadMap.value(runID);
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    std::optional<QString> completedThread
+        = handoff && handoff->successorThreadID ? handoff->successorThreadID : completion.threadID;
+    if (!completedThread && m_activity.threadOfRun(runID).has_value())
+        completedThread = m_activity.threadOfRun(runID).value_or(QString());
     if (completedThread)
         markThreadCompleted(*completedThread);
 
@@ -196,8 +198,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     if (handoffNewSession) {
         settleHandoff(completion, sessionID, std::nullopt);
     } else {
-        m_state.runs.pendingProviderHandoffByRunID.remove(runID);
-        m_state.runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(runID);
+        m_activity.endHandoff(runID);
     }
     if (planExit) {
         WindowOperations::call(m_operations.schedulePlanImplementation, runID, executionMode);
@@ -232,11 +233,11 @@ RunCompletion RunFinishController::currentCompletion(const RunCompletion &starte
     // A new chat whose session was listed while it ran was handed to that thread: it ends as a run
     // of the thread, and its chat (gone by now) is neither shown nor refilled.
     const RunTableState &runs = m_state.runs;
-    if (started.threadID || !started.composingContextID || runs.composingContextByPendingRun.contains(started.runID)
-        || !runs.runThreadMap.contains(started.runID))
+    if (started.threadID || !started.composingContextID || m_activity.composingContextOfRun(started.runID)
+        || !m_activity.threadOfRun(started.runID).has_value())
         return started;
     RunCompletion completion = started;
-    completion.threadID = runs.runThreadMap.value(started.runID);
+    completion.threadID = m_activity.threadOfRun(started.runID).value_or(QString());
     completion.composingContextID.reset();
     completion.startedWhileComposingNewThread = false;
     return completion;
@@ -245,7 +246,7 @@ RunCompletion RunFinishController::currentCompletion(const RunCompletion &starte
 void RunFinishController::settleHandoff(const RunCompletion &completion, const std::optional<QString> &sessionID,
     const std::optional<QString> &completedThreadID)
 {
-    if (m_state.runs.pendingProviderHandoffByRunID.contains(completion.runID) && sessionID) {
+    if (m_activity.handoff(completion.runID) && sessionID) {
         m_refresh.rebuildThreadList({ .modifiedSince = m_refresh.threadVisibilityCutoffDate(),
             .sessionID = sessionID,
             .provider = completion.provider,
@@ -257,8 +258,7 @@ void RunFinishController::settleHandoff(const RunCompletion &completion, const s
             .alreadyCompletedThreadID = completedThreadID });
         return;
     }
-    m_state.runs.pendingProviderHandoffByRunID.remove(completion.runID);
-    m_state.runs.knownProviderHandoffSuccessorThreadIDByRunID.remove(completion.runID);
+    m_activity.endHandoff(completion.runID);
 }
 
 void RunFinishController::switchAccountIfLimited(bool limited, const RunCompletion &completion)
@@ -294,8 +294,8 @@ std::optional<QString> RunFinishController::signInExpiredMessage(AIProvider prov
 
 bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const std::optional<QString> &sessionID) const
 {
-    const auto handoff = m_state.runs.pendingProviderHandoffByRunID.constFind(runID);
-    if (handoff == m_state.runs.pendingProviderHandoffByRunID.cend())
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    if (!handoff)
         return false;
     const std::optional<QString> session = nonBlank(sessionID);
     return session && *session != handoff->predecessorThreadID;
@@ -305,15 +305,11 @@ void RunFinishController::markThreadCompleted(const QString &threadID)
 {
     if (threadID.isEmpty())
         return;
-    RunTableState &runs = m_state.runs;
     if (m_state.conversation.selectedThreadID.get() == threadID) {
-        if (runs.unseenCompletedThreadIDs.get().contains(threadID))
-            runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(threadID); });
+        m_activity.markSeen(threadID);
         return;
     }
-    runs.completionDatesByThreadID.insert(threadID, m_services.clock->now());
-    if (!runs.unseenCompletedThreadIDs.get().contains(threadID))
-        runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(threadID); });
+    m_activity.markCompleted(threadID, m_services.clock->now(), true);
 }
 
 QString RunFinishController::completionNotificationTitle(const std::optional<QString> &threadID,

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class RunActivity;
 class SoundCues;
 class Messages;
 class Session;
@@ -43,9 +44,10 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, AuthController &auth, RunDiffController &diffs,
-        RunCleanupController &cleanup, PostRunRefresh &refresh, const ConversationContext &context);
+    RunFinishController(WindowState &state, RunActivity &activity, SoundCues &sounds, Messages &messages,
+        Session &session, const Services &services, WindowOperations &operations, AuthController &auth,
+        RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+        const ConversationContext &context);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -78,6 +80,7 @@ private:
         const std::optional<QString> &completedThreadID);
 
     WindowState &m_state;
+    RunActivity &m_activity;
     SoundCues &m_sounds;
     Messages &m_messages;
     Session &m_session;

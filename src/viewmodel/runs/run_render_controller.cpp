@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "runs/run_message_placement.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
@@ -40,9 +41,10 @@ ChatMessage cardMessage(const ChatMessage &found, const AgentRunRecord &record, 
 
 } // namespace
 
-RunRenderController::RunRenderController(
-    WindowState &state, Messages &messages, const Services &services, WindowOperations &operations, QObject *window)
+RunRenderController::RunRenderController(WindowState &state, const RunActivity &activity, Messages &messages,
+    const Services &services, WindowOperations &operations, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
@@ -72,7 +74,7 @@ void RunRenderController::renderAgentRun(const QUuid &runID, const std::optional
                 return;
             current->pendingRenderTask = {};
             task.finish();
-            renderNow(runID, m_state.runs.composingContextOfRun(runID));
+            renderNow(runID, m_activity.composingContextOfRun(runID));
         }));
     run->pendingRenderTask = task;
 }
@@ -140,7 +142,7 @@ void RunRenderController::mergeRunMessagesIntoCaches(
         return RunMessagePlacement::insertAgentRunMessage(record, messageID, std::move(messages));
     };
 
-    const QString threadID = m_state.runs.runThreadMap.value(runID);
+    const QString threadID = m_activity.threadOfRun(runID).value_or(QString());
     if (!threadID.isEmpty() && m_state.conversation.selectedThreadID.get() != threadID) {
         WindowOperations::call(m_operations.updateCachedThreadMessages, threadID,
             withRun(m_state.messageCache.cachedMessagesByThreadID.value(threadID)), false);
@@ -180,7 +182,7 @@ void RunRenderController::agentRunHeartbeatTick()
         if (last.msecsTo(now) < idleThresholdMsecs || record.currentActivity == AgentActivityLabel::Thinking)
             continue;
         setCurrentActivity(AgentActivityLabel::Thinking, record);
-        applyAgentRunRecord(record, m_state.runs.composingContextOfRun(run.key()), true);
+        applyAgentRunRecord(record, m_activity.composingContextOfRun(run.key()), true);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 class QObject;
 struct Services;
@@ -24,8 +25,8 @@ struct WindowState;
 class RunRenderController
 {
 public:
-    RunRenderController(WindowState &state, Messages &messages, const Services &services, WindowOperations &operations,
-        QObject *window);
+    RunRenderController(WindowState &state, const RunActivity &activity, Messages &messages, const Services &services,
+        WindowOperations &operations, QObject *window);
 
     void renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force);
 
@@ -51,6 +52,7 @@ private:
     void renderNow(const QUuid &runID, const std::optional<QUuid> &composingContextID);
 
     WindowState &m_state;
+    const RunActivity &m_activity;
     Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;

@@ -24,13 +24,6 @@
 
 class StreamEventBuffer;
 
-// A run that continues an existing thread's conversation in a new agent session.
-struct PendingProviderHandoff {
-    QString predecessorThreadID;
-    QString title; // the predecessor's title
-    bool operator==(const PendingProviderHandoff &) const = default;
-};
-
 // The short form of a run's streaming reasoning shown while the agent thinks.
 struct LiveReasoningCompaction {
     QString thought; // the current sentence, runs of white space as one space, at most 182 characters
@@ -111,34 +104,17 @@ struct RunFileTracking {
 
 using RunTable = QHash<QUuid, Run>;
 
+// Whether any run of the window is at work: a run task exists, or a record is still running.
+bool hasActiveRuns(const RunTable &runs);
+
 // The runs of the window and what the views show of them.
 struct RunTableState {
     RunTable runs;
 
-    Published<QSet<QString>> activeThreadIDs; // threads with a run in progress
-    Published<bool> isAssistantGenerating{ false };
-    Published<QSet<QString>> unseenCompletedThreadIDs; // finished while not shown
-    QHash<QString, QDateTime> completionDatesByThreadID;
-
-    QHash<QUuid, QString> runThreadMap; // run -> its thread
-    QHash<QString, QUuid> threadRunMap; // thread -> its active run
-    QHash<QUuid, QUuid> pendingRunByComposingContext; // context -> run
-    QHash<QUuid, QUuid> composingContextByPendingRun; // run -> context
     QHash<QUuid, PendingSidebarThread> pendingSidebarThreadByComposingContext;
-
-    // The new chat a run was sent from, while the run has no thread of its own yet.
-    std::optional<QUuid> composingContextOfRun(const QUuid &runID) const
-    {
-        const auto found = composingContextByPendingRun.constFind(runID);
-        return found == composingContextByPendingRun.cend() ? std::nullopt : std::optional(*found);
-    }
 
     // Runs whose output reported a usage limit; taken out when the finished run is checked for it.
     QSet<QUuid> usageLimitRunIDs;
-    // Hand-off runs: from the send until the run's end, or the post-run refresh that settles the
-    // successor thread, or a cancel.
-    QHash<QUuid, PendingProviderHandoff> pendingProviderHandoffByRunID;
-    QHash<QUuid, QString> knownProviderHandoffSuccessorThreadIDByRunID;
     QHash<QUuid, RunFileTracking> fileTrackingByRunID;
     QSet<QUuid> pendingSnapshotDiffHydrationRunIDs; // a hydration's git task runs
     // One heartbeat for all runs, alive while a record is running.

@@ -13,13 +13,13 @@ RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 {
-    m_state.runs.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
-    m_state.runs.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
-    m_state.runs.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
+    m_state.activity.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
+    m_state.activity.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
+    m_state.activity.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
     // What the conversation on screen shows of its run follows its runs, its selection and its cards.
     const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
-    m_state.runs.activeThreadIDs.addListener(contextChanged);
-    m_state.runs.isAssistantGenerating.addListener(contextChanged);
+    m_state.activity.activeThreadIDs.addListener(contextChanged);
+    m_state.activity.isAssistantGenerating.addListener(contextChanged);
     m_state.conversation.selectedThreadID.addListener(contextChanged);
     m_state.conversation.isComposingNewThread.addListener(contextChanged);
     m_state.conversation.activeComposingContextID.addListener(contextChanged);
@@ -32,8 +32,8 @@ RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
     // Read once the change is complete, not from inside it.
     const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
-    m_state.runs.activeThreadIDs.addListener(cardsChanged);
-    m_state.runs.isAssistantGenerating.addListener(cardsChanged);
+    m_state.activity.activeThreadIDs.addListener(cardsChanged);
+    m_state.activity.isAssistantGenerating.addListener(cardsChanged);
     m_state.conversation.selectedThreadID.addListener(cardsChanged);
     m_state.conversation.isComposingNewThread.addListener(cardsChanged);
     m_state.conversation.activeComposingContextID.addListener(cardsChanged);
@@ -134,18 +134,18 @@ void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, do
 
 QStringList RunsViewModel::activeThreadIDs() const
 {
-    const auto &v = m_state.runs.activeThreadIDs.get();
+    const auto &v = m_state.activity.activeThreadIDs.get();
     return sortedTexts(v);
 }
 
 bool RunsViewModel::isAssistantGenerating() const
 {
-    const auto &v = m_state.runs.isAssistantGenerating.get();
+    const auto &v = m_state.activity.isAssistantGenerating.get();
     return v;
 }
 
 QStringList RunsViewModel::unseenCompletedThreadIDs() const
 {
-    const auto &v = m_state.runs.unseenCompletedThreadIDs.get();
+    const auto &v = m_state.activity.unseenCompletedThreadIDs.get();
     return sortedTexts(v);
 }

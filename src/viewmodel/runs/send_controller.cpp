@@ -74,12 +74,13 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
-    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
-    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+SendController::SendController(WindowState &state, RunActivity &activity, SoundCues &sounds, Messages &messages,
+    Session &session, const Services &services, WindowOperations &operations, Settings &settings,
+    ThreadMetadata &metadata, RunPersistenceController &persistence, RunRenderController &render,
+    RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
     const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer)
     : m_state(state)
+    , m_activity(activity)
     , m_sounds(sounds)
     , m_messages(messages)
     , m_session(session)
@@ -180,7 +181,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         if (!conversation.activeComposingContextID.get())
             conversation.activeComposingContextID.set(QUuid::createUuid());
         composingContextID = conversation.activeComposingContextID.get();
-        if (runs.pendingRunByComposingContext.contains(*composingContextID))
+        if (m_activity.runOfComposingContext(*composingContextID))
             return;
     }
 
@@ -268,13 +269,10 @@ void SendController::sendMessage(const SendMessageRequest &request)
     }
 
     if (target) {
-        runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(target->id); });
-        runs.runThreadMap.insert(runID, target->id);
-        runs.threadRunMap.insert(target->id, runID);
+        m_activity.startInThread(runID, target->id);
         WindowOperations::call(m_operations.upsertThreadInFolders, target->id);
     } else {
-        runs.pendingRunByComposingContext.insert(*composingContextID, runID);
-        runs.composingContextByPendingRun.insert(runID, *composingContextID);
+        m_activity.startInComposingContext(runID, *composingContextID);
         PendingSidebarThread row = runs.pendingSidebarThreadByComposingContext.value(*composingContextID);
         if (row.id.isEmpty()) {
             row.id = u"pending-"_s + uuidText(*composingContextID);
@@ -293,13 +291,12 @@ void SendController::sendMessage(const SendMessageRequest &request)
     WindowOperations::call(m_operations.unhideFolder, projectPath);
     if (handoff) {
         const QString override = m_state.sidebar.threadTitleOverrides.value(target->id).trimmed();
-        runs.pendingProviderHandoffByRunID.insert(
-            runID, PendingProviderHandoff{ target->id, override.isEmpty() ? target->title : override });
+        m_activity.startHandoff(runID, target->id, override.isEmpty() ? target->title : override);
     }
 
     // The run's entry exists from here on, so everything below can find it.
     runs.runs.insert(runID, run);
-    updateIsAssistantGenerating(runs);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_diffs.recordRunDiffRef(runID, projectPath, false);
     WindowOperations::call(m_operations.startActiveRunGitRefreshLoop);
     WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
@@ -416,7 +413,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         WindowOperations::call(m_operations.stopPostRelayTranscriptWatch, target->id);
         WindowOperations::call(m_operations.startLiveTranscriptWatch, *target, runID);
     }
-    updateIsAssistantGenerating(runs);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 }
 
 void SendController::performDeferredThreadSend(const QString &threadID)
@@ -433,14 +430,13 @@ void SendController::performDeferredThreadSend(const QString &threadID)
 
 void SendController::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
 {
-    RunTableState &runs = m_state.runs;
-    const auto handoff = runs.pendingProviderHandoffByRunID.constFind(runID);
-    if (handoff == runs.pendingProviderHandoffByRunID.cend())
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    if (!handoff)
         return;
     const QString successor = threadID.trimmed();
     if (successor.isEmpty() || successor == handoff->predecessorThreadID)
         return;
-    runs.knownProviderHandoffSuccessorThreadIDByRunID.insert(runID, successor);
+    m_activity.noteHandoffSuccessor(runID, successor);
     m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
     m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
 }

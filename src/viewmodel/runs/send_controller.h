@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class RunActivity;
 class SoundCues;
 class Messages;
 class Session;
@@ -40,7 +41,7 @@ class SendController
 public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
-    SendController(WindowState &state, SoundCues &sounds, Messages &messages, Session &session,
+    SendController(WindowState &state, RunActivity &activity, SoundCues &sounds, Messages &messages, Session &session,
         const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
         RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
         RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
@@ -78,6 +79,7 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    RunActivity &m_activity;
     SoundCues &m_sounds;
     Messages &m_messages;
     Session &m_session;

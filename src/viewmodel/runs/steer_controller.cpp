@@ -3,6 +3,7 @@
 #include "model/ai_provider.h"
 #include "model/message_text.h"
 #include "platform/clock.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
@@ -42,11 +43,12 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(WindowState &state, Messages &messages, Session &session, const Services &services,
-    WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
+SteerController::SteerController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
     const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
     const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
@@ -195,12 +197,11 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
         insertBeforeRunCard(messages, message, runID);
         m_messages.show(messages);
     }
-    if (const auto context = runs.composingContextByPendingRun.constFind(runID);
-        context != runs.composingContextByPendingRun.cend()) {
+    if (const std::optional<QUuid> context = m_activity.composingContextOfRun(runID)) {
         insertBeforeRunCard(m_state.conversation.composingMessagesByContext[*context], message, runID);
     }
-    if (runs.runThreadMap.contains(runID)) {
-        m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, runs.runThreadMap.value(runID));
+    if (const std::optional<QString> thread = m_activity.threadOfRun(runID)) {
+        m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, *thread);
     } else if (const std::optional<QString> session = MessageText::nonBlankTrimmed(m_context.sessionIDForRun(runID))) {
         m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, *session);
     }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 class Session;
 class ConversationContext;
@@ -28,8 +29,8 @@ struct WindowState;
 class SteerController
 {
 public:
-    SteerController(WindowState &state, Messages &messages, Session &session, const Services &services,
-        WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
+    SteerController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
         const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
         const RunViewQueries &queries, const WindowPeers &peers);
 
@@ -44,6 +45,7 @@ private:
     std::optional<QUuid> currentRunID() const;
 
     WindowState &m_state;
+    RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

@@ -6,6 +6,7 @@
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
 #include "runs/usage_limit_text.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_persistence_controller.h"
@@ -46,9 +47,11 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 
 } // namespace
 
-StreamEventHandler::StreamEventHandler(WindowState &state, const Services &services, WindowOperations &operations,
-    RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata)
+StreamEventHandler::StreamEventHandler(WindowState &state, RunActivity &activity, const Services &services,
+    WindowOperations &operations, RunEditTracker &edits, RunPersistenceController &persistence,
+    RunRenderController &render, ThreadMetadata &metadata)
     : m_state(state)
+    , m_activity(activity)
     , m_services(services)
     , m_operations(operations)
     , m_edits(edits)
@@ -62,7 +65,7 @@ void StreamEventHandler::handleBatch(const QUuid &runID, const QList<StreamEvent
     // A new chat's run follows its chat until the chat is handed to a listed thread mid-run; its
     // later events belong to that thread.
     for (const StreamEventBuffer::Entry &entry : batch)
-        handleStreamingEvent(runID, entry.event, m_state.runs.composingContextOfRun(runID));
+        handleStreamingEvent(runID, entry.event, m_activity.composingContextOfRun(runID));
 }
 
 bool StreamEventHandler::isPlanContinuationSuppressed(const Run &run) const

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class RunActivity;
 class RunEditTracker;
 class RunPersistenceController;
 class RunRenderController;
@@ -25,9 +26,9 @@ struct WindowState;
 class StreamEventHandler
 {
 public:
-    StreamEventHandler(WindowState &state, const Services &services, WindowOperations &operations,
-        RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
-        ThreadMetadata &metadata);
+    StreamEventHandler(WindowState &state, RunActivity &activity, const Services &services,
+        WindowOperations &operations, RunEditTracker &edits, RunPersistenceController &persistence,
+        RunRenderController &render, ThreadMetadata &metadata);
 
     void handleStreamingEvent(const QUuid &runID, const ClaudeCLIService::StreamingEvent &event,
         const std::optional<QUuid> &composingContextID);
@@ -61,6 +62,7 @@ private:
     bool usesCodexCLI(const Run &run) const;
 
     WindowState &m_state;
+    RunActivity &m_activity;
     const Services &m_services;
     WindowOperations &m_operations;
     RunEditTracker &m_edits;

@@ -1,6 +1,7 @@
 #include "viewmodel/status/status_queries.h"
 
 #include "runs/chat_preview_images.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
@@ -9,9 +10,10 @@
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
-StatusQueries::StatusQueries(WindowState &state, const Messages &messages, const Settings &settings,
-    const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences)
+StatusQueries::StatusQueries(WindowState &state, const RunActivity &activity, const Messages &messages,
+    const Settings &settings, const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_settings(settings)
     , m_views(views)
@@ -25,8 +27,7 @@ QList<AIProvider> StatusQueries::providersForComposingContext(const QUuid &conte
     for (const ChatMessage &message : m_views.messagesForComposingContext(contextID))
         MessageViews::appendUniqueProvider(providerForMessage(message), providers);
     const RunTableState &runs = m_state.runs;
-    if (const auto run = runs.pendingRunByComposingContext.constFind(contextID);
-        run != runs.pendingRunByComposingContext.constEnd()) {
+    if (const std::optional<QUuid> run = m_activity.runOfComposingContext(contextID)) {
         std::optional<AIProvider> provider;
         if (const auto entry = runs.runs.constFind(*run); entry != runs.runs.constEnd())
             provider = entry->provider ? entry->provider
@@ -98,7 +99,7 @@ qsizetype StatusQueries::messageCountForComposingContext(const QUuid &contextID)
 
 bool StatusQueries::hasPendingRunForComposingContext(const QUuid &contextID) const
 {
-    return m_state.runs.pendingRunByComposingContext.contains(contextID);
+    return m_state.activity.pendingRunByComposingContext.contains(contextID);
 }
 
 bool StatusQueries::hasPendingPlanRequest(const PendingPermissionTarget &target) const
@@ -143,7 +144,7 @@ bool StatusQueries::isThreadBusy(const QString &threadID) const
 
 std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForComposingContext(const QUuid &contextID) const
 {
-    const auto &pending = m_state.runs.pendingRunByComposingContext;
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
     const auto run = pending.constFind(contextID);
     return run == pending.constEnd() ? std::nullopt : m_conveniences.runEnergyTint(*run);
 }

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 class MessageViews;
 class Settings;
@@ -28,8 +29,8 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const Messages &messages, const Settings &settings, const MessageViews &views,
-        const WindowPeers &peers, const ViewConveniences &conveniences);
+    StatusQueries(WindowState &state, const RunActivity &activity, const Messages &messages, const Settings &settings,
+        const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -58,6 +59,7 @@ private:
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 
     WindowState &m_state;
+    const RunActivity &m_activity;
     const Messages &m_messages;
     const Settings &m_settings;
     const MessageViews &m_views;

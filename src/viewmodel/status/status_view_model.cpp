@@ -43,9 +43,9 @@ StatusViewModel::StatusViewModel(WindowState &state, QObject *parent)
     conversation.loadingThreadID.addListener(changed);
     conversation.isComposingNewThread.addListener(changed);
     conversation.activeComposingContextID.addListener(changed);
-    m_state.runs.activeThreadIDs.addListener(changed);
-    m_state.runs.isAssistantGenerating.addListener(changed);
-    m_state.runs.unseenCompletedThreadIDs.addListener(changed);
+    m_state.activity.activeThreadIDs.addListener(changed);
+    m_state.activity.isAssistantGenerating.addListener(changed);
+    m_state.activity.unseenCompletedThreadIDs.addListener(changed);
     m_state.sidebar.folders.addListener(changed);
     m_state.sidebar.pendingSidebarThreads.addListener(changed);
     const auto modelChanged = [this] {

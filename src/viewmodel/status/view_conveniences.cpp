@@ -3,6 +3,7 @@
 #include "model/logging_category.h"
 #include "runs/chat_attachment_image_cache.h"
 #include "storage/attachment_file_store.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
@@ -67,10 +68,11 @@ double energyIntensity(ClaudeEffort effort)
     return 1.8;
 }
 
-ViewConveniences::ViewConveniences(WindowState &state, const Messages &messages, const Services &services,
-    WindowOperations &operations, const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata,
-    ComposingContextController &contexts, QObject *window)
+ViewConveniences::ViewConveniences(WindowState &state, const RunActivity &activity, const Messages &messages,
+    const Services &services, WindowOperations &operations, const MessageViews &views, const WindowPeers &peers,
+    ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
@@ -92,7 +94,7 @@ void ViewConveniences::refreshGitState()
         return;
     }
     const bool runActive
-        = !m_state.runs.activeThreadIDs.get().isEmpty() || !m_state.runs.pendingRunByComposingContext.isEmpty();
+        = !m_state.activity.activeThreadIDs.get().isEmpty() || !m_state.activity.pendingRunByComposingContext.isEmpty();
     const QUuid requestID = QUuid::createUuid();
     git.lastGitRefreshRequestID = requestID;
     git.pendingGitRefreshAfterCurrentLoad = false;
@@ -212,7 +214,7 @@ std::optional<double> ViewConveniences::runActivityIntensityForThread(const QStr
 
 std::optional<double> ViewConveniences::runActivityIntensityForComposingContext(const QUuid &contextID) const
 {
-    const auto &pending = m_state.runs.pendingRunByComposingContext;
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
     const auto run = pending.constFind(contextID);
     return run == pending.constEnd() ? std::nullopt : runEnergyIntensity(*run);
 }
@@ -233,7 +235,7 @@ QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QU
         conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID
             ? m_messages.list()
             : conversation.composingMessagesByContext.value(contextID));
-    const auto &pending = m_state.runs.pendingRunByComposingContext;
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
     if (const auto run = pending.constFind(contextID); run != pending.constEnd())
         messages = previewTail(m_views.applyActiveRunRecordToMessages(messages, *run));
     return messages;
@@ -241,9 +243,9 @@ QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QU
 
 std::optional<QDateTime> ViewConveniences::unseenCompletionDateForThread(const QString &threadID) const
 {
-    if (!m_state.runs.unseenCompletedThreadIDs.get().contains(threadID))
+    if (!m_state.activity.unseenCompletedThreadIDs.get().contains(threadID))
         return std::nullopt;
-    const auto &dates = m_state.runs.completionDatesByThreadID;
+    const auto &dates = m_state.activity.completionDatesByThreadID;
     const auto date = dates.constFind(threadID);
     return date == dates.constEnd() ? std::nullopt : std::optional(*date);
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class RunActivity;
 class Messages;
 class ChatPreviewImageCatalog;
 class ComposingContextController;
@@ -33,9 +34,9 @@ struct WindowState;
 class ViewConveniences
 {
 public:
-    ViewConveniences(WindowState &state, const Messages &messages, const Services &services,
-        WindowOperations &operations, const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata,
-        ComposingContextController &contexts, QObject *window);
+    ViewConveniences(WindowState &state, const RunActivity &activity, const Messages &messages,
+        const Services &services, WindowOperations &operations, const MessageViews &views, const WindowPeers &peers,
+        ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
 
     static constexpr qsizetype previewWindow = 48;
@@ -76,6 +77,7 @@ public:
 
 private:
     WindowState &m_state;
+    const RunActivity &m_activity;
     const Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;

@@ -10,6 +10,7 @@
 #include "runs/sidebar_rules.h"
 #include "runs/subagent_nicknames.h"
 #include "runs/transcript_tail.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_views.h"
@@ -65,10 +66,11 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 
 } // namespace
 
-SubagentController::SubagentController(WindowState &state, const Messages &messages, const Services &services,
-    WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
+SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
+    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
     ComposingContextController &contexts, const MessageViews &views, const SendController &send, QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
@@ -481,7 +483,8 @@ AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &re
 
 bool SubagentController::isWindowActive() const
 {
-    return !m_state.runs.activeThreadIDs.get().isEmpty() || !m_state.runs.pendingRunByComposingContext.isEmpty();
+    return !m_state.activity.activeThreadIDs.get().isEmpty()
+        || !m_state.activity.pendingRunByComposingContext.isEmpty();
 }
 
 std::optional<QDateTime> SubagentController::threadVisibilityCutoffDate() const

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class RunActivity;
 class Messages;
 class ComposingContextController;
 class MessageViews;
@@ -38,8 +39,8 @@ public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
     static constexpr std::chrono::milliseconds pollingPeriod{ 2500 };
 
-    SubagentController(WindowState &state, const Messages &messages, const Services &services,
-        WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
+    SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
+        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
         ComposingContextController &contexts, const MessageViews &views, const SendController &send, QObject *window);
 
     // Snapshots of one subagent's files.
@@ -81,6 +82,7 @@ private:
     template <typename Visit> void forEachThread(Visit visit) const;
 
     WindowState &m_state;
+    const RunActivity &m_activity;
     const Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;

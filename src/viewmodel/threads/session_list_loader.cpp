@@ -3,6 +3,7 @@
 #include "model/text_order.h"
 #include "runs/collection_rules.h"
 #include "runs/sidebar_rules.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
@@ -21,10 +22,12 @@
 
 using namespace Qt::StringLiterals;
 
-SessionListLoader::SessionListLoader(WindowState &state, Messages &messages, Session &session, Settings &settings,
-    const Services &services, WindowOperations &operations, SidebarController &sidebar, SelectionController &selection,
-    MessageCacheController &cache, ComposingContextController &contexts, QObject *window)
+SessionListLoader::SessionListLoader(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+    Settings &settings, const Services &services, WindowOperations &operations, SidebarController &sidebar,
+    SelectionController &selection, MessageCacheController &cache, ComposingContextController &contexts,
+    QObject *window)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_settings(settings)
@@ -206,9 +209,7 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         CollectionRules::contextEntriesOfListedThreads(steers, liveIDs).size() != steers.size())
         conversation.pendingSteerInstructionsByContextKey.set(
             CollectionRules::contextEntriesOfListedThreads(steers, liveIDs));
-    if (const QSet<QString> &unseen = m_state.runs.unseenCompletedThreadIDs.get();
-        !QSet<QString>(unseen).subtract(liveIDs).isEmpty())
-        m_state.runs.unseenCompletedThreadIDs.set(QSet<QString>(unseen).intersect(liveIDs));
+    m_activity.keepMarksOf(liveIDs);
 
     const qsizetype count = visibleThreads.size();
     if (count == 0) {
@@ -219,7 +220,7 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         m_session.showStatus(
             loadedAny ? u"No sessions match your visibility settings"_s : SessionListText::noSessionsFound());
         conversation.loadingThreadID.set(std::nullopt);
-        m_state.runs.unseenCompletedThreadIDs.set({});
+        m_activity.clearMarks();
         if (!conversation.isComposingNewThread.get()) {
             conversation.selectedThreadID.set(std::nullopt);
             conversation.selectedThread.set(std::nullopt);

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class RunActivity;
 class Messages;
 class Settings;
 class Session;
@@ -28,8 +29,8 @@ struct WindowState;
 class SessionListLoader
 {
 public:
-    SessionListLoader(WindowState &state, Messages &messages, Session &session, Settings &settings,
-        const Services &services, WindowOperations &operations, SidebarController &sidebar,
+    SessionListLoader(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+        Settings &settings, const Services &services, WindowOperations &operations, SidebarController &sidebar,
         SelectionController &selection, MessageCacheController &cache, ComposingContextController &contexts,
         QObject *window);
 
@@ -52,6 +53,7 @@ private:
     bool repeatsLoadedList(const QList<ClaudeThreadFolder> &partial);
 
     WindowState &m_state;
+    RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     Settings &m_settings;

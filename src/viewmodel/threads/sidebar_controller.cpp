@@ -4,6 +4,7 @@
 #include "platform/user_defaults.h"
 #include "runs/subagent_nicknames.h"
 #include "runs/text_normalizers.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/messages/messages.h"
@@ -28,9 +29,11 @@ QStringList sortedList(const QSet<QString> &set)
 
 } // namespace
 
-SidebarController::SidebarController(WindowState &state, Messages &messages, Session &session, const Services &services,
-    WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views, SelectionController &selection)
+SidebarController::SidebarController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views,
+    SelectionController &selection)
     : m_state(state)
+    , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
@@ -79,8 +82,7 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
                     successors.insert(thread.id);
             }
         }
-        for (const QString &successor : std::as_const(m_state.runs.knownProviderHandoffSuccessorThreadIDByRunID))
-            successors.insert(successor);
+        successors.unite(m_activity.handoffSuccessorThreadIDs());
         predecessors = SidebarRules::handoffPredecessorIDs(links, successors);
     } else {
         for (const QString &predecessor : links)
@@ -311,8 +313,7 @@ void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
     if (isThreadBusy(thread.id))
         return;
     m_metadata.archive(thread.id);
-    if (m_state.runs.unseenCompletedThreadIDs.get().contains(thread.id))
-        m_state.runs.unseenCompletedThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(thread.id); });
+    m_activity.markSeen(thread.id);
     m_state.sidebar.folders.set(buildSidebarThreadList(m_state.sidebar.folders.get(), true));
 
     ConversationState &conversation = m_state.conversation;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class RunActivity;
 class Messages;
 class Session;
 class MessageViews;
@@ -23,8 +24,9 @@ struct WindowState;
 class SidebarController
 {
 public:
-    SidebarController(WindowState &state, Messages &messages, Session &session, const Services &services,
-        WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views, SelectionController &selection);
+    SidebarController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views,
+        SelectionController &selection);
 
     SidebarRules::Customizations customizations() const;
     QList<ClaudeThreadFolder> applySidebarFolderCustomizations(const QList<ClaudeThreadFolder> &folders) const;
@@ -71,6 +73,7 @@ public:
 
 private:
     WindowState &m_state;
+    RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

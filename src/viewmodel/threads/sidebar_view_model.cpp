@@ -35,8 +35,8 @@ SidebarThreadRow threadRow(const ClaudeThreadSummary &thread, const WindowState 
         .isArchived = entry.isArchived.value_or(false),
         .isSelected = state.conversation.selectedThreadID.get() == id,
         .isLoading = state.conversation.loadingThreadID.get() == id,
-        .isRunning = state.runs.activeThreadIDs.get().contains(id),
-        .isUnseen = state.runs.unseenCompletedThreadIDs.get().contains(id),
+        .isRunning = state.activity.activeThreadIDs.get().contains(id),
+        .isUnseen = state.activity.unseenCompletedThreadIDs.get().contains(id),
         .revision = 0 };
 }
 
@@ -56,13 +56,13 @@ SidebarViewModel::SidebarViewModel(WindowState &state, QObject *parent)
     m_state.sidebar.activeFolderProjectPath.addListener(folders);
     m_state.conversation.selectedThreadID.addListener(folders);
     m_state.conversation.loadingThreadID.addListener(folders);
-    m_state.runs.activeThreadIDs.addListener(folders);
-    m_state.runs.unseenCompletedThreadIDs.addListener(folders);
+    m_state.activity.activeThreadIDs.addListener(folders);
+    m_state.activity.unseenCompletedThreadIDs.addListener(folders);
     const auto pending = [this] { refreshPendingThreads(); };
     m_state.sidebar.pendingSidebarThreads.addListener(pending);
     m_state.conversation.isComposingNewThread.addListener(pending);
     m_state.conversation.activeComposingContextID.addListener(pending);
-    m_state.runs.activeThreadIDs.addListener(pending);
+    m_state.activity.activeThreadIDs.addListener(pending);
 }
 
 void SidebarViewModel::attach(
@@ -147,7 +147,7 @@ void SidebarViewModel::refreshPendingThreads()
             .modifiedAt = pending.modifiedAt,
             .isSelected = conversation.isComposingNewThread.get()
                 && conversation.activeComposingContextID.get() == pending.composingContextID,
-            .isRunning = m_state.runs.pendingRunByComposingContext.contains(pending.composingContextID),
+            .isRunning = m_state.activity.pendingRunByComposingContext.contains(pending.composingContextID),
             .revision = 0 });
     }
     m_pendingThreads->setRows(std::move(rows));

@@ -65,7 +65,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     , m_threadMetadataController(std::make_unique<ThreadMetadata>(m_services))
     , m_messagesFeature(std::make_unique<Messages>())
     , m_soundCues(std::make_unique<SoundCues>())
-    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature)
+    , m_activity(std::make_unique<RunActivity>(*m_threadMetadataController))
+    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature, *m_activity)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
@@ -88,20 +89,21 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
 
     // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, *m_messagesFeature, m_operations);
-    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_messageViews);
+    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_operations);
+    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
     m_messageCacheController = std::make_unique<MessageCacheController>(
         m_state, *m_messagesFeature, m_services, *m_threadMetadataController, *m_messageViews, this);
-    m_composingContextController = std::make_unique<ComposingContextController>(m_state, *m_messagesFeature,
-        *m_sessionFeature, m_operations, *m_threadMetadataController, *m_messageCacheController);
-    m_selectionController = std::make_unique<SelectionController>(m_state, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_messageCacheController,
-        *m_messageViews, *m_composingContextController, this);
-    m_sidebarController = std::make_unique<SidebarController>(m_state, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
-    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_messagesFeature, *m_sessionFeature,
-        *m_settingsController, m_services, m_operations, *m_sidebarController, *m_selectionController,
-        *m_messageCacheController, *m_composingContextController, this);
+    m_composingContextController = std::make_unique<ComposingContextController>(m_state, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_operations, *m_threadMetadataController, *m_messageCacheController);
+    m_selectionController = std::make_unique<SelectionController>(m_state, *m_activity, *m_messagesFeature,
+        *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
+        *m_messageCacheController, *m_messageViews, *m_composingContextController, this);
+    m_sidebarController
+        = std::make_unique<SidebarController>(m_state, *m_activity, *m_messagesFeature, *m_sessionFeature, m_services,
+            m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
+    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_activity, *m_messagesFeature,
+        *m_sessionFeature, *m_settingsController, m_services, m_operations, *m_sidebarController,
+        *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
     m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
     m_conversation->attach(*m_composingContextController);
     m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
@@ -115,16 +117,17 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
-    m_runRenderController
-        = std::make_unique<RunRenderController>(m_state, *m_messagesFeature, m_services, m_operations, this);
-    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, m_services, m_operations, *m_runEditTracker,
-        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    m_runRenderController = std::make_unique<RunRenderController>(
+        m_state, *m_activity, *m_messagesFeature, m_services, m_operations, this);
+    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_activity, m_services, m_operations,
+        *m_runEditTracker, *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController = std::make_unique<RunDiffController>(
-        m_state, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
-    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
-    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_soundCues, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, this,
+        m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
+    m_runCleanupController
+        = std::make_unique<RunCleanupController>(m_state, *m_activity, *m_messagesFeature, *m_sessionFeature,
+            m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_activity, *m_soundCues, *m_messagesFeature,
+        *m_sessionFeature, m_services, m_operations, this,
         PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
             .selection = m_selectionController.get(),
             .contexts = m_composingContextController.get(),
@@ -134,7 +137,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
 
     // The composer.
-    m_composerController = std::make_unique<ComposerController>(m_state, *m_soundCues, *m_sessionFeature,
+    m_composerController = std::make_unique<ComposerController>(m_state, *m_activity, *m_soundCues, *m_sessionFeature,
         *m_threadMetadataController, m_operations, *m_composingContextController, *m_conversationContext,
         *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_sessionFeature, *m_settingsController,
@@ -164,7 +167,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
 
     // Window peers, the status queries and the views' conveniences.
-    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_messagesFeature, *m_messageViews, *this);
+    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_activity, *m_messagesFeature, *m_messageViews, *this);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
     m_operations.syncPeerRunObservations
         = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
@@ -181,10 +184,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         return owner->messageViews().overlayInFlightRunMessages(
             cached == cache.constEnd() ? messages : *cached, threadID);
     };
-    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_messagesFeature, m_services, m_operations,
-        *m_messageViews, *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
-    m_statusQueries = std::make_unique<StatusQueries>(
-        m_state, *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_viewConveniences
+        = std::make_unique<ViewConveniences>(m_state, *m_activity, *m_messagesFeature, m_services, m_operations,
+            *m_messageViews, *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
+    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_activity, *m_messagesFeature, *m_settingsController,
+        *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences);
     m_operations.statusChanged = [this] { m_status->announceChange(); };
     m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
@@ -192,13 +196,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
     m_operations.requestUsageRefresh
         = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_soundCues, *m_messagesFeature,
-        *m_sessionFeature, m_services, m_operations, *m_authController, *m_runDiffController, *m_runCleanupController,
-        *m_postRunRefresh, *m_conversationContext);
-    m_sendController = std::make_unique<SendController>(m_state, *m_soundCues, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_runPersistenceController,
-        *m_runRenderController, *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews,
-        *m_composingContextController, *m_conversationContext,
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_activity, *m_soundCues,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController, *m_runDiffController,
+        *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+    m_sendController = std::make_unique<SendController>(m_state, *m_activity, *m_soundCues, *m_messagesFeature,
+        *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
+        *m_runPersistenceController, *m_runRenderController, *m_runDiffController, *m_runFinishController,
+        *m_runCleanupController, *m_messageViews, *m_composingContextController, *m_conversationContext,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_conversationContext);
@@ -241,13 +245,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
           };
 
     m_followUpController = std::make_unique<FollowUpController>(
-        m_state, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_messagesFeature,
-        *m_sessionFeature, *m_settingsController, m_services, m_operations, *m_conversationContext,
+        m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_operations, *m_conversationContext,
         *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, *m_conversationContext, *m_followUpController, *m_settingsController,
-        *m_runRenderController, *m_messageCacheController, this);
+    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_activity, *m_messagesFeature,
+        *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
+        *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
 
@@ -267,8 +271,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QString &threadID) { m_transcriptSyncController->stopPostRelayTranscriptWatch(threadID); };
 
     // Subagents.
-    m_subagentController = std::make_unique<SubagentController>(m_state, *m_messagesFeature, m_services, m_operations,
-        *m_threadMetadataController, *m_sidebarController, *m_composingContextController, *m_messageViews,
+    m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
+        m_operations, *m_threadMetadataController, *m_sidebarController, *m_composingContextController, *m_messageViews,
         *m_sendController, this);
     m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
     m_runs->setSubagentCardSource(
@@ -277,9 +281,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // Steering.
     m_followUpController->peerRunsThread
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
-    m_steerController = std::make_unique<SteerController>(m_state, *m_messagesFeature, *m_sessionFeature, m_services,
-        m_operations, *m_settingsController, *m_threadMetadataController, *m_conversationContext, *m_followUpController,
-        *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+    m_steerController = std::make_unique<SteerController>(m_state, *m_activity, *m_messagesFeature, *m_sessionFeature,
+        m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_conversationContext,
+        *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
     m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
         return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);

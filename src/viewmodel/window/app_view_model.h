@@ -120,6 +120,7 @@ public:
     WindowState &state() { return m_state; }
     Session &sessionFeature() { return *m_sessionFeature; }
     Messages &messagesFeature() { return *m_messagesFeature; }
+    RunActivity &activityFeature() { return *m_activity; }
     const Services &services() const { return m_services; }
     WindowOperations &operations() { return m_operations; }
     Settings &settingsFeature() { return *m_settingsController; }
@@ -171,6 +172,7 @@ private:
     std::unique_ptr<ThreadMetadata> m_threadMetadataController;
     std::unique_ptr<Messages> m_messagesFeature;
     std::unique_ptr<SoundCues> m_soundCues;
+    std::unique_ptr<RunActivity> m_activity;
     WindowState m_state;
     WindowOperations m_operations;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/conversation/conversation_state.h"
 #include "viewmodel/conversation/message_cache_state.h"
@@ -22,11 +23,12 @@
 // the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
 struct WindowState {
     WindowState(const Session &sessionOwner, const Settings &settingsOwner, const ThreadMetadata &metadataOwner,
-        const Messages &messagesOwner)
+        const Messages &messagesOwner, const RunActivity &activityOwner)
         : session(sessionOwner.state())
         , preferences(settingsOwner.state())
         , metadata(metadataOwner.state())
         , messages(messagesOwner)
+        , activity(activityOwner.state())
     { }
 
     const SessionState &session;
@@ -34,6 +36,7 @@ struct WindowState {
     SidebarState sidebar;
     const ThreadMetadataState &metadata;
     const Messages &messages;
+    const RunActivityState &activity;
     ConversationState conversation;
     ComposerInputState composerInput;
     MessageCacheState messageCache;
