@@ -122,13 +122,13 @@ void selectLargeThread(benchmark::State &state)
         WritableState(window).messageCache.cachedMessagesByThreadID.clear();
         WritableState(window).messageCache.cachedThreadMessageOrder.clear();
         WritableState(window).messageCache.cachedFullThreadHydrationByThreadID.clear();
-        window.selectionController().selectThread(std::nullopt);
+        window.threadsFeature().selectThread(std::nullopt);
         transcripts->released = false;
         transcripts->tailRead = false;
         state.ResumeTiming();
 
         const double selectStart = threadCpuMs();
-        window.selectionController().selectThread(thread.id);
+        window.threadsFeature().selectThread(thread.id);
         double latest = threadCpuMs() - selectStart;
         while (!transcripts->tailRead)
             QThread::msleep(1);

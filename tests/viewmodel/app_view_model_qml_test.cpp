@@ -121,7 +121,7 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { vm.settingsFeature().legacyState().isAutomaticThreadTitlesEnabled.set(false); },
         [&] { vm.settingsFeature().legacyState().threadVisibilityMaxAgeDays.set(3); },
         [&] { vm.settingsFeature().legacyState().threadVisibilityMaxPrimaryThreads.set(7); },
-        [&] { state.sidebar.activeFolderProjectPath.set(u"/p"_s); },
+        [&] { state.conversation.activeFolderProjectPath.set(u"/p"_s); },
         [&] { state.sidebar.showArchivedThreads.set(true); },
         [&] { state.conversation.selectedThreadID.set(u"t"_s); },
         [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },

@@ -157,7 +157,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    WritableState(vm).conversation.installedComposerSkills.set(installed);
+    WritableState(vm).composerInput.installedComposerSkills.set(installed);
     input().selectedSkillIDs.set({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
@@ -181,7 +181,8 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    WritableState(vm).conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    WritableState(vm).composerInput.installedComposerSkills.set(
+        { skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {

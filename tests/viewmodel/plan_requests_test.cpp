@@ -237,7 +237,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     EXPECT_EQ(shown.text, u"Use   a queue instead"_s);
     EXPECT_EQ(cached.value(u"T1"_s).size(), 1) << "a thread never loaded gets a list of just that message";
     EXPECT_FALSE(w.state().messageCache.cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
-    EXPECT_EQ(w.state().requests.optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
+    EXPECT_EQ(w.state().conversation.optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
 }
 
 // A clarification answer hides the plan-like runs of its conversation that ended after the

@@ -60,7 +60,8 @@ protected:
         m_driver = std::make_unique<LiveRunDriver>(*m_vm, m_program, environment, u"T1"_s, m_work);
         // Start-up ends with the session list, which opens a new chat; the runs work in thread T1.
         ASSERT_TRUE(waitUntil(
-            [&] { return !state().session.isRefreshing.get() && !state().sidebar.needsInitialComposingContext; }, 30s));
+            [&] { return !state().session.isRefreshing.get() && !state().conversation.needsInitialComposingContext; },
+            30s));
         state().conversation.isComposingNewThread.set(false);
         state().conversation.selectedThreadID.set(u"T1"_s);
         ASSERT_EQ(m_vm->conversationContext().currentPermissionTarget(),

@@ -81,7 +81,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     ASSERT_TRUE(thread);
     EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
     EXPECT_FALSE(state.conversation.isComposingNewThread.get());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
     EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
     EXPECT_EQ(NotificationLines::lines().size(), 1) << NotificationLines::lines().join(u" | "_s).toStdString();
 
@@ -122,7 +122,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(NotificationLines::lines().isEmpty());
     EXPECT_TRUE(state.activity.unseenCompletedThreadIDs.get().isEmpty());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
 }
 
 TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
@@ -273,7 +273,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     const QString sessionID = state.runs.runs[runID].pendingRunSessionID.value_or(QString());
     EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
     EXPECT_FALSE(conversation.isComposingNewThread.get());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the chat's row became the thread's";
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty()) << "the chat's row became the thread's";
 
     if (ending == Ending::Stopped)
         m_vm->runs()->stopFromComposer();
@@ -306,9 +306,9 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     EXPECT_FALSE(conversation.isComposingNewThread.get());
     EXPECT_TRUE(conversation.composingMessagesByContext.isEmpty());
     EXPECT_TRUE(conversation.sessionIDByComposingContext.isEmpty());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
     EXPECT_TRUE(state.activity.activeThreadIDs.get().isEmpty());
-    EXPECT_FALSE(state.subagents.subagentPollingTask.isRunning()) << "polling ends with the last run";
+    EXPECT_FALSE(m_vm->threadsFeature().isPolling()) << "polling ends with the last run";
 }
 
 namespace {

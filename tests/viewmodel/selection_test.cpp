@@ -57,10 +57,10 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
             loadingAfterB.append(conversation.loadingThreadID.get().value_or(QString()));
     });
 
-    window->selectionController().selectThread(a.id);
+    window->threadsFeature().selectThread(a.id);
     EXPECT_EQ(conversation.loadingThreadID.get(), a.id);
     bSelected = true;
-    window->selectionController().selectThread(b.id);
+    window->threadsFeature().selectThread(b.id);
     EXPECT_EQ(conversation.loadingThreadID.get(), b.id);
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -87,7 +87,7 @@ TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
     reload(*window);
     const auto [a, b] = twoClaudeThreads(listedThreads(*window));
     ASSERT_FALSE(a.id.isEmpty());
-    SelectionController &selection = window->selectionController();
+    Threads &selection = window->threadsFeature();
     selection.selectThread(a.id);
     settle();
     selection.selectThread(b.id);

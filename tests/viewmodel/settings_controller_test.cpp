@@ -148,8 +148,8 @@ TEST_F(UserSettings, StoresEveryAssignmentOfTheToggles)
     EXPECT_EQ(state().preferences.lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
     EXPECT_EQ(stored(Settings::permissionModeKey), u"ask"_s);
 
-    state().sidebar.activeFolderProjectPath.set(u"/work/app"_s);
-    state().sidebar.activeFolderProjectPath.set(std::nullopt);
+    state().conversation.activeFolderProjectPath.set(u"/work/app"_s);
+    state().conversation.activeFolderProjectPath.set(std::nullopt);
     EXPECT_EQ(stored(ComposingContextController::lastActiveProjectPathKey), u"/work/app"_s);
 }
 

@@ -6,6 +6,7 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/handoff_link_controller.h"
 #include "viewmodel/threads/sidebar_controller.h"
 
 #include <QDir>
@@ -48,6 +49,11 @@ protected:
     }
     QStringList stored(QLatin1StringView key) const { return UserDefaults::textList(key); }
     SidebarState &sidebar() { return WritableState(*vm).sidebar; }
+    QSet<QString> absorb(const QList<ClaudeThreadFolder> &folders)
+    {
+        return HandoffLinkController(sidebar(), vm->metadataFeature(), vm->conversationFeature())
+            .absorbHandoffPredecessors(folders);
+    }
     QString status() { return WritableState(*vm).session.statusText.get(); }
 
     TestPorts ports;
@@ -76,7 +82,7 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     vm->sidebar()->addProjectToSidebar(u"  "_s + notes + u"/ "_s);
     EXPECT_EQ(status(), u"Added project notes"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
-    EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(vm->conversationFeature().state().activeFolderProjectPath.get(), notes);
     EXPECT_EQ(UserDefaults::value(ComposingContextController::lastActiveProjectPathKey).value_or(QVariant()).toString(),
         notes);
     EXPECT_EQ(stored(SidebarController::userAddedFolderProjectPathsKey), QStringList{ notes });
@@ -86,7 +92,7 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     // Another folder while one is active: the active one stays.
     vm->sidebarController().addProjectToSidebar(app);
     EXPECT_EQ(status(), u"Added project app"_s);
-    EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(vm->conversationFeature().state().activeFolderProjectPath.get(), notes);
     EXPECT_EQ(sidebar().folderOrder.first(), app);
 
     // The same folder again, listed: the order stays.
@@ -119,7 +125,7 @@ TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
     vm->sidebarController().addProjectToSidebar(u"   "_s);
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(sidebar().userAddedFolderProjectPaths.isEmpty());
-    EXPECT_FALSE(sidebar().activeFolderProjectPath.get());
+    EXPECT_FALSE(vm->conversationFeature().state().activeFolderProjectPath.get());
 }
 
 TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
@@ -165,7 +171,7 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     folder.threads
         = { primaryThread(u"C"_s, t0.addSecs(120)), primaryThread(u"B"_s, t0.addSecs(60)), primaryThread(u"A"_s, t0) };
 
-    const QSet<QString> affected = vm->operations().absorbHandoffPredecessors({ folder });
+    const QSet<QString> affected = absorb({ folder });
     EXPECT_EQ(affected, QSet<QString>{ u"C"_s });
     EXPECT_EQ(metadataFile->saves, 1);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).predecessorThreadID, u"B"_s);
@@ -180,7 +186,7 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     EXPECT_EQ(sidebar().chatImageRevisions.value(u"C"_s), 4);
 
     // Once straight, nothing changes and nothing is saved.
-    EXPECT_TRUE(vm->operations().absorbHandoffPredecessors({ folder }).isEmpty());
+    EXPECT_TRUE(absorb({ folder }).isEmpty());
     EXPECT_EQ(metadataFile->saves, 1);
 }
 
@@ -195,7 +201,7 @@ TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
     ClaudeThreadFolder folder;
     folder.threads = { primaryThread(u"C"_s, t0.addSecs(300)), primaryThread(u"B"_s, t0.addSecs(200)),
         primaryThread(u"D"_s, t0.addSecs(100)), primaryThread(u"A"_s, t0) };
-    EXPECT_EQ(vm->operations().absorbHandoffPredecessors({ folder }), (QSet<QString>{ u"B"_s, u"C"_s }));
+    EXPECT_EQ(absorb({ folder }), (QSet<QString>{ u"B"_s, u"C"_s }));
     EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"D"_s);
     EXPECT_EQ(metadataFile->saves, 1);
 }

@@ -306,7 +306,7 @@ TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
     titles.recordTitleGenerationFailure(ids[0]);
     EXPECT_EQ(state.titles.threadTitleGenerationRetryAfterByID.value(ids[0]), ports.clock->now().addSecs(2));
 
-    window->selectionController().selectThread(ids[1]);
+    window->threadsFeature().selectThread(ids[1]);
     titles.applyGeneratedTitle(u"Generated"_s, ids[1]);
     EXPECT_EQ(state.conversation.selectedThread.get()->title, u"Generated"_s);
     state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Custom"_s;

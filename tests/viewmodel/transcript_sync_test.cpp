@@ -75,7 +75,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     }
     ASSERT_TRUE(thread);
     ConversationState &conversation = WritableState(*window).conversation;
-    window->selectionController().selectThread(thread->id);
+    window->threadsFeature().selectThread(thread->id);
     ASSERT_TRUE(waitUntil([&] {
         ports.clock->runDue();
         return !conversation.loadingThreadID.get() && showsText(window->messagesFeature().list(), u"first answer"_s);
@@ -103,7 +103,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
 
     // Selecting nothing ends the watch.
-    window->selectionController().selectThread(std::nullopt);
+    window->threadsFeature().selectThread(std::nullopt);
     EXPECT_FALSE(WritableState(*window).transcriptWatches.selectedTranscriptWatcher);
 }
 

@@ -1,11 +1,11 @@
 #include "agents/claude/permission_bridge.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/status/status_queries.h"
 #include "writable_state.h"
 
@@ -81,7 +81,7 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     EXPECT_TRUE(registry.isHeartbeatRunning());
     EXPECT_EQ(registry.peersOf(b.get()), QList<AppViewModel *>{ a.get() });
 
-    b->selectionController().selectThread(ids[1]);
+    b->threadsFeature().selectThread(ids[1]);
     settle();
     const QList<ChatMessage> live{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"streaming..."_s) };
     startRun(*a, ids[1], live);
@@ -167,7 +167,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     auto b = openWindow();
     reload(*a);
     reload(*b);
-    b->selectionController().selectThread(ids[1]);
+    b->threadsFeature().selectThread(ids[1]);
     settle();
     const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
     WritableState(*a).requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);

@@ -6,12 +6,14 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
@@ -42,10 +44,13 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(WindowState &state, const RunActivity &activity, SoundCues &sounds,
-    Session &session, ThreadMetadata &metadata, WindowOperations &operations, ComposingContextController &contexts,
-    const ConversationContext &context, Settings &settings, const MessageViews &views, QObject *window)
+ComposerController::ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
+    const RunActivity &activity, SoundCues &sounds, Session &session, ThreadMetadata &metadata,
+    WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
+    Settings &settings, const MessageViews &views, QObject *window)
     : m_state(state)
+    , m_threads(threads)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
     , m_session(session)
@@ -58,19 +63,33 @@ ComposerController::ComposerController(WindowState &state, const RunActivity &ac
     , m_window(window)
 {
     // A skill that is no longer installed leaves the selection (its token stays a plain character).
-    m_state.conversation.installedComposerSkills.addObserver([this](const QList<SkillLibraryItem> &) {
+    m_state.composerInput.installedComposerSkills.addObserver([this](const QList<SkillLibraryItem> &) {
         QSet<QString> installed;
-        for (const SkillLibraryItem &skill : m_state.conversation.installedComposerSkills.get())
+        for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get())
             installed.insert(skill.id);
         QStringList kept = m_state.composerInput.selectedSkillIDs.get();
         kept.removeIf([&installed](const QString &id) { return !installed.contains(id); });
         setSelectedComposerSkillIDs(kept);
     });
+    // Entering a conversation brings back its draft; the composer closes its skill picker on this
+    // write, whether or not the text changes.
+    QObject::connect(&conversation, &Conversation::composerContextEntered, window, [this](const QString &draft) {
+        m_state.composerInput.isProgrammaticComposerTextUpdate = true;
+        setComposerTextProgrammatically(draft);
+        m_state.composerInput.isProgrammaticComposerTextUpdate = false;
+    });
+}
+
+void ComposerController::saveDraft()
+{
+    // The view model's own writes of the text are no typing.
+    if (!m_state.composerInput.isProgrammaticComposerTextUpdate)
+        m_conversation.saveDraft(m_state.composerInput.text.get());
 }
 
 void ComposerController::assignText(const QString &text, bool programmatic)
 {
-    bool &flag = m_state.conversation.isProgrammaticComposerTextUpdate;
+    bool &flag = m_state.composerInput.isProgrammaticComposerTextUpdate;
     const bool wasProgrammatic = flag;
     flag = flag || programmatic;
     m_state.composerInput.text.set(text);
@@ -83,10 +102,10 @@ void ComposerController::setComposerText(const QString &text)
     if (input.text.get() == text)
         return;
     input.text.set(text);
-    if (!m_state.conversation.isProgrammaticComposerTextUpdate && !input.skillSearchQuery.get()
+    if (!m_state.composerInput.isProgrammaticComposerTextUpdate && !input.skillSearchQuery.get()
         && input.isSkillPickerActive.get())
         input.isSkillPickerActive.set(false);
-    m_contexts.saveComposerDraft();
+    saveDraft();
 }
 
 void ComposerController::setComposerTextProgrammatically(const QString &text)
@@ -137,7 +156,7 @@ QList<SkillLibraryItem> ComposerController::skillPickerSuggestions() const
     const QString lowerQuery = query->toLower();
     const QStringList &selected = input.selectedSkillIDs.get();
     QList<SkillLibraryItem> suggestions;
-    for (const SkillLibraryItem &skill : m_state.conversation.installedComposerSkills.get()) {
+    for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get()) {
         if (selected.contains(skill.id) || (!lowerQuery.isEmpty() && !matchesQuery(skill, lowerQuery)))
             continue;
         suggestions.append(skill);
@@ -152,7 +171,7 @@ void ComposerController::applySkillPickerSelection(const SkillLibraryItem &skill
     ComposerInputState &input = m_state.composerInput;
     const std::optional<ComposerText::Range> range = input.skillSearchRange.get();
     const QString text = input.text.get();
-    if (!m_state.conversation.installedComposerSkills.get().contains(skill) || !range || range->location < 0
+    if (!m_state.composerInput.installedComposerSkills.get().contains(skill) || !range || range->location < 0
         || range->length < 0 || text.size() < range->end())
         return;
     const qsizetype index
@@ -162,7 +181,7 @@ void ComposerController::applySkillPickerSelection(const SkillLibraryItem &skill
     closePicker();
     if (next != text)
         assignText(next, true);
-    m_contexts.saveComposerDraft();
+    saveDraft();
 }
 
 QList<SkillLibraryItem> ComposerController::selectedComposerSkills() const
@@ -171,7 +190,7 @@ QList<SkillLibraryItem> ComposerController::selectedComposerSkills() const
     if (ids.isEmpty())
         return {};
     QHash<QString, const SkillLibraryItem *> installed;
-    for (const SkillLibraryItem &skill : m_state.conversation.installedComposerSkills.get())
+    for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get())
         installed.insert(skill.id, &skill);
     QList<SkillLibraryItem> skills;
     for (const QString &id : ids) {
@@ -322,7 +341,7 @@ std::optional<AIProvider> ComposerController::currentThreadProvider() const
     const auto &threadID = m_state.conversation.selectedThreadID.get();
     if (!threadID)
         return std::nullopt;
-    if (const auto thread = m_views.threadSummaryForID(*threadID))
+    if (const auto thread = m_threads.threadSummaryForID(*threadID))
         return thread->provider;
     return std::nullopt;
 }

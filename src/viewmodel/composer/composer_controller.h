@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class Threads;
+class Conversation;
 class RunActivity;
 class SoundCues;
 class ThreadMetadata;
@@ -34,9 +36,10 @@ struct WindowState;
 class ComposerController
 {
 public:
-    ComposerController(WindowState &state, const RunActivity &activity, SoundCues &sounds, Session &session,
-        ThreadMetadata &metadata, WindowOperations &operations, ComposingContextController &contexts,
-        const ConversationContext &context, Settings &settings, const MessageViews &views, QObject *window);
+    ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
+        const RunActivity &activity, SoundCues &sounds, Session &session, ThreadMetadata &metadata,
+        WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
+        Settings &settings, const MessageViews &views, QObject *window);
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -94,11 +97,15 @@ public:
     QString selectedModelLabel() const;
 
 private:
+    // The text is the draft of the conversation on screen while the user types.
+    void saveDraft();
     void run(ComposerButtonState::Action action);
     void assignText(const QString &text, bool programmatic);
     void closePicker();
 
     WindowState &m_state;
+    const Threads &m_threads;
+    Conversation &m_conversation;
     const RunActivity &m_activity;
     SoundCues &m_sounds;
     Session &m_session;

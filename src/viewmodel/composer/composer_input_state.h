@@ -2,6 +2,7 @@
 
 #include "model/attachment_item.h"
 #include "model/composer_text.h"
+#include "skills/skill_library_item.h"
 #include "viewmodel/base/published.h"
 
 #include <QList>
@@ -23,4 +24,10 @@ struct ComposerInputState {
     // The typed query's span that a picked skill replaces, and the query; absent together.
     Published<std::optional<ComposerText::Range>> skillSearchRange;
     Published<std::optional<QString>> skillSearchQuery;
+
+    // The skills the composer offers, and whether they were loaded once.
+    Published<QList<SkillLibraryItem>> installedComposerSkills;
+    bool hasLoadedComposerSkills = false;
+    // True while the view model itself writes the text, so it does not count as typing.
+    bool isProgrammaticComposerTextUpdate = false;
 };

@@ -25,7 +25,7 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
         Q_EMIT pendingSteerInstructionsChanged();
         updateButtonState();
     };
-    ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_state.conversation;
     m_state.metadata.gauntletEnabledContextKeys.addListener(contextChanged);
     conversation.selectedThreadID.addListener(contextChanged);
     conversation.isComposingNewThread.addListener(contextChanged);
@@ -45,7 +45,7 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
     const auto runsChanged = [this] { updateButtonState(); };
     m_state.activity.activeThreadIDs.addListener(runsChanged);
     m_state.activity.isAssistantGenerating.addListener(runsChanged);
-    m_state.sidebar.pendingSidebarThreads.addListener(runsChanged);
+    conversation.pendingSidebarThreads.addListener(runsChanged);
     connect(&m_state.messages, &Messages::changed, this, runsChanged);
     m_state.session.authState.addListener(runsChanged);
     m_state.composerInput.text.addListener([this] {
@@ -62,7 +62,7 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
     };
     m_state.composerInput.skillSearchQuery.addListener([this] { updateSuggestions(); });
     m_state.composerInput.selectedSkillIDs.addListener(skillsChanged);
-    conversation.installedComposerSkills.addListener(skillsChanged);
+    m_state.composerInput.installedComposerSkills.addListener(skillsChanged);
 }
 
 void ComposerViewModel::attach(

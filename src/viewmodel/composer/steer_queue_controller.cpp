@@ -2,6 +2,7 @@
 
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/window_operations.h"
@@ -11,9 +12,11 @@
 
 using namespace Qt::StringLiterals;
 
-SteerQueueController::SteerQueueController(WindowState &state, Session &session, Settings &settings,
-    WindowOperations &operations, ComposingContextController &contexts, ComposerController &composer)
+SteerQueueController::SteerQueueController(WindowState &state, Conversation &conversation, Session &session,
+    Settings &settings, WindowOperations &operations, ComposingContextController &contexts,
+    ComposerController &composer)
     : m_state(state)
+    , m_conversation(conversation)
     , m_session(session)
     , m_settings(settings)
     , m_operations(operations)
@@ -33,13 +36,7 @@ QList<PendingSteerInstruction> SteerQueueController::pendingSteerInstructions() 
 
 void SteerQueueController::storeQueue(const QString &key, QList<PendingSteerInstruction> queue)
 {
-    m_state.conversation.pendingSteerInstructionsByContextKey.modify(
-        [&](QHash<QString, QList<PendingSteerInstruction>> &queues) {
-            if (queue.isEmpty())
-                queues.remove(key);
-            else
-                queues.insert(key, std::move(queue));
-        });
+    m_conversation.setSteerQueue(key, queue);
 }
 
 std::optional<PendingSteerInstruction> SteerQueueController::takeInstruction(const QUuid &id)

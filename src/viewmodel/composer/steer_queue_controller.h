@@ -5,6 +5,7 @@
 #include <QList>
 #include <QUuid>
 
+class Conversation;
 class Settings;
 class Session;
 class ComposerController;
@@ -19,8 +20,8 @@ struct WindowState;
 class SteerQueueController
 {
 public:
-    SteerQueueController(WindowState &state, Session &session, Settings &settings, WindowOperations &operations,
-        ComposingContextController &contexts, ComposerController &composer);
+    SteerQueueController(WindowState &state, Conversation &conversation, Session &session, Settings &settings,
+        WindowOperations &operations, ComposingContextController &contexts, ComposerController &composer);
 
     // Oldest first (equal times by the ids' text); empty without a conversation.
     QList<PendingSteerInstruction> pendingSteerInstructions() const;
@@ -36,6 +37,7 @@ private:
     void storeQueue(const QString &key, QList<PendingSteerInstruction> queue);
 
     WindowState &m_state;
+    Conversation &m_conversation;
     Session &m_session;
     Settings &m_settings;
     WindowOperations &m_operations;

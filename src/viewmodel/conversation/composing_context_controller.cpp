@@ -3,32 +3,32 @@
 #include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/window_operations.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-ComposingContextController::ComposingContextController(WindowState &state, RunActivity &activity, Messages &messages,
-    Session &session, WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache)
-    : m_state(state)
+ComposingContextController::ComposingContextController(Conversation &owner, ConversationState &conversation,
+    RunActivity &activity, Messages &messages, Session &session, ThreadMetadata &metadata,
+    MessageCacheController &cache)
+    : m_owner(owner)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
-    , m_operations(operations)
     , m_metadata(metadata)
     , m_cache(cache)
 {
     // The project chosen for new chats is remembered for the next start.
-    m_state.sidebar.activeFolderProjectPath.addObserver([this](const std::optional<QString> &previous) {
-        const std::optional<QString> &path = m_state.sidebar.activeFolderProjectPath.get();
+    m_conversation.activeFolderProjectPath.addObserver([this](const std::optional<QString> &previous) {
+        const std::optional<QString> &path = m_conversation.activeFolderProjectPath.get();
         if (path && previous != path)
             UserDefaults::setValue(lastActiveProjectPathKey, *path);
     });
@@ -41,7 +41,7 @@ QString ComposingContextController::draftKey(const QUuid &contextID)
 
 std::optional<QString> ComposingContextController::currentComposerContextKey() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation;
     if (conversation.isComposingNewThread.get()) {
         if (const auto &context = conversation.activeComposingContextID.get())
             return draftKey(*context);
@@ -59,7 +59,7 @@ std::optional<QString> ComposingContextController::conversationRenderIDForThread
     const QString trimmed = threadID.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const auto &stored = m_state.conversation.conversationRenderIDByThreadID;
+    const auto &stored = m_conversation.conversationRenderIDByThreadID;
     if (const auto found = stored.constFind(trimmed); found != stored.constEnd())
         return *found;
     return threadKey(trimmed);
@@ -67,7 +67,7 @@ std::optional<QString> ComposingContextController::conversationRenderIDForThread
 
 QString ComposingContextController::currentConversationRenderID() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation;
     if (const auto &threadID = conversation.selectedThreadID.get()) {
         if (auto renderID = conversationRenderIDForThread(*threadID))
             return *renderID;
@@ -82,25 +82,18 @@ void ComposingContextController::carryConversationRenderID(const QUuid &contextI
     const QString trimmed = threadID.trimmed();
     if (trimmed.isEmpty())
         return;
-    auto &stored = m_state.conversation.conversationRenderIDByThreadID;
+    auto &stored = m_conversation.conversationRenderIDByThreadID;
     if (!stored.value(trimmed).isEmpty())
         return;
     stored.insert(trimmed, draftKey(contextID));
 }
 
-QString ComposingContextController::folderTitleForProjectPath(const QString &projectPath) const
+void ComposingContextController::startNewThread(const QString &projectPath, const QString &folderTitle)
 {
-    return SidebarRules::folderTitleForProjectPath(
-        projectPath, m_state.sidebar.folders.get(), m_state.sidebar.folderTitleOverrides);
-}
-
-void ComposingContextController::startNewThread(const QString &projectPath)
-{
-    ConversationState &conversation = m_state.conversation;
-    m_state.sidebar.initialProjectSelectionContextID.reset();
-    conversation.deferredThreadSend.reset();
+    ConversationState &conversation = m_conversation;
+    m_conversation.initialProjectSelectionContextID.reset();
     const QUuid contextID = QUuid::createUuid();
-    m_state.sidebar.activeFolderProjectPath.set(projectPath);
+    m_conversation.activeFolderProjectPath.set(projectPath);
     conversation.isComposingNewThread.set(true);
     conversation.activeComposingContextID.set(contextID);
     conversation.composingMessagesByContext.insert(contextID, {});
@@ -110,20 +103,20 @@ void ComposingContextController::startNewThread(const QString &projectPath)
     conversation.selectedThread.set(std::nullopt);
     conversation.siriResponseBackdropHeight.set(0);
     m_messages.show({});
-    WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
+    Q_EMIT m_owner.shownConversationChanged();
     restoreComposerDraft();
-    m_session.showStatus(u"New thread in "_s + folderTitleForProjectPath(projectPath));
-    WindowOperations::call(m_operations.refreshGitState);
+    m_session.showStatus(u"New thread in "_s + folderTitle);
+    Q_EMIT m_owner.projectContextChanged();
 }
 
 void ComposingContextController::selectComposingContext(const QUuid &contextID)
 {
-    const auto &rows = m_state.runs.pendingSidebarThreadByComposingContext;
+    const auto &rows = m_conversation.pendingSidebarThreadByComposingContext;
     const auto row = rows.constFind(contextID);
     if (row == rows.constEnd())
         return;
     const PendingSidebarThread pending = *row;
-    ConversationState &conversation = m_state.conversation;
+    ConversationState &conversation = m_conversation;
     conversation.isComposingNewThread.set(true);
     conversation.activeComposingContextID.set(contextID);
     conversation.selectedThreadID.set(std::nullopt);
@@ -131,79 +124,59 @@ void ComposingContextController::selectComposingContext(const QUuid &contextID)
     conversation.loadingThreadID.set(std::nullopt);
     conversation.cliContextInputTokens.set(std::nullopt);
     m_messages.show(conversation.composingMessagesByContext.value(contextID));
-    WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
+    Q_EMIT m_owner.shownConversationChanged();
     restoreComposerDraft();
-    m_session.showStatus(m_state.activity.pendingRunByComposingContext.contains(contextID)
-            ? u"Running Claude CLI..."_s
-            : u"New thread in "_s + pending.folderTitle);
-    WindowOperations::call(m_operations.refreshGitState);
-}
-
-std::optional<QString> ComposingContextController::newChatProjectTitle() const
-{
-    std::optional<QString> path;
-    if (const auto &thread = m_state.conversation.selectedThread.get())
-        path = thread->projectPath;
-    else
-        path = m_state.sidebar.activeFolderProjectPath.get();
-    if (!path)
-        return std::nullopt;
-    return folderTitleForProjectPath(*path);
+    m_session.showStatus(m_activity.runOfComposingContext(contextID) ? u"Running Claude CLI..."_s
+                                                                     : u"New thread in "_s + pending.folderTitle);
+    Q_EMIT m_owner.projectContextChanged();
 }
 
 void ComposingContextController::selectNewChatProject(const ClaudeThreadFolder &folder)
 {
-    ConversationState &conversation = m_state.conversation;
+    ConversationState &conversation = m_conversation;
     const bool emptyStage = conversation.isComposingNewThread.get() && !conversation.selectedThread.get()
         && m_messages.list().isEmpty() && conversation.activeComposingContextID.get();
     if (emptyStage) {
-        if (m_state.sidebar.activeFolderProjectPath.get() == folder.projectPath)
+        if (m_conversation.activeFolderProjectPath.get() == folder.projectPath)
             return;
-        m_state.sidebar.initialProjectSelectionContextID.reset();
-        m_state.sidebar.activeFolderProjectPath.set(folder.projectPath);
-        m_session.showStatus(u"New thread in "_s + folderTitleForProjectPath(folder.projectPath));
-        WindowOperations::call(m_operations.refreshGitState);
+        m_conversation.initialProjectSelectionContextID.reset();
+        m_conversation.activeFolderProjectPath.set(folder.projectPath);
+        m_session.showStatus(u"New thread in "_s + folder.title);
+        Q_EMIT m_owner.projectContextChanged();
         return;
     }
-    m_state.sidebar.activeFolderProjectPath.set(folder.projectPath);
-    startNewThread(folder.projectPath);
+    m_conversation.activeFolderProjectPath.set(folder.projectPath);
+    startNewThread(folder.projectPath, folder.title);
 }
 
-void ComposingContextController::saveComposerDraft()
+void ComposingContextController::saveComposerDraft(const QString &text)
 {
-    if (m_state.conversation.isProgrammaticComposerTextUpdate || !m_operations.composerText)
-        return;
     const std::optional<QString> key = currentComposerContextKey();
     if (!key)
         return;
-    const QString text = m_operations.composerText();
     if (text.isEmpty())
-        m_state.conversation.composerDraftByContextKey.remove(*key);
+        m_conversation.composerDraftByContextKey.remove(*key);
     else
-        m_state.conversation.composerDraftByContextKey.insert(*key, text);
+        m_conversation.composerDraftByContextKey.insert(*key, text);
 }
 
 void ComposingContextController::restoreComposerDraft()
 {
     const std::optional<QString> key = currentComposerContextKey();
-    const QString draft = key ? m_state.conversation.composerDraftByContextKey.value(*key) : QString();
-    // The composer closes its skill picker on this write, whether or not the text changes.
-    m_state.conversation.isProgrammaticComposerTextUpdate = true;
-    WindowOperations::call(m_operations.setComposerTextProgrammatically, draft);
-    m_state.conversation.isProgrammaticComposerTextUpdate = false;
+    Q_EMIT m_owner.composerContextEntered(key ? m_conversation.composerDraftByContextKey.value(*key) : QString());
 }
 
 void ComposingContextController::rebuildPendingSidebarThreads()
 {
-    QList<PendingSidebarThread> rows = m_state.runs.pendingSidebarThreadByComposingContext.values();
+    QList<PendingSidebarThread> rows = m_conversation.pendingSidebarThreadByComposingContext.values();
     std::ranges::stable_sort(rows, pendingSidebarThreadPrecedes);
-    m_state.sidebar.pendingSidebarThreads.set(std::move(rows));
+    m_conversation.pendingSidebarThreads.set(std::move(rows));
 }
 
 void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<ClaudeThreadFolder> &folders)
 {
-    ConversationState &conversation = m_state.conversation;
-    RunTableState &runs = m_state.runs;
+    ConversationState &conversation = m_conversation;
+    ConversationState &runs = m_conversation;
     // The listed threads are pointed at, not copied: a long history has thousands.
     QList<const ClaudeThreadSummary *> all;
     if (!runs.pendingSidebarThreadByComposingContext.isEmpty()) {
@@ -261,17 +234,8 @@ void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<C
         }
     }
     rebuildPendingSidebarThreads();
-    if (!shown)
-        return;
-    const ClaudeThreadSummary &thread = shown->first;
-    conversation.selectedThreadID.set(thread.id);
-    conversation.selectedThread.set(thread);
-    m_state.sidebar.activeFolderProjectPath.set(thread.projectPath);
-    conversation.isComposingNewThread.set(false);
-    conversation.activeComposingContextID.set(std::nullopt);
-    conversation.loadingThreadID.set(std::nullopt);
-    m_cache.updateCachedThreadMessages(thread.id, m_messages.list(), false);
-    restoreComposerDraft();
+    if (shown)
+        m_owner.adoptThread(shown->first);
 }
 
 void ComposingContextController::bindPendingRunToThread(const QUuid &contextID, const QString &threadID)
@@ -280,56 +244,57 @@ void ComposingContextController::bindPendingRunToThread(const QUuid &contextID, 
         rebuildPendingSidebarThreads();
 }
 
-QString ComposingContextController::currentProjectPath() const
+std::optional<QString> ComposingContextController::currentProjectPath() const
 {
-    if (const auto &thread = m_state.conversation.selectedThread.get())
+    if (const auto &thread = m_conversation.selectedThread.get())
         return thread->projectPath;
-    if (const auto &path = m_state.sidebar.activeFolderProjectPath.get())
-        return *path;
-    if (!m_state.sidebar.folders.get().isEmpty())
-        return m_state.sidebar.folders.get().first().projectPath;
-    return QDir::currentPath();
+    return m_conversation.activeFolderProjectPath.get();
 }
 
-void ComposingContextController::restoreInitialComposingContext()
+std::optional<QString> ComposingContextController::rememberedProjectPath()
 {
-    SidebarState &sidebar = m_state.sidebar;
-    if (!sidebar.needsInitialComposingContext)
-        return;
-    sidebar.needsInitialComposingContext = false;
-    const ConversationState &conversation = m_state.conversation;
-    if (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get()
-        || conversation.selectedThread.get())
-        return;
-    std::optional<QString> remembered;
     if (const auto stored = UserDefaults::value(lastActiveProjectPathKey)) {
         const QString path = stored->toString();
         if (path != u"/"_s && !path.isEmpty() && QFileInfo(path).isDir())
-            remembered = path;
+            return path;
     }
-    startNewThread(remembered.value_or(currentProjectPath()));
-    if (!remembered)
-        sidebar.initialProjectSelectionContextID = conversation.activeComposingContextID.get();
+    return std::nullopt;
 }
 
-void ComposingContextController::applyInitialProjectSelection()
+void ComposingContextController::restoreInitialComposingContext(
+    const QString &projectPath, const QString &folderTitle, bool remembered)
 {
-    SidebarState &sidebar = m_state.sidebar;
-    const ConversationState &conversation = m_state.conversation;
-    if (!sidebar.initialProjectSelectionContextID)
+    if (!m_conversation.needsInitialComposingContext)
         return;
+    m_conversation.needsInitialComposingContext = false;
+    const ConversationState &conversation = m_conversation;
+    if (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get()
+        || conversation.selectedThread.get())
+        return;
+    startNewThread(projectPath, folderTitle);
+    if (!remembered)
+        m_conversation.initialProjectSelectionContextID = conversation.activeComposingContextID.get();
+}
+
+void ComposingContextController::applyInitialProjectSelection(const QList<ClaudeThreadFolder> &folders)
+{
+    const ConversationState &conversation = m_conversation;
+    if (!m_conversation.initialProjectSelectionContextID)
+        return;
+    // What the user typed in the new chat is its draft.
+    const std::optional<QString> key = currentComposerContextKey();
     const bool movedOn = !conversation.isComposingNewThread.get() || !m_messages.list().isEmpty()
-        || (m_operations.composerText && !m_operations.composerText().isEmpty());
-    if (conversation.activeComposingContextID.get() != sidebar.initialProjectSelectionContextID || movedOn) {
-        sidebar.initialProjectSelectionContextID.reset();
+        || (key && !m_conversation.composerDraftByContextKey.value(*key).isEmpty());
+    if (conversation.activeComposingContextID.get() != m_conversation.initialProjectSelectionContextID || movedOn) {
+        m_conversation.initialProjectSelectionContextID.reset();
         return;
     }
-    const auto recent = SidebarRules::mostRecentPrimaryThread(sidebar.folders.get());
+    const auto recent = SidebarRules::mostRecentPrimaryThread(folders);
     if (!recent)
         return;
-    for (const ClaudeThreadFolder &folder : sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : folders) {
         if (folder.projectPath == recent->projectPath) {
-            sidebar.initialProjectSelectionContextID.reset();
+            m_conversation.initialProjectSelectionContextID.reset();
             selectNewChatProject(folder);
             return;
         }

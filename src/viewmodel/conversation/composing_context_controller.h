@@ -10,23 +10,23 @@
 
 #include <optional>
 
-class RunActivity;
-class Messages;
-class Session;
+class Conversation;
 class MessageCacheController;
+class Messages;
+class RunActivity;
+class Session;
 class ThreadMetadata;
-struct WindowOperations;
-struct WindowState;
+struct ConversationState;
 
 // New chats without an agent session yet (composing contexts): their keys and render ids, opening
 // and showing them, choosing their project, the composer drafts per context, the sidebar rows of
 // the ones that were sent from and their binding to the thread their session became, and the new
-// chat a window opens with. No state of its own; GUI thread.
+// chat a window opens with. Part of the conversation; GUI thread.
 class ComposingContextController
 {
 public:
-    ComposingContextController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-        WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache);
+    ComposingContextController(Conversation &owner, ConversationState &conversation, RunActivity &activity,
+        Messages &messages, Session &session, ThreadMetadata &metadata, MessageCacheController &cache);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
     std::optional<QString> currentComposerContextKey() const;
@@ -34,27 +34,30 @@ public:
     QString currentConversationRenderID() const;
     void carryConversationRenderID(const QUuid &contextID, const QString &threadID);
 
-    void startNewThread(const QString &projectPath);
+    void startNewThread(const QString &projectPath, const QString &folderTitle);
     void selectComposingContext(const QUuid &contextID);
-    std::optional<QString> newChatProjectTitle() const;
     void selectNewChatProject(const ClaudeThreadFolder &folder);
 
-    void saveComposerDraft();
+    // The composer's text kept as the draft of the conversation on screen, and the draft handed
+    // back to the composer when a conversation is entered.
+    void saveComposerDraft(const QString &text);
     void restoreComposerDraft();
 
     // Pending sidebar rows, newest first.
     void rebuildPendingSidebarThreads();
     // Binds every pending row whose session is among the listed threads to its thread; switches
-    // the window to the thread when its chat is the one shown, without touching `messages`.
+    // the window to the thread when its chat is the one shown, without touching the messages.
     void mergeComposingContextsIntoSidebar(const QList<ClaudeThreadFolder> &folders);
     void bindPendingRunToThread(const QUuid &contextID, const QString &threadID);
 
     // The first reload of a window opens a new chat in the remembered project (or the current
     // one, whose project the first list with a primary thread may then choose).
-    void restoreInitialComposingContext();
-    void applyInitialProjectSelection();
-    // The project folder of the current context, never empty.
-    QString currentProjectPath() const;
+    void restoreInitialComposingContext(const QString &projectPath, const QString &folderTitle, bool remembered);
+    void applyInitialProjectSelection(const QList<ClaudeThreadFolder> &folders);
+    // The project a new chat opened in when the window last closed, while it exists.
+    static std::optional<QString> rememberedProjectPath();
+    // The selected thread's project, else the active folder.
+    std::optional<QString> currentProjectPath() const;
 
     static QString draftKey(const QUuid &contextID);
     // The user-defaults key of the project new chats open in at start-up.
@@ -62,13 +65,11 @@ public:
     static QString threadKey(const QString &threadID) { return QStringLiteral("thread:") + threadID; }
 
 private:
-    QString folderTitleForProjectPath(const QString &projectPath) const;
-
-    WindowState &m_state;
+    Conversation &m_owner;
+    ConversationState &m_conversation;
     RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;
-    WindowOperations &m_operations;
     ThreadMetadata &m_metadata;
     MessageCacheController &m_cache;
 };

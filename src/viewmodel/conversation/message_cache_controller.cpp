@@ -2,7 +2,7 @@
 
 #include "model/message_text.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
@@ -17,27 +17,27 @@ struct PrefetchResult {
 
 } // namespace
 
-MessageCacheController::MessageCacheController(WindowState &state, Messages &messages, const Services &services,
-    ThreadMetadata &metadata, const MessageViews &views, QObject *window)
-    : m_state(state)
+MessageCacheController::MessageCacheController(Conversation &owner, ConversationState &conversation,
+    MessageCacheState &cache, Messages &messages, const Services &services, ThreadMetadata &metadata)
+    : m_owner(owner)
+    , m_conversation(conversation)
+    , m_cache(cache)
     , m_messages(messages)
     , m_services(services)
     , m_metadata(metadata)
-    , m_views(views)
-    , m_window(window)
 { }
 
 void MessageCacheController::touchCachedThread(const QString &threadID)
 {
-    QStringList &order = m_state.messageCache.cachedThreadMessageOrder;
+    QStringList &order = m_cache.cachedThreadMessageOrder;
     order.removeAll(threadID);
     order.append(threadID);
 }
 
 void MessageCacheController::trimThreadMessageCache()
 {
-    MessageCacheState &cache = m_state.messageCache;
-    const QString selected = m_state.conversation.selectedThreadID.get().value_or(QString());
+    MessageCacheState &cache = m_cache;
+    const QString selected = m_conversation.selectedThreadID.get().value_or(QString());
     QStringList &order = cache.cachedThreadMessageOrder;
     // One pass over the order as it stands: a selected thread met on the way goes to the end, so
     // an order holding nothing else cannot keep the loop going.
@@ -63,7 +63,7 @@ void MessageCacheController::trimThreadMessageCache()
 
 void MessageCacheController::removeCachedThread(const QString &threadID)
 {
-    MessageCacheState &cache = m_state.messageCache;
+    MessageCacheState &cache = m_cache;
     cache.cachedMessagesByThreadID.remove(threadID);
     cache.cachedCLIContextInputTokensByThreadID.remove(threadID);
     cache.cachedTranscriptSignatureByThreadID.remove(threadID);
@@ -73,7 +73,7 @@ void MessageCacheController::removeCachedThread(const QString &threadID)
 
 void MessageCacheController::pruneThreadMessageCaches(const QSet<QString> &liveThreadIDs)
 {
-    MessageCacheState &cache = m_state.messageCache;
+    MessageCacheState &cache = m_cache;
     const auto prune = [&](auto &map) {
         for (auto it = map.begin(); it != map.end();) {
             if (liveThreadIDs.contains(it.key()))
@@ -92,7 +92,7 @@ void MessageCacheController::pruneThreadMessageCaches(const QSet<QString> &liveT
 void MessageCacheController::updateCachedThreadMessages(
     const QString &threadID, const QList<ChatMessage> &messages, bool keepAll)
 {
-    MessageCacheState &cache = m_state.messageCache;
+    MessageCacheState &cache = m_cache;
     const bool keep = keepAll || cache.cachedFullThreadHydrationByThreadID.value(threadID, false);
     if (keep || messages.size() <= updateKeptMessages)
         cache.cachedMessagesByThreadID.insert(threadID, messages);
@@ -105,7 +105,7 @@ void MessageCacheController::updateCachedThreadMessages(
 void MessageCacheController::storeReadDetails(const QString &threadID, std::optional<qint64> cliContextInputTokens,
     const std::optional<TranscriptFileSignature> &signature, bool fullyHydrated)
 {
-    MessageCacheState &cache = m_state.messageCache;
+    MessageCacheState &cache = m_cache;
     if (cliContextInputTokens)
         cache.cachedCLIContextInputTokensByThreadID.insert(threadID, *cliContextInputTokens);
     else
@@ -120,7 +120,7 @@ void MessageCacheController::storeReadDetails(const QString &threadID, std::opti
 void MessageCacheController::prefetchThreadMessages(
     const ClaudeThreadSummary &thread, qsizetype window, bool includeImagePreviews)
 {
-    auto &tasks = m_state.messageCache.threadPrefetchTasksByThreadID;
+    auto &tasks = m_cache.threadPrefetchTasksByThreadID;
     if (thread.id.isEmpty() || tasks.contains(thread.id))
         return;
     const TaskHandle task = TaskHandle::start();
@@ -128,7 +128,7 @@ void MessageCacheController::prefetchThreadMessages(
     const auto options = ClaudeStorageService::ThreadMessageLoadOptions::latestMessages(window);
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
     BackgroundJob::run(
-        m_window,
+        &m_owner,
         [transcripts, thread, options, task] {
             PrefetchResult result;
             if (task.isCancelled())
@@ -139,13 +139,13 @@ void MessageCacheController::prefetchThreadMessages(
             return result;
         },
         [this, thread, includeImagePreviews, task](PrefetchResult result) mutable {
-            auto &tasks = m_state.messageCache.threadPrefetchTasksByThreadID;
+            auto &tasks = m_cache.threadPrefetchTasksByThreadID;
             if (tasks.value(thread.id) == task)
                 tasks.remove(thread.id);
             if (task.isCancelled())
                 return;
             TaskHandle(task).finish();
-            MessageCacheState &cache = m_state.messageCache;
+            MessageCacheState &cache = m_cache;
             QList<ChatMessage> messages
                 = m_metadata.applyMessagePresentationMetadata(result.loaded.messages, thread.id);
             messages = mergeOptimisticPlanInputMessages(
@@ -157,13 +157,14 @@ void MessageCacheController::prefetchThreadMessages(
             if (includeImagePreviews)
                 prefetchImageAttachmentPreviews(messages);
 
-            ConversationState &conversation = m_state.conversation;
+            ConversationState &conversation = m_conversation;
             if (conversation.selectedThreadID.get() == thread.id && conversation.loadingThreadID.get() == thread.id
                 && m_messages.list().isEmpty()) {
                 const QList<ChatMessage> latest
                     = messages.size() > quickDisplayWindow ? messages.last(quickDisplayWindow) : messages;
-                m_messages.show(m_views.overlayInFlightRunMessages(latest, thread.id));
+                m_messages.show(latest);
                 conversation.cliContextInputTokens.set(result.loaded.cliContextInputTokens);
+                Q_EMIT m_owner.threadShown(thread.id);
             }
         });
 }
@@ -171,7 +172,7 @@ void MessageCacheController::prefetchThreadMessages(
 QList<ChatMessage> MessageCacheController::mergeOptimisticPlanInputMessages(
     const QList<ChatMessage> &messages, const PendingPermissionTarget &target)
 {
-    auto &optimisticByTarget = m_state.requests.optimisticPlanInputMessagesByTarget;
+    auto &optimisticByTarget = m_conversation.optimisticPlanInputMessagesByTarget;
     const auto found = optimisticByTarget.find(target);
     if (found == optimisticByTarget.end())
         return messages;
@@ -195,10 +196,10 @@ QList<ChatMessage> MessageCacheController::mergeOptimisticPlanInputMessages(
 
 void MessageCacheController::refreshPresentation(const QString &threadID)
 {
-    auto &cache = m_state.messageCache.cachedMessagesByThreadID;
+    auto &cache = m_cache.cachedMessagesByThreadID;
     if (const auto cached = cache.constFind(threadID); cached != cache.constEnd() && !cached->isEmpty())
         cache.insert(threadID, m_metadata.applyMessagePresentationMetadata(*cached, threadID));
-    ConversationState &conversation = m_state.conversation;
+    ConversationState &conversation = m_conversation;
     if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
         m_messages.show(m_metadata.applyMessagePresentationMetadata(m_messages.list(), threadID));
 }

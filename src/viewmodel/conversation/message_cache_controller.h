@@ -3,19 +3,19 @@
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "runs/reply_previews.h"
+#include "viewmodel/conversation/conversation_target.h"
 #include "viewmodel/conversation/message_cache_state.h"
-#include "viewmodel/requests/pending_requests_state.h"
 
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+class Conversation;
 class Messages;
-class MessageViews;
 class ThreadMetadata;
+struct ConversationState;
 struct Services;
-struct WindowState;
 
 // The messages of threads the window has shown or prefetched, so that switching threads does not
 // read their transcripts again: at most 12 threads in least-recently-used order, never evicting
@@ -24,8 +24,8 @@ struct WindowState;
 class MessageCacheController
 {
 public:
-    MessageCacheController(WindowState &state, Messages &messages, const Services &services, ThreadMetadata &metadata,
-        const MessageViews &views, QObject *window);
+    MessageCacheController(Conversation &owner, ConversationState &conversation, MessageCacheState &cache,
+        Messages &messages, const Services &services, ThreadMetadata &metadata);
 
     static constexpr qsizetype cacheBound = 12;
     static constexpr qsizetype quickDisplayWindow = 48;
@@ -68,10 +68,10 @@ public:
     ReplyPreviews::MarkdownWarmup markdownWarmup;
 
 private:
-    WindowState &m_state;
+    Conversation &m_owner;
+    ConversationState &m_conversation;
+    MessageCacheState &m_cache;
     Messages &m_messages;
     const Services &m_services;
     ThreadMetadata &m_metadata;
-    const MessageViews &m_views;
-    QObject *m_window;
 };

@@ -133,7 +133,7 @@ int MessageListModel::rowOfRun(const QString &runID) const
 {
     for (qsizetype row = m_rows.size() - 1; row >= 0; --row) {
         const AgentRunRecord *record = m_rows.at(row).message->agentRun();
-        if (record && record->runID == runID)
+        if (record && record->runID.compare(runID, Qt::CaseInsensitive) == 0)
             return int(row);
     }
     return -1;

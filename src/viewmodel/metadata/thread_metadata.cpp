@@ -130,31 +130,27 @@ void ThreadMetadata::recordThreadMessagePresentations(const QList<ChatMessage> &
     }
 }
 
-QList<ChatMessage> ThreadMetadata::applyMessagePresentationMetadata(
-    const QList<ChatMessage> &messages, const QString &threadID)
+ThreadMetadata::Presented ThreadMetadata::present(const QList<ChatMessage> &messages, const ThreadMetadataEntry &entry)
 {
-    auto &threads = m_state.threadMetadata.threads;
-    const auto found = threads.find(threadID);
-    if (found == threads.end())
-        return messages;
+    Presented presented;
     QHash<QString, ChatMessagePresentationMetadata> byID
-        = found->messagePresentation.value_or(QHash<QString, ChatMessagePresentationMetadata>());
-    const QList<Fallback> fallbacks = found->messagePresentationFallbacks.value_or(QList<Fallback>());
-    if (byID.isEmpty() && fallbacks.isEmpty())
-        return messages;
+        = entry.messagePresentation.value_or(QHash<QString, ChatMessagePresentationMetadata>());
+    const QList<Fallback> fallbacks = entry.messagePresentationFallbacks.value_or(QList<Fallback>());
+    if (byID.isEmpty() && fallbacks.isEmpty()) {
+        presented.messages = messages;
+        return presented;
+    }
 
     const QHash<QString, QList<int>> index = MessagePresentation::indexFallbacks(fallbacks);
     QSet<int> used;
-    bool promoted = false;
-    QList<ChatMessage> result;
-    result.reserve(messages.size());
+    presented.messages.reserve(messages.size());
     for (const ChatMessage &message : messages) {
         const std::optional<int> match
             = MessagePresentation::matchPresentationFallback(message, index, used, fallbacks);
         if (const auto labels = byID.constFind(message.id); labels != byID.constEnd()) {
             if (match)
                 used.insert(*match);
-            result.append(MessagePresentation::withLabels(message, *labels));
+            presented.messages.append(MessagePresentation::withLabels(message, *labels));
         } else if (match) {
             used.insert(*match);
             const Fallback &fallback = fallbacks.at(*match);
@@ -162,17 +158,37 @@ QList<ChatMessage> ThreadMetadata::applyMessagePresentationMetadata(
                 .modelLabel = fallback.modelLabel,
                 .executionMode = fallback.executionMode };
             byID.insert(message.id, labels);
-            promoted = true;
-            result.append(MessagePresentation::withLabels(message, labels));
+            presented.promoted.insert(message.id, labels);
+            presented.messages.append(MessagePresentation::withLabels(message, labels));
         } else {
-            result.append(message);
+            presented.messages.append(message);
         }
     }
-    if (promoted) {
-        found->messagePresentation = std::move(byID);
-        save();
-    }
-    return result;
+    return presented;
+}
+
+void ThreadMetadata::adoptPromotedLabels(
+    const QString &threadID, const QHash<QString, ChatMessagePresentationMetadata> &promoted)
+{
+    if (promoted.isEmpty())
+        return;
+    ThreadMetadataEntry &entry = m_state.threadMetadata.threads[threadID];
+    if (!entry.messagePresentation)
+        entry.messagePresentation.emplace();
+    for (const auto &[messageID, labels] : promoted.asKeyValueRange())
+        entry.messagePresentation->insert(messageID, labels);
+    save();
+}
+
+QList<ChatMessage> ThreadMetadata::applyMessagePresentationMetadata(
+    const QList<ChatMessage> &messages, const QString &threadID)
+{
+    const auto found = m_state.threadMetadata.threads.constFind(threadID);
+    if (found == m_state.threadMetadata.threads.constEnd())
+        return messages;
+    Presented presented = present(messages, *found);
+    adoptPromotedLabels(threadID, presented.promoted);
+    return std::move(presented.messages);
 }
 
 void ThreadMetadata::recordThreadTitleModelID(const QString &modelID, const QString &threadID)

@@ -46,6 +46,15 @@ public:
     // The messages with their stored labels; a fallback matched by text is promoted to the
     // message's id (and saved), so later loads no longer depend on the text.
     QList<ChatMessage> applyMessagePresentationMetadata(const QList<ChatMessage> &messages, const QString &threadID);
+    // The same in two steps, for a load on a worker thread: the messages with the labels of a copy
+    // of the thread's entry (any thread), then the fallbacks matched by text promoted to the
+    // messages' ids in the store (GUI thread; saved once).
+    struct Presented {
+        QList<ChatMessage> messages;
+        QHash<QString, ChatMessagePresentationMetadata> promoted; // by message id
+    };
+    static Presented present(const QList<ChatMessage> &messages, const ThreadMetadataEntry &entry);
+    void adoptPromotedLabels(const QString &threadID, const QHash<QString, ChatMessagePresentationMetadata> &promoted);
 
     // Sets the thread's titleModelID once; a blank id changes nothing.
     void recordThreadTitleModelID(const QString &modelID, const QString &threadID);

@@ -1,17 +1,21 @@
 #include "viewmodel/peers/window_peers.h"
 
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QSet>
 
-WindowPeers::WindowPeers(
-    WindowState &state, const RunActivity &activity, Messages &messages, const MessageViews &views, AppViewModel &self)
+WindowPeers::WindowPeers(WindowState &state, Threads &threads, Conversation &conversation, const RunActivity &activity,
+    Messages &messages, const MessageViews &views, AppViewModel &self)
     : m_state(state)
+    , m_threads(threads)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_views(views)
@@ -71,20 +75,12 @@ void WindowPeers::mirrorThread(const QString &threadID, AppViewModel &owner)
         : theirs.messageCache.cachedMessagesByThreadID.value(threadID);
     const QList<ChatMessage> mirrored = owner.messageViews().overlayInFlightRunMessages(source, threadID);
 
-    ConversationState &conversation = m_state.conversation;
     if (!mirrored.isEmpty()) {
-        m_state.messageCache.cachedMessagesByThreadID.insert(threadID, mirrored);
-        if (conversation.selectedThreadID.get() == threadID && m_messages.list() != mirrored) {
-            conversation.selectedThreadLoadTask.cancel();
-            conversation.selectedThreadLoadTask = {};
-            ++conversation.selectedThreadLoadGeneration;
-            conversation.loadingThreadID.set(std::nullopt);
-            m_messages.show(mirrored);
-        }
+        m_conversation.showPeerMessages(threadID, mirrored);
     }
 
-    const std::optional<ClaudeThreadSummary> summary = owner.messageViews().threadSummaryForID(threadID);
-    if (!summary || m_views.threadSummaryForID(threadID))
+    const std::optional<ClaudeThreadSummary> summary = owner.threadsFeature().threadSummaryForID(threadID);
+    if (!summary || m_threads.threadSummaryForID(threadID))
         return;
     const auto &theirFolders = theirs.sidebar.folders.get();
     const auto theirFolder = std::ranges::find_if(theirFolders, [&](const ClaudeThreadFolder &folder) {
@@ -92,13 +88,7 @@ void WindowPeers::mirrorThread(const QString &threadID, AppViewModel &owner)
     });
     if (theirFolder == theirFolders.end())
         return;
-    QList<ClaudeThreadFolder> folders = m_state.sidebar.folders.get();
-    const auto ours = std::ranges::find(folders, theirFolder->id, &ClaudeThreadFolder::id);
-    if (ours != folders.end())
-        ours->threads.prepend(*summary);
-    else
-        folders.append({ theirFolder->id, theirFolder->title, theirFolder->projectPath, { *summary } });
-    m_state.sidebar.folders.set(folders);
+    m_threads.listThreadOfPeer(*theirFolder, *summary);
 }
 
 AppViewModel *WindowPeers::peerViewModelRunningThread(const QString &threadID) const

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Threads;
+class Conversation;
 class RunActivity;
 class Messages;
 class AppViewModel;
@@ -23,8 +25,8 @@ struct WindowState;
 class WindowPeers
 {
 public:
-    WindowPeers(WindowState &state, const RunActivity &activity, Messages &messages, const MessageViews &views,
-        AppViewModel &self);
+    WindowPeers(WindowState &state, Threads &threads, Conversation &conversation, const RunActivity &activity,
+        Messages &messages, const MessageViews &views, AppViewModel &self);
 
     // Follows the threads whose runs the peers own (called by the heartbeat with the other live
     // windows, and before a selection or a stop). `announceChange` runs once when anything is
@@ -49,6 +51,8 @@ private:
     void mirrorThread(const QString &threadID, AppViewModel &owner);
 
     WindowState &m_state;
+    Threads &m_threads;
+    Conversation &m_conversation;
     const RunActivity &m_activity;
     Messages &m_messages;
     const MessageViews &m_views;

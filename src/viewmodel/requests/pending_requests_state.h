@@ -8,6 +8,7 @@
 #include "runs/pending_permission_request_kind.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
+#include "viewmodel/conversation/conversation_target.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,23 +19,6 @@
 
 #include <optional>
 #include <variant>
-
-// The conversation a pending request or a remembered answer belongs to: a thread, or a composing
-// context (a new chat without a thread id yet). A thread never equals a composing context.
-struct PendingPermissionTarget {
-    struct Thread {
-        QString threadID;
-        bool operator==(const Thread &) const = default;
-    };
-    struct ComposingContext {
-        QUuid contextID;
-        bool operator==(const ComposingContext &) const = default;
-    };
-    std::variant<Thread, ComposingContext> value;
-    bool operator==(const PendingPermissionTarget &) const = default;
-};
-
-size_t qHash(const PendingPermissionTarget &target, size_t seed = 0);
 
 // One permission the user has not answered yet.
 struct PendingPermissionRequest {
@@ -105,7 +89,6 @@ struct PendingRequestsState {
     QHash<QString, PendingPlanInputRequest> pendingPlanInputRequests; // by a new UUID text each
     QHash<QString, PendingPlanExitRequest> pendingPlanExitRequests; // by a new UUID text each
     QHash<PendingPermissionTarget, RecentPlanClarificationAnswer> recentPlanClarificationAnswersByTarget;
-    QHash<PendingPermissionTarget, QList<ChatMessage>> optimisticPlanInputMessagesByTarget;
     QSet<QUuid> scheduledPlanImplementationRunIDs;
     QHash<QUuid, PlanCompletionContext> planCompletionContextByRunID; // while scheduled
     QSet<QUuid> suppressedPlanContinuationRunIDs;

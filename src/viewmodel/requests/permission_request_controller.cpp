@@ -5,6 +5,7 @@
 #include "runs/permission_edit_preview_builder.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/runs/conversation_context.h"
@@ -53,10 +54,12 @@ QString previewSource(
 
 } // namespace
 
-PermissionRequestController::PermissionRequestController(WindowState &state, RunActivity &activity, Messages &messages,
-    Session &session, Settings &settings, const Services &services, WindowOperations &operations,
-    const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window)
+PermissionRequestController::PermissionRequestController(WindowState &state, Conversation &conversation,
+    RunActivity &activity, Messages &messages, Session &session, Settings &settings, const Services &services,
+    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+    const WindowPeers &peers, QObject *window)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
@@ -122,6 +125,19 @@ void PermissionRequestController::updateIsAssistantGenerating()
     m_activity.setGenerating(hasActiveRuns());
 }
 
+void PermissionRequestController::clearAfterSignOut()
+{
+    PendingRequestsState &requests = m_state.requests;
+    requests.pendingPermissionRequests.clear();
+    requests.permissionBridgeRetryCountByRequestID.clear();
+    requests.pendingPlanInputRequests.clear();
+    requests.pendingPlanExitRequests.clear();
+    requests.recentPlanClarificationAnswersByTarget.clear();
+    requests.scheduledPlanImplementationRunIDs.clear();
+    requests.planCompletionContextByRunID.clear();
+    requests.revision.set(requests.revision.get() + 1);
+}
+
 void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
 {
     PendingRequestsState &requests = m_state.requests;
@@ -153,7 +169,6 @@ void PermissionRequestController::reconcilePendingPermissionRequests()
         return permission && permission->requestID && !(needsID && permission->requestID->isEmpty())
             && !permission->resolved;
     };
-    ConversationState &conversation = m_state.conversation;
     QList<qsizetype> indices;
     for (qsizetype index = 0; index < m_messages.list().size(); ++index) {
         if (unanswered(m_messages.list()[index], true))
@@ -442,10 +457,8 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
     changed();
     if (request.isResolved)
         return;
-    if (!request.messageID.isEmpty()) {
-        ConversationState &conversation = m_state.conversation;
+    if (!request.messageID.isEmpty())
         m_messages.remove(request.messageID);
-    }
 
     if (const auto *bridge = std::get_if<PendingPermissionRequestKind::NativeBridge>(&request.kind.value)) {
         // The rest of this bridge session is allowed without asking; the window's mode stays.

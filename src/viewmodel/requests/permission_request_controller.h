@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class Settings;
@@ -48,9 +49,10 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-        Settings &settings, const Services &services, WindowOperations &operations, const ConversationContext &context,
-        FollowUpController &followUps, const WindowPeers &peers, QObject *window);
+    PermissionRequestController(WindowState &state, Conversation &conversation, RunActivity &activity,
+        Messages &messages, Session &session, Settings &settings, const Services &services,
+        WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+        const WindowPeers &peers, QObject *window);
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
 
@@ -64,6 +66,8 @@ public:
     bool hasActiveRuns() const;
     void updateIsAssistantGenerating();
 
+    // Signed out: every permission and plan request goes.
+    void clearAfterSignOut();
     // Run clean-up: the run's Codex approvals, and its bridge session's requests, auto-approval and
     // exchange files.
     void dropRunPermissionRequests(const QUuid &runID);
@@ -113,6 +117,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;

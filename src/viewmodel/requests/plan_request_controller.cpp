@@ -8,6 +8,7 @@
 #include "storage/agent_run_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/conversation_context.h"
@@ -53,11 +54,12 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 } // namespace
 
-PlanRequestController::PlanRequestController(WindowState &state, const RunActivity &activity, Messages &messages,
-    Session &session, const Services &services, WindowOperations &operations, const ConversationContext &context,
-    FollowUpController &followUps, Settings &settings, RunRenderController &render,
-    MessageCacheController &messageCache, QObject *window)
+PlanRequestController::PlanRequestController(WindowState &state, Conversation &conversation,
+    const RunActivity &activity, Messages &messages, Session &session, const Services &services,
+    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
+    RunRenderController &render, MessageCacheController &messageCache, QObject *window)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
@@ -371,7 +373,7 @@ std::optional<QString> PlanRequestController::planFilePath(const QString &raw, c
     else if (const auto &selected = m_state.conversation.selectedThread.get())
         projectPath = selected->projectPath;
     else
-        projectPath = m_state.sidebar.activeFolderProjectPath.get();
+        projectPath = m_state.conversation.activeFolderProjectPath.get();
     return PlanFiles::resolvePlanFilePath(raw, projectPath, plansFolder());
 }
 
@@ -545,9 +547,8 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
     const auto hidden
         = [&hiddenMessageIDs](const ChatMessage &message) { return hiddenMessageIDs.contains(message.id); };
     if (contextID) {
-        const auto list = m_state.conversation.composingMessagesByContext.find(*contextID);
-        if (list != m_state.conversation.composingMessagesByContext.end())
-            list->removeIf(hidden);
+        for (const QString &messageID : std::as_const(hiddenMessageIDs))
+            m_conversation.removeFromComposingContext(*contextID, messageID);
         return;
     }
     const QString &threadID = std::get<PendingPermissionTarget::Thread>(target.value).threadID;
@@ -555,7 +556,7 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
         return;
     QList<ChatMessage> cached = m_state.messageCache.cachedMessagesByThreadID.value(threadID);
     cached.removeIf(hidden);
-    m_messageCache.updateCachedThreadMessages(threadID, cached, false);
+    m_conversation.updateCachedThreadMessages(threadID, cached, false);
 }
 
 void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &request, const QString &answer,
@@ -619,16 +620,17 @@ void PlanRequestController::addOptimisticPlanInputMessage(
         list.append(message);
         return true;
     };
-    appendTo(m_state.requests.optimisticPlanInputMessagesByTarget[target], sameText);
+    m_conversation.addOptimisticPlanAnswer(target, message);
 
-    ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_state.conversation;
     const auto appendOnScreen = [&] {
         if (std::ranges::any_of(m_messages.list(), sameUserText))
             return;
         m_messages.append(message);
     };
     if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
-        appendTo(conversation.composingMessagesByContext[context->contextID], sameUserText);
+        if (std::ranges::none_of(m_conversation.messagesOfComposingContext(context->contextID), sameUserText))
+            m_conversation.appendToComposingContext(context->contextID, message);
         if (conversation.isComposingNewThread.get()
             && conversation.activeComposingContextID.get() == context->contextID)
             appendOnScreen();
@@ -640,5 +642,5 @@ void PlanRequestController::addOptimisticPlanInputMessage(
         appendOnScreen();
     QList<ChatMessage> cached = m_state.messageCache.cachedMessagesByThreadID.value(threadID);
     if (appendTo(cached, sameUserText))
-        m_messageCache.updateCachedThreadMessages(threadID, cached, false);
+        m_conversation.updateCachedThreadMessages(threadID, cached, false);
 }

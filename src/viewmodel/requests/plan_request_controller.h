@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class Session;
@@ -41,10 +42,10 @@ struct WindowState;
 class PlanRequestController
 {
 public:
-    PlanRequestController(WindowState &state, const RunActivity &activity, Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, const ConversationContext &context,
-        FollowUpController &followUps, Settings &settings, RunRenderController &render,
-        MessageCacheController &messageCache, QObject *window);
+    PlanRequestController(WindowState &state, Conversation &conversation, const RunActivity &activity,
+        Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        const ConversationContext &context, FollowUpController &followUps, Settings &settings,
+        RunRenderController &render, MessageCacheController &messageCache, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
@@ -109,6 +110,7 @@ private:
     void changed();
 
     WindowState &m_state;
+    Conversation &m_conversation;
     const RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;

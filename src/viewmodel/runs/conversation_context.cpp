@@ -2,7 +2,7 @@
 
 #include "model/message_text.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/window/window_state.h"
 
 ConversationContext::ConversationContext(
@@ -55,10 +55,10 @@ std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForB
 std::optional<QString> ConversationContext::projectPathForPermissionTarget(const PendingPermissionTarget &target) const
 {
     if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
-        const auto pending = m_state.runs.pendingSidebarThreadByComposingContext.constFind(context->contextID);
-        if (pending != m_state.runs.pendingSidebarThreadByComposingContext.cend())
+        const auto pending = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(context->contextID);
+        if (pending != m_state.conversation.pendingSidebarThreadByComposingContext.cend())
             return pending->projectPath;
-        return m_state.sidebar.activeFolderProjectPath.get();
+        return m_state.conversation.activeFolderProjectPath.get();
     }
     const QString &threadID = std::get<PendingPermissionTarget::Thread>(target.value).threadID;
     if (const auto &selected = m_state.conversation.selectedThread.get(); selected && selected->id == threadID)
@@ -146,5 +146,5 @@ std::optional<QString> ConversationContext::projectPathForRun(const QUuid &runID
         return run->projectPath;
     if (const auto &selected = m_state.conversation.selectedThread.get())
         return selected->projectPath;
-    return m_state.sidebar.activeFolderProjectPath.get();
+    return m_state.conversation.activeFolderProjectPath.get();
 }

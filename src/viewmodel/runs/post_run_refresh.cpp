@@ -7,16 +7,13 @@
 #include "storage/thread_message_load_options.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/sound/sound_cues.h"
-#include "viewmodel/threads/session_list_loader.h"
-#include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -60,10 +57,11 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 } // namespace
 
-PostRunRefresh::PostRunRefresh(WindowState &state, RunActivity &activity, SoundCues &sounds, const Messages &messages,
-    Session &session, const Services &services, WindowOperations &operations, QObject *window,
-    ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted)
+PostRunRefresh::PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+    const Messages &messages, Session &session, const Services &services, WindowOperations &operations, QObject *window,
+    Threads &threads, ThreadMetadata &metadata)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
     , m_messages(messages)
@@ -71,9 +69,20 @@ PostRunRefresh::PostRunRefresh(WindowState &state, RunActivity &activity, SoundC
     , m_services(services)
     , m_operations(operations)
     , m_window(window)
-    , m_threadList(threadList)
-    , m_markThreadCompleted(std::move(markThreadCompleted))
+    , m_threads(threads)
+    , m_metadata(metadata)
 { }
+
+void PostRunRefresh::markThreadCompleted(const QString &threadID)
+{
+    if (threadID.isEmpty())
+        return;
+    if (m_state.conversation.selectedThreadID.get() == threadID) {
+        m_activity.markSeen(threadID);
+        return;
+    }
+    m_activity.markCompleted(threadID, m_services.clock->now(), true);
+}
 
 std::optional<QDateTime> PostRunRefresh::threadVisibilityCutoffDate() const
 {
@@ -94,29 +103,18 @@ void PostRunRefresh::rebuildThreadList(const PostRunRefreshInputs &inputs)
         [this, inputs](const QList<ClaudeThreadFolder> &loaded) { applyThreadList(inputs, loaded); });
 }
 
-QList<ClaudeThreadFolder> PostRunRefresh::rebuildFolders(const QList<ClaudeThreadFolder> &loaded)
-{
-    SidebarController &sidebar = *m_threadList.sidebar;
-    const QList<ClaudeThreadFolder> list
-        = sidebar.buildSidebarThreadList(sidebar.applySidebarFolderCustomizations(loaded), true);
-    sidebar.showThreadList(list);
-    return list;
-}
-
 void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const QList<ClaudeThreadFolder> &loaded)
 {
-    ConversationState &conversation = m_state.conversation;
-    SidebarState &sidebar = m_state.sidebar;
-    RunTableState &runs = m_state.runs;
+    const ConversationState &conversation = m_state.conversation;
+    const SidebarState &sidebar = m_threads.state();
 
-    const QList<ClaudeThreadFolder> firstFolders = rebuildFolders(loaded);
+    const QList<ClaudeThreadFolder> firstFolders = m_threads.showLoadedList(loaded);
     QSet<QString> listedIDs;
     for (const ClaudeThreadFolder &folder : firstFolders) {
         for (const ClaudeThreadSummary &thread : folder.threads)
             listedIDs.insert(thread.id);
     }
-    conversation.conversationRenderIDByThreadID = CollectionRules::renderIDsOfListedThreads(
-        conversation.conversationRenderIDByThreadID, listedIDs, sidebar.absorbedPredecessorThreadsByID);
+    m_conversation.pruneRenderIDs(listedIDs, sidebar.absorbedPredecessorThreadsByID);
     QList<ClaudeThreadSummary> sorted = threadsNewestFirst(sidebar.folders.get());
     const std::optional<QString> sessionID = inputs.sessionID && !inputs.sessionID->trimmed().isEmpty()
         ? std::optional(inputs.sessionID->trimmed())
@@ -134,25 +132,13 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     if (const std::optional<RunHandoff> found = m_activity.handoff(inputs.runID)) {
         const RunHandoff &handoff = *found;
         if (discovered && discovered->id != handoff.predecessorThreadID) {
-            m_threadList.metadata->linkHandoffSuccessor(discovered->id, handoff.predecessorThreadID, QString());
-            m_threadList.metadata->carryGauntletFlagBetweenThreads(handoff.predecessorThreadID, discovered->id);
-            if (const QString title = handoff.title.trimmed();
-                sidebar.threadTitleOverrides.value(discovered->id).trimmed().isEmpty() && !title.isEmpty()) {
-                sidebar.threadTitleOverrides.insert(discovered->id, title);
-                m_threadList.sidebar->saveSidebarCustomizations();
-            }
-            rebuildFolders(loaded);
+            m_metadata.linkHandoffSuccessor(discovered->id, handoff.predecessorThreadID, QString());
+            m_metadata.carryGauntletFlagBetweenThreads(handoff.predecessorThreadID, discovered->id);
+            m_threads.setTitleOverrideIfMissing(discovered->id, handoff.title);
+            m_threads.showLoadedList(loaded);
             sorted = threadsNewestFirst(sidebar.folders.get());
-            if (conversation.selectedThreadID.get() == handoff.predecessorThreadID) {
-                m_activity.markSeen(discovered->id);
-                auto &renderIDs = conversation.conversationRenderIDByThreadID;
-                if (renderIDs.contains(handoff.predecessorThreadID))
-                    renderIDs.insert(discovered->id, renderIDs.value(handoff.predecessorThreadID));
-                m_threadList.cache->updateCachedThreadMessages(discovered->id, m_messages.list(), false);
-                conversation.selectedThreadID.set(discovered->id);
-                conversation.selectedThread.set(*discovered);
-                sidebar.activeFolderProjectPath.set(discovered->projectPath);
-            }
+            if (conversation.selectedThreadID.get() == handoff.predecessorThreadID)
+                m_conversation.followHandoff(handoff.predecessorThreadID, *discovered);
             target = discovered->id;
         }
         m_activity.endHandoff(inputs.runID);
@@ -167,13 +153,14 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
                 ids.insert(thread.id);
         }
         const std::optional<QString> replacement
-            = m_threadList.loader->resolveSelectionAfterReload(*selected, ids, sidebar.folders.get());
-        conversation.selectedThreadID.set(replacement);
-        m_threadList.selection->selectThread(replacement);
+            = m_threads.resolveSelectionAfterReload(*selected, ids, sidebar.folders.get());
+        m_conversation.setSelectedThreadID(replacement);
+        m_threads.selectThread(replacement);
     }
 
     const auto bind = [&](const ClaudeThreadSummary &thread, bool select) {
-        bindComposingContextToThread(thread, select, inputs.composingContextID);
+        if (inputs.composingContextID)
+            m_conversation.bindComposingContextToThread(thread, select, *inputs.composingContextID);
         target = thread.id;
         handedOver = true;
     };
@@ -199,106 +186,49 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
             if (sameFolder != pool.end())
                 bind(*sameFolder, true);
             else
-                conversation.loadingThreadID.set(std::nullopt);
+                m_conversation.setLoadingThread(std::nullopt);
         }
     } else if (!inputs.threadID && discovered && !inputs.startedInComposingContext) {
-        if (conversation.selectedThreadID.get() == discovered->id && findThread(sorted, discovered->id)) {
-            m_activity.markSeen(discovered->id);
-            conversation.selectedThread.set(*discovered);
-            sidebar.activeFolderProjectPath.set(discovered->projectPath);
-            m_threadList.cache->updateCachedThreadMessages(discovered->id, m_messages.list(), false);
-        }
+        if (conversation.selectedThreadID.get() == discovered->id && findThread(sorted, discovered->id))
+            m_conversation.updateShownThread(*discovered, false);
         target = discovered->id;
     } else if (!inputs.threadID && discovered) {
         bind(*discovered, selectOnBind);
     } else if (inputs.threadID) {
         const ClaudeThreadSummary *thread = findThread(sorted, *inputs.threadID);
-        if (conversation.selectedThreadID.get() == *inputs.threadID && thread) {
-            m_activity.markSeen(thread->id);
-            conversation.isComposingNewThread.set(false);
-            conversation.activeComposingContextID.set(std::nullopt);
-            conversation.selectedThread.set(*thread);
-            sidebar.activeFolderProjectPath.set(thread->projectPath);
-            m_threadList.cache->updateCachedThreadMessages(thread->id, m_messages.list(), false);
-        }
+        if (conversation.selectedThreadID.get() == *inputs.threadID && thread)
+            m_conversation.updateShownThread(*thread, true);
         if (inputs.startedInComposingContext && thread)
             bind(*thread, selectOnBind);
     }
 
     if (inputs.composingContextID) {
-        if (handedOver) {
-            runs.pendingSidebarThreadByComposingContext.remove(*inputs.composingContextID);
-            conversation.composingMessagesByContext.remove(*inputs.composingContextID);
-            m_threadList.contexts->rebuildPendingSidebarThreads();
-        } else if (runs.pendingSidebarThreadByComposingContext.contains(*inputs.composingContextID)) {
-            m_threadList.contexts->rebuildPendingSidebarThreads();
-        }
+        if (handedOver)
+            m_conversation.dropComposingContext(*inputs.composingContextID, true);
+        else if (conversation.pendingSidebarThreadByComposingContext.contains(*inputs.composingContextID))
+            m_conversation.rebuildPendingSidebarThreads();
     }
 
-    const auto &active = sidebar.activeFolderProjectPath.get();
+    const std::optional<QString> active = conversation.activeFolderProjectPath.get();
     if (active && std::ranges::any_of(firstFolders, [&](const ClaudeThreadFolder &folder) {
             return folder.projectPath == *active;
         })) {
-        sidebar.activeFolderProjectPath.set(*active);
+        m_conversation.setActiveFolder(*active);
     } else if (const auto &selectedThread = conversation.selectedThread.get()) {
-        sidebar.activeFolderProjectPath.set(selectedThread->projectPath);
+        m_conversation.setActiveFolder(selectedThread->projectPath);
     } else {
-        sidebar.activeFolderProjectPath.set(
+        m_conversation.setActiveFolder(
             firstFolders.isEmpty() ? std::nullopt : std::optional(firstFolders.first().projectPath));
     }
 
     if (target) {
         if (inputs.alreadyCompletedThreadID != target)
-            m_markThreadCompleted(*target);
+            markThreadCompleted(*target);
         announceThreadCompletion(*target, firstFolders);
     }
     WindowOperations::call(m_operations.generateThreadTitles, sidebar.folders.get());
     if (!m_activity.hasRunsAtWork())
         m_session.showStatus(u"Ready"_s);
-}
-
-void PostRunRefresh::bindComposingContextToThread(
-    const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID)
-{
-    ConversationState &conversation = m_state.conversation;
-    if (contextID) {
-        const QList<ChatMessage> messages = conversation.composingMessagesByContext.value(*contextID);
-        if (!messages.isEmpty()) {
-            m_threadList.metadata->recordThreadMessagePresentations(messages, thread.id);
-            m_threadList.cache->refreshPresentation(thread.id);
-            m_threadList.cache->updateCachedThreadMessages(
-                thread.id, m_threadList.metadata->applyMessagePresentationMetadata(messages, thread.id), false);
-        }
-        m_threadList.contexts->bindPendingRunToThread(*contextID, thread.id);
-        m_threadList.contexts->carryConversationRenderID(*contextID, thread.id);
-        m_threadList.metadata->carryGauntletFlagToThread(*contextID, thread.id);
-        conversation.sessionIDByComposingContext.remove(*contextID);
-        const auto row = m_state.runs.pendingSidebarThreadByComposingContext.constFind(*contextID);
-        if (row != m_state.runs.pendingSidebarThreadByComposingContext.cend())
-            m_threadList.metadata->recordThreadTitleModelID(row->modelID, thread.id);
-    }
-    if (!select)
-        return;
-    if (contextID) {
-        const QString draftKey = ComposingContextController::draftKey(*contextID);
-        const QString threadKey = ComposingContextController::threadKey(thread.id);
-        auto &drafts = conversation.composerDraftByContextKey;
-        if (!drafts.value(draftKey).isEmpty() && drafts.value(threadKey).isEmpty())
-            drafts.insert(threadKey, drafts.value(draftKey));
-        if (const auto &steers = conversation.pendingSteerInstructionsByContextKey.get();
-            steers.contains(draftKey) && !steers.contains(threadKey)) {
-            conversation.pendingSteerInstructionsByContextKey.modify(
-                [&](auto &queues) { queues.insert(threadKey, queues.value(draftKey)); });
-        }
-    }
-    conversation.selectedThreadID.set(thread.id);
-    conversation.selectedThread.set(thread);
-    m_state.sidebar.activeFolderProjectPath.set(thread.projectPath);
-    conversation.isComposingNewThread.set(false);
-    conversation.activeComposingContextID.set(std::nullopt);
-    conversation.loadingThreadID.set(std::nullopt);
-    m_threadList.cache->updateCachedThreadMessages(thread.id, m_messages.list(), false);
-    m_threadList.contexts->restoreComposerDraft();
 }
 
 void PostRunRefresh::announceThreadCompletion(const QString &threadID, const QList<ClaudeThreadFolder> &folders)

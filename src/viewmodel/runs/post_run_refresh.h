@@ -27,12 +27,9 @@ class RunActivity;
 class SoundCues;
 class Messages;
 class Session;
-class ComposingContextController;
-class MessageCacheController;
+class Conversation;
 class QObject;
-class SelectionController;
-class SessionListLoader;
-class SidebarController;
+class Threads;
 class ThreadMetadata;
 struct Services;
 struct WindowOperations;
@@ -46,24 +43,17 @@ struct WindowState;
 class PostRunRefresh
 {
 public:
-    // The thread list's parts the refresh works with.
-    struct ThreadListControllers {
-        SidebarController *sidebar = nullptr;
-        SelectionController *selection = nullptr;
-        ComposingContextController *contexts = nullptr;
-        MessageCacheController *cache = nullptr;
-        SessionListLoader *loader = nullptr;
-        ThreadMetadata *metadata = nullptr;
-    };
-
-    PostRunRefresh(WindowState &state, RunActivity &activity, SoundCues &sounds, const Messages &messages,
-        Session &session, const Services &services, WindowOperations &operations, QObject *window,
-        ThreadListControllers threadList, std::function<void(const QString &threadID)> markThreadCompleted);
+    PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+        const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        QObject *window, Threads &threads, ThreadMetadata &metadata);
 
     // Now minus the list's age limit in days; none without a limit.
     std::optional<QDateTime> threadVisibilityCutoffDate() const;
 
     void rebuildThreadList(const PostRunRefreshInputs &inputs);
+
+    // Marks the thread finished: unseen and dated in this window unless it is selected here.
+    void markThreadCompleted(const QString &threadID);
 
     // Announces the thread's final answer (read from its transcript) with the chime and one
     // notification, unless it was announced already.
@@ -71,14 +61,9 @@ public:
 
 private:
     void applyThreadList(const PostRunRefreshInputs &inputs, const QList<ClaudeThreadFolder> &loaded);
-    // The loaded folders as the sidebar lists them, published.
-    QList<ClaudeThreadFolder> rebuildFolders(const QList<ClaudeThreadFolder> &loaded);
-    // A new chat's draft becomes the thread its session made: its messages, run, render id,
-    // Gauntlet flag and model go over; with `select` the window switches to the thread.
-    void bindComposingContextToThread(
-        const ClaudeThreadSummary &thread, bool select, const std::optional<QUuid> &contextID);
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     SoundCues &m_sounds;
     const Messages &m_messages;
@@ -86,6 +71,6 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     QObject *m_window;
-    ThreadListControllers m_threadList;
-    std::function<void(const QString &threadID)> m_markThreadCompleted;
+    Threads &m_threads;
+    ThreadMetadata &m_metadata;
 };

@@ -3,6 +3,7 @@
 #include "agents/claude/permission_bridge.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_diff_controller.h"
@@ -30,10 +31,11 @@ QString draftKey(const QUuid &contextID)
 
 } // namespace
 
-RunCleanupController::RunCleanupController(WindowState &state, RunActivity &activity, const Messages &messages,
-    Session &session, const Services &services, WindowOperations &operations, RunRenderController &render,
-    RunDiffController &diffs, ThreadMetadata &metadata)
+RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
@@ -47,7 +49,6 @@ RunCleanupController::RunCleanupController(WindowState &state, RunActivity &acti
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
 {
     RunTableState &runs = m_state.runs;
-    ConversationState &conversation = m_state.conversation;
     m_state.requests.suppressedPlanContinuationRunIDs.remove(runID);
 
     const auto run = runs.runs.find(runID);
@@ -87,17 +88,10 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
         WindowOperations::call(m_operations.upsertThreadInFolders, *threadID);
     if (composingContext) {
         const QUuid context = *composingContext;
-        if (!keepComposingContext) {
-            conversation.sessionIDByComposingContext.remove(context);
-            runs.pendingSidebarThreadByComposingContext.remove(context);
-            conversation.composingMessagesByContext.remove(context);
-            conversation.composerDraftByContextKey.remove(draftKey(context));
-            if (conversation.pendingSteerInstructionsByContextKey.get().contains(draftKey(context))) {
-                conversation.pendingSteerInstructionsByContextKey.modify(
-                    [&](auto &queues) { queues.remove(draftKey(context)); });
-            }
-        }
-        WindowOperations::call(m_operations.rebuildPendingSidebarThreads);
+        if (!keepComposingContext)
+            m_conversation.dropComposingContext(context, false);
+        else
+            m_conversation.rebuildPendingSidebarThreads();
     }
 
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
@@ -208,18 +202,16 @@ void RunCleanupController::tearDownRunState()
         run.pendingPersistenceTask.cancel();
     }
     runs.runs.clear();
-    runs.pendingSidebarThreadByComposingContext.clear();
     runs.fileTrackingByRunID.clear();
     runs.pendingSnapshotDiffHydrationRunIDs.clear();
-    m_state.conversation.sessionIDByComposingContext.clear();
-    m_state.conversation.composingMessagesByContext.clear();
+    m_conversation.dropAllComposingContexts();
 
     PendingRequestsState &requests = m_state.requests;
     requests.autoApprovedPermissionBridgeSessionIDs.clear();
     requests.permissionBridgeRetryCountByRequestID.clear();
     requests.pendingPlanInputRequests.clear();
     requests.recentPlanClarificationAnswersByTarget.clear();
-    requests.optimisticPlanInputMessagesByTarget.clear();
+    m_conversation.clearOptimisticPlanAnswers();
     requests.scheduledPlanImplementationRunIDs.clear();
     requests.suppressedPlanContinuationRunIDs.clear();
     const QList<QString> bridgeSessions = requests.permissionBridgeSessionIDByRunID.values();
@@ -229,7 +221,6 @@ void RunCleanupController::tearDownRunState()
     m_state.git.chatRunDiffFinalRefByRunID.clear();
     m_state.git.runDiffLinesByKey.set({});
     m_state.git.runDiffLoadingKeys.set({});
-    m_state.sidebar.pendingSidebarThreads.set({});
     m_activity.reset();
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_state.git.gitRefreshTask.cancel();

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class Session;
@@ -20,9 +21,9 @@ struct WindowState;
 class RunCleanupController
 {
 public:
-    RunCleanupController(WindowState &state, RunActivity &activity, const Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, RunRenderController &render, RunDiffController &diffs,
-        ThreadMetadata &metadata);
+    RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
+        const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -40,6 +41,7 @@ private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     const Messages &m_messages;
     Session &m_session;

@@ -7,6 +7,7 @@
 #include "runs/run_failure_text.h"
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/post_run_refresh.h"
@@ -65,11 +66,12 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(WindowState &state, RunActivity &activity, SoundCues &sounds,
-    Messages &messages, Session &session, const Services &services, WindowOperations &operations, AuthController &auth,
-    RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+RunFinishController::RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    SoundCues &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
     const ConversationContext &context)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
     , m_messages(messages)
@@ -153,7 +155,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
     if (!completedThread && m_activity.threadOfRun(runID).has_value())
         completedThread = m_activity.threadOfRun(runID).value_or(QString());
     if (completedThread)
-        markThreadCompleted(*completedThread);
+        m_refresh.markThreadCompleted(*completedThread);
 
     m_cleanup.cleanUpRun(runID, keepContext);
     m_refresh.rebuildThreadList({ .modifiedSince = m_refresh.threadVisibilityCutoffDate(),
@@ -217,10 +219,9 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         notice.role = ChatMessage::Role::System;
         notice.text = message;
         notice.timestamp = m_services.clock->now();
-        ConversationState &conversation = m_state.conversation;
         m_messages.append(notice);
         if (completion.composingContextID)
-            conversation.composingMessagesByContext.insert(*completion.composingContextID, m_messages.list());
+            m_conversation.setComposingMessages(*completion.composingContextID, m_messages.list());
     }
     // A sign-in problem says so; the challenge on screen tells the rest.
     m_session.showStatus(
@@ -301,17 +302,6 @@ bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const st
     return session && *session != handoff->predecessorThreadID;
 }
 
-void RunFinishController::markThreadCompleted(const QString &threadID)
-{
-    if (threadID.isEmpty())
-        return;
-    if (m_state.conversation.selectedThreadID.get() == threadID) {
-        m_activity.markSeen(threadID);
-        return;
-    }
-    m_activity.markCompleted(threadID, m_services.clock->now(), true);
-}
-
 QString RunFinishController::completionNotificationTitle(const std::optional<QString> &threadID,
     const std::optional<QString> &sessionID, const std::optional<QUuid> &composingContextID) const
 {
@@ -346,8 +336,8 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
             return found->title;
     }
     if (composingContextID) {
-        const auto row = m_state.runs.pendingSidebarThreadByComposingContext.constFind(*composingContextID);
-        if (row != m_state.runs.pendingSidebarThreadByComposingContext.cend())
+        const auto row = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(*composingContextID);
+        if (row != m_state.conversation.pendingSidebarThreadByComposingContext.cend())
             return row->title;
     }
     if (const auto &selected = m_state.conversation.selectedThread.get())
@@ -386,7 +376,7 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
         if (const auto &thread = m_state.conversation.selectedThread.get())
             projectPath = thread->projectPath;
         else
-            projectPath = m_state.sidebar.activeFolderProjectPath.get();
+            projectPath = m_state.conversation.activeFolderProjectPath.get();
     }
     const ChatExecutionMode executionMode = known ? run->executionMode : ChatExecutionMode::Standard;
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class SoundCues;
 class Messages;
@@ -44,9 +45,9 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, RunActivity &activity, SoundCues &sounds, Messages &messages,
-        Session &session, const Services &services, WindowOperations &operations, AuthController &auth,
-        RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+    RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+        Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
         const ConversationContext &context);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
@@ -55,8 +56,6 @@ public:
     bool isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome);
     static std::optional<QString> signInExpiredMessage(AIProvider provider, const RunError &error);
     bool handoffProducedNewSession(const QUuid &runID, const std::optional<QString> &sessionID) const;
-    // Marks the thread finished: unseen and dated in this window unless it is selected here.
-    void markThreadCompleted(const QString &threadID);
     QString completionNotificationTitle(const std::optional<QString> &threadID, const std::optional<QString> &sessionID,
         const std::optional<QUuid> &composingContextID) const;
     void postCompletionNotification(
@@ -80,6 +79,7 @@ private:
         const std::optional<QString> &completedThreadID);
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     SoundCues &m_sounds;
     Messages &m_messages;

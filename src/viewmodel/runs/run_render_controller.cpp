@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
@@ -41,9 +42,10 @@ ChatMessage cardMessage(const ChatMessage &found, const AgentRunRecord &record, 
 
 } // namespace
 
-RunRenderController::RunRenderController(WindowState &state, const RunActivity &activity, Messages &messages,
-    const Services &services, WindowOperations &operations, QObject *window)
+RunRenderController::RunRenderController(WindowState &state, Conversation &conversation, const RunActivity &activity,
+    Messages &messages, const Services &services, WindowOperations &operations, QObject *window)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
@@ -92,19 +94,14 @@ void RunRenderController::renderNow(const QUuid &runID, const std::optional<QUui
 void RunRenderController::applyAgentRunRecord(
     const AgentRunRecord &record, const std::optional<QUuid> &composingContextID, bool live)
 {
-    ConversationState &conversation = m_state.conversation;
-    const auto hasCardID = [&record](const ChatMessage &message) { return message.id == record.messageID; };
     // Searched from the newest message: a live card is at the end, or near it.
     const qsizetype row = m_messages.indexOf(record.messageID);
 
     if (!record.showsInlineChatDisplay) {
         if (row >= 0)
             m_messages.removeAt(row);
-        if (composingContextID) {
-            const auto composing = conversation.composingMessagesByContext.find(*composingContextID);
-            if (composing != conversation.composingMessagesByContext.end())
-                composing->removeIf(hasCardID);
-        }
+        if (composingContextID)
+            m_conversation.removeFromComposingContext(*composingContextID, record.messageID);
         return;
     }
     if (row < 0)
@@ -115,15 +112,8 @@ void RunRenderController::applyAgentRunRecord(
     if (card == shown)
         return;
     m_messages.replaceRunCard(card, live && record.status == AgentRunStatus::Running);
-    if (!composingContextID)
-        return;
-    // The new chat on screen keeps its list equal to the one shown: the card is replaced there in
-    // place too, so neither list is copied while the run streams.
-    QList<ChatMessage> &composing = conversation.composingMessagesByContext[*composingContextID];
-    if (composing.size() == m_messages.list().size() && composing.at(row).id == card.id)
-        composing[row] = card;
-    else
-        composing = m_messages.list();
+    if (composingContextID)
+        m_conversation.replaceComposingCard(*composingContextID, card, row);
 }
 
 void RunRenderController::mergeRunMessagesIntoCaches(
@@ -144,16 +134,16 @@ void RunRenderController::mergeRunMessagesIntoCaches(
 
     const QString threadID = m_activity.threadOfRun(runID).value_or(QString());
     if (!threadID.isEmpty() && m_state.conversation.selectedThreadID.get() != threadID) {
-        WindowOperations::call(m_operations.updateCachedThreadMessages, threadID,
-            withRun(m_state.messageCache.cachedMessagesByThreadID.value(threadID)), false);
+        m_conversation.updateCachedThreadMessages(
+            threadID, withRun(m_state.messageCache.cachedMessagesByThreadID.value(threadID)), false);
     }
     if (!composingContextID)
         return;
     const ConversationState &conversation = m_state.conversation;
     if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == composingContextID)
         return; // that list is the one on screen
-    QList<ChatMessage> &composing = m_state.conversation.composingMessagesByContext[*composingContextID];
-    composing = withRun(composing);
+    m_conversation.setComposingMessages(
+        *composingContextID, withRun(m_conversation.messagesOfComposingContext(*composingContextID)));
 }
 
 void RunRenderController::startAgentRunHeartbeatIfNeeded()

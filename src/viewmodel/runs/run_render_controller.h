@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class QObject;
@@ -25,8 +26,8 @@ struct WindowState;
 class RunRenderController
 {
 public:
-    RunRenderController(WindowState &state, const RunActivity &activity, Messages &messages, const Services &services,
-        WindowOperations &operations, QObject *window);
+    RunRenderController(WindowState &state, Conversation &conversation, const RunActivity &activity, Messages &messages,
+        const Services &services, WindowOperations &operations, QObject *window);
 
     void renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force);
 
@@ -52,6 +53,7 @@ private:
     void renderNow(const QUuid &runID, const std::optional<QUuid> &composingContextID);
 
     WindowState &m_state;
+    Conversation &m_conversation;
     const RunActivity &m_activity;
     Messages &m_messages;
     const Services &m_services;

@@ -10,6 +10,7 @@
 #include "runs/summary_index.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
+#include "viewmodel/runs/follow_up.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -108,10 +109,16 @@ using RunTable = QHash<QUuid, Run>;
 bool hasActiveRuns(const RunTable &runs);
 
 // The runs of the window and what the views show of them.
+// A send that waits for its thread to finish loading.
+struct DeferredThreadSend {
+    QString targetThreadID;
+    SendMessageRequest request;
+};
+
 struct RunTableState {
     RunTable runs;
-
-    QHash<QUuid, PendingSidebarThread> pendingSidebarThreadByComposingContext;
+    // Dropped when the conversation on screen is no longer its thread.
+    std::optional<DeferredThreadSend> deferredThreadSend;
 
     // Runs whose output reported a usage limit; taken out when the finished run is checked for it.
     QSet<QUuid> usageLimitRunIDs;

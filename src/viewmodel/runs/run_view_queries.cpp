@@ -1,5 +1,6 @@
 #include "viewmodel/runs/run_view_queries.h"
 
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -8,8 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-RunViewQueries::RunViewQueries(WindowState &state, WindowOperations &operations, const ConversationContext &context)
+RunViewQueries::RunViewQueries(
+    WindowState &state, Conversation &conversation, WindowOperations &operations, const ConversationContext &context)
     : m_state(state)
+    , m_conversation(conversation)
     , m_operations(operations)
     , m_context(context)
 { }
@@ -56,12 +59,7 @@ std::optional<AIProvider> RunViewQueries::currentThreadProvider() const
 
 void RunViewQueries::updateSiriResponseBackdropHeight(const QString &renderID, double height)
 {
-    if (m_operations.currentConversationRenderID && renderID != m_operations.currentConversationRenderID())
-        return;
-    const double value = std::max(0.0, height);
-    Published<double> &stored = m_state.conversation.siriResponseBackdropHeight;
-    if (std::abs(stored.get() - value) > 1.0)
-        stored.set(value);
+    m_conversation.updateBackdropHeight(renderID, height);
 }
 
 void RunViewQueries::prefetchRunFileDiffs(const QList<ChatMessage> &messages)

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Conversation;
 class ConversationContext;
 struct WindowOperations;
 struct WindowState;
@@ -18,7 +19,8 @@ struct WindowState;
 class RunViewQueries
 {
 public:
-    RunViewQueries(WindowState &state, WindowOperations &operations, const ConversationContext &context);
+    RunViewQueries(WindowState &state, Conversation &conversation, WindowOperations &operations,
+        const ConversationContext &context);
 
     // The window holds a non-empty cached list of the thread's messages.
     bool cachedMessages(const QString &threadID) const;
@@ -35,6 +37,7 @@ public:
 
 private:
     WindowState &m_state;
+    Conversation &m_conversation;
     WindowOperations &m_operations;
     const ConversationContext &m_context;
 };

@@ -8,10 +8,11 @@
 #include "runs/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_finish_controller.h"
@@ -74,12 +75,13 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, RunActivity &activity, SoundCues &sounds, Messages &messages,
-    Session &session, const Services &services, WindowOperations &operations, Settings &settings,
+SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+    Messages &messages, Session &session, const Services &services, WindowOperations &operations, Settings &settings,
     ThreadMetadata &metadata, RunPersistenceController &persistence, RunRenderController &render,
     RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer)
+    const ConversationContext &context, BufferFactory makeBuffer)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
     , m_messages(messages)
@@ -94,7 +96,6 @@ SendController::SendController(WindowState &state, RunActivity &activity, SoundC
     , m_finish(finish)
     , m_cleanup(cleanup)
     , m_views(views)
-    , m_contexts(contexts)
     , m_context(context)
     , m_makeBuffer(std::move(makeBuffer))
 { }
@@ -149,22 +150,22 @@ void SendController::stopFromComposer()
 
 void SendController::sendMessage(const SendMessageRequest &request)
 {
-    ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_state.conversation;
     RunTableState &runs = m_state.runs;
     const SessionState &session = m_state.session;
 
     // Refusals without a word.
     if (!isAuthenticated(m_state) || request.prompt.trimmed().isEmpty())
         return;
-    if (conversation.isComposingNewThread.get() && !conversation.activeComposingContextID.get())
-        conversation.activeComposingContextID.set(QUuid::createUuid());
+    if (conversation.isComposingNewThread.get())
+        m_conversation.ensureComposingContext();
 
     // A thread still loading keeps the send until it has loaded.
     const std::optional<QString> &selectedThreadID = conversation.selectedThreadID.get();
     if (selectedThreadID && conversation.loadingThreadID.get() == selectedThreadID
         && conversation.selectedThreadLoadTask) {
-        if (!conversation.deferredThreadSend) {
-            conversation.deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
+        if (!runs.deferredThreadSend) {
+            runs.deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
             m_session.showStatus(u"Finishing loading this thread\u2026"_s);
         }
         return;
@@ -178,16 +179,14 @@ void SendController::sendMessage(const SendMessageRequest &request)
         if (runIDForThread(target->id))
             return;
     } else {
-        if (!conversation.activeComposingContextID.get())
-            conversation.activeComposingContextID.set(QUuid::createUuid());
-        composingContextID = conversation.activeComposingContextID.get();
+        composingContextID = m_conversation.ensureComposingContext();
         if (m_activity.runOfComposingContext(*composingContextID))
             return;
     }
 
     QString projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
     if (projectPath.isEmpty())
-        projectPath = target ? target->projectPath : m_contexts.currentProjectPath();
+        projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
     const bool targetSelected = isThreadSelected(target);
     const ClaudeModelOption option = m_settings.selectedModelOption();
     const QString modelArgument = option.cliArgument;
@@ -273,7 +272,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         WindowOperations::call(m_operations.upsertThreadInFolders, target->id);
     } else {
         m_activity.startInComposingContext(runID, *composingContextID);
-        PendingSidebarThread row = runs.pendingSidebarThreadByComposingContext.value(*composingContextID);
+        PendingSidebarThread row = conversation.pendingSidebarThreadByComposingContext.value(*composingContextID);
         if (row.id.isEmpty()) {
             row.id = u"pending-"_s + uuidText(*composingContextID);
             row.title = ThreadTitles::pendingThreadTitle(request.prompt);
@@ -283,8 +282,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         }
         row.composingContextID = *composingContextID;
         row.modifiedAt = now;
-        runs.pendingSidebarThreadByComposingContext.insert(*composingContextID, row);
-        WindowOperations::call(m_operations.rebuildPendingSidebarThreads);
+        m_conversation.registerPendingRow(*composingContextID, row);
     }
     run.projectPath = projectPath;
     run.provider = provider;
@@ -314,7 +312,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
             user.reasoningEffort = effort;
         user.modelLabel = option.label;
         user.executionMode = request.executionMode;
-        conversation.composerSendLiftOff.set(ComposerSendLiftOff{ user.id, now });
+        m_conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, now });
         runs.runs[runID].optimisticUserMessage = user;
         if (!handoff) {
             const std::optional<QString> threadKey = target ? std::optional(target->id) : sessionID;
@@ -328,7 +326,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
             m_messages.append(user);
         }
         if (composingContextID)
-            conversation.composingMessagesByContext[*composingContextID].append(user);
+            m_conversation.appendToComposingContext(*composingContextID, user);
     }
 
     AgentRunRecord record;
@@ -357,7 +355,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         m_messages.append(card);
     }
     if (composingContextID)
-        conversation.composingMessagesByContext[*composingContextID].append(card);
+        m_conversation.appendToComposingContext(*composingContextID, card);
 
     Run &entry = runs.runs[runID];
     entry.activeAgentRun = record;
@@ -418,14 +416,24 @@ void SendController::sendMessage(const SendMessageRequest &request)
 
 void SendController::performDeferredThreadSend(const QString &threadID)
 {
-    ConversationState &conversation = m_state.conversation;
-    if (!conversation.deferredThreadSend || conversation.deferredThreadSend->targetThreadID != threadID)
+    const ConversationState &conversation = m_state.conversation;
+    RunTableState &runs = m_state.runs;
+    if (!runs.deferredThreadSend || runs.deferredThreadSend->targetThreadID != threadID)
         return;
     if (conversation.selectedThreadID.get() != threadID || conversation.loadingThreadID.get() == threadID
         || conversation.selectedThreadLoadTask)
         return;
-    const SendMessageRequest request = std::exchange(conversation.deferredThreadSend, std::nullopt)->request;
+    const SendMessageRequest request = std::exchange(runs.deferredThreadSend, std::nullopt)->request;
     sendMessage(request);
+}
+
+void SendController::dropDeferredSendOfOtherThread()
+{
+    std::optional<DeferredThreadSend> &deferred = m_state.runs.deferredThreadSend;
+    const ConversationState &conversation = m_state.conversation;
+    if (deferred
+        && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))
+        deferred.reset();
 }
 
 void SendController::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
@@ -484,8 +492,8 @@ std::optional<QString> SendController::activeComposingContextProjectPath() const
     const auto &context = m_state.conversation.activeComposingContextID.get();
     if (!context)
         return std::nullopt;
-    const auto row = m_state.runs.pendingSidebarThreadByComposingContext.constFind(*context);
-    if (row == m_state.runs.pendingSidebarThreadByComposingContext.cend())
+    const auto row = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(*context);
+    if (row == m_state.conversation.pendingSidebarThreadByComposingContext.cend())
         return std::nullopt;
     return row->projectPath;
 }

@@ -2,6 +2,7 @@
 
 #include "model/claude_thread_summary.h"
 #include "viewmodel/conversation/conversation_state.h"
+#include "viewmodel/runs/follow_up.h"
 
 #include <QUuid>
 
@@ -9,11 +10,11 @@
 #include <memory>
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class SoundCues;
 class Messages;
 class Session;
-class ComposingContextController;
 class ConversationContext;
 class MessageViews;
 class QObject;
@@ -41,11 +42,12 @@ class SendController
 public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
-    SendController(WindowState &state, RunActivity &activity, SoundCues &sounds, Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, Settings &settings, ThreadMetadata &metadata,
-        RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
-        RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-        const ComposingContextController &contexts, const ConversationContext &context, BufferFactory makeBuffer);
+    SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+        Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
+        RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
+        RunCleanupController &cleanup, const MessageViews &views, const ConversationContext &context,
+        BufferFactory makeBuffer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -53,6 +55,8 @@ public:
 
     // Runs the send stored while `threadID` loaded, when that thread is selected and loaded now.
     void performDeferredThreadSend(const QString &threadID);
+    // The conversation on screen changed: a deferred send of another thread is dropped.
+    void dropDeferredSendOfOtherThread();
     // A hand-off run's session became known: it is the successor of the thread it continues.
     void linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID);
 
@@ -79,6 +83,7 @@ private:
     QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     SoundCues &m_sounds;
     Messages &m_messages;
@@ -93,7 +98,6 @@ private:
     RunFinishController &m_finish;
     RunCleanupController &m_cleanup;
     const MessageViews &m_views;
-    const ComposingContextController &m_contexts;
     const ConversationContext &m_context;
     BufferFactory m_makeBuffer;
 };

@@ -4,6 +4,7 @@
 #include "model/message_text.h"
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
@@ -22,20 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The message goes just before the run's card, or last when the list has no card of the run.
-void insertBeforeRunCard(QList<ChatMessage> &messages, const ChatMessage &message, const QUuid &runID)
-{
-    const QString runText = runID.toString(QUuid::WithoutBraces);
-    for (qsizetype index = 0; index < messages.size(); ++index) {
-        const AgentRunRecord *record = messages.at(index).agentRun();
-        if (record && record->runID.compare(runText, Qt::CaseInsensitive) == 0) {
-            messages.insert(index, message);
-            return;
-        }
-    }
-    messages.append(message);
-}
-
 bool queuedOrSent(FollowUpController::Delivery delivery)
 {
     return delivery == FollowUpController::Delivery::Queued || delivery == FollowUpController::Delivery::Sent;
@@ -43,11 +30,13 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
-    const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
-    const RunViewQueries &queries, const WindowPeers &peers)
+SteerController::SteerController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    const Settings &settings, ThreadMetadata &metadata, const ConversationContext &context,
+    FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
+    const WindowPeers &peers)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
@@ -116,7 +105,7 @@ void SteerController::steerRun(const QString &typed)
     if (!projectPath && selected)
         projectPath = selected->projectPath;
     if (!projectPath)
-        projectPath = m_state.sidebar.activeFolderProjectPath.get();
+        projectPath = m_state.conversation.activeFolderProjectPath.get();
     std::optional<AIProvider> provider = hasRun ? run->provider : std::nullopt;
     if (!provider)
         provider = m_queries.currentThreadProvider();
@@ -193,13 +182,10 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     if (run != runs.runs.end())
         run->optimisticSteerMessages.append(message);
     if (isCurrentRun) {
-        QList<ChatMessage> messages = m_messages.list();
-        insertBeforeRunCard(messages, message, runID);
-        m_messages.show(messages);
+        m_messages.insertBeforeRunCard(message, runID.toString(QUuid::WithoutBraces));
     }
-    if (const std::optional<QUuid> context = m_activity.composingContextOfRun(runID)) {
-        insertBeforeRunCard(m_state.conversation.composingMessagesByContext[*context], message, runID);
-    }
+    if (const std::optional<QUuid> context = m_activity.composingContextOfRun(runID))
+        m_conversation.insertIntoComposingContextBeforeRunCard(*context, message, runID.toString(QUuid::WithoutBraces));
     if (const std::optional<QString> thread = m_activity.threadOfRun(runID)) {
         m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, *thread);
     } else if (const std::optional<QString> session = MessageText::nonBlankTrimmed(m_context.sessionIDForRun(runID))) {

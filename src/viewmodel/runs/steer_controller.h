@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class Session;
@@ -29,10 +30,10 @@ struct WindowState;
 class SteerController
 {
 public:
-    SteerController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, const Settings &settings, ThreadMetadata &metadata,
-        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
-        const RunViewQueries &queries, const WindowPeers &peers);
+    SteerController(WindowState &state, Conversation &conversation, RunActivity &activity, Messages &messages,
+        Session &session, const Services &services, WindowOperations &operations, const Settings &settings,
+        ThreadMetadata &metadata, const ConversationContext &context, FollowUpController &followUps,
+        RunCleanupController &cleanup, const RunViewQueries &queries, const WindowPeers &peers);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
@@ -45,6 +46,7 @@ private:
     std::optional<QUuid> currentRunID() const;
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     Messages &m_messages;
     Session &m_session;

@@ -7,6 +7,7 @@
 #include "runs/run_narrative.h"
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_persistence_controller.h"
@@ -47,10 +48,11 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 
 } // namespace
 
-StreamEventHandler::StreamEventHandler(WindowState &state, RunActivity &activity, const Services &services,
-    WindowOperations &operations, RunEditTracker &edits, RunPersistenceController &persistence,
-    RunRenderController &render, ThreadMetadata &metadata)
+StreamEventHandler::StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity,
+    const Services &services, WindowOperations &operations, RunEditTracker &edits,
+    RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata)
     : m_state(state)
+    , m_conversation(conversation)
     , m_activity(activity)
     , m_services(services)
     , m_operations(operations)
@@ -236,7 +238,7 @@ void StreamEventHandler::handleStreamingEvent(
                     m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
                 WindowOperations::call(m_operations.linkProviderHandoffSuccessor, runID, session.id);
                 if (composingContextID)
-                    m_state.conversation.sessionIDByComposingContext.insert(*composingContextID, session.id);
+                    m_conversation.setComposingSession(*composingContextID, session.id);
                 immediateSave = force = true;
             },
             [&](const StreamingEvent::AssistantMessageID &message) {

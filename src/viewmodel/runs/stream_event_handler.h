@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class RunEditTracker;
 class RunPersistenceController;
@@ -26,7 +27,7 @@ struct WindowState;
 class StreamEventHandler
 {
 public:
-    StreamEventHandler(WindowState &state, RunActivity &activity, const Services &services,
+    StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity, const Services &services,
         WindowOperations &operations, RunEditTracker &edits, RunPersistenceController &persistence,
         RunRenderController &render, ThreadMetadata &metadata);
 
@@ -62,6 +63,7 @@ private:
     bool usesCodexCLI(const Run &run) const;
 
     WindowState &m_state;
+    Conversation &m_conversation;
     RunActivity &m_activity;
     const Services &m_services;
     WindowOperations &m_operations;

@@ -11,7 +11,7 @@
 #include "storage/thread_listing.h"
 #include "storage/thread_message_load_options.h"
 #include "storage/thread_messages_load_result.h"
-#include "viewmodel/conversation/message_cache_state.h"
+#include "viewmodel/services/transcript_file_signature.h"
 
 #include <QObject>
 #include <QString>

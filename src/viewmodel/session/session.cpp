@@ -72,5 +72,6 @@ void Session::markStarted()
 
 void Session::announceSignOut()
 {
+    Q_EMIT signingOut();
     Q_EMIT signedOut();
 }

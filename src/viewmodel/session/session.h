@@ -40,14 +40,15 @@ public:
     bool isStarted() const { return m_state.initialized; }
     void markStarted();
 
-    // The window went back to signed out: every feature drops what it holds of the user's
-    // threads, runs and requests (signedOut()).
+    // The window went back to signed out: the work in flight stops (signingOut()), then every
+    // feature drops what it holds of the user's threads, runs and requests (signedOut()).
     void announceSignOut();
 
     // Transitional: direct writes for the tests that still set the state by hand.
     SessionState &legacyState() { return m_state; }
 
 Q_SIGNALS:
+    void signingOut();
     void signedOut();
 
 private:

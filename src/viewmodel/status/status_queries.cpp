@@ -2,17 +2,20 @@
 
 #include "runs/chat_preview_images.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/conversation/message_views.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
-StatusQueries::StatusQueries(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Settings &settings, const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences)
+StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity,
+    const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
+    const ViewConveniences &conveniences)
     : m_state(state)
+    , m_threads(threads)
     , m_activity(activity)
     , m_messages(messages)
     , m_settings(settings)
@@ -61,7 +64,7 @@ const ClaudeModelOption &StatusQueries::selectedModelOption() const
 
 QStringList StatusQueries::imagePathsForComposingContext(const QUuid &contextID) const
 {
-    const auto &rows = m_state.runs.pendingSidebarThreadByComposingContext;
+    const auto &rows = m_state.conversation.pendingSidebarThreadByComposingContext;
     const auto row = rows.constFind(contextID);
     return ChatPreviewImages::extractMessageImagePaths(
         m_views.messagesForComposingContext(contextID), row == rows.constEnd() ? QString() : row->projectPath);
@@ -69,7 +72,7 @@ QStringList StatusQueries::imagePathsForComposingContext(const QUuid &contextID)
 
 QStringList StatusQueries::imagePathsForThread(const QString &threadID) const
 {
-    const std::optional<ClaudeThreadSummary> thread = m_views.threadSummaryForID(threadID);
+    const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
     QStringList paths = m_state.sidebar.historicalChatImagePaths.value(threadID);
     paths.append(ChatPreviewImages::extractMessageImagePaths(
         m_views.messagesForThread(threadID), thread ? thread->projectPath : QString()));

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class Threads;
 class RunActivity;
 class Messages;
 class MessageViews;
@@ -29,8 +30,9 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const RunActivity &activity, const Messages &messages, const Settings &settings,
-        const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences);
+    StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Messages &messages,
+        const Settings &settings, const MessageViews &views, const WindowPeers &peers,
+        const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -59,6 +61,7 @@ private:
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 
     WindowState &m_state;
+    const Threads &m_threads;
     const RunActivity &m_activity;
     const Messages &m_messages;
     const Settings &m_settings;

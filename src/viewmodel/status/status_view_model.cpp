@@ -37,7 +37,7 @@ StatusViewModel::StatusViewModel(WindowState &state, QObject *parent)
 {
     // What the answers read that the state publishes; the rest is announced through announceChange().
     const auto changed = [this] { announceChange(); };
-    ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_state.conversation;
     connect(&m_state.messages, &Messages::changed, this, changed);
     conversation.selectedThreadID.addListener(changed);
     conversation.loadingThreadID.addListener(changed);
@@ -47,7 +47,7 @@ StatusViewModel::StatusViewModel(WindowState &state, QObject *parent)
     m_state.activity.isAssistantGenerating.addListener(changed);
     m_state.activity.unseenCompletedThreadIDs.addListener(changed);
     m_state.sidebar.folders.addListener(changed);
-    m_state.sidebar.pendingSidebarThreads.addListener(changed);
+    m_state.conversation.pendingSidebarThreads.addListener(changed);
     const auto modelChanged = [this] {
         Q_EMIT selectedModelOptionChanged();
         announceChange();

@@ -6,12 +6,13 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/message_views.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -68,10 +69,11 @@ double energyIntensity(ClaudeEffort effort)
     return 1.8;
 }
 
-ViewConveniences::ViewConveniences(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Services &services, WindowOperations &operations, const MessageViews &views, const WindowPeers &peers,
-    ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
+ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity,
+    const Messages &messages, const Services &services, WindowOperations &operations, const MessageViews &views,
+    const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
     : m_state(state)
+    , m_threads(threads)
     , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
@@ -103,8 +105,35 @@ void ViewConveniences::refreshGitState()
         finishGitRefresh(requestID);
         return;
     }
-    m_operations.loadGitRepositorySnapshot(
-        requestID, m_contexts.currentProjectPath(), runActive ? activeRunCommitLimit : idleCommitLimit);
+    m_operations.loadGitRepositorySnapshot(requestID, m_contexts.currentProjectPath().value_or(QString()),
+        runActive ? activeRunCommitLimit : idleCommitLimit);
+}
+
+void ViewConveniences::resetGitAfterSignOut()
+{
+    GitState &git = m_state.git;
+    git.gitRepositoryRoot.set(std::nullopt);
+    git.gitBranchName.set(QString());
+    git.gitLocalBranches.set({});
+    git.gitUnavailableReason.set(u"No Git repository selected."_s);
+    git.gitStagedSummary.set({});
+    git.gitUnstagedSummary.set({});
+    git.gitPushAvailability.set(GitPushAvailability{ .isAvailable = false,
+        .hasUpstream = false,
+        .remoteName = std::nullopt,
+        .reason = u"No Git repository selected."_s });
+    git.gitIsGitHubCLIInstalled.set(false);
+    git.gitCommits.set({});
+    git.gitDiffFiles.set({});
+    git.gitDiffLinesByFile.set({});
+    git.gitActionPatchesByFile.clear();
+    git.gitPatchLoadingPaths.set({});
+    git.runDiffLinesByKey.set({});
+    git.runDiffLoadingKeys.set({});
+    git.gitLineActionInFlightIDs.set({});
+    git.isApplyingGitBulkAction.set(false);
+    git.isLoadingGitData.set(false);
+    git.pendingGitRefreshAfterCurrentLoad = false;
 }
 
 bool ViewConveniences::finishGitRefresh(const QUuid &requestID)
@@ -252,21 +281,17 @@ std::optional<QDateTime> ViewConveniences::unseenCompletionDateForThread(const Q
 
 void ViewConveniences::refreshThreadPreviewImagePaths(const QString &threadID)
 {
-    const std::optional<ClaudeThreadSummary> thread = m_views.threadSummaryForID(threadID);
+    const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
     if (!thread)
         return;
     QList<ClaudeThreadSummary> threads{ *thread };
-    threads.append(m_views.predecessorThreadSummaries(*thread));
+    threads.append(m_threads.predecessorThreadSummaries(*thread));
     const TaskHandle task = TaskHandle::start();
     BackgroundJob::run(
         m_window, [catalog = m_imageCatalog, threads, task] { return catalog->latestImagePaths(threads, task); },
         [this, threadID, task](QStringList paths) {
-            SidebarState &sidebar = m_state.sidebar;
-            if (task.isCancelled() || sidebar.historicalChatImagePaths.value(threadID) == paths)
-                return;
-            sidebar.historicalChatImagePaths.insert(threadID, paths);
-            sidebar.chatImageRevisions[threadID] += 1;
-            WindowOperations::call(m_operations.statusChanged);
+            if (!task.isCancelled() && m_threads.setChatImagePaths(threadID, paths))
+                WindowOperations::call(m_operations.statusChanged);
         });
 }
 
@@ -278,7 +303,7 @@ ThreadMessagesLoadResult ViewConveniences::loadFullThreadMessages(const ClaudeTh
 
 void ViewConveniences::loadSubagentConversation(const QString &threadID, std::function<void(QList<ChatMessage>)> done)
 {
-    const std::optional<ClaudeThreadSummary> thread = m_views.threadSummaryForID(threadID);
+    const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
     if (!thread || thread->kind != ClaudeThreadKind::Subagent)
         return done({});
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
@@ -296,7 +321,7 @@ std::optional<QString> ViewConveniences::projectPathForThread(const std::optiona
 {
     if (!threadID)
         return std::nullopt;
-    if (const auto thread = m_views.threadSummaryForID(*threadID))
+    if (const auto thread = m_threads.threadSummaryForID(*threadID))
         return thread->projectPath;
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class Threads;
 class RunActivity;
 class Messages;
 class ChatPreviewImageCatalog;
@@ -34,7 +35,7 @@ struct WindowState;
 class ViewConveniences
 {
 public:
-    ViewConveniences(WindowState &state, const RunActivity &activity, const Messages &messages,
+    ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Messages &messages,
         const Services &services, WindowOperations &operations, const MessageViews &views, const WindowPeers &peers,
         ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
@@ -48,6 +49,8 @@ public:
     // The load of this request ended and its result was applied by source control: false when a
     // newer request superseded it (its result is to be dropped).
     bool finishGitRefresh(const QUuid &requestID);
+    // Signed out: no repository is shown.
+    void resetGitAfterSignOut();
     // Starts a usage refresh unless one runs; a fresh request during one is remembered for after it.
     void requestUsageRefresh(bool includeCost, bool fresh);
 
@@ -77,6 +80,7 @@ public:
 
 private:
     WindowState &m_state;
+    Threads &m_threads;
     const RunActivity &m_activity;
     const Messages &m_messages;
     const Services &m_services;

@@ -11,14 +11,12 @@
 #include "runs/subagent_nicknames.h"
 #include "runs/transcript_tail.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/base/background_job.h"
-#include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/message_views.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/send_controller.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -67,19 +65,17 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
-    ComposingContextController &contexts, const MessageViews &views, const SendController &send, QObject *window)
+    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, const Threads &threads,
+    const MessageViews &views, const SendController &send)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
     , m_metadata(metadata)
-    , m_sidebar(sidebar)
-    , m_contexts(contexts)
+    , m_threads(threads)
     , m_views(views)
     , m_send(send)
-    , m_window(window)
 { }
 
 template <typename Visit> void SubagentController::forEachThread(Visit visit) const
@@ -194,7 +190,7 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     if (!project)
         project = nonBlank(m_send.activeComposingContextProjectPath());
     if (!project)
-        project = nonBlank(m_state.sidebar.activeFolderProjectPath.get());
+        project = nonBlank(m_state.conversation.activeFolderProjectPath.get());
     if (!project)
         return std::nullopt;
     return std::pair(*session, *project);
@@ -436,7 +432,7 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
     if (const auto &selected = m_state.conversation.selectedThread.get()) {
         if (selected->kind == ClaudeThreadKind::Subagent)
             return isSubagentThreadRunning(*selected);
-        return m_sidebar.isThreadBusy(selected->id);
+        return m_threads.isThreadBusy(selected->id);
     }
     return false;
 }
@@ -445,7 +441,7 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
 {
     if (thread.kind != ClaudeThreadKind::Subagent)
         return false;
-    if (m_sidebar.isThreadBusy(thread.id))
+    if (m_threads.isThreadBusy(thread.id))
         return true;
     if (!thread.parentSessionID)
         return false;
@@ -454,7 +450,7 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
         if (!parent && candidate.kind == ClaudeThreadKind::Primary && candidate.sessionID == *thread.parentSessionID)
             parent = candidate;
     });
-    if (!parent || !m_sidebar.isThreadBusy(parent->id))
+    if (!parent || !m_threads.isThreadBusy(parent->id))
         return false;
     const auto snapshot = subagentTranscriptSnapshot(
         thread.transcriptPath, modificationDate(thread.transcriptPath).value_or(thread.modifiedAt));
@@ -477,63 +473,4 @@ AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &re
             return *carried;
     }
     return record;
-}
-
-// --- Polling ------------------------------------------------------------------------------------
-
-bool SubagentController::isWindowActive() const
-{
-    return !m_state.activity.activeThreadIDs.get().isEmpty()
-        || !m_state.activity.pendingRunByComposingContext.isEmpty();
-}
-
-std::optional<QDateTime> SubagentController::threadVisibilityCutoffDate() const
-{
-    return SidebarRules::visibilityCutoff(
-        m_services.clock->now(), m_state.preferences.threadVisibilityMaxAgeDays.get());
-}
-
-void SubagentController::startSubagentPollingIfNeeded()
-{
-    TaskHandle &polling = m_state.subagents.subagentPollingTask;
-    if (!isWindowActive()) {
-        polling.cancel();
-        polling = {};
-        return;
-    }
-    if (polling.isRunning())
-        return;
-    const TaskHandle task = TaskHandle::start();
-    polling = task;
-    TaskHandle(task).waitOn(m_services.clock->singleShot(pollingPeriod, m_window, [this, task] { pollOnce(task); }));
-}
-
-void SubagentController::pollOnce(const TaskHandle &task)
-{
-    const auto end = [this, task] {
-        if (m_state.subagents.subagentPollingTask == task)
-            m_state.subagents.subagentPollingTask = {};
-        TaskHandle(task).finish();
-    };
-    if (!isWindowActive())
-        return end();
-    std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
-    BackgroundJob::run(
-        m_window,
-        [transcripts, cutoff = threadVisibilityCutoffDate()] {
-            return transcripts->loadThreadSummaries(cutoff, [](const QList<ClaudeThreadFolder> &) {});
-        },
-        [this, task, end](QList<ClaudeThreadFolder> loaded) {
-            // A scan that ends after the last run did is dropped.
-            if (!isWindowActive())
-                return end();
-            const QList<ClaudeThreadFolder> list
-                = m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(loaded), true);
-            m_sidebar.showThreadList(list);
-            m_contexts.mergeComposingContextsIntoSidebar(list);
-            if (task.isCancelled())
-                return end();
-            TaskHandle(task).waitOn(
-                m_services.clock->singleShot(pollingPeriod, m_window, [this, task] { pollOnce(task); }));
-        });
 }

@@ -16,11 +16,9 @@
 
 class RunActivity;
 class Messages;
-class ComposingContextController;
 class MessageViews;
-class QObject;
 class SendController;
-class SidebarController;
+class Threads;
 class ThreadMetadata;
 struct Services;
 struct WindowOperations;
@@ -29,19 +27,16 @@ struct WindowState;
 // The subagents a run spawns: what their transcript and meta files say (cached by modification
 // date), where they lie on disk, the cards above the composer while the run works (recomputed at
 // most every 0.6 s) with a nickname and colour kept per subagent thread in the thread metadata,
-// the subagent rows of a run's timeline, whether a run or subagent still works, and the polling
-// of the thread list every 2.5 s while runs are active, so new subagent threads appear under their
-// parents. GUI thread; the card and snapshot reads are bounded tail reads and one folder listing,
-// the list scan runs on a worker thread.
+// the subagent rows of a run's timeline, and whether a run or subagent still works. GUI thread; the
+// card and snapshot reads are bounded tail reads and one folder listing.
 class SubagentController
 {
 public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
-    static constexpr std::chrono::milliseconds pollingPeriod{ 2500 };
 
     SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, SidebarController &sidebar,
-        ComposingContextController &contexts, const MessageViews &views, const SendController &send, QObject *window);
+        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, const Threads &threads,
+        const MessageViews &views, const SendController &send);
 
     // Snapshots of one subagent's files.
     std::optional<SubagentTranscriptSnapshot> subagentTranscriptSnapshot(
@@ -66,16 +61,10 @@ public:
     bool isSubagentThreadRunning(const ClaudeThreadSummary &thread);
     AgentRunRecord activeAgentRunRecord(const AgentRunRecord &record) const;
 
-    // Polling while runs are active.
-    void startSubagentPollingIfNeeded();
-    std::optional<QDateTime> threadVisibilityCutoffDate() const;
-
     // The sign-in reset: the snapshot and card caches are emptied.
     void clearCaches();
 
 private:
-    bool isWindowActive() const;
-    void pollOnce(const TaskHandle &task);
     std::optional<QUuid> currentRunID() const;
     bool hasPendingPermissionRequestForThread(const QString &threadID) const;
     bool hasPendingPlanRequestForThread(const QString &threadID) const;
@@ -87,9 +76,7 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     ThreadMetadata &m_metadata;
-    SidebarController &m_sidebar;
-    ComposingContextController &m_contexts;
+    const Threads &m_threads;
     const MessageViews &m_views;
     const SendController &m_send;
-    QObject *m_window;
 };

@@ -60,9 +60,8 @@ struct ActiveSubagentCardCacheEntry {
     QList<ActiveSubagentInfo> value;
 };
 
-// Subagents of the window's runs: discovery polling and the caches of their files.
+// Subagents of the window's runs: the relays and the caches of their files.
 struct SubagentState {
-    TaskHandle subagentPollingTask;
     QSet<QUuid> subagentRelayRunIDs;
     // Transcript path -> (its modification date, its snapshot).
     QHash<QString, std::pair<QDateTime, std::optional<SubagentTranscriptSnapshot>>> subagentTranscriptSnapshotCache;

@@ -1,24 +1,24 @@
 #include "viewmodel/threads/handoff_link_controller.h"
 
 #include "runs/sidebar_rules.h"
-#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/threads/sidebar_state.h"
 
 HandoffLinkController::HandoffLinkController(
-    WindowState &state, ThreadMetadata &metadata, MessageCacheController &cache)
-    : m_state(state)
+    SidebarState &sidebar, ThreadMetadata &metadata, Conversation &conversation)
+    : m_sidebar(sidebar)
     , m_metadata(metadata)
-    , m_cache(cache)
+    , m_conversation(conversation)
 { }
 
 QSet<QString> HandoffLinkController::absorbHandoffPredecessors(const QList<ClaudeThreadFolder> &folders)
 {
-    const QHash<QString, QString> stored = SidebarRules::handoffLinksFromMetadata(m_state.metadata.threadMetadata);
+    const QHash<QString, QString> stored = SidebarRules::handoffLinksFromMetadata(m_metadata.store());
     if (stored.isEmpty())
         return {};
     QHash<QString, QDateTime> dates;
-    for (const auto &[threadID, thread] : m_state.sidebar.absorbedPredecessorThreadsByID.asKeyValueRange())
+    for (const auto &[threadID, thread] : m_sidebar.absorbedPredecessorThreadsByID.asKeyValueRange())
         dates.insert(threadID, thread.lastMessageAt);
     for (const ClaudeThreadFolder &folder : folders) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
@@ -58,11 +58,10 @@ QSet<QString> HandoffLinkController::absorbHandoffPredecessors(const QList<Claud
         if (!throughChange)
             continue;
         affected.insert(successor);
-        m_cache.removeCachedThread(successor);
-        if (auto task = m_state.messageCache.threadPrefetchTasksByThreadID.take(successor); task.isRunning())
-            task.cancel();
-        m_state.sidebar.historicalChatImagePaths.remove(successor);
-        ++m_state.sidebar.chatImageRevisions[successor];
+        m_conversation.removeCachedThread(successor);
+        m_conversation.cancelPrefetch(successor);
+        m_sidebar.historicalChatImagePaths.remove(successor);
+        ++m_sidebar.chatImageRevisions[successor];
     }
     return affected;
 }

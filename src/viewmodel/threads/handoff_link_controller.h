@@ -6,17 +6,17 @@
 #include <QSet>
 #include <QString>
 
-class MessageCacheController;
+class Conversation;
 class ThreadMetadata;
-struct WindowState;
+struct SidebarState;
 
 // Keeps the stored provider hand-off links (a successor thread's predecessorThreadID in the thread
-// metadata) in line with the chains resolved from the listed threads. No state of its own; GUI
+// metadata) in line with the chains resolved from the listed threads. Part of the thread list; GUI
 // thread.
 class HandoffLinkController
 {
 public:
-    HandoffLinkController(WindowState &state, ThreadMetadata &metadata, MessageCacheController &cache);
+    HandoffLinkController(SidebarState &sidebar, ThreadMetadata &metadata, Conversation &conversation);
 
     // Straightens branching hand-off families among the listed threads: links that change are
     // stored (one save), and every successor whose chain went through a changed link loses its
@@ -24,7 +24,7 @@ public:
     QSet<QString> absorbHandoffPredecessors(const QList<ClaudeThreadFolder> &folders);
 
 private:
-    WindowState &m_state;
+    SidebarState &m_sidebar;
     ThreadMetadata &m_metadata;
-    MessageCacheController &m_cache;
+    Conversation &m_conversation;
 };

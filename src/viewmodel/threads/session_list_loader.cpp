@@ -5,42 +5,34 @@
 #include "runs/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_text.h"
 #include "viewmodel/threads/sidebar_controller.h"
-#include "viewmodel/window/window_operations.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
-SessionListLoader::SessionListLoader(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-    Settings &settings, const Services &services, WindowOperations &operations, SidebarController &sidebar,
-    SelectionController &selection, MessageCacheController &cache, ComposingContextController &contexts,
-    QObject *window)
-    : m_state(state)
-    , m_activity(activity)
-    , m_messages(messages)
+SessionListLoader::SessionListLoader(Threads &owner, SidebarState &sidebar, const Services &services, Session &session,
+    Settings &settings, RunActivity &activity, Conversation &conversation, SidebarController &sidebarController)
+    : m_owner(owner)
+    , m_state(sidebar)
+    , m_services(services)
     , m_session(session)
     , m_settings(settings)
-    , m_services(services)
-    , m_operations(operations)
-    , m_sidebar(sidebar)
-    , m_selection(selection)
-    , m_cache(cache)
-    , m_contexts(contexts)
-    , m_window(window)
+    , m_activity(activity)
+    , m_conversation(conversation)
+    , m_sidebar(sidebarController)
 {
     // Once the window has started, a change of the list's limits lists the sessions again.
-    QObject::connect(&settings, &Settings::threadVisibilityChanged, window, [this] {
+    QObject::connect(&settings, &Settings::threadVisibilityChanged, &owner, [this] {
         if (m_session.isStarted())
             reloadSessions();
     });
@@ -48,29 +40,34 @@ SessionListLoader::SessionListLoader(WindowState &state, RunActivity &activity, 
 
 void SessionListLoader::cancelVisibleThreadWarmup()
 {
-    m_state.sidebar.visibleThreadWarmTask.cancel();
-    m_state.sidebar.visibleThreadWarmTask = {};
+    m_state.visibleThreadWarmTask.cancel();
+    m_state.visibleThreadWarmTask = {};
 }
 
 void SessionListLoader::reloadSessions()
 {
-    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get()))
+    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()))
         return;
-    if (m_state.session.isRefreshing.get())
+    if (m_session.state().isRefreshing.get())
         return;
-    m_contexts.restoreInitialComposingContext();
+    if (m_conversation.needsInitialComposingContext()) {
+        const std::optional<QString> remembered = Conversation::rememberedProjectPath();
+        const QString path = remembered.value_or(m_owner.currentProjectPath());
+        m_conversation.restoreInitialComposingContext(
+            path, m_owner.folderTitleForProjectPath(path), remembered.has_value());
+    }
     cancelVisibleThreadWarmup();
     m_session.setRefreshing(true);
     m_session.showStatus(u"Loading recent sessions..."_s);
-    const std::optional<QString> snapshot = m_state.conversation.selectedThreadID.get();
+    const std::optional<QString> snapshot = m_conversation.state().selectedThreadID.get();
     const std::optional<QDateTime> cutoff
-        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.preferences.threadVisibilityMaxAgeDays.get());
+        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_settings.state().threadVisibilityMaxAgeDays.get());
 
-    if (!m_state.sidebar.folders.get().isEmpty())
+    if (!m_state.folders.get().isEmpty())
         return startFreshPhase(cutoff, snapshot);
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
     BackgroundJob::run(
-        m_window, [transcripts, cutoff] { return transcripts->loadCachedThreadSummaries(cutoff); },
+        &m_owner, [transcripts, cutoff] { return transcripts->loadCachedThreadSummaries(cutoff); },
         [this, cutoff, snapshot](QList<ClaudeThreadFolder> cached) {
             applyCachedList(cached);
             startFreshPhase(cutoff, snapshot);
@@ -79,29 +76,29 @@ void SessionListLoader::reloadSessions()
 
 void SessionListLoader::applyCachedList(const QList<ClaudeThreadFolder> &cached)
 {
-    if (!m_state.sidebar.folders.get().isEmpty() || cached.isEmpty())
+    if (!m_state.folders.get().isEmpty() || cached.isEmpty())
         return;
     const QList<ClaudeThreadFolder> list
         = m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(cached), false);
     m_loaded = cached;
     m_loadedByID.clear();
     m_sidebar.showThreadList(list);
-    m_contexts.applyInitialProjectSelection();
+    m_conversation.applyInitialProjectSelection(m_state.folders.get());
     m_session.showStatus(u"Updating sessions..."_s);
 
-    ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.selectedThreadID.get() || conversation.isComposingNewThread.get())
         return;
     if (const auto recent = SidebarRules::mostRecentPrimaryThread(list)) {
-        conversation.selectedThreadID.set(recent->id);
-        m_selection.reselectThreadAfterPrefetch(recent->id);
+        m_conversation.setSelectedThreadID(recent->id);
+        reselectThreadAfterPrefetch(recent->id);
     }
 }
 
 void SessionListLoader::startFreshPhase(const std::optional<QDateTime> &cutoff, const std::optional<QString> &snapshot)
 {
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
-    QPointer<QObject> guard(m_window);
+    QPointer<QObject> guard(&m_owner);
     // Partial lists come on the scanning thread; each only posts its merge to the GUI thread.
     const auto onProgress = [this, guard](const QList<ClaudeThreadFolder> &partial) {
         QMetaObject::invokeMethod(
@@ -113,13 +110,13 @@ void SessionListLoader::startFreshPhase(const std::optional<QDateTime> &cutoff, 
             Qt::QueuedConnection);
     };
     BackgroundJob::run(
-        m_window, [transcripts, cutoff, onProgress] { return transcripts->loadThreadSummaries(cutoff, onProgress); },
+        &m_owner, [transcripts, cutoff, onProgress] { return transcripts->loadThreadSummaries(cutoff, onProgress); },
         [this, snapshot](QList<ClaudeThreadFolder> loaded) { applyFinalList(loaded, snapshot); });
 }
 
 void SessionListLoader::mergePartialList(const QList<ClaudeThreadFolder> &partial)
 {
-    if (!m_state.session.isRefreshing.get())
+    if (!m_session.state().isRefreshing.get())
         return;
     // A scan of unchanged transcripts reports what was loaded before: the list shown stays.
     if (repeatsLoadedList(partial))
@@ -127,7 +124,7 @@ void SessionListLoader::mergePartialList(const QList<ClaudeThreadFolder> &partia
     // The threads by id, pointed at and copied once into their folders: the shown ones, then the
     // partial list's, which win.
     QHash<QString, const ClaudeThreadSummary *> byID;
-    for (const QList<ClaudeThreadFolder> *source : { &m_state.sidebar.folders.get(), &partial }) {
+    for (const QList<ClaudeThreadFolder> *source : { &m_state.folders.get(), &partial }) {
         for (const ClaudeThreadFolder &folder : *source) {
             for (const ClaudeThreadSummary &thread : folder.threads)
                 byID.insert(thread.id, &thread);
@@ -153,9 +150,9 @@ void SessionListLoader::mergePartialList(const QList<ClaudeThreadFolder> &partia
     });
     QList<ClaudeThreadFolder> list
         = m_sidebar.buildSidebarThreadList(m_sidebar.applySidebarFolderCustomizations(folders), false);
-    if (list != m_state.sidebar.folders.get())
-        m_state.sidebar.folders.set(std::move(list));
-    m_contexts.applyInitialProjectSelection();
+    if (list != m_state.folders.get())
+        m_state.folders.set(std::move(list));
+    m_conversation.applyInitialProjectSelection(m_state.folders.get());
 }
 
 bool SessionListLoader::repeatsLoadedList(const QList<ClaudeThreadFolder> &partial)
@@ -180,17 +177,17 @@ bool SessionListLoader::repeatsLoadedList(const QList<ClaudeThreadFolder> &parti
 
 void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, const std::optional<QString> &snapshot)
 {
-    SidebarState &sidebar = m_state.sidebar;
-    ConversationState &conversation = m_state.conversation;
+    SidebarState &sidebar = m_state;
+    const ConversationState &conversation = m_conversation.state();
 
     const QList<ClaudeThreadFolder> customized = m_sidebar.applySidebarFolderCustomizations(loaded);
     const QList<ClaudeThreadFolder> list = m_sidebar.buildSidebarThreadList(customized, true);
     m_loaded = loaded;
     m_loadedByID.clear();
     m_sidebar.showThreadList(list);
-    m_contexts.applyInitialProjectSelection();
-    m_contexts.mergeComposingContextsIntoSidebar(list);
-    WindowOperations::call(m_operations.generateThreadTitles, list);
+    m_conversation.applyInitialProjectSelection(m_state.folders.get());
+    m_conversation.mergeComposingContextsIntoSidebar(list);
+    Q_EMIT m_owner.threadListLoaded(list);
 
     QSet<QString> liveIDs;
     QList<const ClaudeThreadSummary *> visibleThreads;
@@ -200,15 +197,9 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
             visibleThreads.append(&thread);
         }
     }
-    conversation.conversationRenderIDByThreadID = CollectionRules::renderIDsOfListedThreads(
-        conversation.conversationRenderIDByThreadID, liveIDs, sidebar.absorbedPredecessorThreadsByID);
-    m_cache.pruneThreadMessageCaches(liveIDs);
-    conversation.composerDraftByContextKey
-        = CollectionRules::contextEntriesOfListedThreads(conversation.composerDraftByContextKey, liveIDs);
-    if (const auto &steers = conversation.pendingSteerInstructionsByContextKey.get();
-        CollectionRules::contextEntriesOfListedThreads(steers, liveIDs).size() != steers.size())
-        conversation.pendingSteerInstructionsByContextKey.set(
-            CollectionRules::contextEntriesOfListedThreads(steers, liveIDs));
+    m_conversation.pruneRenderIDs(liveIDs, sidebar.absorbedPredecessorThreadsByID);
+    m_conversation.pruneCaches(liveIDs);
+    m_conversation.pruneContextEntries(liveIDs);
     m_activity.keepMarksOf(liveIDs);
 
     const qsizetype count = visibleThreads.size();
@@ -219,13 +210,10 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
             loadedAny = loadedAny || !folder.threads.isEmpty();
         m_session.showStatus(
             loadedAny ? u"No sessions match your visibility settings"_s : SessionListText::noSessionsFound());
-        conversation.loadingThreadID.set(std::nullopt);
+        m_conversation.setLoadingThread(std::nullopt);
         m_activity.clearMarks();
-        if (!conversation.isComposingNewThread.get()) {
-            conversation.selectedThreadID.set(std::nullopt);
-            conversation.selectedThread.set(std::nullopt);
-            m_messages.show({});
-        }
+        if (!conversation.isComposingNewThread.get())
+            m_conversation.clearSelectedThread();
         return;
     }
 
@@ -246,43 +234,49 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         }
         if (const auto &selected = conversation.selectedThread.get(); selected && selected->id == *resolved) {
             if (!(*selected == *match))
-                conversation.selectedThread.set(*match);
-            if (sidebar.activeFolderProjectPath.get() != match->projectPath)
-                sidebar.activeFolderProjectPath.set(match->projectPath);
+                m_conversation.setSelectedThreadSummary(*match);
+            if (conversation.activeFolderProjectPath.get() != match->projectPath)
+                m_conversation.setActiveFolder(match->projectPath);
         } else {
-            m_cache.prefetchThreadMessages(*match, SelectionController::selectionPrefetchWindow, true);
-            conversation.selectedThreadID.set(*resolved);
-            m_selection.reselectThreadAfterPrefetch(*resolved);
+            m_conversation.prefetchThreadMessages(*match, Conversation::selectionPrefetchWindow, true);
+            m_conversation.setSelectedThreadID(*resolved);
+            reselectThreadAfterPrefetch(*resolved);
         }
     }
 
-    const auto &active = sidebar.activeFolderProjectPath.get();
+    const auto &active = conversation.activeFolderProjectPath.get();
     const bool activeListed = active
         && std::ranges::any_of(list, [&](const ClaudeThreadFolder &folder) { return folder.projectPath == *active; });
     if (!activeListed) {
         if (const auto &selected = conversation.selectedThread.get())
-            sidebar.activeFolderProjectPath.set(selected->projectPath);
+            m_conversation.setActiveFolder(selected->projectPath);
         else
-            sidebar.activeFolderProjectPath.set(list.first().projectPath);
+            m_conversation.setActiveFolder(list.first().projectPath);
     }
-    m_selection.warmVisibleThreads(conversation.selectedThreadID.get());
+    m_owner.warmVisibleThreads(conversation.selectedThreadID.get());
 }
 
 std::optional<QString> SessionListLoader::resolveSelectionAfterReload(
     const std::optional<QString> &previousID, const QSet<QString> &listedIDs, const QList<ClaudeThreadFolder> &folders)
 {
     if (previousID) {
-        const QHash<QString, QString> links = SidebarRules::handoffLinksFromMetadata(m_state.metadata.threadMetadata);
+        const QHash<QString, QString> links = SidebarRules::handoffLinksFromMetadata(m_owner.m_metadata.store());
         if (const auto successor = SidebarRules::resolveHandoffSuccessor(*previousID, links, listedIDs)) {
-            auto &renderIDs = m_state.conversation.conversationRenderIDByThreadID;
-            if (const auto renderID = renderIDs.constFind(*previousID); renderID != renderIDs.constEnd())
-                renderIDs.insert(*successor, *renderID);
+            m_conversation.inheritRenderID(*previousID, *successor);
             return successor;
         }
     }
-    if (m_state.conversation.isComposingNewThread.get())
+    if (m_conversation.state().isComposingNewThread.get())
         return std::nullopt;
     if (const auto recent = SidebarRules::mostRecentPrimaryThread(folders))
         return recent->id;
     return std::nullopt;
+}
+
+void SessionListLoader::reselectThreadAfterPrefetch(const QString &threadID)
+{
+    m_services.clock->singleShot(std::chrono::milliseconds(0), &m_owner, [this, threadID] {
+        if (m_conversation.state().selectedThreadID.get() == threadID)
+            m_owner.selectThread(threadID);
+    });
 }

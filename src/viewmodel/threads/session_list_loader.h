@@ -10,16 +10,13 @@
 #include <optional>
 
 class RunActivity;
-class Messages;
 class Settings;
 class Session;
-class ComposingContextController;
-class MessageCacheController;
-class SelectionController;
+class Conversation;
 class SidebarController;
+class Threads;
+struct SidebarState;
 struct Services;
-struct WindowOperations;
-struct WindowState;
 
 // The reload of the thread list from the agents' transcripts, in up to three phases: the
 // thread-summary cache shown at once when the window lists nothing yet, the scan's partial lists
@@ -29,14 +26,16 @@ struct WindowState;
 class SessionListLoader
 {
 public:
-    SessionListLoader(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-        Settings &settings, const Services &services, WindowOperations &operations, SidebarController &sidebar,
-        SelectionController &selection, MessageCacheController &cache, ComposingContextController &contexts,
-        QObject *window);
+    SessionListLoader(Threads &owner, SidebarState &sidebar, const Services &services, Session &session,
+        Settings &settings, RunActivity &activity, Conversation &conversation, SidebarController &sidebarController);
 
     // Starts a reload unless signed out or one is running; returns at once.
     void reloadSessions();
     void cancelVisibleThreadWarmup();
+
+    // A thread selected after a prefetch of its latest messages, one turn of the event loop later,
+    // when it is still the selected id.
+    void reselectThreadAfterPrefetch(const QString &threadID);
 
     // The id to select after a full load: the previous one or its only listed hand-off successor
     // (which inherits its render id), else the most recent primary thread unless a new chat is
@@ -52,18 +51,14 @@ private:
     // Whether every thread of a partial list is listed as it was in the list last loaded.
     bool repeatsLoadedList(const QList<ClaudeThreadFolder> &partial);
 
-    WindowState &m_state;
-    RunActivity &m_activity;
-    Messages &m_messages;
+    Threads &m_owner;
+    SidebarState &m_state;
+    const Services &m_services;
     Session &m_session;
     Settings &m_settings;
-    const Services &m_services;
-    WindowOperations &m_operations;
+    RunActivity &m_activity;
+    Conversation &m_conversation;
     SidebarController &m_sidebar;
-    SelectionController &m_selection;
-    MessageCacheController &m_cache;
-    ComposingContextController &m_contexts;
-    QObject *m_window;
     // The list the cache or the last scan gave, and its threads by id (made when a partial list
     // first needs them).
     QList<ClaudeThreadFolder> m_loaded;

@@ -5,14 +5,14 @@
 #include "runs/subagent_nicknames.h"
 #include "runs/text_normalizers.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/conversation/message_views.h"
-#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/window/window_operations.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/handoff_link_controller.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QFileInfo>
 
@@ -29,23 +29,22 @@ QStringList sortedList(const QSet<QString> &set)
 
 } // namespace
 
-SidebarController::SidebarController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views,
-    SelectionController &selection)
-    : m_state(state)
+SidebarController::SidebarController(Threads &owner, SidebarState &sidebar, const Services &services, Session &session,
+    Settings &settings, ThreadMetadata &metadata, RunActivity &activity, Messages &messages, Conversation &conversation)
+    : m_owner(owner)
+    , m_sidebar(sidebar)
+    , m_services(services)
+    , m_session(session)
+    , m_settings(settings)
+    , m_metadata(metadata)
     , m_activity(activity)
     , m_messages(messages)
-    , m_session(session)
-    , m_services(services)
-    , m_operations(operations)
-    , m_metadata(metadata)
-    , m_views(views)
-    , m_selection(selection)
+    , m_conversation(conversation)
 { }
 
 SidebarRules::Customizations SidebarController::customizations() const
 {
-    const SidebarState &sidebar = m_state.sidebar;
+    const SidebarState &sidebar = m_sidebar;
     return { sidebar.folderTitleOverrides, sidebar.threadTitleOverrides, sidebar.hiddenFolderProjectPaths,
         sidebar.userAddedFolderProjectPaths, sidebar.folderOrder };
 }
@@ -53,13 +52,13 @@ SidebarRules::Customizations SidebarController::customizations() const
 QList<ClaudeThreadFolder> SidebarController::applySidebarFolderCustomizations(
     const QList<ClaudeThreadFolder> &folders) const
 {
-    return SidebarRules::applySidebarFolderCustomizations(folders, customizations(), m_state.metadata.threadMetadata);
+    return SidebarRules::applySidebarFolderCustomizations(folders, customizations(), m_metadata.store());
 }
 
 QString SidebarController::folderTitleForProjectPath(const QString &projectPath) const
 {
     return SidebarRules::folderTitleForProjectPath(
-        projectPath, m_state.sidebar.folders.get(), m_state.sidebar.folderTitleOverrides);
+        projectPath, m_sidebar.folders.get(), m_sidebar.folderTitleOverrides);
 }
 
 QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
@@ -68,10 +67,9 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
     if (folders.isEmpty())
         return folders;
     QSet<QString> changed;
-    if (m_operations.absorbHandoffPredecessors)
-        changed = m_operations.absorbHandoffPredecessors(folders);
+    changed = HandoffLinkController(m_sidebar, m_metadata, m_conversation).absorbHandoffPredecessors(folders);
 
-    const ThreadMetadataStore &metadata = m_state.metadata.threadMetadata;
+    const ThreadMetadataStore &metadata = m_metadata.store();
     const QHash<QString, QString> links = SidebarRules::handoffLinksFromMetadata(metadata);
     QSet<QString> predecessors;
     if (isFinalLoad) {
@@ -92,23 +90,23 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
         for (const ClaudeThreadFolder &folder : folders) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (predecessors.contains(thread.id))
-                    m_state.sidebar.absorbedPredecessorThreadsByID.insert(thread.id, thread);
+                    m_sidebar.absorbedPredecessorThreadsByID.insert(thread.id, thread);
             }
         }
     }
 
-    const SidebarState &sidebar = m_state.sidebar;
+    const SidebarState &sidebar = m_sidebar;
     const SidebarRules::Visibility visibility{
         .cutoff
-        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_state.preferences.threadVisibilityMaxAgeDays.get()),
-        .maxPrimaryThreads = m_state.preferences.threadVisibilityMaxPrimaryThreads.get(),
+        = SidebarRules::visibilityCutoff(m_services.clock->now(), m_settings.state().threadVisibilityMaxAgeDays.get()),
+        .maxPrimaryThreads = m_settings.state().threadVisibilityMaxPrimaryThreads.get(),
         .showArchivedThreads = sidebar.showArchivedThreads.get(),
     };
     const QSet<QString> visible = SidebarRules::visiblePrimaryThreadIDs(folders, predecessors, metadata, visibility);
 
-    if (const auto &selected = m_state.conversation.selectedThread.get();
+    if (const auto &selected = m_conversation.state().selectedThread.get();
         selected && changed.contains(selected->id) && visible.contains(selected->id) && !isThreadBusy(selected->id))
-        m_selection.startSelectedThreadLoad(*selected);
+        m_conversation.startSelectedThreadLoad(*selected, m_owner.predecessorThreadSummaries(*selected));
 
     QList<ClaudeThreadFolder> listed;
     listed.reserve(folders.size());
@@ -119,10 +117,10 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
 
 void SidebarController::showThreadList(const QList<ClaudeThreadFolder> &list)
 {
-    if (assignSubagentNicknames(list) || list != m_state.sidebar.folders.get())
-        m_state.sidebar.folders.set(list);
+    if (assignSubagentNicknames(list) || list != m_sidebar.folders.get())
+        m_sidebar.folders.set(list);
     else
-        WindowOperations::call(m_operations.refreshUsageSnapshot);
+        Q_EMIT m_owner.threadListShownAgain();
 }
 
 bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders)
@@ -193,7 +191,7 @@ bool SidebarController::assignSubagentNicknames(const QList<ClaudeThreadFolder> 
 void SidebarController::touchThreadInFolders(const QString &threadID)
 {
     const QDateTime now = m_services.clock->now();
-    QList<ClaudeThreadFolder> folders = m_state.sidebar.folders.get();
+    QList<ClaudeThreadFolder> folders = m_sidebar.folders.get();
     for (ClaudeThreadFolder &folder : folders) {
         bool found = false;
         for (ClaudeThreadSummary &thread : folder.threads) {
@@ -205,12 +203,12 @@ void SidebarController::touchThreadInFolders(const QString &threadID)
         if (found)
             std::ranges::stable_sort(folder.threads, threadSummaryPrecedes);
     }
-    m_state.sidebar.folders.set(std::move(folders));
+    m_sidebar.folders.set(std::move(folders));
 }
 
 void SidebarController::saveSidebarCustomizations()
 {
-    const SidebarState &sidebar = m_state.sidebar;
+    const SidebarState &sidebar = m_sidebar;
     UserDefaults::setTextMap(SidebarController::folderTitleOverridesKey, sidebar.folderTitleOverrides);
     UserDefaults::setTextMap(SidebarController::threadTitleOverridesKey, sidebar.threadTitleOverrides);
     UserDefaults::setTextList(
@@ -222,7 +220,7 @@ void SidebarController::saveSidebarCustomizations()
 
 void SidebarController::loadSidebarCustomizations()
 {
-    SidebarState &sidebar = m_state.sidebar;
+    SidebarState &sidebar = m_sidebar;
     sidebar.folderTitleOverrides = UserDefaults::textMap(folderTitleOverridesKey);
     sidebar.threadTitleOverrides = UserDefaults::textMap(threadTitleOverridesKey);
     // Titles kept by older versions as overrides become the threads' custom titles; an override of
@@ -246,7 +244,7 @@ void SidebarController::loadSidebarCustomizations()
 
 void SidebarController::unhideFolder(const QString &projectPath)
 {
-    QSet<QString> &hidden = m_state.sidebar.hiddenFolderProjectPaths;
+    QSet<QString> &hidden = m_sidebar.hiddenFolderProjectPaths;
     const bool removedAsGiven = hidden.remove(projectPath);
     const bool removedStandardized = hidden.remove(TextNormalizers::standardizedDirectoryPath(projectPath.trimmed()));
     if (removedAsGiven || removedStandardized)
@@ -262,7 +260,7 @@ void SidebarController::addProjectToSidebar(const QString &argument)
         m_session.showStatus(u"Selected path is not a folder"_s);
         return;
     }
-    SidebarState &sidebar = m_state.sidebar;
+    SidebarState &sidebar = m_sidebar;
     const bool listed = std::ranges::any_of(
         sidebar.folders.get(), [&](const ClaudeThreadFolder &folder) { return folder.projectPath == path; });
     const bool wasHidden = sidebar.hiddenFolderProjectPaths.remove(path);
@@ -274,10 +272,8 @@ void SidebarController::addProjectToSidebar(const QString &argument)
     }
     saveSidebarCustomizations();
     sidebar.folders.set(applySidebarFolderCustomizations(sidebar.folders.get()));
-    if (!sidebar.activeFolderProjectPath.get()) {
-        sidebar.activeFolderProjectPath.set(path);
-        WindowOperations::call(m_operations.refreshGitState);
-    }
+    if (!m_conversation.state().activeFolderProjectPath.get())
+        m_conversation.chooseProject(path);
     if (wasHidden)
         m_session.showStatus(u"Restored project "_s + folderTitleForProjectPath(path));
     else if (!added)
@@ -286,26 +282,21 @@ void SidebarController::addProjectToSidebar(const QString &argument)
         m_session.showStatus(u"Added project "_s + folderTitleForProjectPath(path));
 }
 
-void SidebarController::reloadSessions()
-{
-    WindowOperations::call(m_operations.reloadSessions);
-}
-
 void SidebarController::resetSidebarCustomizations()
 {
-    SidebarState &sidebar = m_state.sidebar;
+    SidebarState &sidebar = m_sidebar;
     sidebar.folderTitleOverrides.clear();
     sidebar.threadTitleOverrides.clear();
     sidebar.hiddenFolderProjectPaths.clear();
     sidebar.folderOrder.clear();
     saveSidebarCustomizations();
-    WindowOperations::call(m_operations.reloadSessions);
+    m_owner.reloadSessions();
     m_session.showStatus(u"Sidebar customizations reset"_s);
 }
 
 bool SidebarController::isThreadBusy(const QString &threadID) const
 {
-    return m_state.conversation.loadingThreadID.get() == threadID || m_views.runIDForThread(threadID).has_value();
+    return m_conversation.state().loadingThreadID.get() == threadID || m_activity.runIDForThread(threadID).has_value();
 }
 
 void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
@@ -314,19 +305,14 @@ void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
         return;
     m_metadata.archive(thread.id);
     m_activity.markSeen(thread.id);
-    m_state.sidebar.folders.set(buildSidebarThreadList(m_state.sidebar.folders.get(), true));
+    m_sidebar.folders.set(buildSidebarThreadList(m_sidebar.folders.get(), true));
 
-    ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const auto &selected = conversation.selectedThread.get();
     if (conversation.selectedThreadID.get() == thread.id || (selected && selected->id == thread.id)) {
-        conversation.selectedThreadID.set(std::nullopt);
-        conversation.selectedThread.set(std::nullopt);
-        conversation.loadingThreadID.set(std::nullopt);
-        conversation.cliContextInputTokens.set(std::nullopt);
-        m_messages.show({});
-        WindowOperations::call(m_operations.resetRunDiffRefsIfIdle);
+        m_conversation.clearSelectedThread();
         QList<ClaudeThreadSummary> primaries;
-        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadFolder &folder : m_sidebar.folders.get()) {
             for (const ClaudeThreadSummary &listed : folder.threads) {
                 if (listed.kind == ClaudeThreadKind::Primary)
                     primaries.append(listed);
@@ -343,8 +329,8 @@ void SidebarController::archiveThread(const ClaudeThreadSummary &thread)
         if (!next && !primaries.isEmpty())
             next = primaries.first();
         if (next && !conversation.isComposingNewThread.get()) {
-            conversation.selectedThreadID.set(next->id);
-            m_selection.selectThread(next->id);
+            m_conversation.setSelectedThreadID(next->id);
+            m_owner.selectThread(next->id);
         }
     }
     m_session.showStatus(u"Thread archived"_s);
@@ -355,12 +341,11 @@ void SidebarController::renameThread(const ClaudeThreadSummary &thread, const QS
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return;
-    m_state.sidebar.threadTitleOverrides.insert(thread.id, trimmed);
+    m_sidebar.threadTitleOverrides.insert(thread.id, trimmed);
     m_metadata.setCustomTitle(thread.id, trimmed);
     saveSidebarCustomizations();
-    m_state.sidebar.folders.set(applySidebarFolderCustomizations(m_state.sidebar.folders.get()));
-    ConversationState &conversation = m_state.conversation;
-    if (const auto &selected = conversation.selectedThread.get(); selected && selected->id == thread.id)
-        conversation.selectedThread.set(m_views.threadSummaryForID(thread.id));
+    m_sidebar.folders.set(applySidebarFolderCustomizations(m_sidebar.folders.get()));
+    if (const auto &selected = m_conversation.state().selectedThread.get(); selected && selected->id == thread.id)
+        m_conversation.setSelectedThreadSummary(m_owner.threadSummaryForID(thread.id));
     m_session.showStatus(u"Thread renamed to "_s + trimmed);
 }

@@ -7,26 +7,26 @@
 #include <QSet>
 #include <QString>
 
+class Conversation;
 class RunActivity;
+class Settings;
+class Threads;
+struct SidebarState;
 class Messages;
 class Session;
-class MessageViews;
-class SelectionController;
 class ThreadMetadata;
 struct Services;
-struct WindowOperations;
-struct WindowState;
 
 // The sidebar's folders and threads: the user's customizations (folder titles and order, hidden
 // and added folders, thread titles, archive, rename, reset), the visibility limits, hand-off
 // folding, subagent threads under their parents with their nicknames and colours, and a thread
-// moving to the top of its folder when it gets a message. No state of its own; GUI thread.
+// moving to the top of its folder when it gets a message. Part of the thread list; GUI thread.
 class SidebarController
 {
 public:
-    SidebarController(WindowState &state, RunActivity &activity, Messages &messages, Session &session,
-        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views,
-        SelectionController &selection);
+    SidebarController(Threads &owner, SidebarState &sidebar, const Services &services, Session &session,
+        Settings &settings, ThreadMetadata &metadata, RunActivity &activity, Messages &messages,
+        Conversation &conversation);
 
     SidebarRules::Customizations customizations() const;
     QList<ClaudeThreadFolder> applySidebarFolderCustomizations(const QList<ClaudeThreadFolder> &folders) const;
@@ -46,8 +46,6 @@ public:
     // The thread's dates become now and it moves to the top of its folder.
     void touchThreadInFolders(const QString &threadID);
 
-    // Asks for a reload of the session list.
-    void reloadSessions();
     void saveSidebarCustomizations();
     // Start-up: the customizations from the user defaults (after thread-metadata.json is loaded,
     // whose custom titles take over the older title overrides).
@@ -68,17 +66,17 @@ public:
     void archiveThread(const ClaudeThreadSummary &thread);
     void renameThread(const ClaudeThreadSummary &thread, const QString &title);
 
-    // Loading, bound to a run of this window (or, once window peers exist, of another).
+    // Loading, or bound to a run of this window.
     bool isThreadBusy(const QString &threadID) const;
 
 private:
-    WindowState &m_state;
+    Threads &m_owner;
+    SidebarState &m_sidebar;
+    const Services &m_services;
+    Session &m_session;
+    Settings &m_settings;
+    ThreadMetadata &m_metadata;
     RunActivity &m_activity;
     Messages &m_messages;
-    Session &m_session;
-    const Services &m_services;
-    WindowOperations &m_operations;
-    ThreadMetadata &m_metadata;
-    MessageViews &m_views;
-    SelectionController &m_selection;
+    Conversation &m_conversation;
 };

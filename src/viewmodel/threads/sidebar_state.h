@@ -19,10 +19,6 @@
 struct SidebarState {
     // The project folders with their threads, in display order.
     Published<QList<ClaudeThreadFolder>> folders;
-    // The project chosen for new chats; stored under lastActiveProjectPath by its observer.
-    Published<std::optional<QString>> activeFolderProjectPath;
-    // New chats shown before their session exists.
-    Published<QList<PendingSidebarThread>> pendingSidebarThreads;
     Published<bool> showArchivedThreads{ false };
 
     // Sidebar customizations, loaded at start-up from their user-defaults keys.
@@ -31,10 +27,6 @@ struct SidebarState {
     QSet<QString> hiddenFolderProjectPaths;
     QSet<QString> userAddedFolderProjectPaths;
     QStringList folderOrder;
-
-    // The first session load still has to open a composing context for a new chat.
-    bool needsInitialComposingContext = true;
-    std::optional<QUuid> initialProjectSelectionContextID;
 
     // Hand-off predecessors folded into their successors, by thread id.
     QHash<QString, ClaudeThreadSummary> absorbedPredecessorThreadsByID;

@@ -1,21 +1,21 @@
 #include "viewmodel/threads/sidebar_view_model.h"
 
 #include "runs/sidebar_rules.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
-#include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/threads/pending_thread_model.h"
-#include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/threads/threads.h"
 
 using namespace FaceValues;
 
-namespace {
-
-SidebarThreadRow threadRow(const ClaudeThreadSummary &thread, const WindowState &state)
+SidebarThreadRow SidebarViewModel::threadRow(const ClaudeThreadSummary &thread) const
 {
-    const ThreadMetadataEntry entry = state.metadata.threadMetadata.threads.value(thread.id);
+    const ThreadMetadataEntry entry = m_metadata.state().threadMetadata.threads.value(thread.id);
+    const ConversationState &conversation = m_conversation.state();
+    const RunActivityState &activity = m_activity.state();
     const QString &id = thread.id;
     return SidebarThreadRow{ .id = id,
         .sessionID = thread.sessionID,
@@ -33,50 +33,46 @@ SidebarThreadRow threadRow(const ClaudeThreadSummary &thread, const WindowState 
         .nickname = entry.agentNickname.value_or(QString()),
         .colorIndex = entry.agentColorIndex ? int(((*entry.agentColorIndex % 15) + 15) % 15) : -1,
         .isArchived = entry.isArchived.value_or(false),
-        .isSelected = state.conversation.selectedThreadID.get() == id,
-        .isLoading = state.conversation.loadingThreadID.get() == id,
-        .isRunning = state.activity.activeThreadIDs.get().contains(id),
-        .isUnseen = state.activity.unseenCompletedThreadIDs.get().contains(id),
+        .isSelected = conversation.selectedThreadID.get() == id,
+        .isLoading = conversation.loadingThreadID.get() == id,
+        .isRunning = activity.activeThreadIDs.get().contains(id),
+        .isUnseen = activity.unseenCompletedThreadIDs.get().contains(id),
         .revision = 0 };
 }
 
-} // namespace
-
-SidebarViewModel::SidebarViewModel(WindowState &state, QObject *parent)
+SidebarViewModel::SidebarViewModel(Threads &threads, Conversation &conversation, const RunActivity &activity,
+    const ThreadMetadata &metadata, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_threads(threads)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_metadata(metadata)
     , m_folders(new SidebarFolderModel(this))
     , m_pendingThreads(new PendingThreadModel(this))
 {
-    m_state.sidebar.activeFolderProjectPath.addListener([this] { Q_EMIT activeFolderProjectPathChanged(); });
-    m_state.sidebar.showArchivedThreads.addListener([this] { Q_EMIT showArchivedThreadsChanged(); });
+    const ConversationState &conversationState = conversation.state();
+    const RunActivityState &activityState = activity.state();
+    conversationState.activeFolderProjectPath.addListener([this] { Q_EMIT activeFolderProjectPathChanged(); });
+    threads.state().showArchivedThreads.addListener([this] { Q_EMIT showArchivedThreadsChanged(); });
 
     const auto folders = [this] { refreshFolders(); };
-    m_state.sidebar.folders.addListener(folders);
-    m_state.sidebar.activeFolderProjectPath.addListener(folders);
-    m_state.conversation.selectedThreadID.addListener(folders);
-    m_state.conversation.loadingThreadID.addListener(folders);
-    m_state.activity.activeThreadIDs.addListener(folders);
-    m_state.activity.unseenCompletedThreadIDs.addListener(folders);
+    threads.state().folders.addListener(folders);
+    conversationState.activeFolderProjectPath.addListener(folders);
+    conversationState.selectedThreadID.addListener(folders);
+    conversationState.loadingThreadID.addListener(folders);
+    activityState.activeThreadIDs.addListener(folders);
+    activityState.unseenCompletedThreadIDs.addListener(folders);
     const auto pending = [this] { refreshPendingThreads(); };
-    m_state.sidebar.pendingSidebarThreads.addListener(pending);
-    m_state.conversation.isComposingNewThread.addListener(pending);
-    m_state.conversation.activeComposingContextID.addListener(pending);
-    m_state.activity.activeThreadIDs.addListener(pending);
+    conversationState.pendingSidebarThreads.addListener(pending);
+    conversationState.isComposingNewThread.addListener(pending);
+    conversationState.activeComposingContextID.addListener(pending);
+    activityState.activeThreadIDs.addListener(pending);
 }
 
-void SidebarViewModel::attach(
-    SidebarController &sidebar, SelectionController &selection, ComposingContextController &contexts)
+QList<SidebarFolderRow> SidebarViewModel::folderRows() const
 {
-    m_sidebar = &sidebar;
-    m_selection = &selection;
-    m_contexts = &contexts;
-}
-
-QList<SidebarFolderRow> SidebarViewModel::folderRows(const WindowState &state)
-{
-    const QList<ClaudeThreadFolder> &folders = state.sidebar.folders.get();
-    const std::optional<QString> &active = state.sidebar.activeFolderProjectPath.get();
+    const QList<ClaudeThreadFolder> &folders = m_threads.state().folders.get();
+    const std::optional<QString> &active = m_conversation.state().activeFolderProjectPath.get();
     QList<SidebarFolderRow> rows;
     rows.reserve(folders.size());
     for (const ClaudeThreadFolder &folder : folders) {
@@ -108,21 +104,21 @@ QList<SidebarFolderRow> SidebarViewModel::folderRows(const WindowState &state)
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.kind != ClaudeThreadKind::Primary)
                 continue;
-            row.threads.append(threadRow(thread, state));
+            row.threads.append(threadRow(thread));
             row.containsSelection = row.containsSelection || row.threads.last().isSelected;
             QList<const ClaudeThreadSummary *> subagents = subagentsBySession.take(thread.sessionID);
             std::ranges::stable_sort(subagents, [&](const ClaudeThreadSummary *a, const ClaudeThreadSummary *b) {
                 return SidebarRules::subagentThreadPrecedes(*a, thread.sessionID, *b, thread.sessionID);
             });
             for (const ClaudeThreadSummary *subagent : std::as_const(subagents)) {
-                SidebarThreadRow subagentRow = threadRow(*subagent, state);
+                SidebarThreadRow subagentRow = threadRow(*subagent);
                 subagentRow.parentThreadID = thread.id;
                 row.containsSelection = row.containsSelection || subagentRow.isSelected;
                 row.threads.append(std::move(subagentRow));
             }
         }
         for (const ClaudeThreadSummary *orphan : std::as_const(orphans))
-            row.threads.append(threadRow(*orphan, state));
+            row.threads.append(threadRow(*orphan));
         rows.append(std::move(row));
     }
     return rows;
@@ -130,14 +126,14 @@ QList<SidebarFolderRow> SidebarViewModel::folderRows(const WindowState &state)
 
 void SidebarViewModel::refreshFolders()
 {
-    m_folders->setFolders(folderRows(m_state));
+    m_folders->setFolders(folderRows());
 }
 
 void SidebarViewModel::refreshPendingThreads()
 {
     QList<PendingThreadRow> rows;
-    const ConversationState &conversation = m_state.conversation;
-    for (const PendingSidebarThread &pending : m_state.sidebar.pendingSidebarThreads.get()) {
+    const ConversationState &conversation = m_conversation.state();
+    for (const PendingSidebarThread &pending : conversation.pendingSidebarThreads.get()) {
         rows.append(PendingThreadRow{ .id = pending.id,
             .composingContextID = pending.composingContextID.toString(QUuid::WithoutBraces).toUpper(),
             .title = pending.title,
@@ -147,7 +143,7 @@ void SidebarViewModel::refreshPendingThreads()
             .modifiedAt = pending.modifiedAt,
             .isSelected = conversation.isComposingNewThread.get()
                 && conversation.activeComposingContextID.get() == pending.composingContextID,
-            .isRunning = m_state.activity.pendingRunByComposingContext.contains(pending.composingContextID),
+            .isRunning = m_activity.state().pendingRunByComposingContext.contains(pending.composingContextID),
             .revision = 0 });
     }
     m_pendingThreads->setRows(std::move(rows));
@@ -155,65 +151,51 @@ void SidebarViewModel::refreshPendingThreads()
 
 void SidebarViewModel::selectThread(const QString &threadID)
 {
-    if (m_selection)
-        m_selection->selectThread(optionalText(threadID));
+    m_threads.selectThread(optionalText(threadID));
 }
 
 void SidebarViewModel::selectComposingContext(const QString &composingContextID)
 {
     const QUuid contextID = QUuid::fromString(composingContextID);
-    if (m_contexts && !contextID.isNull())
-        m_contexts->selectComposingContext(contextID);
+    if (!contextID.isNull())
+        m_conversation.selectComposingContext(contextID);
 }
 
 void SidebarViewModel::startNewThread(const QString &projectPath)
 {
-    if (m_contexts)
-        m_contexts->startNewThread(projectPath);
+    m_threads.startNewThread(projectPath);
 }
 
 void SidebarViewModel::prefetchThread(const QString &threadID)
 {
-    if (m_selection)
-        m_selection->prefetchThread(threadID, true);
+    m_threads.prefetchThread(threadID, true);
 }
 
 void SidebarViewModel::archiveThread(const QString &threadID)
 {
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
-        for (const ClaudeThreadSummary &thread : folder.threads) {
-            if (thread.id == threadID && m_sidebar)
-                return m_sidebar->archiveThread(ClaudeThreadSummary(thread));
-        }
-    }
+    if (const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID))
+        m_threads.archiveThread(*thread);
 }
 
 void SidebarViewModel::renameThread(const QString &threadID, const QString &title)
 {
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
-        for (const ClaudeThreadSummary &thread : folder.threads) {
-            if (thread.id == threadID && m_sidebar)
-                return m_sidebar->renameThread(ClaudeThreadSummary(thread), title);
-        }
-    }
+    if (const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID))
+        m_threads.renameThread(*thread, title);
 }
 
 void SidebarViewModel::reloadSessions()
 {
-    if (m_sidebar)
-        m_sidebar->reloadSessions();
+    m_threads.reloadSessions();
 }
 
 void SidebarViewModel::resetSidebarCustomizations()
 {
-    if (m_sidebar)
-        m_sidebar->resetSidebarCustomizations();
+    m_threads.resetSidebarCustomizations();
 }
 
 void SidebarViewModel::addProjectToSidebar(const QString &path)
 {
-    if (m_sidebar)
-        m_sidebar->addProjectToSidebar(path);
+    m_threads.addProjectToSidebar(path);
 }
 
 void SidebarViewModel::addProjectFolder(const QUrl &folder)
@@ -224,22 +206,20 @@ void SidebarViewModel::addProjectFolder(const QUrl &folder)
 
 QString SidebarViewModel::activeFolderProjectPath() const
 {
-    const auto &v = m_state.sidebar.activeFolderProjectPath.get();
-    return v.value_or(QString());
+    return m_conversation.state().activeFolderProjectPath.get().value_or(QString());
 }
 
 void SidebarViewModel::setActiveFolderProjectPath(const QString &value)
 {
-    m_state.sidebar.activeFolderProjectPath.set(optionalText(value));
+    m_conversation.setActiveFolder(optionalText(value));
 }
 
 bool SidebarViewModel::showArchivedThreads() const
 {
-    const auto &v = m_state.sidebar.showArchivedThreads.get();
-    return v;
+    return m_threads.state().showArchivedThreads.get();
 }
 
 void SidebarViewModel::setShowArchivedThreads(bool value)
 {
-    m_state.sidebar.showArchivedThreads.set(value);
+    m_threads.setShowArchivedThreads(value);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/claude_thread_summary.h"
 #include "viewmodel/threads/pending_thread_model.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 
@@ -11,13 +12,13 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-class ComposingContextController;
-class SelectionController;
-class SidebarController;
-struct WindowState;
+class Conversation;
+class RunActivity;
+class ThreadMetadata;
+class Threads;
 
-// The thread list of the sidebar (vm.sidebar).
-// Reads the window's state; a write goes through the property's setter and runs its observers.
+// The thread list of the sidebar (vm.sidebar): the Threads feature's folders and the Conversation's
+// new chats, with what the window does to each row (selected, loading, running, unseen).
 class SidebarViewModel : public QObject
 {
     Q_OBJECT
@@ -33,7 +34,8 @@ class SidebarViewModel : public QObject
     Q_PROPERTY(PendingThreadModel *pendingThreads READ pendingThreads CONSTANT)
 
 public:
-    SidebarViewModel(WindowState &state, QObject *parent);
+    SidebarViewModel(Threads &threads, Conversation &conversation, const RunActivity &activity,
+        const ThreadMetadata &metadata, QObject *parent);
 
     QString activeFolderProjectPath() const;
     void setActiveFolderProjectPath(const QString &value);
@@ -41,9 +43,6 @@ public:
     void setShowArchivedThreads(bool value);
     SidebarFolderModel *folders() const { return m_folders; }
     PendingThreadModel *pendingThreads() const { return m_pendingThreads; }
-
-    // The controllers the invokables call; set once by the AppViewModel.
-    void attach(SidebarController &sidebar, SelectionController &selection, ComposingContextController &contexts);
 
     // An empty id clears the selection.
     Q_INVOKABLE void selectThread(const QString &threadID);
@@ -59,21 +58,20 @@ public:
     Q_INVOKABLE void addProjectToSidebar(const QString &path);
     Q_INVOKABLE void addProjectFolder(const QUrl &folder);
 
-    // The rows the models show, built from the window's state.
-    static QList<SidebarFolderRow> folderRows(const WindowState &state);
-
 Q_SIGNALS:
     void activeFolderProjectPathChanged();
     void showArchivedThreadsChanged();
 
 private:
+    QList<SidebarFolderRow> folderRows() const;
+    SidebarThreadRow threadRow(const ClaudeThreadSummary &thread) const;
     void refreshFolders();
     void refreshPendingThreads();
 
-    WindowState &m_state;
+    Threads &m_threads;
+    Conversation &m_conversation;
+    const RunActivity &m_activity;
+    const ThreadMetadata &m_metadata;
     SidebarFolderModel *m_folders = nullptr;
     PendingThreadModel *m_pendingThreads = nullptr;
-    SidebarController *m_sidebar = nullptr;
-    SelectionController *m_selection = nullptr;
-    ComposingContextController *m_contexts = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QSemaphore>
@@ -39,8 +40,9 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 ThreadTitleController::ThreadTitleController(
-    WindowState &state, const Services &services, ThreadMetadata &metadata, QObject *window)
+    WindowState &state, Threads &threads, const Services &services, ThreadMetadata &metadata, QObject *window)
     : m_state(state)
+    , m_threads(threads)
     , m_services(services)
     , m_metadata(metadata)
     , m_window(window)
@@ -208,24 +210,7 @@ void ThreadTitleController::applyGeneratedTitle(const std::optional<QString> &ti
 
     const QString display = m_metadata.setGeneratedTitle(threadID, *generated);
 
-    SidebarState &sidebar = m_state.sidebar;
-    sidebar.folders.set(ThreadTitles::foldersRenamingThread(sidebar.folders.get(), threadID, display));
-    ConversationState &conversation = m_state.conversation;
-    if (const auto &selected = conversation.selectedThread.get(); selected && selected->id == threadID) {
-        std::optional<ClaudeThreadSummary> renamed;
-        for (const ClaudeThreadFolder &folder : sidebar.folders.get()) {
-            const auto found = std::ranges::find(folder.threads, threadID, &ClaudeThreadSummary::id);
-            if (found != folder.threads.end()) {
-                renamed = *found;
-                break;
-            }
-        }
-        if (!renamed) {
-            renamed = *selected;
-            renamed->title = display;
-        }
-        conversation.selectedThread.set(renamed);
-    }
+    m_threads.showThreadTitle(threadID, display);
 }
 
 void ThreadTitleController::recordTitleGenerationFailure(const QString &threadID)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class Threads;
 class ThreadMetadata;
 class ThreadTitlePort;
 struct Services;
@@ -30,7 +31,8 @@ struct WindowState;
 class ThreadTitleController
 {
 public:
-    ThreadTitleController(WindowState &state, const Services &services, ThreadMetadata &metadata, QObject *window);
+    ThreadTitleController(
+        WindowState &state, Threads &threads, const Services &services, ThreadMetadata &metadata, QObject *window);
 
     static constexpr qsizetype threadsPerPass = 12;
     static constexpr std::array<std::chrono::milliseconds, 4> retryDelays{ std::chrono::seconds(2),
@@ -86,6 +88,7 @@ private:
     void armRetry(std::chrono::milliseconds delay);
 
     WindowState &m_state;
+    Threads &m_threads;
     const Services &m_services;
     ThreadMetadata &m_metadata;
     QObject *m_window;

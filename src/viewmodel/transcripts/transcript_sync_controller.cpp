@@ -8,11 +8,12 @@
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -37,14 +38,19 @@ void keepTrailingNotices(const QList<ChatMessage> &shown, QList<ChatMessage> &lo
         loaded.append(shown.at(i));
 }
 
+} // namespace
+
 // What a worker found when asked to reload a watched transcript.
-struct Reload {
+struct TranscriptReload {
     std::optional<TranscriptFileSignature> signature;
     bool unchanged = false; // the signature equals the last one: nothing was read
     bool turnEnded = false; // post-relay watches only
     ThreadMessagesLoadResult result;
     QList<ChatMessage> messages; // the result's messages, with run records where the watch has them
+    ThreadMetadata::Presented presented; // the messages with their presentation labels
 };
+
+namespace {
 
 bool sameSignature(
     const std::optional<TranscriptFileSignature> &current, const std::optional<TranscriptFileSignature> &last)
@@ -54,10 +60,10 @@ bool sameSignature(
 
 // The watched transcript's tail, unless its signature equals the last one and no reload is forced.
 // Worker thread.
-Reload readChangedTail(TranscriptStoragePort &transcripts, const ClaudeThreadSummary &thread,
+TranscriptReload readChangedTail(TranscriptStoragePort &transcripts, const ClaudeThreadSummary &thread,
     const std::optional<TranscriptFileSignature> &last, bool force)
 {
-    Reload reload;
+    TranscriptReload reload;
     reload.signature = transcripts.transcriptSignature(thread.transcriptPath);
     if (!force && sameSignature(reload.signature, last)) {
         reload.unchanged = true;
@@ -68,27 +74,22 @@ Reload readChangedTail(TranscriptStoragePort &transcripts, const ClaudeThreadSum
     return reload;
 }
 
-PendingPermissionTarget threadTarget(const QString &threadID)
-{
-    return PendingPermissionTarget{ PendingPermissionTarget::Thread{ threadID } };
-}
-
 } // namespace
 
-TranscriptSyncController::TranscriptSyncController(WindowState &state, Messages &messages, const Services &services,
-    WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views,
-    SelectionController &selection, QObject *window)
+TranscriptSyncController::TranscriptSyncController(WindowState &state, const Threads &threads,
+    Conversation &conversation, Messages &messages, const Services &services, WindowOperations &operations,
+    ThreadMetadata &metadata, MessageViews &views, QObject *window)
     : m_state(state)
+    , m_threads(threads)
+    , m_conversation(conversation)
     , m_messages(messages)
     , m_services(services)
     , m_operations(operations)
     , m_metadata(metadata)
-    , m_cache(cache)
     , m_views(views)
-    , m_selection(selection)
     , m_window(window)
 {
-    m_state.conversation.selectedThread.addObserver(
+    conversation.state().selectedThread.addObserver(
         [this](const std::optional<ClaudeThreadSummary> &) { followSelectedThread(); });
 }
 
@@ -173,8 +174,7 @@ TaskHandle TranscriptSyncController::startSafetyPoll(std::function<bool()> tick)
 void TranscriptSyncController::writeTailToCache(const QString &threadID, const QList<ChatMessage> &messages,
     std::optional<qint64> cliContextInputTokens, const std::optional<TranscriptFileSignature> &signature)
 {
-    m_cache.updateCachedThreadMessages(threadID, messages, false);
-    m_cache.storeReadDetails(threadID, cliContextInputTokens, signature, false);
+    m_conversation.writeTailToCache(threadID, messages, cliContextInputTokens, signature);
 }
 
 // --- The live watch of a relay run --------------------------------------------------------------
@@ -229,8 +229,14 @@ void TranscriptSyncController::handleLiveTranscriptRefresh(const QUuid &runID, b
         : std::nullopt;
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
     BackgroundJob::run(
-        m_window, [transcripts, thread, last, force] { return readChangedTail(*transcripts, thread, last, force); },
-        [this, runID, thread](Reload reload) {
+        m_window,
+        [transcripts, thread, last, force, entry = m_metadata.entry(thread.id)] {
+            TranscriptReload reload = readChangedTail(*transcripts, thread, last, force);
+            if (!reload.unchanged)
+                reload.presented = ThreadMetadata::present(reload.result.messages, entry);
+            return reload;
+        },
+        [this, runID, thread](TranscriptReload reload) {
             TranscriptWatchState &watches = m_state.transcriptWatches;
             if (!watches.liveTranscriptThreadByRunID.contains(runID))
                 return; // stopped meanwhile
@@ -240,22 +246,23 @@ void TranscriptSyncController::handleLiveTranscriptRefresh(const QUuid &runID, b
                 watches.liveTranscriptLastSignatureByRunID.insert(runID, *reload.signature);
             else
                 watches.liveTranscriptLastSignatureByRunID.remove(runID);
-            applyLiveTranscriptReload(runID, thread, reload.signature, reload.result);
+            applyLiveTranscriptReload(runID, thread, reload);
         });
 }
 
-void TranscriptSyncController::applyLiveTranscriptReload(const QUuid &runID, const ClaudeThreadSummary &thread,
-    const std::optional<TranscriptFileSignature> &signature, const ThreadMessagesLoadResult &result)
+void TranscriptSyncController::applyLiveTranscriptReload(
+    const QUuid &runID, const ClaudeThreadSummary &thread, const TranscriptReload &reload)
 {
+    const std::optional<TranscriptFileSignature> &signature = reload.signature;
+    const ThreadMessagesLoadResult &result = reload.result;
     if (m_views.runIDForThread(thread.id) != runID) {
         stopLiveTranscriptWatch(runID);
         return finishLiveTranscriptRefresh(runID);
     }
-    QList<ChatMessage> list = m_metadata.applyMessagePresentationMetadata(result.messages, thread.id);
-    list = m_cache.mergeOptimisticPlanInputMessages(list, threadTarget(thread.id));
-    const bool fullHistoryCached = m_state.messageCache.cachedFullThreadHydrationByThreadID.value(thread.id, false);
-    ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() != thread.id) {
+    m_metadata.adoptPromotedLabels(thread.id, reload.presented.promoted);
+    const QList<ChatMessage> list = m_conversation.withOptimisticPlanAnswers(reload.presented.messages, thread.id);
+    const bool fullHistoryCached = m_conversation.cache().cachedFullThreadHydrationByThreadID.value(thread.id, false);
+    if (m_conversation.state().selectedThreadID.get() != thread.id) {
         if (!fullHistoryCached)
             writeTailToCache(thread.id, list, result.cliContextInputTokens, signature);
         return finishLiveTranscriptRefresh(runID);
@@ -269,7 +276,7 @@ void TranscriptSyncController::applyLiveTranscriptReload(const QUuid &runID, con
             writeTailToCache(thread.id, list, result.cliContextInputTokens, signature);
         WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
     }
-    conversation.cliContextInputTokens.set(result.cliContextInputTokens);
+    m_conversation.setContextTokens(result.cliContextInputTokens);
     finishLiveTranscriptRefresh(runID);
 }
 
@@ -286,7 +293,7 @@ void TranscriptSyncController::finishLiveTranscriptRefresh(const QUuid &runID)
 void TranscriptSyncController::startPostRelayWatch(const QString &threadID)
 {
     stopPostRelayTranscriptWatch(threadID);
-    const std::optional<ClaudeThreadSummary> found = m_views.threadSummaryForID(threadID);
+    const std::optional<ClaudeThreadSummary> found = m_threads.threadSummaryForID(threadID);
     if (!found)
         return;
     const ClaudeThreadSummary thread = *found;
@@ -373,18 +380,18 @@ void TranscriptSyncController::handlePostRelayTranscriptRefresh(const QString &t
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
     BackgroundJob::run(
         m_window,
-        [transcripts, thread, last, force, records] {
-            Reload reload = readChangedTail(*transcripts, thread, last, force);
+        [transcripts, thread, last, force, records, entry = m_metadata.entry(threadID)] {
+            TranscriptReload reload = readChangedTail(*transcripts, thread, last, force);
             reload.turnEnded = TranscriptTail::fileShowsTurnEnd(thread.transcriptPath);
             if (reload.unchanged)
                 return reload;
             const QList<AgentRunRecord> merged
                 = RunRecordMerging::mergeRunRecords(records, reload.result.transcriptRunRecords);
-            reload.messages
-                = ThreadTimeline::interleaveAgentRunMessages(reload.result.messages, merged, thread.sessionID);
+            reload.presented = ThreadMetadata::present(
+                ThreadTimeline::interleaveAgentRunMessages(reload.result.messages, merged, thread.sessionID), entry);
             return reload;
         },
-        [this, threadID, thread](Reload reload) {
+        [this, threadID, thread](TranscriptReload reload) {
             TranscriptWatchState &watches = m_state.transcriptWatches;
             if (!watches.postRelayThreadByThreadID.contains(threadID))
                 return; // stopped meanwhile
@@ -403,26 +410,24 @@ void TranscriptSyncController::handlePostRelayTranscriptRefresh(const QString &t
             } else {
                 watches.postRelayTranscriptLastSignatureByThreadID.remove(threadID);
             }
-            applyPostRelayTranscriptReload(threadID, thread, reload.signature, reload.messages,
-                reload.result.cliContextInputTokens, reload.turnEnded);
+            applyPostRelayTranscriptReload(threadID, thread, reload);
         });
 }
 
-void TranscriptSyncController::applyPostRelayTranscriptReload(const QString &threadID,
-    const ClaudeThreadSummary &thread, const std::optional<TranscriptFileSignature> &signature,
-    const QList<ChatMessage> &loaded, std::optional<qint64> cliContextInputTokens, bool turnEnded)
+void TranscriptSyncController::applyPostRelayTranscriptReload(
+    const QString &threadID, const ClaudeThreadSummary &thread, const TranscriptReload &reload)
 {
     if (m_views.runIDForThread(threadID)) {
         stopPostRelayTranscriptWatch(threadID);
         return finishPostRelayRefresh(threadID);
     }
-    const QList<ChatMessage> list = m_metadata.applyMessagePresentationMetadata(loaded, threadID);
-    ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == threadID && list != m_messages.list())
+    m_metadata.adoptPromotedLabels(threadID, reload.presented.promoted);
+    const QList<ChatMessage> &list = reload.presented.messages;
+    if (m_conversation.state().selectedThreadID.get() == threadID && list != m_messages.list())
         m_messages.show(list);
-    if (!m_state.messageCache.cachedFullThreadHydrationByThreadID.value(threadID, false))
-        writeTailToCache(threadID, list, cliContextInputTokens, signature);
-    if (turnEnded)
+    if (!m_conversation.cache().cachedFullThreadHydrationByThreadID.value(threadID, false))
+        writeTailToCache(threadID, list, reload.result.cliContextInputTokens, reload.signature);
+    if (reload.turnEnded)
         stopPostRelayTranscriptWatch(thread.id);
     finishPostRelayRefresh(threadID);
 }
@@ -440,7 +445,7 @@ void TranscriptSyncController::finishPostRelayRefresh(const QString &threadID)
 void TranscriptSyncController::followSelectedThread()
 {
     TranscriptWatchState &watches = m_state.transcriptWatches;
-    const std::optional<ClaudeThreadSummary> &selected = m_state.conversation.selectedThread.get();
+    const std::optional<ClaudeThreadSummary> &selected = m_conversation.state().selectedThread.get();
     if (!selected || selected->transcriptPath.isEmpty()) {
         stopSelectedThreadWatch();
         return;
@@ -475,13 +480,13 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
 {
     TranscriptWatchState &watches = m_state.transcriptWatches;
     if (!watches.selectedWatchThread || watches.selectedWatchThread->id != threadID
-        || m_state.conversation.selectedThreadID.get() != threadID)
+        || m_conversation.state().selectedThreadID.get() != threadID)
         return;
     // A run of this window streams into the thread, and a relay watch follows a subagent's file:
     // they show what is written, and the thread is read again when they end.
     if (m_views.runIDForThread(threadID) || watches.postRelayThreadByThreadID.contains(threadID))
         return;
-    if (watches.selectedRefreshInFlight || m_state.conversation.selectedThreadLoadTask.isRunning()) {
+    if (watches.selectedRefreshInFlight || m_conversation.state().selectedThreadLoadTask.isRunning()) {
         watches.selectedRefreshPending = true;
         if (!watches.selectedRefreshInFlight) {
             // The selection's own load may have read the file before this change: look again
@@ -498,20 +503,21 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
     }
     watches.selectedRefreshInFlight = true;
     const ClaudeThreadSummary thread = *watches.selectedWatchThread;
-    QList<ClaudeThreadSummary> predecessors = m_views.predecessorThreadSummaries(thread);
+    QList<ClaudeThreadSummary> predecessors = m_threads.predecessorThreadSummaries(thread);
     std::ranges::reverse(predecessors); // oldest first
     // The last signature this window read of the file: the watch's own, else the selection's.
     std::optional<TranscriptFileSignature> last = watches.selectedTranscriptLastSignature;
-    if (!last && m_state.messageCache.cachedTranscriptSignatureByThreadID.contains(threadID))
-        last = m_state.messageCache.cachedTranscriptSignatureByThreadID.value(threadID);
+    const MessageCacheState &cache = m_conversation.cache();
+    if (!last && cache.cachedTranscriptSignatureByThreadID.contains(threadID))
+        last = cache.cachedTranscriptSignatureByThreadID.value(threadID);
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
     std::shared_ptr<AgentRunStore> store = m_services.agentRunStore;
     // The same read as the selection's load: the whole history with the threads it continues and
     // the stored run records, so that nothing the thread showed goes missing.
     BackgroundJob::run(
         m_window,
-        [transcripts, store, thread, predecessors, last, force] {
-            Reload reload;
+        [transcripts, store, thread, predecessors, last, force, entry = m_metadata.entry(thread.id)] {
+            TranscriptReload reload;
             reload.signature = transcripts->transcriptSignature(thread.transcriptPath);
             if (!force && sameSignature(reload.signature, last)) {
                 reload.unchanged = true;
@@ -524,24 +530,24 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
             }
             reload.result = transcripts->loadThreadMessages(thread, options);
             reload.messages.append(SelectionController::interleaveStoredRunRecords(store.get(), thread, reload.result));
+            reload.presented = ThreadMetadata::present(reload.messages, entry);
             return reload;
         },
-        [this, thread](Reload reload) {
+        [this, thread](TranscriptReload reload) {
             TranscriptWatchState &watches = m_state.transcriptWatches;
             if (!watches.selectedWatchThread || watches.selectedWatchThread->id != thread.id)
                 return; // the selection moved on
             if (!reload.unchanged) {
                 watches.selectedTranscriptLastSignature = reload.signature;
-                QList<ChatMessage> list = m_selection.cacheLoadedThreadMessages(
-                    thread, reload.messages, reload.result.cliContextInputTokens, reload.signature);
-                ConversationState &conversation = m_state.conversation;
-                if (conversation.selectedThreadID.get() == thread.id && !m_views.runIDForThread(thread.id)) {
+                QList<ChatMessage> list = m_conversation.cacheWholeHistory(
+                    thread, reload.presented, reload.result.cliContextInputTokens, reload.signature);
+                if (m_conversation.state().selectedThreadID.get() == thread.id && !m_views.runIDForThread(thread.id)) {
                     keepTrailingNotices(m_messages.list(), list);
                     if (list != m_messages.list()) {
                         m_messages.show(list);
                         WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
                     }
-                    conversation.cliContextInputTokens.set(reload.result.cliContextInputTokens);
+                    m_conversation.setContextTokens(reload.result.cliContextInputTokens);
                 }
             }
             finishSelectedThreadRefresh();

@@ -10,11 +10,12 @@
 #include <functional>
 #include <memory>
 
+class Threads;
+class Conversation;
 class Messages;
-class MessageCacheController;
+struct TranscriptReload;
 class MessageViews;
 class QObject;
-class SelectionController;
 class ThreadMetadata;
 struct Services;
 struct ThreadMessagesLoadResult;
@@ -40,9 +41,9 @@ public:
     static constexpr std::chrono::seconds safetyPollPeriod{ 20 };
     static constexpr std::chrono::seconds postRelayIdleLimit{ 90 };
 
-    TranscriptSyncController(WindowState &state, Messages &messages, const Services &services,
-        WindowOperations &operations, ThreadMetadata &metadata, MessageCacheController &cache, MessageViews &views,
-        SelectionController &selection, QObject *window);
+    TranscriptSyncController(WindowState &state, const Threads &threads, Conversation &conversation, Messages &messages,
+        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views,
+        QObject *window);
 
     // The realtime queue.
     void enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload);
@@ -70,12 +71,11 @@ public:
 private:
     std::shared_ptr<FileSystemChangeWatcher> startWatcher(const QString &path, std::function<void()> onChange);
     TaskHandle startSafetyPoll(std::function<bool()> tick);
-    void applyLiveTranscriptReload(const QUuid &runID, const ClaudeThreadSummary &thread,
-        const std::optional<TranscriptFileSignature> &signature, const ThreadMessagesLoadResult &result);
+    void applyLiveTranscriptReload(
+        const QUuid &runID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);
     void finishLiveTranscriptRefresh(const QUuid &runID);
-    void applyPostRelayTranscriptReload(const QString &threadID, const ClaudeThreadSummary &thread,
-        const std::optional<TranscriptFileSignature> &signature, const QList<ChatMessage> &loaded,
-        std::optional<qint64> cliContextInputTokens, bool turnEnded);
+    void applyPostRelayTranscriptReload(
+        const QString &threadID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);
     void finishPostRelayRefresh(const QString &threadID);
     void stopSelectedThreadWatch();
     void finishSelectedThreadRefresh();
@@ -85,12 +85,12 @@ private:
     template <typename Payload> void removeQueuedEvents(const std::function<bool(const Payload &)> &matches);
 
     WindowState &m_state;
+    const Threads &m_threads;
+    Conversation &m_conversation;
     Messages &m_messages;
     const Services &m_services;
     WindowOperations &m_operations;
     ThreadMetadata &m_metadata;
-    MessageCacheController &m_cache;
     MessageViews &m_views;
-    SelectionController &m_selection;
     QObject *m_window;
 };

@@ -8,9 +8,9 @@
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/conversation/message_cache_controller.h"
-#include "viewmodel/conversation/message_views.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -20,6 +20,7 @@
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/post_run_refresh.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
@@ -44,10 +45,10 @@
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
-#include "viewmodel/threads/handoff_link_controller.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/threads/sidebar_view_model.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage_view_model.h"
@@ -66,7 +67,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     , m_messagesFeature(std::make_unique<Messages>())
     , m_soundCues(std::make_unique<SoundCues>())
     , m_activity(std::make_unique<RunActivity>(*m_threadMetadataController))
-    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature, *m_activity)
+    , m_conversationFeature(std::make_unique<Conversation>(m_services, *m_sessionFeature, *m_settingsController,
+          *m_threadMetadataController, *m_activity, *m_messagesFeature))
+    , m_threads(std::make_unique<Threads>(m_services, *m_sessionFeature, *m_settingsController,
+          *m_threadMetadataController, *m_activity, *m_messagesFeature, *m_conversationFeature))
+    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature, *m_activity,
+          *m_conversationFeature, *m_threads)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
@@ -76,7 +82,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sound = new SoundViewModel(*m_soundCues, this);
     m_models = new ModelsViewModel(*m_settingsController, this);
     m_settings = new SettingsViewModel(*m_settingsController, this);
-    m_sidebar = new SidebarViewModel(m_state, this);
+    m_sidebar
+        = new SidebarViewModel(*m_threads, *m_conversationFeature, *m_activity, *m_threadMetadataController, this);
     m_conversation = new ConversationViewModel(m_state, this);
     m_composer = new ComposerViewModel(m_state, this);
     m_composerInput = new ComposerInputViewModel(m_state, this);
@@ -91,57 +98,31 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_operations);
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
-    m_messageCacheController = std::make_unique<MessageCacheController>(
-        m_state, *m_messagesFeature, m_services, *m_threadMetadataController, *m_messageViews, this);
-    m_composingContextController = std::make_unique<ComposingContextController>(m_state, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_operations, *m_threadMetadataController, *m_messageCacheController);
-    m_selectionController = std::make_unique<SelectionController>(m_state, *m_activity, *m_messagesFeature,
-        *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
-        *m_messageCacheController, *m_messageViews, *m_composingContextController, this);
-    m_sidebarController
-        = std::make_unique<SidebarController>(m_state, *m_activity, *m_messagesFeature, *m_sessionFeature, m_services,
-            m_operations, *m_threadMetadataController, *m_messageViews, *m_selectionController);
-    m_sessionListLoader = std::make_unique<SessionListLoader>(m_state, *m_activity, *m_messagesFeature,
-        *m_sessionFeature, *m_settingsController, m_services, m_operations, *m_sidebarController,
-        *m_selectionController, *m_messageCacheController, *m_composingContextController, this);
-    m_sidebar->attach(*m_sidebarController, *m_selectionController, *m_composingContextController);
-    m_conversation->attach(*m_composingContextController);
-    m_operations.reloadSessions = [this] { m_sessionListLoader->reloadSessions(); };
-    m_operations.absorbHandoffPredecessors = [this](const QList<ClaudeThreadFolder> &folders) {
-        return HandoffLinkController(m_state, *m_threadMetadataController, *m_messageCacheController)
-            .absorbHandoffPredecessors(folders);
-    };
-    m_operations.selectThread
-        = [this](const std::optional<QString> &threadID) { m_selectionController->selectThread(threadID); };
-    m_operations.startNewThread
-        = [this](const QString &projectPath) { m_composingContextController->startNewThread(projectPath); };
+    m_conversation->attach(m_conversationFeature->contexts());
+    m_operations.reloadSessions = [this] { m_threads->reloadSessions(); };
+    m_operations.selectThread = [this](const std::optional<QString> &threadID) { m_threads->selectThread(threadID); };
+    m_operations.startNewThread = [this](const QString &projectPath) { m_threads->startNewThread(projectPath); };
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(
-        m_state, *m_activity, *m_messagesFeature, m_services, m_operations, this);
-    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_activity, m_services, m_operations,
-        *m_runEditTracker, *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, m_operations, this);
+    m_streamEventHandler
+        = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity, m_services, m_operations,
+            *m_runEditTracker, *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController = std::make_unique<RunDiffController>(
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
-    m_runCleanupController
-        = std::make_unique<RunCleanupController>(m_state, *m_activity, *m_messagesFeature, *m_sessionFeature,
-            m_services, m_operations, *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
-    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_activity, *m_soundCues, *m_messagesFeature,
-        *m_sessionFeature, m_services, m_operations, this,
-        PostRunRefresh::ThreadListControllers{ .sidebar = m_sidebarController.get(),
-            .selection = m_selectionController.get(),
-            .contexts = m_composingContextController.get(),
-            .cache = m_messageCacheController.get(),
-            .loader = m_sessionListLoader.get(),
-            .metadata = m_threadMetadataController.get() },
-        [this](const QString &threadID) { m_runFinishController->markThreadCompleted(threadID); });
+    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_runRenderController, *m_runDiffController,
+        *m_threadMetadataController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundCues,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, this, *m_threads, *m_threadMetadataController);
 
     // The composer.
-    m_composerController = std::make_unique<ComposerController>(m_state, *m_activity, *m_soundCues, *m_sessionFeature,
-        *m_threadMetadataController, m_operations, *m_composingContextController, *m_conversationContext,
-        *m_settingsController, *m_messageViews, this);
-    m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_sessionFeature, *m_settingsController,
-        m_operations, *m_composingContextController, *m_composerController);
+    m_composerController = std::make_unique<ComposerController>(m_state, *m_threads, *m_conversationFeature,
+        *m_activity, *m_soundCues, *m_sessionFeature, *m_threadMetadataController, m_operations,
+        m_conversationFeature->contexts(), *m_conversationContext, *m_settingsController, *m_messageViews, this);
+    m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_conversationFeature, *m_sessionFeature,
+        *m_settingsController, m_operations, m_conversationFeature->contexts(), *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
@@ -162,12 +143,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
     };
     m_threadTitleController
-        = std::make_unique<ThreadTitleController>(m_state, m_services, *m_threadMetadataController, this);
+        = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
     m_operations.generateThreadTitles
         = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
 
     // Window peers, the status queries and the views' conveniences.
-    m_windowPeers = std::make_unique<WindowPeers>(m_state, *m_activity, *m_messagesFeature, *m_messageViews, *this);
+    m_windowPeers = std::make_unique<WindowPeers>(
+        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
     m_operations.syncPeerRunObservations
         = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
@@ -184,11 +166,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         return owner->messageViews().overlayInFlightRunMessages(
             cached == cache.constEnd() ? messages : *cached, threadID);
     };
-    m_viewConveniences
-        = std::make_unique<ViewConveniences>(m_state, *m_activity, *m_messagesFeature, m_services, m_operations,
-            *m_messageViews, *m_windowPeers, *m_threadMetadataController, *m_composingContextController, this);
-    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_activity, *m_messagesFeature, *m_settingsController,
-        *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_messagesFeature,
+        m_services, m_operations, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
+        m_conversationFeature->contexts(), this);
+    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_messagesFeature,
+        *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences);
     m_operations.statusChanged = [this] { m_status->announceChange(); };
     m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
@@ -196,16 +178,17 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
     m_operations.requestUsageRefresh
         = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_activity, *m_soundCues,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController, *m_runDiffController,
-        *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
-    m_sendController = std::make_unique<SendController>(m_state, *m_activity, *m_soundCues, *m_messagesFeature,
-        *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
-        *m_runPersistenceController, *m_runRenderController, *m_runDiffController, *m_runFinishController,
-        *m_runCleanupController, *m_messageViews, *m_composingContextController, *m_conversationContext,
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
+        *m_soundCues, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
+        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+    m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundCues,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController,
+        *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
+        *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
-    m_runViewQueries = std::make_unique<RunViewQueries>(m_state, m_operations, *m_conversationContext);
+    m_runViewQueries
+        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, m_operations, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
@@ -228,37 +211,31 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
     };
     // What run orchestration asks of the thread list.
-    m_operations.upsertThreadInFolders
-        = [this](const QString &threadID) { m_sidebarController->touchThreadInFolders(threadID); };
-    m_operations.unhideFolder = [this](const QString &projectPath) { m_sidebarController->unhideFolder(projectPath); };
+    m_operations.upsertThreadInFolders = [this](const QString &threadID) { m_threads->touchThreadInFolders(threadID); };
+    m_operations.unhideFolder = [this](const QString &projectPath) { m_threads->unhideFolder(projectPath); };
     m_operations.folderTitleForProjectPath
-        = [this](const QString &projectPath) { return m_sidebarController->folderTitleForProjectPath(projectPath); };
-    m_operations.rebuildPendingSidebarThreads
-        = [this] { m_composingContextController->rebuildPendingSidebarThreads(); };
-    m_operations.currentComposerContextKey
-        = [this] { return m_composingContextController->currentComposerContextKey(); };
-    m_operations.currentConversationRenderID
-        = [this] { return m_composingContextController->currentConversationRenderID(); };
+        = [this](const QString &projectPath) { return m_threads->folderTitleForProjectPath(projectPath); };
+    m_operations.currentComposerContextKey = [this] { return m_conversationFeature->currentComposerContextKey(); };
+    m_operations.currentConversationRenderID = [this] { return m_conversationFeature->currentConversationRenderID(); };
     m_operations.updateCachedThreadMessages
         = [this](const QString &threadID, const QList<ChatMessage> &messages, bool full) {
-              m_messageCacheController->updateCachedThreadMessages(threadID, messages, full);
+              m_conversationFeature->updateCachedThreadMessages(threadID, messages, full);
           };
 
     m_followUpController = std::make_unique<FollowUpController>(
         m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_operations, *m_conversationContext,
-        *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_activity, *m_messagesFeature,
-        *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
-        *m_settingsController, *m_runRenderController, *m_messageCacheController, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
+        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_operations,
+        *m_conversationContext, *m_followUpController, *m_windowPeers, this);
+    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
+        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
     wireRequestOperations();
 
     // Transcript sync.
-    m_transcriptSyncController
-        = std::make_unique<TranscriptSyncController>(m_state, *m_messagesFeature, m_services, m_operations,
-            *m_threadMetadataController, *m_messageCacheController, *m_messageViews, *m_selectionController, this);
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature,
+        *m_messagesFeature, m_services, m_operations, *m_threadMetadataController, *m_messageViews, this);
     m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
     m_operations.startLiveTranscriptWatch = [this](const ClaudeThreadSummary &thread, const QUuid &runID) {
         m_transcriptSyncController->startLiveTranscriptWatch(thread, runID);
@@ -272,18 +249,18 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
-        m_operations, *m_threadMetadataController, *m_sidebarController, *m_composingContextController, *m_messageViews,
-        *m_sendController, this);
-    m_operations.startSubagentPollingIfNeeded = [this] { m_subagentController->startSubagentPollingIfNeeded(); };
+        m_operations, *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
+    m_operations.startSubagentPollingIfNeeded = [this] { m_threads->startPollingIfNeeded(); };
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
     m_followUpController->peerRunsThread
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
-    m_steerController = std::make_unique<SteerController>(m_state, *m_activity, *m_messagesFeature, *m_sessionFeature,
-        m_services, m_operations, *m_settingsController, *m_threadMetadataController, *m_conversationContext,
-        *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+    m_steerController
+        = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity, *m_messagesFeature,
+            *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
+            *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
     m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
         return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
@@ -295,8 +272,48 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_state.sidebar.folders.addObserver(
         [this](const QList<ClaudeThreadFolder> &) { m_operations.refreshUsageSnapshot(); });
 
+    // What the features above the conversation and the thread list add when these tell them.
+    Conversation &conversation = *m_conversationFeature;
+    connect(&conversation, &Conversation::selecting, this, [this] { m_operations.syncPeerRunObservations(); });
+    connect(&conversation, &Conversation::conversationLeft, this,
+        [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
+    connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
+        m_sendController->dropDeferredSendOfOtherThread();
+        m_runDiffController->resetRunDiffRefsIfIdle();
+    });
+    connect(&conversation, &Conversation::threadShown, this, [this](const QString &threadID) {
+        // What a run of the thread (this window's or another's) shows that the transcript lacks.
+        const QList<ChatMessage> &shown = m_messagesFeature->list();
+        const QList<ChatMessage> overlaid = m_messageViews->overlayInFlightRunMessages(shown, threadID);
+        if (overlaid != shown)
+            m_messagesFeature->show(overlaid);
+    });
+    connect(&conversation, &Conversation::threadLoaded, this, [this](const ClaudeThreadSummary &thread) {
+        m_permissionRequestController->reconcilePendingPermissionRequests();
+        m_sendController->performDeferredThreadSend(thread.id);
+    });
+    connect(&conversation, &Conversation::runRecordsLoaded, this,
+        [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
+            m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
+        });
+    connect(
+        &conversation, &Conversation::projectContextChanged, this, [this] { m_viewConveniences->refreshGitState(); });
+    connect(m_threads.get(), &Threads::threadListLoaded, this,
+        [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
+    connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { m_operations.refreshUsageSnapshot(); });
+
+    // Sign-out: the runs stop first, then what the features above the thread list hold goes.
+    connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });
+    connect(m_sessionFeature.get(), &Session::signedOut, this, [this] {
+        m_permissionRequestController->clearAfterSignOut();
+        m_composerController->clearComposerInput();
+        m_subagentController->clearCaches();
+        m_viewConveniences->resetGitAfterSignOut();
+        m_runDiffController->resetRunDiffRefsIfIdle();
+    });
+
     m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_settingsController, *m_threadMetadataController, *m_sidebarController, *m_authController, this);
+        *m_settingsController, *m_threadMetadataController, *m_threads, *m_authController, this);
 
     AppViewModelPeers::shared().registerPeer(this);
 }
@@ -345,6 +362,31 @@ std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUu
         runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
             m_streamEventHandler->handleBatch(id, batch);
         });
+}
+
+MessageCacheController &AppViewModel::messageCacheController()
+{
+    return m_conversationFeature->messageCache();
+}
+
+ComposingContextController &AppViewModel::composingContextController()
+{
+    return m_conversationFeature->contexts();
+}
+
+SidebarController &AppViewModel::sidebarController()
+{
+    return m_threads->sidebar();
+}
+
+SessionListLoader &AppViewModel::sessionListLoader()
+{
+    return m_threads->loader();
+}
+
+SelectionController &AppViewModel::selectionController()
+{
+    return m_conversationFeature->selection();
 }
 
 Clock &AppViewModel::clock() const

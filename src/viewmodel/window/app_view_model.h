@@ -26,6 +26,7 @@ class AuthController;
 class Clock;
 class SoundCues;
 class ComposerController;
+class Conversation;
 class ComposingContextController;
 class PostRunRefresh;
 class RunCleanupController;
@@ -52,6 +53,7 @@ class SteerQueueController;
 class StreamEventBuffer;
 class StreamEventHandler;
 class ThreadMetadata;
+class Threads;
 class SteerController;
 class SubagentController;
 class TranscriptSyncController;
@@ -128,11 +130,13 @@ public:
     AuthController &authController() { return *m_authController; }
     StartupController &startupController() { return *m_startupController; }
     MessageViews &messageViews() { return *m_messageViews; }
-    MessageCacheController &messageCacheController() { return *m_messageCacheController; }
-    ComposingContextController &composingContextController() { return *m_composingContextController; }
-    SelectionController &selectionController() { return *m_selectionController; }
-    SidebarController &sidebarController() { return *m_sidebarController; }
-    SessionListLoader &sessionListLoader() { return *m_sessionListLoader; }
+    MessageCacheController &messageCacheController();
+    ComposingContextController &composingContextController();
+    SelectionController &selectionController();
+    Conversation &conversationFeature() { return *m_conversationFeature; }
+    Threads &threadsFeature() { return *m_threads; }
+    SidebarController &sidebarController();
+    SessionListLoader &sessionListLoader();
     RunEditTracker &runEditTracker() { return *m_runEditTracker; }
     RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
     RunRenderController &runRenderController() { return *m_runRenderController; }
@@ -173,17 +177,14 @@ private:
     std::unique_ptr<Messages> m_messagesFeature;
     std::unique_ptr<SoundCues> m_soundCues;
     std::unique_ptr<RunActivity> m_activity;
+    std::unique_ptr<Conversation> m_conversationFeature;
+    std::unique_ptr<Threads> m_threads;
     WindowState m_state;
     WindowOperations m_operations;
 
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<StartupController> m_startupController;
     std::unique_ptr<MessageViews> m_messageViews;
-    std::unique_ptr<MessageCacheController> m_messageCacheController;
-    std::unique_ptr<ComposingContextController> m_composingContextController;
-    std::unique_ptr<SelectionController> m_selectionController;
-    std::unique_ptr<SidebarController> m_sidebarController;
-    std::unique_ptr<SessionListLoader> m_sessionListLoader;
     std::unique_ptr<RunEditTracker> m_runEditTracker;
     std::unique_ptr<RunPersistenceController> m_runPersistenceController;
     std::unique_ptr<RunRenderController> m_runRenderController;

@@ -8,7 +8,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -23,15 +23,15 @@ constexpr int usageRefreshWaitLimit = 40;
 } // namespace
 
 StartupController::StartupController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, SidebarController &sidebar,
-    AuthController &auth, QObject *window)
+    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth,
+    QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
     , m_settings(settings)
     , m_metadata(metadata)
-    , m_sidebar(sidebar)
+    , m_threads(threads)
     , m_auth(auth)
     , m_window(window)
 { }
@@ -51,13 +51,13 @@ void StartupController::startUp()
 
     m_settings.restoreStoredSettings();
 
-    if (!m_state.conversation.hasLoadedComposerSkills) {
-        m_state.conversation.hasLoadedComposerSkills = true;
+    if (!m_state.composerInput.hasLoadedComposerSkills) {
+        m_state.composerInput.hasLoadedComposerSkills = true;
         WindowOperations::call(m_operations.reloadInstalledComposerSkills);
     }
 
     m_metadata.load();
-    m_sidebar.loadSidebarCustomizations();
+    m_threads.loadSidebarCustomizations();
 
     // The keychain may take a while to answer (a locked keychain asks the user first), so it is
     // read off the GUI thread, with the CLI's own settings file; the remaining steps follow in

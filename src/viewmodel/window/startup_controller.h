@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class SidebarController;
+class Threads;
 class Session;
 class AuthController;
 class Settings;
@@ -26,8 +26,7 @@ class StartupController
 {
 public:
     StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadata &metadata, SidebarController &sidebar, AuthController &auth,
-        QObject *window);
+        Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -56,7 +55,7 @@ private:
     WindowOperations &m_operations;
     Settings &m_settings;
     ThreadMetadata &m_metadata;
-    SidebarController &m_sidebar;
+    Threads &m_threads;
     AuthController &m_auth;
     QObject *m_window;
     std::unique_ptr<QObject> m_bridgeObserver;

@@ -139,9 +139,6 @@ struct WindowOperations {
     std::function<void(const std::optional<QString> &threadID)> selectThread;
     // Composing contexts: open a new chat in a project folder.
     std::function<void(const QString &projectPath)> startNewThread;
-    // Run orchestration: straighten the hand-off chains of the listed threads in the thread
-    // metadata; the ids of the threads whose chain changed (empty when nothing changed).
-    std::function<QSet<QString>(const QList<ClaudeThreadFolder> &folders)> absorbHandoffPredecessors;
     // Title generation: start titles for the listed threads that have none.
     std::function<void(const QList<ClaudeThreadFolder> &folders)> generateThreadTitles;
     // Run orchestration: carry out a send that waited for its thread to load.

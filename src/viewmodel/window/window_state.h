@@ -2,8 +2,7 @@
 
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_input_state.h"
-#include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/conversation/message_cache_state.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/git_state.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -13,7 +12,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/subagents/subagent_state.h"
-#include "viewmodel/threads/sidebar_state.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/title_state.h"
 #include "viewmodel/transcripts/transcript_watch_state.h"
 #include "viewmodel/usage/usage_state.h"
@@ -23,23 +22,27 @@
 // the published properties' setters. Owned by the window's AppViewModel; GUI thread only.
 struct WindowState {
     WindowState(const Session &sessionOwner, const Settings &settingsOwner, const ThreadMetadata &metadataOwner,
-        const Messages &messagesOwner, const RunActivity &activityOwner)
+        const Messages &messagesOwner, const RunActivity &activityOwner, const Conversation &conversationOwner,
+        const Threads &threadsOwner)
         : session(sessionOwner.state())
         , preferences(settingsOwner.state())
+        , sidebar(threadsOwner.state())
         , metadata(metadataOwner.state())
         , messages(messagesOwner)
         , activity(activityOwner.state())
+        , conversation(conversationOwner.state())
+        , messageCache(conversationOwner.cache())
     { }
 
     const SessionState &session;
     const PreferencesState &preferences;
-    SidebarState sidebar;
+    const SidebarState &sidebar;
     const ThreadMetadataState &metadata;
     const Messages &messages;
     const RunActivityState &activity;
-    ConversationState conversation;
+    const ConversationState &conversation;
     ComposerInputState composerInput;
-    MessageCacheState messageCache;
+    const MessageCacheState &messageCache;
     RunTableState runs;
     PendingRequestsState requests;
     TranscriptWatchState transcriptWatches;

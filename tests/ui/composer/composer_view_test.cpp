@@ -118,7 +118,7 @@ protected:
 // reduced motion.
 TEST_P(ComposerViews, CreatesAndDrawsWithoutWarnings)
 {
-    WritableState(vm).conversation.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Deploy"_s) });
+    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Deploy"_s) });
     for (const bool reduceMotion : { false, true }) {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
         auto object = loader.createFromData(imports + GetParam().qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
@@ -228,7 +228,7 @@ TEST_F(ComposerWindow, GrowsToEightLines)
 TEST_F(ComposerWindow, SkillQueryBecomesAToken)
 {
     ASSERT_TRUE(textArea && controller);
-    WritableState(vm).conversation.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Refactor"_s) });
+    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Refactor"_s) });
     type(u"please /re"_s);
     EXPECT_TRUE(vm.composer()->showsSkillSuggestions());
     EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:review"_s);
@@ -264,7 +264,7 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
 TEST_F(ComposerWindow, TokensFollowTheTextAndTheSkills)
 {
     ASSERT_TRUE(controller);
-    WritableState(vm).conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
+    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
     ComposerInputState &input = WritableState(vm).composerInput;
     input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
     vm.composerController().setComposerTextProgrammatically(token + u" and "_s + token + token);

@@ -33,15 +33,8 @@ public:
     // The messages with the run's live card in place, when the run has one shown inline.
     QList<ChatMessage> applyActiveRunRecordToMessages(const QList<ChatMessage> &messages, const QUuid &runID) const;
 
-    std::optional<ClaudeThreadSummary> threadSummaryForID(const QString &threadID) const;
-    std::optional<ClaudeThreadSummary> threadSummaryIncludingAbsorbed(const QString &threadID) const;
-    // The threads a thread continues through hand-offs, nearest first; a loop ends the chain.
-    QList<ClaudeThreadSummary> predecessorThreadSummaries(const ClaudeThreadSummary &thread) const;
     // The run bound to the thread, or to a thread it continues; none for a blank id.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
-
-    // The composer's send animation follows a message that replaced the optimistic one.
-    void retargetComposerSendLiftOff(const QString &oldMessageID, const QString &newMessageID);
 
     // The latest user or assistant text (or finished run summary), cleaned and cut to 800
     // characters; none when no message gives one.

@@ -1,4 +1,4 @@
-#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/conversation/conversation_target.h"
 
 #include "model/model_hash.h"
 

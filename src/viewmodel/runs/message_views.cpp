@@ -1,4 +1,4 @@
-#include "viewmodel/conversation/message_views.h"
+#include "viewmodel/runs/message_views.h"
 
 #include "model/visible_characters.h"
 #include "runs/run_message_placement.h"
@@ -79,68 +79,9 @@ QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
     return RunMessagePlacement::insertAgentRunMessage(record, record.messageID, messages);
 }
 
-std::optional<ClaudeThreadSummary> MessageViews::threadSummaryForID(const QString &threadID) const
-{
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
-        for (const ClaudeThreadSummary &thread : folder.threads) {
-            if (thread.id == threadID)
-                return thread;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<ClaudeThreadSummary> MessageViews::threadSummaryIncludingAbsorbed(const QString &threadID) const
-{
-    if (auto listed = threadSummaryForID(threadID))
-        return listed;
-    const auto &absorbed = m_state.sidebar.absorbedPredecessorThreadsByID;
-    if (const auto found = absorbed.constFind(threadID); found != absorbed.constEnd())
-        return *found;
-    return std::nullopt;
-}
-
-QList<ClaudeThreadSummary> MessageViews::predecessorThreadSummaries(const ClaudeThreadSummary &thread) const
-{
-    const auto &entries = m_state.metadata.threadMetadata.threads;
-    QList<ClaudeThreadSummary> chain;
-    QSet<QString> seen{ thread.id };
-    QString current = thread.id;
-    while (true) {
-        const auto entry = entries.constFind(current);
-        if (entry == entries.constEnd() || !entry->predecessorThreadID || seen.contains(*entry->predecessorThreadID))
-            break;
-        const std::optional<ClaudeThreadSummary> predecessor
-            = threadSummaryIncludingAbsorbed(*entry->predecessorThreadID);
-        if (!predecessor)
-            break;
-        chain.append(*predecessor);
-        seen.insert(predecessor->id);
-        current = predecessor->id;
-    }
-    return chain;
-}
-
 std::optional<QUuid> MessageViews::runIDForThread(const QString &threadID) const
 {
-    QString id = threadID.trimmed();
-    QSet<QString> seen;
-    while (!id.isEmpty() && !seen.contains(id)) {
-        seen.insert(id);
-        if (const auto run = m_state.activity.threadRunMap.constFind(id);
-            run != m_state.activity.threadRunMap.constEnd())
-            return *run;
-        id = m_state.metadata.threadMetadata.threads.value(id).predecessorThreadID.value_or(QString()).trimmed();
-    }
-    return std::nullopt;
-}
-
-void MessageViews::retargetComposerSendLiftOff(const QString &oldMessageID, const QString &newMessageID)
-{
-    const std::optional<ComposerSendLiftOff> &liftOff = m_state.conversation.composerSendLiftOff.get();
-    if (oldMessageID == newMessageID || !liftOff || liftOff->messageID != oldMessageID)
-        return;
-    m_state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ newMessageID, liftOff->startedAt });
+    return m_activity.runIDForThread(threadID);
 }
 
 std::optional<ChatListMessagePreview> MessageViews::latestMessagePreview(const QList<ChatMessage> &messages)
