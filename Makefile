@@ -1,6 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+RUN_DIR ?= build-release
 SANITIZED_DIR ?= build-sanitized
 FUZZ_DIR ?= build-fuzz
 TSAN_DIR ?= build-tsan
@@ -25,8 +26,14 @@ configure: $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: deps build
-	$(BUILD_DIR)/src/app/corvane
+# The application a user runs is an optimised build with debug symbols, in a folder of its own, so
+# the tests keep their Debug build with assertions.
+run:
+	scripts/install-deps.sh
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=OFF \
+		-DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(RUN_DIR) --parallel $(JOBS) --target corvane
+	$(RUN_DIR)/src/app/corvane
 
 test: deps build
 	scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
@@ -65,4 +72,4 @@ bench: deps
 	scripts/run-benchmarks.sh $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZED_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(RUN_DIR) $(BENCH_DIR) $(SANITIZED_DIR) $(TSAN_DIR) $(FUZZ_DIR)

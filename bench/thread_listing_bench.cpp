@@ -7,7 +7,9 @@
 // The history is the generated corpus (CORVANE_BENCH_CORPUS keeps it between runs), or any existing
 // one: CORVANE_BENCH_HISTORY names a folder holding claude-config/ and codex-home/ beside each other.
 
+#include "bench_bare_parse.h"
 #include "bench_corpus.h"
+#include "bench_measure.h"
 #include "storage/detail/transcript_line_reader.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_summary_cache.h"
@@ -30,6 +32,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using BenchMeasure::BestTime;
+using BenchMeasure::PeakMemory;
+
 BenchCorpus::Corpus g_corpus;
 QStringList g_transcripts; // every transcript the listing reads, largest first
 int g_cores = 1;
@@ -38,46 +43,6 @@ double g_bareOneCore = 0, g_bareAllCores = 0, g_cold = 0, g_warm = 0;
 // The peak memory of the cold listing (resident bytes of the whole process, in MB).
 double g_coldPeak = 0;
 
-// A field of /proc/self/status in MB ("VmRSS", "VmHWM"); 0 when unknown.
-double statusMegabytes(QByteArrayView field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// The peak resident memory of one benchmark: the kernel's high-water mark is set back to what is
-// resident when the benchmark starts, and read when it ends.
-class PeakMemory
-{
-public:
-    PeakMemory()
-    {
-        QFile clear(u"/proc/self/clear_refs"_s);
-        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-        m_before = statusMegabytes("VmRSS");
-    }
-    // The peak, and what was resident before, in MB as counters of the benchmark; returns the peak.
-    double report(benchmark::State &state) const
-    {
-        if (!m_reset)
-            return 0;
-        const double peak = statusMegabytes("VmHWM");
-        state.counters["peakMB"] = peak;
-        state.counters["startMB"] = m_before;
-        return peak;
-    }
-
-private:
-    bool m_reset = false;
-    double m_before = 0;
-};
-
 qsizetype threadCount(const QList<ClaudeThreadFolder> &folders)
 {
     qsizetype count = 0;
@@ -85,26 +50,6 @@ qsizetype threadCount(const QList<ClaudeThreadFolder> &folders)
         count += folder.threads.size();
     return count;
 }
-
-// Times one iteration and keeps the best.
-class BestTime
-{
-public:
-    explicit BestTime(double &best)
-        : m_best(best)
-        , m_start(std::chrono::steady_clock::now())
-    { }
-    ~BestTime()
-    {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-        if (m_best == 0 || ms < m_best)
-            m_best = ms;
-    }
-
-private:
-    double &m_best;
-    std::chrono::steady_clock::time_point m_start;
-};
 
 // Throughput over the whole history: transcript bytes and transcript files per second.
 void setRates(benchmark::State &state)
@@ -185,27 +130,10 @@ void readRecordFields(simdjson::ondemand::parser &parser, QByteArrayView line, s
     fields.fetch_add(found, std::memory_order_relaxed);
 }
 
-// Every line of every transcript parsed as above on `threads` threads, each with its own reader and
-// parser, taking the files largest first.
+// Every line of every transcript parsed as above on `threads` threads.
 void bareParse(int threads)
 {
-    std::atomic<qsizetype> next = 0;
-    std::atomic<qint64> fields = 0;
-    const auto work = [&] {
-        simdjson::ondemand::parser parser;
-        for (qsizetype index = next++; index < g_transcripts.size(); index = next++) {
-            TranscriptLineReader reader(g_transcripts[index]);
-            while (const auto line = reader.nextLine())
-                readRecordFields(parser, *line, fields);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &thread : pool)
-        thread.join();
-    benchmark::DoNotOptimize(fields.load());
+    BenchBareParse::parseAllLines(g_transcripts, threads, readRecordFields);
 }
 
 void bareParseOneCore(benchmark::State &state)

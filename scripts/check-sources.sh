@@ -37,6 +37,19 @@ qml)
         root=${folder%/"${uri//.//}"}
         [ "$root" != "$folder" ] && imports+=(-I "$root")
     done < <(find "$build" -name qmldir -not -path '*/agent-clis/*' -print0)
+    # Debian's Qt 6.4 ships QtWebChannel's type file with an export revision that qmllint rejects on
+    # every import of QtWebEngine (which depends on it). A corrected copy stands before Qt's own
+    # modules; it can go once the packaged file is fixed.
+    fixed=$(mktemp -d)
+    trap 'rm -rf "$fixed"' EXIT
+    qt_qml=$(dirname "$(dirname "$(find /usr/lib -path '*/qt6/qml/QtWebChannel/qmldir' -print -quit)")")
+    if [ -d "$qt_qml/QtWebChannel" ]; then
+        mkdir -p "$fixed/QtWebChannel"
+        cp "$qt_qml/QtWebChannel/qmldir" "$fixed/QtWebChannel/"
+        sed 's/exportMetaObjectRevisions: \[0\]/exportMetaObjectRevisions: [256]/' \
+            "$qt_qml/QtWebChannel/plugins.qmltypes" >"$fixed/QtWebChannel/plugins.qmltypes"
+        imports=(--bare -I "$fixed" "${imports[@]}" -I "$qt_qml")
+    fi
     "$tool" "${imports[@]}" "${files[@]}"
     echo "qml: ${#files[@]} files lint clean"
     ;;

@@ -13,19 +13,25 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-qmlmodels libgl-dev
-    qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6
+    qt6-shadertools-dev qml6-module-qt5compat-graphicaleffects libqt6svg6 qt6-svg-dev
     qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-image-formats-plugins
     # the transcript page (Qt WebEngine, its QML module and the web channel)
     qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebengine-controlsdelegates
     qt6-webchannel-dev qml6-module-qtwebchannel
-    # libraries
-    libsimdjson-dev qtkeychain-qt6-dev
+    # libraries (Qt Multimedia plays the synthesized sounds; libvterm keeps the terminal dock's screen)
+    libsimdjson-dev qtkeychain-qt6-dev qt6-multimedia-dev libvterm-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+    # the sound tests' null sink
+    pulseaudio
+    # the accessibility bus that the transcript page's accessibility test reads (AT-SPI)
+    at-spi2-core
     # scripts/screenshot.sh
     imagemagick x11-utils
     python3 nodejs npm bubblewrap
+    # the mocks' HTTPS proxy makes its test certificates with it
+    openssl
 )
 
 # `make fuzz` builds libFuzzer targets with clang 16 (clang 14 lacks what std::expected needs).

@@ -1,10 +1,16 @@
+#include "agents/claude/claude_run_options.h"
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
 #include "app/startup_migrations.h"
 #include "computeruse/computer_use_helper.h"
+#include "platform/app_paths.h"
+#include "platform/child_process.h"
+#include "platform/private_files.h"
+#include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
 #include "ui/drop/dropped_file_receiver.h"
+#include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QGuiApplication>
@@ -43,17 +49,27 @@ int main(int argc, char *argv[])
 
     // Temporaries left by a save that a killed process never finished.
     InterruptedSaves::sweepStores();
+    // What the data folder holds of conversations is the user's alone, also what older versions made.
+    PrivateFiles::makeFolder(AppPaths::dataDirectory());
 
     qSetMessagePattern(u"[%{category}] %{message}"_s);
+    TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
 
-    // Images dropped on a window in earlier days are attached by now (the attaching copies them).
-    QThreadPool::globalInstance()->start(
-        [] { DroppedFileReceiver::removeStaleDropFolders(QDateTime::currentDateTimeUtc()); });
+    // Images dropped on a window in earlier days are attached by now (the attaching copies them);
+    // files older versions made with wider rights are narrowed; configuration files of runs whose
+    // process was killed are removed.
+    QThreadPool::globalInstance()->start([] {
+        DroppedFileReceiver::removeStaleDropFolders(QDateTime::currentDateTimeUtc());
+        PrivateFiles::restrictTree(AppPaths::dataDirectory());
+        ClaudeCLIService::removeLeftoverMCPConfigFiles();
+    });
+    // SIGTERM, SIGINT and SIGHUP quit like closing the last window.
+    QuitSignals::install();
 
     AppViewModel viewModel;
     QQmlApplicationEngine engine;
@@ -64,6 +80,10 @@ int main(int argc, char *argv[])
     engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
     const int status = app.exec();
+    // No child outlives the application: one-shots and the runs' CLIs end here. A run's record is
+    // saved when its window goes, below (left "running", it is closed as interrupted at the next
+    // start).
+    ChildProcess::endAll(std::chrono::seconds(5));
     // Saves still queued for the disk are written before the process ends.
     SerialFileWriter::flushAll();
     return status;

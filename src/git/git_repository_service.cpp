@@ -1,31 +1,90 @@
 #include "git/git_repository_service.h"
 
-#include <QProcess>
+#include "git/detail/git_commands.h"
+#include "git/detail/git_process.h"
+
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
 namespace GitRepositoryService {
 
-namespace {
+namespace detail {
 
-// A git query that has not answered in this time is stuck (a lock, a credential prompt).
-constexpr int commandTimeLimitMsecs = 120000;
-
-QString decodedOutput(const QByteArray &bytes)
+ErrorType commandFailed(const QString &message)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString() : text;
+    return { ErrorType::Kind::CommandFailed, message };
 }
 
-ErrorType commandFailed(const QString &output)
+namespace {
+
+std::expected<CommandResult, ErrorType> runProcess(const GitProcess::Request &request)
 {
-    return { ErrorType::Kind::CommandFailed, output };
+    const auto result = GitProcess::run(request);
+    if (!result) {
+        if (request.program == "git"_L1)
+            return std::unexpected(ErrorType{ ErrorType::Kind::GitNotInstalled, {} });
+        // Another program missing from the PATH ends like a shell's lookup would, with status 127,
+        // which the callers treat as any failure of that program.
+        if (result.error() == GitProcess::StartError::NotFound)
+            return CommandResult{ 127, {}, u"%1: command not found"_s.arg(request.program) };
+        return std::unexpected(commandFailed(u"Failed to run %1."_s.arg(request.program)));
+    }
+    if (result->timedOut) {
+        // The subcommand follows "-C <root>" when there is one.
+        const qsizetype subcommand = request.arguments.value(0) == "-C"_L1 ? 2 : 0;
+        return std::unexpected(commandFailed(u"%1 %2 did not finish within %3 seconds."_s.arg(
+            request.program, request.arguments.value(subcommand), QString::number(request.timeLimit.count() / 1000))));
+    }
+    return CommandResult{ result->exitStatus, QString::fromUtf8(result->standardOutput),
+        QString::fromUtf8(result->standardError) };
 }
 
 } // namespace
+
+std::expected<CommandResult, ErrorType> gitIn(const QString &root, const GitCall &call)
+{
+    GitProcess::Request request{ u"git"_s, QStringList{ u"-C"_s, root } + call.arguments, {},
+        call.standardInput ? std::optional(call.standardInput->toUtf8()) : std::nullopt, call.extraEnvironment,
+        call.timeLimit };
+    return runProcess(request);
+}
+
+std::expected<CommandResult, ErrorType> gitChecked(const QString &root, const GitCall &call)
+{
+    auto result = gitIn(root, call);
+    if (result && result->exitStatus != 0)
+        return std::unexpected(commandFailed(result->message()));
+    return result;
+}
+
+QStringList nulSeparated(const QString &output)
+{
+    QStringList records = output.split(QChar(0));
+    if (!records.isEmpty() && records.last().isEmpty())
+        records.removeLast();
+    return records;
+}
+
+bool looksLikeOption(const QString &argument)
+{
+    return argument.startsWith(u'-');
+}
+
+QStringList patchDiffOptions()
+{
+    return { u"--no-color"_s, u"--no-ext-diff"_s, u"--no-textconv"_s, u"--src-prefix=a/"_s, u"--dst-prefix=b/"_s,
+        u"--unified=3"_s };
+}
+
+} // namespace detail
+
+using detail::commandFailed;
+using detail::gitChecked;
+using detail::gitIn;
 
 QString userMessage(const ErrorType &error)
 {
@@ -41,29 +100,39 @@ QString userMessage(const ErrorType &error)
     return trimmed.isEmpty() ? u"Git command failed."_s : trimmed;
 }
 
+QString unavailableReason(const ErrorType &error)
+{
+    if (error.kind == ErrorType::Kind::NotRepository)
+        return u"Current folder is not a Git repository."_s;
+    return userMessage(error);
+}
+
+QString CommandResult::message() const
+{
+    QStringList parts;
+    for (const QString &part : { output.trimmed(), errorOutput.trimmed() }) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(u'\n');
+}
+
+std::expected<CommandResult, ErrorType> runCommand(const QString &program, const QStringList &arguments,
+    const QString &workingFolder, const std::optional<QString> &standardInput)
+{
+    return detail::runProcess(
+        { program, arguments, workingFolder, standardInput ? std::optional(standardInput->toUtf8()) : std::nullopt, {},
+            program == "git"_L1 ? detail::localTimeLimit : detail::remoteTimeLimit });
+}
+
 std::expected<CommandResult, ErrorType> runGit(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProgram(u"git"_s);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted())
-        return std::unexpected(ErrorType{ ErrorType::Kind::GitNotInstalled, {} });
-    if (!process.waitForFinished(commandTimeLimitMsecs)) {
-        process.kill();
-        process.waitForFinished();
-        return std::unexpected(commandFailed(u"git %1 did not finish in time."_s.arg(arguments.value(2))));
-    }
-    const qint32 status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + 9;
-    return CommandResult{ status, decodedOutput(process.readAll()) };
+    return runCommand(u"git"_s, arguments);
 }
 
 std::expected<QString, ErrorType> repositoryRoot(const QString &path)
 {
-    const auto result = runGit({ u"-C"_s, path, u"rev-parse"_s, u"--show-toplevel"_s });
+    const auto result = gitIn(path, { { u"rev-parse"_s, u"--show-toplevel"_s } });
     if (!result)
         return std::unexpected(result.error());
     if (result->exitStatus == 0) {
@@ -72,9 +141,9 @@ std::expected<QString, ErrorType> repositoryRoot(const QString &path)
             return std::unexpected(ErrorType{ ErrorType::Kind::NotRepository, {} });
         return root;
     }
-    if (result->output.toLower().contains("not a git repository"_L1))
+    if (result->message().toLower().contains("not a git repository"_L1))
         return std::unexpected(ErrorType{ ErrorType::Kind::NotRepository, {} });
-    return std::unexpected(commandFailed(result->output));
+    return std::unexpected(commandFailed(result->message()));
 }
 
 QStringList outputLines(const QString &text)
@@ -89,23 +158,26 @@ QStringList outputLines(const QString &text)
     return lines;
 }
 
-QHash<QString, std::pair<qint64, qint64>> parseNumstat(const QString &text)
+QList<std::pair<QString, std::pair<qint64, qint64>>> parseNumstat(const QString &text)
 {
-    const auto count = [](const QString &field) {
+    const auto count = [](QStringView field) {
         bool ok = false;
         const qint64 value = field.toLongLong(&ok);
-        return ok ? value : 0;
+        return ok ? std::max<qint64>(value, 0) : 0;
     };
-    QHash<QString, std::pair<qint64, qint64>> counts;
-    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        QStringList fields = line.split(u'\t');
-        if (fields.size() < 3)
+    QList<std::pair<QString, std::pair<qint64, qint64>>> counts;
+    for (const QString &record : detail::nulSeparated(text)) {
+        // "additions<TAB>deletions<TAB>path": the path is taken whole, tabs and all.
+        const qsizetype firstTab = record.indexOf(u'\t');
+        const qsizetype secondTab = firstTab < 0 ? -1 : record.indexOf(u'\t', firstTab + 1);
+        if (secondTab < 0)
             continue;
-        const qint64 additions = count(fields.takeFirst());
-        const qint64 deletions = count(fields.takeFirst());
-        const QString path = fields.join(u'\t').trimmed();
-        if (!path.isEmpty())
-            counts.insert(path, { additions, deletions });
+        const QString path = record.mid(secondTab + 1);
+        if (path.isEmpty())
+            continue;
+        counts.append({ path,
+            { count(QStringView(record).first(firstTab)),
+                count(QStringView(record).sliced(firstTab + 1, secondTab - firstTab - 1)) } });
     }
     return counts;
 }
@@ -115,19 +187,57 @@ std::expected<std::optional<QString>, ErrorType> captureWorkingTreeRef(const QSt
     const auto root = repositoryRoot(projectPath);
     if (!root)
         return std::unexpected(root.error());
-    const auto stash = runGit({ u"-C"_s, *root, u"stash"_s, u"create"_s });
-    if (!stash)
-        return std::unexpected(stash.error());
-    if (stash->exitStatus != 0)
-        return std::unexpected(commandFailed(stash->output));
-    if (const QString ref = stash->output.trimmed(); !ref.isEmpty())
-        return ref;
-    const auto head = runGit({ u"-C"_s, *root, u"rev-parse"_s, u"HEAD"_s });
-    if (head && head->exitStatus == 0) {
-        if (const QString ref = head->output.trimmed(); !ref.isEmpty())
-            return ref;
+
+    // A copy of the user's index keeps the files' stat data, so only files changed since the last
+    // `git add` or status are read again.
+    const auto indexPath = gitChecked(*root, { { u"rev-parse"_s, u"--git-path"_s, u"index"_s } });
+    if (!indexPath)
+        return std::unexpected(indexPath.error());
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return std::unexpected(commandFailed(u"Cannot create a temporary folder: %1"_s.arg(scratch.errorString())));
+    const QString temporaryIndex = scratch.filePath(u"index"_s);
+    const QString userIndex = QDir(*root).absoluteFilePath(indexPath->output.trimmed());
+    if (QFile::exists(userIndex) && !QFile::copy(userIndex, temporaryIndex))
+        return std::unexpected(commandFailed(u"Cannot copy the index of %1."_s.arg(*root)));
+
+    QProcessEnvironment inTemporaryIndex;
+    inTemporaryIndex.insert(u"GIT_INDEX_FILE"_s, temporaryIndex);
+    if (const auto added = gitChecked(*root, { { u"add"_s, u"-A"_s }, std::nullopt, inTemporaryIndex }); !added)
+        return std::unexpected(added.error());
+    const auto tree = gitChecked(*root, { { u"write-tree"_s }, std::nullopt, inTemporaryIndex });
+    if (!tree)
+        return std::unexpected(tree.error());
+    const QString treeHash = tree->output.trimmed();
+
+    std::optional<QString> head;
+    if (const auto heads = gitIn(*root, { { u"rev-parse"_s, u"HEAD"_s, u"HEAD^{tree}"_s } });
+        heads && heads->exitStatus == 0) {
+        const QStringList lines = outputLines(heads->output);
+        if (lines.size() == 2 && lines[1] == treeHash)
+            return lines[0];
+        if (!lines.isEmpty())
+            head = lines[0];
     }
-    return std::nullopt;
+    static const QString emptyTree = u"4b825dc642cb6eb9a060e54bf8d69288fbee4904"_s;
+    if (!head && treeHash == emptyTree)
+        return std::nullopt;
+
+    // The commit only names a tree for this application; it joins no branch and no reflog.
+    QProcessEnvironment identity;
+    for (const char *role : { "AUTHOR", "COMMITTER" }) {
+        identity.insert(u"GIT_%1_NAME"_s.arg(QLatin1StringView(role)), u"Corvane"_s);
+        identity.insert(u"GIT_%1_EMAIL"_s.arg(QLatin1StringView(role)), u"corvane@localhost"_s);
+    }
+    // Unsigned, whatever commit.gpgSign says: a signing prompt has nobody to answer it.
+    QStringList arguments{ u"commit-tree"_s, u"--no-gpg-sign"_s, u"-m"_s, u"Working tree"_s };
+    if (head)
+        arguments << u"-p"_s << *head;
+    arguments << treeHash;
+    const auto commit = gitChecked(*root, { arguments, std::nullopt, identity });
+    if (!commit)
+        return std::unexpected(commit.error());
+    return commit->output.trimmed();
 }
 
 std::expected<QList<GitDiffFile>, ErrorType> diffFilesBetweenRefs(
@@ -140,22 +250,13 @@ std::expected<QList<GitDiffFile>, ErrorType> diffFilesBetweenRefs(
     const QString second = secondRef.trimmed();
     if (first.isEmpty() || second.isEmpty())
         return QList<GitDiffFile>();
-    const auto names = runGit({ u"-C"_s, *root, u"diff"_s, u"--name-only"_s, first, second });
-    if (!names)
-        return std::unexpected(names.error());
-    if (names->exitStatus != 0)
-        return std::unexpected(commandFailed(names->output));
-    const auto numstat = runGit({ u"-C"_s, *root, u"diff"_s, u"--numstat"_s, first, second });
+    const auto numstat = gitChecked(*root,
+        { { u"diff"_s, u"--numstat"_s, u"-z"_s, u"--no-renames"_s, u"--end-of-options"_s, first, second, u"--"_s } });
     if (!numstat)
         return std::unexpected(numstat.error());
-    if (numstat->exitStatus != 0)
-        return std::unexpected(commandFailed(numstat->output));
-    const auto counts = parseNumstat(numstat->output);
     QList<GitDiffFile> files;
-    for (const QString &name : outputLines(names->output)) {
-        const auto found = counts.value(name, { 0, 0 });
-        files.append({ name, std::max<qint64>(0, found.first), std::max<qint64>(0, found.second) });
-    }
+    for (const auto &[path, counts] : parseNumstat(numstat->output))
+        files.append({ path, counts.first, counts.second });
     return files;
 }
 

@@ -69,21 +69,27 @@ bool isTrue(const QJsonValue &value)
     return value.isBool() && value.toBool();
 }
 
+std::optional<qint64> truncatedInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    constexpr qint64 notInteger = std::numeric_limits<qint64>::min();
+    if (const qint64 exact = value.toInteger(notInteger); exact != notInteger)
+        return exact;
+    const double raw = value.toDouble();
+    // 2^63 is exactly representable; every double below it truncates into range.
+    constexpr double bound = 9223372036854775808.0;
+    if (!std::isfinite(raw) || raw >= bound || raw < -bound)
+        return std::nullopt;
+    return qint64(std::trunc(raw));
+}
+
 std::optional<qint64> looseInteger(const QJsonValue &value)
 {
     if (value.isBool())
         return value.toBool() ? 1 : 0;
-    if (value.isDouble()) {
-        constexpr qint64 notInteger = std::numeric_limits<qint64>::min();
-        if (const qint64 exact = value.toInteger(notInteger); exact != notInteger)
-            return exact;
-        const double raw = value.toDouble();
-        // 2^63 is exactly representable; every double below it truncates into range.
-        constexpr double bound = 9223372036854775808.0;
-        if (!std::isfinite(raw) || raw >= bound || raw < -bound)
-            return std::nullopt;
-        return qint64(std::trunc(raw));
-    }
+    if (value.isDouble())
+        return truncatedInteger(value);
     if (value.isString()) {
         const QString text = value.toString();
         qsizetype first = 0;

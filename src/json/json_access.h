@@ -32,6 +32,8 @@ std::optional<qint64> integer(const QJsonValue &value);
 std::optional<bool> boolean(const QJsonValue &value);
 // True only for the JSON literal true.
 bool isTrue(const QJsonValue &value);
+// A number's integer part (toward zero) when it lies within the 64-bit range; nothing else counts.
+std::optional<qint64> truncatedInteger(const QJsonValue &value);
 // A whole number read loosely: integers, booleans (1 or 0), finite doubles within range
 // (truncated) and strings of decimal digits with an optional sign.
 std::optional<qint64> looseInteger(const QJsonValue &value);

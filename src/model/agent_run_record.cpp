@@ -74,10 +74,24 @@ Decoded<AgentTodoItem> AgentTodoItem::fromJson(const QJsonObject &json)
     return in.result(std::move(item));
 }
 
+QString AgentTodoItem::normalizedStatus() const
+{
+    return status.trimmed().toLower().replace(u'-', u'_');
+}
+
+bool AgentTodoItem::isCompleted() const
+{
+    return normalizedStatus() == "completed"_L1;
+}
+
+bool AgentTodoItem::isInProgress() const
+{
+    return normalizedStatus() == "in_progress"_L1;
+}
+
 QString AgentTodoItem::displayText() const
 {
-    const QString normalized = status.trimmed().toLower().replace(u'-', u'_');
-    if (normalized != "in_progress"_L1)
+    if (!isInProgress())
         return content;
     if (activeForm && !activeForm->trimmed().isEmpty())
         return *activeForm;

@@ -76,6 +76,11 @@ struct AgentTodoItem {
     // The active form (untrimmed) while the item is in progress and has one that is not blank;
     // otherwise the content.
     QString displayText() const;
+
+    // The status trimmed, lower-cased and with every "-" as "_": how every reader compares it.
+    QString normalizedStatus() const;
+    bool isCompleted() const;
+    bool isInProgress() const;
 };
 
 // The record of one agent run: from the user's message until the agent stops. Identified by `id`.

@@ -82,7 +82,7 @@ ClaudeModelOption ClaudeModelOption::resolved(
 
 double ClaudeModelOption::reasoningLevel(ClaudeEffort effort, bool thinkingEnabled) const
 {
-    if (id == "kimi-k3"_L1 || id == "kimi-modal-k3"_L1)
+    if (isKimiThreeModel(id))
         return thinkingEnabled ? 1 : 0;
     const qsizetype position = supportedEfforts.indexOf(effort);
     if (position < 0)
@@ -90,6 +90,11 @@ double ClaudeModelOption::reasoningLevel(ClaudeEffort effort, bool thinkingEnabl
     if (supportedEfforts.size() == 1)
         return 1;
     return static_cast<double>(position) / static_cast<double>(supportedEfforts.size() - 1);
+}
+
+bool isKimiThreeModel(const QString &modelID)
+{
+    return modelID == "kimi-k3"_L1 || modelID == "kimi-modal-k3"_L1;
 }
 
 size_t qHash(const ClaudeModelOption &option, size_t seed)
@@ -151,6 +156,24 @@ const ClaudeModelOption &defaultModelOption()
         return found != catalog.end() ? *found : catalog.first();
     }();
     return option;
+}
+
+QString gptModelDisplayName(const QString &lowerModelID)
+{
+    QStringList pieces;
+    for (const QString &piece : lowerModelID.split(u'-', Qt::SkipEmptyParts)) {
+        if (piece == "gpt"_L1)
+            pieces.append(u"GPT"_s);
+        else if (piece == "mini"_L1)
+            pieces.append(u"Mini"_s);
+        else if (piece == "nano"_L1)
+            pieces.append(u"Nano"_s);
+        else if (piece == "codex"_L1)
+            pieces.append(u"Codex"_s);
+        else
+            pieces.append(piece);
+    }
+    return pieces.join(u'-');
 }
 
 std::optional<QString> claudeModelDisplayName(const QString &modelID)

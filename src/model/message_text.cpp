@@ -193,13 +193,32 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
 
 QString normalizedComparisonText(QStringView text)
 {
-    // simplified() makes every run of Unicode white space one blank and trims.
-    return text.toString().toLower().simplified();
+    // ASCII text (nearly every log line) in one pass; simplified() makes every run of Unicode white
+    // space one blank and trims.
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toString().toLower().simplified();
+    QString key;
+    key.reserve(text.size());
+    bool blankPending = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            blankPending = !key.isEmpty();
+            continue;
+        }
+        if (blankPending)
+            key += u' ';
+        blankPending = false;
+        const char16_t unit = c.unicode();
+        key += QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+    }
+    return key;
 }
 
 QString stripWritingDirective(const QString &text)
 {
     const QString normalized = withLineFeeds(text);
+    if (!normalized.contains(u":::writing{"))
+        return normalized.trimmed();
     static const QRegularExpression directive(
         u"^\\s*:::writing\\{[^}\\r\\n]*\\}"_s, QRegularExpression::UseUnicodePropertiesOption);
     if (const auto match = directive.match(normalized); match.hasMatch()) {
@@ -373,16 +392,28 @@ bool isErrorLine(const QString &line)
 
 QStringList splitShellWords(const QString &command)
 {
-    static const QRegularExpression word(
-        u"'([^']*)'|\"([^\"]*)\"|(\\S+)"_s, QRegularExpression::UseUnicodePropertiesOption);
+    // A scan equal to matching '([^']*)'|"([^"]*)"|(\S+) from left to right: a quote opens a quoted
+    // word only when it is closed later; otherwise it starts a run of non-white characters.
     QStringList words;
-    for (const QRegularExpressionMatch &match : word.globalMatch(command)) {
-        for (int group = 1; group <= 3; ++group) {
-            if (match.hasCaptured(group)) {
-                words.append(match.captured(group));
-                break;
+    const qsizetype size = command.size();
+    for (qsizetype at = 0; at < size;) {
+        const QChar c = command.at(at);
+        if (c.isSpace()) {
+            ++at;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            if (const qsizetype close = command.indexOf(c, at + 1); close >= 0) {
+                words.append(command.sliced(at + 1, close - at - 1));
+                at = close + 1;
+                continue;
             }
         }
+        qsizetype end = at + 1;
+        while (end < size && !command.at(end).isSpace())
+            ++end;
+        words.append(command.sliced(at, end - at));
+        at = end;
     }
     return words;
 }

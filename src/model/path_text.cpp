@@ -1,5 +1,7 @@
 #include "model/path_text.h"
 
+#include "model/visible_characters.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -17,11 +19,45 @@ QString lastPathComponent(const QString &path)
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
+QString abbreviatingHome(const QString &path, const QString &home)
+{
+    if (home.isEmpty() || home == u'/')
+        return path;
+    if (path == home)
+        return u"~"_s;
+    return path.startsWith(home + u'/') ? u'~' + path.sliced(home.size()) : path;
+}
+
 QString pathExtension(const QString &path)
 {
     const QString name = lastPathComponent(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString fileNameWithinBytes(const QString &name, qsizetype maxBytes)
+{
+    if (name.size() * 3 <= maxBytes || name.toUtf8().size() <= maxBytes)
+        return name;
+    QString suffix = u'.' + pathExtension(name);
+    qsizetype suffixBytes = suffix.toUtf8().size();
+    if (suffix.size() == 1 || suffixBytes > maxBytes / 4) {
+        suffix.clear();
+        suffixBytes = 0;
+    }
+    const QStringView stem = QStringView(name).chopped(suffix.size());
+    const qsizetype budget = maxBytes - suffixBytes;
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    VisibleCharacters::forEach(stem, [&](QStringView character) {
+        const qsizetype size = character.toUtf8().size();
+        if (bytes + size > budget)
+            return false;
+        bytes += size;
+        kept += character.size();
+        return true;
+    });
+    return stem.first(kept).toString() + suffix;
 }
 
 QString encodedClaudeProjectFolderName(const QString &projectPath)

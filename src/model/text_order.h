@@ -9,3 +9,6 @@
 bool textPrecedes(const QString &a, const QString &b);
 // The user's locale, case ignored: texts that differ only in case compare equal.
 bool localizedCaseInsensitivePrecedes(const QString &a, const QString &b);
+// The order file browsers give names: the user's locale, case ignored, and a number inside a text
+// compared by its value ("Proj 2" before "Proj 10").
+bool localizedStandardPrecedes(const QString &a, const QString &b);

@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include "model/logging_category.h"
+#include "platform/detail/process_spawn.h"
 #include "platform/line_framer.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -103,20 +103,6 @@ private:
     bool m_raised = false;
 };
 
-// Byte strings that outlive the spawn call, with the null-terminated pointer array over them.
-struct CStringList {
-    std::vector<QByteArray> storage;
-    std::vector<char *> pointers;
-
-    explicit CStringList(std::vector<QByteArray> strings)
-        : storage(std::move(strings))
-    {
-        for (QByteArray &string : storage)
-            pointers.push_back(string.data());
-        pointers.push_back(nullptr);
-    }
-};
-
 // Whether a process other than the group's (exited, unreaped) leader is still alive in the group:
 // the processes' stat lines name their group; zombies count as gone.
 bool groupHasLivingMembers(pid_t group)
@@ -144,6 +130,35 @@ bool groupHasLivingMembers(pid_t group)
     }
     return false;
 }
+// Every child started and not yet reaped, for ending them all when the application quits.
+struct LiveChildren {
+    std::mutex lock;
+    std::condition_variable emptied;
+    std::vector<ChildProcess *> children;
+
+    void add(ChildProcess *child)
+    {
+        const std::lock_guard guard(lock);
+        children.push_back(child);
+    }
+    void remove(ChildProcess *child)
+    {
+        {
+            const std::lock_guard guard(lock);
+            std::erase(children, child);
+            if (!children.empty())
+                return;
+        }
+        emptied.notify_all();
+    }
+};
+
+LiveChildren &liveChildren()
+{
+    static LiveChildren registry;
+    return registry;
+}
+
 } // namespace
 
 QString userMessage(ChildProcessError error)
@@ -182,6 +197,7 @@ ChildProcess::~ChildProcess()
         terminate();
         waitForFinished();
     }
+    liveChildren().remove(this);
     closeDescriptors();
     // Kept until here: closeStandardInput() may signal it from any thread at any time.
     closeDescriptor(m_inputClosedEvent);
@@ -196,14 +212,15 @@ std::expected<void, ChildProcessError> ChildProcess::start()
         return std::unexpected(ChildProcessError::NotFound);
     }
 
-    std::vector<QByteArray> arguments{ QFile::encodeName(program) };
+    ProcessSpawn::Request request;
+    request.program = QFile::encodeName(program);
+    request.arguments.push_back(request.program);
     for (const QString &argument : std::as_const(m_command.arguments))
-        arguments.push_back(argument.toUtf8());
-    std::vector<QByteArray> variables;
+        request.arguments.push_back(argument.toUtf8());
     for (const QString &variable : m_command.environment.toStringList())
-        variables.push_back(variable.toUtf8());
-    CStringList argv(std::move(arguments));
-    CStringList envp(std::move(variables));
+        request.environment.push_back(variable.toUtf8());
+    if (!m_command.workingDirectory.isEmpty() && QFileInfo(m_command.workingDirectory).isDir())
+        request.workingDirectory = QFile::encodeName(m_command.workingDirectory);
 
     int stdoutPipe[2] = { -1, -1 };
     int stderrPipe[2] = { -1, -1 };
@@ -219,39 +236,15 @@ std::expected<void, ChildProcessError> ChildProcess::start()
         closePipes();
         return std::unexpected(ChildProcessError::CannotStart);
     }
+    request.standardOutput = stdoutPipe[1];
+    request.standardError = stderrPipe[1];
+    request.standardInput = pipedInput ? stdinPipe[0] : -1;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, stderrPipe[1], STDERR_FILENO);
-    if (pipedInput)
-        posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const QByteArray workingDirectory = QFile::encodeName(m_command.workingDirectory);
-    if (!m_command.workingDirectory.isEmpty() && QFileInfo(m_command.workingDirectory).isDir())
-        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
-
-    // Its own process group, so a stop reaches everything it started; default signal handling and
-    // an empty signal mask, whatever this process has set for itself.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    sigdelset(&signals, SIGKILL);
-    sigdelset(&signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-
-    pid_t pid = -1;
-    const int spawnError = ::posix_spawn(
-        &pid, argv.storage.front().constData(), &actions, &attributes, argv.pointers.data(), envp.pointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawnError != 0) {
+    // Its own process group, so a stop reaches everything it started; default signal handling, an
+    // empty signal mask, and SIGKILL when this process ends, however it ends.
+    const std::expected<pid_t, int> spawned = ProcessSpawn::spawn(request);
+    if (!spawned) {
+        const int spawnError = spawned.error();
         qCWarning(lcChildProcess) << "cannot start" << program << ::strerror(spawnError);
         closePipes();
         if (spawnError == ENOENT)
@@ -260,6 +253,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
             return std::unexpected(ChildProcessError::PermissionDenied);
         return std::unexpected(ChildProcessError::CannotStart);
     }
+    const pid_t pid = *spawned;
 
     m_stdoutFd = std::exchange(stdoutPipe[0], -1);
     m_stderrFd = std::exchange(stderrPipe[0], -1);
@@ -282,6 +276,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
             setEvent(m_controlEvent);
         }
     }
+    liveChildren().add(this);
     setNonBlocking(m_stdoutFd);
     setNonBlocking(m_stderrFd);
 
@@ -384,10 +379,12 @@ ChildExit ChildProcess::waitForFinished()
     int status = 0;
     {
         const QMutexLocker locker(&m_stateLock);
+        ProcessSpawn::release(static_cast<pid_t>(m_pid));
         while (::waitpid(static_cast<pid_t>(m_pid), &status, 0) < 0 && errno == EINTR) { }
         m_reaped = true;
         exit.stopped = m_stopRequested;
     }
+    liveChildren().remove(this);
     if (WIFSIGNALED(status)) {
         exit.status = WTERMSIG(status);
         exit.endedBySignal = true;
@@ -437,6 +434,24 @@ void ChildProcess::terminate()
         return; // start() stops the child as soon as it is launched
     signalGroupLocked(SIGTERM);
     setEvent(m_controlEvent);
+}
+
+bool ChildProcess::endAll(std::chrono::milliseconds within)
+{
+    LiveChildren &live = liveChildren();
+    std::unique_lock guard(live.lock);
+    if (!live.children.empty())
+        qCInfo(lcChildProcess) << "ending" << live.children.size() << "child processes";
+    for (ChildProcess *child : live.children)
+        child->terminate();
+    return live.emptied.wait_for(guard, within, [&live] { return live.children.empty(); });
+}
+
+int ChildProcess::runningCount()
+{
+    LiveChildren &live = liveChildren();
+    const std::lock_guard guard(live.lock);
+    return static_cast<int>(live.children.size());
 }
 
 void ChildProcess::terminateAfter(std::chrono::milliseconds grace)

@@ -55,7 +55,8 @@ struct ChildExit {
     bool operator==(const ChildExit &) const = default;
 };
 
-// One child process in a process group of its own, with its standard output and standard error
+// One child process in a process group of its own, which gets SIGKILL when the application ends
+// however it ends (a crash, the out-of-memory killer), with its standard output and standard error
 // read line by line (LineFramer) on two threads of its own. The handlers are called on those
 // threads, each pipe's lines in order, the two pipes at the same time.
 //
@@ -101,6 +102,13 @@ public:
     void closeStandardInput();
 
     qint64 processId() const { return m_pid; }
+
+    // For the application's quit: terminate() for every child started and not yet reaped, then
+    // waits until their waiters have reaped them all (those that ignore SIGTERM are killed after
+    // terminateGrace), at most `within`. True when none is left.
+    static bool endAll(std::chrono::milliseconds within);
+    // How many children are started and not yet reaped.
+    static int runningCount();
 
 private:
     // Waits until no process of the child's group but the exited child is alive, and kills the group

@@ -25,6 +25,12 @@ std::optional<QString> loadTrimmed(const QString &account)
     return trimmed;
 }
 
+void deleteItem(const QString &account)
+{
+    if (const auto deleted = Keychain::deletePassword(KimiCredentialStore::serviceName(), account); !deleted)
+        qCWarning(lcKimiCredentialStore) << "cannot delete" << account << Keychain::userMessage(deleted.error());
+}
+
 } // namespace
 
 namespace KimiCredentialStore {
@@ -37,6 +43,36 @@ QString serviceName()
 std::optional<QString> loadAPIKey()
 {
     return loadTrimmed(apiKeyAccount);
+}
+
+QString userMessage(const KimiCredentialError &error)
+{
+    switch (error.kind) {
+    case KimiCredentialError::Kind::Keychain:
+        return u"The Kimi key could not be saved to the keychain (%1)."_s.arg(
+            Keychain::userMessage(error.keychainError));
+    case KimiCredentialError::Kind::EmptyKey:
+        return u"Enter a Kimi Code API key."_s;
+    }
+    return {};
+}
+
+std::expected<void, KimiCredentialError> saveAPIKey(const QString &key)
+{
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty())
+        return std::unexpected(KimiCredentialError{ KimiCredentialError::Kind::EmptyKey });
+    deleteAPIKey();
+    if (const auto written = Keychain::writePassword(serviceName(), apiKeyAccount, trimmed); !written) {
+        qCWarning(lcKimiCredentialStore) << "cannot store" << apiKeyAccount << Keychain::userMessage(written.error());
+        return std::unexpected(KimiCredentialError{ KimiCredentialError::Kind::Keychain, written.error() });
+    }
+    return {};
+}
+
+void deleteAPIKey()
+{
+    deleteItem(apiKeyAccount);
 }
 
 } // namespace KimiCredentialStore
@@ -87,8 +123,7 @@ std::expected<void, KimiModalCredentialError> save(const QString &tokenID, const
 
 void deleteValue(const QString &account)
 {
-    if (const auto deleted = Keychain::deletePassword(KimiCredentialStore::serviceName(), account); !deleted)
-        qCWarning(lcKimiCredentialStore) << "cannot delete" << account << Keychain::userMessage(deleted.error());
+    deleteItem(account);
 }
 
 } // namespace KimiModalCredentialStore

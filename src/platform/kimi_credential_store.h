@@ -21,6 +21,23 @@ inline constexpr QLatin1StringView apiKeyAccount{ "kimi-code-api-key" };
 // The Kimi Code API key, trimmed; nothing when the item is missing, unreadable or blank.
 std::optional<QString> loadAPIKey();
 
+// Why the API key was not saved.
+struct KimiCredentialError {
+    enum class Kind { Keychain, EmptyKey };
+    Kind kind = Kind::Keychain;
+    Keychain::KeychainError keychainError = Keychain::KeychainError::Failed; // for Kind::Keychain
+    bool operator==(const KimiCredentialError &) const = default;
+};
+// One sentence per case, for the settings and the credentials sheet. Never contains the key.
+QString userMessage(const KimiCredentialError &error);
+
+// Stores the key, trimmed, in place of the stored one. A blank key is refused before the keychain
+// is touched; when the write fails, the old key stays deleted. Blocks on the keychain.
+std::expected<void, KimiCredentialError> saveAPIKey(const QString &key);
+
+// Deletes the key; a missing item and a failure are not reported. Blocks on the keychain.
+void deleteAPIKey();
+
 } // namespace KimiCredentialStore
 
 namespace KimiModalCredentialStore {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -42,8 +43,10 @@ void SerialFileWriter::flushAll()
         writer->flush();
 }
 
-SerialFileWriter::SerialFileWriter(QString path)
+SerialFileWriter::SerialFileWriter(QString path, std::chrono::milliseconds firstRetry)
     : m_path(std::move(path))
+    , m_firstRetry(firstRetry)
+    , m_retryDelay(firstRetry)
     , m_thread([this] { run(); })
 { }
 
@@ -52,6 +55,9 @@ SerialFileWriter::~SerialFileWriter()
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
+        if (!m_pending && m_failed)
+            m_pending = std::move(m_failed);
+        m_failed.reset();
     }
     m_wake.notify_one();
     m_thread.join();
@@ -61,8 +67,9 @@ void SerialFileWriter::submit(Write write)
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_pending)
+        if (m_pending || m_failed)
             ++m_replaced;
+        m_failed.reset();
         m_pending = std::move(write);
     }
     m_wake.notify_one();
@@ -71,6 +78,11 @@ void SerialFileWriter::submit(Write write)
 void SerialFileWriter::flush()
 {
     std::unique_lock lock(m_mutex);
+    if (!m_pending && m_failed) {
+        m_pending = std::move(m_failed);
+        m_failed.reset();
+        m_wake.notify_one();
+    }
     m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
@@ -86,10 +98,24 @@ int SerialFileWriter::replacedWrites() const
     return m_replaced;
 }
 
+bool SerialFileWriter::lastWriteFailed() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_failed.has_value();
+}
+
 void SerialFileWriter::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (m_failed && !m_pending && !m_stopping) {
+            m_wake.wait_until(lock, m_retryAt, [this] { return m_pending || m_stopping; });
+            if (!m_pending && m_failed && std::chrono::steady_clock::now() >= m_retryAt) {
+                m_pending = std::move(m_failed);
+                m_failed.reset();
+            }
+            continue;
+        }
         m_wake.wait(lock, [this] { return m_pending || m_stopping; });
         if (!m_pending)
             return; // stopping with nothing left to write
@@ -97,10 +123,18 @@ void SerialFileWriter::run()
         m_pending.reset();
         m_writing = true;
         lock.unlock();
-        write();
+        const bool written = write();
         lock.lock();
         m_writing = false;
         ++m_completed;
+        if (written) {
+            m_retryDelay = m_firstRetry;
+        } else if (!m_pending && !m_stopping) {
+            // Kept for a retry, unless a newer snapshot came meanwhile.
+            m_failed = std::move(write);
+            m_retryAt = std::chrono::steady_clock::now() + m_retryDelay;
+            m_retryDelay = std::min(m_retryDelay * 2, retryDelayLimit);
+        }
         if (!m_pending)
             m_idle.notify_all();
     }

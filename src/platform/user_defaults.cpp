@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,26 @@ void announce(const QString &key)
     }
     QMetaObject::invokeMethod(
         &notifier, [&notifier, key] { Q_EMIT notifier.changed(key); }, Qt::QueuedConnection);
+}
+
+// A settings file that cannot be parsed is read in part, and the first write would replace it with
+// only what was read: it is copied to "<file>.corrupt-<UTC time>" first.
+void keepUnparsableFileAside(const QSettings &settings)
+{
+    if (settings.status() != QSettings::FormatError)
+        return;
+    const QString file = settings.fileName();
+    const QString base = file + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + u'-' + QString::number(n);
+    if (QFile::copy(file, aside)) {
+        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qCWarning(lcCorvaneSettings).noquote() << "the settings file" << file << "cannot be parsed; it is kept as"
+                                               << aside << "before it is written again";
+    } else {
+        qCWarning(lcCorvaneSettings).noquote() << "the settings file" << file << "cannot be parsed nor kept aside";
+    }
 }
 
 } // namespace
@@ -70,6 +92,7 @@ void setValue(const QString &key, const QVariant &value)
         // Writing locks and syncs the file to disk: a value that is already stored is left as it is.
         if (settings.contains(key) && settings.value(key) == value)
             return;
+        keepUnparsableFileAside(settings);
         settings.setValue(key, value);
     }
     announce(key);
@@ -174,6 +197,7 @@ std::optional<QString> keepAside(const QString &key)
     QSettings settings(organization, application);
     if (!settings.contains(key))
         return std::nullopt;
+    keepUnparsableFileAside(settings);
     const QString base = key + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
     QString aside = base;
     for (int n = 2; settings.contains(aside); ++n)
@@ -186,6 +210,7 @@ void remove(const QString &key)
 {
     {
         QSettings settings(organization, application);
+        keepUnparsableFileAside(settings);
         settings.remove(key);
     }
     announce(key);

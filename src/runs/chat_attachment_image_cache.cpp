@@ -14,62 +14,98 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
+namespace ChatAttachmentImageCache {
+
 namespace {
 
-// Previews are small, but 300 of them at full colour could still take hundreds of megabytes.
-constexpr qsizetype previewCountLimit = 300;
-constexpr qsizetype previewByteLimit = 256 * 1024 * 1024;
-constexpr int smallestPreviewSide = 320;
+using Decoded = std::optional<QImage>;
 
-SharedCache<QString, QImage> &previewCache()
-{
-    static SharedCache<QString, QImage> cache(previewCountLimit, previewByteLimit);
-    return cache;
-}
-
-// Two decodes at a time, on threads of their own rather than the global pool.
-class DecodePool
+// One kind of image: its cache, its decode threads and the decodes in progress by key, so that
+// concurrent requests share one decode. Decodes run on threads of their own rather than the global
+// pool, so a slow file never holds up other work.
+class ImageStore
 {
 public:
-    DecodePool() { m_pool.setMaxThreadCount(2); }
-    QThreadPool *pool() { return &m_pool; }
+    ImageStore(qsizetype maxCount, qsizetype maxBytes, int decodeThreads)
+        : cache(maxCount, maxBytes)
+    {
+        pool.setMaxThreadCount(decodeThreads);
+    }
+
+    // The held image, or the decode in progress for the key, or a new one started with `decode`. The
+    // image is held before the key leaves the decodes in progress, so a request never misses both.
+    QFuture<Decoded> image(const QString &key, std::function<Decoded()> decode)
+    {
+        if (Decoded held = cache.value(key))
+            return QtFuture::makeReadyFuture(std::move(held));
+        const QMutexLocker locker(&mutex);
+        if (const auto running = decodes.constFind(key); running != decodes.cend())
+            return *running;
+        if (Decoded held = cache.value(key))
+            return QtFuture::makeReadyFuture(std::move(held));
+        QFuture<Decoded> future = QtConcurrent::run(&pool, [this, key, decode = std::move(decode)] {
+            Decoded image = decode();
+            if (image)
+                cache.insert(key, *image, image->sizeInBytes());
+            const QMutexLocker done(&mutex);
+            decodes.remove(key);
+            return image;
+        });
+        decodes.insert(key, future);
+        return future;
+    }
+
+    SharedCache<QString, QImage> cache;
 
 private:
-    QThreadPool m_pool;
-};
-
-QThreadPool *decodePool()
-{
-    static DecodePool pool;
-    return pool.pool();
-}
-
-// Decodes in progress by key, so that concurrent requests share one decode.
-struct InFlightDecodes {
+    QThreadPool pool;
     QMutex mutex;
-    QHash<QString, QFuture<void>> decodes;
+    QHash<QString, QFuture<Decoded>> decodes;
 };
 
-InFlightDecodes &inFlight()
+ImageStore &previews()
 {
-    static InFlightDecodes decodes;
-    return decodes;
+    static ImageStore store(300, 256 * 1024 * 1024, 2);
+    return store;
 }
 
-std::optional<QImage> makeThumbnail(const QString &path, double maxPixelSize)
+ImageStore &fullImages()
 {
+    static ImageStore store(80, 512 * 1024 * 1024, 1);
+    return store;
+}
+
+std::atomic<qsizetype> decodesStarted{ 0 };
+
+// The image of a regular file, upright and with its longer side at most `longestSide`; nothing for
+// a path that is not a readable regular file, for what does not decode, and for an image whose
+// decode would allocate more than the limit (a decoder that cannot scale while it reads holds the
+// whole stored image first).
+std::optional<QImage> readImage(const QString &path, int longestSide)
+{
+    ++decodesStarted;
     QFile file;
     if (!RegularFile::openForReading(file, path))
         return std::nullopt;
     QImageReader reader(&file);
     reader.setAutoTransform(true);
-    const int limit = std::max(smallestPreviewSide, int(std::ceil(maxPixelSize)));
-    if (const QSize size = reader.size(); size.isValid() && std::max(size.width(), size.height()) > limit)
-        reader.setScaledSize(size.scaled(limit, limit, Qt::KeepAspectRatio));
+    if (const QSize size = reader.size(); size.isValid()) {
+        QSize decoded = size;
+        if (std::max(size.width(), size.height()) > longestSide) {
+            // In the stored orientation: the reader turns the image upright after scaling it.
+            reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
+            if (reader.supportsOption(QImageIOHandler::ScaledSize))
+                decoded = reader.scaledSize();
+        }
+        constexpr qint64 bytesPerPixel = 4;
+        if (qint64(decoded.width()) * decoded.height() * bytesPerPixel > qint64(decodeAllocationLimitMB) * 1024 * 1024)
+            return std::nullopt;
+    }
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
@@ -86,8 +122,6 @@ bool isImageType(const QMimeType &type)
 }
 
 } // namespace
-
-namespace ChatAttachmentImageCache {
 
 bool isImageFilePath(const QString &path)
 {
@@ -121,33 +155,50 @@ QString attachmentImageCacheKey(const QString &path, const QString &kind, std::o
 
 std::optional<QImage> preview(const QString &key)
 {
-    return previewCache().value(key);
+    return previews().cache.value(key);
 }
 
 bool holdsPreview(const QString &key)
 {
-    return previewCache().contains(key);
+    return previews().cache.contains(key);
+}
+
+std::optional<QImage> fullResolution(const QString &key)
+{
+    return fullImages().cache.value(key);
+}
+
+std::optional<QImage> makeAttachmentThumbnail(const QString &path, double maxPixelSize)
+{
+    return readImage(path, std::max(smallestPreviewSide, int(std::ceil(maxPixelSize))));
+}
+
+std::optional<QImage> decodeAttachmentFullImage(const QString &path)
+{
+    return readImage(path, largestFullSide);
+}
+
+QFuture<std::optional<QImage>> loadAttachmentPreviewImage(const QString &path, double maxPixelSize)
+{
+    const QString key = attachmentImageCacheKey(path, previewKind, maxPixelSize);
+    return previews().image(key, [path, maxPixelSize] { return makeAttachmentThumbnail(path, maxPixelSize); });
+}
+
+QFuture<std::optional<QImage>> loadAttachmentFullResolutionImage(const QString &path)
+{
+    const QString key = attachmentImageCacheKey(path, fullKind, std::nullopt);
+    return fullImages().image(key, [path] { return decodeAttachmentFullImage(path); });
 }
 
 QFuture<void> prefetchPreview(const QString &key, const QString &path, double maxPixelSize)
 {
-    if (holdsPreview(key))
-        return QtFuture::makeReadyFuture();
-    InFlightDecodes &state = inFlight();
-    const QMutexLocker locker(&state.mutex);
-    if (const auto running = state.decodes.constFind(key); running != state.decodes.cend())
-        return *running;
-    QFuture<void> decode = QtConcurrent::run(decodePool(), [key, path, maxPixelSize] {
-        if (!holdsPreview(key)) {
-            if (std::optional<QImage> image = makeThumbnail(path, maxPixelSize))
-                previewCache().insert(key, *image, image->sizeInBytes());
-        }
-        InFlightDecodes &decodes = inFlight();
-        const QMutexLocker done(&decodes.mutex);
-        decodes.decodes.remove(key);
-    });
-    state.decodes.insert(key, decode);
-    return decode;
+    return QFuture<void>(
+        previews().image(key, [path, maxPixelSize] { return makeAttachmentThumbnail(path, maxPixelSize); }));
+}
+
+qsizetype decodeCount()
+{
+    return decodesStarted.load();
 }
 
 } // namespace ChatAttachmentImageCache

@@ -5,6 +5,8 @@
 #include "model/path_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
+#include "platform/process_identity.h"
+#include "platform/serial_file_writer.h"
 #include "storage/json_file.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPromise>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -21,6 +24,8 @@ namespace {
 
 constexpr JsonDateForm dateForm = JsonDateForm::Iso8601WholeSeconds;
 const QString runsKey = u"runs"_s;
+// Beside "runs": the writer of each running record, {"<run id>": "<process identity>"}.
+const QString ownersKey = u"runningProcesses"_s;
 
 // Held by every operation of every store of the process for its whole read, merge and write.
 QMutex &fileLock()
@@ -31,11 +36,53 @@ QMutex &fileLock()
 
 struct StoredRuns {
     QList<AgentRunRecord> records;
+    // The process that wrote each running record (ProcessIdentity), by run id.
+    QHash<QString, QString> owners;
     bool readInPart = false; // some records could not be decoded and were left out
+    bool closedInterrupted = false; // running records of a process that is gone were closed
 };
+
+// The files whose last write failed, with what they should hold: what the store reads and merges
+// into until a write succeeds (under fileLock()).
+QHash<QString, StoredRuns> &unsavedRuns()
+{
+    static QHash<QString, StoredRuns> unsaved;
+    return unsaved;
+}
+
+QHash<QString, QString> ownersFromJson(const QJsonValue &value)
+{
+    QHash<QString, QString> owners;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            owners.insert(it.key(), it.value().toString());
+    }
+    return owners;
+}
+
+// Records left running by a process that no longer runs (or by a version that named none) are
+// closed: their writer can never finish them.
+bool closeOrphanedRuns(StoredRuns &stored)
+{
+    bool closed = false;
+    for (AgentRunRecord &record : stored.records) {
+        if (record.status != AgentRunStatus::Running)
+            continue;
+        const QString owner = stored.owners.value(record.runID);
+        if (!owner.isEmpty() && ProcessIdentity::isRunning(owner))
+            continue;
+        AgentRunStore::closeAsInterrupted(record);
+        stored.owners.remove(record.runID);
+        closed = true;
+    }
+    return closed;
+}
 
 StoredRuns readRuns(const QString &path)
 {
+    if (const auto unsaved = unsavedRuns().constFind(path); unsaved != unsavedRuns().constEnd())
+        return *unsaved;
     const auto content = JsonFile::read(path); // moves a file that cannot be read aside
     if (!content || !*content)
         return {};
@@ -47,12 +94,44 @@ StoredRuns readRuns(const QString &path)
         return {};
     }
     QList<DecodeError> skipped;
-    StoredRuns stored{ AgentRunRecord::listFromJson(runs.toArray(), dateForm, &skipped), !skipped.isEmpty() };
+    StoredRuns stored{ AgentRunRecord::listFromJson(runs.toArray(), dateForm, &skipped),
+        ownersFromJson((*content)->value(ownersKey)), !skipped.isEmpty() };
     for (AgentRunRecord &record : stored.records)
         record.finalSummary
             = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
     AgentRunStore::sortByStart(stored.records);
+    stored.closedInterrupted = closeOrphanedRuns(stored);
     return stored;
+}
+
+// Writes the records (under fileLock()). A failure keeps them as the file's unsaved content and
+// has the file's serial writer try again later; StoreFile tells of it once.
+void writeRuns(const QString &path, const StoredRuns &stored)
+{
+    if (stored.readInPart) {
+        const auto copy = JsonFile::copyAside(path);
+        qCWarning(lcCorvaneModel).noquote() << "agent runs" << path << "were read in part; the whole file is kept as"
+                                            << copy.value_or(u"(could not be copied)"_s);
+    }
+    if (JsonFile::write(path, AgentRunStore::payload(stored.records, stored.owners))) {
+        unsavedRuns().remove(path);
+        return;
+    }
+    StoredRuns unsaved{ stored.records, stored.owners };
+    const bool retryQueued = unsavedRuns().contains(path);
+    unsavedRuns().insert(path, std::move(unsaved));
+    if (retryQueued)
+        return;
+    SerialFileWriter::forFile(path).submit([path]() -> bool {
+        const QMutexLocker locker(&fileLock());
+        const auto unsaved = unsavedRuns().constFind(path);
+        if (unsaved == unsavedRuns().constEnd())
+            return true; // saved by a later upsert, or deleted
+        if (!JsonFile::write(path, AgentRunStore::payload(unsaved->records, unsaved->owners)))
+            return false;
+        unsavedRuns().remove(path);
+        return true;
+    });
 }
 
 QDateTime latestTime(const AgentRunRecord &record)
@@ -78,6 +157,8 @@ void upsertInto(const QString &path, AgentRunRecord incoming)
     const QMutexLocker locker(&fileLock());
     StoredRuns stored = readRuns(path);
     QList<AgentRunRecord> &records = stored.records;
+    if (incoming.status == AgentRunStatus::Running)
+        stored.owners.insert(incoming.runID, ProcessIdentity::current());
 
     if (incoming.status == AgentRunStatus::Running) {
         // A run never goes back to running, so a running snapshot of a finished run is old news,
@@ -99,14 +180,13 @@ void upsertInto(const QString &path, AgentRunRecord incoming)
     }
     AgentRunStore::sortByStart(records);
 
-    if (stored.readInPart) {
-        const auto copy = JsonFile::copyAside(path);
-        qCWarning(lcCorvaneModel).noquote() << "agent runs" << path << "were read in part; the whole file is kept as"
-                                            << copy.value_or(u"(could not be copied)"_s);
-    }
-    if (const auto written = JsonFile::write(path, AgentRunStore::payload(records), JsonFile::Access::OwnerOnly);
-        !written)
-        qCWarning(lcCorvaneModel).noquote() << userMessage(written.error());
+    // Only a running record needs its writer's name: a later process closes it when that is gone.
+    stored.owners.removeIf([&records](const auto &owner) {
+        return std::none_of(records.cbegin(), records.cend(), [&owner](const AgentRunRecord &record) {
+            return record.runID == owner.key() && record.status == AgentRunStatus::Running;
+        });
+    });
+    writeRuns(path, stored);
 }
 
 // Queues the work on the store's thread. The future is not tied to the work itself: Qt would run a
@@ -154,7 +234,10 @@ QFuture<QList<AgentRunRecord>> AgentRunStore::loadRuns(const QString &key)
         if (!path)
             return QList<AgentRunRecord>();
         const QMutexLocker locker(&fileLock());
-        return readRuns(*path).records;
+        StoredRuns stored = readRuns(*path);
+        if (stored.closedInterrupted)
+            writeRuns(*path, stored);
+        return stored.records;
     });
 }
 
@@ -175,6 +258,7 @@ QFuture<void> AgentRunStore::deleteRuns(const QString &key)
         if (!path)
             return;
         const QMutexLocker locker(&fileLock());
+        unsavedRuns().remove(*path);
         QFile::remove(*path);
     });
 }
@@ -212,7 +296,35 @@ void AgentRunStore::sortByStart(QList<AgentRunRecord> &records)
         [](const AgentRunRecord &a, const AgentRunRecord &b) { return a.startedAt < b.startedAt; });
 }
 
-QJsonObject AgentRunStore::payload(const QList<AgentRunRecord> &records)
+QJsonObject AgentRunStore::payload(const QList<AgentRunRecord> &records, const QHash<QString, QString> &owners)
 {
-    return { { runsKey, AgentRunRecord::listToJson(records, dateForm) } };
+    QJsonObject payload{ { runsKey, AgentRunRecord::listToJson(records, dateForm) } };
+    if (!owners.isEmpty()) {
+        QJsonObject named;
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            named.insert(it.key(), it.value());
+        payload.insert(ownersKey, named);
+    }
+    return payload;
+}
+
+void AgentRunStore::closeAsInterrupted(AgentRunRecord &record)
+{
+    const QDateTime end = latestTime(record);
+    record.status = AgentRunStatus::Failed;
+    record.finishedAt = end;
+    record.durationSeconds = std::max(0.0, double(record.startedAt.msecsTo(end)) / 1000.0);
+    const QString reason = interruptedRunMessage();
+    record.logEntries.append({ .id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+        .timestamp = end,
+        .kind = AgentRunLogKind::Stderr,
+        .text = reason,
+        .detailText = std::nullopt });
+    if (record.finalSummary.trimmed().isEmpty())
+        record.finalSummary = reason;
+}
+
+QString AgentRunStore::interruptedRunMessage()
+{
+    return u"Interrupted: Corvane ended before this run finished."_s;
 }

@@ -3,6 +3,7 @@
 #include "model/agent_run_record.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QThreadPool>
@@ -16,11 +17,18 @@
 // hold prompts and run logs: the folder is 0700 (an existing one is narrowed when a store is made),
 // the files 0600.
 //
+// A running record is saved with the identity of the process that writes it (ProcessIdentity, in
+// the file's "runningProcesses" member beside "runs"). A running record whose process is gone, or
+// that names none, can never be finished by its writer: any read closes it as interrupted
+// (closeAsInterrupted) and the file is written again, so its card stops spinning after a crash.
+//
 // One store per window. Its operations run one at a time, in the order they were called, on the
-// store's own thread; every operation goes to the file again (nothing is kept in memory). Upserts of
-// all stores of the process are serialised too, so no window's write can slip between another's
-// read and write of the same file. Nothing is reported to the caller: a failure ends in an empty
-// list or a skipped write, said once on stderr.
+// store's own thread; every operation goes to the file again. Upserts of all stores of the process
+// are serialised too, so no window's write can slip between another's read and write of the same
+// file. Writes go through StoreFile: a failed one leaves the file as it was and is told of once;
+// what it should have written is then what every later operation of the process reads and merges
+// into, and the file's SerialFileWriter writes it again after a pause until it is saved. Nothing
+// else is reported to the caller: a failure ends in an empty list or a skipped write.
 //
 // The key is a session id as the CLI reports it: 1 to 128 letters, digits, '-' or '_'. Any other
 // key names no file: it reads as empty and is never written.
@@ -64,8 +72,14 @@ public:
     // Ascending by start; records that started at the same time keep their order.
     static void sortByStart(QList<AgentRunRecord> &records);
 
-    // The file content for these records.
-    static QJsonObject payload(const QList<AgentRunRecord> &records);
+    // The file content for these records, with the writers of the running ones by run id.
+    static QJsonObject payload(const QList<AgentRunRecord> &records, const QHash<QString, QString> &owners = {});
+
+    // Ends a running record whose run can no longer finish: failed at its last log entry (or its
+    // start), with a log line saying so; what it answered so far stays its final summary, and the
+    // line becomes the summary when there is none.
+    static void closeAsInterrupted(AgentRunRecord &record);
+    static QString interruptedRunMessage();
 
 private:
     QString m_directory;

@@ -3,7 +3,9 @@
 #include "model/path_text.h"
 #include "model/visible_characters.h"
 #include "platform/app_paths.h"
+#include "platform/private_files.h"
 #include "platform/regular_file.h"
+#include "platform/store_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,28 @@ bool isSeparatorOrControl(char32_t scalar)
         return true;
     const QChar::Category category = QChar::category(scalar);
     return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+// The copy is the user's alone (0600) whatever the source's rights, and whole or absent.
+bool copyPrivately(const QString &source, const QString &destination)
+{
+    QFile input;
+    if (!RegularFile::openForReading(input, source))
+        return false;
+    StoreFile output(destination);
+    if (!output.open())
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = input.read(buffer.data(), buffer.size());
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        if (output.device().write(buffer.constData(), count) != count)
+            return false;
+    }
+    return output.commit().has_value();
 }
 
 } // namespace
@@ -44,7 +68,7 @@ QString userMessage(AttachmentFileStoreError error)
 std::expected<QString, AttachmentFileStoreError> attachmentsDirectory()
 {
     const QString root = QDir::cleanPath(AppPaths::dataPath(u"Attachments"_s));
-    if (!QDir().mkpath(root))
+    if (!PrivateFiles::makeFolder(root))
         return std::unexpected(AttachmentFileStoreError::FolderUnavailable);
     return root;
 }
@@ -63,10 +87,10 @@ std::expected<QString, AttachmentFileStoreError> preserveAttachment(const QUrl &
         return source;
 
     const QString folder = *root + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return std::unexpected(AttachmentFileStoreError::FolderUnavailable);
     const QString destination = folder + u'/' + attachmentFileName(source);
-    if (!QFile::copy(source, destination)) {
+    if (!copyPrivately(source, destination)) {
         QDir(folder).removeRecursively();
         return std::unexpected(AttachmentFileStoreError::CopyFailed);
     }
@@ -88,7 +112,8 @@ QString sanitizedFileName(const QString &name, const QString &fallback)
         else
             cleaned.append(QString::fromUcs4(&scalar, 1));
     }
-    cleaned = VisibleCharacters::prefix(cleaned, 180);
+    // The file system counts bytes: 180 characters of most scripts take more than its 255.
+    cleaned = PathText::fileNameWithinBytes(VisibleCharacters::prefix(cleaned, 180));
     if (cleaned.isEmpty() || cleaned == "."_L1 || cleaned == ".."_L1)
         return fallback;
     return cleaned;

@@ -7,7 +7,8 @@
 
 // The application's own copies of the files a user attaches to a message, so that a message's
 // attachments stay readable after the user moves or deletes what they picked: one folder per
-// copy, Attachments/<UUID>/<name>, in the data folder. Nothing here deletes a copy, except the
+// copy, Attachments/<UUID>/<name>, in the data folder, private to the user (folders 0700, copies
+// 0600 whatever the source's rights). Nothing here deletes a copy, except the
 // folder of a copy that failed. No state; the operations block on the disk and may run on any
 // thread (never the GUI thread for a copy).
 namespace AttachmentFileStore {
@@ -35,8 +36,8 @@ std::expected<QString, AttachmentFileStoreError> preserveAttachment(const QUrl &
 QString attachmentFileName(const QString &sourcePath);
 
 // A name made safe as one file name: trimmed; every "/", ":" and control or format character
-// becomes "-"; at most 180 characters as a person sees them; the fallback when that leaves the
-// empty name, "." or "..".
+// becomes "-"; at most 180 characters as a person sees them and at most 255 bytes, the extension
+// kept (PathText::fileNameWithinBytes); the fallback when that leaves the empty name, "." or "..".
 QString sanitizedFileName(const QString &name, const QString &fallback);
 
 } // namespace AttachmentFileStore

@@ -2,8 +2,8 @@
 
 #include "model/json_file_format.h"
 #include "model/model_logging.h"
-#include "platform/private_files.h"
 #include "platform/regular_file.h"
+#include "platform/store_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -85,21 +84,10 @@ std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &p
     return document.object();
 }
 
-std::expected<void, JsonFileFailure> write(const QString &path, const QJsonObject &object, Access access)
+std::expected<void, JsonFileFailure> write(const QString &path, const QJsonObject &object)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!(access == Access::OwnerOnly ? PrivateFiles::makeFolder(folder) : QDir().mkpath(folder)))
-        return std::unexpected(
-            JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, u"cannot make the folder"_s });
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, file.errorString() });
-    // The temporary file gets the rights before any content, and the rename keeps them.
-    if (access == Access::OwnerOnly && !file.setPermissions(PrivateFiles::filePermissions))
-        return std::unexpected(JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, file.errorString() });
-    file.write(JsonFileFormat::serialize(object));
-    if (!file.commit())
-        return std::unexpected(JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, file.errorString() });
+    if (auto written = StoreFile::write(path, JsonFileFormat::serialize(object)); !written)
+        return std::unexpected(JsonFileFailure{ JsonFileFailure::Kind::Unwritable, path, {}, written.error().reason });
     return {};
 }
 

@@ -34,15 +34,10 @@ namespace JsonFile {
 // object is moved aside first (see moveAside), and the failure says where it went.
 std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &path);
 
-enum class Access {
-    Usual, // the rights the user's umask gives
-    OwnerOnly, // the file 0600 and its folder 0700 (PrivateFiles), also when they existed
-};
-
-// Writes the object atomically (the old file stays until the new one is complete), making the
-// folder and its parents as needed; the bytes are JsonFileFormat::serialize(object).
-std::expected<void, JsonFileFailure> write(
-    const QString &path, const QJsonObject &object, Access access = Access::Usual);
+// Writes the object through StoreFile: whole or not at all (the old file stays until the new one
+// is complete and on the disk), private to the user (the file 0600, a folder it makes 0700); the
+// bytes are JsonFileFormat::serialize(object). A failure is told of once by StoreFileStatus.
+std::expected<void, JsonFileFailure> write(const QString &path, const QJsonObject &object);
 
 // Renames the file to "<name>.corrupt-<UTC time>" beside it and returns the new path; absent when
 // the file cannot be moved.

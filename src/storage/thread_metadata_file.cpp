@@ -2,6 +2,7 @@
 
 #include "model/model_logging.h"
 #include "platform/app_paths.h"
+#include "platform/serial_file_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,10 +36,14 @@ ThreadMetadataStore load(const QString &path)
 
 std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, const QString &path)
 {
-    auto written = JsonFile::write(path, store.toJson(JsonDateForm::SecondsSince2001));
-    if (!written)
-        qCWarning(lcCorvaneModel).noquote() << userMessage(written.error());
-    return written;
+    // A failure is told of once, by the writer.
+    return JsonFile::write(path, store.toJson(JsonDateForm::SecondsSince2001));
+}
+
+void saveInBackground(const ThreadMetadataStore &store, const QString &path)
+{
+    // The store's maps are shared, not copied, until the caller changes them again.
+    SerialFileWriter::forFile(path).submit([store, path] { return save(store, path).has_value(); });
 }
 
 } // namespace ThreadMetadataFile

@@ -18,7 +18,12 @@ QString defaultPath();
 // so that the next save loses nothing.
 ThreadMetadataStore load(const QString &path = defaultPath());
 
-// Writes the store atomically; on failure the previous file stays as it was.
+// Writes the store atomically and privately (JsonFile::write); on failure the previous file stays as
+// it was.
 std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, const QString &path = defaultPath());
+
+// save() on the file's SerialFileWriter: the caller does not wait, the latest store wins, and a save
+// that fails is tried again (with the latest store) until it succeeds.
+void saveInBackground(const ThreadMetadataStore &store, const QString &path = defaultPath());
 
 } // namespace ThreadMetadataFile

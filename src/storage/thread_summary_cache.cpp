@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/regular_file.h"
+#include "platform/store_file.h"
 #include "storage/detail/iso_date.h"
 #include "storage/detail/storage_logging.h"
 #include "storage/json_file.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <ctime>
 #include <mutex>
@@ -156,13 +156,14 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
 void saveThreadSummaryCache(const ThreadSummaryCache &cache)
 {
     const QString path = threadSummaryCachePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    // A save that fails keeps the earlier cache whole; StoreFile tells of it once, and the next
+    // listing saves again.
+    StoreFile file(path);
+    if (!file.open())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeThreadSummaryCache(file, cache) || !file.commit()) {
-        qCDebug(lcCorvaneStorage) << "cannot write" << path << file.errorString();
+    writeThreadSummaryCache(file.device(), cache);
+    if (!file.commit())
         return;
-    }
     // The saved file is a new one (a new inode), and what a read of it gives is known: the entries
     // as the file form keeps them (whole seconds).
     struct stat status {

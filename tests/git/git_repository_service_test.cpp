@@ -1,8 +1,9 @@
 #include "git/git_repository_service.h"
-#include "test_environment.h"
+#include "git_test_printers.h"
+#include "path_override.h"
+#include "test_repository.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -11,72 +12,204 @@ using namespace GitRepositoryService;
 
 namespace {
 
-// A repository with one commit of a.txt ("one\ntwo\n") in the test's scratch home.
-class GitRepository : public testing::Test
+QString canonical(const QString &path)
 {
-protected:
-    void SetUp() override
-    {
-        m_root = TestEnvironment::scratchHome() + u"/repo"_s;
-        QDir().mkpath(m_root);
-        git({ u"init"_s, u"-q"_s });
-        git({ u"config"_s, u"user.email"_s, u"test@example.invalid"_s });
-        git({ u"config"_s, u"user.name"_s, u"Test"_s });
-        write(u"a.txt"_s, "one\ntwo\n");
-        git({ u"add"_s, u"a.txt"_s });
-        git({ u"commit"_s, u"-q"_s, u"-m"_s, u"first"_s });
-    }
+    return QFileInfo(path).canonicalFilePath();
+}
 
-    void git(const QStringList &arguments) const
-    {
-        const auto result = runGit(QStringList{ u"-C"_s, m_root } + arguments);
-        ASSERT_TRUE(result && result->exitStatus == 0) << (result ? result->output.toStdString() : "no git");
-    }
-    void write(const QString &name, const QByteArray &content) const
-    {
-        QFile file(m_root + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QString head() const { return runGit({ u"-C"_s, m_root, u"rev-parse"_s, u"HEAD"_s })->output.trimmed(); }
+// A bare repository beside the test's repositories, to push to.
+QString bareRemote(const QString &name)
+{
+    TestRepository remote(name, false);
+    remote.git({ u"init"_s, u"-q"_s, u"--bare"_s });
+    return remote.root();
+}
 
-    QString m_root;
-};
+GitCommit commitOf(const TestRepository &repository, const QString &revision, const QString &subject)
+{
+    const QString hash = repository.gitText({ u"rev-parse"_s, revision });
+    return { hash, repository.gitText({ u"rev-parse"_s, u"--short"_s, hash }), u"2026-01-02"_s, u"Test"_s, subject };
+}
+
+void commitDated(const TestRepository &repository, const QString &message)
+{
+    repository.git({ u"add"_s, u"-A"_s });
+    repository.git({ u"commit"_s, u"-q"_s, u"--date=2026-01-02T03:04:05"_s, u"-m"_s, message });
+}
 
 } // namespace
 
-TEST_F(GitRepository, WorkingTreeRefIsHeadUntilTrackedFilesChange)
+// Staged and unstaged changes of one file, a binary file, a non-ASCII name, two untracked files
+// (text and not UTF-8), branches in mixed case, an upstream whose name holds a slash and a second
+// remote, and a commit subject cut at a unit separator.
+TEST(GitSnapshot, FullRepository_EveryField)
 {
-    const auto clean = captureWorkingTreeRef(m_root + u"/."_s);
-    ASSERT_TRUE(clean && *clean);
-    EXPECT_EQ(**clean, head());
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "one\ntwo\nthree\n");
+    repository.write(u"image.bin"_s, QByteArray("\x89PNG\0\0\x01", 7));
+    repository.write(u"naïve ü.txt"_s, "x\n");
+    commitDated(repository, u"first"_s);
+    repository.write(u"a.txt"_s, "one\ntwo\nthree\n\n");
+    commitDated(repository, u"second\x1F"_s + u"cut"_s);
+    for (const QString &branch : { u"Zeta"_s, u"alpha"_s, u"feature/x"_s })
+        repository.git({ u"branch"_s, branch });
+    repository.git({ u"checkout"_s, u"-q"_s, u"feature/x"_s });
+    repository.git({ u"remote"_s, u"add"_s, u"upstream"_s, bareRemote(u"upstream.git"_s) });
+    repository.git({ u"remote"_s, u"add"_s, u"origin"_s, bareRemote(u"origin.git"_s) });
+    repository.git({ u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"feature/x"_s });
 
-    write(u"a.txt"_s, "one\n2\nthree\n");
-    write(u"untracked.txt"_s, "new\n");
-    const auto changed = captureWorkingTreeRef(m_root);
-    ASSERT_TRUE(changed && *changed);
-    EXPECT_NE(**changed, head());
-    EXPECT_TRUE(runGit({ u"-C"_s, m_root, u"stash"_s, u"list"_s })->output.isEmpty()) << "the stash list stays empty";
+    repository.write(u"a.txt"_s, "one\nTWO\nthree\n\n");
+    repository.git({ u"add"_s, u"a.txt"_s });
+    repository.write(u"a.txt"_s, "one\nTWO\nthree\n\nfour\n");
+    repository.write(u"image.bin"_s, QByteArray("\x89PNG\0\0\x02", 7));
+    repository.write(u"naïve ü.txt"_s, "x\ny\n");
+    repository.write(u"new.txt"_s, "a\nb\n");
+    repository.write(u"blob.dat"_s, "\xff\xfe");
+    repository.write(u"nul.dat"_s, QByteArray("a\0b\n", 4));
+    repository.write(u"docs/.keep"_s, "");
 
-    const auto files = diffFilesBetweenRefs(m_root, u" "_s + **clean, **changed + u"\n"_s);
-    ASSERT_TRUE(files);
-    EXPECT_EQ(*files, (QList<GitDiffFile>{ { u"a.txt"_s, 2, 1 } })) << "untracked files are not in the ref";
-    EXPECT_EQ(diffFilesBetweenRefs(m_root, u" "_s, **changed), QList<GitDiffFile>());
+    const PathOverride gh(PathOverride::folderWithScript(u"bin"_s, u"gh"_s, "#!/bin/sh\nexit 0\n"));
+    const auto snapshot = loadSnapshot(repository.path(u"docs"_s), 80);
+    ASSERT_TRUE(snapshot) << userMessage(snapshot.error()).toStdString();
+    const RepositorySnapshot expected{
+        canonical(repository.root()),
+        u"feature/x"_s,
+        { { u"alpha"_s, false }, { u"feature/x"_s, true }, { u"main"_s, false }, { u"Zeta"_s, false } },
+        { 1, 1, 1 },
+        { 3, 2, 0 },
+        { true, true, u"origin"_s, std::nullopt },
+        true,
+        { commitOf(repository, u"HEAD"_s, u"second"_s), commitOf(repository, u"HEAD~1"_s, u"first"_s) },
+        { { u"a.txt"_s, 2, 1 }, { u"image.bin"_s, 0, 0 }, { u"naïve ü.txt"_s, 1, 0 }, { u"blob.dat"_s, 0, 0 },
+            { u"docs/.keep"_s, 0, 0 }, { u"new.txt"_s, 2, 0 }, { u"nul.dat"_s, 0, 0 } },
+    };
+    EXPECT_EQ(*snapshot, expected);
 }
 
-TEST(GitRepositoryService, FolderOutsideARepository)
+TEST(GitSnapshot, DetachedHead_EveryField)
+{
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "a\n");
+    commitDated(repository, u"only"_s);
+    // A branch literally named "detached" reads as the current one.
+    repository.git({ u"branch"_s, u"detached"_s });
+    repository.git({ u"checkout"_s, u"-q"_s, u"--detach"_s, u"HEAD"_s });
+
+    const PathOverride noGh(PathOverride::folderWithGitOnly(), true);
+    const auto snapshot = loadSnapshot(repository.root(), 1);
+    ASSERT_TRUE(snapshot) << userMessage(snapshot.error()).toStdString();
+    const RepositorySnapshot expected{ canonical(repository.root()), u"detached"_s,
+        { { u"detached"_s, true }, { u"main"_s, false } }, {}, {},
+        { false, false, std::nullopt, u"Cannot push from detached HEAD."_s }, false,
+        { commitOf(repository, u"HEAD"_s, u"only"_s) }, {} };
+    EXPECT_EQ(*snapshot, expected);
+}
+
+TEST(GitSnapshot, NoCommits_EveryField)
+{
+    TestRepository repository;
+    repository.git({ u"symbolic-ref"_s, u"HEAD"_s, u"refs/heads/trunk"_s });
+    repository.write(u"src/a.txt"_s, "a");
+    repository.write(u"empty.txt"_s, "");
+
+    const PathOverride noGh(PathOverride::folderWithGitOnly(), true);
+    const auto snapshot = loadSnapshot(repository.root(), 30);
+    ASSERT_TRUE(snapshot) << userMessage(snapshot.error()).toStdString();
+    const RepositorySnapshot expected{ canonical(repository.root()), u"trunk"_s, {}, {}, {},
+        { false, false, std::nullopt, u"No Git remote configured for this repository."_s }, false, {},
+        { { u"empty.txt"_s, 0, 0 }, { u"src/a.txt"_s, 1, 0 } } };
+    EXPECT_EQ(*snapshot, expected);
+}
+
+TEST(GitSnapshot, PushGoesToTheConfiguredRemoteElseOrigin)
+{
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "a\n");
+    repository.commitAll(u"one"_s);
+    repository.git({ u"remote"_s, u"add"_s, u"upstream"_s, bareRemote(u"upstream.git"_s) });
+    repository.git({ u"remote"_s, u"add"_s, u"origin"_s, bareRemote(u"origin.git"_s) });
+    EXPECT_EQ(pushAvailability(repository.root(), u"main"_s),
+        (GitPushAvailability{ true, false, u"origin"_s, std::nullopt }));
+
+    repository.git({ u"config"_s, u"branch.main.remote"_s, u"upstream"_s });
+    EXPECT_EQ(pushAvailability(repository.root(), u"main"_s),
+        (GitPushAvailability{ true, false, u"upstream"_s, std::nullopt }));
+}
+
+TEST(GitSnapshot, FolderOutsideARepository)
 {
     const QString folder = TestEnvironment::scratchHome() + u"/plain"_s;
     QDir().mkpath(folder);
-    const auto ref = captureWorkingTreeRef(folder);
-    ASSERT_FALSE(ref);
-    EXPECT_EQ(userMessage(ref.error()), u"Current path is not inside a Git repository."_s);
+    for (const auto &error : { loadSnapshot(folder, 80).error(), captureWorkingTreeRef(folder).error() }) {
+        EXPECT_EQ(error.kind, ErrorType::Kind::NotRepository);
+        EXPECT_EQ(userMessage(error), u"Current path is not inside a Git repository."_s);
+        EXPECT_EQ(unavailableReason(error), u"Current folder is not a Git repository."_s);
+    }
 }
 
-TEST(GitRepositoryService, NumstatCountsBinaryFilesAsZero)
+TEST(GitSnapshot, GitMissingFromThePath)
 {
-    const auto counts = parseNumstat(u"3\t1\ta b.txt\n-\t-\timage.png\nbroken line\n"_s);
-    EXPECT_EQ(counts.value(u"a b.txt"_s), std::make_pair(qint64(3), qint64(1)));
-    EXPECT_EQ(counts.value(u"image.png"_s), std::make_pair(qint64(0), qint64(0)));
-    EXPECT_EQ(counts.size(), 2);
+    const PathOverride empty(TestEnvironment::scratchHome() + u"/nothing"_s, true);
+    const auto snapshot = loadSnapshot(TestEnvironment::scratchHome(), 80);
+    ASSERT_FALSE(snapshot);
+    EXPECT_EQ(unavailableReason(snapshot.error()), u"Git is not installed or unavailable in PATH."_s);
+}
+
+TEST(GitRepositoryService, NumstatRecords)
+{
+    const auto counts = parseNumstat(u"3\t1\ta\tb.txt\0-\t-\timage.png\0broken\0\0007\t0\tnew\nline.txt\0"_s);
+    EXPECT_EQ(counts,
+        (QList<std::pair<QString, std::pair<qint64, qint64>>>{
+            { u"a\tb.txt"_s, { 3, 1 } }, { u"image.png"_s, { 0, 0 } }, { u"new\nline.txt"_s, { 7, 0 } } }));
+}
+
+TEST(GitRepositoryService, FailuresShowGitsOwnWords)
+{
+    TestRepository repository;
+    const auto result = runGit({ u"-C"_s, repository.root(), u"rev-parse"_s, u"--verify"_s, u"nothing-here"_s });
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->exitStatus, 0);
+    EXPECT_EQ(result->message(), u"fatal: Needed a single revision"_s);
+    EXPECT_EQ(userMessage({ ErrorType::Kind::CommandFailed, u" \n"_s }), u"Git command failed."_s);
+}
+
+TEST(WorkingTreeRef, HoldsUntrackedFilesAndLeavesTheRepositoryAlone)
+{
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "one\ntwo\n");
+    repository.write(u".gitignore"_s, "*.log\n");
+    repository.commitAll(u"first"_s);
+    const auto clean = captureWorkingTreeRef(repository.path(u"."_s));
+    ASSERT_TRUE(clean && *clean);
+    EXPECT_EQ(**clean, repository.head()) << "nothing changed: HEAD itself";
+
+    repository.write(u"a.txt"_s, "one\n2\nthree\n");
+    repository.git({ u"add"_s, u"a.txt"_s });
+    repository.write(u"a.txt"_s, "one\n2\nthree\nfour\n");
+    repository.write(u"untracked.txt"_s, "new\n");
+    repository.write(u"debug.log"_s, "ignored\n");
+    const QByteArray index = repository.index();
+    const auto changed = captureWorkingTreeRef(repository.root());
+    ASSERT_TRUE(changed && *changed);
+    EXPECT_EQ(repository.gitText({ u"show"_s, **changed + u":a.txt"_s }), u"one\n2\nthree\nfour"_s);
+    EXPECT_EQ(repository.index(), index);
+    EXPECT_EQ(repository.gitText({ u"stash"_s, u"list"_s }), QString());
+    EXPECT_EQ(repository.gitText({ u"status"_s, u"--porcelain"_s }), u"MM a.txt\n?? untracked.txt"_s);
+
+    const auto files = diffFilesBetweenRefs(repository.root(), u" "_s + **clean, **changed + u"\n"_s);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(*files, (QList<GitDiffFile>{ { u"a.txt"_s, 3, 1 }, { u"untracked.txt"_s, 1, 0 } }));
+    EXPECT_EQ(diffFilesBetweenRefs(repository.root(), u" "_s, **changed), QList<GitDiffFile>());
+}
+
+TEST(WorkingTreeRef, RepositoryWithoutCommits)
+{
+    TestRepository repository;
+    const auto nothing = captureWorkingTreeRef(repository.root());
+    ASSERT_TRUE(nothing);
+    EXPECT_EQ(*nothing, std::nullopt);
+    repository.write(u"a.txt"_s, "a\n");
+    const auto ref = captureWorkingTreeRef(repository.root());
+    ASSERT_TRUE(ref && *ref);
+    EXPECT_EQ(repository.gitText({ u"show"_s, **ref + u":a.txt"_s }), u"a"_s);
 }

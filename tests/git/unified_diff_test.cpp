@@ -1,6 +1,7 @@
 #include "git/diff/unified_diff.h"
 #include "qt_test_printers.h"
 #include "test_environment.h"
+#include "test_repository.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,51 +248,13 @@ TEST(UnifiedDiff, RepositoryRelativePaths)
 
 namespace {
 
-// A git repository made in the test's scratch home, driven by the real git.
-class GitRepository
+// The repository of one block-patch case: its one file f.txt.
+class GitRepository : public TestRepository
 {
 public:
-    GitRepository()
-        : m_root(TestEnvironment::scratchHome() + u"/repo"_s)
-    {
-        QDir().mkpath(m_root);
-        git({ u"init"_s, u"-q"_s });
-    }
+    void write(const QByteArray &content) { TestRepository::write(u"f.txt"_s, content); }
 
-    QString root() const { return m_root; }
-
-    // Runs git in the repository; the exit code when it is among the accepted ones, else fails.
-    QByteArray git(const QStringList &arguments, const QByteArray &input = {}, QList<int> acceptedExitCodes = { 0 })
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"GIT_CONFIG_NOSYSTEM"_s, u"1"_s);
-        for (const QString &name : { u"GIT_AUTHOR_NAME"_s, u"GIT_COMMITTER_NAME"_s })
-            environment.insert(name, u"Test"_s);
-        for (const QString &name : { u"GIT_AUTHOR_EMAIL"_s, u"GIT_COMMITTER_EMAIL"_s })
-            environment.insert(name, u"test@example.invalid"_s);
-        process.setProcessEnvironment(environment);
-        process.setProgram(u"git"_s);
-        process.setArguments(QStringList{ u"-C"_s, m_root } + arguments);
-        process.start();
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(30'000);
-        const QByteArray output = process.readAllStandardOutput();
-        EXPECT_TRUE(process.exitStatus() == QProcess::NormalExit && acceptedExitCodes.contains(process.exitCode()))
-            << arguments.join(u' ').toStdString() << ": " << process.readAllStandardError().toStdString();
-        return output;
-    }
-
-    void write(const QByteArray &content) { TestEnvironment::writeFile(m_root + u"/f.txt"_s, content); }
-
-    std::optional<QByteArray> workingFile() const
-    {
-        QFile file(m_root + u"/f.txt"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
-    }
+    std::optional<QByteArray> workingFile() const { return read(u"f.txt"_s); }
 
     // The file's diff as the diff panel loads it: the working-tree diff and the staged diff, each
     // trimmed, or for an untracked file its diff against /dev/null as git printed it.
@@ -312,9 +275,6 @@ public:
             QStringList{ u"diff"_s, u"--no-index"_s } + options + QStringList{ u"--"_s, u"/dev/null"_s, u"f.txt"_s },
             {}, { 0, 1 }));
     }
-
-private:
-    QString m_root;
 };
 
 QByteArray numberedLines(int count, const QHash<int, QByteArray> &replaced = {})

@@ -123,6 +123,25 @@ TEST(JsonAccess, LooseIntegerReadsNumbersBooleansAndDecimalStrings)
         EXPECT_BOTH(c.json, read, c.expected);
 }
 
+TEST(JsonAccess, TruncatedIntegerTakesOnlyNumbers)
+{
+    struct Case {
+        const char *json;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        { "42.9", 42 },
+        { "-3.7", -3 },
+        { "9007199254740993", 9007199254740993 },
+        { "1e30", std::nullopt },
+        { "true", std::nullopt },
+        { R"("5")", std::nullopt },
+        { "null", std::nullopt },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JsonAccess::truncatedInteger(jsonValue(c.json)), c.expected) << c.json;
+}
+
 TEST(JsonAccess, ScalarTextGivesTextFormsOfNumbers)
 {
     struct Case {

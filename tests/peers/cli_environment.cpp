@@ -100,4 +100,20 @@ QProcessEnvironment codex(const CliFolders &folders, const MockServer &mock, con
     return env;
 }
 
+void interceptHttps(QProcessEnvironment &environment, const MockServer &mock)
+{
+    const std::optional<MockServer::HttpsInterception> interception = mock.httpsInterception();
+    if (!interception) {
+        qWarning("the mock runs no HTTPS proxy: start it with interceptHttps");
+        return;
+    }
+    for (const QString &name :
+        { u"HTTPS_PROXY"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"http_proxy"_s, u"ALL_PROXY"_s, u"all_proxy"_s })
+        environment.insert(name, interception->proxyUrl);
+    environment.remove(u"NO_PROXY"_s);
+    environment.remove(u"no_proxy"_s);
+    environment.insert(u"CODEX_CA_CERTIFICATE"_s, interception->certificateAuthority);
+    environment.insert(u"CODEX_API_KEY"_s, codexApiKey());
+}
+
 } // namespace CliEnvironment

@@ -44,6 +44,12 @@ QProcessEnvironment claude(const CliFolders &folders, const MockServer &mock);
 // MOCK_API_KEY.
 QProcessEnvironment codex(const CliFolders &folders, const MockServer &mock, const CodexSettings &settings = {});
 
+// Sends every HTTPS request of the CLI through the mock's intercepting proxy (the mock must have
+// been started with interceptHttps) and has the CLI trust its certificate authority: for a CLI run
+// that ignores its configuration, whose public hosts are then all answered by the mock. Adds
+// CODEX_API_KEY, the key such a codex signs in with.
+void interceptHttps(QProcessEnvironment &environment, const MockServer &mock);
+
 // config.toml for a codex that talks to the mock only (mocks/codex_config.toml filled in): the
 // mock as its model provider without retries; analytics, feedback, update checks and the
 // features that reach other hosts at start-up all off.

@@ -13,8 +13,16 @@ namespace {
 
 QString scriptFile(MockServer::Api api)
 {
-    return QDir(QStringLiteral(CORVANE_PEERS_MOCKS_DIR))
-        .filePath(api == MockServer::Api::Anthropic ? u"anthropic_mock.py"_s : u"openai_mock.py"_s);
+    const QDir mocks(QStringLiteral(CORVANE_PEERS_MOCKS_DIR));
+    switch (api) {
+    case MockServer::Api::Anthropic:
+        return mocks.filePath(u"anthropic_mock.py"_s);
+    case MockServer::Api::OpenAi:
+        return mocks.filePath(u"openai_mock.py"_s);
+    case MockServer::Api::ChatCompletions:
+        break;
+    }
+    return mocks.filePath(u"chat_completions_mock.py"_s);
 }
 
 QByteArray readAll(const QString &path)
@@ -56,6 +64,9 @@ std::expected<std::unique_ptr<MockServer>, QString> MockServer::start(
     }
     if (options.keepRequestBodies)
         arguments << u"--dump-dir"_s << server->bodiesFolder();
+    const QString interceptFolder = dir.filePath(u"intercept"_s);
+    if (options.interceptHttps)
+        arguments << u"--intercept-dir"_s << interceptFolder;
     arguments << options.arguments;
 
     QProcess &process = *server->m_process;
@@ -82,6 +93,17 @@ std::expected<std::unique_ptr<MockServer>, QString> MockServer::start(
     server->m_port = QString::fromLatin1(readAll(portFile)).trimmed().toUShort(&ok);
     if (!ok || server->m_port == 0)
         return std::unexpected(u"the mock wrote no port to %1"_s.arg(portFile));
+    if (options.interceptHttps) {
+        // The mock sets its proxy up before it writes its own port.
+        const QDir intercept(interceptFolder);
+        const quint16 proxyPort
+            = QString::fromLatin1(readAll(intercept.filePath(u"proxy-port"_s))).trimmed().toUShort();
+        if (proxyPort == 0)
+            return std::unexpected(
+                u"the mock started no HTTPS proxy: %1"_s.arg(QString::fromUtf8(readAll(outputFile))));
+        server->m_interception
+            = HttpsInterception{ u"http://127.0.0.1:%1"_s.arg(proxyPort), intercept.filePath(u"ca.pem"_s) };
+    }
     return server;
 }
 

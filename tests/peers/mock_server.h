@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 
 // How a MockServer starts.
 struct MockServerOptions {
@@ -19,6 +20,9 @@ struct MockServerOptions {
     QStringList arguments{};
     // Keep every request body as the mock received it, for requestBodies().
     bool keepRequestBodies = false;
+    // Also run an HTTPS proxy that answers every host from this mock (httpsInterception()), for a
+    // CLI that cannot be pointed at the mock.
+    bool interceptHttps = false;
     int idleSeconds = 60;
     int lifetimeSeconds = 300;
 };
@@ -32,6 +36,7 @@ public:
     enum class Api {
         Anthropic, // Messages API, for claude
         OpenAi, // Responses API, for codex
+        ChatCompletions, // chat completions, the hosted endpoint behind the Kimi K3 Modal bridge
     };
 
     using Options = MockServerOptions;
@@ -44,11 +49,20 @@ public:
     MockServer(const MockServer &) = delete;
     MockServer &operator=(const MockServer &) = delete;
 
+    // The proxy of Options::interceptHttps and the certificate authority a client must trust.
+    struct HttpsInterception {
+        QString proxyUrl; // http://127.0.0.1:<port>
+        QString certificateAuthority; // PEM file
+        bool operator==(const HttpsInterception &) const = default;
+    };
+
     Api api() const { return m_api; }
     quint16 port() const { return m_port; }
-    // What a CLI takes as its base URL: http://127.0.0.1:<port> for Anthropic, .../v1 for OpenAI.
+    // What a CLI takes as its base URL: http://127.0.0.1:<port> for Anthropic and chat completions,
+    // .../v1 for OpenAI.
     QString baseUrl() const;
     qint64 pid() const;
+    std::optional<HttpsInterception> httpsInterception() const { return m_interception; }
     bool isRunning() const;
 
     // The requests received so far, one object per request as the mock logged it (method, path,
@@ -72,5 +86,6 @@ private:
     QString m_folder;
     QString m_logPath;
     quint16 m_port = 0;
+    std::optional<HttpsInterception> m_interception;
     std::unique_ptr<QProcess> m_process;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -255,4 +256,52 @@ TEST(ChildProcess, TerminateAfterGivesTheChildItsGraceFirst)
         EXPECT_EQ(exit.status, test.terminated ? SIGTERM : 4) << test.script;
         EXPECT_FALSE(exit.stopped) << test.script;
     }
+}
+
+// The application killed outright (a crash, the out-of-memory killer): its child and everything the
+// child started in its group end with it.
+TEST(ChildProcess, NothingOfTheGroupOutlivesAKilledParent)
+{
+    QProcess host;
+    host.start(QStringLiteral(CHILD_PROCESS_HOST), { u"sleep 300 & echo started; sleep 300"_s });
+    ASSERT_TRUE(host.waitForStarted());
+    QByteArray output;
+    pid_t group = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            host.waitForReadyRead(10);
+            output += host.readAllStandardOutput();
+            for (const QByteArray &line : output.split('\n'))
+                group = line.toInt() > 0 ? line.toInt() : group;
+            return group > 0 && output.contains("child: started");
+        },
+        20s))
+        << output.constData();
+    ASSERT_GT(group, 0);
+    ASSERT_GE(livingGroupMembers(group).size(), 2);
+
+    ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
+    host.waitForFinished();
+    EXPECT_TRUE(waitUntil([group] { return livingGroupMembers(group).isEmpty(); }, 2s));
+}
+
+// Quitting ends every child that still runs, also one that ignores SIGTERM, and waits for them.
+TEST(ChildProcess, EndAllEndsEveryRunningChild)
+{
+    LineSink out, err;
+    ChildProcess polite(shell(u"echo ready; sleep 300"_s), out.handler(), err.handler());
+    ChildProcess stubborn(shell(u"trap '' TERM; echo ready; sleep 300 & wait"_s), out.handler(), err.handler());
+    ASSERT_TRUE(polite.start());
+    ASSERT_TRUE(stubborn.start());
+    ASSERT_TRUE(waitUntil([&] { return out.lines().size() == 2; }));
+    std::thread waiters([&] {
+        std::thread other([&] { polite.waitForFinished(); });
+        stubborn.waitForFinished();
+        other.join();
+    });
+    EXPECT_EQ(ChildProcess::runningCount(), 2);
+    EXPECT_TRUE(ChildProcess::endAll(10s));
+    EXPECT_EQ(ChildProcess::runningCount(), 0);
+    waiters.join();
+    EXPECT_TRUE(livingGroupMembers(static_cast<pid_t>(stubborn.processId())).isEmpty());
 }

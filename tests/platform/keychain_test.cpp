@@ -93,3 +93,46 @@ INSTANTIATE_TEST_SUITE_P(Keychain, CredentialStoreValues,
         StoredValueCase{ "Plain", u"sk-abc"_s, u"sk-abc"_s }, StoredValueCase{ "Padded", u"  sk-abc\n"_s, u"sk-abc"_s },
         StoredValueCase{ "Blank", u" \n\t"_s, std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KeychainTest, SavedApiKeyIsTrimmedReplacesTheOldOneAndABlankOneIsRefused)
+{
+    ASSERT_TRUE(KimiCredentialStore::saveAPIKey(u"  sk-first\n"_s));
+    EXPECT_EQ(
+        Keychain::readPassword(KimiCredentialStore::serviceName(), KimiCredentialStore::apiKeyAccount), u"sk-first"_s);
+    ASSERT_TRUE(KimiCredentialStore::saveAPIKey(u"sk-second"_s));
+    EXPECT_EQ(KimiCredentialStore::loadAPIKey(), u"sk-second"_s);
+
+    const auto blank = KimiCredentialStore::saveAPIKey(u" \t\n"_s);
+    ASSERT_FALSE(blank);
+    EXPECT_EQ(KimiCredentialStore::userMessage(blank.error()), u"Enter a Kimi Code API key."_s);
+    EXPECT_EQ(KimiCredentialStore::loadAPIKey(), u"sk-second"_s) << "a refused save changes nothing";
+
+    KimiCredentialStore::deleteAPIKey();
+    EXPECT_EQ(KimiCredentialStore::loadAPIKey(), std::nullopt);
+    KimiCredentialStore::deleteAPIKey(); // nothing stored: nothing happens
+}
+
+TEST_F(KeychainTest, ModalCredentialsAreSavedTrimmedAndEmptyOnesRefused)
+{
+    using Kind = KimiModalCredentialStore::KimiModalCredentialError::Kind;
+    ASSERT_TRUE(KimiModalCredentialStore::save(u" ak-id "_s, u"as-secret\n"_s));
+    const struct {
+        QString id;
+        QString secret;
+        Kind kind;
+        QString message;
+    } refused[] = {
+        { u" "_s, u""_s, Kind::EmptyTokenID, u"Enter the Modal token ID."_s },
+        { u""_s, u"as-other"_s, Kind::EmptyTokenID, u"Enter the Modal token ID."_s },
+        { u"ak-other"_s, u"\n"_s, Kind::EmptyTokenSecret, u"Enter the Modal token secret."_s },
+    };
+    for (const auto &test : refused) {
+        const auto saved = KimiModalCredentialStore::save(test.id, test.secret);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().kind, test.kind);
+        EXPECT_EQ(KimiModalCredentialStore::userMessage(saved.error()), test.message);
+    }
+    EXPECT_EQ(KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenIDAccount), u"ak-id"_s);
+    EXPECT_EQ(Keychain::readPassword(KimiCredentialStore::serviceName(), KimiModalCredentialStore::tokenSecretAccount),
+        u"as-secret"_s);
+}

@@ -1,8 +1,10 @@
 #include "platform/serial_file_writer.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QFile>
 
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -63,4 +65,37 @@ TEST(SerialFileWriter, OneWriterPerFileAndPendingWritesHappenBeforeItGoes)
         writer.submit([other] { writeText(other, "written on the way out"); });
     }
     EXPECT_EQ(readText(other), "written on the way out");
+}
+
+// A write that failed is kept and tried again, until a newer snapshot takes its place.
+TEST(SerialFileWriter, AFailedWriteIsRetriedUntilANewerSnapshotReplacesIt)
+{
+    const QString path = TestEnvironment::scratchHome() + u"/retried.json"_s;
+    SerialFileWriter writer(path, std::chrono::milliseconds(1));
+    std::atomic<int> failuresLeft = 3;
+    writer.submit([&] {
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            return false;
+        }
+        writeText(path, "first, at last");
+        return true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return readText(path) == "first, at last"; }));
+    EXPECT_EQ(writer.completedWrites(), 4);
+    EXPECT_FALSE(writer.lastWriteFailed());
+
+    // Failing for good: flush tries it once more and returns; a newer snapshot replaces it.
+    SerialFileWriter stuck(path, std::chrono::hours(1));
+    stuck.submit([] { return false; });
+    stuck.flush();
+    EXPECT_TRUE(stuck.lastWriteFailed());
+    const int attempts = stuck.completedWrites();
+    stuck.flush();
+    EXPECT_EQ(stuck.completedWrites(), attempts + 1) << "flush tries the failed write again";
+    stuck.submit([path] { writeText(path, "newer"); });
+    stuck.flush();
+    EXPECT_FALSE(stuck.lastWriteFailed());
+    EXPECT_EQ(readText(path), "newer");
+    EXPECT_EQ(stuck.replacedWrites(), 1);
 }

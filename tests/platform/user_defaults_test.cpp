@@ -1,6 +1,8 @@
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -23,4 +25,25 @@ TEST(UserDefaults, DottedKeysKeepTheirNameAndBooleansReadBack)
     EXPECT_TRUE(file.childKeys().contains(key)) << file.allKeys().join(u", "_s).toStdString();
     UserDefaults::remove(key);
     EXPECT_FALSE(UserDefaults::value(key));
+}
+
+// A settings file that cannot be parsed is copied aside before the first write replaces it with
+// only what could be read; a file that parses is never copied.
+TEST(UserDefaults, AnUnparsableFileIsKeptAsideBeforeItIsOverwritten)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestEnvironment::scratchHome() + u"/.config"_s);
+    const QString folder = TestEnvironment::scratchHome() + u"/.config/qel"_s;
+    const QByteArray damaged = "[General\nkept=1\n\x01\x02 half a line";
+    TestEnvironment::writeFile(folder + u"/Corvane.conf"_s, damaged);
+
+    UserDefaults::setValue(u"tarnwick.sound.enabled"_s, true);
+    UserDefaults::setValue(u"tarnwick.sound.volume"_s, 3);
+
+    const QStringList asides = QDir(folder).entryList({ u"Corvane.conf.corrupt-*"_s }, QDir::Files);
+    ASSERT_EQ(asides.size(), 1) << asides.join(u", "_s).toStdString();
+    QFile aside(folder + u'/' + asides.first());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_EQ(aside.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_TRUE(UserDefaults::boolValue(u"tarnwick.sound.enabled"_s, false));
 }

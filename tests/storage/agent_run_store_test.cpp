@@ -1,3 +1,4 @@
+#include "platform/process_identity.h"
 #include "qt_test_printers.h"
 #include "storage/agent_run_store.h"
 #include "test_environment.h"
@@ -299,6 +300,49 @@ TEST_F(AgentRunStoreTest, NewProcessReadsTheRecordsInOrderOfTheirStartInWholeSec
             { u"status"_s, u"completed"_s }, { u"finalSummary"_s, u"third"_s } },
     };
     EXPECT_EQ(read, expected) << QJsonDocument(read).toJson().constData();
+}
+
+// A run left running by a process that has ended (a crash, a kill), or by a version that named no
+// process, can never be finished by its writer: a read closes it as interrupted, keeps the answer
+// it had so far, and writes the file again. Runs of a process that still runs stay running.
+TEST_F(AgentRunStoreTest, RunsLeftRunningByAProcessThatIsGoneAreClosedAsInterrupted)
+{
+    QProcess ended;
+    ended.start(u"/bin/sleep"_s, { u"30"_s });
+    ASSERT_TRUE(ended.waitForStarted());
+    const std::optional<QString> endedIdentity = ProcessIdentity::of(ended.processId());
+    ASSERT_TRUE(endedIdentity);
+    ended.kill();
+    ended.waitForFinished();
+    ASSERT_FALSE(ProcessIdentity::isRunning(*endedIdentity));
+
+    upsert(run(u"ours"_s, S::Running, 0, 2, u"still going"_s));
+    AgentRunRecord partial = run(u"crashed"_s, S::Running, 10, 3, u"Half an answer"_s);
+    AgentRunRecord unnamed = run(u"unnamed"_s, S::Running, 20, 1);
+    QJsonObject payload = AgentRunStore::payload({ run(u"ours"_s, S::Running, 0, 2, u"still going"_s), partial, unnamed,
+                                                     run(u"done"_s, S::Completed, 30, 1, u"ok"_s) },
+        { { u"ours"_s, ProcessIdentity::current() }, { u"crashed"_s, *endedIdentity } });
+    TestEnvironment::writeFile(file(), QJsonDocument(payload).toJson());
+
+    const QList<AgentRunRecord> loaded = load();
+    EXPECT_EQ(outline(loaded),
+        (QStringList{ u"ours running 2 still going"_s, u"crashed failed 4 Half an answer"_s,
+            u"unnamed failed 2 "_s + AgentRunStore::interruptedRunMessage(), u"done completed 1 ok"_s }));
+    const AgentRunRecord &closed = loaded[1];
+    EXPECT_EQ(closed.finishedAt, at(13)) << "ended at its last sign of life";
+    EXPECT_EQ(closed.durationSeconds, 3.0);
+    EXPECT_EQ(closed.logEntries.last().kind, AgentRunLogKind::Stderr);
+    EXPECT_EQ(closed.logEntries.last().text, AgentRunStore::interruptedRunMessage());
+
+    // The file says so too, and names only the writer of the run that still runs.
+    const QJsonObject stored = QJsonDocument::fromJson(contentOf(file())).object();
+    EXPECT_EQ(
+        stored.value("runningProcesses"_L1).toObject(), (QJsonObject{ { u"ours"_s, ProcessIdentity::current() } }));
+    EXPECT_EQ(stored.value("runs"_L1).toArray().at(1).toObject().value("status"_L1), u"failed"_s);
+
+    // Once finished, a run needs no writer's name.
+    upsert(run(u"ours"_s, S::Completed, 0, 3, u"finished"_s));
+    EXPECT_FALSE(QJsonDocument::fromJson(contentOf(file())).object().contains("runningProcesses"_L1));
 }
 
 TEST(AgentRunStoreFolder, IsAgentRunsInTheDataFolder)

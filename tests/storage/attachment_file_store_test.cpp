@@ -84,7 +84,7 @@ TEST(AttachmentFileStore, RefusesWhatIsNoRegularLocalFile)
 }
 
 // Stored names are safe: separators and control or format characters become "-", at most 180
-// characters, a fallback for nothing, "." and "..".
+// characters and 255 bytes, a fallback for nothing, "." and "..".
 TEST(AttachmentFileStore, NamesAreSanitised)
 {
     const QString fallback = u"Attachment"_s;
@@ -93,9 +93,11 @@ TEST(AttachmentFileStore, NamesAreSanitised)
     EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"bill\u202Etxt.exe"_s, fallback), u"bill-txt.exe"_s);
     EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"tab\there\u0007"_s, fallback), u"tab-here-"_s);
     EXPECT_EQ(AttachmentFileStore::sanitizedFileName(QString(200, u'x'), fallback), QString(180, u'x'));
-    // Characters as a person sees them: an accented letter made of two scalars counts once.
+    // Characters as a person sees them: an accented letter made of two scalars (three bytes) counts
+    // once, and is never cut in two when the bytes run out.
     const QString accented = u"e\u0301"_s;
-    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(accented.repeated(200), fallback), accented.repeated(180));
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(accented.repeated(80), fallback), accented.repeated(80));
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(accented.repeated(200), fallback), accented.repeated(85));
     for (const QString &name : { QString(), u"   "_s, u"."_s, u".."_s })
         EXPECT_EQ(AttachmentFileStore::sanitizedFileName(name, fallback), fallback) << name.toStdString();
 
@@ -113,4 +115,31 @@ TEST(AttachmentFileStore, CopiesUnderTheSanitisedName)
     ASSERT_TRUE(copy);
     EXPECT_EQ(QFileInfo(*copy).fileName(), u"two-lines.md"_s);
     EXPECT_EQ(contentOf(*copy), "# t\n");
+}
+
+// The copy is the user's alone whatever the source allows, and a name of many multi-byte
+// characters still makes a file: it is cut to the file system's 255 bytes, the extension kept.
+TEST(AttachmentFileStore, CopiesArePrivateAndLongNamesFitTheFileSystem)
+{
+    const QString longName = QString(u'\u6587').repeated(150) + u".png"_s;
+    const QString source = writeFile(u"wide.png"_s, "image bytes");
+    ASSERT_FALSE(source.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::Permissions(0x6644)));
+    const QString renamed = QFileInfo(source).absolutePath() + u'/' + longName.left(80) + u".png"_s;
+    ASSERT_TRUE(QFile::rename(source, renamed));
+
+    const auto copy = AttachmentFileStore::preserveAttachment(QUrl::fromLocalFile(renamed));
+    ASSERT_TRUE(copy) << AttachmentFileStore::userMessage(copy.error()).toStdString();
+    EXPECT_TRUE(QFileInfo(*copy).fileName().endsWith(u".png"_s));
+    EXPECT_EQ(contentOf(*copy), "image bytes");
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(*copy).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(*copy).absolutePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    const QString tooLong = QString(u'\u6587').repeated(150) + u".md"_s;
+    EXPECT_EQ(
+        AttachmentFileStore::sanitizedFileName(tooLong, u"Attachment"_s), QString(u'\u6587').repeated(84) + u".md"_s);
 }

@@ -79,7 +79,8 @@ TEST(CodexImageImport, GeneratedDataImageIsStoredOnceAndFoundAgain)
     const QJsonObject payload = toolOutput(QJsonArray{ QJsonObject{ { "content"_L1, QJsonArray{ image(pngDataURL) } } },
         image(u"https://example.invalid/remote.png"_s) });
     const QStringList paths = importGenerated(payload, u"thread-1"_s, u"call_1"_s);
-    ASSERT_EQ(paths, QStringList{ storeRoot() + u"/thread-1/call_1/0/Image 1.png"_s });
+    ASSERT_EQ(paths,
+        (QStringList{ storeRoot() + u"/thread-1/call_1/0/Image 1.png"_s, u"https://example.invalid/remote.png"_s }));
     EXPECT_EQ(contentOf(paths[0]), pngBytes);
 
     // A stored file is reused as it is.
@@ -164,9 +165,11 @@ TEST(CodexImageImport, EmbeddedImagesPairWithThePathsThePromptNames)
     EXPECT_EQ(importEmbeddedImages({}, prompt, u"T"_s, u"m3"_s),
         (QStringList{ u"/w/shot.png"_s, u"/w/notes.md"_s, u"/w/second.jpg"_s }));
 
-    // A failed image falls back to its paired path.
-    const QJsonObject broken{ { "content"_L1, QJsonArray{ image(u"data:image/png;base64,"_s) } } };
-    EXPECT_EQ(importEmbeddedImages(broken, prompt, u"T"_s, u"m4"_s).first(), u"/w/shot.png"_s);
+    // A failed image falls back to its paired path; a web address stays an address.
+    const QJsonObject broken{ { "content"_L1,
+        QJsonArray{ image(u"data:image/png;base64,"_s), image(u"https://example.invalid/b.jpg"_s) } } };
+    EXPECT_EQ(importEmbeddedImages(broken, prompt, u"T"_s, u"m4"_s),
+        (QStringList{ u"/w/shot.png"_s, u"https://example.invalid/b.jpg"_s, u"/w/notes.md"_s }));
 }
 
 TEST(CodexImageImport, FilePathsNamedInAPrompt)

@@ -158,6 +158,37 @@ TEST(CodexRolloutReader, ToolImagesWithoutReasoningGoOnTheAnswer)
     EXPECT_TRUE(QFileInfo(messages[0].attachmentPaths[0]).isFile());
 }
 
+TEST(CodexRolloutReader, ImagesAreWrittenOnceAcrossReadings)
+{
+    const QJsonObject userImage{ { "type"_L1, "input_image"_L1 }, { "image_url"_L1, pngDataURL } };
+    const QJsonObject output{ { "type"_L1, "function_call_output"_L1 }, { "call_id"_L1, "call_1"_L1 },
+        { "output"_L1, QJsonArray{ QJsonObject{ { "type"_L1, "input_image"_L1 }, { "image_url"_L1, pngDataURL } } } } };
+    const QString prompt = u"<image path=\"/w/shot.png\"></image> what is this?"_s;
+    const QJsonArray content{ QJsonObject{ { "type"_L1, "input_text"_L1 }, { "text"_L1, prompt } }, userImage };
+    const QByteArray rollout = message(1, u"user"_s, prompt, { { "id"_L1, "msg_1"_L1 }, { "content"_L1, content } })
+        + item(3, output) + message(4, u"assistant"_s, u"A chart."_s);
+    const auto attachments = [&] {
+        QStringList paths;
+        for (const ChatMessage &read : load(rollout))
+            paths += read.attachmentPaths;
+        return paths;
+    };
+
+    const QStringList first = attachments();
+    ASSERT_EQ(first.size(), 2) << first.join(u' ').toStdString();
+    // Stamp both files with an old time: a second reading that wrote them again would change it.
+    const QDateTime stamped = QDateTime(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+    for (const QString &path : first) {
+        EXPECT_TRUE(path.endsWith(u".png"_s)) << path.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamped, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(attachments(), first);
+    for (const QString &path : first)
+        EXPECT_EQ(QFileInfo(path).lastModified().toUTC(), stamped) << path.toStdString();
+}
+
 TEST(CodexRolloutReader, TurnContextLabelsRunsAndMessages)
 {
     const auto messages = load(reasoning(1, u"early"_s) + message(2, u"user"_s, u"first"_s)

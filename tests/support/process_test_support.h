@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -55,4 +60,59 @@ inline bool processEnds(pid_t pid, std::chrono::milliseconds within = std::chron
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Field `index` (1-based, as proc(5) numbers them) of a process's stat line; empty when the process
+// is gone.
+inline std::string statField(pid_t pid, int index)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto afterName = content.rfind(')');
+    if (afterName == std::string::npos)
+        return {};
+    std::string rest = content.substr(afterName + 2);
+    for (int field = 3; field < index; ++field) {
+        const auto blank = rest.find(' ');
+        if (blank == std::string::npos)
+            return {};
+        rest.erase(0, blank + 1);
+    }
+    return rest.substr(0, rest.find(' '));
+}
+
+// Every running process, by id.
+inline QList<pid_t> allProcesses()
+{
+    QList<pid_t> processes;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (numeric)
+            processes.append(pid);
+    }
+    return processes;
+}
+
+// The living members of a process group.
+inline QList<pid_t> livingGroupMembers(pid_t group)
+{
+    QList<pid_t> members;
+    for (const pid_t pid : allProcesses()) {
+        if (::getpgid(pid) == group && processIsAlive(pid))
+            members.append(pid);
+    }
+    return members;
+}
+
+// The processes whose parent is `parent`, with their command lines (arguments joined by blanks).
+inline QHash<pid_t, QByteArray> childProcessesOf(pid_t parent)
+{
+    QHash<pid_t, QByteArray> children;
+    for (const pid_t pid : allProcesses()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (statField(pid, 4) == std::to_string(parent) && commandLine.open(QIODevice::ReadOnly))
+            children.insert(pid, commandLine.readAll().replace('\0', ' '));
+    }
+    return children;
 }

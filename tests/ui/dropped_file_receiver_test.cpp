@@ -114,6 +114,13 @@ TEST_P(DroppedImages, BecomeAFileInANewDropsFolder)
         ? u"Dropped Image "_s + now.toLocalTime().toString(u"yyyy-MM-dd 'at' HH.mm.ss"_s) + u'.' + c.extension
         : c.fileName;
     EXPECT_EQ(written.fileName(), expected);
+    // Private, like everything kept of a conversation.
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(written.absoluteFilePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(written.absolutePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
     QFile copy(written.absoluteFilePath());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     const QByteArray bytes = copy.readAll();
@@ -132,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Receiving, DroppedImages,
         ImageCase{ "PngWithoutName", "image/png", imageBytes("PNG"), {}, {}, {}, u"png"_s, true },
         ImageCase{ "BlankTitleFallsBackToTheDate", "image/png", imageBytes("PNG"),
             mozURL(u"https://example.com/x"_s, u"  "_s), {}, {}, u"png"_s, true },
+        // A long title in a script of three-byte characters: cut to the file system's 255 bytes.
+        ImageCase{ "LongTitleFitsTheFileSystem", "image/png", imageBytes("PNG"),
+            mozURL(u"https://example.com/x.png"_s, QString(u'\u6587').repeated(200)), {},
+            QString(u'\u6587').repeated(83) + u".png"_s, u"png"_s, true },
         ImageCase{ "TiffBecomesPng", "image/tiff", imageBytes("TIFF"), {}, {}, {}, u"png"_s, false }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -124,3 +124,102 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
         EXPECT_TRUE(w.cues.isEmpty());
     }
 }
+
+namespace {
+
+// A capturer the test answers in place of the transcript: it records each request.
+class ScriptedCapturer : public NewChatBubbleCapturer
+{
+public:
+    void capture(const QString &messageID, int maximumParticleCount, Completion done) override
+    {
+        requests.append(messageID);
+        budget = maximumParticleCount;
+        pending = std::move(done);
+    }
+    void answer(NewChatCoalescencePointer result) { std::exchange(pending, {})(std::move(result)); }
+
+    QStringList requests;
+    int budget = 0;
+    Completion pending;
+};
+
+NewChatCoalescencePointer caughtBubble()
+{
+    auto caught = std::make_shared<NewChatCoalescence>();
+    caught->messageID = u"M1"_s;
+    caught->particles.resize(12);
+    return caught;
+}
+
+} // namespace
+
+// Caught at 1.2 s: the particles start at the impact, the veil lifts at 2.44 s, the front leaves at
+// 2.64 s and the particles at 2.74 s; the bridge waits for them.
+TEST(NewChatHandoff, CaughtBubblePlaysItsParticlesFromTheImpact)
+{
+    HandoffWindow w;
+    ScriptedCapturer capturer;
+    w.handoff.setFirstMessageCapturer(&capturer);
+    w.send();
+    w.answer();
+    w.ports.clock->advance(1019ms);
+    EXPECT_TRUE(capturer.requests.isEmpty()) << "attempts start 0.42 s before the impact";
+    w.ports.clock->advance(1ms);
+    ASSERT_EQ(capturer.requests, QStringList{ u"M1"_s });
+    EXPECT_EQ(capturer.budget, 540);
+    w.ports.clock->advance(180ms);
+    capturer.answer(caughtBubble());
+    EXPECT_TRUE(w.handoff.isFirstMessageVeiled());
+    ASSERT_TRUE(w.handoff.firstMessageCoalescence());
+    EXPECT_FALSE(w.handoff.firstMessageCoalescence()->startedAt);
+
+    w.ports.clock->advance(240ms); // the impact
+    ASSERT_TRUE(w.handoff.firstMessageCoalescence());
+    EXPECT_EQ(w.handoff.firstMessageCoalescence()->startedAt, w.ports.clock->now());
+    w.ports.clock->advance(999ms);
+    EXPECT_TRUE(w.handoff.isFirstMessageVeiled());
+    w.ports.clock->advance(1ms);
+    EXPECT_FALSE(w.handoff.isFirstMessageVeiled());
+    EXPECT_TRUE(w.handoff.isFirstMessageEjectionExclusive());
+    w.ports.clock->advance(200ms);
+    EXPECT_FALSE(w.handoff.isFirstMessageEjectionExclusive());
+    EXPECT_TRUE(w.handoff.firstMessageCoalescence());
+    w.ports.clock->advance(100ms);
+    EXPECT_FALSE(w.handoff.firstMessageCoalescence());
+    EXPECT_FALSE(w.handoff.isNewChatBridgeVisible()) << "past 2.68 s with the answer shown";
+}
+
+// A capture that keeps failing is tried every 0.06 s until 0.12 s before the impact and never veils;
+// one that answers within 0.05 s of the impact is dropped.
+TEST(NewChatHandoff, FailedOrLateCapturesPlayNoParticles)
+{
+    {
+        HandoffWindow w;
+        ScriptedCapturer capturer;
+        w.handoff.setFirstMessageCapturer(&capturer);
+        w.send();
+        w.ports.clock->advance(1020ms);
+        for (int attempt = 0; attempt < 10 && capturer.pending; ++attempt) {
+            capturer.answer(nullptr);
+            w.ports.clock->advance(60ms);
+        }
+        // 1.02, 1.08, 1.14, 1.20, 1.26; at 1.32 only 0.12 s is left.
+        EXPECT_EQ(capturer.requests.size(), 5);
+        EXPECT_FALSE(w.handoff.isFirstMessageVeiled());
+        w.ports.clock->advance(1400ms);
+        EXPECT_FALSE(w.handoff.isFirstMessageEjectionExclusive());
+        EXPECT_FALSE(w.handoff.firstMessageCoalescence());
+    }
+    {
+        HandoffWindow w;
+        ScriptedCapturer capturer;
+        w.handoff.setFirstMessageCapturer(&capturer);
+        w.send();
+        w.ports.clock->advance(1020ms);
+        w.ports.clock->advance(380ms); // 0.04 s before the impact
+        capturer.answer(caughtBubble());
+        EXPECT_FALSE(w.handoff.isFirstMessageVeiled());
+        EXPECT_FALSE(w.handoff.firstMessageCoalescence());
+    }
+}

@@ -1,3 +1,4 @@
+#include "qt_test_printers.h"
 #include "ui/webtranscript/html/html_escaping.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "agents/claude/claude_auth.h"
 
+#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
@@ -52,10 +53,12 @@ std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::c
 
     // The CLI has been seen to exit non-zero while its JSON says "loggedIn": true; the JSON is the
     // answer whenever there is one.
+    // The JSON answer is the CLI's record (with the account's folders and methods), not words for
+    // the user: a signed-out answer shows the login sentence alone.
     if (const std::optional<bool> loggedIn = loggedInMember(output->standardOutput)) {
         if (*loggedIn)
             return ClaudeAuth::Authenticated{};
-        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+        return ClaudeAuth::Unauthenticated{ loginRequiredSentence() };
     }
     if (output->exitStatus == 0)
         return ClaudeAuth::Authenticated{};
@@ -78,8 +81,11 @@ AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
     const std::optional<AuthCheckResult> status = queryAuthStatus(*executable);
     if (status && std::holds_alternative<ClaudeAuth::Authenticated>(*status))
         return *status;
-    // The account file is read only when the environment holds no credential.
-    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(homeFolder(context)))
+    // The account file is read only when the environment holds no credential; an active extra
+    // account keeps its own beside its login.
+    const QString accountFileFolder
+        = ProviderAccountEnvironment::shared().claudeConfigDirectory().value_or(homeFolder(context));
+    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(accountFileFolder))
         return ClaudeAuth::Authenticated{};
     if (status)
         return *status;

@@ -29,10 +29,11 @@ QString binaryMissingMessage();
 std::optional<AuthCheckResult> queryAuthStatus(
     const QString &executable, std::chrono::milliseconds timeLimit = authStatusTimeLimit);
 
-// The CLI's answer, with credentials found elsewhere (environment, account file) counting as signed
-// in when the CLI says no or cannot tell. Reads everything afresh on every call; blocks while the
-// status command runs. The context supplies the search for `claude`, the environment whose
-// credentials count, and the home folder of the account file (its HOME, else its home folder).
+// The CLI's answer, with credentials found elsewhere (environment, account file: the active extra
+// account's own when one is active) counting as signed in when the CLI says no or cannot tell.
+// Reads everything afresh on every call; blocks while the status command runs. The context supplies
+// the search for `claude`, the environment whose credentials count, and the home folder of the
+// account file (its HOME, else its home folder).
 AuthCheckResult checkClaudeAuthentication();
 AuthCheckResult checkClaudeAuthentication(const LocationContext &context);
 

@@ -7,7 +7,9 @@
 #include "model/claude_effort.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
+#include "platform/store_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +18,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -30,6 +32,9 @@ namespace {
 
 // A probe that hangs must not hold up the run that asked.
 constexpr std::chrono::milliseconds probeTimeLimit = 15s;
+
+// The per-run MCP configuration files in the temporary folder: <prefix><UUID>.json.
+const QString mcpConfigFilePrefix = u"/corvane-mcp-"_s;
 
 struct HelpProbe {
     QSet<QString> permissionModes;
@@ -255,23 +260,48 @@ std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &
         serverObject.insert(server.name, server.entry);
     const QJsonObject config{ { u"mcpServers"_s, serverObject } };
 
-    const QString path = QDir::tempPath() + u"/corvane-mcp-"_s
+    const QString path = QDir::tempPath() + mcpConfigFilePrefix
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    // It names the bridge session the application listens on.
-    file.setPermissions(PrivateFiles::filePermissions);
-    // QJsonObject keeps its keys sorted, so the indented document is in key order at every level.
-    file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return std::unexpected(file.errorString());
+    // Readable by the user only: it names the bridge session the application listens on. QJsonObject
+    // keeps its keys sorted, so the indented document is in key order at every level.
+    if (const auto written = StoreFile::write(path, QJsonDocument(config).toJson(QJsonDocument::Indented)); !written)
+        return std::unexpected(written.error().reason);
     return path;
 }
 
 void removeMCPConfigFile(const QString &path)
 {
     QFile::remove(path);
+}
+
+int removeLeftoverMCPConfigFiles(std::chrono::seconds minimumAge)
+{
+    const QDir folder(QDir::tempPath());
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-minimumAge.count());
+    QStringList leftovers;
+    for (const QFileInfo &entry : folder.entryInfoList({ mcpConfigFilePrefix.mid(1) + u"*.json"_s }, QDir::Files)) {
+        if (!entry.isSymLink() && entry.ownerId() == ::getuid() && entry.lastModified() < cutoff)
+            leftovers.append(entry.absoluteFilePath());
+    }
+    if (leftovers.isEmpty())
+        return 0;
+    // A file a running CLI was given is still in use.
+    for (const QString &process : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile commandLine(u"/proc/"_s + process + u"/cmdline"_s);
+        if (process.front().isDigit() && commandLine.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+            leftovers.removeIf(
+                [&arguments](const QString &path) { return arguments.contains(QFile::encodeName(path)); });
+        }
+    }
+    int removed = 0;
+    for (const QString &path : std::as_const(leftovers)) {
+        if (QFile::remove(path))
+            ++removed;
+    }
+    if (removed > 0)
+        qCInfo(lcClaudeCLI) << "removed" << removed << "configuration files of runs that ended without cleaning up";
+    return removed;
 }
 
 std::optional<MCPServerEntry> permissionBridgeMCPServerEntry(const QString &trimmedSessionID)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -105,6 +106,12 @@ std::optional<QString> effortArgument(const QString &effort, const QStringList &
 std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &servers);
 // Errors are ignored.
 void removeMCPConfigFile(const QString &path);
+// Removes the configuration files of runs that a killed process never cleaned up: this user's
+// corvane-mcp-*.json files in the temporary folder that are older than `minimumAge` (a run starting
+// now may not have started its CLI yet) and that no running process names on its command line (a
+// run of another window or instance still uses those). Returns how many were removed. Blocks on
+// the disk: for the application's start, off the GUI thread.
+int removeLeftoverMCPConfigFiles(std::chrono::seconds minimumAge = std::chrono::seconds(60));
 
 // Our executable in bridge mode, for the session; none when the executable is not found.
 std::optional<MCPServerEntry> permissionBridgeMCPServerEntry(const QString &trimmedSessionID);

@@ -4,6 +4,7 @@
 #include "agents/claude/detail/permission_bridge_text.h"
 #include "json/json_access.h"
 #include "model/logging_category.h"
+#include "platform/parent_death.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -287,6 +288,9 @@ std::optional<int> runPermissionBridgeIfRequested(int &argc, char **argv)
     // clearing its session.
     std::signal(SIGPIPE, SIG_IGN);
     const int stopFd = installStopSignals();
+    // Started by the agent CLI: when that ends, however it ends, so does the bridge (its SIGTERM
+    // clears the session like any stop).
+    ParentDeath::followParent();
 
     const auto variable = [](const char *name) -> std::optional<QString> {
         if (!qEnvironmentVariableIsSet(name))

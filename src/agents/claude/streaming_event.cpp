@@ -32,9 +32,12 @@ QJsonArray payload(const StreamingEvent::Value &value)
                 return { event.text };
             else if constexpr (std::is_same_v<T, E::StdoutLine> || std::is_same_v<T, E::StderrLine>)
                 return { event.line };
-            else if constexpr (std::is_same_v<T, E::JsonEvent>)
-                return { event.type(), event.summary };
-            else if constexpr (std::is_same_v<T, E::FileEditSnapshot>)
+            else if constexpr (std::is_same_v<T, E::JsonEvent>) {
+                QJsonArray parts{ event.type(), event.summary };
+                if (event.discardedText)
+                    parts.append(*event.discardedText);
+                return parts;
+            } else if constexpr (std::is_same_v<T, E::FileEditSnapshot>)
                 return { event.path, event.exists, optionalText(event.content), event.tooLarge };
             else if constexpr (std::is_same_v<T, E::FileEdited> || std::is_same_v<T, E::SubagentFileEdited>)
                 return editPayload(event.edit);

@@ -47,6 +47,10 @@ struct StreamingEvent {
         MilestoneKind kind = MilestoneKind::Raw;
         QString summary;
         QString rawType{}; // for MilestoneKind::Raw
+        // For an API retry that broke off a message the CLI had begun to stream: the assistant text
+        // its deltas gave since that message started. The retry streams the message again, so this
+        // text is void and comes off the end of what the deltas built.
+        std::optional<QString> discardedText{};
 
         // The raw type, or the kind's raw value.
         QString type() const { return kind == MilestoneKind::Raw ? rawType : rawValue(kind); }

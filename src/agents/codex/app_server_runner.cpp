@@ -4,6 +4,7 @@
 #include "agents/codex/detail/app_server_protocol.h"
 #include "agents/codex/detail/app_server_run.h"
 #include "agents/codex/detail/codex_logging.h"
+#include "agents/codex/kimi_modal_responses_bridge.h"
 #include "platform/child_process.h"
 
 #include <QMutex>
@@ -17,11 +18,12 @@ namespace CodexCLIService {
 
 namespace {
 
-// The live runs by run id. The lock is held only to read or change the map, never while a run's
-// own lock is taken.
+// The live runs and the hosted-route bridges by run id. The lock is held only to read or change
+// the maps, never while a run's own lock is taken or a bridge stops.
 struct LiveRuns {
     QMutex lock;
     QHash<QUuid, std::shared_ptr<AppServerRun>> runs;
+    QHash<QUuid, std::shared_ptr<KimiModalResponsesBridge>> bridges;
 };
 
 LiveRuns &liveRuns()
@@ -93,8 +95,14 @@ std::expected<AppServerRunResult, ErrorType> runWithAppServer(
     reader.turn = request.turn;
     reader.onEvent = onEvent;
     reader.cells.routing.mainThreadID = request.turn.resumeThreadID;
-    const ChildProcessCommand command{ request.executable, { u"app-server"_s, u"--stdio"_s },
-        childEnvironment(request.executable, request.environmentOverrides), request.turn.projectPath, {}, {}, true };
+    QStringList arguments{ u"app-server"_s, u"--stdio"_s };
+    QHash<QString, QString> overrides = request.environmentOverrides;
+    if (request.provider) {
+        arguments += providerOverrideArguments(*request.provider);
+        overrides.insert(kimiModalBridgeTokenVariable, request.provider->authorizationToken);
+    }
+    const ChildProcessCommand command{ request.executable, arguments, childEnvironment(request.executable, overrides),
+        request.turn.projectPath, {}, {}, true };
     // The reader threads call these only while the child runs: waitForFinished() below joins them
     // before `reader` goes.
     const auto process = std::make_shared<ChildProcess>(
@@ -153,15 +161,19 @@ bool steerAppServerRun(const QUuid &runID, const QString &prompt, const QString 
 void cancelAppServerRun(const QUuid &runID)
 {
     std::shared_ptr<AppServerRun> run;
+    std::shared_ptr<KimiModalResponsesBridge> bridge;
     {
         LiveRuns &registry = liveRuns();
         const QMutexLocker locker(&registry.lock);
         run = registry.runs.take(runID);
+        bridge = registry.bridges.take(runID);
     }
     if (run) {
         qCInfo(lcCodexCLI) << "stopping run" << runID.toString(QUuid::WithoutBraces);
         run->interrupt();
     }
+    if (bridge)
+        bridge->stop();
 }
 
 void respondToApproval(const QUuid &runID, const AgentApprovalRequest::RequestID &id, AgentApprovalChoice choice)
@@ -174,6 +186,25 @@ bool isAppServerRunLive(const QUuid &runID)
 {
     const std::shared_ptr<AppServerRun> run = liveRun(runID);
     return run && run->acceptsSteering();
+}
+
+void registerModalBridge(const QUuid &runID, std::shared_ptr<KimiModalResponsesBridge> bridge)
+{
+    LiveRuns &registry = liveRuns();
+    const QMutexLocker locker(&registry.lock);
+    registry.bridges.insert(runID, std::move(bridge));
+}
+
+void releaseModalBridge(const QUuid &runID, const std::shared_ptr<KimiModalResponsesBridge> &bridge)
+{
+    {
+        LiveRuns &registry = liveRuns();
+        const QMutexLocker locker(&registry.lock);
+        if (registry.bridges.value(runID) == bridge)
+            registry.bridges.remove(runID);
+    }
+    if (bridge)
+        bridge->stop();
 }
 
 } // namespace CodexCLIService

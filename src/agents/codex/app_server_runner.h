@@ -2,6 +2,7 @@
 
 #include "agents/codex/codex_cli_error.h"
 #include "agents/codex/codex_event.h"
+#include "agents/codex/provider_override_arguments.h"
 #include "model/agent_approval_request.h"
 #include "model/tool_permission_mode.h"
 
@@ -12,7 +13,10 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class KimiModalResponsesBridge;
 
 // One chat turn on Codex through `codex app-server --stdio`, and the entry points through which the
 // GUI thread steers, stops and answers a running turn by its run id.
@@ -42,6 +46,9 @@ struct AppServerRunRequest {
     AppServerTurn turn;
     // Added to the child environment last (they win).
     QHash<QString, QString> environmentOverrides;
+    // The hosted route's model provider: its overrides follow the arguments and its bearer token
+    // goes into the environment. Absent: Codex's own provider.
+    std::optional<AppServerProviderConfiguration> provider;
 
     bool operator==(const AppServerRunRequest &) const = default;
 };
@@ -76,7 +83,8 @@ std::expected<AppServerRunResult, ErrorType> runWithAppServer(
 bool steerAppServerRun(const QUuid &runID, const QString &prompt, const QString &clientUserMessageID);
 
 // Stops the run: removes it from the live runs, declines its pending approvals, writes
-// `turn/interrupt` when its turn is known and terminates its app server. Unknown runs: nothing.
+// `turn/interrupt` when its turn is known and terminates its app server; stops its hosted-route
+// bridge. Unknown runs: nothing.
 void cancelAppServerRun(const QUuid &runID);
 
 // Answers a pending approval of the run; nothing when the run or the approval is gone.
@@ -84,5 +92,10 @@ void respondToApproval(const QUuid &runID, const AgentApprovalRequest::RequestID
 
 // Whether a run of this id is live (registered, not stopped, not ended).
 bool isAppServerRunLive(const QUuid &runID);
+
+// The hosted route's bridge of a run, kept while the run lasts so that cancelAppServerRun() stops it
+// too. Release removes the entry when it is still this bridge and stops the bridge in any case.
+void registerModalBridge(const QUuid &runID, std::shared_ptr<KimiModalResponsesBridge> bridge);
+void releaseModalBridge(const QUuid &runID, const std::shared_ptr<KimiModalResponsesBridge> &bridge);
 
 } // namespace CodexCLIService

@@ -1,5 +1,6 @@
 #include "agents/codex/codex_thread_title.h"
 
+#include "agents/claude/claude_one_shot.h"
 #include "agents/claude/claude_thread_title.h"
 #include "agents/codex/detail/codex_logging.h"
 #include "platform/child_process.h"
@@ -40,7 +41,7 @@ std::optional<QString> generateThreadTitle(const QString &message, const QString
                            .environment = childEnvironment(*executable, {}, context),
                            .workingDirectory = workingDirectory,
                            .standardInput = std::nullopt,
-                           .timeLimit = threadTitleTimeLimit },
+                           .timeLimit = ClaudeCLIService::threadTitleTimeLimit },
         ignore, ignore);
     const auto removeAnswer = qScopeGuard([&] { QFile::remove(answerFile); });
     if (const auto started = child.start(); !started) {

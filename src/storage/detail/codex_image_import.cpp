@@ -4,13 +4,14 @@
 #include "model/logging_category.h"
 #include "model/path_text.h"
 #include "platform/app_paths.h"
+#include "platform/private_files.h"
+#include "platform/store_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
@@ -154,12 +155,11 @@ std::expected<QString, ImportError> storeDataURLImage(QByteArrayView url, const 
         return std::unexpected(ImportError::InvalidImageData);
     if (bytes.size() > maxImportedImageBytes)
         return std::unexpected(ImportError::TooLarge);
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return std::unexpected(ImportError::FolderNotCreated);
     if (existing.isSymLink())
         return std::unexpected(ImportError::WriteFailed); // never write through a link to elsewhere
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!StoreFile::write(target, bytes))
         return std::unexpected(ImportError::WriteFailed);
     return target;
 }
@@ -255,8 +255,10 @@ QStringList importGeneratedImages(
             else
                 qCWarning(lcCorvaneAttachment).noquote()
                     << u"Could not import generated Codex image %1: %2"_s.arg(itemKey, errorText(stored.error()));
-        } else if (const auto path = fileURLPath(QString::fromUtf8(bytes))) {
-            paths.append(*path);
+        } else {
+            // A file URL names a local file; a web address stays the address it is.
+            const QString text = QString::fromUtf8(bytes);
+            paths.append(fileURLPath(text).value_or(text));
         }
     }
     return uniqueNonEmptyPaths(paths);
@@ -307,6 +309,9 @@ QStringList importEmbeddedImages(
                 << u"Could not import embedded Codex image %1: %2"_s.arg(itemKey, errorText(stored.error()));
         } else if (const auto path = fileURLPath(text)) {
             paths.append(*path);
+            continue;
+        } else if (!text.isEmpty()) {
+            paths.append(text);
             continue;
         }
         if (paired)

@@ -14,8 +14,8 @@
 // and images the user attached. Images embedded as data URLs are written once into the attachment
 // store, under Attachments/Codex/<thread>/<item>/<position>/ in the data folder, and found there
 // again on the next reading; file URLs name local files, which are only referred to, never written
-// or removed. Nothing fails: an image that cannot be stored is logged under [CorvaneAttachment]
-// and left out.
+// or removed, and any other address (a web address) is kept as the text it is. Nothing fails: an
+// image that cannot be stored is logged under [CorvaneAttachment] and left out.
 namespace CodexCLIService {
 
 // A decoded image is refused above this size.
@@ -24,16 +24,17 @@ inline constexpr qint64 maxImportedImageBytes = 32 * 1024 * 1024;
 // The list without empty strings and repeats, the first occurrence of each kept in order.
 QStringList uniqueNonEmptyPaths(const QStringList &paths);
 
-// The local paths of the images in a tool output payload's "output" (objects whose "image_url" is a
-// string or has a string "url", found in nested lists and in "content", "output" and "result"
-// members). Remote addresses are passed over. The payload is read in place from the parsed line, so a
-// data URL is decoded from the line's own bytes.
+// The paths and addresses of the images in a tool output payload's "output" (objects whose
+// "image_url" is a string or has a string "url", found in nested lists and in "content", "output"
+// and "result" members, each container before what it holds). The payload is read in place from
+// the parsed line, so a data URL is decoded from the line's own bytes.
 QStringList importGeneratedImages(
     const simdjson::dom::element &payload, const QString &sessionID, const QString &itemKey);
 
-// The local paths of a user message's attachments: its "input_image" items (paired in order with
-// the image paths the prompt names, whose names the stored files take), then the further image
-// paths the prompt names, then the other file paths it names.
+// The paths and addresses of a user message's attachments: its "input_image" items (paired in order
+// with the image paths the prompt names, whose names the stored files take; an item that cannot be
+// read or stored gives its paired path), then the further image paths the prompt names, then the
+// other file paths it names.
 QStringList importEmbeddedImages(
     const QJsonObject &payload, const QString &promptText, const QString &sessionID, const QString &itemKey);
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.NewChat
@@ -32,6 +33,31 @@ Item {
         isSelectedThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
     }
 
+    // The transcript's push-out: 1 while it waits in the anchor, settling to 0 from the impact on.
+    property real ejectionProgress: state.showsNewChatEmptyState || handoff.hasStartedNewChatHandoff
+        ? handoff.firstMessageEjectionProgress : 0
+
+    Behavior on ejectionProgress {
+        enabled: handoff.isNewChatBridgeVisible
+        NumberAnimation {
+            duration: 1200
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0.22, 0.5, 0.28, 1.0, 1, 1]
+        }
+    }
+
+    NewChatStageEffect {
+        id: ejection
+        kind: NewChatStageEffect.TranscriptEjection
+        progress: root.ejectionProgress
+    }
+
+    NewChatStageEffect {
+        id: implosion
+        kind: NewChatStageEffect.HeroImplosion
+        progress: MotionPreferences.reduceMotion ? 0 : hero.leaveProgress
+    }
+
     NewChatHandoff {
         id: handoff
 
@@ -52,6 +78,7 @@ Item {
             visible: opacity > 0
             opacity: state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible ? 1 : 0
             composerInsetHeight: state.composerInsetHeight
+            isResolving: handoff.hasStartedNewChatHandoff
             epoch: root.stageEpoch
 
             Behavior on opacity {
@@ -65,21 +92,15 @@ Item {
         MessageListView {
             objectName: "messageListView"
             anchors.fill: parent
-            opacity: state.showsNewChatEmptyState ? 0 : 1
+            opacity: state.showsNewChatEmptyState ? 0 : ejection.opacity
             enabled: !state.showsNewChatEmptyState
-            // Pushed out while the first message comes in, settling back from the impact on.
-            transform: Translate {
-                y: state.showsNewChatEmptyState || handoff.hasStartedNewChatHandoff
-                    ? 140 * handoff.firstMessageEjectionProgress : 0
-
-                Behavior on y {
-                    enabled: handoff.isNewChatBridgeVisible
-                    NumberAnimation {
-                        duration: 1200
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: [0.22, 0.5, 0.28, 1.0, 1, 1]
-                    }
-                }
+            // Pushed out into the top-centre anchor while the first message comes in, growing back
+            // out of it from the impact on.
+            transform: Scale {
+                origin.x: root.width / 2
+                origin.y: ejection.anchorDepth
+                xScale: ejection.scale
+                yScale: ejection.scale
             }
             viewModel: root.viewModel
             messages: root.viewModel.conversation.messages
@@ -92,18 +113,35 @@ Item {
         }
 
         NewChatHeroCluster {
+            id: hero
+
             objectName: "newChatHero"
             anchors.fill: parent
-            // Leaves inward once the first message is sent (by opacity under reduced motion).
+            // Implodes into the top-centre anchor once the first message is sent (fades under
+            // reduced motion).
             readonly property bool leaving: handoff.hasStartedNewChatHandoff
+            property real leaveProgress: leaving ? 1 : 0
             visible: (state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible) && opacity > 0
             enabled: state.showsNewChatEmptyState && !leaving
-            opacity: leaving ? 0 : 1
-            scale: leaving && !MotionPreferences.reduceMotion ? 0.6 : 1
+            opacity: MotionPreferences.reduceMotion ? 1 - leaveProgress : implosion.opacity
+            transform: Scale {
+                origin.x: root.width / 2
+                origin.y: implosion.anchorDepth
+                xScale: MotionPreferences.reduceMotion ? 1 : implosion.scale
+                yScale: MotionPreferences.reduceMotion ? 1 : implosion.scale
+            }
+            layer.enabled: implosion.blurRadius > 0.5 && !MotionPreferences.reduceMotion
+                && !RenderCapabilities.usesPlainEffects
+            // qmllint disable unqualified
+            layer.effect: FastBlur {
+                radius: implosion.blurRadius
+            }
+            // qmllint enable unqualified
             composerInsetHeight: state.composerInsetHeight
             isContinuation: root.continuesStartupStage
 
-            Behavior on opacity {
+            Behavior on leaveProgress {
+                enabled: hero.leaving
                 SequentialAnimation {
                     PauseAnimation { duration: MotionPreferences.reduceMotion ? 0 : 50 }
                     NumberAnimation {
@@ -113,16 +151,25 @@ Item {
                     }
                 }
             }
-            Behavior on scale {
-                SequentialAnimation {
-                    PauseAnimation { duration: 50 }
-                    NumberAnimation {
-                        duration: 750
-                        easing.type: Easing.BezierSpline
-                        easing.bezierCurve: [0.55, 0.06, 0.68, 0.3, 1, 1]
-                    }
-                }
-            }
+        }
+
+        // The first message's bubble assembling from its particles (only where motion is full).
+        NewChatCoalescenceField {
+            objectName: "coalescenceField"
+            anchors.fill: parent
+            visible: !MotionPreferences.reduceMotion
+            coalescence: handoff.firstMessageCoalescence
+            energyColor: Theme.systemCyan
+        }
+
+        NewChatDetonationFront {
+            objectName: "detonationFront"
+            anchors.fill: parent
+            visible: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
+                && !MotionPreferences.reduceMotion
+            progress: 1 - root.ejectionProgress
+            accentA: Theme.systemCyan
+            accentB: Theme.systemBlue
         }
     }
 

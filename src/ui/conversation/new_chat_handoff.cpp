@@ -29,6 +29,19 @@ bool NewChatHandoff::reduceMotion() const
     return MotionPreferences::instance().reduceMotion();
 }
 
+void NewChatHandoff::setFirstMessageCapturer(NewChatBubbleCapturer *capturer)
+{
+    if (capturer == m_capturer)
+        return;
+    m_capturer = capturer;
+    Q_EMIT firstMessageCapturerChanged();
+}
+
+QVariant NewChatHandoff::firstMessageCoalescenceVariant() const
+{
+    return m_coalescence ? QVariant::fromValue(m_coalescence) : QVariant();
+}
+
 void NewChatHandoff::setViewModel(AppViewModel *viewModel)
 {
     if (m_viewModel == viewModel)
@@ -78,6 +91,7 @@ void NewChatHandoff::enterNewChatStage()
     m_ejectionID.clear();
     m_ejectionProgress = reduceMotion() ? 0 : 1;
     m_isEjectionExclusive = !reduceMotion();
+    resetFirstMessageCoalescence();
     prepareTranscriptSurface();
     Q_EMIT stateChanged();
     evaluateKey();
@@ -92,7 +106,16 @@ void NewChatHandoff::resetNewChatStage()
     m_ejectionID.clear();
     m_ejectionProgress = 0;
     m_isEjectionExclusive = false;
+    resetFirstMessageCoalescence();
     Q_EMIT stateChanged();
+}
+
+void NewChatHandoff::resetFirstMessageCoalescence()
+{
+    ++m_captureGeneration;
+    m_captureTimer.cancel();
+    m_coalescence.reset();
+    m_isVeiled = false;
 }
 
 void NewChatHandoff::prepareTranscriptSurface()
@@ -175,6 +198,7 @@ void NewChatHandoff::beginNewChatHandoff()
         return;
     }
     const int generation = ++m_handoffGeneration;
+    resetFirstMessageCoalescence();
     m_isBridgeVisible = true;
     m_ejectionID = m_viewModel->conversation()->composerSendLiftOffMessageID();
     const bool reduced = reduceMotion();
@@ -192,20 +216,94 @@ void NewChatHandoff::beginNewChatHandoff()
         waitForBridge(generation, start.addMSecs(reducedMotionAnimation.count()));
         return;
     }
-    clock().singleShot(impact, this, [this, generation, start] {
-        if (generation != m_handoffGeneration)
-            return;
-        // The transcript settles into place while the detonation front runs.
-        m_ejectionProgress = 0;
-        Q_EMIT stateChanged();
-        clock().singleShot(settleDuration, this, [this, generation, start] {
-            if (generation != m_handoffGeneration)
-                return;
+    if (!m_ejectionID.isEmpty())
+        scheduleFirstMessageCapture(m_ejectionID, start.addMSecs(impact.count()));
+    clock().singleShot(impact, this, [this, generation, start] { afterImpact(generation, start); });
+}
+
+// The impact: the caught bubble's particles start, and the transcript settles into place while the
+// detonation front runs. With particles the real bubble shows again after 1 s, the front leaves
+// after 1.2 s and the particles after 1.3 s; without, the front leaves after 1.2 s.
+void NewChatHandoff::afterImpact(int generation, const QDateTime &start)
+{
+    if (generation != m_handoffGeneration)
+        return;
+    ++m_captureGeneration;
+    m_captureTimer.cancel();
+    if (m_coalescence) {
+        auto started = std::make_shared<NewChatCoalescence>(*m_coalescence);
+        started->startedAt = clock().now();
+        m_coalescence = std::move(started);
+    }
+    m_ejectionProgress = 0;
+    Q_EMIT stateChanged();
+    const auto after = [this, generation](std::chrono::milliseconds delay, auto step) {
+        clock().singleShot(delay, this, [this, generation, step] {
+            if (generation == m_handoffGeneration)
+                step();
+        });
+    };
+    if (!m_coalescence) {
+        after(settleDuration, [this, generation, start] {
             m_isEjectionExclusive = false;
             Q_EMIT stateChanged();
             waitForBridge(generation, start.addMSecs(bridgeMinimum.count()));
         });
+        return;
+    }
+    after(veilHold, [this, after, generation, start] {
+        m_isVeiled = false;
+        Q_EMIT stateChanged();
+        after(exclusiveHold - veilHold, [this, after, generation, start] {
+            m_isEjectionExclusive = false;
+            Q_EMIT stateChanged();
+            after(particleHold - exclusiveHold, [this, generation, start] {
+                m_coalescence.reset();
+                Q_EMIT stateChanged();
+                waitForBridge(generation, start.addMSecs(bridgeMinimum.count()));
+            });
+        });
     });
+}
+
+// Tries to catch the bubble from 0.42 s before the impact, every 0.06 s, until 0.12 s before it; a
+// result that comes within 0.05 s of the impact, or for another message, is dropped.
+void NewChatHandoff::scheduleFirstMessageCapture(const QString &messageID, const QDateTime &deadline)
+{
+    resetFirstMessageCoalescence();
+    const int generation = m_captureGeneration;
+    const qint64 wait = std::max<qint64>(0, clock().now().msecsTo(deadline) - captureLead.count());
+    m_captureTimer = clock().singleShot(std::chrono::milliseconds(wait), this,
+        [this, generation, messageID, deadline] { attemptCapture(generation, messageID, deadline); });
+}
+
+void NewChatHandoff::attemptCapture(int generation, const QString &messageID, const QDateTime &deadline)
+{
+    if (generation != m_captureGeneration || clock().now().msecsTo(deadline) <= captureCutOff.count())
+        return;
+    const auto retry = [this, generation, messageID, deadline] {
+        m_captureTimer = clock().singleShot(captureRetryInterval, this,
+            [this, generation, messageID, deadline] { attemptCapture(generation, messageID, deadline); });
+    };
+    if (!m_capturer) {
+        retry();
+        return;
+    }
+    m_capturer->capture(messageID, particleBudget,
+        [self = QPointer(this), generation, messageID, deadline, retry](NewChatCoalescencePointer caught) {
+            if (!self || generation != self->m_captureGeneration)
+                return;
+            if (!caught) {
+                retry();
+                return;
+            }
+            if (self->clock().now().msecsTo(deadline) > captureAcceptanceMargin.count()
+                && self->m_ejectionID == messageID) {
+                self->m_coalescence = std::move(caught);
+                self->m_isVeiled = true;
+                Q_EMIT self->stateChanged();
+            }
+        });
 }
 
 bool NewChatHandoff::bridgeMayFade() const

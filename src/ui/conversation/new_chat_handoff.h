@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "ui/newchat/new_chat_bubble_capturer.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
@@ -16,8 +17,10 @@
 // chat's first message, at most 2 s old) starts a timed sequence: the sound cue, the hero leaving,
 // the transcript pushed out and, at the impact 1.44 s later, settling back over 1.2 s, and the
 // stage's backdrop kept up as a bridge until the agent has visibly answered (at least 2.68 s), or
-// the run ended without an answer, or the pane moved on. Under reduced motion the sequence has no
-// ejection and the bridge may fade after 0.14 s.
+// the run ended without an answer, or the pane moved on. Shortly before the impact the first
+// message's bubble is caught by the transcript's capturer; caught in time, its particles play from
+// the impact while the real bubble is veiled for 1 s. Under reduced motion the sequence has no
+// ejection and no particles, and the bridge may fade after 0.14 s.
 //
 // The views bind to the published values and animate them with the curves below. Times go through
 // the view model's clock. GUI thread only.
@@ -40,6 +43,13 @@ class NewChatHandoff : public QObject
     // The transcript is mounted, hidden, under the stage (0.35 s after the stage was entered).
     Q_PROPERTY(bool isTranscriptSurfacePrepared READ isTranscriptSurfacePrepared NOTIFY stateChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY stateChanged)
+    // The transcript's catcher of the first message's bubble; without one no particles play.
+    Q_PROPERTY(NewChatBubbleCapturer *firstMessageCapturer READ firstMessageCapturer WRITE setFirstMessageCapturer
+            NOTIFY firstMessageCapturerChanged)
+    // The caught bubble (a NewChatCoalescencePointer, its start date set at the impact), or nothing.
+    Q_PROPERTY(QVariant firstMessageCoalescence READ firstMessageCoalescenceVariant NOTIFY stateChanged)
+    // The real first bubble is hidden while its particles stand in for it.
+    Q_PROPERTY(bool isFirstMessageVeiled READ isFirstMessageVeiled NOTIFY stateChanged)
 
 public:
     static constexpr std::chrono::milliseconds startDelay{ 50 };
@@ -52,6 +62,14 @@ public:
     static constexpr std::chrono::milliseconds reducedMotionAnimation{ 140 };
     static constexpr std::chrono::milliseconds transcriptPreparationDelay{ 350 };
     static constexpr std::chrono::milliseconds liftOffMaximumAge{ 2000 };
+    static constexpr std::chrono::milliseconds captureLead{ 420 };
+    static constexpr std::chrono::milliseconds captureCutOff{ 120 };
+    static constexpr std::chrono::milliseconds captureAcceptanceMargin{ 50 };
+    static constexpr std::chrono::milliseconds captureRetryInterval{ 60 };
+    static constexpr int particleBudget = 540;
+    static constexpr std::chrono::milliseconds veilHold{ 1000 };
+    static constexpr std::chrono::milliseconds exclusiveHold{ 1200 };
+    static constexpr std::chrono::milliseconds particleHold{ 1300 };
 
     explicit NewChatHandoff(QObject *parent = nullptr);
 
@@ -68,6 +86,11 @@ public:
     bool isFirstMessageEjectionExclusive() const { return m_isEjectionExclusive; }
     bool isTranscriptSurfacePrepared() const { return m_isTranscriptSurfacePrepared; }
     bool reduceMotion() const;
+    NewChatBubbleCapturer *firstMessageCapturer() const { return m_capturer; }
+    void setFirstMessageCapturer(NewChatBubbleCapturer *capturer);
+    NewChatCoalescencePointer firstMessageCoalescence() const { return m_coalescence; }
+    QVariant firstMessageCoalescenceVariant() const;
+    bool isFirstMessageVeiled() const { return m_isVeiled; }
 
     // The key of a first send of the presented new chat: "<presented id>|<message id>|<seconds of
     // the lift-off since 2001>"; empty when there is none.
@@ -80,6 +103,7 @@ public:
 
 Q_SIGNALS:
     void viewModelChanged();
+    void firstMessageCapturerChanged();
     void showsNewChatEmptyStateChanged();
     void stateChanged();
 
@@ -90,7 +114,10 @@ private:
     void evaluateKey();
     void beginNewChatHandoff();
     void prepareTranscriptSurface();
-    void afterImpact(int generation);
+    void afterImpact(int generation, const QDateTime &start);
+    void scheduleFirstMessageCapture(const QString &messageID, const QDateTime &deadline);
+    void attemptCapture(int generation, const QString &messageID, const QDateTime &deadline);
+    void resetFirstMessageCoalescence();
     void waitForBridge(int generation, QDateTime deadline);
     bool bridgeMayFade() const;
     void playMessageSend();
@@ -107,6 +134,12 @@ private:
     TimerHandle m_transcriptPreparation;
     // Raised by every cancellation of the timeline; a step of an older timeline does nothing.
     int m_handoffGeneration = 0;
+    QPointer<NewChatBubbleCapturer> m_capturer;
+    NewChatCoalescencePointer m_coalescence;
+    bool m_isVeiled = false;
+    // Raised by every cancellation of the capture; an older attempt's result is dropped.
+    int m_captureGeneration = 0;
+    TimerHandle m_captureTimer;
     QString m_lastKey;
     QString m_renderID;
 };

@@ -1,6 +1,10 @@
 #include "ui/drop/dropped_file_receiver.h"
 
 #include "model/logging_category.h"
+#include "model/path_text.h"
+#include "platform/private_files.h"
+#include "platform/store_file.h"
+#include "storage/attachment_file_store.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,7 +13,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QUuid>
@@ -74,19 +77,6 @@ QString withoutExtension(const QString &name)
     if (dot <= slash + 1)
         return name;
     return name.left(dot);
-}
-
-// A name made safe as one file name: every "/", ":" and control or format character becomes "-".
-QString safeFileName(const QString &name)
-{
-    QString safe = name.trimmed();
-    for (QChar &c : safe) {
-        if (c == u'/' || c == u':' || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            c = u'-';
-    }
-    if (safe == "."_L1 || safe == ".."_L1)
-        return {};
-    return safe.left(180);
 }
 
 QString problemFor(const QString &path, bool isFolder)
@@ -204,10 +194,12 @@ QList<QUrl> writeDroppedImage(const QMimeData *mimeData, const QDateTime &now)
     const QString folder = dropsDirectory();
     if (folder.isEmpty())
         return {};
-    const QString path = folder + u'/' + droppedImageBaseName(mimeData, now) + u'.' + extension;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcCorvaneDrop).noquote() << "cannot write dropped image" << path << file.errorString();
+    // A page title can be long in any script: the name is cut to the file system's bytes, never
+    // its extension.
+    const QString path
+        = folder + u'/' + PathText::fileNameWithinBytes(droppedImageBaseName(mimeData, now) + u'.' + extension);
+    if (const auto written = StoreFile::write(path, data); !written) {
+        qCWarning(lcCorvaneDrop).noquote() << "cannot write dropped image" << path << written.error().reason;
         return {};
     }
     return { QUrl::fromLocalFile(path) };
@@ -218,7 +210,7 @@ QString droppedImageBaseName(const QMimeData *mimeData, const QDateTime &now)
     const QString title = dragText(mimeData, mozURLType).section(u'\n', 1, 1);
     const QString suggested = dragText(mimeData, suggestedFileNameType).section(u'\n', 0, 0);
     for (const QString &candidate : { title, suggested }) {
-        const QString name = safeFileName(withoutExtension(candidate.trimmed()));
+        const QString name = AttachmentFileStore::sanitizedFileName(withoutExtension(candidate.trimmed()), {});
         if (!name.isEmpty())
             return name;
     }
@@ -251,7 +243,7 @@ QString dropsDirectory()
     if (root.isEmpty())
         return {};
     const QString folder = root + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return {};
     return folder;
 }

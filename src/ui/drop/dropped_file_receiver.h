@@ -40,7 +40,8 @@ struct ReceivedDrop {
 ReceivedDrop receiveDroppedFiles(const QMimeData *mimeData, const QDateTime &now);
 
 // Writes the drag's image data into a new drops folder: PNG, JPEG, GIF, WebP and PDF unchanged,
-// other formats converted to PNG. The written file, or none.
+// other formats converted to PNG; the folder 0700 and the file 0600, its name at most 255 bytes with
+// the extension kept. The written file, or none.
 QList<QUrl> writeDroppedImage(const QMimeData *mimeData, const QDateTime &now);
 
 // The name (without extension) of a dropped image: the page title a browser gives with the

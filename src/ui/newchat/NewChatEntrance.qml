@@ -34,7 +34,7 @@ Item {
         }
         layer.enabled: root.blurs && root.arrival < 1 && !RenderCapabilities.usesPlainEffects
         layer.effect: FastBlur {
-            radius: 32 * (1 - root.arrival)
+            radius: 16 * (1 - root.arrival)
         }
     }
 

@@ -2,14 +2,8 @@
 
 #include "ui/newchat/new_chat_stage.h"
 
-#include <QDateTime>
 #include <QObject>
-#include <QTimer>
-#include <QVariant>
-#include <QVector4D>
 #include <QtQml/qqmlregistration.h>
-
-#include <optional>
 
 // NewChatStageLayout for QML: set the pane's size and the composer inset, read the metrics.
 class NewChatStageMetrics : public QObject
@@ -78,75 +72,4 @@ class ComposerInset : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE double remembered() const { return ComposerInsetMemo::remembered(); }
-};
-
-// The clock of the bloom backdrop: the stage time, the warp and the seismic charge of each frame,
-// and the intensity the settings chose. Frames come 30 a second while idle and 60 while resolving,
-// none while paused (reduced motion, or a window that is not shown). The stage clock stands still
-// while paused and resumes where it stopped.
-class BloomClock : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QDateTime epoch READ epoch WRITE setEpoch NOTIFY epochChanged)
-    Q_PROPERTY(bool isResolving READ isResolving WRITE setResolving NOTIFY resolvingChanged)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY frameChanged)
-    Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY frameChanged)
-    Q_PROPERTY(double stageTime READ stageTime NOTIFY frameChanged)
-    Q_PROPERTY(double warpPhase READ warpPhase NOTIFY frameChanged)
-    Q_PROPERTY(double warpJump READ warpJump NOTIFY frameChanged)
-    Q_PROPERTY(double genie READ genie NOTIFY frameChanged)
-    Q_PROPERTY(double charge READ charge NOTIFY frameChanged)
-    // A vector4d: star density, brightness, streak length, depth layers.
-    Q_PROPERTY(QVariant intensityVector READ intensityVariant NOTIFY intensityChanged)
-    Q_PROPERTY(double intensityScalar READ intensityScalar NOTIFY intensityChanged)
-
-public:
-    explicit BloomClock(QObject *parent = nullptr);
-
-    QDateTime epoch() const { return m_epoch; }
-    void setEpoch(const QDateTime &epoch);
-    bool isResolving() const { return m_resolving; }
-    void setResolving(bool value);
-    bool reduceMotion() const { return m_reduceMotion; }
-    void setReduceMotion(bool value);
-    bool hidden() const { return m_hidden; }
-    void setHidden(bool value);
-
-    // The stage time at a wall time: 7.5 under reduced motion; otherwise the time since the epoch
-    // less the pauses, never below 0.
-    double stageTimeAt(const QDateTime &now) const;
-    double stageTime() const { return m_stageTime; }
-    double warpPhase() const { return m_drive.phase(m_stageTime); }
-    double warpJump() const { return m_drive.jump(m_stageTime); }
-    double genie() const { return charge(m_stageTime).genie; }
-    double charge() const { return charge(m_stageTime).charge; }
-    QVector4D intensityVector() const { return NewChatWarp::intensityVector(m_intensity); }
-    QVariant intensityVariant() const { return QVariant::fromValue(intensityVector()); }
-    double intensityScalar() const { return NewChatWarp::intensityScalar(m_intensity); }
-
-Q_SIGNALS:
-    void epochChanged();
-    void resolvingChanged();
-    void frameChanged();
-    void intensityChanged();
-
-private:
-    SeismicCharge charge(double t) const;
-    bool paused() const { return m_reduceMotion || m_hidden; }
-    void updatePause();
-    void followIntensity();
-    void tick();
-
-    QTimer m_timer;
-    QDateTime m_epoch;
-    bool m_resolving = false;
-    bool m_reduceMotion = false;
-    bool m_hidden = false;
-    std::optional<QDateTime> m_pausedAt;
-    double m_accumulatedPause = 0;
-    NewChatWarpDrive m_drive;
-    std::optional<double> m_genieStart;
-    NewChatWarpIntensity m_intensity = NewChatWarpIntensity::Classic;
-    double m_stageTime = 0;
 };

@@ -1,13 +1,19 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.SignIn
 
 // The full-window sign-in gate, shown while the Claude CLI is signed out or missing: the icon, the
-// gate's title and subtitle, the button that opens the CLI's own login in a terminal, and a note
-// (the view model's sign-in note, else the detail). The gate never decides the sign-in state
-// itself; the window switches screens when the view model's state changes.
+// gate's title and subtitle, the button that opens the CLI's own login in a terminal, on the
+// signed-out form the Kimi Code key as another way in, and a note (the view model's sign-in note,
+// else the detail). The gate never decides the sign-in state itself; the window switches screens
+// when the view model's state changes.
+//
+// Connect hands the key, as typed, out through kimiConnectRequested; whoever stores it answers with
+// finishKimiConnect(error), an empty error for success, after which the gate asks for the Claude
+// check that lets the window in.
 Item {
     id: root
 
@@ -15,6 +21,19 @@ Item {
     required property string title
     required property string subtitle
     required property string detail
+    property bool allowsKimiConnection: false
+
+    signal kimiConnectRequested(string key)
+
+    function finishKimiConnect(error: string) {
+        kimiKey.finishConnect(error);
+        if (error.length === 0)
+            root.viewModel.checkClaudeAuthentication();
+    }
+
+    LoginGateKimiKey {
+        id: kimiKey
+    }
 
     LoginGateNote {
         id: note
@@ -80,6 +99,73 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("Open Claude Code Login")
                 onClicked: root.viewModel.openClaudeLogin()
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                visible: root.allowsKimiConnection
+                spacing: 10
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: Theme.separator
+                }
+                Text {
+                    text: qsTr("or")
+                    color: Theme.secondaryText
+                    font.pixelSize: 12
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: Theme.separator
+                }
+            }
+
+            RowLayout {
+                objectName: "kimiKeyRow"
+                Layout.fillWidth: true
+                visible: root.allowsKimiConnection
+                spacing: 10
+
+                Image {
+                    Layout.preferredWidth: 20
+                    Layout.preferredHeight: 20
+                    source: "qrc:/Corvane/Ui/SignIn/icons/kimi.svg"
+                    sourceSize.width: 40
+                    sourceSize.height: 40
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.ignored: true
+                }
+                TextField {
+                    id: keyField
+                    objectName: "kimiKeyField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("Kimi Code API key")
+                    echoMode: TextInput.Password
+                    text: kimiKey.key
+                    onTextEdited: kimiKey.key = text
+                    Accessible.name: placeholderText
+                }
+                Button {
+                    objectName: "kimiConnectButton"
+                    text: qsTr("Connect")
+                    enabled: kimiKey.canConnect
+                    onClicked: root.kimiConnectRequested(kimiKey.key)
+                }
+            }
+
+            Text {
+                objectName: "kimiConnectionError"
+                Layout.fillWidth: true
+                visible: root.allowsKimiConnection && kimiKey.error.length > 0
+                text: kimiKey.error
+                color: Theme.destructive
+                font.pixelSize: 12
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
             }
 
             Text {

@@ -1,3 +1,4 @@
+#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_auth.h"
 #include "agents/claude/claude_one_shot.h"
 #include "cli_environment.h"
@@ -76,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(FakeClaude, SignInStatus,
     testing::Values(StatusCase{ "LoggedIn", 0, R"({"loggedIn": true})", {}, {}, {}, ClaudeAuth::Authenticated{} },
         StatusCase{ "LoggedOutWithAnApiKeyInTheEnvironment", 0, loggedOutJson.toUtf8(), {},
             { { u"ANTHROPIC_API_KEY"_s, u"sk-test"_s } }, {}, ClaudeAuth::Authenticated{} },
-        StatusCase{ "LoggedOut", 0, loggedOutJson.toUtf8(), {}, {}, {},
-            ClaudeAuth::Unauthenticated{ base + u"\n\n"_s + loggedOutJson } },
+        // The CLI's JSON record is never shown; the login sentence is.
+        StatusCase{ "LoggedOut", 0, loggedOutJson.toUtf8(), {}, {}, {}, ClaudeAuth::Unauthenticated{ base } },
         // The real CLI exits 1 with its JSON answer, signed in or not.
         StatusCase{ "LoggedInThoughTheExitStatusSaysOtherwise", 1, R"({"loggedIn": true})", "a warning\n", {}, {},
             ClaudeAuth::Authenticated{} },
-        StatusCase{ "LoggedOutWithExitStatusOne", 1, loggedOutJson.toUtf8(), {}, {}, {},
-            ClaudeAuth::Unauthenticated{ base + u"\n\n"_s + loggedOutJson } },
+        StatusCase{
+            "LoggedOutWithExitStatusOne", 1, loggedOutJson.toUtf8(), {}, {}, {}, ClaudeAuth::Unauthenticated{ base } },
         StatusCase{ "ExitOneWithText", 1, {}, "Not logged in\n", {}, {},
             ClaudeAuth::Unauthenticated{ base + u"\n\nNot logged in"_s } },
         StatusCase{ "ExitOneSilent", 1, {}, {}, {}, {}, ClaudeAuth::Unauthenticated{ base } },
@@ -121,6 +122,22 @@ TEST(SignInStatus, AStatusCommandThatHangsIsUndetermined)
     EXPECT_FALSE(queryAuthStatus(fakeClaudePath(), std::chrono::milliseconds(300)));
 }
 
+// With an extra account active, its own account file decides, not the one in the home folder.
+TEST(SignInStatus, TheActiveAccountsFileCountsInsteadOfTheHomeOne)
+{
+    writeStatusClaude({ "ExitOneSilent", 1, {}, {}, {}, {}, ClaudeAuth::Unauthenticated{ base } });
+    const QByteArray signedIn = R"({"oauthAccount": {"accountUuid": "0b5e"}})";
+    const QString account = TestEnvironment::scratchHome() + u"/account"_s;
+    TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude.json"_s, signedIn);
+    QDir().mkpath(account);
+
+    ProviderAccountEnvironment::shared().setClaudeConfigDirectory(account);
+    EXPECT_EQ(describe(checkClaudeAuthentication(scratchLocation())), describe(ClaudeAuth::Unauthenticated{ base }));
+    TestEnvironment::writeFile(account + u"/.claude.json"_s, signedIn);
+    EXPECT_EQ(describe(checkClaudeAuthentication(scratchLocation())), describe(ClaudeAuth::Authenticated{}));
+    ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt);
+}
+
 // The real, pinned CLI: signed in by an API key in its environment, signed out without one.
 TEST(SignInStatus, RealClaudeAnswersFromItsEnvironment)
 {
@@ -140,8 +157,7 @@ TEST(SignInStatus, RealClaudeAnswersFromItsEnvironment)
     ASSERT_TRUE(signedOut) << "undetermined";
     const auto *unauthenticated = std::get_if<ClaudeAuth::Unauthenticated>(&*signedOut);
     ASSERT_TRUE(unauthenticated) << describe(*signedOut);
-    EXPECT_TRUE(unauthenticated->message.startsWith(base + u"\n\n"_s));
-    EXPECT_TRUE(unauthenticated->message.contains(u"\"loggedIn\": false"_s)) << unauthenticated->message.toStdString();
+    EXPECT_EQ(unauthenticated->message, base);
 }
 
 TEST(ClaudeLogout, SucceedsWhenSignedOutAfterwardsAndReportsOtherFailures)

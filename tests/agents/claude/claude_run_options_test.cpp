@@ -3,9 +3,12 @@
 #include "platform/app_paths.h"
 #include "test_environment.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -227,6 +230,41 @@ TEST_F(RunOptions, OneShotThatCannotWriteItsFileKeepsTheArgumentsItWasGiven)
     const BuiltOptions titled = buildOneShotOptionArguments(
         claude.executable(), { u"haiku"_s, {}, ToolPermissionMode::Ask, false, {}, u"S"_s }, {});
     EXPECT_EQ(titled.arguments, QStringList({ u"--permission-mode"_s, u"default"_s, u"--model"_s, u"haiku"_s }));
+}
+
+// At start the configuration files of runs a killed process left behind are removed; those a
+// running CLI was given, and those just written for a run that is starting, stay.
+TEST_F(RunOptions, LeftoverConfigurationFilesAreSweptButNotThoseInUse)
+{
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const QString folder = TestEnvironment::scratchHome() + u"/tmp"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    const auto file = [&](const QString &name, int ageSeconds) {
+        const QString path = TestEnvironment::writeFile(folder + u'/' + name, "{}");
+        QFile stamped(path);
+        EXPECT_TRUE(stamped.open(QIODevice::ReadWrite));
+        stamped.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString leftover = file(u"corvane-mcp-1B2C.json"_s, 7200);
+    const QString inUse = file(u"corvane-mcp-3D4E.json"_s, 7200);
+    const QString starting = file(u"corvane-mcp-5F60.json"_s, 1);
+    const QString unrelated = file(u"other-mcp.json"_s, 7200);
+    QProcess cli;
+    cli.start(u"/bin/sh"_s, { u"-c"_s, u"sleep 300"_s, u"claude"_s, u"--mcp-config"_s, inUse });
+    ASSERT_TRUE(cli.waitForStarted());
+
+    EXPECT_EQ(removeLeftoverMCPConfigFiles(), 1);
+    cli.kill();
+    cli.waitForFinished();
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString &kept : { inUse, starting, unrelated })
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
 }
 
 TEST_F(RunOptions, ProbesAskTheCliOncePerProcessEvenWhenTheyFail)

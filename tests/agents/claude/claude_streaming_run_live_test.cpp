@@ -1,7 +1,9 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/claude_streaming_run.h"
 #include "event_log.h"
+#include "fault_proxy.h"
 #include "peers_test_support.h"
+#include "qt_test_printers.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -102,6 +104,44 @@ TEST_F(StreamingRunLive, StreamsTheAnswerAndReturnsTheFinalText)
     const QStringList files = configFiles(log);
     ASSERT_EQ(files.size(), 1) << "one attempt with the bridge";
     EXPECT_FALSE(QFile::exists(files[0]));
+}
+
+// A stream the network breaks off mid-answer is asked for again by the CLI: the text of the broken
+// attempt is taken back when the retry starts, so what the events build is the CLI's own result.
+TEST_F(StreamingRunLive, AnAnswerBrokenOffAndRetriedArrivesOnce)
+{
+    QStringList words;
+    for (int i = 0; i < 1500; ++i)
+        words.append(u"word%1"_s.arg(i));
+    const QString answer = words.join(u' ');
+    ASSERT_TRUE(startMock({ .arguments = { u"--text"_s, answer, u"--chunk"_s, u"40"_s, u"--delay-ms"_s, u"2"_s } }));
+    const std::unique_ptr<FaultProxy> proxy = FaultProxy::start(m_mock->port(), 3000);
+    ASSERT_TRUE(proxy);
+    StreamingRunRequest broken = request(u"say the words"_s, ToolPermissionMode::Ask);
+    broken.environmentOverrides.insert(u"ANTHROPIC_BASE_URL"_s, proxy->baseUrl());
+    // A proxy that failed to break the stream would stall the run: it fails instead.
+    broken.environmentOverrides.insert(u"CLAUDE_STREAM_IDLE_TIMEOUT_MS"_s, u"30000"_s);
+    EventLog log;
+    const auto result = sendMessageStreaming(broken, log.handler(), location());
+
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+    EXPECT_EQ(proxy->droppedReplies(), 1);
+    EXPECT_EQ(*result, answer);
+    QString built;
+    int discarded = 0;
+    for (const StreamingEvent &event : log.events()) {
+        if (const auto *delta = event.as<StreamingEvent::AssistantDelta>())
+            built += delta->text;
+        if (const auto *retry = event.as<StreamingEvent::JsonEvent>(); retry && retry->discardedText) {
+            ASSERT_TRUE(built.endsWith(*retry->discardedText));
+            built.chop(retry->discardedText->size());
+            ++discarded;
+        }
+    }
+    EXPECT_EQ(discarded, 1) << "the broken attempt had streamed part of the answer";
+    EXPECT_EQ(built, answer);
+    ASSERT_TRUE(log.events().last().as<StreamingEvent::ResultText>());
+    EXPECT_EQ(log.events().last().as<StreamingEvent::ResultText>()->text, answer);
 }
 
 TEST_F(StreamingRunLive, AutoModeWritesTheFileAndReportsTheEdit)

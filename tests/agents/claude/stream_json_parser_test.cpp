@@ -107,6 +107,45 @@ TEST(StreamJsonParser, ApiRetrySummaryAndRepeatedAuthenticationRejection)
     EXPECT_EQ(attempt.capture.errorOutput(), reason);
 }
 
+// A retry takes back what the message it broke off had streamed; a retry after a message that ended
+// (a tool call, say) or before any text takes back nothing.
+TEST(StreamJsonParser, ARetryTakesBackTheTextOfTheMessageItBrokeOff)
+{
+    const QString start = uR"({"type":"stream_event","event":{"type":"message_start"}})"_s;
+    const auto delta = [](const QString &text) {
+        return uR"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"%1"}}})"_s
+            .arg(text);
+    };
+    const QString stop = uR"({"type":"stream_event","event":{"type":"message_stop"}})"_s;
+    const QString ended
+        = uR"({"type":"stream_event","event":{"type":"message_delta","delta":{"stop_reason":"tool_use"}}})"_s;
+    const QString retry = uR"({"type":"system","subtype":"api_retry","attempt":1,"max_retries":1})"_s;
+    const QString summary = u"API error -1 (api_error) \u2014 retry 1/1"_s;
+
+    Attempt broken;
+    broken.out(start);
+    broken.out(delta(u"Hel"_s));
+    broken.out(delta(u"lo wo"_s));
+    broken.out(stop); // the CLI closes the broken message itself
+    EXPECT_EQ(broken.out(retry), QStringList{ uR"(["jsonEvent","api_retry","%1","Hello wo"])"_s.arg(summary) });
+    EXPECT_EQ(broken.capture.assistantText(), QString());
+    broken.out(start);
+    broken.out(delta(u"Hello world"_s));
+    EXPECT_EQ(broken.capture.assistantText(), u"Hello world"_s);
+
+    Attempt finished;
+    finished.out(start);
+    finished.out(delta(u"Let me look."_s));
+    finished.out(ended);
+    finished.out(stop);
+    EXPECT_EQ(finished.out(retry), QStringList{ uR"(["jsonEvent","api_retry","%1"])"_s.arg(summary) });
+    EXPECT_EQ(finished.capture.assistantText(), u"Let me look."_s);
+
+    Attempt silent;
+    silent.out(start);
+    EXPECT_EQ(silent.out(retry), QStringList{ uR"(["jsonEvent","api_retry","%1"])"_s.arg(summary) });
+}
+
 TEST(StreamJsonParser, BackgroundTasksRequireABackgroundedTopLevelStart)
 {
     Attempt attempt;

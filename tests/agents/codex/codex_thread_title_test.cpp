@@ -1,8 +1,11 @@
 #include "agents/codex/codex_thread_title.h"
 #include "fake_codex.h"
+#include "peers_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +15,21 @@ using namespace CodexCLIService;
 namespace {
 
 // A fake `codex` that records its arguments and working folder, then runs `answer` with the answer
-// file's path as $FILE (the argument after --output-last-message).
+// file's path as $FILE (the argument after --output-last-message). The temporary folder is the
+// test's own, so answer files of tests running beside it are not counted as left behind.
 class CodexTitle : public testing::Test
 {
 protected:
     QString bin = TestEnvironment::scratchHome() + u"/bin"_s;
     QString record = TestEnvironment::scratchHome() + u"/arguments"_s;
+    QString temporary = TestEnvironment::scratchHome() + u"/tmp"_s;
+
+    CodexTitle()
+    {
+        QDir().mkpath(temporary);
+        qputenv("TMPDIR", temporary.toLocal8Bit());
+    }
+    ~CodexTitle() override { qunsetenv("TMPDIR"); }
 
     void writeCodex(const QByteArray &answer)
     {
@@ -39,8 +51,12 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split(u"\n--\n"_s, Qt::SkipEmptyParts);
     }
-    static QStringList leftAnswerFiles() { return QDir(QDir::tempPath()).entryList({ u"corvane-thread-title-*"_s }); }
 };
+
+QStringList leftAnswerFiles()
+{
+    return QDir(QDir::tempPath()).entryList({ u"corvane-thread-title-*"_s });
+}
 
 } // namespace
 
@@ -88,4 +104,47 @@ TEST_F(CodexTitle, EveryFailureGivesNoTitleAndLeavesNoFile)
     QFile::remove(record);
     EXPECT_FALSE(generateThreadTitle(u" \n\t "_s, u"gpt-5.5"_s, std::nullopt, scratchLocation(bin)));
     EXPECT_FALSE(QFile::exists(record)) << "a blank message starts nothing";
+}
+
+namespace {
+
+// The pinned codex runs the title command as the application does: without the user's
+// configuration, so it asks the public service; the mock's HTTPS proxy answers for every host.
+class CodexTitleLive : public AgentCliTest
+{
+protected:
+    CodexTitleLive()
+        : AgentCliTest(AgentCli::Codex, MockServer::Api::OpenAi)
+    { }
+
+    LocationContext context() const
+    {
+        QProcessEnvironment environment = CliEnvironment::codex(m_folders, *m_mock);
+        CliEnvironment::interceptHttps(environment, *m_mock);
+        environment.insert(u"PATH"_s, QFileInfo(m_program).path() + u':' + environment.value(u"PATH"_s));
+        return { TestEnvironment::scratchHome(), environment };
+    }
+};
+
+} // namespace
+
+TEST_F(CodexTitleLive, TheModelsAnswerBecomesTheTitle)
+{
+    ASSERT_TRUE(startMock(
+        { .arguments = { u"--text"_s, u"Here is a title:\n**\"Fix Login Redirect.\"**"_s }, .interceptHttps = true }));
+    const QString message = u"The login page sends me back to /home after I sign in; it should go where I was."_s;
+    EXPECT_EQ(generateThreadTitle(message, u"gpt-5.5"_s, m_work, context()), u"Fix Login Redirect"_s);
+
+    QList<QJsonObject> modelRequests;
+    for (const QJsonObject &request : m_mock->requests()) {
+        if (request.value("method"_L1) == u"POST"_s && request.value("path"_L1) == u"/v1/responses"_s)
+            modelRequests.append(request.value("body"_L1).toObject());
+    }
+    ASSERT_EQ(modelRequests.size(), 1);
+    EXPECT_EQ(modelRequests[0].value("model"_L1).toString(), u"gpt-5.5"_s);
+    EXPECT_TRUE(modelRequests[0]
+                    .value("prompt_head"_L1)
+                    .toString()
+                    .endsWith(u"<opening_message>\n"_s + message + u"\n</opening_message>"_s));
+    EXPECT_TRUE(leftAnswerFiles().isEmpty());
 }

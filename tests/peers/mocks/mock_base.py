@@ -4,6 +4,7 @@ request log without secrets, request bodies, chunked SSE replies and the ids the
 Python 3 standard library only.
 """
 import argparse
+import hashlib
 import ipaddress
 import json
 import os
@@ -15,6 +16,8 @@ import time
 import uuid
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+import https_intercept  # beside this file, on the path of the mock that imports this one
 
 # Header values that may be logged; any other header is logged by name only. A name that hints at
 # a credential is never logged with its value, even if it were listed here.
@@ -36,6 +39,18 @@ def header_summary(headers):
         if low in SAFE_HEADERS and not any(hint in low for hint in SECRET_HINTS):
             values[low] = value
     return names, values
+
+
+def credential_fingerprint(headers):
+    """The first 16 hexadecimal digits of the SHA-256 of the credential a request carried (its
+    x-api-key, else its bearer token), so a test can tell which key a CLI used while the log never
+    holds the key itself. None when the request carried neither."""
+    value = (headers.get("x-api-key") or "").strip()
+    if not value:
+        auth = (headers.get("authorization") or "").strip()
+        if auth.lower().startswith("bearer "):
+            value = auth[7:].strip()
+    return hashlib.sha256(value.encode()).hexdigest()[:16] if value else None
 
 
 class Ids:
@@ -115,6 +130,8 @@ def common_arguments(description, scenarios, default_model):
     p.add_argument("--idle", type=float, default=120, help="stop after this many seconds without a request")
     p.add_argument("--max-requests", type=int, default=500, help="stop after this many requests")
     p.add_argument("--verbose", action="store_true", help="also print the log lines on stderr")
+    p.add_argument("--intercept-dir", help="also run an HTTPS proxy that ends every CONNECT at this mock "
+                   "(https_intercept.py); its port goes to DIR/proxy-port, its certificate authority to DIR/ca.pem")
     return p
 
 
@@ -185,7 +202,8 @@ class Handler(BaseHTTPRequestHandler):
         split = urlsplit(self.path)
         names, values = header_summary(self.headers)
         rec = {"n": n, "t": round(time.time() - self.mock.started, 3), "method": self.command,
-               "path": split.path, "query": parse_qs(split.query), "header_names": names, "headers": values}
+               "path": split.path, "query": parse_qs(split.query), "header_names": names, "headers": values,
+               "credential_sha256": credential_fingerprint(self.headers)}
         if isinstance(body, dict):
             rec["body"] = summary(body)
         elif raw:
@@ -236,6 +254,12 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         n = self.mock.next_request()
         self.record(n, b"", None, None)
+        if self.headers.get("upgrade", "").lower() == "websocket":
+            # No WebSocket transport here: a client that tries one falls back to plain HTTP.
+            self.send_response(426)
+            self.send_header("content-length", "0")
+            self.end_headers()
+            return
         self.handle_get(n, urlsplit(self.path).path)
 
     def do_HEAD(self):
@@ -258,6 +282,27 @@ class Handler(BaseHTTPRequestHandler):
         return {"keys": sorted(body)}
 
 
+SHELL_TOOLS = ("exec_command", "shell_command", "shell")
+
+
+def shell_arguments(parameters, command, cwd, escalate):
+    """The arguments of a call running `command` with a shell tool of the given parameter schema;
+    with `escalate` the call asks to run outside the sandbox, which makes codex ask for approval."""
+    props = (parameters or {}).get("properties") or {}
+    if "cmd" in props:
+        arguments = {"cmd": command}
+    elif (props.get("command") or {}).get("type") == "array":
+        arguments = {"command": ["bash", "-lc", command]}
+    else:
+        arguments = {"command": command}
+    if cwd and "workdir" in props:
+        arguments["workdir"] = cwd
+    if escalate and "sandbox_permissions" in props:
+        arguments["sandbox_permissions"] = "require_escalated"
+        arguments["justification"] = "the mock asks to run outside the sandbox"
+    return arguments
+
+
 def working_folder(texts):
     """The CLI's working folder as it states it in its prompt text."""
     for text in texts:
@@ -268,6 +313,12 @@ def working_folder(texts):
     return None
 
 
+def write_atomically(path, text):
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
 def serve(args, handler_class, mock):
     """Listens on the loopback address of args until a limit of args stops it."""
     if not ipaddress.ip_address(args.host).is_loopback:
@@ -276,10 +327,12 @@ def serve(args, handler_class, mock):
     server = ThreadingHTTPServer((args.host, args.port), handler_class)
     server.daemon_threads = True
     port = server.server_address[1]
+    if args.intercept_dir:
+        interceptor = https_intercept.Interceptor(args.intercept_dir, port, mock.log)
+        interceptor.start()
+        write_atomically(os.path.join(args.intercept_dir, "proxy-port"), str(interceptor.port))
     if args.port_file:
-        with open(args.port_file + ".tmp", "w") as f:
-            f.write(str(port))
-        os.replace(args.port_file + ".tmp", args.port_file)
+        write_atomically(args.port_file, str(port))
     print("listening on http://%s:%d" % (args.host, port), flush=True)
 
     def watchdog():

@@ -5,6 +5,9 @@ Endpoints:
   POST /v1/responses   an SSE stream (response.created ... response.completed), or one JSON
                        response when the body says "stream": false
   GET  /v1/models      a one-model list
+  GET  .../wham/usage  the account's rate limits as the ChatGPT backend reports them: the JSON of
+                       --usage FILE; --usage-reply refuse answers 403 instead, hold never answers
+                       (the request waits until the client goes away); without --usage a 404
   anything else        404 with an OpenAI error body
 
 Scenarios (--scenario):
@@ -111,6 +114,9 @@ class OpenAiHandler(mock_base.Handler):
                        {"x-request-id": "req_mock_%d" % n})
 
     def handle_get(self, n, path):
+        if path.endswith("/wham/usage") and self.mock.args.usage:
+            self.usage(n)
+            return
         if path.endswith("/models"):
             self.send_json(200, {"object": "list", "data": [{"id": self.mock.args.model, "object": "model",
                                                              "created": 1700000000, "owned_by": "mock"}]})
@@ -129,6 +135,22 @@ class OpenAiHandler(mock_base.Handler):
             return
         self.respond(n, body, raw, reply)
 
+    def usage(self, n):
+        reply = self.mock.args.usage_reply
+        if reply == "hold":
+            self.mock.log({"n": n, "note": "holding the usage request"})
+            try:
+                self.connection.recv(1)  # returns once the client closes the connection
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if reply == "refuse":
+            self.error(n, 403, "mock: usage refused", "forbidden")
+            return
+        with open(self.mock.args.usage, encoding="utf-8") as f:
+            self.send_json(200, json.load(f))
+
     # ---- replies ---------------------------------------------------------------------------
     def message(self, text):
         return {"type": "message", "role": "assistant", "content": [{"type": "output_text", "text": text,
@@ -142,22 +164,11 @@ class OpenAiHandler(mock_base.Handler):
 
     def shell_call(self, body, cwd):
         a = self.mock.args
-        for name in ("exec_command", "shell_command", "shell"):
+        for name in mock_base.SHELL_TOOLS:
             tool = self.tool(body, name)
             if tool is None:
                 continue
-            props = (tool.get("parameters") or {}).get("properties") or {}
-            if "cmd" in props:
-                arguments = {"cmd": a.shell_command}
-            elif (props.get("command") or {}).get("type") == "array":
-                arguments = {"command": ["bash", "-lc", a.shell_command]}
-            else:
-                arguments = {"command": a.shell_command}
-            if cwd and "workdir" in props:
-                arguments["workdir"] = cwd
-            if a.escalate and "sandbox_permissions" in props:
-                arguments["sandbox_permissions"] = "require_escalated"
-                arguments["justification"] = "the mock asks to run outside the sandbox"
+            arguments = mock_base.shell_arguments(tool.get("parameters"), a.shell_command, cwd, a.escalate)
             return {"type": "function_call", "name": name, "arguments": json.dumps(arguments)}
         return self.message("mock: the request offers no shell tool (%s)" % ", ".join(map(str, tool_names(body))))
 
@@ -265,6 +276,8 @@ def main():
     p.add_argument("--escalate", action="store_true", help="shell calls ask to run outside the sandbox")
     p.add_argument("--patch-file", default="hello.txt")
     p.add_argument("--patch-line", default="hello from the mock")
+    p.add_argument("--usage", help="JSON file served as the account's rate limits (GET .../wham/usage)")
+    p.add_argument("--usage-reply", default="answer", choices=["answer", "refuse", "hold"])
     args = p.parse_args()
     if args.scenario == "script" and not args.script:
         p.error("--scenario script needs --script FILE")

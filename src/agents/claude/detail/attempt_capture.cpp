@@ -36,6 +36,26 @@ void AttemptCapture::appendAssistantText(const QString &delta)
 {
     const QMutexLocker locker(&m_lock);
     m_assistantText += delta;
+    if (m_messageOpen)
+        m_messageText += delta;
+}
+
+void AttemptCapture::beginTopLevelMessage()
+{
+    const QMutexLocker locker(&m_lock);
+    m_messageText.clear();
+    m_messageOpen = true;
+}
+
+std::optional<QString> AttemptCapture::takeBrokenMessageText()
+{
+    const QMutexLocker locker(&m_lock);
+    if (!m_messageOpen || m_messageText.isEmpty())
+        return std::nullopt;
+    m_messageOpen = false;
+    if (m_assistantText.endsWith(m_messageText))
+        m_assistantText.chop(m_messageText.size());
+    return std::exchange(m_messageText, QString());
 }
 
 void AttemptCapture::setAssistantText(const QString &snapshot)
@@ -138,6 +158,8 @@ void AttemptCapture::setRunningBackgroundTasks(RunningBackgroundTasks tasks)
 void AttemptCapture::setLastTopLevelStopReason(std::optional<QString> reason)
 {
     const QMutexLocker locker(&m_lock);
+    if (reason)
+        m_messageOpen = false;
     m_lastTopLevelStopReason = std::move(reason);
 }
 

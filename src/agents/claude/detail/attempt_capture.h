@@ -38,6 +38,14 @@ public:
     void appendAssistantText(const QString &delta);
     void setAssistantText(const QString &snapshot);
 
+    // The top-level message being streamed: begun at its message_start, complete once a
+    // message_delta gives its stop reason.
+    void beginTopLevelMessage();
+    // An API retry: when the message being streamed had begun and is not complete, the request that
+    // streamed it broke off and the CLI asks again. The text its deltas gave is taken off the end of
+    // the assistant text and returned; none when there is nothing to take back.
+    std::optional<QString> takeBrokenMessageText();
+
     QString errorOutput() const;
     // Trimmed; appended after a line feed unless blank.
     void appendErrorOutput(const QString &text);
@@ -59,6 +67,7 @@ public:
     void finishBackgroundTask(const QString &taskID);
     // Also marks background work as seen when the count is above 0.
     void setRunningBackgroundTasks(RunningBackgroundTasks tasks);
+    // Also completes the message being streamed when there is a reason.
     void setLastTopLevelStopReason(std::optional<QString> reason);
     // At the end of a top-level message: when it stopped with "end_turn", the turn has ended and
     // the running background tasks are returned when there are any.
@@ -71,6 +80,8 @@ private:
     mutable QMutex m_lock;
     QString m_resultText;
     QString m_assistantText;
+    QString m_messageText; // the deltas of the top-level message being streamed
+    bool m_messageOpen = false;
     QString m_errorOutput;
     std::optional<QString> m_errorResultReason;
     std::optional<QString> m_sessionID;

@@ -1,11 +1,11 @@
 #include "agents/claude/detail/mcp_stdio_transport.h"
 
 #include "json/json_access.h"
+#include "platform/content_length.h"
 
 #include <QJsonDocument>
 
 #include <cerrno>
-#include <limits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -59,31 +59,6 @@ std::optional<std::pair<QByteArrayView, QByteArrayView>> headerField(QByteArrayV
 bool isContentLengthName(QByteArrayView name)
 {
     return QByteArrayView("content-length").compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// A Content-Length value: a decimal integer with an optional sign that is not negative and fits
-// 64 bits.
-std::optional<qint64> contentLength(QByteArrayView value)
-{
-    bool negative = false;
-    if (!value.isEmpty() && (value.front() == '+' || value.front() == '-')) {
-        negative = value.front() == '-';
-        value = value.sliced(1);
-    }
-    if (value.isEmpty())
-        return std::nullopt;
-    qint64 length = 0;
-    for (const char c : value) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (length > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        length = length * 10 + digit;
-    }
-    if (negative && length != 0)
-        return std::nullopt;
-    return length;
 }
 
 // Blocks until the descriptor is ready; a client may hand us non-blocking pipes.
@@ -212,7 +187,7 @@ MCPStdioTransport::Take MCPStdioTransport::takeHeaderLine(QByteArrayView line, q
         HeaderBlock &header = *m_header;
         if (!header.hasLengthLine && isContentLengthName(field->first)) {
             header.hasLengthLine = true;
-            header.length = contentLength(field->second);
+            header.length = ContentLength::parse(field->second);
         }
         return Take::dropped;
     }

@@ -8,13 +8,13 @@
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/regular_file.h"
+#include "platform/store_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -43,14 +43,8 @@ QString sessionFolderPath(const QString &root, const QString &folder, const QStr
 
 std::expected<void, PermissionBridgeFileError> writePrivateJson(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(PermissionBridgeFileError::notWritten);
-    // The temporary file gets the rights before any content, and the rename keeps them.
-    if (!file.setPermissions(PrivateFiles::filePermissions))
-        return std::unexpected(PermissionBridgeFileError::notWritten);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // Private and whole, or not written (a full disk never leaves an empty request or answer).
+    if (!StoreFile::write(path, QJsonDocument(object).toJson(QJsonDocument::Compact)))
         return std::unexpected(PermissionBridgeFileError::notWritten);
     return {};
 }

@@ -30,9 +30,12 @@ void handleApiRetry(const QJsonObject &object, const EventHandler &onEvent, Atte
     const qint64 attempt = JsonAccess::integer(object, "attempt"_L1).value_or(0);
     const qint64 maxRetries = JsonAccess::integer(object, "max_retries"_L1).value_or(0);
     const QString error = JsonAccess::string(object, "error"_L1).value_or(u"api_error"_s);
+    // A stream that broke off mid-message is asked for again from its start: what it had streamed
+    // is void, or the answer would begin with it twice.
     onEvent({ E::JsonEvent{ MilestoneKind::ApiRetry,
         u"API error %1 (%2) \u2014 retry %3/%4"_s.arg(
-            QString::number(status), error, QString::number(attempt), QString::number(maxRetries)) } });
+            QString::number(status), error, QString::number(attempt), QString::number(maxRetries)),
+        {}, capture.takeBrokenMessageText() } });
     if ((status == 401 || status == 403) && attempt >= 2) {
         const QString reason = u"Failed to authenticate. API error %1: the API rejected the credentials (%2). "
                                u"Check your API key in Settings."_s.arg(QString::number(status), error);
@@ -83,6 +86,7 @@ void handleStreamEvent(const QJsonObject &object, const EventHandler &onEvent, A
     if (!eventType)
         return;
     if (*eventType == "message_start"_L1) {
+        capture.beginTopLevelMessage();
         if (const auto finished = capture.takeFinishedBackgroundTasksIfTurnEnded())
             onEvent({ E::TurnBoundary{ finishedBackgroundWorkSummary(*finished) } });
     } else if (*eventType == "message_delta"_L1) {

@@ -1,8 +1,5 @@
 #include "ui/webtranscript/html/html_escaping.h"
 
-#include <QFileInfo>
-#include <QUrl>
-
 using namespace Qt::StringLiterals;
 
 namespace HtmlEscaping {
@@ -33,29 +30,39 @@ QString escapeHTML(QStringView text)
         return text.toString();
     QString out;
     out.reserve(text.size() + extra);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    appendEscapedHTML(out, text);
+    return out;
+}
+
+void appendEscapedHTML(QString &out, QStringView text)
+{
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1StringView entity;
+        switch (text[i].unicode()) {
         case u'&':
-            out += "&amp;"_L1;
+            entity = "&amp;"_L1;
             break;
         case u'<':
-            out += "&lt;"_L1;
+            entity = "&lt;"_L1;
             break;
         case u'>':
-            out += "&gt;"_L1;
+            entity = "&gt;"_L1;
             break;
         case u'"':
-            out += "&quot;"_L1;
+            entity = "&quot;"_L1;
             break;
         case u'\'':
-            out += "&#39;"_L1;
+            entity = "&#39;"_L1;
             break;
         default:
-            out += c;
-            break;
+            continue;
         }
+        out.append(text.mid(copied, i - copied));
+        out.append(entity);
+        copied = i + 1;
     }
-    return out;
+    out.append(text.mid(copied));
 }
 
 static QString capture(const QStringList &captures, qsizetype index)
@@ -65,23 +72,35 @@ static QString capture(const QStringList &captures, qsizetype index)
 
 QString strongEmphasisHTML(const QStringList &captures)
 {
-    return "<strong>"_L1 + capture(captures, 1) + "</strong>"_L1;
+    QString html;
+    appendStrongEmphasisHTML(html, capture(captures, 1));
+    return html;
 }
 
 QString emphasisHTML(const QStringList &captures)
 {
-    return "<em>"_L1 + capture(captures, 1) + "</em>"_L1;
+    QString html;
+    appendEmphasisHTML(html, capture(captures, 1));
+    return html;
+}
+
+void appendStrongEmphasisHTML(QString &out, QStringView text)
+{
+    out += "<strong>"_L1;
+    out += text;
+    out += "</strong>"_L1;
+}
+
+void appendEmphasisHTML(QString &out, QStringView text)
+{
+    out += "<em>"_L1;
+    out += text;
+    out += "</em>"_L1;
 }
 
 QString imagePlaceholderText(const QStringList &captures)
 {
-    const QString source = capture(captures, 2).trimmed();
-    QString name;
-    const QUrl url(source, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty())
-        name = url.fileName();
-    else
-        name = QFileInfo(source).fileName();
+    QString name = imageSourceName(capture(captures, 2));
     if (name.isEmpty())
         name = u"image"_s;
     return "[Image: "_L1 + name + u']';

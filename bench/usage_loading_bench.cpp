@@ -1,0 +1,210 @@
+// The usage log reader over a large history: a cold load (a new loader, every file read), a warm
+// load (nothing changed: no file opened) and the estimated cost statistics, beside a bare simdjson
+// pass over the same files on all cores. On a shared machine absolute times wander; the ratio of
+// the cold load to the bare pass, measured in the same run, is what counts. The parallel benchmarks
+// report the peak resident memory of the whole process while they ran (peakMB).
+//
+// The history is the generated corpus (CORVANE_BENCH_CORPUS keeps it between runs); the reader
+// searches its Claude projects folder, named by CLAUDE_DATA_PATH.
+
+#include "bench_bare_parse.h"
+#include "bench_corpus.h"
+#include "bench_measure.h"
+#include "storage/detail/transcript_line_reader.h"
+#include "usage/claude_cost_statistics.h"
+#include "usage/claude_data_loader.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QThread>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <simdjson.h>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using BenchMeasure::BestTime;
+using BenchMeasure::PeakMemory;
+
+QStringList g_files; // every log the reader reads, largest first
+qint64 g_bytes = 0;
+int g_cores = 1;
+// The best time of each benchmark in this run, in milliseconds, and peaks in MB.
+double g_bare = 0, g_cold = 0, g_warm = 0, g_coldPeak = 0, g_barePeak = 0;
+qsizetype g_entries = 0;
+
+void setRates(benchmark::State &state)
+{
+    state.counters["MB/s"]
+        = benchmark::Counter(double(g_bytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// What a usage record is made of, read from one line with nothing else around it: the line's type,
+// time, model, ids and folder, and the message's id, model and four usage counts.
+void readUsageFields(simdjson::ondemand::parser &parser, QByteArrayView line, std::atomic<qint64> &fields)
+{
+    simdjson::ondemand::document document;
+    if (parser.iterate(line.data(), size_t(line.size()), size_t(line.size()) + simdjson::SIMDJSON_PADDING)
+            .get(document))
+        return;
+    simdjson::ondemand::object object;
+    if (document.get_object().get(object))
+        return;
+    qint64 found = 0;
+    std::string_view text;
+    int64_t number = 0;
+    for (auto member : object) {
+        std::string_view key;
+        if (member.unescaped_key().get(key))
+            return;
+        if (key == "type" || key == "timestamp" || key == "model" || key == "requestId" || key == "cwd") {
+            found += !member.value().get_string().get(text);
+        } else if (key == "message") {
+            simdjson::ondemand::object message;
+            if (member.value().get_object().get(message))
+                continue;
+            for (auto field : message) {
+                std::string_view name;
+                if (field.unescaped_key().get(name))
+                    return;
+                if (name == "id" || name == "model") {
+                    found += !field.value().get_string().get(text);
+                } else if (name == "usage") {
+                    simdjson::ondemand::object usage;
+                    if (field.value().get_object().get(usage))
+                        continue;
+                    for (auto count : usage)
+                        found += !count.value().get_int64().get(number);
+                }
+            }
+        }
+    }
+    fields.fetch_add(found, std::memory_order_relaxed);
+}
+
+// Every line of every log parsed as above on all cores.
+void bareParse()
+{
+    BenchBareParse::parseAllLines(g_files, g_cores, readUsageFields);
+}
+
+void bareParseAllCores(benchmark::State &state)
+{
+    const PeakMemory memory;
+    for (auto _ : state) {
+        const BestTime time(g_bare);
+        bareParse();
+    }
+    g_barePeak = memory.report(state);
+    setRates(state);
+    state.counters["cores"] = g_cores;
+}
+BENCHMARK(bareParseAllCores)
+    ->Name("BareParse/allCores")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A new loader: every log is read.
+void coldLoad(benchmark::State &state)
+{
+    const PeakMemory memory;
+    for (auto _ : state) {
+        ClaudeDataLoader loader;
+        const BestTime time(g_cold);
+        const ClaudeUsageEntries entries = loader.loadEntries(std::nullopt);
+        g_entries = entries.size();
+        benchmark::DoNotOptimize(entries);
+    }
+    g_coldPeak = memory.report(state);
+    setRates(state);
+    state.counters["entries"] = double(g_entries);
+}
+BENCHMARK(coldLoad)
+    ->Name("ColdLoad")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Nothing changed since the last load: no log is opened.
+void warmLoad(benchmark::State &state)
+{
+    ClaudeDataLoader loader;
+    loader.loadEntries(std::nullopt);
+    const qint64 readBefore = loader.filesRead();
+    const PeakMemory memory;
+    for (auto _ : state) {
+        const BestTime time(g_warm);
+        benchmark::DoNotOptimize(loader.loadEntries(std::nullopt));
+    }
+    memory.report(state);
+    state.counters["filesOpened"] = double(loader.filesRead() - readBefore);
+}
+BENCHMARK(warmLoad)->Name("WarmLoad")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The cost statistics of the whole history, from entries already loaded.
+void costStatistics(benchmark::State &state)
+{
+    ClaudeDataLoader loader;
+    const ClaudeUsageEntries entries = loader.loadEntries(std::nullopt);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClaudeCostStatistics::compute(entries, now, zone));
+    state.counters["entries"] = double(entries.size());
+}
+BENCHMARK(costStatistics)->Name("CostStatistics")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QString root = BenchCorpus::corpusRoot();
+    std::fprintf(stderr, "corpus: %s\n", qPrintable(root));
+    const BenchCorpus::Corpus corpus = BenchCorpus::ensureCorpus(root);
+    if (corpus.root.isEmpty()) {
+        std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
+        return 1;
+    }
+    BenchCorpus::useCorpus(corpus);
+    const QString logs = corpus.claudeConfigDir + u"/projects"_s;
+    qputenv("CLAUDE_DATA_PATH", QFile::encodeName(logs));
+    qunsetenv("CLAUDE_DATA_PATHS");
+
+    QList<std::pair<qint64, QString>> sized;
+    QDirIterator it(logs, { u"*.jsonl"_s }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        sized.append({ it.fileInfo().size(), it.filePath() });
+        g_bytes += it.fileInfo().size();
+    }
+    std::ranges::sort(sized, std::ranges::greater());
+    for (const auto &[size, path] : std::as_const(sized))
+        g_files.append(path);
+    g_cores = qMax(QThread::idealThreadCount(), 1);
+    std::fprintf(stderr, "logs: %s, %lld files, %.0f MB, %d cores\n", qPrintable(logs), qlonglong(g_files.size()),
+        double(g_bytes) / 1e6, g_cores);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_bare > 0 && g_cold > 0)
+        std::printf("cold load %.0f ms = %.2f x the bare parse on %d cores (%.0f ms; goal 1.25 x); warm load %.1f ms "
+                    "(goal 30 ms); peak memory of the cold load %.0f MB (goal 64 MB; the bare parse %.0f MB); %lld "
+                    "entries\n",
+            g_cold, g_cold / g_bare, g_cores, g_bare, g_warm, g_coldPeak, g_barePeak, qlonglong(g_entries));
+    return 0;
+}

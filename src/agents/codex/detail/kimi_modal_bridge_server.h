@@ -1,0 +1,68 @@
+#pragma once
+
+#include "agents/codex/detail/http_request_framer.h"
+#include "agents/codex/kimi_modal_responses_bridge.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <atomic>
+#include <expected>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QTcpServer;
+class QTcpSocket;
+
+namespace KimiModalBridgeDetail {
+
+// What a bridge and its server share across threads.
+struct BridgeShared {
+    std::atomic<bool> credentialsRejected = false;
+};
+
+// What the server of one bridge works with; fixed when the bridge starts.
+struct ServerSettings {
+    KimiModalResponsesBridge::Configuration configuration;
+    QString routeToken;
+    QString authorizationToken;
+    std::optional<QUrl> upstream; // nothing: the endpoint setting is not usable
+    std::shared_ptr<BridgeShared> shared;
+};
+
+// The loopback side of a bridge: the listener, the connections being received, the routing and
+// authentication of each request, and the forwarding of POST .../responses (UpstreamForward).
+// Lives on the bridge's thread; every call is made there.
+class BridgeServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BridgeServer(ServerSettings settings);
+    ~BridgeServer() override;
+
+    // Listens on 127.0.0.1 at a port the system picks; the port, or the listener's error text.
+    std::expected<quint16, QString> listen();
+    // Closes the listener and every connection, and ends every forwarding in flight.
+    void shutdown();
+
+private:
+    void accept();
+    void receive(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const KimiModalResponsesBridge::HTTPRequest &request);
+    void answer(QTcpSocket *socket, int status, const QString &message);
+    // The path with the route token left out, for the log.
+    QString loggedPath(const QString &path) const;
+    // A network manager with a connection to spare for one more upstream request.
+    QNetworkAccessManager &networkForNewRequest();
+
+    ServerSettings m_settings;
+    QTcpServer *m_listener = nullptr;
+    QList<QNetworkAccessManager *> m_networks;
+    // Connections whose request has not been framed yet.
+    QHash<QTcpSocket *, HttpRequestFramer> m_receiving;
+};
+
+} // namespace KimiModalBridgeDetail

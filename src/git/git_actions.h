@@ -1,0 +1,112 @@
+#pragma once
+
+#include "git/git_repository_service.h"
+#include "model/git_diff_line.h"
+#include "model/git_records.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+// The git actions a window offers, as plain steps around GitRepositoryService: what each needs
+// before it starts (checked on the GUI thread against the window's git state), the blocking work
+// (on a background thread), and what the status line and the caller get afterwards.
+//
+// Panel actions (stage all, revert all, stage or revert one change block) report only through the
+// status line: a failure shows userMessage() of the error; a success refreshes the git state and
+// leaves the progress text in place. Sheet actions return nothing on success and one sentence on
+// failure, which the sheet shows; the status line gets a success text or a failure title.
+namespace GitActions {
+
+// What the actions read of the window's git state.
+struct RepositoryState {
+    std::optional<QString> root;
+    QString unavailableReason;
+    GitPushAvailability pushAvailability;
+    bool isGitHubCLIInstalled = false;
+};
+
+enum class BulkAction { StageAll, RevertAllUnstaged };
+enum class LineAction { Stage, Revert };
+
+// "Staging all changes...", "Reverting all unstaged changes...".
+QString progressText(BulkAction action);
+// "Staging change...", "Reverting change...".
+QString progressText(LineAction action);
+
+// Stage all takes every change, untracked files included, into the index; revert all puts tracked
+// files back to their staged contents. Blocking.
+std::expected<void, GitRepositoryService::ErrorType> run(BulkAction action, const QString &root);
+
+// "stage|<file path>|<line id>" or "revert|...": the file path exactly as the caller gave it.
+QString lineActionKey(LineAction action, const QString &filePath, const QString &lineID);
+// Either action of the row is running.
+bool isLineActionInFlight(const QSet<QString> &inFlightKeys, const QString &filePath, const GitDiffLine &line);
+
+struct LineActionTask {
+    LineAction action = LineAction::Stage;
+    QString root;
+    QString key; // in flight from the start until the result is applied
+    QString patch;
+};
+
+// The task of staging or reverting the change block of one row; none when there is nothing to do:
+// no repository, a row without a block patch, a file whose patches are not loaded, or the same
+// action on the same row still running.
+std::optional<LineActionTask> prepareLineAction(LineAction action, const RepositoryState &state,
+    const QHash<QString, QHash<QString, QString>> &patchesByFile, const QSet<QString> &inFlightKeys,
+    const QString &filePath, const GitDiffLine &line);
+// Applies the block patch to the index (stage) or in reverse to the working tree (revert). Blocking.
+std::expected<void, GitRepositoryService::ErrorType> run(const LineActionTask &task);
+
+// The folder a new repository goes into: the first of the candidates that, trimmed, is neither
+// empty nor "/".
+std::optional<QString> gitTargetFolderPath(const std::optional<QString> &selectedThreadProjectPath,
+    const std::optional<QString> &activeFolderProjectPath, const std::optional<QString> &firstFolderProjectPath);
+bool canPushGitBranch(const RepositoryState &state);
+QString pullRequestUnavailableReason(const RepositoryState &state);
+
+enum class SheetAction {
+    InitializeRepository,
+    SwitchBranch,
+    CreateBranch,
+    Commit,
+    Push,
+    CreatePullRequest,
+    CheckoutCommit
+};
+
+struct SheetRequest {
+    SheetAction action = SheetAction::Push;
+    QString text; // the branch name, commit message or commit hash; untrimmed
+    bool stageAll = false; // Commit: stage every change first
+    std::optional<QString> targetFolder; // InitializeRepository: gitTargetFolderPath
+};
+
+struct SheetTask {
+    SheetAction action = SheetAction::Push;
+    QString path; // the repository root, or the folder to initialise
+    QString text; // trimmed
+    bool stageAll = false;
+    QString progressText;
+};
+
+// The task, or why it does not start: the sentence to hand back to the sheet at once (the status
+// line stays as it is), or none for an initialisation where a repository already exists.
+std::expected<SheetTask, std::optional<QString>> prepareSheetAction(
+    const SheetRequest &request, const RepositoryState &state);
+
+struct SheetOutcome {
+    QString statusText; // the success text or the failure title
+    std::optional<QString> message; // the failure's sentence for the sheet; none on success
+    bool refreshesGitState = false;
+    bool reloadsSessions = false; // after the git refresh
+};
+
+// Runs the task to its end and says what to show. Blocking.
+SheetOutcome runSheetAction(const SheetTask &task);
+
+} // namespace GitActions

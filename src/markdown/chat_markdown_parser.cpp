@@ -1,0 +1,288 @@
+#include "markdown/chat_markdown_parser.h"
+
+#include "markdown/markdown_block_walker.h"
+#include "model/visible_characters.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ChatMarkdownParser {
+
+namespace {
+
+using namespace MarkdownInlineScan;
+
+// What a token of the inline passes stands for.
+struct Piece {
+    enum Kind { Code, Image, LinkOpen, LinkClose, StrongOpen, StrongClose, EmphasisOpen, EmphasisClose };
+    Kind kind;
+    QString text; // code, or an image's label
+    QString target; // a link's target or an image's source
+};
+
+class InlineParse
+{
+public:
+    MarkdownInlineText run(QStringView text, Work &work)
+    {
+        const quint8 marks = marksOf(text);
+        if (marks == 0) {
+            appendText(text);
+            return finish();
+        }
+        QString s = text.toString();
+        if (marks & Backtick)
+            s = replaceCodeSpans(s, work, [&](QString &out, QStringView code) {
+                add(out, { Piece::Code, code.toString() });
+            });
+        if (marks & Bracket) {
+            s = replaceImages(s, work, [&](QString &out, QStringView alt, QStringView target) {
+                const QString source = plain(target).trimmed();
+                QString label = plain(alt);
+                if (label.isEmpty())
+                    label = imageSourceName(source);
+                if (label.isEmpty())
+                    label = u"image"_s;
+                add(out, { Piece::Image, label, source });
+            });
+            s = replaceLinks(s, u"\"", work, [&](QString &out, QStringView linkText, QStringView target) {
+                add(out, { Piece::LinkOpen, {}, plain(target) });
+                out += linkText;
+                add(out, { Piece::LinkClose, {}, {} });
+            });
+        }
+        s = replaceAllEmphasis(std::move(s), marks, work, [&](QString &out, QStringView inner, int width) {
+            add(out, { width == 2 ? Piece::StrongOpen : Piece::EmphasisOpen, {}, {} });
+            out += inner;
+            add(out, { width == 2 ? Piece::StrongClose : Piece::EmphasisClose, {}, {} });
+        });
+        decode(s);
+        return finish();
+    }
+
+private:
+    void add(QString &out, Piece piece)
+    {
+        appendToken(out, m_pieces.size());
+        m_pieces.append(std::move(piece));
+    }
+
+    // Text read by a pass that may hold tokens of earlier passes (a code span in an image's alt
+    // text or in a link's target): each token becomes its text.
+    QString plain(QStringView text) const
+    {
+        QString out;
+        qsizetype copied = 0;
+        for (auto token = nextToken(text, 0, m_pieces.size()); token;
+             token = nextToken(text, copied, m_pieces.size())) {
+            out += text.mid(copied, token->start - copied);
+            out += m_pieces.at(token->index).text;
+            copied = token->end;
+        }
+        out += text.sliced(copied);
+        return out;
+    }
+
+    void decode(QStringView s)
+    {
+        qsizetype copied = 0;
+        for (auto token = nextToken(s, 0, m_pieces.size()); token; token = nextToken(s, copied, m_pieces.size())) {
+            appendText(s.mid(copied, token->start - copied));
+            const Piece &piece = m_pieces.at(token->index);
+            switch (piece.kind) {
+            case Piece::Code:
+                appendText(piece.text, MarkdownInlineRun::Code);
+                break;
+            case Piece::Image:
+                appendText(piece.text, MarkdownInlineRun::Image, piece.target);
+                break;
+            case Piece::LinkOpen:
+                m_links.append(piece.target);
+                break;
+            case Piece::LinkClose:
+                if (!m_links.isEmpty())
+                    m_links.removeLast();
+                break;
+            case Piece::StrongOpen:
+            case Piece::StrongClose:
+                m_strong += piece.kind == Piece::StrongOpen ? 1 : -1;
+                break;
+            case Piece::EmphasisOpen:
+            case Piece::EmphasisClose:
+                m_emphasis += piece.kind == Piece::EmphasisOpen ? 1 : -1;
+                break;
+            }
+            copied = token->end;
+        }
+        appendText(s.sliced(copied));
+    }
+
+    // Appends text in the styles in force, plus `extra`; an image keeps its own source as target.
+    void appendText(QStringView text, quint8 extra = 0, const QString &imageSource = {})
+    {
+        if (text.isEmpty())
+            return;
+        quint8 styles = extra;
+        if (m_strong > 0)
+            styles |= MarkdownInlineRun::Strong;
+        if (m_emphasis > 0)
+            styles |= MarkdownInlineRun::Emphasis;
+        QString target = imageSource;
+        if (!m_links.isEmpty() && !(extra & MarkdownInlineRun::Image)) {
+            styles |= MarkdownInlineRun::Link;
+            target = m_links.last();
+        }
+        const qsizetype start = m_out.text.size();
+        m_out.text += text;
+        // An image is a run of its own even beside another image: each stands for one picture.
+        if (!m_out.runs.isEmpty() && !(styles & MarkdownInlineRun::Image)) {
+            MarkdownInlineRun &last = m_out.runs.last();
+            if (last.styles == styles && last.target == target) {
+                last.length += text.size();
+                return;
+            }
+        }
+        m_out.runs.append({ start, text.size(), styles, target, InlineCodeLook::Unmarked });
+    }
+
+    MarkdownInlineText finish()
+    {
+        // A line feed inside a block breaks the line without ending the block.
+        m_out.text.replace(u'\n', QChar::LineSeparator);
+        return std::move(m_out);
+    }
+
+    QList<Piece> m_pieces;
+    QStringList m_links;
+    int m_strong = 0;
+    int m_emphasis = 0;
+    MarkdownInlineText m_out;
+};
+
+// Collects the blocks the walker finds.
+class DocumentBlocks
+{
+public:
+    ChatMarkdownDocument take() { return std::move(m_document); }
+
+    void heading(int level, QStringView text) { inlineBlock(MarkdownBlockKind::Heading, text, level); }
+    void rule() { m_document.blocks.append({ .kind = MarkdownBlockKind::Rule }); }
+    void quote(QStringView text) { inlineBlock(MarkdownBlockKind::Quote, text); }
+    void paragraph(QStringView text) { inlineBlock(MarkdownBlockKind::Paragraph, text); }
+
+    void listItem(MarkdownBlocks::ListKind kind, QStringView text)
+    {
+        inlineBlock(
+            kind == MarkdownBlocks::ListKind::Ordered ? MarkdownBlockKind::NumberedItem : MarkdownBlockKind::BulletItem,
+            text, ++m_listCount);
+    }
+    void listEnd() { m_listCount = 0; }
+
+    void codeBlock(QStringView fenceInfo, QStringView code, bool)
+    {
+        MarkdownBlock block{ .kind = MarkdownBlockKind::CodeBlock };
+        block.code = code.toString();
+        block.language = MarkdownBlocks::codeLanguageClass(fenceInfo);
+        block.codeTokens = CodeTokens::codeTokens(block.code, block.language);
+        m_document.blocks.append(std::move(block));
+    }
+
+    void table(const MarkdownTableRows::CollectedTable &collected)
+    {
+        MarkdownBlock block{ .kind = MarkdownBlockKind::Table };
+        block.table.hasHeader = collected.hasSeparator;
+        block.table.alignments = collected.alignments;
+        for (const QList<QStringView> &row : collected.rows) {
+            QList<MarkdownInlineText> cells;
+            cells.reserve(row.size());
+            for (const QStringView cell : row)
+                cells.append(parseInline(cell, &m_work));
+            block.table.rows.append(std::move(cells));
+        }
+        m_document.blocks.append(std::move(block));
+    }
+
+private:
+    void inlineBlock(MarkdownBlockKind kind, QStringView text, int level = 0)
+    {
+        m_document.blocks.append({ .kind = kind, .level = level, .content = parseInline(text, &m_work) });
+    }
+
+    ChatMarkdownDocument m_document;
+    Work m_work;
+    int m_listCount = 0; // items of the open list so far
+};
+
+bool isChipCode(QStringView code)
+{
+    if (code.contains(u'/') || code.contains(u'\\'))
+        return false;
+    // A character takes at least one code unit, so a short span needs no counting.
+    return code.size() <= longestChipCharacters || VisibleCharacters::count(code) <= longestChipCharacters;
+}
+
+void markRuns(MarkdownInlineText &text)
+{
+    for (MarkdownInlineRun &run : text.runs) {
+        if (run.has(MarkdownInlineRun::Code))
+            run.codeLook = isChipCode(QStringView(text.text).mid(run.start, run.length)) ? InlineCodeLook::Chip
+                                                                                         : InlineCodeLook::Monospace;
+    }
+}
+
+} // namespace
+
+ChatMarkdownDocument parse(QStringView text)
+{
+    DocumentBlocks blocks;
+    MarkdownBlocks::walkBlocks(text, blocks);
+    return blocks.take();
+}
+
+MarkdownInlineText parseInline(QStringView text, Work *work)
+{
+    Work ownWork;
+    return InlineParse().run(text, work ? *work : ownWork);
+}
+
+void markInlineCodeChips(ChatMarkdownDocument &document)
+{
+    for (MarkdownBlock &block : document.blocks) {
+        markRuns(block.content);
+        for (QList<MarkdownInlineText> &row : block.table.rows) {
+            for (MarkdownInlineText &cell : row)
+                markRuns(cell);
+        }
+    }
+}
+
+QString replaceMarkdownImages(const QString &text)
+{
+    if (!text.contains(u"!["))
+        return text;
+    // "!\[([^\]]*)\]\(([^)]+)\)": each search remembers its last answer, so any text is scanned in
+    // time linear in its length.
+    Work work;
+    const Finder find(text, work);
+    RememberedSearch closeBracket([&](qsizetype from) { return find(u']', from); });
+    RememberedSearch closeParen([&](qsizetype from) { return find(u')', from); });
+    Rewriter out(text);
+    const qsizetype n = text.size();
+    for (qsizetype i = text.indexOf(u"!["); i >= 0 && i < n; i = text.indexOf(u"![", i + 1)) {
+        const qsizetype close = closeBracket(i + 2);
+        if (close + 2 >= n || text[close + 1] != u'(')
+            continue;
+        const qsizetype end = closeParen(close + 2);
+        if (end >= n || end == close + 2)
+            continue;
+        const QString alt = text.mid(i + 2, close - i - 2).trimmed();
+        const QStringList words = text.mid(close + 2, end - close - 2).trimmed().split(u' ', Qt::SkipEmptyParts);
+        QString label = words.isEmpty() ? QString() : imageSourceName(words.first());
+        if (label.isEmpty())
+            label = alt.isEmpty() ? u"image"_s : alt;
+        out.replace(i, end + 1) += "[Image: "_L1 + label + u']';
+        i = end;
+    }
+    return out.result();
+}
+
+} // namespace ChatMarkdownParser

@@ -1,0 +1,138 @@
+#include "markdown/markdown_blocks.h"
+
+#include "markdown/markdown_inline_scan.h"
+
+using namespace Qt::StringLiterals;
+
+namespace MarkdownBlocks {
+
+namespace {
+
+using MarkdownInlineScan::isPatternSpace;
+
+// The position after at most three leading whitespace characters.
+qsizetype afterIndent(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < 3 && i < line.size() && isPatternSpace(line[i]))
+        ++i;
+    return i;
+}
+
+// What "\s+(.+)" takes from `rest`: the text after the whitespace that starts it, or, when the rest
+// is whitespace only, its last character (the pattern gives the text at least one). Nothing when
+// the rest does not start with whitespace or is a single character.
+std::optional<QStringView> textAfterSpace(QStringView rest)
+{
+    if (rest.isEmpty() || !isPatternSpace(rest[0]))
+        return std::nullopt;
+    qsizetype start = 1;
+    while (start < rest.size() && isPatternSpace(rest[start]))
+        ++start;
+    if (start < rest.size())
+        return rest.sliced(start);
+    if (rest.size() >= 2)
+        return rest.last(1);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Heading> heading(QStringView line)
+{
+    const qsizetype marks = afterIndent(line);
+    qsizetype end = marks;
+    while (end < line.size() && line[end] == u'#')
+        ++end;
+    const int level = static_cast<int>(end - marks);
+    if (level < 1 || level > 6)
+        return std::nullopt;
+    std::optional<QStringView> text = textAfterSpace(line.sliced(end));
+    if (!text)
+        return std::nullopt;
+    // "(.+?)\s*$": trailing whitespace goes, unless it is all there is.
+    qsizetype length = text->size();
+    while (length > 1 && isPatternSpace((*text)[length - 1]))
+        --length;
+    return Heading{ level, text->first(length) };
+}
+
+bool isRule(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isPatternSpace(line[i]))
+        ++i;
+    if (i == line.size() || (line[i] != u'-' && line[i] != u'*' && line[i] != u'_'))
+        return false;
+    const QChar mark = line[i];
+    qsizetype end = i;
+    while (end < line.size() && line[end] == mark)
+        ++end;
+    if (end - i < 3)
+        return false;
+    for (; end < line.size(); ++end) {
+        if (!isPatternSpace(line[end]))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QStringView> quoteText(QStringView line)
+{
+    const qsizetype i = afterIndent(line);
+    if (i == line.size() || line[i] != u'>')
+        return std::nullopt;
+    const qsizetype text = i + 1 < line.size() && isPatternSpace(line[i + 1]) ? i + 2 : i + 1;
+    return line.sliced(text);
+}
+
+std::optional<QStringView> unorderedItemText(QStringView line)
+{
+    const qsizetype i = afterIndent(line);
+    if (i == line.size() || (line[i] != u'-' && line[i] != u'*' && line[i] != u'+'))
+        return std::nullopt;
+    return textAfterSpace(line.sliced(i + 1));
+}
+
+std::optional<QStringView> orderedItemText(QStringView line)
+{
+    const qsizetype i = afterIndent(line);
+    qsizetype end = i;
+    while (end < line.size() && line[end] >= u'0' && line[end] <= u'9')
+        ++end;
+    if (end == i || end == line.size() || line[end] != u'.')
+        return std::nullopt;
+    return textAfterSpace(line.sliced(end + 1));
+}
+
+QString codeLanguageClass(QStringView fenceInfo)
+{
+    const QString lower = fenceInfo.toString().toLower();
+    QString out;
+    out.reserve(lower.size());
+    // Letters, marks and digits of every script, "-" and "_" stay; anything else is a "-"; a run of
+    // "-" is one.
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        char32_t c = lower[i].unicode();
+        qsizetype units = 1;
+        if (lower[i].isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lower[i], lower[i + 1]);
+            units = 2;
+        }
+        const bool kept = QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == u'_' || c == u'-';
+        if (kept && c != u'-')
+            out.append(QStringView(lower).mid(i, units));
+        else if (!out.endsWith(u'-'))
+            out.append(u'-');
+        i += units - 1;
+    }
+    qsizetype from = 0;
+    qsizetype to = out.size();
+    while (from < to && (out[from] == u'-' || out[from] == u'_'))
+        ++from;
+    while (to > from && (out[to - 1] == u'-' || out[to - 1] == u'_'))
+        --to;
+    return out.mid(from, to - from);
+}
+
+} // namespace MarkdownBlocks

@@ -1,0 +1,196 @@
+#include "markdown/markdown_inline_scan.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <array>
+
+namespace MarkdownInlineScan {
+
+namespace {
+
+// A search for the first letter is quicker than one for the whole prefix.
+qsizetype nextTokenStart(QStringView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(tokenPrefix.front(), from); at >= 0;
+         at = text.indexOf(tokenPrefix.front(), at + 1)) {
+        if (text.sliced(at).startsWith(tokenPrefix))
+            return at;
+    }
+    return -1;
+}
+
+char32_t scalarAt(QStringView s, qsizetype i)
+{
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(s[i], s[i + 1]);
+    return s[i].unicode();
+}
+
+char32_t scalarBefore(QStringView s, qsizetype i)
+{
+    if (s[i - 1].isLowSurrogate() && i >= 2 && s[i - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(s[i - 2], s[i - 1]);
+    return s[i - 1].unicode();
+}
+
+} // namespace
+
+void appendToken(QString &out, qsizetype index)
+{
+    out += tokenPrefix;
+    char16_t digits[20];
+    qsizetype count = 0;
+    do {
+        digits[count++] = u'0' + index % 10;
+        index /= 10;
+    } while (index > 0);
+    while (count > 0)
+        out += QChar(digits[--count]);
+    out += tokenSuffix;
+}
+
+std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype count)
+{
+    for (qsizetype at = nextTokenStart(text, from); at >= 0; at = nextTokenStart(text, at + 1)) {
+        qsizetype end = at + tokenPrefix.size();
+        qsizetype index = 0;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9' && index < count) {
+            index = index * 10 + (text[end].unicode() - u'0');
+            ++end;
+        }
+        if (end == at + tokenPrefix.size() || index >= count || !text.sliced(end).startsWith(tokenSuffix))
+            continue;
+        return TokenAt{ at, end + tokenSuffix.size(), index };
+    }
+    return std::nullopt;
+}
+
+QString imageSourceName(const QString &source)
+{
+    const QString trimmed = source.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty())
+        return url.fileName();
+    return QFileInfo(trimmed).fileName();
+}
+
+quint8 marksOf(QStringView text)
+{
+    static constexpr auto table = [] {
+        std::array<quint8, 128> marks{};
+        marks[u'`'] = Backtick;
+        marks[u'['] = Bracket;
+        marks[u'*'] = Star;
+        marks[u'_'] = Underscore;
+        return marks;
+    }();
+    quint8 marks = 0;
+    for (const QChar c : text)
+        marks |= c.unicode() < 128 ? table[c.unicode()] : 0;
+    return marks;
+}
+
+QString &Rewriter::replace(qsizetype from, qsizetype to)
+{
+    if (!m_changed)
+        m_out.reserve(m_in.size() + m_in.size() / 2 + 32);
+    m_out += QStringView(m_in).mid(m_copied, from - m_copied);
+    m_copied = to;
+    m_changed = true;
+    return m_out;
+}
+
+QString Rewriter::result()
+{
+    if (!m_changed)
+        return m_in;
+    m_out += QStringView(m_in).sliced(m_copied);
+    return std::move(m_out);
+}
+
+BracketTargets::BracketTargets(QStringView text, QStringView quote, qsizetype minText, Work &work)
+    : m_s(text)
+    , m_quote(quote)
+    , m_minText(minText)
+    , m_work(work)
+    , m_close([this](qsizetype from) { return Finder(m_s, m_work)(u']', from); })
+    , m_stop([this](qsizetype from) {
+        qsizetype k = from;
+        while (k < m_s.size() && m_s[k] != u')' && !isPatternSpace(m_s[k]))
+            ++k;
+        m_work.examined += k - from + 1;
+        return k;
+    })
+    , m_quoteEnd([this](qsizetype from) { return Finder(m_s, m_work)(m_quote, from); })
+{ }
+
+std::optional<BracketMatch> BracketTargets::at(qsizetype open)
+{
+    const qsizetype close = m_close(open + 1);
+    if (close >= m_s.size() || close - open - 1 < m_minText || close == m_failedClose)
+        return std::nullopt;
+    const std::optional<std::pair<qsizetype, qsizetype>> tail = tailAfter(close);
+    if (!tail) {
+        m_failedClose = close;
+        return std::nullopt;
+    }
+    return BracketMatch{ tail->first, m_s.mid(open + 1, close - open - 1),
+        m_s.mid(close + 2, tail->second - close - 2) };
+}
+
+// The end of the match and of the target, for text that ends at `close`.
+std::optional<std::pair<qsizetype, qsizetype>> BracketTargets::tailAfter(qsizetype close)
+{
+    const qsizetype n = m_s.size();
+    if (close + 1 >= n || m_s[close + 1] != u'(')
+        return std::nullopt;
+    const qsizetype stop = m_stop(close + 2);
+    if (stop == close + 2 || stop >= n)
+        return std::nullopt;
+    if (m_s[stop] == u')')
+        return std::pair(stop + 1, stop);
+    if (stop != m_titleStop) {
+        m_titleStop = stop;
+        m_titleEnd = titleEnd(stop);
+    }
+    if (!m_titleEnd)
+        return std::nullopt;
+    return std::pair(*m_titleEnd, stop);
+}
+
+// Whitespace, a quoted title and ")" from `stop` on: the end of the match, or nothing.
+std::optional<qsizetype> BracketTargets::titleEnd(qsizetype stop)
+{
+    const qsizetype n = m_s.size();
+    qsizetype open = stop;
+    while (open < n && isPatternSpace(m_s[open]))
+        ++open;
+    m_work.examined += open - stop + 1;
+    if (!m_s.sliced(open).startsWith(m_quote))
+        return std::nullopt;
+    const qsizetype closeQuote = m_quoteEnd(open + m_quote.size());
+    const qsizetype paren = closeQuote + m_quote.size();
+    if (closeQuote >= n || paren >= n || m_s[paren] != u')')
+        return std::nullopt;
+    return paren + 1;
+}
+
+bool letterBefore(QStringView s, qsizetype i)
+{
+    if (i == 0 || !QChar::isLetterOrNumber(scalarBefore(s, i)))
+        return false;
+    if (!s.first(i).endsWith(tokenSuffix))
+        return true;
+    qsizetype k = i - tokenSuffix.size();
+    while (k > 0 && s[k - 1].isDigit() && s[k - 1].unicode() < 0x80 && i - k < 32)
+        --k;
+    return !s.first(k).endsWith(tokenPrefix);
+}
+
+bool letterAfter(QStringView s, qsizetype i)
+{
+    return i < s.size() && QChar::isLetterOrNumber(scalarAt(s, i)) && !s.sliced(i).startsWith(tokenPrefix);
+}
+
+} // namespace MarkdownInlineScan

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The scanners of message markdown's inline level, shared by every converter of it (the transcript
+// page's HTML, the native views' styled text). A conversion runs passes over the block's text:
+// code spans, images, links, then strong and emphasised text. What a pass finished stands in the
+// text as a token (tokenPrefix, a number, tokenSuffix) that later passes leave alone and that the
+// converter expands at the end. Each scanner looks at each character a bounded number of times, so
+// any text converts in time linear in its length. Pure, safe on any thread.
+namespace MarkdownInlineScan {
+
+// Counts the characters the scanners look at (tests use it to show that the work stays linear in
+// the length of hostile input).
+struct Work {
+    qsizetype examined = 0;
+};
+
+// The whitespace of the dialect's patterns: space, tab, line feed, vertical tab, form feed, CR.
+inline bool isPatternSpace(QChar c)
+{
+    return c == u' ' || (c.unicode() >= u'\t' && c.unicode() <= u'\r');
+}
+
+inline constexpr QLatin1StringView tokenPrefix{ "CVTOKENPLACEHOLDER" };
+inline constexpr QLatin1StringView tokenSuffix{ "END" };
+
+// Appends the token of entry `index` to `out`.
+void appendToken(QString &out, qsizetype index);
+
+// The next token at or after `from`: its start, end and entry index, for indexes below `count`.
+struct TokenAt {
+    qsizetype start;
+    qsizetype end;
+    qsizetype index;
+};
+std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype count);
+
+// The last path component of an image's address (trimmed) read as a URL when it has a scheme,
+// else as a file path; empty when there is none.
+QString imageSourceName(const QString &source);
+
+// Which marks a text holds: a pass whose mark is missing cannot match, and later passes only add
+// tokens, entities and tags, none of which holds a mark. Most text of an answer has none.
+enum Mark : quint8 { Backtick = 1, Bracket = 2, Star = 4, Underscore = 8 };
+quint8 marksOf(QStringView text);
+
+// Builds a pass's output: the input with some ranges replaced; the input itself when none was.
+class Rewriter
+{
+public:
+    explicit Rewriter(const QString &in)
+        : m_in(in)
+    { }
+    // Copies what comes before `from` and skips the input up to `to`; the caller appends the
+    // replacement to the output returned.
+    QString &replace(qsizetype from, qsizetype to);
+    QString result();
+
+private:
+    const QString &m_in;
+    QString m_out;
+    qsizetype m_copied = 0;
+    bool m_changed = false;
+};
+
+// The first position at or after `from` of a character or text, or the text's length when there
+// is none; counts what it looks at.
+class Finder
+{
+public:
+    Finder(QStringView text, Work &work)
+        : m_text(text)
+        , m_work(work)
+    { }
+    template <typename Needle> qsizetype operator()(Needle needle, qsizetype from) const
+    {
+        if (from >= m_text.size())
+            return m_text.size();
+        const qsizetype at = m_text.indexOf(needle, from);
+        const qsizetype found = at < 0 ? m_text.size() : at;
+        m_work.examined += found - from + 1;
+        return found;
+    }
+
+private:
+    QStringView m_text;
+    Work &m_work;
+};
+
+// A search that remembers its last answer. A pass asks with positions that never decrease, and a
+// position inside the stretch last scanned has the same answer, so each character is scanned once
+// however many starts share it.
+class RememberedSearch
+{
+public:
+    using Search = std::function<qsizetype(qsizetype)>;
+    explicit RememberedSearch(Search search)
+        : m_search(std::move(search))
+    { }
+    qsizetype operator()(qsizetype from)
+    {
+        if (m_from < 0 || from < m_from || from > m_found) {
+            m_from = from;
+            m_found = m_search(from);
+        }
+        return m_found;
+    }
+
+private:
+    Search m_search;
+    qsizetype m_from = -1;
+    qsizetype m_found = -1;
+};
+
+struct BracketMatch {
+    qsizetype end; // just after the closing ")"
+    QStringView text; // between the brackets
+    QStringView target; // no whitespace, no ")"
+};
+
+// "[text](target)" or "[text](target <quote>title<quote>)" at an opening bracket: text without "]"
+// (at least minText characters), target without ")" or whitespace, the title dropped. The parts
+// after the text depend only on where the text ends, so a failed ending is not tried again.
+class BracketTargets
+{
+public:
+    BracketTargets(QStringView text, QStringView quote, qsizetype minText, Work &work);
+    std::optional<BracketMatch> at(qsizetype open);
+
+private:
+    std::optional<std::pair<qsizetype, qsizetype>> tailAfter(qsizetype close);
+    std::optional<qsizetype> titleEnd(qsizetype stop);
+
+    QStringView m_s;
+    QStringView m_quote;
+    qsizetype m_minText;
+    Work &m_work;
+    RememberedSearch m_close;
+    RememberedSearch m_stop;
+    RememberedSearch m_quoteEnd;
+    qsizetype m_failedClose = -1;
+    qsizetype m_titleStop = -1;
+    std::optional<qsizetype> m_titleEnd;
+};
+
+// Every image "![alt](source)" (with an optional quoted title) replaced by what `replace(out, alt,
+// source)` appends to the output.
+template <typename Replace> QString replaceImages(const QString &text, Work &work, Replace replace)
+{
+    const Finder find(text, work);
+    BracketTargets targets(text, u"\"", 0, work);
+    Rewriter out(text);
+    const qsizetype n = text.size();
+    for (qsizetype i = find(u'!', 0); i < n; i = find(u'!', i + 1)) {
+        if (i + 1 >= n || text[i + 1] != u'[')
+            continue;
+        if (const std::optional<BracketMatch> match = targets.at(i + 1)) {
+            replace(out.replace(i, match->end), match->text, match->target);
+            i = match->end - 1;
+        }
+    }
+    return out.result();
+}
+
+// Code spans: a backtick, one or more characters that are neither a backtick nor a line feed, a
+// backtick; each replaced by what `replace(out, code)` appends.
+template <typename Replace> QString replaceCodeSpans(const QString &text, Work &work, Replace replace)
+{
+    const Finder find(text, work);
+    Rewriter out(text);
+    const qsizetype n = text.size();
+    qsizetype i = find(u'`', 0);
+    while (i < n) {
+        qsizetype k = i + 1;
+        while (k < n && text[k] != u'`' && text[k] != u'\n')
+            ++k;
+        work.examined += k - i;
+        if (k < n && text[k] == u'`' && k > i + 1) {
+            replace(out.replace(i, k + 1), QStringView(text).mid(i + 1, k - i - 1));
+            i = find(u'`', k + 1);
+        } else {
+            // Any later span starts at or after the backtick or line feed that ended this one.
+            i = find(u'`', k);
+        }
+    }
+    return out.result();
+}
+
+// Links "[text](target)" not preceded by "!", their titles quoted by `quote`: each replaced by what
+// `replace(out, text, target)` appends. The text stays in the output for the later passes.
+template <typename Replace> QString replaceLinks(const QString &text, QStringView quote, Work &work, Replace replace)
+{
+    const Finder find(text, work);
+    BracketTargets targets(text, quote, 1, work);
+    Rewriter out(text);
+    qsizetype i = find(u'[', 0);
+    while (i < text.size()) {
+        if (i == 0 || text[i - 1] != u'!') {
+            if (const std::optional<BracketMatch> match = targets.at(i)) {
+                replace(out.replace(i, match->end), match->text, match->target);
+                i = find(u'[', match->end);
+                continue;
+            }
+        }
+        i = find(u'[', i + 1);
+    }
+    return out.result();
+}
+
+// Whether an underscore at a word's edge touches a letter or digit on the given side. A token
+// stands for code, an image or a link, which count as punctuation, as their marks would.
+bool letterBefore(QStringView s, qsizetype i);
+bool letterAfter(QStringView s, qsizetype i);
+
+// Strong ("**text**", "__text__", width 2) or emphasised ("*text*", "_text_", width 1) text: text
+// that starts with neither the mark nor a line feed and holds no mark; a single mark is not part of
+// a doubled one. An underscore does not open after, or close before, a letter or digit, so
+// underscores inside a word ("snake_case_name") stay as written. Each match is replaced by what
+// `wrap(out, inner)` appends.
+template <typename Wrap> QString replaceEmphasis(const QString &text, QChar mark, int width, Work &work, Wrap wrap)
+{
+    const Finder find(text, work);
+    Rewriter out(text);
+    const qsizetype n = text.size();
+    const bool underscore = mark == u'_';
+    for (qsizetype i = find(mark, 0); i < n; i = find(mark, i + 1)) {
+        const qsizetype inner = i + width;
+        if (inner >= n || text[inner - 1] != mark || text[inner] == mark || text[inner] == u'\n')
+            continue;
+        if ((width == 1 && i > 0 && text[i - 1] == mark) || (underscore && letterBefore(text, i)))
+            continue;
+        const qsizetype close = find(mark, inner + 1);
+        const qsizetype after = close + width;
+        if (after > n || text[after - 1] != mark || (width == 1 && after < n && text[after] == mark)
+            || (underscore && letterAfter(text, after)))
+            continue;
+        wrap(out.replace(i, after), QStringView(text).mid(inner, close - inner));
+        i = after - 1;
+    }
+    return out.result();
+}
+
+// The strong and emphasis passes in the dialect's order (doubled marks first, stars before
+// underscores), for the marks the text holds; `wrap(out, inner, width)`.
+template <typename Wrap> QString replaceAllEmphasis(QString text, quint8 marks, Work &work, Wrap wrap)
+{
+    for (const int width : { 2, 1 }) {
+        const auto wrapWidth = [&](QString &out, QStringView inner) { wrap(out, inner, width); };
+        if (marks & Star)
+            text = replaceEmphasis(text, u'*', width, work, wrapWidth);
+        if (marks & Underscore)
+            text = replaceEmphasis(text, u'_', width, work, wrapWidth);
+    }
+    return text;
+}
+
+} // namespace MarkdownInlineScan

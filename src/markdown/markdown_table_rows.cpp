@@ -1,0 +1,125 @@
+#include "markdown/markdown_table_rows.h"
+
+#include <algorithm>
+
+namespace MarkdownTableRows {
+
+namespace {
+
+std::optional<TableAlignment> alignment(QStringView cell)
+{
+    const bool left = cell.startsWith(u':');
+    const bool right = cell.endsWith(u':');
+    if (left && right)
+        return TableAlignment::Center;
+    if (right)
+        return TableAlignment::Right;
+    if (left)
+        return TableAlignment::Left;
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringView trimmedHorizontally(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
+        ++from;
+    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QList<QStringView> splitCells(QStringView line)
+{
+    if (line.startsWith(u'|'))
+        line = line.sliced(1);
+    if (line.endsWith(u'|'))
+        line = line.chopped(1);
+    QList<QStringView> cells = line.split(u'|');
+    for (QStringView &cell : cells)
+        cell = trimmedHorizontally(cell);
+    return cells;
+}
+
+QStringList tableRowCells(QStringView trimmedLine)
+{
+    QStringList cells;
+    for (const QStringView cell : splitCells(trimmedLine))
+        cells.append(cell.toString());
+    return cells;
+}
+
+bool isTableSeparatorRow(QStringView trimmedLine)
+{
+    const auto separatorCharacter
+        = [](QChar c) { return c == u'|' || c == u':' || c == u'-' || c == u' ' || c == u'\t'; };
+    if (!std::ranges::all_of(trimmedLine, separatorCharacter))
+        return false;
+    const QList<QStringView> parts = splitCells(trimmedLine);
+    if (parts.size() < 2)
+        return false;
+    return std::ranges::all_of(parts, [](QStringView part) {
+        if (part.size() < 3)
+            return false;
+        qsizetype from = 0;
+        qsizetype to = part.size();
+        while (from < to && part[from] == u':')
+            ++from;
+        while (to > from && part[to - 1] == u':')
+            --to;
+        const QStringView dashes = part.mid(from, to - from);
+        return dashes.size() >= 3 && std::ranges::all_of(dashes, [](QChar c) { return c == u'-'; });
+    });
+}
+
+TableCollector::Step TableCollector::step(QStringView trimmed, std::optional<QStringView> following, const Emit &emit)
+{
+    if (!m_table.rows.isEmpty() && isTableSeparatorRow(trimmed)) {
+        const QList<QStringView> cells = splitCells(trimmed);
+        if (cells.size() == m_table.rows.first().size()) {
+            // A later alignment-shaped row replaces the alignments and adds no row.
+            m_table.hasSeparator = true;
+            m_table.alignments.clear();
+            for (const QStringView cell : cells)
+                m_table.alignments.append(alignment(cell));
+            return Step::Consumed;
+        }
+        flush(emit);
+    }
+    if (!trimmed.contains(u'|'))
+        return Step::NotConsumed;
+    const QList<QStringView> cells = splitCells(trimmed);
+    if (cells.size() <= 1)
+        return Step::NotConsumed;
+    if (m_table.hasSeparator) {
+        if (cells.size() != m_table.rows.first().size())
+            return Step::NotConsumed;
+        m_table.rows.append(cells);
+        return Step::Consumed;
+    }
+    if (!m_table.rows.isEmpty() || !following)
+        return Step::NotConsumed;
+    const qsizetype nextEnd = following->indexOf(u'\n');
+    const QStringView next = (nextEnd < 0 ? *following : following->first(nextEnd)).trimmed();
+    if (isTableSeparatorRow(next) && splitCells(next).size() == cells.size())
+        return Step::StartsTable;
+    return Step::NotConsumed;
+}
+
+void TableCollector::startTable(QStringView trimmed)
+{
+    m_table.rows.append(splitCells(trimmed));
+}
+
+void TableCollector::flush(const Emit &emit)
+{
+    if (m_table.rows.isEmpty())
+        return;
+    emit(m_table);
+    m_table = {};
+}
+
+} // namespace MarkdownTableRows

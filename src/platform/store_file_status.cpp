@@ -1,0 +1,57 @@
+#include "platform/store_file_status.h"
+
+#include "model/logging_category.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+// Saves of the application's files that failed, and their recovery.
+CORVANE_LOGGING_CATEGORY(lcStoreFile, "StoreFile", "CORVANE_PLATFORM_DEBUG")
+
+StoreFileStatus &StoreFileStatus::instance()
+{
+    static StoreFileStatus *status = [] {
+        auto *created = new StoreFileStatus;
+        if (QCoreApplication *application = QCoreApplication::instance())
+            created->moveToThread(application->thread());
+        return created;
+    }();
+    return *status;
+}
+
+void StoreFileStatus::noteSaved(const QString &path)
+{
+    {
+        const QMutexLocker locker(&m_lock);
+        if (!m_failing.remove(path))
+            return;
+    }
+    qCInfo(lcStoreFile).noquote() << "saved" << path << "again";
+    QMetaObject::invokeMethod(
+        this, [this, path] { Q_EMIT saveRecovered(path); }, Qt::QueuedConnection);
+}
+
+void StoreFileStatus::noteFailed(const StoreFileFailure &failure)
+{
+    {
+        const QMutexLocker locker(&m_lock);
+        if (m_failing.contains(failure.path)) {
+            qCDebug(lcStoreFile).noquote() << "still cannot save" << failure.path << failure.reason;
+            return;
+        }
+        m_failing.insert(failure.path);
+    }
+    const QString message = userMessage(failure);
+    qCWarning(lcStoreFile).noquote() << message << u"("_s + failure.path + u")"_s;
+    QMetaObject::invokeMethod(
+        this, [this, path = failure.path, message] { Q_EMIT saveFailed(path, message); }, Qt::QueuedConnection);
+}
+
+QSet<QString> StoreFileStatus::failingPaths() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_failing;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/store_file.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+// The health of the application's saves, file by file: a file whose save fails is told of once
+// (a warning on stderr and saveFailed), not at every later attempt, until a save of it succeeds
+// again (saveRecovered). Any thread reports; the signals arrive on the GUI thread.
+class StoreFileStatus : public QObject
+{
+    Q_OBJECT
+public:
+    static StoreFileStatus &instance();
+
+    void noteSaved(const QString &path);
+    void noteFailed(const StoreFileFailure &failure);
+
+    // The files whose last save failed.
+    QSet<QString> failingPaths() const;
+
+Q_SIGNALS:
+    // The first failure of the file since it last saved; `message` is for the user.
+    void saveFailed(const QString &path, const QString &message);
+    void saveRecovered(const QString &path);
+
+private:
+    StoreFileStatus() = default;
+
+    mutable QMutex m_lock;
+    QSet<QString> m_failing;
+};

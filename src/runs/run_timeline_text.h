@@ -1,0 +1,92 @@
+#pragma once
+
+#include "runs/run_log.h"
+#include "runs/run_timeline_records.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+
+// The tests and rewrites that turn an agent's free progress text (milestones, shell commands,
+// narration) into timeline rows, shared by the native run view and the transcript page so that both
+// phrase a run alike. "Trimmed" is without white space and newlines at the ends; phrase tests compare
+// the lower-cased text unless a function says exact case. Pure; any thread. The key that tells two
+// lines apart is TimelineText::timelineDedupKey.
+namespace RunTimelineText {
+
+// Calls f with the text trimmed and lower-cased; short ASCII text (most log lines) is lower-cased
+// into a buffer on the stack instead of a new string.
+template <typename F> auto withTrimmedLowerCase(QStringView text, F f)
+{
+    const QStringView trimmed = text.trimmed();
+    constexpr qsizetype bufferSize = 256;
+    if (trimmed.size() <= bufferSize
+        && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        char16_t buffer[bufferSize];
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            const char16_t c = trimmed[i].unicode();
+            buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+        return f(QStringView(buffer, trimmed.size()));
+    }
+    const QString lower = trimmed.toString().toLower();
+    return f(QStringView(lower));
+}
+
+// Whether the trimmed, lower-cased text is one of the bare phase words "thinking", "running",
+// "reading", "editing", "searching", "validating", "summarizing", "exploring".
+bool isLivePhaseText(QStringView text);
+
+// Whether a row text is free narration rather than a step: not empty, not a phase word ("thinking",
+// ..., "detected an error") and not starting with a step prefix ("explored ", "ran ", "read ", ...).
+bool isNarrativeTimelineText(QStringView text);
+
+// Whether the trimmed, lower-cased text is "summarizing" or starts with "summarizing ".
+bool isSummarizingPhaseText(QStringView text);
+
+// Chatter about coordinating several agents ("Both agents are done", "Agent 2: finished", a
+// <task-notification> echo, "waiting on" an agent or a .md file), which the timeline leaves out.
+bool isParallelSubagentChatter(QStringView text);
+
+// "Exploring 2 searches" → (live, search, 2); exactly three words, a count above 0.
+std::optional<RunTimeline::ExplorationSummary> parseExplorationSummary(QStringView text);
+
+// "Reading <target>" (any case) → the target, trimmed; nothing when it is empty.
+std::optional<QString> readingTarget(const QString &text);
+
+// "Searching <query>" → "Searched for <query>"; a line already starting "searched for " comes back
+// trimmed; nothing otherwise or for an empty query.
+std::optional<QString> searchedForText(const QString &text);
+
+// "Editing <path>" (exact case) → the path's last component (the path when that is empty).
+std::optional<QString> editingFileName(const QString &text);
+
+// "Edited <path> +<additions> -<deletions>", the whole trimmed text (exact case).
+std::optional<RunLog::EditedLogLine> parseEditedSummaryLine(const QString &text);
+
+// A milestone as the timeline words it: a leading "[tag]" dropped, thinking/validating/summarizing
+// lines reduced to their phase word, step lines kept, tool ids, styling fragments and bare paths
+// dropped (nothing).
+std::optional<QString> milestoneDisplayText(const QString &text);
+
+// A shell command as a timeline phrase: "Edited files", "Searching project", "Reading <file>",
+// "Reading files" or "Ran terminal command"; nothing for a command that is not shown.
+std::optional<QString> commandDisplayText(const QString &text);
+
+// Whether the text announces a terminal command: it starts with "background terminal finished with ",
+// "running command" or "ran ".
+bool isTerminalActivityText(QStringView text);
+
+// The one-line display form of a command: newlines and white-space runs made one blank, trimmed;
+// nothing when empty or when it is the agent's own launch line; "apply_patch (editing files)" for a
+// patch; over 130 characters cut to 127 and "...".
+std::optional<QString> displayTerminalCommand(const QString &text);
+
+// "1 file changed" for 1, else "<count> files changed" (also for 0 and negative counts).
+QString filesChangedText(qint64 count);
+
+// Whether a paragraph opens with the agent's narration ("Let me ", "I'll ", "I’m ", "Makes sense", ...).
+bool isNarrationOpener(QStringView paragraph);
+
+} // namespace RunTimelineText

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QString>
+
+// The three GitHub hosts the skills library talks to, each a base address without a trailing
+// slash. Each can be replaced by a stored setting (the tests point them at a loopback server).
+struct GitHubEndpoints {
+    QString api = QStringLiteral("https://api.github.com");
+    QString raw = QStringLiteral("https://raw.githubusercontent.com");
+    QString web = QStringLiteral("https://github.com");
+
+    bool operator==(const GitHubEndpoints &) const = default;
+
+    static constexpr QLatin1StringView apiKey{ "tarnwick.skills.githubAPIBaseURL" };
+    static constexpr QLatin1StringView rawKey{ "tarnwick.skills.githubRawBaseURL" };
+    static constexpr QLatin1StringView webKey{ "tarnwick.skills.githubWebBaseURL" };
+
+    // The public hosts, each replaced by its stored setting when that is a non-empty text.
+    static GitHubEndpoints fromSettings();
+};

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Corvane.Ui.Effects
+import Corvane.Ui.Usage
+import Corvane.Ui.Accounts
+
+// One update offer: the tool and its new version, what is happening, and Later / Update (or Open
+// ChatGPT), the progress, the check of success, or Retry with a close button.
+Item {
+    id: root
+
+    required property CLIToolUpdateFace updates
+    required property string tool
+    required property string name
+    required property string provider
+    required property string version
+    required property string statusText
+    required property string phase
+    required property bool isBundled
+    required property string tooltip
+    property bool reduceMotion: MotionPreferences.reduceMotion
+    readonly property usageRingPalette ringPalette: UsageViews.palette(provider)
+
+    implicitWidth: 340
+    implicitHeight: row.implicitHeight + 20
+    scale: hover.hovered && !reduceMotion ? 1.012 : 1
+    transformOrigin: Item.TopRight
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.name + qsTr(" update")
+
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: root.tooltip
+    ToolTip.delay: 600
+
+    GlassSurface {
+        anchors.fill: parent
+        radius: 18
+    }
+    EnergyHaloStroke {
+        anchors.fill: parent
+        radius: 18
+        visible: root.phase === "updating"
+        baseColor: root.ringPalette.solid
+        highlightColor: "white"
+        lineWidth: 1.1
+        sweepPeriod: 1.4
+        outsetScale: Qt.size(1.006, 1.02)
+        reduceMotion: root.reduceMotion
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 12
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 12
+
+        AccountProviderIcon {
+            provider: root.provider
+            size: 20
+            frameSize: 34
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "updateTitle"
+                Layout.fillWidth: true
+                text: root.name + "  " + root.version
+                color: Theme.primaryText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "updateStatus"
+                Layout.fillWidth: true
+                text: root.statusText
+                color: Theme.secondaryText
+                font.pixelSize: 11
+                elide: root.phase === "failed" ? Text.ElideRight : Text.ElideMiddle
+                wrapMode: root.phase === "failed" ? Text.Wrap : Text.NoWrap
+                maximumLineCount: root.phase === "failed" ? 2 : 1
+                textFormat: Text.PlainText
+            }
+        }
+        Button {
+            objectName: "laterButton"
+            visible: root.phase === "available"
+            text: qsTr("Later")
+            flat: true
+            onClicked: root.updates.dismiss(root.tool)
+        }
+        Button {
+            objectName: "updateButton"
+            visible: root.phase === "available" || root.phase === "failed"
+            text: root.phase === "failed" ? qsTr("Retry") : root.isBundled ? qsTr("Open ChatGPT") : qsTr("Update")
+            highlighted: true
+            onClicked: root.phase === "failed" ? root.updates.retry(root.tool) : root.updates.update(root.tool)
+        }
+        BusyIndicator {
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+            visible: root.phase === "updating"
+            running: visible
+        }
+        Text {
+            visible: root.phase === "updated"
+            text: "\u2714"
+            color: "#30d158"
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            Accessible.name: qsTr("Updated")
+        }
+        Button {
+            objectName: "closeButton"
+            visible: root.phase === "failed"
+            text: "\u2715"
+            flat: true
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Dismiss until the next release")
+            onClicked: root.updates.dismiss(root.tool)
+        }
+    }
+}

@@ -1,0 +1,106 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Window
+import Corvane.Ui.Effects
+import Corvane.Ui.Deck
+
+// The deck's second header row: the folder pills ("All" first) in a strip that scrolls sideways,
+// "Add folder", and the jumps to Usage and Settings.
+RowLayout {
+    id: root
+
+    required property ChatDeckOverviewController controller
+
+    readonly property bool reduceMotion: MotionPreferences.reduceMotion
+
+    spacing: 8
+
+    Flickable {
+        id: strip
+
+        objectName: "deckFolderStrip"
+        // As wide as its pills while there is room; it scrolls sideways when there is not.
+        Layout.fillWidth: true
+        Layout.minimumWidth: 60
+        Layout.preferredWidth: pills.implicitWidth
+        Layout.maximumWidth: pills.implicitWidth
+        Layout.preferredHeight: 32
+        contentWidth: pills.implicitWidth
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: pills
+
+            y: 2
+            spacing: 6
+
+            ChatDeckFolderPill {
+                objectName: "deckAllFoldersPill"
+                title: qsTr("All")
+                isSelected: root.controller.isAllFoldersSelected
+                onClicked: root.controller.selectAllFolders()
+            }
+            Repeater {
+                model: root.controller.folderFilters
+
+                ChatDeckFolderPill {
+                    required property string filterId
+
+                    onClicked: root.controller.selectFolder(filterId)
+                }
+            }
+            move: Transition {
+                enabled: !root.reduceMotion
+                NumberAnimation { property: "x"; duration: 320; easing.type: Easing.OutCubic }
+            }
+        }
+    }
+    ChatDeckIconButton {
+        objectName: "deckAddFolderButton"
+        systemImage: "plus"
+        helpText: qsTr("Add folder")
+        diameter: 28
+        onClicked: chooser.active = true
+    }
+    Item {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 12
+    }
+    ChatDeckIconButton {
+        systemImage: "chart.bar"
+        helpText: qsTr("Usage")
+        diameter: 28
+        onClicked: root.controller.openSection(ChatDeckOverviewController.Usage)
+    }
+    ChatDeckIconButton {
+        systemImage: "gearshape"
+        helpText: qsTr("Settings")
+        diameter: 28
+        onClicked: root.controller.openSection(ChatDeckOverviewController.Settings)
+    }
+    // The folder chooser, made when it is asked for and let go when it closes.
+    Loader {
+        id: chooser
+
+        active: false
+        visible: false
+        // qmllint disable unqualified
+        sourceComponent: FolderDialog {
+            title: qsTr("Select a folder to add to the Threads sidebar")
+            acceptLabel: qsTr("Add Project")
+            parentWindow: root.Window.window
+            Component.onCompleted: open()
+            onAccepted: {
+                root.controller.addFolder(selectedFolder);
+                chooser.active = false;
+            }
+            onRejected: chooser.active = false
+        }
+        // qmllint enable unqualified
+    }
+}

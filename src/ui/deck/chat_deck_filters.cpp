@@ -1,0 +1,135 @@
+#include "ui/deck/chat_deck_filters.h"
+
+#include "model/text_order.h"
+#include "ui/deck/chat_deck_window.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ChatDeckFilters {
+
+QList<ChatDeckFolderFilter> chatDeckFolderFilters(const QList<ChatDeckItem> &items)
+{
+    QHash<QString, ChatDeckFolderFilter> byPath;
+    for (const ChatDeckItem &item : items) {
+        auto existing = byPath.find(item.projectPath());
+        if (existing == byPath.end())
+            byPath.insert(item.projectPath(), { item.projectPath(), item.folderTitle(), item.lastMessageAt() });
+        else if (item.lastMessageAt() > existing->lastActivityAt)
+            *existing = { item.projectPath(), item.folderTitle(), item.lastMessageAt() };
+    }
+    QList<ChatDeckFolderFilter> filters = byPath.values();
+    std::ranges::sort(filters, [](const ChatDeckFolderFilter &a, const ChatDeckFolderFilter &b) {
+        if (a.lastActivityAt != b.lastActivityAt)
+            return a.lastActivityAt > b.lastActivityAt;
+        if (localizedCaseInsensitivePrecedes(a.title, b.title) != localizedCaseInsensitivePrecedes(b.title, a.title))
+            return localizedCaseInsensitivePrecedes(a.title, b.title);
+        return a.id < b.id; // the hash's order would otherwise decide
+    });
+    return filters;
+}
+
+QStringList chatSearchTerms(const QString &query)
+{
+    const QString lowered = query.toLower();
+    QStringList terms;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= lowered.size(); ++i) {
+        const bool white = i == lowered.size() || lowered.at(i).isSpace();
+        if (white && start >= 0) {
+            terms.append(lowered.sliced(start, i - start));
+            start = -1;
+        } else if (!white && start < 0) {
+            start = i;
+        }
+    }
+    return terms;
+}
+
+QList<ChatDeckItem> filterChatDeckItems(
+    const QList<ChatDeckItem> &items, const std::optional<QString> &selectedProjectPath, const QStringList &terms)
+{
+    QList<ChatDeckItem> kept;
+    for (const ChatDeckItem &item : items) {
+        if (selectedProjectPath && item.projectPath() != *selectedProjectPath)
+            continue;
+        if (!terms.isEmpty()) {
+            const QString text
+                = (item.title() + u' ' + item.preview() + u' ' + item.assistantPreview() + u' ' + item.folderTitle())
+                      .toLower();
+            if (!std::ranges::all_of(terms, [&](const QString &term) { return text.contains(term); }))
+                continue;
+        }
+        kept.append(item);
+    }
+    return kept;
+}
+
+ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+{
+    if (const auto *thread = std::get_if<ClaudeThreadSummary>(&source)) {
+        if (window.hasPendingPlanRequestForThread(thread->id))
+            return ChatDeckStatus::NeedsResponse;
+        if (window.hasPendingPermissionRequestForThread(thread->id))
+            return ChatDeckStatus::NeedsApproval;
+        if (window.isThreadBusy(thread->id))
+            return ChatDeckStatus::Working;
+        if (window.isUnseenCompletedThread(thread->id))
+            return ChatDeckStatus::Completed;
+        return ChatDeckStatus::Done;
+    }
+    const auto &chat = std::get<PendingSidebarThread>(source);
+    if (window.hasPendingPlanRequestForPendingThread(chat))
+        return ChatDeckStatus::NeedsResponse;
+    if (window.hasPendingPermissionRequestForPendingThread(chat))
+        return ChatDeckStatus::NeedsApproval;
+    if (window.hasPendingRunForComposingContext(chat.composingContextID))
+        return ChatDeckStatus::Working;
+    return ChatDeckStatus::Done;
+}
+
+bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+{
+    if (const auto *chat = std::get_if<PendingSidebarThread>(&source))
+        return window.isPendingThreadActive(*chat);
+    const QString &id = std::get<ClaudeThreadSummary>(source).id;
+    if (window.selectedThreadID() == id)
+        return true;
+    const std::optional<ClaudeThreadSummary> shown = window.selectedThread();
+    return shown && shown->id == id;
+}
+
+std::optional<QString> chatDeckRenderID(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+{
+    if (const auto *chat = std::get_if<PendingSidebarThread>(&source))
+        return u"draft:"_s + chat->composingContextID.toString(QUuid::WithoutBraces).toUpper();
+    return window.conversationRenderIDForThread(std::get<ClaudeThreadSummary>(source).id);
+}
+
+bool isCurrentChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+{
+    if (isSelectedChatDeckSource(source, window))
+        return true;
+    const std::optional<QString> renderID = chatDeckRenderID(source, window);
+    return renderID && *renderID == window.currentConversationRenderID();
+}
+
+bool selectChatDeckSource(const ChatDeckItem::Source &source, ChatDeckWindow &window)
+{
+    if (const auto *chat = std::get_if<PendingSidebarThread>(&source)) {
+        if (window.isPendingThreadActive(*chat))
+            return false;
+        window.selectComposingContext(*chat);
+        return true;
+    }
+    const QString &id = std::get<ClaudeThreadSummary>(source).id;
+    if (window.selectedThreadID() == id)
+        return false;
+    window.selectThread(id);
+    return true;
+}
+
+} // namespace ChatDeckFilters

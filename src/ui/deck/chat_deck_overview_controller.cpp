@@ -1,0 +1,464 @@
+#include "ui/deck/chat_deck_overview_controller.h"
+
+#include "model/raw_enum.h"
+#include "ui/conversation/display_text.h"
+#include "ui/deck/chat_deck_card_text.h"
+#include "ui/deck/chat_deck_filters.h"
+#include "ui/deck/chat_deck_window.h"
+#include "ui/deck/chat_rename.h"
+
+using namespace ChatDeckFilters;
+
+ChatDeckOverviewController::ChatDeckOverviewController(
+    ChatDeckWindow &window, ChatDeckOrderModel &orderModel, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+    : QObject(parent)
+    , m_window(window)
+    , m_orderModel(orderModel)
+    , m_clock(clock)
+    , m_memo(memo)
+    , m_gate(clock)
+{
+    connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &ChatDeckOverviewController::evaluate);
+    evaluate();
+}
+
+ChatDeckOverviewController::~ChatDeckOverviewController()
+{
+    m_settleTask.cancel();
+    m_heroAnchorTask.cancel();
+}
+
+void ChatDeckOverviewController::setOpen(bool open)
+{
+    if (open == m_isOpen)
+        return;
+    m_isOpen = open;
+    Q_EMIT isOpenChanged();
+    if (!m_hasAppeared)
+        return;
+    if (open) {
+        m_gate.bind(&m_window);
+        beginTransition();
+        if (m_isHeroAnchorReady)
+            requestHeroFrame();
+    } else {
+        m_gate.release();
+        m_settleTask.cancel();
+        m_settleTask = {};
+        setTransitioning(false);
+    }
+    evaluate();
+}
+
+void ChatDeckOverviewController::setZoomingIntoChat(bool zooming)
+{
+    if (zooming == m_isZoomingIntoChat)
+        return;
+    m_isZoomingIntoChat = zooming;
+    Q_EMIT isZoomingIntoChatChanged();
+}
+
+void ChatDeckOverviewController::setHandoffProgress(double progress)
+{
+    if (progress == m_handoffProgress)
+        return;
+    m_handoffProgress = progress;
+    Q_EMIT handoffProgressChanged();
+}
+
+void ChatDeckOverviewController::setUsesLivePortal(bool uses)
+{
+    if (uses == m_usesLivePortal)
+        return;
+    m_usesLivePortal = uses;
+    Q_EMIT usesLivePortalChanged();
+}
+
+void ChatDeckOverviewController::setChatFrame(const QRectF &frame)
+{
+    if (frame == m_chatFrame)
+        return;
+    m_chatFrame = frame;
+    Q_EMIT chatFrameChanged();
+}
+
+void ChatDeckOverviewController::setSelectedSection(Section section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    Q_EMIT selectedSectionChanged();
+    evaluate();
+}
+
+void ChatDeckOverviewController::setSearchQuery(const QString &query)
+{
+    if (query == m_searchQuery)
+        return;
+    m_searchQuery = query;
+    Q_EMIT searchChanged();
+    evaluate();
+}
+
+void ChatDeckOverviewController::setSearchActive(bool active)
+{
+    if (active == m_isSearchActive)
+        return;
+    m_isSearchActive = active;
+    Q_EMIT searchChanged();
+}
+
+QString ChatDeckOverviewController::emptyStateText() const
+{
+    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery);
+}
+
+std::optional<ChatDeckItem> ChatDeckOverviewController::item(const QString &itemID) const
+{
+    const ChatDeckItem *found = itemWithID(itemID);
+    return found ? std::optional(*found) : std::nullopt;
+}
+
+const ChatDeckItem *ChatDeckOverviewController::itemWithID(const QString &itemID) const
+{
+    for (const ChatDeckItem &item : m_items) {
+        if (item.id() == itemID)
+            return &item;
+    }
+    return nullptr;
+}
+
+void ChatDeckOverviewController::appear()
+{
+    m_hasAppeared = true;
+    if (m_isOpen)
+        m_gate.bind(&m_window);
+    evaluate();
+    if (m_stableItemIDs.isEmpty())
+        m_stableItemIDs = ChatDeckOrder::computeChatDeckOrder(m_items, m_orderModel);
+    if (!m_heroCardID) {
+        m_heroCardID = defaultHeroCardID(m_ordered);
+        if (!m_heroCardID)
+            Q_EMIT heroCardFrameReported(QRectF());
+    }
+    beginTransition();
+    evaluate();
+}
+
+void ChatDeckOverviewController::disappear()
+{
+    m_hasAppeared = false;
+    m_gate.release();
+    m_settleTask.cancel();
+    m_settleTask = {};
+    m_heroAnchorTask.cancel();
+    m_heroAnchorTask = {};
+    m_hasAnchoredHero = false;
+}
+
+void ChatDeckOverviewController::evaluate()
+{
+    // A handler that runs inside an evaluation (a changed order) asks for another one afterwards.
+    if (m_isEvaluating) {
+        m_needsEvaluation = true;
+        return;
+    }
+    m_isEvaluating = true;
+    do {
+        m_needsEvaluation = false;
+        m_items = ChatDeckItems::buildChatDeckItems(m_window, m_memo);
+        QList<ChatDeckOrderStamp> stamps = ChatDeckOrder::orderStamps(m_items);
+        if (m_orderStamps && *m_orderStamps != stamps) {
+            m_orderStamps = std::move(stamps);
+            refreshOrder(m_items);
+        } else if (!m_orderStamps) {
+            m_orderStamps = std::move(stamps);
+        }
+        m_ordered = ChatDeckOrder::orderedChatDeckItems(m_items, m_stableItemIDs);
+        const QList<ChatDeckItem> filtered
+            = filterChatDeckItems(m_ordered, m_selectedProjectPath, chatSearchTerms(m_searchQuery));
+        m_heroID = m_heroCardID ? m_heroCardID : defaultHeroCardID(m_ordered);
+        m_focusedID = m_focusedCardID ? m_focusedCardID : m_heroID;
+        m_isRefreshing = m_window.isRefreshing();
+
+        QList<ChatDeckFolderFilterModel::Row> pills;
+        for (const ChatDeckFolderFilter &filter : chatDeckFolderFilters(m_ordered))
+            pills.append({ filter.id, 0, filter.title, m_selectedProjectPath == filter.id });
+        m_folderFilters.setRows(std::move(pills));
+
+        QList<ChatDeckCardModel::Row> rows;
+        rows.reserve(filtered.size());
+        QHash<QString, CardFace> faces;
+        faces.reserve(filtered.size());
+        for (const ChatDeckItem &item : filtered)
+            rows.append(cardRow(item, faces));
+        m_faces = std::move(faces);
+        m_cards.setRows(std::move(rows));
+        Q_EMIT cardsChanged();
+
+        if (m_hasAppeared && (!m_hasAnchoredHero || m_anchoredHeroID != m_heroID))
+            runHeroAnchorTask();
+    } while (m_needsEvaluation);
+    m_isEvaluating = false;
+}
+
+std::optional<QString> ChatDeckOverviewController::defaultHeroCardID(const QList<ChatDeckItem> &ordered) const
+{
+    if (m_section != Section::Threads)
+        return std::nullopt;
+    for (const ChatDeckItem &item : ordered) {
+        if (isCurrentChatDeckSource(item.source(), m_window))
+            return item.id();
+    }
+    return std::nullopt;
+}
+
+ChatDeckCardModel::Row ChatDeckOverviewController::cardFace(const ChatDeckItem &item)
+{
+    ChatDeckCardModel::Row row;
+    row.id = item.id();
+    row.title = ChatDeckCardText::displayTitle(item.title());
+    row.folderTitle = item.folderTitle();
+    row.previewText = ChatDeckCardText::previewText(item.latestMessagePreview());
+    row.isDraftPreview = row.previewText == ChatDeckCardText::draftPlaceholder;
+    const QList<AIProvider> providers = ChatDeckCardText::distinctProviders(item.providers());
+    for (AIProvider provider : providers)
+        row.providers.append(rawValue(provider));
+    row.providersLabel = ChatDeckCardText::providersLabel(providers);
+    row.peekPaths = ChatDeckCardText::peekPaths(item.latestImagePaths());
+    row.isThread = item.thread() != nullptr;
+    return row;
+}
+
+ChatDeckCardModel::Row ChatDeckOverviewController::cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces)
+{
+    auto known = m_faces.find(item.id());
+    if (known == m_faces.end() || !known->item.isSameSnapshot(item))
+        known = m_faces.insert(item.id(), { item, cardFace(item) });
+    ChatDeckCardModel::Row row = known->row;
+    faces.insert(item.id(), *known);
+
+    row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), m_clock.now());
+    const ChatDeckStatus status = chatDeckStatus(item.source(), m_window);
+    row.status = int(status);
+    row.statusTitle = chatDeckStatusTitle(status);
+    std::optional<ReasoningEnergyTint> tint;
+    if (const ClaudeThreadSummary *thread = item.thread()) {
+        row.canArchive = !m_window.isThreadBusy(thread->id);
+        tint = m_window.runActivityForThread(thread->id);
+    } else {
+        tint = m_window.runActivityForComposingContext(item.pending()->composingContextID);
+    }
+    row.energyTint = tint ? rawValue(*tint) : QString();
+    row.isHero = m_heroID == item.id();
+    row.isFocused = m_focusedID == item.id();
+    row.accessibleLabel = ChatDeckCardText::accessibleLabel(row.title, item.folderTitle(), status);
+    return row;
+}
+
+void ChatDeckOverviewController::refreshOrder(const QList<ChatDeckItem> &items)
+{
+    if (!m_isOpen || m_isTransitioning || m_isZoomingIntoChat)
+        return;
+    QStringList next = ChatDeckOrder::computeChatDeckOrder(items, m_orderModel);
+    if (next != m_stableItemIDs)
+        m_stableItemIDs = std::move(next);
+}
+
+void ChatDeckOverviewController::beginTransition()
+{
+    setTransitioning(true);
+    m_settleTask.cancel();
+    m_settleTask = m_clock.singleShot(settleDelay, this, [this] { settleTransition(); });
+}
+
+void ChatDeckOverviewController::settleTransition()
+{
+    m_settleTask = {};
+    setTransitioning(false);
+    if (!m_isOpen)
+        return;
+    QStringList next
+        = ChatDeckOrder::computeChatDeckOrder(ChatDeckItems::buildChatDeckItems(m_window, m_memo), m_orderModel);
+    if (next != m_stableItemIDs) {
+        m_stableItemIDs = std::move(next);
+        evaluate();
+    }
+}
+
+void ChatDeckOverviewController::runHeroAnchorTask()
+{
+    m_heroAnchorTask.cancel();
+    m_hasAnchoredHero = true;
+    m_anchoredHeroID = m_heroID;
+    if (!m_heroID) {
+        setHeroAnchorReady();
+        Q_EMIT heroCardFrameReported(QRectF());
+        return;
+    }
+    Q_EMIT scrollToCardRequested(m_cards.rowOfItem(*m_heroID));
+    m_heroAnchorTask = m_clock.singleShot(heroAnchorDelay, this, [this] {
+        setHeroAnchorReady();
+        requestHeroFrame();
+    });
+}
+
+void ChatDeckOverviewController::setTransitioning(bool transitioning)
+{
+    if (transitioning == m_isTransitioning)
+        return;
+    m_isTransitioning = transitioning;
+    Q_EMIT isTransitioningChanged();
+}
+
+void ChatDeckOverviewController::setPlateCardRect(const QRectF &rect)
+{
+    if (rect == m_plateCardRect)
+        return;
+    m_plateCardRect = rect;
+    Q_EMIT plateCardRectChanged();
+}
+
+void ChatDeckOverviewController::requestHeroFrame()
+{
+    ++m_heroFrameRequest;
+    Q_EMIT heroFrameRequestChanged();
+}
+
+void ChatDeckOverviewController::setHeroAnchorReady()
+{
+    if (m_isHeroAnchorReady)
+        return;
+    m_isHeroAnchorReady = true;
+    Q_EMIT isHeroAnchorReadyChanged();
+}
+
+void ChatDeckOverviewController::heroCardFrameChanged(const QRectF &frame)
+{
+    if (!m_isHeroAnchorReady)
+        return;
+    if (!m_isTransitioning && (!m_isOpen || m_isZoomingIntoChat))
+        return;
+    if (m_isTransitioning)
+        setPlateCardRect(frame);
+    Q_EMIT heroCardFrameReported(frame);
+}
+
+void ChatDeckOverviewController::openCard(const QString &itemID, const QRectF &frame)
+{
+    const std::optional<ChatDeckItem> opened = item(itemID);
+    if (!opened)
+        return;
+    setTransitioning(false);
+    m_focusedCardID = itemID;
+    setPlateCardRect(frame);
+    setSelectedSection(Section::Threads);
+    evaluate();
+    Q_EMIT zoomIntoChatRequested(frame, *opened);
+}
+
+void ChatDeckOverviewController::archiveCard(const QString &itemID)
+{
+    const ChatDeckItem *card = itemWithID(itemID);
+    const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
+    if (thread && !m_window.isThreadBusy(thread->id))
+        m_window.archiveThread(*thread);
+}
+
+void ChatDeckOverviewController::prefetchCard(const QString &itemID)
+{
+    const ChatDeckItem *card = itemWithID(itemID);
+    if (const ClaudeThreadSummary *thread = card ? card->thread() : nullptr)
+        m_window.prefetchThread(thread->id);
+}
+
+void ChatDeckOverviewController::handleEscape()
+{
+    if (!m_isSearchActive) {
+        Q_EMIT dismissRequested();
+        return;
+    }
+    setSearchQuery(QString());
+    setSearchActive(false);
+}
+
+void ChatDeckOverviewController::toggleSearch()
+{
+    if (m_isSearchActive) {
+        setSearchQuery(QString());
+        setSearchActive(false);
+    } else {
+        setSearchActive(true);
+    }
+}
+
+void ChatDeckOverviewController::startNewChat()
+{
+    setSelectedSection(Section::Threads);
+    const QList<ClaudeThreadFolder> folders = m_window.folders();
+    const bool folderListed = m_selectedProjectPath && std::ranges::any_of(folders, [&](const ClaudeThreadFolder &f) {
+        return f.projectPath == *m_selectedProjectPath;
+    });
+    if (folderListed) {
+        m_window.setActiveFolderProjectPath(*m_selectedProjectPath);
+        m_window.startNewThread(*m_selectedProjectPath);
+    } else {
+        m_window.startNewThread(m_window.currentProjectPath());
+    }
+    Q_EMIT dismissRequested();
+}
+
+void ChatDeckOverviewController::addFolder(const QUrl &folder)
+{
+    if (folder.isLocalFile() && !folder.toLocalFile().isEmpty())
+        m_window.addProjectToSidebar(folder.toLocalFile());
+}
+
+void ChatDeckOverviewController::openSection(Section section)
+{
+    setSelectedSection(section);
+    Q_EMIT dismissRequested();
+}
+
+void ChatDeckOverviewController::selectAllFolders()
+{
+    if (!m_selectedProjectPath)
+        return;
+    m_selectedProjectPath.reset();
+    Q_EMIT folderSelectionChanged();
+    evaluate();
+}
+
+void ChatDeckOverviewController::selectFolder(const QString &projectPath)
+{
+    if (m_selectedProjectPath == projectPath)
+        return;
+    m_selectedProjectPath = projectPath;
+    Q_EMIT folderSelectionChanged();
+    evaluate();
+}
+
+void ChatDeckOverviewController::dismiss()
+{
+    Q_EMIT dismissRequested();
+}
+
+QString ChatDeckOverviewController::renameInitialTitle(const QString &itemID) const
+{
+    const ChatDeckItem *card = itemWithID(itemID);
+    const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
+    if (!thread)
+        return {};
+    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window.folders(), thread->id);
+    return listed ? ChatRename::initialTitle(*listed) : QString();
+}
+
+void ChatDeckOverviewController::renameChat(const QString &itemID, const QString &title)
+{
+    const ChatDeckItem *card = itemWithID(itemID);
+    const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
+    if (!thread)
+        return;
+    if (const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window.folders(), thread->id))
+        m_window.renameThread(*listed, title);
+}

@@ -1,0 +1,71 @@
+#include "ui/deck/chat_deck_preview_image_provider.h"
+
+#include "runs/chat_attachment_image_cache.h"
+
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QQuickTextureFactory>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto pathEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+// One thumbnail request. The engine deletes it once it has finished, cancelled or not, so the
+// decode's continuation may hold it plainly.
+class PreviewResponse : public QQuickImageResponse
+{
+public:
+    PreviewResponse(const QString &path, double pixelSize)
+    {
+        const QString key
+            = ChatAttachmentImageCache::attachmentImageCacheKey(path, ChatAttachmentImageCache::previewKind, pixelSize);
+        if (std::optional<QImage> cached = ChatAttachmentImageCache::preview(key)) {
+            m_image = *cached;
+            finishLater();
+            return;
+        }
+        ChatAttachmentImageCache::prefetchPreview(key, path, pixelSize).then(QtFuture::Launch::Sync, [this, key] {
+            {
+                const QMutexLocker locker(&m_lock);
+                m_image = ChatAttachmentImageCache::preview(key).value_or(QImage());
+            }
+            finishLater();
+        });
+    }
+
+    // Through the response's own thread: the engine listens only once the response is returned,
+    // and a decode that is already done continues at once.
+    void finishLater() { QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection); }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        const QMutexLocker locker(&m_lock);
+        return QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+
+private:
+    mutable QMutex m_lock;
+    QImage m_image;
+};
+
+} // namespace
+
+QUrl ChatDeckPreviewImageProvider::source(const QString &path, double pixelSize)
+{
+    return QUrl(u"image://"_s + providerName + u'/' + QString::number(qint64(std::ceil(pixelSize))) + u'/'
+        + QString::fromLatin1(path.toUtf8().toBase64(pathEncoding)));
+}
+
+QQuickImageResponse *ChatDeckPreviewImageProvider::requestImageResponse(const QString &id, const QSize &)
+{
+    const qsizetype slash = id.indexOf(u'/');
+    const double pixelSize = id.left(slash).toDouble();
+    const QByteArray encoded = id.sliced(slash + 1).toLatin1();
+    const auto decoded = QByteArray::fromBase64Encoding(encoded, pathEncoding);
+    const QString path = decoded ? QString::fromUtf8(*decoded) : QString();
+    return new PreviewResponse(path, pixelSize);
+}

@@ -1,0 +1,3 @@
+#include "ui/deck/chat_deck_window.h"
+
+ChatDeckWindow::~ChatDeckWindow() = default;

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+import Corvane.Ui.Git
+
+// One changed file of the diff panel: its path, its added and removed line counts and a copy
+// button; opening it shows the file's diff. Open or closed is the panel's.
+Item {
+    id: root
+
+    required property string path
+    required property string additionsText
+    required property string deletionsText
+    required property bool isExpanded
+    property GitViewController controller
+
+    signal expandedChangeRequested(bool expanded)
+
+    implicitHeight: column.implicitHeight + 20
+
+    DiffFilePatch {
+        id: filePatch
+
+        controller: root.controller
+        filePath: root.path
+    }
+
+    GlassSurface {
+        anchors.fill: parent
+        radius: 12
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.25)
+    }
+
+    Column {
+        id: column
+
+        x: 10
+        y: 10
+        width: parent.width - 20
+        spacing: 8
+
+        Item {
+            objectName: "fileHeader"
+            width: parent.width
+            height: Math.max(24, header.implicitHeight)
+            Accessible.role: Accessible.Button
+            Accessible.name: root.path
+            Accessible.onPressAction: root.expandedChangeRequested(!root.isExpanded)
+
+            TapHandler {
+                onTapped: root.expandedChangeRequested(!root.isExpanded)
+            }
+
+            Row {
+                id: header
+
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 8
+
+                GitSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 10
+                    height: 10
+                    name: "chevron.down"
+                    rotation: root.isExpanded ? 0 : -90
+                    color: Theme.secondaryText
+                    weight: 1.3
+                }
+                Text {
+                    objectName: "filePath"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: header.width - 18 - counts.width - copy.width - 3 * header.spacing
+                    text: root.path
+                    color: Theme.primaryText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    elide: Text.ElideMiddle
+                    textFormat: Text.PlainText
+                }
+                Row {
+                    id: counts
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    Text {
+                        objectName: "additionsCount"
+                        visible: root.additionsText.length > 0
+                        text: root.additionsText
+                        color: "#30d158"
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "deletionsCount"
+                        visible: root.deletionsText.length > 0
+                        text: root.deletionsText
+                        color: Theme.destructive
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                        textFormat: Text.PlainText
+                    }
+                }
+                Item {
+                    id: copy
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 16
+                        height: 16
+                        visible: filePatch.isCopyLoading
+                        running: visible
+                    }
+                    GitIconButton {
+                        objectName: "copyDiffButton"
+                        anchors.fill: parent
+                        visible: !filePatch.isCopyLoading
+                        symbol: filePatch.isCopied ? "checkmark" : "doc.on.doc"
+                        symbolSize: 12
+                        tint: Theme.secondaryText
+                        tooltip: filePatch.isCopied ? qsTr("Copied") : qsTr("Copy unified diff")
+                        accessibleName: qsTr("Copy unified diff")
+                        onClicked: filePatch.copyDiff()
+                    }
+                }
+            }
+        }
+
+        DiffFilePatchContentView {
+            width: parent.width
+            visible: root.isExpanded
+            patch: filePatch
+        }
+    }
+}

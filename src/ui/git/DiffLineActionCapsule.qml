@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+import Corvane.Ui.Git
+
+// Revert and stage for one diff line, on a glass capsule; both disabled, stage showing a spinner,
+// while the line's action runs.
+Item {
+    id: root
+
+    property bool isActionInFlight: false
+    readonly property bool hovered: hover.hovered
+
+    signal revertRequested
+    signal stageRequested
+
+    implicitWidth: buttons.implicitWidth
+    implicitHeight: 30
+
+    HoverHandler {
+        id: hover
+    }
+
+    GlassSurface {
+        anchors.fill: parent
+        radius: height / 2
+        moreOpaque: true
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.1)
+    }
+
+    Row {
+        id: buttons
+
+        height: parent.height
+
+        GitIconButton {
+            objectName: "diffLineRevertButton"
+            width: 34
+            height: 30
+            symbol: "arrow.uturn.backward"
+            symbolSize: 14
+            weight: 1.15
+            accessibleName: qsTr("Revert change")
+            enabled: !root.isActionInFlight
+            onClicked: root.revertRequested()
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: 20
+            color: Theme.separator
+        }
+        Item {
+            width: 34
+            height: 30
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                visible: root.isActionInFlight
+                running: root.isActionInFlight
+            }
+            GitIconButton {
+                objectName: "diffLineStageButton"
+                anchors.fill: parent
+                visible: !root.isActionInFlight
+                symbol: "plus"
+                symbolSize: 15
+                weight: 1.15
+                accessibleName: qsTr("Stage change")
+                enabled: !root.isActionInFlight
+                onClicked: root.stageRequested()
+            }
+        }
+    }
+}

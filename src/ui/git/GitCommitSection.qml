@@ -1,0 +1,165 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Corvane.Ui.Effects
+import Corvane.Ui.Git
+
+// What a commit takes, its message, and what follows it.
+ColumnLayout {
+    id: root
+
+    required property GitHubSheetModel sheet
+
+    spacing: 14
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+
+        Text {
+            text: qsTr("Changes")
+            color: Theme.primaryText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            textFormat: Text.PlainText
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Text {
+            objectName: "summaryFiles"
+            text: root.sheet.summaryFilesText
+            color: Theme.secondaryText
+            font.pixelSize: 12
+            textFormat: Text.PlainText
+        }
+        Text {
+            text: root.sheet.summaryAdditionsText
+            color: "#30d158"
+            font.pixelSize: 12
+            textFormat: Text.PlainText
+        }
+        Text {
+            text: root.sheet.summaryDeletionsText
+            color: Theme.destructive
+            font.pixelSize: 12
+            textFormat: Text.PlainText
+        }
+    }
+
+    Switch {
+        id: includeUnstaged
+
+        objectName: "includeUnstagedSwitch"
+        checked: root.sheet.includeUnstaged
+        onToggled: root.sheet.includeUnstaged = checked
+        text: qsTr("Include unstaged")
+        indicator: Rectangle {
+            x: includeUnstaged.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 34
+            implicitHeight: 20
+            radius: height / 2
+            color: includeUnstaged.checked ? Theme.accent : Qt.rgba(1, 1, 1, 0.16)
+
+            Rectangle {
+                x: includeUnstaged.checked ? parent.width - width - 2 : 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                radius: 8
+                color: "white"
+            }
+        }
+        contentItem: Text {
+            leftPadding: includeUnstaged.indicator.width + includeUnstaged.spacing
+            verticalAlignment: Text.AlignVCenter
+            text: includeUnstaged.text
+            color: Theme.primaryText
+            font.pixelSize: 13
+            textFormat: Text.PlainText
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        Text {
+            text: qsTr("Commit message")
+            color: Theme.primaryText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            textFormat: Text.PlainText
+        }
+        TextArea {
+            id: message
+
+            objectName: "commitMessageField"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 2 * 17 + topPadding + bottomPadding
+            Layout.maximumHeight: 4 * 17 + topPadding + bottomPadding
+            placeholderText: qsTr("Describe your changes")
+            placeholderTextColor: Theme.tertiaryText
+            color: Theme.primaryText
+            font.pixelSize: 13
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            onTextChanged: root.sheet.commitMessage = text
+            Accessible.name: qsTr("Commit message")
+            background: Rectangle {
+                radius: 6
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.width: 1
+                border.color: message.activeFocus ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.8)
+                    : Theme.glassStroke
+            }
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Text {
+            text: qsTr("Next steps")
+            color: Theme.primaryText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            textFormat: Text.PlainText
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: steps.implicitHeight
+            radius: 12
+            color: Qt.rgba(1, 1, 1, 0.05)
+
+            Column {
+                id: steps
+
+                width: parent.width
+
+                Repeater {
+                    model: root.sheet.steps
+
+                    GitNextStepRow {
+                        width: steps.width
+                        isBusy: root.sheet.isBusy
+                        onChosen: step => root.sheet.selectStep(step)
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "stepCaption"
+            Layout.fillWidth: true
+            visible: root.sheet.caption.length > 0
+            text: root.sheet.caption
+            color: Theme.secondaryText
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+    }
+}

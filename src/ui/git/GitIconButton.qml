@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+import Corvane.Ui.Git
+
+// A plain button showing one symbol, with its tooltip as its accessible name.
+AbstractButton {
+    id: root
+
+    property string symbol
+    property string tooltip
+    property string accessibleName: tooltip
+    property real symbolSize: 14
+    property real weight: 1
+    property color tint: Theme.primaryText
+
+    implicitWidth: symbolSize + 12
+    implicitHeight: symbolSize + 12
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    ToolTip.visible: hovered && tooltip.length > 0
+    ToolTip.delay: 600
+    ToolTip.text: tooltip
+
+    background: Rectangle {
+        radius: 6
+        color: root.hovered && root.enabled ? Theme.hoverFill : "transparent"
+    }
+    contentItem: Item {
+        GitSymbol {
+            anchors.centerIn: parent
+            width: root.symbolSize
+            height: root.symbolSize
+            name: root.symbol
+            color: root.tint
+            weight: root.weight
+            opacity: root.enabled ? 1 : 0.4
+        }
+    }
+}

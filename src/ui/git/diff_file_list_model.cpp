@@ -1,0 +1,52 @@
+#include "ui/git/diff_file_list_model.h"
+
+#include "ui/git/diff_layout.h"
+#include "viewmodel/base/keyed_rows.h"
+
+void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths)
+{
+    QList<Row> next;
+    next.reserve(files.size());
+    for (const GitDiffFile &file : files) {
+        next.append({ file.path, 0, DiffLayout::additionsText(file.additions),
+            DiffLayout::deletionsText(file.deletions), expandedPaths.contains(file.path) });
+    }
+    KeyedRows::apply(*this, m_rows, std::move(next));
+}
+
+int DiffFileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case PathRole:
+        return row.id;
+    case AdditionsTextRole:
+        return row.additionsText;
+    case DeletionsTextRole:
+        return row.deletionsText;
+    case IsExpandedRole:
+        return row.isExpanded;
+    case RevisionRole:
+        return row.revision;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DiffFileListModel::roleNames() const
+{
+    return {
+        { PathRole, "path" },
+        { AdditionsTextRole, "additionsText" },
+        { DeletionsTextRole, "deletionsText" },
+        { IsExpandedRole, "isExpanded" },
+        { RevisionRole, "revision" },
+    };
+}

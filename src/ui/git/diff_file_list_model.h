@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/git_records.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+// The diff panel's file rows, by path: the files with changed lines and whether each row is open.
+class DiffFileListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by DiffPanelModel")
+
+public:
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        AdditionsTextRole, // "+3", or empty
+        DeletionsTextRole, // "-2", or empty
+        IsExpandedRole,
+        RevisionRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setFiles(const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    friend struct KeyedRows;
+    struct Row {
+        QString id; // the path
+        int revision = 0;
+        QString additionsText;
+        QString deletionsText;
+        bool isExpanded = false;
+        bool operator==(const Row &) const = default;
+    };
+    QList<Row> m_rows;
+};

@@ -1,0 +1,90 @@
+#include "ui/git/diff_file_patch.h"
+
+#include "git/run_file_diffs.h"
+#include "ui/git/diff_layout.h"
+
+DiffFilePatch::DiffFilePatch(QObject *parent)
+    : GitViewClient(parent)
+{ }
+
+void DiffFilePatch::attach(GitViewController *controller)
+{
+    if (controller) {
+        connect(controller, &GitViewController::diffLinesChanged, this, &DiffFilePatch::update);
+        connect(controller, &GitViewController::actionsInFlightChanged, this, &DiffFilePatch::update);
+        connect(controller, &GitViewController::copyKeysChanged, this, &DiffFilePatch::changed);
+    }
+    update();
+}
+
+void DiffFilePatch::setFilePath(const QString &path)
+{
+    if (m_filePath == path)
+        return;
+    m_filePath = path;
+    update();
+    Q_EMIT filePathChanged();
+}
+
+DiffFilePatch::Content DiffFilePatch::content() const
+{
+    static_assert(int(Content::NoDiff) == int(DiffLayout::PatchContent::NoDiff));
+    return static_cast<Content>(DiffLayout::patchContent(m_isLoading, m_hasLines));
+}
+
+double DiffFilePatch::boxHeight() const
+{
+    return DiffLayout::diffBoxHeight(m_lines.rowCount());
+}
+
+QString DiffFilePatch::copyKey() const
+{
+    return RunFileDiffs::diffCopyKey(m_filePath, std::nullopt);
+}
+
+bool DiffFilePatch::isCopyLoading() const
+{
+    return controller() && controller()->state().diffCopyLoadingKeys.contains(copyKey());
+}
+
+bool DiffFilePatch::isCopied() const
+{
+    return controller() && controller()->state().diffCopiedKeys.contains(copyKey());
+}
+
+void DiffFilePatch::copyDiff()
+{
+    if (controller())
+        controller()->copyGitFileDiff(m_filePath);
+}
+
+void DiffFilePatch::stageLine(int row)
+{
+    if (const auto line = m_lines.line(row); line && controller())
+        controller()->stageGitLine(m_filePath, *line);
+}
+
+void DiffFilePatch::revertLine(int row)
+{
+    if (const auto line = m_lines.line(row); line && controller())
+        controller()->revertGitLine(m_filePath, *line);
+}
+
+void DiffFilePatch::update()
+{
+    QList<GitDiffLine> lines;
+    QSet<QString> inFlight;
+    m_isLoading = false;
+    if (controller()) {
+        const GitViewState &state = controller()->state();
+        lines = state.diffLinesByFile.value(m_filePath);
+        m_isLoading = state.patchLoadingPaths.contains(m_filePath);
+        for (const GitDiffLine &line : std::as_const(lines)) {
+            if (controller()->isGitLineActionInFlight(m_filePath, line))
+                inFlight.insert(line.id);
+        }
+    }
+    m_hasLines = !lines.isEmpty();
+    m_lines.setLines(lines, true, inFlight);
+    Q_EMIT changed();
+}

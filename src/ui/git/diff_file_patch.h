@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/git/diff_line_list_model.h"
+#include "ui/git/git_view_client.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// One file row of the diff panel: its copy button's state and, once loaded, its diff lines with
+// their stage and revert actions.
+class DiffFilePatch : public GitViewClient
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
+    Q_PROPERTY(DiffLineListModel *lines READ lines CONSTANT)
+    Q_PROPERTY(Content content READ content NOTIFY changed)
+    Q_PROPERTY(double boxHeight READ boxHeight NOTIFY changed)
+    Q_PROPERTY(int longestTextLength READ longestTextLength NOTIFY changed)
+    Q_PROPERTY(bool isCopyLoading READ isCopyLoading NOTIFY changed)
+    Q_PROPERTY(bool isCopied READ isCopied NOTIFY changed)
+
+public:
+    enum class Content { Loading, Lines, NoDiff };
+    Q_ENUM(Content)
+
+    explicit DiffFilePatch(QObject *parent = nullptr);
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path);
+    DiffLineListModel *lines() { return &m_lines; }
+
+    Content content() const;
+    double boxHeight() const;
+    int longestTextLength() const { return m_lines.longestTextLength(); }
+    bool isCopyLoading() const;
+    bool isCopied() const;
+
+    Q_INVOKABLE void copyDiff();
+    // The change block of the line in that row.
+    Q_INVOKABLE void stageLine(int row);
+    Q_INVOKABLE void revertLine(int row);
+
+Q_SIGNALS:
+    void filePathChanged();
+    void changed();
+
+protected:
+    void attach(GitViewController *controller) override;
+
+private:
+    void update();
+    QString copyKey() const;
+
+    QString m_filePath;
+    DiffLineListModel m_lines;
+    bool m_isLoading = false;
+    bool m_hasLines = false;
+};

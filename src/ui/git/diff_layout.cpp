@@ -1,0 +1,92 @@
+#include "ui/git/diff_layout.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace DiffLayout {
+
+double diffBoxHeight(qsizetype lineCount)
+{
+    return std::clamp(lineHeight * double(lineCount), minimumBoxHeight, maximumBoxHeight);
+}
+
+double diffStackWidth(double availableWidth, double widestLine)
+{
+    return std::max({ minimumStackWidth, availableWidth - 14, widestLine });
+}
+
+QList<GitDiffFile> displayedFiles(const QList<GitDiffFile> &files)
+{
+    QList<GitDiffFile> shown;
+    std::copy_if(files.cbegin(), files.cend(), std::back_inserter(shown),
+        [](const GitDiffFile &file) { return file.additions > 0 || file.deletions > 0; });
+    return shown;
+}
+
+QSet<QString> keptExpandedPaths(const QSet<QString> &expanded, const QList<GitDiffFile> &displayed)
+{
+    QSet<QString> kept;
+    for (const GitDiffFile &file : displayed) {
+        if (expanded.contains(file.path))
+            kept.insert(file.path);
+    }
+    return kept;
+}
+
+PanelBody panelBody(bool isLoading, bool hasRepository, bool hasDisplayedFiles)
+{
+    if (isLoading && !hasDisplayedFiles)
+        return PanelBody::Loading;
+    if (!hasRepository)
+        return PanelBody::NoRepository;
+    if (!hasDisplayedFiles)
+        return PanelBody::NoLocalChanges;
+    return PanelBody::FileList;
+}
+
+bool showsRefreshSpinner(bool isLoading, bool hasDisplayedFiles)
+{
+    return isLoading && hasDisplayedFiles;
+}
+
+bool areBulkActionsEnabled(bool isApplyingBulkAction, qint64 unstagedFileCount)
+{
+    return !isApplyingBulkAction && unstagedFileCount > 0;
+}
+
+PatchContent patchContent(bool isLoading, bool hasLines)
+{
+    if (isLoading)
+        return PatchContent::Loading;
+    return hasLines ? PatchContent::Lines : PatchContent::NoDiff;
+}
+
+bool showsActionCapsule(GitDiffLine::KindType kind, bool hasActions, bool isHovering, bool isActionInFlight)
+{
+    if (kind != GitDiffLine::KindType::Addition && kind != GitDiffLine::KindType::Deletion)
+        return false;
+    return isActionInFlight || (hasActions && isHovering);
+}
+
+QString additionsText(qint64 additions)
+{
+    return additions >= 1 ? u"+"_s + QString::number(additions) : QString();
+}
+
+QString deletionsText(qint64 deletions)
+{
+    return deletions >= 1 ? u"-"_s + QString::number(deletions) : QString();
+}
+
+QString truncationText(qint64 remaining)
+{
+    return u"Diff truncated ("_s + QString::number(remaining) + u" more lines)"_s;
+}
+
+QString lineNumberText(const std::optional<qint64> &number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
+} // namespace DiffLayout

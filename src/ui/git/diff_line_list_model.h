@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/git_diff_line.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+// The lines of one file's diff as DiffLineRowView draws them, by line id. Any view that shows diff
+// lines fills one with setLines(); only the diff panel gives its lines actions.
+class DiffLineListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made in C++")
+
+public:
+    enum Role {
+        LineIdRole = Qt::UserRole + 1,
+        KindRole, // "context", "addition", "deletion", "omittedContext", "truncated"
+        OldLineNumberRole, // text; empty without a number
+        NewLineNumberRole,
+        TextRole,
+        TruncationTextRole, // "Diff truncated (<n> more lines)" for the truncation row
+        HasActionsRole, // the row offers stage and revert
+        IsActionInFlightRole,
+        RevisionRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // `allowsActions`: lines with a block patch offer stage and revert. `inFlightLineIDs`: the lines
+    // whose stage or revert runs.
+    void setLines(const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs = {});
+    // The line shown in the row; none for a row out of range.
+    std::optional<GitDiffLine> line(int row) const;
+    // The most characters of any line's text, for the width of the rows.
+    int longestTextLength() const { return m_longestTextLength; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    friend struct KeyedRows;
+    struct Row {
+        QString id;
+        int revision = 0;
+        GitDiffLine line;
+        bool hasActions = false;
+        bool isActionInFlight = false;
+        bool operator==(const Row &) const = default;
+    };
+    QList<Row> m_rows;
+    int m_longestTextLength = 0;
+};

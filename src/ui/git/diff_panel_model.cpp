@@ -1,0 +1,125 @@
+#include "ui/git/diff_panel_model.h"
+
+#include "ui/git/diff_layout.h"
+
+namespace {
+
+QStringList pathsOf(const QList<GitDiffFile> &files)
+{
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const GitDiffFile &file : files)
+        paths.append(file.path);
+    return paths;
+}
+
+} // namespace
+
+DiffPanelModel::DiffPanelModel(QObject *parent)
+    : GitViewClient(parent)
+{ }
+
+void DiffPanelModel::attach(GitViewController *controller)
+{
+    m_expandedPaths.clear();
+    if (controller) {
+        connect(controller, &GitViewController::repositoryChanged, this, &DiffPanelModel::followFiles);
+        connect(
+            controller, &GitViewController::diffContentRefreshGenerationChanged, this, &DiffPanelModel::followFiles);
+        connect(controller, &GitViewController::loadingChanged, this, &DiffPanelModel::changed);
+        connect(controller, &GitViewController::actionsInFlightChanged, this, &DiffPanelModel::changed);
+        m_seenPaths = pathsOf(controller->state().diffFiles);
+        m_seenGeneration = controller->state().diffContentRefreshGeneration;
+    }
+    updateFiles();
+    Q_EMIT changed();
+}
+
+DiffPanelModel::Body DiffPanelModel::body() const
+{
+    if (!controller())
+        return Body::NoRepository;
+    const auto body = DiffLayout::panelBody(
+        controller()->state().isLoadingGitData, controller()->hasRepository(), !m_displayed.isEmpty());
+    static_assert(int(Body::FileList) == int(DiffLayout::PanelBody::FileList));
+    return static_cast<Body>(body);
+}
+
+bool DiffPanelModel::showsRefreshSpinner() const
+{
+    return controller()
+        && DiffLayout::showsRefreshSpinner(controller()->state().isLoadingGitData, !m_displayed.isEmpty());
+}
+
+bool DiffPanelModel::showsBulkBar() const
+{
+    return controller() && controller()->hasRepository();
+}
+
+bool DiffPanelModel::bulkActionsEnabled() const
+{
+    return controller()
+        && DiffLayout::areBulkActionsEnabled(
+            controller()->state().isApplyingBulkAction, controller()->state().unstagedSummary.files);
+}
+
+void DiffPanelModel::setExpanded(const QString &path, bool expanded)
+{
+    if (expanded == m_expandedPaths.contains(path))
+        return;
+    if (expanded)
+        m_expandedPaths.insert(path);
+    else
+        m_expandedPaths.remove(path);
+    updateFiles();
+    if (expanded && controller())
+        controller()->loadGitFileDiff(path);
+}
+
+void DiffPanelModel::reload()
+{
+    if (controller())
+        controller()->refreshGitState();
+}
+
+void DiffPanelModel::stageAll()
+{
+    if (controller())
+        controller()->stageAll();
+}
+
+void DiffPanelModel::revertAll()
+{
+    if (controller())
+        controller()->revertAllUnstaged();
+}
+
+void DiffPanelModel::followFiles()
+{
+    const QStringList paths = pathsOf(controller()->state().diffFiles);
+    const quint64 generation = controller()->state().diffContentRefreshGeneration;
+    const bool reloadOpenRows = paths != m_seenPaths || generation != m_seenGeneration;
+    m_seenPaths = paths;
+    m_seenGeneration = generation;
+    m_displayed = DiffLayout::displayedFiles(controller()->state().diffFiles);
+    // A row whose file left the list, or no longer has changed lines, is closed; should it come back,
+    // it comes back closed.
+    m_expandedPaths = DiffLayout::keptExpandedPaths(m_expandedPaths, m_displayed);
+    m_files.setFiles(m_displayed, m_expandedPaths);
+    Q_EMIT changed();
+    if (reloadOpenRows)
+        keepOpenRowsCurrent();
+}
+
+void DiffPanelModel::keepOpenRowsCurrent()
+{
+    const QSet<QString> open = m_expandedPaths;
+    for (const QString &path : open)
+        controller()->loadGitFileDiff(path);
+}
+
+void DiffPanelModel::updateFiles()
+{
+    m_displayed = controller() ? DiffLayout::displayedFiles(controller()->state().diffFiles) : QList<GitDiffFile>();
+    m_files.setFiles(m_displayed, m_expandedPaths);
+}

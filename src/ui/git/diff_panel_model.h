@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/git/diff_file_list_model.h"
+#include "ui/git/git_view_client.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// What the diff panel shows and which of its file rows are open. Rows open and close only here; a
+// row's diff is asked for when it opens and again, while it stays open, whenever the file list or
+// the loaded diffs change.
+class DiffPanelModel : public GitViewClient
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DiffFileListModel *files READ files CONSTANT)
+    Q_PROPERTY(Body body READ body NOTIFY changed)
+    Q_PROPERTY(bool showsRefreshSpinner READ showsRefreshSpinner NOTIFY changed)
+    Q_PROPERTY(bool showsBulkBar READ showsBulkBar NOTIFY changed)
+    Q_PROPERTY(bool bulkActionsEnabled READ bulkActionsEnabled NOTIFY changed)
+
+public:
+    enum class Body { Loading, NoRepository, NoLocalChanges, FileList };
+    Q_ENUM(Body)
+
+    explicit DiffPanelModel(QObject *parent = nullptr);
+
+    DiffFileListModel *files() { return &m_files; }
+
+    Body body() const;
+    bool showsRefreshSpinner() const;
+    bool showsBulkBar() const;
+    bool bulkActionsEnabled() const;
+    const QSet<QString> &expandedPaths() const { return m_expandedPaths; }
+
+    // Opening a row asks for its diff; closing only closes it.
+    Q_INVOKABLE void setExpanded(const QString &path, bool expanded);
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void stageAll();
+    Q_INVOKABLE void revertAll();
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void attach(GitViewController *controller) override;
+
+private:
+    void followFiles();
+    void keepOpenRowsCurrent();
+    void updateFiles();
+
+    DiffFileListModel m_files;
+    QList<GitDiffFile> m_displayed;
+    QSet<QString> m_expandedPaths;
+    // What the open rows were last loaded for: every file's path and the diffs' generation.
+    QStringList m_seenPaths;
+    quint64 m_seenGeneration = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/git_records.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+// The version history sheet's commit rows, newest first, by hash.
+class GitCommitListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by VersionHistorySheetModel")
+
+public:
+    enum Role { HashRole = Qt::UserRole + 1, ShortHashRole, SubjectRole, AuthorLineRole, RevisionRole };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setCommits(const QList<GitCommit> &commits);
+    // The row of the commit with that hash; -1 when none.
+    Q_INVOKABLE int rowOfHash(const QString &hash) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    friend struct KeyedRows;
+    struct Row {
+        QString id; // the hash
+        int revision = 0;
+        QString shortHash;
+        QString subject;
+        QString authorLine;
+        bool operator==(const Row &) const = default;
+    };
+    QList<Row> m_rows;
+};

@@ -1,0 +1,12 @@
+#include "ui/git/git_view_client.h"
+
+void GitViewClient::setController(GitViewController *controller)
+{
+    if (m_controller == controller)
+        return;
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    attach(controller);
+    Q_EMIT controllerChanged();
+}

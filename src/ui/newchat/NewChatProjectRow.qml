@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+import Corvane.Ui.NewChat
+
+// One project of the picker: the monogram badge, the title over the home-abbreviated path, and a
+// checkmark for the selected project or the age of its latest activity. The highlight behind the
+// highlighted row is the picker's own shape, which glides between rows.
+NewChatProjectPressStyle {
+    id: root
+
+    required property string title
+    required property string path
+    required property string fullPath
+    required property string monogram
+    required property real monogramPointSize
+    required property string ageLabel
+    required property bool isSelected
+    required property color accentA
+    required property color accentB
+
+    signal pointerEntered
+
+    implicitHeight: 42
+    ToolTip.visible: root.hovered && root.fullPath.length > 0
+    ToolTip.text: root.fullPath
+    ToolTip.delay: 600
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.description: root.path
+    onHoveredChanged: if (root.hovered)
+        root.pointerEntered()
+
+    contentItem: rowContent
+
+    Item {
+        id: rowContent
+
+        implicitHeight: 42
+
+        Item {
+            id: badge
+
+            x: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 15
+                color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, root.isSelected ? 0.12 : 0.07)
+            }
+            // The selected ring, in the tint's two accents.
+            Rectangle {
+                anchors.fill: parent
+                radius: 15
+                visible: root.isSelected
+                color: "transparent"
+                border.width: 1.2
+                border.color: Qt.rgba((root.accentA.r + root.accentB.r) / 2, (root.accentA.g + root.accentB.g) / 2,
+                    (root.accentA.b + root.accentB.b) / 2, 1)
+            }
+            Text {
+                anchors.centerIn: parent
+                text: root.monogram
+                textFormat: Text.PlainText
+                font.pixelSize: Math.round(root.monogramPointSize)
+                font.weight: Font.DemiBold
+                color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, root.isSelected ? 1 : 0.72)
+            }
+        }
+
+        Column {
+            anchors.left: badge.right
+            anchors.leftMargin: 11
+            anchors.right: trailing.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+
+            Text {
+                width: parent.width
+                text: root.title
+                textFormat: Text.PlainText
+                color: Theme.primaryText
+                font.pixelSize: 13
+                font.weight: root.isSelected ? Font.DemiBold : Font.Medium
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                width: parent.width
+                text: root.path
+                textFormat: Text.PlainText
+                color: Theme.secondaryText
+                font.pixelSize: Math.round(10.5)
+                elide: Text.ElideLeft
+                maximumLineCount: 1
+            }
+        }
+
+        Item {
+            id: trailing
+
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.isSelected ? 12 : age.implicitWidth
+            height: 14
+
+            NewChatSymbol {
+                anchors.fill: parent
+                visible: root.isSelected
+                name: "checkmark"
+                color: Theme.primaryText
+                weight: 3
+            }
+            Text {
+                id: age
+
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !root.isSelected
+                text: root.ageLabel
+                textFormat: Text.PlainText
+                color: Theme.tertiaryText
+                font.pixelSize: 11
+            }
+        }
+    }
+}

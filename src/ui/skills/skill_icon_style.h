@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// What a skill icon tile asks while it lays itself out: its measures (SkillIconMetrics) and the
+// image of a symbol name (SkillIcons::fallbackSymbolName gives the names).
+class SkillIconStyle : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE double cornerRadius(double size, double scale) const;
+    Q_INVOKABLE double symbolSize(double size, double scale) const;
+    Q_INVOKABLE double inset(double size, double scale) const;
+    Q_INVOKABLE double pictureSide(double size, double scale) const;
+    Q_INVOKABLE int thumbnailPixels(double size, double scale) const;
+    // The drawing of a symbol; the sparkles for a name without one.
+    Q_INVOKABLE static QUrl symbolSource(const QString &name);
+    // Whether the tile has a picture to load (else it shows the symbol), and whether that is a
+    // local file, decoded at once (a web address loads in the background).
+    Q_INVOKABLE static bool isPicture(const QUrl &url) { return !url.isEmpty(); }
+    Q_INVOKABLE static bool isLocalPicture(const QUrl &url) { return url.isLocalFile(); }
+};

@@ -1,0 +1,52 @@
+#include "ui/skills/skills_library_platform.h"
+
+#include "computeruse/computer_use_bridge.h"
+#include "ui/skills/skills_logging.h"
+
+#include <QDesktopServices>
+#include <QDir>
+
+CORVANE_LOGGING_CATEGORY(lcSkillsLibrary, "SkillsLibrary", "CORVANE_SKILLS_DEBUG")
+
+namespace {
+
+class ProductionPlatform final : public SkillsLibraryPlatform
+{
+public:
+    void openURL(const QUrl &url) override
+    {
+        if (!QDesktopServices::openUrl(url))
+            qCInfo(lcSkillsLibrary) << "no handler opened" << url.toString(QUrl::RemoveUserInfo);
+    }
+
+    bool canLaunchComputerUseServer() override { return ComputerUseBridge::serverLaunch().has_value(); }
+
+    std::optional<QString> computerUseRuntimeDirectory() override
+    {
+        const QString folder = ComputerUseBridge::runtimeDirectory();
+        return QDir().mkpath(folder) ? std::optional(folder) : std::nullopt;
+    }
+
+    // Filled by the computer-use area once its permission guidance exists (the accessibility bus
+    // and display checks that stand for the permissions on Linux); until then nothing is opened,
+    // which the library reports as settings not opened.
+    bool openComputerUsePrivacySettings() override
+    {
+        qCInfo(lcSkillsLibrary) << "the computer-use permission settings are not available yet";
+        return false;
+    }
+
+    // Filled by the computer-use area's permission onboarding panel.
+    void showComputerUsePermissionOnboarding() override
+    {
+        qCInfo(lcSkillsLibrary) << "the computer-use permission panel is not available yet";
+    }
+};
+
+} // namespace
+
+SkillsLibraryPlatform &SkillsLibraryPlatform::production()
+{
+    static ProductionPlatform platform;
+    return platform;
+}

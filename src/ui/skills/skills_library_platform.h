@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// What the skills library asks of the desktop and of the computer-use area: opening a page or
+// folder for the user, and the local computer-use runtime with its permissions. Production uses
+// production(); tests give a fake, since these leave the application.
+class SkillsLibraryPlatform
+{
+public:
+    virtual ~SkillsLibraryPlatform() = default;
+
+    // Opens a web page or a local folder with the desktop's default handler.
+    virtual void openURL(const QUrl &url) = 0;
+    // Whether the local computer-use server can be started (its script is in place and a Python 3
+    // is found).
+    virtual bool canLaunchComputerUseServer() = 0;
+    // The computer-use runtime folder, made when missing; none when it cannot be made.
+    virtual std::optional<QString> computerUseRuntimeDirectory() = 0;
+    // Takes the user to the settings where the computer-use permissions are granted; whether that
+    // happened.
+    virtual bool openComputerUsePrivacySettings() = 0;
+    // Shows the panel that walks the user through granting those permissions.
+    virtual void showComputerUsePermissionOnboarding() = 0;
+
+    static SkillsLibraryPlatform &production();
+};

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Ui.Terminal
+
+// The terminal dock along the bottom of the chat area: one interactive login shell for the chat's
+// project folder, a header with the folder and the shell's name, a handle on the top edge that
+// resizes the panel, "Restart" once the shell has ended, and a close button. The window owns the
+// panel's height (it follows panelHeightEdited) and whether the dock is shown; a dock that is
+// hidden or dropped ends its shell's process group, and shown again it starts a new shell.
+Item {
+    id: root
+
+    // The project folder of the chat; empty when there is none.
+    property string projectPath
+    // The shell to run; empty is the user's login shell.
+    property string shellPath
+    property real panelHeight: 220
+    property bool shown: true
+    // The terminal and its screen, for the window's tests.
+    readonly property DockTerminalViewModel terminal: terminalModel
+    readonly property TerminalScreen screen: screenItem
+
+    signal closeRequested
+    signal panelHeightEdited(real height)
+
+    visible: root.shown
+    implicitHeight: root.panelHeight + 10
+
+    onProjectPathChanged: {
+        terminalModel.projectPath = root.projectPath;
+        terminalModel.refreshHeaderSubtitle();
+    }
+    onShownChanged: root.shown ? root.appear() : root.disappear()
+    Component.onCompleted: {
+        if (root.shown)
+            root.appear();
+    }
+
+    function appear() {
+        terminalModel.dockAppeared();
+    }
+    function disappear() {
+        terminalModel.dockDisappeared();
+    }
+
+    DockTerminalViewModel {
+        id: terminalModel
+
+        shellPath: root.shellPath
+        projectPath: root.projectPath
+    }
+
+    TerminalDockPanel {
+        id: panel
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        height: root.panelHeight
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            TerminalDockResizeHandle {
+                Layout.fillWidth: true
+                panelHeight: root.panelHeight
+                onPanelHeightEdited: height => root.panelHeightEdited(height)
+            }
+
+            TerminalDockHeader {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 10
+                Layout.bottomMargin: 6
+                terminal: terminalModel
+                onCloseRequested: root.closeRequested()
+            }
+
+            TerminalScreen {
+                id: screenItem
+
+                objectName: "terminalScreen"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 6
+                Layout.bottomMargin: terminalModel.hasStatusMessage ? 4 : 10
+                active: root.shown
+                model: terminalModel
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Terminal")
+            }
+
+            Text {
+                objectName: "terminalStatusMessage"
+                visible: terminalModel.hasStatusMessage
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 10
+                text: terminalModel.statusMessage
+                color: Qt.rgba(1, 1, 1, 0.45)
+                font.family: "monospace"
+                font.pixelSize: 11
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+}

@@ -1,0 +1,129 @@
+#include "ui/terminal/dock_terminal_view_model.h"
+
+#include "ui/terminal/terminal_paths.h"
+
+using namespace Qt::StringLiterals;
+
+DockTerminalViewModel::DockTerminalViewModel(QObject *parent)
+    : DockTerminalViewModel(std::nullopt, TerminalPaths::loginShell(), parent)
+{ }
+
+DockTerminalViewModel::DockTerminalViewModel(std::optional<QString> projectPath, QString shellPath, QObject *parent)
+    : QObject(parent)
+    , m_shellPath(std::move(shellPath))
+    , m_projectPath(std::move(projectPath))
+{
+    refreshHeaderSubtitle();
+}
+
+void DockTerminalViewModel::setRunning(bool running)
+{
+    if (running == m_isRunning)
+        return;
+    m_isRunning = running;
+    Q_EMIT isRunningChanged();
+}
+
+void DockTerminalViewModel::setShellPath(const QString &path)
+{
+    const QString shell = path.isEmpty() ? TerminalPaths::loginShell() : path;
+    if (shell == m_shellPath)
+        return;
+    m_shellPath = shell;
+    Q_EMIT shellPathChanged();
+    refreshHeaderSubtitle();
+}
+
+void DockTerminalViewModel::setProjectPath(const std::optional<QString> &path)
+{
+    if (path == m_projectPath)
+        return;
+    m_projectPath = path;
+    Q_EMIT projectPathChanged();
+}
+
+void DockTerminalViewModel::setProjectPathText(const QString &path)
+{
+    setProjectPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+}
+
+void DockTerminalViewModel::setStatusMessage(const std::optional<QString> &message)
+{
+    if (message == m_statusMessage)
+        return;
+    m_statusMessage = message;
+    Q_EMIT statusMessageChanged();
+}
+
+void DockTerminalViewModel::bumpLaunchToken()
+{
+    ++m_launchToken;
+    Q_EMIT launchTokenChanged();
+}
+
+void DockTerminalViewModel::bumpFocusToken()
+{
+    ++m_focusToken;
+    Q_EMIT focusTokenChanged();
+}
+
+void DockTerminalViewModel::startIfNeeded()
+{
+    if (!m_hasStarted) {
+        m_hasStarted = true;
+        setStatusMessage(std::nullopt);
+        setRunning(true);
+        bumpLaunchToken();
+    }
+    bumpFocusToken();
+}
+
+void DockTerminalViewModel::restart()
+{
+    setStatusMessage(std::nullopt);
+    setRunning(true);
+    bumpLaunchToken();
+    bumpFocusToken();
+}
+
+void DockTerminalViewModel::dockAppeared()
+{
+    if (m_hasStarted && !m_isRunning)
+        restart();
+    else
+        startIfNeeded();
+}
+
+void DockTerminalViewModel::markProcessTerminated(std::optional<int> exitCode)
+{
+    setRunning(false);
+    if (exitCode && *exitCode != 0)
+        setStatusMessage(u"Shell exited with status %1."_s.arg(*exitCode));
+    else
+        setStatusMessage(u"Shell exited."_s);
+}
+
+void DockTerminalViewModel::updateCurrentDirectory(const std::optional<QString> &reported)
+{
+    const std::optional<QString> directory = TerminalPaths::normalizedDirectoryPath(reported);
+    if (directory != m_currentDirectory) {
+        m_currentDirectory = directory;
+        Q_EMIT currentDirectoryChanged();
+    }
+    refreshHeaderSubtitle();
+}
+
+QString DockTerminalViewModel::startingFolder() const
+{
+    return TerminalPaths::startingFolder(m_currentDirectory, m_projectPath);
+}
+
+void DockTerminalViewModel::refreshHeaderSubtitle()
+{
+    const QString subtitle
+        = TerminalPaths::folderName(startingFolder()) + u"  \u00B7  "_s + TerminalPaths::folderName(m_shellPath);
+    if (subtitle == m_headerSubtitle)
+        return;
+    m_headerSubtitle = subtitle;
+    Q_EMIT headerSubtitleChanged();
+}

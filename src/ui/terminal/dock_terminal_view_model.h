@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QString>
+
+#include <optional>
+
+// What the terminal dock shows of its shell, and when the screen must start a new shell or take
+// the keyboard focus. The model never holds the screen: it asks through two tokens that it
+// increments, and the screen acts once on each new value. GUI thread only.
+class DockTerminalViewModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY headerSubtitleChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool hasStatusMessage READ hasStatusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool isRunning READ isRunning WRITE setRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(int launchToken READ launchToken NOTIFY launchTokenChanged)
+    Q_PROPERTY(int focusToken READ focusToken NOTIFY focusTokenChanged)
+    // Set once, when the model is made; empty is the user's login shell.
+    Q_PROPERTY(QString shellPath READ shellPath WRITE setShellPath NOTIFY shellPathChanged)
+    // Empty is no project folder.
+    Q_PROPERTY(QString projectPath READ projectPathText WRITE setProjectPathText NOTIFY projectPathChanged)
+    Q_PROPERTY(QString currentDirectory READ currentDirectoryText NOTIFY currentDirectoryChanged)
+    Q_PROPERTY(bool hasStarted READ hasStarted NOTIFY launchTokenChanged)
+
+public:
+    explicit DockTerminalViewModel(QObject *parent = nullptr);
+    DockTerminalViewModel(std::optional<QString> projectPath, QString shellPath, QObject *parent = nullptr);
+
+    QString headerSubtitle() const { return m_headerSubtitle; }
+    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
+    bool hasStatusMessage() const { return m_statusMessage.has_value(); }
+    bool isRunning() const { return m_isRunning; }
+    void setRunning(bool running);
+    int launchToken() const { return m_launchToken; }
+    int focusToken() const { return m_focusToken; }
+    QString shellPath() const { return m_shellPath; }
+    void setShellPath(const QString &path);
+    const std::optional<QString> &projectPath() const { return m_projectPath; }
+    void setProjectPath(const std::optional<QString> &path);
+    QString projectPathText() const { return m_projectPath.value_or(QString()); }
+    void setProjectPathText(const QString &path);
+    const std::optional<QString> &currentDirectory() const { return m_currentDirectory; }
+    QString currentDirectoryText() const { return m_currentDirectory.value_or(QString()); }
+    bool hasStarted() const { return m_hasStarted; }
+
+    // Starts the shell the first time; asks for the keyboard focus every time.
+    Q_INVOKABLE void startIfNeeded();
+    // A fresh screen and a new shell, in the folder the last shell reported.
+    Q_INVOKABLE void restart();
+    void markProcessTerminated(std::optional<int> exitCode);
+    // The dock came on screen: the shell starts the first time, and again when the last one ended
+    // or was ended while the dock was away; the keyboard focus goes to the terminal.
+    Q_INVOKABLE void dockAppeared();
+    // The dock left the screen, and its screen with the shell went with it.
+    Q_INVOKABLE void dockDisappeared() { setRunning(false); }
+    void updateCurrentDirectory(const std::optional<QString> &reported);
+    // "<folder name>  ·  <shell name>".
+    Q_INVOKABLE void refreshHeaderSubtitle();
+
+    // Where a new shell starts: the last reported folder, else the project folder, else the
+    // process's current folder.
+    QString startingFolder() const;
+
+    void classBegin() override { }
+    void componentComplete() override { refreshHeaderSubtitle(); }
+
+Q_SIGNALS:
+    void headerSubtitleChanged();
+    void statusMessageChanged();
+    void isRunningChanged();
+    void launchTokenChanged();
+    void focusTokenChanged();
+    void shellPathChanged();
+    void projectPathChanged();
+    void currentDirectoryChanged();
+
+private:
+    void setStatusMessage(const std::optional<QString> &message);
+    void bumpLaunchToken();
+    void bumpFocusToken();
+
+    QString m_headerSubtitle;
+    std::optional<QString> m_statusMessage;
+    bool m_isRunning = false;
+    int m_launchToken = 0;
+    int m_focusToken = 0;
+    QString m_shellPath;
+    std::optional<QString> m_projectPath;
+    std::optional<QString> m_currentDirectory;
+    bool m_hasStarted = false;
+};

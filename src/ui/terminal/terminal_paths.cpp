@@ -1,0 +1,60 @@
+#include "ui/terminal/terminal_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace TerminalPaths {
+
+std::optional<QString> normalizedDirectoryPath(const std::optional<QString> &reported)
+{
+    if (!reported)
+        return std::nullopt;
+    const QString trimmed = reported->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (!trimmed.startsWith("file://"_L1))
+        return trimmed;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != "file"_L1)
+        return trimmed;
+    // The host a shell puts in its report ("file://machine/path") is not part of the path.
+    QString path = url.path(QUrl::FullyDecoded);
+    // "file:///Users/me/My%20Proj/" names the folder, not an empty last component.
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString startingFolder(const std::optional<QString> &currentDirectory, const std::optional<QString> &projectPath)
+{
+    if (const auto reported = normalizedDirectoryPath(currentDirectory))
+        return *reported;
+    if (const auto project = normalizedDirectoryPath(projectPath))
+        return *project;
+    return QDir::currentPath();
+}
+
+QString folderName(const QString &folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? folder : name;
+}
+
+QString loginShell()
+{
+    if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_shell && *entry->pw_shell)
+        return QString::fromLocal8Bit(entry->pw_shell);
+    const QString fromEnvironment = qEnvironmentVariable("SHELL");
+    return fromEnvironment.isEmpty() ? u"/bin/sh"_s : fromEnvironment;
+}
+
+} // namespace TerminalPaths

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Ui.Effects
+import Corvane.Ui.Timeline
+
+// A bordered button of a card: glass with a fine outline, or filled with the accent colour when
+// `prominent`.
+Button {
+    id: root
+
+    property bool prominent: false
+
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 6
+    bottomPadding: 6
+    font.pixelSize: TimelineStyle.subheadlineSize
+    font.weight: Font.Medium
+
+    contentItem: Text {
+        text: root.text
+        font: root.font
+        color: root.prominent ? "white" : Theme.primaryText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitHeight: 28
+        radius: 7
+        color: root.prominent ? (root.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent)
+            : (root.down ? Theme.selectionFill : root.hovered ? Theme.hoverFill : Theme.glassFill)
+        border.width: root.prominent ? 0 : 1
+        border.color: Theme.glassStroke
+    }
+}

@@ -1,0 +1,183 @@
+#include "ui/timeline/timeline_row_presentation.h"
+
+#include "runs/run_keys.h"
+#include "runs/run_timeline_text.h"
+#include "ui/timeline/timeline_row_text.h"
+
+using namespace Qt::StringLiterals;
+using RunTimeline::EditedTimelineEntry;
+using RunTimeline::TimelineDisplayRow;
+
+namespace TimelineRowPresentation {
+
+namespace {
+
+QString joinedKey(QStringView kind, const QString &id, const QString &name)
+{
+    return kind.toString() + u'|' + id + u'|' + name;
+}
+
+// An edited-file row: the label's values and, with a recorded file, its key, open state and diff.
+Row editedRow(const QString &id, const EditedTimelineEntry &entry, const std::optional<AgentRunEditedFile> &file,
+    QStringView keyKind, const Context &context)
+{
+    Row row;
+    row.id = id;
+    row.kind = Kind::EditedFile;
+    row.fileName = entry.fileName;
+    row.additions = std::max<qint64>(0, entry.additions);
+    row.deletions = std::max<qint64>(0, entry.deletions);
+    row.text = entry.fileName;
+    if (!file)
+        return row;
+    row.canToggle = true;
+    row.filePath = file->path;
+    row.expansionKey = joinedKey(keyKind, id, keyKind == u"worked-fallback" ? entry.fileName : file->path);
+    row.isOpen = context.state.expandedTimelineEditedFiles.contains(row.expansionKey);
+    if (row.isOpen) {
+        row.diffState = inlineDiffState(*file, context.record, context.diffs);
+        if (row.diffState == InlineDiffState::Lines) {
+            row.diffLines = context.diffs.linesByKey.value(RunKeys::trimmedPairKey(context.record.runID, file->path));
+            if (row.diffLines.size() > inlineDiffLineLimit)
+                row.diffLines.resize(inlineDiffLineLimit);
+        }
+    }
+    return row;
+}
+
+Row groupRow(const TimelineDisplayRow &source, const Context &context)
+{
+    Row row;
+    row.id = source.id;
+    row.kind = source.isLiveGroup ? Kind::LiveGroup : Kind::FinishedGroup;
+    row.text = source.text.value_or(QString());
+    row.symbol = TimelineRowText::timelineIconName(row.text);
+    row.details = source.groupDetails;
+    row.canToggle = source.collapseKey.has_value();
+    row.isOpen = isGroupOpen(source, context.state);
+    return row;
+}
+
+// The listed entry an "Editing <path>" row names: the one of that path, else the first of that file
+// name (two edited files may share a name in different folders).
+std::optional<EditedTimelineEntry> entryForEditingRow(
+    const TimelineDisplayRow &source, const QList<EditedTimelineEntry> &listed, const Context &context)
+{
+    const QString path = source.text->trimmed().mid(QStringView(u"Editing ").size()).trimmed();
+    for (const EditedTimelineEntry &entry : listed) {
+        if (entry.sourcePath == path)
+            return entry;
+    }
+    return context.entries.editedEntryForEditingRow(source);
+}
+
+std::optional<Row> editedRowForText(const TimelineDisplayRow &source, const QString &display,
+    const QList<EditedTimelineEntry> &listed, const Context &context)
+{
+    if (RunTimelineText::editingFileName(*source.text)) {
+        if (const auto entry = entryForEditingRow(source, listed, context))
+            return editedRow(
+                source.id, *entry, context.entries.editedFileForEntry(*entry), u"timeline-fallback", context);
+    }
+    if (const auto parsed = RunTimelineText::parseEditedSummaryLine(display)) {
+        const EditedTimelineEntry entry{ source.id, parsed->path, parsed->additions, parsed->deletions, std::nullopt };
+        return editedRow(source.id, entry, context.entries.editedFileForEntry(entry), u"timeline", context);
+    }
+    return std::nullopt;
+}
+
+Row presentRowWith(const TimelineDisplayRow &source, const Context &context, const QList<EditedTimelineEntry> &listed)
+{
+    if (source.spawnedAgent) {
+        Row row;
+        row.id = source.id;
+        row.kind = Kind::SpawnedAgent;
+        row.agent = source.spawnedAgent;
+        row.text = source.spawnedAgent->nickname;
+        return row;
+    }
+    if (!source.groupDetails.isEmpty())
+        return groupRow(source, context);
+    Row row;
+    row.id = source.id;
+    if (!source.text)
+        return row;
+    const QString display
+        = TimelineRowText::timelineDisplayText(*source.text, context.isLive && source.id == context.newestRowID);
+    row.text = display;
+    if (!source.terminalCommands.isEmpty()) {
+        row.kind = Kind::TerminalCommands;
+        row.terminalCommands = source.terminalCommands;
+        row.canToggle = true;
+        row.isOpen = context.state.expandedTerminalRows.contains(source.id);
+        return row;
+    }
+    if (RunTimelineText::isSummarizingPhaseText(display)) {
+        row.kind = Kind::FinalMessageDivider;
+        return row;
+    }
+    if (auto edited = editedRowForText(source, display, listed, context))
+        return *edited;
+    row.applicationName = TimelineRowText::actionApplicationName(display);
+    if (RunTimelineText::isNarrativeTimelineText(display)) {
+        row.kind = Kind::Markdown;
+        row.isLive = context.isLive;
+        return row;
+    }
+    row.kind = Kind::Icon;
+    row.symbol = TimelineRowText::timelineIconName(display);
+    row.isWarning = row.symbol && *row.symbol == TimelineRowText::warningSymbol;
+    return row;
+}
+
+} // namespace
+
+bool isGroupOpen(const TimelineDisplayRow &row, const ViewState &state)
+{
+    if (row.isLiveGroup)
+        return !(row.collapseKey && state.collapsedLiveTimelineGroups.contains(*row.collapseKey));
+    return row.collapseKey && state.expandedTimelineGroups.contains(*row.collapseKey);
+}
+
+InlineDiffState inlineDiffState(const AgentRunEditedFile &file, const AgentRunRecord &record, const InlineDiffs &diffs)
+{
+    if (file.tooLargeToRenderInline)
+        return InlineDiffState::TooLarge;
+    const QString key = RunKeys::trimmedPairKey(record.runID, file.path);
+    if (diffs.loadingKeys.contains(key))
+        return InlineDiffState::Loading;
+    if (!diffs.linesByKey.value(key).isEmpty())
+        return InlineDiffState::Lines;
+    return InlineDiffState::Unavailable;
+}
+
+QString inlineDiffTaskID(const AgentRunRecord &record, const QString &path)
+{
+    return QStringList{ record.runID, path, record.diffBaselineRef.value_or(QString()),
+        record.diffFinalRef.value_or(QString()) }
+        .join(u'|');
+}
+
+Row presentRow(const TimelineDisplayRow &source, const Context &context)
+{
+    return presentRowWith(source, context, context.entries.listedEditedEntries());
+}
+
+QList<Row> presentRows(const QList<TimelineDisplayRow> &rows, const Context &context)
+{
+    const QList<EditedTimelineEntry> listed = context.entries.listedEditedEntries();
+    QList<Row> presented;
+    presented.reserve(rows.size());
+    for (const TimelineDisplayRow &row : rows)
+        presented.append(presentRowWith(row, context, listed));
+    return presented;
+}
+
+Row presentWorkedEntry(const EditedTimelineEntry &entry, const Context &context)
+{
+    Row row = editedRow(entry.id, entry, context.entries.editedFileForEntry(entry), u"worked-fallback", context);
+    row.kind = Kind::WorkedEditedFile;
+    return row;
+}
+
+} // namespace TimelineRowPresentation

@@ -1,0 +1,95 @@
+#include "ui/usage/usage_view_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace UsageViewGeometry {
+
+double ringLineWidth(int visibleRings)
+{
+    return visibleRings <= 1 ? 8.5 : 7.0;
+}
+
+double ringSide(double size, int index, double lineWidth)
+{
+    return size - 2 - 2 * index * (lineWidth + 1.25);
+}
+
+double entranceDelay(int index)
+{
+    return 0.07 * index;
+}
+
+double clampedProgress(double progress)
+{
+    return std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
+}
+
+bool drawsArc(double progress)
+{
+    return clampedProgress(progress) > 0.002;
+}
+
+bool drawsEndDot(double progress)
+{
+    return clampedProgress(progress) > 0.04;
+}
+
+QPointF endDotOffset(double progress, double radius)
+{
+    const double theta = clampedProgress(progress) * 2 * std::numbers::pi;
+    return { std::sin(theta) * radius, -std::cos(theta) * radius };
+}
+
+QPointF endDotShadowOffset(double progress, double lineWidth)
+{
+    const double theta = clampedProgress(progress) * 2 * std::numbers::pi;
+    return { std::cos(theta) * 0.32 * lineWidth, std::sin(theta) * 0.32 * lineWidth };
+}
+
+double glyphSide(AIProvider provider, double size)
+{
+    double scale = 1;
+    switch (provider) {
+    case AIProvider::Claude:
+        scale = 1;
+        break;
+    case AIProvider::Kimi:
+    case AIProvider::KimiModal:
+        scale = 0.752;
+        break;
+    case AIProvider::Codex:
+        scale = 0.496;
+        break;
+    }
+    return 0.84 * size / scale;
+}
+
+double barFillWidth(double width, double fraction)
+{
+    if (!(fraction > 0))
+        return 0;
+    return std::max(width * std::min(fraction, 1.0), 4.0);
+}
+
+QString usageResetText(const QDateTime &reset, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
+{
+    const double seconds = double(now.msecsTo(reset)) / 1000.0;
+    if (seconds <= 60)
+        return u"resets now"_s;
+    if (seconds < 86'400) {
+        const auto whole = qint64(seconds);
+        const qint64 minutes = (whole % 3600) / 60;
+        if (whole < 3600)
+            return u"resets in %1m"_s.arg(minutes);
+        return u"resets in %1h %2m"_s.arg(whole / 3600).arg(minutes);
+    }
+    // The weekday, the hour (with the day period where the locale uses one) and the minute.
+    const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(u"ap"_s, Qt::CaseInsensitive);
+    return u"resets "_s + locale.toString(reset.toTimeZone(zone), twelveHour ? u"ddd h:mm AP"_s : u"ddd HH:mm"_s);
+}
+
+} // namespace UsageViewGeometry

@@ -1,0 +1,65 @@
+#include "ui/usage/usage_views.h"
+
+#include "ui/usage/usage_view_geometry.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AIProvider providerNamed(const QString &provider)
+{
+    return fromRawValue<AIProvider>(provider).value_or(AIProvider::Claude);
+}
+
+} // namespace
+
+UsageRingPalette UsageViews::palette(const QString &provider) const
+{
+    return UsageRingPalette::forProvider(providerNamed(provider));
+}
+
+QUrl UsageViews::glyph(const QString &provider) const
+{
+    if (!fromRawValue<AIProvider>(provider))
+        return {};
+    return QUrl(u"qrc:/Corvane/Ui/Usage/icons/"_s + provider + u".svg"_s);
+}
+
+double UsageViews::glyphSide(const QString &provider, double size) const
+{
+    return UsageViewGeometry::glyphSide(providerNamed(provider), size);
+}
+
+double UsageViews::ringLineWidth(int visibleRings) const
+{
+    return UsageViewGeometry::ringLineWidth(visibleRings);
+}
+
+double UsageViews::ringSide(double size, int index, double lineWidth) const
+{
+    return UsageViewGeometry::ringSide(size, index, lineWidth);
+}
+
+double UsageViews::entranceDelay(int index) const
+{
+    return UsageViewGeometry::entranceDelay(index);
+}
+
+double UsageViews::barFillWidth(double width, double fraction) const
+{
+    return UsageViewGeometry::barFillWidth(width, fraction);
+}
+
+QString UsageViews::windowDetail(const ProviderUsageWindow &window) const
+{
+    QString detail = window.percentLeftText();
+    if (window.resetsAt)
+        detail += u" \u00b7 "_s
+            + UsageViewGeometry::usageResetText(
+                *window.resetsAt, QDateTime::currentDateTimeUtc(), QLocale(), QTimeZone::systemTimeZone());
+    return detail;
+}

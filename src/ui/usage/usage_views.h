@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/usage/usage_ring_palette.h"
+#include "usage/provider_usage_summary.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// What the usage views ask of C++: palettes, glyph images, measures and the texts of a window row.
+class UsageViews : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // By the provider's raw name ("claude", "codex", "kimi", "kimi-modal").
+    Q_INVOKABLE UsageRingPalette palette(const QString &provider) const;
+    Q_INVOKABLE QUrl glyph(const QString &provider) const;
+    Q_INVOKABLE double glyphSide(const QString &provider, double size) const;
+
+    Q_INVOKABLE double ringLineWidth(int visibleRings) const;
+    Q_INVOKABLE double ringSide(double size, int index, double lineWidth) const;
+    Q_INVOKABLE double entranceDelay(int index) const;
+    Q_INVOKABLE double barFillWidth(double width, double fraction) const;
+
+    // The detail of a window row: its percentage left and, when it has one, " · " and its reset
+    // phrase as of now, in the user's locale and time zone.
+    Q_INVOKABLE QString windowDetail(const ProviderUsageWindow &window) const;
+};

@@ -1,0 +1,51 @@
+#include "ui/webtranscript/html/code_highlighter.h"
+
+#include "ui/webtranscript/html/html_escaping.h"
+
+using namespace Qt::StringLiterals;
+
+namespace CodeHighlighter {
+
+namespace {
+
+// The opening tag of a token's span.
+QStringView openingTag(CodeTokens::CodeTokenKind kind)
+{
+    switch (kind) {
+    case CodeTokens::CodeTokenKind::Comment:
+        return u"<span class=\"code-token-comment\">";
+    case CodeTokens::CodeTokenKind::String:
+        return u"<span class=\"code-token-string\">";
+    case CodeTokens::CodeTokenKind::Keyword:
+        return u"<span class=\"code-token-keyword\">";
+    case CodeTokens::CodeTokenKind::Function:
+        return u"<span class=\"code-token-function\">";
+    case CodeTokens::CodeTokenKind::Type:
+        return u"<span class=\"code-token-type\">";
+    case CodeTokens::CodeTokenKind::Number:
+        return u"<span class=\"code-token-number\">";
+    }
+    return u"<span>";
+}
+
+} // namespace
+
+QString highlightedCodeHTML(QStringView code, QStringView language)
+{
+    if (code.isEmpty())
+        return {};
+    QString out;
+    out.reserve(code.size() * 2);
+    qsizetype written = 0;
+    for (const CodeTokens::CodeToken &token : CodeTokens::codeTokens(code, language)) {
+        HtmlEscaping::appendEscapedHTML(out, code.mid(written, token.start - written));
+        out += openingTag(token.kind);
+        HtmlEscaping::appendEscapedHTML(out, code.mid(token.start, token.length));
+        out += u"</span>";
+        written = token.start + token.length;
+    }
+    HtmlEscaping::appendEscapedHTML(out, code.sliced(written));
+    return out;
+}
+
+} // namespace CodeHighlighter

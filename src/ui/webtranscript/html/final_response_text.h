@@ -1,0 +1,28 @@
+#pragma once
+
+#include "runs/run_timeline_digest.h"
+#include "ui/webtranscript/html/html_timeline_row.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The text a run block shows as the run's final response: its final summary without the paragraphs
+// that only repeat the timeline, leading self-narration and, for runs that coordinate subagents,
+// duplicates and a repeated tail. Pure; any thread.
+namespace FinalResponseText {
+
+// Whether a paragraph opens with narration ("let me ", "i'll ", "i’m ", "understood", ...).
+bool isNarrationParagraph(QStringView text);
+
+// Whether at least half of the paragraph's non-blank lines are timeline texts (by their text keys).
+bool mostlyRepeatsTimeline(const QString &paragraph, const RunTimelineDigest::ShownTexts &timeline);
+
+// Removes trailing blocks of paragraphs that repeat the block before them (by text keys), again and
+// again: A B A B → A B; A B C C C → A B C.
+QStringList removingRepeatedTailBlocks(QStringList paragraphs);
+
+QString assistantResponseText(const QString &summary, const QList<HTMLTimelineRow> &rows,
+    const QList<HTMLCommandOutputLine> &keyErrorLines, bool mentionsSubagents);
+
+} // namespace FinalResponseText

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/chat_message.h"
+#include "ui/webtranscript/html/message_content_html.h"
+#include "ui/webtranscript/persisted_web_scroll_state.h"
+#include "ui/webtranscript/render_keys.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The transcript page as one HTML document: the stored styles and scripts around the rows of the
+// thread. The document is built off the GUI thread and cached; the values of one load (the reading
+// position to restore, whether to scroll to the bottom, the seismic marks, the render token) are
+// written into slots whose places the builder recorded, never by searching the document's text, so
+// nothing a message says can be taken for a slot.
+namespace TranscriptDocument {
+
+struct Input {
+    QList<ChatMessage> messages;
+    MessageContentHtml::RenderSettings settings; // run maps, display flags, project folder
+    double bottomPadding = 0;
+    double topPadding = 0;
+    double transcriptMaxWidth = 0;
+    EntryAnimationMode entryAnimationMode = EntryAnimationMode::OpeningHistory;
+    int latestAnimatedRowCount = 0;
+    std::optional<QString> sendLiftOffMessageID;
+    std::optional<qint64> sendLiftOffStartedAtMilliseconds;
+    double screenScale = 2; // the screen's device pixel ratio, read on the GUI thread
+    QDateTime now; // live runs' separators count from it
+};
+
+// A built document and the places of its per-load slots, in document order.
+struct Built {
+    QString html;
+    qsizetype rootAttributesAt = 0; // inside the opening <html> tag
+    qsizetype restoredScrollStateAt = 0;
+    qsizetype autoScrollOnLoadAt = 0;
+    qsizetype bodyEndAt = 0; // before </body>
+
+    qsizetype byteSize() const { return html.size() * qsizetype(sizeof(QChar)); }
+};
+
+struct LoadValues {
+    std::optional<PersistedWebScrollState> restoredScrollState;
+    bool autoScrollOnLoad = false;
+    QString renderToken;
+    std::optional<QString> seismicMessageID;
+    bool holdsSeismicReplies = false;
+    bool veilsSeismicMessage = false;
+};
+
+// Pure; any thread.
+Built build(const Input &input);
+
+// The document with the values of one load in its slots.
+QString filled(const Built &document, const LoadValues &values);
+
+// One row: its div with role, style, kind and accent classes and data-message-id (id
+// "cv-streaming-msg" on the streaming row), around the message's content.
+QString messageRowHTML(const ChatMessage &message, bool isStreamingRow, std::optional<qint64> sendStartedAt,
+    bool sendPending, const MessageContentHtml::RenderSettings &settings);
+
+// "gauntlet", "reasoning-purple", "reasoning-blue" or empty; only user messages have one.
+QString messageAccentClass(const ChatMessage &message);
+
+// "kind-plain", "kind-agentRun", ...
+QString kindClass(const ChatMessage &message);
+
+// A value as script text: JSON with "<", U+2028 and U+2029 written as escapes, so it can stand in a
+// script element or be evaluated without ending the element or the statement.
+QString scriptLiteral(const QJsonValue &value);
+
+// The skill-icon corner radius for a screen scale: max(3, 0.62 × round(5 × scale) ÷ scale).
+double skillIconCornerRadius(double screenScale);
+
+} // namespace TranscriptDocument

@@ -1,0 +1,376 @@
+#include "ui/webtranscript/web_transcript_coordinator.h"
+
+#include "ui/webtranscript/document_cache.h"
+#include "ui/webtranscript/page_url_schemes.h"
+#include "ui/webtranscript/render_fingerprints.h"
+#include "ui/webtranscript/streaming_patch.h"
+#include "ui/webtranscript/transcript_page_bridge.h"
+#include "ui/webtranscript/transcript_page_profile.h"
+
+#include <QGuiApplication>
+#include <QQmlWebChannel>
+#include <QQuickItem>
+#include <QScreen>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+WebTranscriptCoordinator::WebTranscriptCoordinator(QObject *parent)
+    : QObject(parent)
+    , m_clock(&Clock::system())
+    , m_channel(new QQmlWebChannel(this))
+    , m_bridge(new TranscriptPageBridge(*this))
+{
+    m_bridge->setParent(this);
+    m_channel->registerObject(u"cvBridge"_s, m_bridge);
+    connect(this, &WebTranscriptCoordinator::layoutChanged, this, &WebTranscriptCoordinator::scheduleUpdate);
+    scheduleUpdate();
+}
+
+WebTranscriptCoordinator::~WebTranscriptCoordinator()
+{
+    if (!m_publishedToken.isEmpty())
+        TranscriptPageProfile::withdrawDocument(m_publishedToken);
+}
+
+void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
+{
+    if (m_webView == webView)
+        return;
+    m_webView = webView;
+    if (m_webView) {
+        // File drops belong to the window, which attaches them to the composer.
+        m_webView->setFlag(QQuickItem::ItemAcceptsDrops, false);
+        if (!m_documentUrl.isEmpty())
+            m_webView->setProperty("url", m_documentUrl);
+    }
+    Q_EMIT webViewChanged();
+}
+
+QQuickWebEngineProfile *WebTranscriptCoordinator::profile() const
+{
+    return TranscriptPageProfile::profile();
+}
+
+void WebTranscriptCoordinator::setContent(const WebTranscriptContent &content)
+{
+    // No comparison with the old value: the render key decides, at the cost of counts and hashes.
+    m_content = content;
+    Q_EMIT contentChanged();
+    scheduleUpdate();
+}
+
+WebTranscriptLayout WebTranscriptCoordinator::layout() const
+{
+    WebTranscriptLayout layout;
+    layout.bottomPadding = m_bottomPadding;
+    layout.topPadding = m_topPadding;
+    layout.transcriptMaxWidth = m_transcriptMaxWidth;
+    layout.scrollToBottomToken = m_scrollToBottomToken;
+    layout.reasoningPopoverIsPresented = m_reasoningPopoverIsPresented;
+    layout.changesPopoverIsPresented = m_changesPopoverIsPresented;
+    layout.suppressesOpeningHistoryAnimation = m_suppressesOpeningHistoryAnimation;
+    if (m_hasPresentationRelease)
+        layout.presentationRelease
+            = ChatTranscriptPresentationRelease{ m_presentationReleaseToken, m_presentationReleaseIsPresenting };
+    layout.showsTopBackdropProgressiveBlur = m_showsTopBackdropProgressiveBlur;
+    if (!m_seismicMessageID.isEmpty())
+        layout.seismicMessageID = m_seismicMessageID;
+    layout.holdsSeismicReplies = m_holdsSeismicReplies;
+    layout.veilsSeismicMessage = m_veilsSeismicMessage;
+    layout.canLoadOlderMessages = m_canLoadOlderMessages;
+    return layout;
+}
+
+void WebTranscriptCoordinator::scheduleUpdate()
+{
+    // Several inputs usually change together: one update runs for all of them.
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::update, Qt::QueuedConnection);
+}
+
+void WebTranscriptCoordinator::updateNow()
+{
+    update();
+}
+
+void WebTranscriptCoordinator::update()
+{
+    m_updateScheduled = false;
+    applyPageState();
+    if (!m_state.activeConversationID || *m_state.activeConversationID != m_content.conversationID)
+        applyConversationSwitch();
+
+    const std::optional<RenderKey> previous = m_state.lastRenderKey;
+    const QDateTime now = m_clock->now();
+    const std::optional<ComposerSendLiftOff> liftOff = RenderFingerprints::effectiveSendLiftOff(m_content, now);
+    if (liftOff)
+        cancelOpeningAnimation(m_content.conversationID);
+    const bool opening = isOpeningAnimationActive(m_content.conversationID, now);
+    decideRender(renderKey(entryAnimationMode(opening, liftOff.has_value()), previous, liftOff), previous);
+}
+
+// The seismic marks, the popover resets and the presentation entrance, as the pane last set them.
+void WebTranscriptCoordinator::applyPageState()
+{
+    const WebTranscriptLayout current = layout();
+    if (current.seismicMessageID != m_state.seismicMessageID
+        || current.holdsSeismicReplies != m_state.holdsSeismicReplies
+        || current.veilsSeismicMessage != m_state.veilsSeismicMessage) {
+        m_state.seismicMessageID = current.seismicMessageID;
+        m_state.holdsSeismicReplies = current.holdsSeismicReplies;
+        m_state.veilsSeismicMessage = current.veilsSeismicMessage;
+        applySeismicPresentation();
+    }
+    // The page's own pill state is reset when the native card closes; nothing is sent when one opens.
+    if (m_state.lastReasoningPopoverPresentationState != current.reasoningPopoverIsPresented) {
+        m_state.lastReasoningPopoverPresentationState = current.reasoningPopoverIsPresented;
+        if (!current.reasoningPopoverIsPresented)
+            runScript(
+                u"if (window.cvResetReasoningPopoverPresentation) { window.cvResetReasoningPopoverPresentation(); }"_s);
+    }
+    if (m_state.lastChangesPopoverPresentationState != current.changesPopoverIsPresented) {
+        m_state.lastChangesPopoverPresentationState = current.changesPopoverIsPresented;
+        if (!current.changesPopoverIsPresented)
+            runScript(
+                u"if (window.cvResetChangesPopoverPresentation) { window.cvResetChangesPopoverPresentation(); }"_s);
+    }
+    if (const std::optional<ChatTranscriptPresentationRelease> release = current.presentationRelease;
+        release && release->token != m_state.lastPresentationEntranceToken) {
+        m_state.lastPresentationEntranceToken = release->token;
+        if (release->token > 0) {
+            if (m_state.hasLoadedPage && !m_state.isRenderInFlight) {
+                m_state.deferredPresentationEntrance.reset();
+                playPresentationEntrance(release->isPresenting);
+            } else {
+                m_state.deferredPresentationEntrance = release->isPresenting;
+            }
+        }
+    }
+}
+
+void WebTranscriptCoordinator::applyConversationSwitch()
+{
+    m_state.activeConversationID = m_content.conversationID;
+    m_state.openingAnimationConversationID = m_content.conversationID;
+    m_state.hasCompletedInitialConversationRender = false;
+    m_state.openingAnimationHasRenderedInitialLoad = false;
+    m_state.openingAnimationGraceDeadline = QDateTime();
+    m_state.isPinnedToBottom = true;
+    m_state.lastReportedPinnedToBottom.reset();
+    m_state.lastReportedLatestMessageVisibility.reset();
+    m_state.persistedWebScrollState.reset();
+}
+
+EntryAnimationMode WebTranscriptCoordinator::entryAnimationMode(bool opening, bool hasLiftOff) const
+{
+    if (m_suppressesOpeningHistoryAnimation) {
+        return m_hasPresentationRelease && !m_state.hasCompletedInitialConversationRender
+            ? EntryAnimationMode::DeckPresentation
+            : EntryAnimationMode::LatestOnly;
+    }
+    if (hasLiftOff)
+        return EntryAnimationMode::LatestOnly;
+    if (opening || !m_state.hasCompletedInitialConversationRender)
+        return EntryAnimationMode::OpeningHistory;
+    return EntryAnimationMode::LatestOnly;
+}
+
+RenderKey WebTranscriptCoordinator::renderKey(EntryAnimationMode mode, const std::optional<RenderKey> &previous,
+    const std::optional<ComposerSendLiftOff> &liftOff) const
+{
+    const QList<ChatMessage> &messages = m_content.messages;
+    RenderKey key;
+    key.conversationID = m_content.conversationID;
+    key.renderCacheIdentity = m_content.renderCacheIdentity;
+    key.projectFolder = m_content.projectFolder;
+    key.messagesCount = int(messages.size());
+    key.lastMessageID = messages.isEmpty() ? QString() : messages.constLast().id;
+    key.messageWindowFingerprint = RenderFingerprints::messageWindowFingerprint(messages);
+    key.lastMessageTextLength = messages.isEmpty() ? 0 : messages.constLast().text.size();
+    key.lastAssistantResponseTextLength = RenderFingerprints::lastAssistantResponseTextLength(messages);
+    key.bottomPadding = int(std::trunc(m_bottomPadding));
+    key.topPadding = int(std::trunc(m_topPadding));
+    key.progressRowShimmerEnabled = m_content.progressRowShimmerEnabled;
+    key.markdownEnabled = m_content.markdownEnabled;
+    key.showImagesEnabled = m_content.showImagesEnabled;
+    key.transcriptMaxWidth = int(std::trunc(m_transcriptMaxWidth));
+    key.showsTopBackdropProgressiveBlur = m_showsTopBackdropProgressiveBlur;
+    key.entryAnimationMode = mode;
+    key.latestAnimatedRowCount = RenderFingerprints::latestAnimatedRowCount(
+        liftOff, m_content, mode, previous, key.lastAssistantResponseTextLength);
+    if (liftOff) {
+        key.sendLiftOffMessageID = liftOff->messageID;
+        key.sendLiftOffStartedAtMilliseconds = RenderFingerprints::liftOffMilliseconds(liftOff->startedAt);
+    }
+    key.lastMessageRuntimeFingerprint = RenderFingerprints::lastMessageRuntimeFingerprint(m_content);
+    key.lastRunStateFingerprint = RenderFingerprints::lastRunStateFingerprint(m_content);
+    key.spawnedSubagentsFingerprint
+        = RenderFingerprints::spawnedSubagentsFingerprint(m_content.spawnedSubagentsByRunID);
+    key.planStateFingerprint = RenderFingerprints::planStateFingerprint(messages);
+    return key;
+}
+
+void WebTranscriptCoordinator::decideRender(const RenderKey &key, const std::optional<RenderKey> &previous)
+{
+    const bool stableUnchanged = previous && StableRenderKey(*previous) == StableRenderKey(key);
+    if (previous && *previous != key && stableUnchanged && previous->lastMessageTextLength == key.lastMessageTextLength
+        && previous->lastAssistantResponseTextLength == key.lastAssistantResponseTextLength
+        && previous->lastMessageRuntimeFingerprint == key.lastMessageRuntimeFingerprint) {
+        // Only the cache identity, the entry animation or the lift-off changed. A render in flight
+        // keeps its key, so that it still completes.
+        if (!m_state.isRenderInFlight)
+            m_state.lastRenderKey = key;
+        checkScrollToken();
+        return;
+    }
+    if (previous && *previous == key) {
+        checkScrollToken();
+        return;
+    }
+    m_state.lastRenderKey = key;
+    if (m_state.hasLoadedPage && !m_state.isRenderInFlight && stableUnchanged && !m_content.messages.isEmpty()) {
+        sendStreamingPatch();
+        return;
+    }
+    const bool tokenIsNew = m_state.lastScrollToken != m_scrollToBottomToken;
+    startFullRender(m_state.isPinnedToBottom || tokenIsNew, !tokenIsNew);
+}
+
+void WebTranscriptCoordinator::checkScrollToken()
+{
+    if (m_state.lastScrollToken == m_scrollToBottomToken)
+        return;
+    m_state.lastScrollToken = m_scrollToBottomToken;
+    runScript(u"(function () {\n"
+              "  if (window.cvScrollToBottom) { window.cvScrollToBottom(true); }\n"
+              "  else { window.scrollTo(0, document.body.scrollHeight); }\n"
+              "  if (window.cvNotifyScrollState) { window.cvNotifyScrollState(); }\n"
+              "})();"_s);
+}
+
+MessageContentHtml::RenderSettings WebTranscriptCoordinator::renderSettings() const
+{
+    MessageContentHtml::RenderSettings settings;
+    settings.runLiveStateByRunID = m_content.runLiveStateByRunID;
+    settings.spawnedSubagentsByRunID = m_content.spawnedSubagentsByRunID;
+    settings.progressRowShimmerEnabled = m_content.progressRowShimmerEnabled;
+    settings.markdownEnabled = m_content.markdownEnabled;
+    settings.showImagesEnabled = m_content.showImagesEnabled;
+    settings.projectFolder = m_content.projectFolder;
+    return settings;
+}
+
+// Results of background work come back through the application object, which outlives every
+// coordinator; the coordinator itself is reached through a guarded pointer and may be gone by then.
+void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScroll)
+{
+    if (!m_state.lastRenderKey)
+        return;
+    const RenderKey key = *m_state.lastRenderKey;
+    const int scrollToken = m_scrollToBottomToken;
+    if (const std::optional<std::shared_ptr<const TranscriptDocument::Built>> cached
+        = DocumentCache::shared().value(HTMLCacheKey(key))) {
+        ++m_state.operationGeneration;
+        loadTranscriptDocument(**cached, key, scrollToken, autoScroll, restoreScroll);
+        return;
+    }
+    const int generation = ++m_state.operationGeneration;
+    m_state.isRenderInFlight = true;
+    if (key.messagesCount > 0)
+        m_state.hasCompletedInitialConversationRender = true;
+    m_state.hasLoadedPage = false;
+    m_state.pendingRender.reset();
+
+    TranscriptDocument::Input input;
+    input.messages = m_content.messages;
+    input.settings = renderSettings();
+    input.bottomPadding = m_bottomPadding;
+    input.topPadding = m_topPadding;
+    input.transcriptMaxWidth = m_transcriptMaxWidth;
+    input.entryAnimationMode = key.entryAnimationMode;
+    input.latestAnimatedRowCount = key.latestAnimatedRowCount;
+    input.sendLiftOffMessageID = key.sendLiftOffMessageID;
+    input.sendLiftOffStartedAtMilliseconds = key.sendLiftOffStartedAtMilliseconds;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    input.screenScale = screen ? screen->devicePixelRatio() : 2;
+    input.now = m_clock->now();
+    const QPointer<WebTranscriptCoordinator> self(this);
+    QtConcurrent::run([input = std::move(input)] {
+        return std::make_shared<const TranscriptDocument::Built>(TranscriptDocument::build(input));
+    })
+        .then(QCoreApplication::instance(),
+            [self, generation, key, scrollToken, autoScroll, restoreScroll](
+                const std::shared_ptr<const TranscriptDocument::Built> &document) {
+                if (self)
+                    self->completeFullRender(generation, key, document, scrollToken, autoScroll, restoreScroll);
+            });
+}
+
+void WebTranscriptCoordinator::completeFullRender(int generation, const RenderKey &key,
+    const std::shared_ptr<const TranscriptDocument::Built> &document, int scrollToken, bool autoScroll,
+    bool restoreScroll)
+{
+    // A newer render or patch has started since, or a newer decision is pending: it completes the work.
+    if (generation != m_state.operationGeneration || m_state.lastRenderKey != key)
+        return;
+    DocumentCache::shared().insert(HTMLCacheKey(key), document, document->byteSize());
+    loadTranscriptDocument(*document, key, scrollToken, autoScroll, restoreScroll);
+}
+
+void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::Built &document, const RenderKey &key,
+    int scrollToken, bool autoScroll, bool restoreScroll)
+{
+    TranscriptDocument::LoadValues values;
+    values.renderToken = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (restoreScroll)
+        values.restoredScrollState = m_state.persistedWebScrollState;
+    values.autoScrollOnLoad = autoScroll;
+    values.seismicMessageID = m_state.seismicMessageID;
+    values.holdsSeismicReplies = m_state.holdsSeismicReplies;
+    values.veilsSeismicMessage = m_state.veilsSeismicMessage;
+
+    if (!m_publishedToken.isEmpty())
+        TranscriptPageProfile::withdrawDocument(m_publishedToken);
+    m_publishedToken = values.renderToken;
+    TranscriptPageProfile::publishDocument(values.renderToken, TranscriptDocument::filled(document, values));
+
+    m_state.pendingRender = PendingRender{ values.renderToken, key };
+    m_state.hasLoadedPage = false;
+    m_state.isRenderInFlight = true;
+    m_state.lastScrollToken = scrollToken;
+    QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::renderStarted, Qt::QueuedConnection);
+    m_documentUrl = PageUrlSchemes::documentUrl(values.renderToken);
+    if (m_webView)
+        m_webView->setProperty("url", m_documentUrl);
+}
+
+void WebTranscriptCoordinator::sendStreamingPatch()
+{
+    const int generation = ++m_state.operationGeneration;
+    const QPointer<WebTranscriptCoordinator> self(this);
+    QtConcurrent::run([message = m_content.messages.constLast(), settings = renderSettings()] {
+        return StreamingPatch::patchScript(message, settings);
+    }).then(QCoreApplication::instance(), [self, generation](const QString &script) {
+        if (self)
+            self->applyStreamingPatchScript(generation, script);
+    });
+}
+
+void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const QString &script)
+{
+    // The row it patches may already have been replaced by a newer patch or a full render.
+    if (generation == m_state.operationGeneration)
+        runScript(script);
+}
+
+void WebTranscriptCoordinator::runScript(const QString &script)
+{
+    if (m_webView)
+        QMetaObject::invokeMethod(m_webView, "runJavaScript", Q_ARG(QString, script));
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "ui/webtranscript/page_messages.h"
+#include "ui/webtranscript/persisted_web_scroll_state.h"
+#include "ui/webtranscript/render_keys.h"
+#include "ui/webtranscript/transcript_document.h"
+#include "ui/webtranscript/web_transcript_input.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlWebChannel>
+#include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QUrl>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
+
+#include <memory>
+#include <optional>
+
+class TranscriptPageBridge;
+
+// Shows one conversation as the transcript page in a web view, and keeps it current. On every change
+// of its inputs it computes the render key and either leaves the page alone, patches the newest row
+// in place while an answer streams, or has the whole document built off the GUI thread and loads it
+// (documents are shared through the process-wide cache). It receives the page's messages over the
+// web channel and reports them as signals; it refuses every navigation of the page, opening links
+// outside instead. Results of work that a newer render or patch has overtaken are dropped by the
+// operation generation. GUI thread only.
+class WebTranscriptCoordinator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *webView READ webView WRITE setWebView NOTIFY webViewChanged)
+    Q_PROPERTY(QQmlWebChannel *channel READ channel CONSTANT)
+    Q_PROPERTY(QQuickWebEngineProfile *profile READ profile CONSTANT)
+    Q_PROPERTY(WebTranscriptContent content READ content WRITE setContent NOTIFY contentChanged)
+    Q_PROPERTY(double bottomPadding MEMBER m_bottomPadding NOTIFY layoutChanged)
+    Q_PROPERTY(double topPadding MEMBER m_topPadding NOTIFY layoutChanged)
+    Q_PROPERTY(double transcriptMaxWidth MEMBER m_transcriptMaxWidth NOTIFY layoutChanged)
+    Q_PROPERTY(int scrollToBottomToken MEMBER m_scrollToBottomToken NOTIFY layoutChanged)
+    Q_PROPERTY(bool reasoningPopoverIsPresented MEMBER m_reasoningPopoverIsPresented NOTIFY layoutChanged)
+    Q_PROPERTY(bool changesPopoverIsPresented MEMBER m_changesPopoverIsPresented NOTIFY layoutChanged)
+    Q_PROPERTY(bool suppressesOpeningHistoryAnimation MEMBER m_suppressesOpeningHistoryAnimation NOTIFY layoutChanged)
+    Q_PROPERTY(bool hasPresentationRelease MEMBER m_hasPresentationRelease NOTIFY layoutChanged)
+    Q_PROPERTY(int presentationReleaseToken MEMBER m_presentationReleaseToken NOTIFY layoutChanged)
+    Q_PROPERTY(bool presentationReleaseIsPresenting MEMBER m_presentationReleaseIsPresenting NOTIFY layoutChanged)
+    Q_PROPERTY(bool showsTopBackdropProgressiveBlur MEMBER m_showsTopBackdropProgressiveBlur NOTIFY layoutChanged)
+    Q_PROPERTY(QString seismicMessageID MEMBER m_seismicMessageID NOTIFY layoutChanged) // empty: none
+    Q_PROPERTY(bool holdsSeismicReplies MEMBER m_holdsSeismicReplies NOTIFY layoutChanged)
+    Q_PROPERTY(bool veilsSeismicMessage MEMBER m_veilsSeismicMessage NOTIFY layoutChanged)
+    Q_PROPERTY(bool canLoadOlderMessages MEMBER m_canLoadOlderMessages NOTIFY layoutChanged)
+
+public:
+    // A loaded page whose render-ready report is awaited.
+    struct PendingRender {
+        QString token;
+        RenderKey key;
+    };
+
+    // What the coordinator knows of the page and its renders.
+    struct State {
+        std::optional<RenderKey> lastRenderKey; // the newest decision, maybe newer than the page
+        std::optional<int> lastScrollToken;
+        std::optional<bool> lastReasoningPopoverPresentationState;
+        std::optional<bool> lastChangesPopoverPresentationState;
+        int lastPresentationEntranceToken = 0;
+        std::optional<QString> seismicMessageID;
+        bool holdsSeismicReplies = false;
+        bool veilsSeismicMessage = false;
+        std::optional<bool> deferredPresentationEntrance; // its force flag
+        std::optional<QString> activeConversationID;
+        bool isPinnedToBottom = true;
+        bool hasCompletedInitialConversationRender = false;
+        int operationGeneration = 0; // each full render and streaming patch takes the next value
+        std::optional<bool> lastReportedPinnedToBottom;
+        std::optional<bool> lastReportedLatestMessageVisibility;
+        std::optional<PersistedWebScrollState> persistedWebScrollState;
+        std::optional<PendingRender> pendingRender;
+        bool isRenderInFlight = false;
+        bool hasLoadedPage = false;
+        std::optional<QString> openingAnimationConversationID;
+        bool openingAnimationHasRenderedInitialLoad = false;
+        QDateTime openingAnimationGraceDeadline;
+    };
+
+    static constexpr int openingAnimationGraceMilliseconds = 420;
+
+    explicit WebTranscriptCoordinator(QObject *parent = nullptr);
+    ~WebTranscriptCoordinator() override;
+
+    QQuickItem *webView() const { return m_webView; }
+    void setWebView(QQuickItem *webView);
+    QQmlWebChannel *channel() const { return m_channel; }
+    QQuickWebEngineProfile *profile() const;
+    const WebTranscriptContent &content() const { return m_content; }
+    void setContent(const WebTranscriptContent &content);
+    WebTranscriptLayout layout() const;
+    const State &state() const { return m_state; }
+    // The address of the document the page shows or is loading; empty before the first load.
+    QUrl documentUrl() const { return m_documentUrl; }
+
+    // The clock of the opening animation and the send lift-off (tests give a virtual one).
+    void setClock(Clock &clock) { m_clock = &clock; }
+
+    // Runs the update now instead of on the next turn of the event loop.
+    Q_INVOKABLE void updateNow();
+
+    // A message the page posted, by name; validated here.
+    void receivePageMessage(QStringView name, const QJsonValue &body);
+
+    // The web view's requests: navigation is allowed only to the document itself (a frame only to
+    // its srcdoc), and no window is opened; a link the user clicks reaches the coordinator as the
+    // page's cvOpenLink message and opens outside.
+    Q_INVOKABLE void handleNavigationRequest(QWebEngineNavigationRequest *request);
+    Q_INVOKABLE void handleNewWindowRequest(QWebEngineNewWindowRequest *request);
+    // The page's process ended: the next update renders the page again.
+    Q_INVOKABLE void handleRenderProcessTerminated();
+
+Q_SIGNALS:
+    void webViewChanged();
+    void contentChanged();
+    void layoutChanged();
+    void lightboxOpenChanged(bool open);
+    void pinnedToBottomChanged(bool pinned);
+    void latestMessageVisibilityChanged(bool visible);
+    void siriBackdropHeightChanged(double height);
+    void renderStarted();
+    void renderReady();
+    void subagentHoverChanged(const QVariant &payload); // a SubagentHoverPayload, or null when it ends
+    void subagentOpenRequested(const QString &threadID);
+    void reasoningPresentationChanged(const QVariant &payload); // a RunPillPayload, or null
+    void changesPresentationChanged(const QVariant &payload); // a RunPillPayload, or null
+    void longMessageRequested(const QString &messageID);
+    void loadOlderMessagesRequested();
+
+private:
+    void scheduleUpdate();
+    void update();
+    void decideRender(const RenderKey &key, const std::optional<RenderKey> &previous);
+    RenderKey renderKey(EntryAnimationMode mode, const std::optional<RenderKey> &previous,
+        const std::optional<ComposerSendLiftOff> &liftOff) const;
+    EntryAnimationMode entryAnimationMode(bool opening, bool hasLiftOff) const;
+    void applyConversationSwitch();
+    void applyPageState();
+    void checkScrollToken();
+
+    void startFullRender(bool autoScroll, bool restoreScroll);
+    void completeFullRender(int generation, const RenderKey &key,
+        const std::shared_ptr<const TranscriptDocument::Built> &document, int scrollToken, bool autoScroll,
+        bool restoreScroll);
+    void loadTranscriptDocument(const TranscriptDocument::Built &document, const RenderKey &key, int scrollToken,
+        bool autoScroll, bool restoreScroll);
+    void sendStreamingPatch();
+    void applyStreamingPatchScript(int generation, const QString &script);
+
+    void handle(const PageMessages::ScrollState &message);
+    void handle(const PageMessages::RenderReady &message);
+    void setPinnedToBottom(bool pinned);
+    void markOpeningAnimationRendered(const QString &conversationID);
+    bool isOpeningAnimationActive(const QString &conversationID, const QDateTime &now);
+    void cancelOpeningAnimation(const QString &conversationID);
+    void clearOpeningAnimation();
+
+    void runScript(const QString &script);
+    void applySeismicPresentation();
+    void playPresentationEntrance(bool force);
+    MessageContentHtml::RenderSettings renderSettings() const;
+
+    State m_state;
+    WebTranscriptContent m_content;
+    double m_bottomPadding = 0;
+    double m_topPadding = 0;
+    double m_transcriptMaxWidth = 760;
+    int m_scrollToBottomToken = 0;
+    bool m_reasoningPopoverIsPresented = false;
+    bool m_changesPopoverIsPresented = false;
+    bool m_suppressesOpeningHistoryAnimation = false;
+    bool m_hasPresentationRelease = false;
+    int m_presentationReleaseToken = 0;
+    bool m_presentationReleaseIsPresenting = false;
+    bool m_showsTopBackdropProgressiveBlur = false;
+    QString m_seismicMessageID;
+    bool m_holdsSeismicReplies = false;
+    bool m_veilsSeismicMessage = false;
+    bool m_canLoadOlderMessages = false;
+
+    Clock *m_clock;
+    bool m_updateScheduled = false;
+    QPointer<QQuickItem> m_webView;
+    QQmlWebChannel *m_channel;
+    TranscriptPageBridge *m_bridge;
+    QString m_publishedToken;
+    QUrl m_documentUrl;
+};

@@ -1,0 +1,282 @@
+#include "usage/claude_data_loader.h"
+
+#include "usage/detail/usage_file_reader.h"
+#include "usage/usage_log_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString expandedHome(const QString &path)
+{
+    if (path == u'~')
+        return QDir::homePath();
+    if (path.startsWith("~/"_L1))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+// A file URL's path: absolute against the current folder, "." and ".." resolved.
+QString standardized(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Walks a folder tree below an open folder, in name order, leaving out hidden files and folders
+// and not following links to folders (a link may point back up the tree).
+void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found)
+{
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    struct Entry {
+        QByteArray name;
+        bool isFolder;
+    };
+    std::vector<Entry> entries;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {
+            };
+            isFolder = ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder || name.endsWith(".jsonl"))
+            entries.push_back({ name, isFolder });
+    }
+    std::ranges::sort(entries, [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    for (const Entry &entry : entries) {
+        const QByteArray childPath = path + '/' + entry.name;
+        if (entry.isFolder) {
+            const int child = ::openat(folder, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                walk(child, childPath, found);
+            continue;
+        }
+        ClaudeDataLoader::FileDescriptor file{ QFile::decodeName(childPath), std::nullopt, 0 };
+        struct stat status {
+        };
+        if (::fstatat(folder, entry.name.constData(), &status, 0) == 0) {
+            if (S_ISDIR(status.st_mode))
+                continue; // a link to a folder named like a log
+            file.modifiedAtNs = nanoseconds(status.st_mtim);
+            file.fileSize = status.st_size;
+        }
+        found.append(std::move(file));
+    }
+    ::closedir(listing);
+}
+
+QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots)
+{
+    QList<ClaudeDataLoader::FileDescriptor> found;
+    for (const QString &root : roots) {
+        const QByteArray path = QFile::encodeName(root);
+        const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+            walk(folder, path.endsWith('/') ? path.chopped(1) : path, found);
+    }
+    return found;
+}
+
+QList<ClaudeDataLoader::FileDescriptor> modifiedAfter(
+    const QList<ClaudeDataLoader::FileDescriptor> &files, const std::optional<QDateTime> &date)
+{
+    if (!date)
+        return files;
+    const qint64 after = usageNanoseconds(*date);
+    QList<ClaudeDataLoader::FileDescriptor> kept;
+    for (const auto &file : files) {
+        if (!file.modifiedAtNs || *file.modifiedAtNs > after)
+            kept.append(file);
+    }
+    return kept;
+}
+
+} // namespace
+
+ClaudeDataLoader::ClaudeDataLoader(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_workers.setMaxThreadCount(1);
+    m_readers.setMaxThreadCount(std::max(QThread::idealThreadCount() - 1, 1));
+}
+
+ClaudeDataLoader::~ClaudeDataLoader()
+{
+    m_workers.waitForDone();
+    m_readers.waitForDone();
+}
+
+void ClaudeDataLoader::setTimeZone(std::optional<QTimeZone> zone)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_timeZone = std::move(zone);
+}
+
+QTimeZone ClaudeDataLoader::timeZone() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_timeZone ? *m_timeZone : QTimeZone::systemTimeZone();
+}
+
+QStringList ClaudeDataLoader::dataPaths()
+{
+    if (qEnvironmentVariableIsSet("CLAUDE_DATA_PATHS")) {
+        QStringList roots;
+        const QStringList pieces = qEnvironmentVariable("CLAUDE_DATA_PATHS").split(u':', Qt::SkipEmptyParts);
+        for (const QString &piece : pieces)
+            roots.append(QFileInfo(expandedHome(piece)).absoluteFilePath());
+        return roots;
+    }
+    if (qEnvironmentVariableIsSet("CLAUDE_DATA_PATH"))
+        return { QFileInfo(expandedHome(qEnvironmentVariable("CLAUDE_DATA_PATH"))).absoluteFilePath() };
+    QStringList roots;
+    for (const QString &candidate : { u"/.claude/projects"_s, u"/.config/claude/projects"_s }) {
+        const QString path = QDir::homePath() + candidate;
+        if (QFileInfo::exists(path))
+            roots.append(path);
+    }
+    return roots;
+}
+
+QList<ClaudeDataLoader::FileDescriptor> ClaudeDataLoader::findJSONLFiles(const std::optional<QDateTime> &date)
+{
+    return modifiedAfter(allFiles(dataPaths()), date);
+}
+
+std::optional<QString> ClaudeDataLoader::fallbackProjectPath(const QString &filePath, const QStringList &roots)
+{
+    const QString file = standardized(filePath);
+    for (const QString &root : roots) {
+        QString prefix = standardized(root);
+        if (!prefix.endsWith(u'/'))
+            prefix += u'/';
+        if (!file.startsWith(prefix))
+            continue;
+        const QStringList pieces = file.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            continue;
+        QString project = pieces.first();
+        project.replace(u'-', u'/');
+        return UsageLogFormat::normalizedProjectPath(project);
+    }
+    return std::nullopt;
+}
+
+ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> &since)
+{
+    const QStringList roots = dataPaths();
+    const QList<FileDescriptor> all = allFiles(roots);
+    const QList<FileDescriptor> selected = modifiedAfter(all, since);
+    if (selected.isEmpty())
+        return {};
+
+    const QMutexLocker lock(&m_mutex);
+    QSet<QString> present;
+    present.reserve(all.size());
+    for (const FileDescriptor &file : all)
+        present.insert(file.path);
+    const auto trim
+        = [&] { m_parsedFiles.removeIf([&](const auto &entry) { return !present.contains(entry.key()); }); };
+
+    for (const MergedLoad &load : std::as_const(m_mergedLoads)) {
+        if (load.dated == since.has_value() && load.files == selected) {
+            trim();
+            return load.entries;
+        }
+    }
+
+    QList<const FileDescriptor *> toRead;
+    QSet<QString> queued;
+    for (const FileDescriptor &file : selected) {
+        const auto cached = m_parsedFiles.constFind(file.path);
+        const bool current = cached != m_parsedFiles.constEnd() && cached->modifiedAtNs == file.modifiedAtNs
+            && cached->fileSize == file.fileSize;
+        if (!current && !queued.contains(file.path)) {
+            queued.insert(file.path);
+            toRead.append(&file);
+        }
+    }
+    std::vector<std::shared_ptr<const ClaudeUsageFile>> read(size_t(toRead.size()));
+    readFiles(toRead, roots, read);
+    bool complete = true;
+    for (qsizetype i = 0; i < toRead.size(); ++i) {
+        if (read[size_t(i)])
+            m_parsedFiles.insert(toRead[i]->path, { toRead[i]->modifiedAtNs, toRead[i]->fileSize, read[size_t(i)] });
+        else
+            complete = false; // unreadable: tried again on the next load
+    }
+
+    std::vector<std::shared_ptr<const ClaudeUsageFile>> files;
+    files.reserve(size_t(selected.size()));
+    for (const FileDescriptor &file : selected) {
+        const auto cached = m_parsedFiles.constFind(file.path);
+        if (cached != m_parsedFiles.constEnd() && cached->modifiedAtNs == file.modifiedAtNs
+            && cached->fileSize == file.fileSize)
+            files.push_back(cached->records);
+    }
+    trim();
+    ClaudeUsageEntries merged = ClaudeUsageEntries::merge(std::move(files));
+    if (complete) {
+        // One load with a date and one without are kept, so the two kinds of refresh do not
+        // displace each other.
+        m_mergedLoads.removeIf([&](const MergedLoad &load) { return load.dated == since.has_value(); });
+        m_mergedLoads.append({ since.has_value(), selected, merged });
+    }
+    return merged;
+}
+
+// Reads the files on the calling thread and the reader pool, largest first.
+void ClaudeDataLoader::readFiles(const QList<const FileDescriptor *> &files, const QStringList &roots,
+    std::vector<std::shared_ptr<const ClaudeUsageFile>> &results)
+{
+    if (files.isEmpty())
+        return;
+    std::vector<qsizetype> order(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        order[size_t(i)] = i;
+    std::ranges::stable_sort(order, [&](qsizetype a, qsizetype b) { return files[a]->fileSize > files[b]->fileSize; });
+
+    std::atomic<size_t> next = 0;
+    const auto work = [&] {
+        UsageFileReader reader;
+        for (size_t index = next++; index < order.size(); index = next++) {
+            const FileDescriptor &file = *files[order[index]];
+            auto records = reader.read(file.path, fallbackProjectPath(file.path, roots));
+            ++m_filesRead;
+            if (records)
+                results[size_t(order[index])] = std::make_shared<const ClaudeUsageFile>(std::move(*records));
+        }
+    };
+    const qsizetype helpers = std::min<qsizetype>(m_readers.maxThreadCount(), files.size() - 1);
+    for (qsizetype i = 0; i < helpers; ++i)
+        m_readers.start(work);
+    work();
+    m_readers.waitForDone();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "usage/claude_plan.h"
+#include "usage/claude_usage_endpoint.h"
+#include "usage/claude_usage_entries.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// How much of the active Claude account's five-hour session and weekly allowance is used, its plan
+// and when the windows end: exact percentages from the usage endpoint, or an estimate from the
+// local logs in tokens against the plan's limit.
+//
+// Reading rule: a present percentage is the figure of its window, and that window's token pair
+// (0 of 1) is only a placeholder; without one, the used share is the tokens over their limit.
+struct ClaudeSessionUsage {
+    qint64 currentTokens = 0;
+    qint64 tokenLimit = 1;
+    QDateTime sessionEndTime; // UTC; always set
+    std::optional<QDateTime> weeklyResetTime; // known only from the endpoint
+    ClaudePlanType planType = ClaudePlanType::Pro;
+    QString planDisplayName;
+    qint64 weeklyTokens = 0;
+    qint64 weeklyTokenBudget = 1;
+    std::optional<qint64> sessionPercentUsed; // 0...100, from the endpoint
+    std::optional<qint64> weeklyPercentUsed;
+    // The endpoint's answer held a five-hour window; always true for an estimate. Not compared.
+    bool hasActiveSessionWindow = true;
+
+    bool operator==(const ClaudeSessionUsage &other) const;
+};
+
+// What a session-usage request gives: the usage when there is one, and whether the endpoint
+// refused the account's sign-in.
+struct ClaudeSessionUsageResult {
+    std::optional<ClaudeSessionUsage> usage;
+    bool authRefused = false;
+    bool operator==(const ClaudeSessionUsageResult &) const = default;
+};
+
+namespace ClaudeSessionUsages {
+
+inline constexpr qint64 weekSeconds = 604'800;
+
+// The record of an endpoint answer. A snapshot without a five-hour reset time ends its session
+// five hours after `now`.
+ClaudeSessionUsage fromSnapshot(const ClaudeUsageEndpoint::Snapshot &snapshot, const QDateTime &now);
+
+// The estimate from the entries of the log files changed in the last week (sorted by time): the
+// running five-hour block's tokens against the plan's limit, and the last week's tokens against ten
+// times that. The plan is the configured one when given, else the one the largest block suggests.
+// Nothing when there are no entries.
+std::optional<ClaudeSessionUsage> localEstimate(
+    const ClaudeUsageEntries &entries, const QDateTime &now, const std::optional<ClaudePlanLimit> &configuredPlan);
+
+// The plan the CLI recorded in its configuration file, ".claude.json" in the configuration folder
+// (in the home folder when none is given); nothing when the file is missing, unreadable or names
+// no plan. Reads the file on the calling thread.
+std::optional<ClaudePlanLimit> configuredPlan(const std::optional<QString> &configDirectory);
+std::optional<ClaudePlanLimit> configuredPlanFromJson(QByteArrayView fileContent);
+
+} // namespace ClaudeSessionUsages

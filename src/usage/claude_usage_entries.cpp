@@ -1,0 +1,234 @@
+#include "usage/claude_usage_entries.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+
+namespace {
+
+std::optional<QString> utf8Text(std::optional<std::string_view> bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(bytes->data(), qsizetype(bytes->size()));
+}
+
+std::optional<std::string_view> utf8Bytes(const std::optional<QString> &text, QByteArray &storage)
+{
+    if (!text)
+        return std::nullopt;
+    storage = text->toUtf8();
+    return std::string_view(storage.constData(), size_t(storage.size()));
+}
+
+struct IdPair {
+    std::string_view messageId;
+    std::string_view requestId;
+    bool operator==(const IdPair &) const = default;
+};
+
+struct IdPairHash {
+    size_t operator()(const IdPair &pair) const
+    {
+        const size_t first = std::hash<std::string_view>()(pair.messageId);
+        return first
+            ^ (std::hash<std::string_view>()(pair.requestId) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+    }
+};
+
+} // namespace
+
+QDateTime ClaudeUsageEntry::timestamp() const
+{
+    return usageDateTime(timestampNs);
+}
+
+qint64 usageNanoseconds(const QDateTime &dateTime)
+{
+    return dateTime.toMSecsSinceEpoch() * 1'000'000;
+}
+
+QDateTime usageDateTime(qint64 nanoseconds)
+{
+    const qint64 milliseconds = nanoseconds / 1'000'000 - (nanoseconds % 1'000'000 < 0 ? 1 : 0);
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+}
+
+ClaudeUsageEntry ClaudeUsageFile::entry(qsizetype index) const
+{
+    const Record &record = m_records[size_t(index)];
+    return ClaudeUsageEntry{
+        record.timestampNs,
+        record.inputTokens,
+        record.outputTokens,
+        record.cacheCreationTokens,
+        record.cacheReadTokens,
+        text(record.model),
+        utf8Text(messageId(record)),
+        utf8Text(requestId(record)),
+        text(record.projectPath),
+    };
+}
+
+std::optional<QString> ClaudeUsageFile::text(qint32 index) const
+{
+    if (index < 0 || index >= m_texts.size())
+        return std::nullopt;
+    return m_texts.at(index);
+}
+
+std::optional<std::string_view> ClaudeUsageFile::messageId(const Record &record) const
+{
+    return idBytes(record.messageIdOffset, record.messageIdLength);
+}
+
+std::optional<std::string_view> ClaudeUsageFile::requestId(const Record &record) const
+{
+    return idBytes(record.requestIdOffset, record.requestIdLength);
+}
+
+std::optional<std::string_view> ClaudeUsageFile::idBytes(qint32 offset, qint32 length) const
+{
+    if (offset < 0)
+        return std::nullopt;
+    return std::string_view(m_ids.constData() + offset, size_t(length));
+}
+
+qint32 ClaudeUsageFile::addId(std::optional<std::string_view> id, qint32 *length)
+{
+    *length = 0;
+    if (!id)
+        return -1;
+    const auto offset = qint32(m_ids.size());
+    m_ids.append(id->data(), qsizetype(id->size()));
+    *length = qint32(id->size());
+    return offset;
+}
+
+void ClaudeUsageFile::append(const ClaudeUsageEntry &entry)
+{
+    Record record;
+    record.timestampNs = entry.timestampNs;
+    record.inputTokens = entry.inputTokens;
+    record.outputTokens = entry.outputTokens;
+    record.cacheCreationTokens = entry.cacheCreationTokens;
+    record.cacheReadTokens = entry.cacheReadTokens;
+    record.model = entry.model ? addText(*entry.model) : -1;
+    record.projectPath = entry.projectPath ? addText(*entry.projectPath) : -1;
+    QByteArray messageStorage, requestStorage;
+    append(record, utf8Bytes(entry.messageId, messageStorage), utf8Bytes(entry.requestId, requestStorage));
+}
+
+void ClaudeUsageFile::append(
+    Record record, std::optional<std::string_view> messageId, std::optional<std::string_view> requestId)
+{
+    record.messageIdOffset = addId(messageId, &record.messageIdLength);
+    record.requestIdOffset = addId(requestId, &record.requestIdLength);
+    m_records.push_back(record);
+}
+
+qint32 ClaudeUsageFile::addText(const QString &text)
+{
+    m_texts.append(text);
+    return qint32(m_texts.size() - 1);
+}
+
+qsizetype ClaudeUsageFile::byteSize() const
+{
+    qsizetype bytes = qsizetype(sizeof(*this) + m_records.capacity() * sizeof(Record)) + m_ids.capacity();
+    for (const QString &text : m_texts)
+        bytes += text.capacity() * 2;
+    return bytes;
+}
+
+ClaudeUsageEntries ClaudeUsageEntries::fromList(const QList<ClaudeUsageEntry> &entries)
+{
+    auto file = std::make_shared<ClaudeUsageFile>();
+    for (const ClaudeUsageEntry &entry : entries)
+        file->append(entry);
+    ClaudeUsageEntries result;
+    auto data = std::make_shared<Data>();
+    data->refs.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        data->refs.push_back({ 0, quint32(i) });
+    data->files.push_back(std::move(file));
+    result.m_data = std::move(data);
+    return result;
+}
+
+ClaudeUsageEntries ClaudeUsageEntries::merge(std::vector<std::shared_ptr<const ClaudeUsageFile>> files)
+{
+    struct Keyed {
+        qint64 timestampNs;
+        quint32 file;
+        quint32 record;
+    };
+    std::vector<Keyed> keyed;
+    size_t total = 0;
+    for (const auto &file : files)
+        total += file->records().size();
+    keyed.reserve(total);
+    for (size_t f = 0; f < files.size(); ++f) {
+        const auto &records = files[f]->records();
+        for (size_t r = 0; r < records.size(); ++r)
+            keyed.push_back({ records[r].timestampNs, quint32(f), quint32(r) });
+    }
+    std::ranges::sort(keyed, [](const Keyed &a, const Keyed &b) {
+        return std::tie(a.timestampNs, a.file, a.record) < std::tie(b.timestampNs, b.file, b.record);
+    });
+
+    auto data = std::make_shared<Data>();
+    data->refs.reserve(keyed.size());
+    std::unordered_set<IdPair, IdPairHash> seen;
+    seen.reserve(keyed.size());
+    for (const Keyed &entry : keyed) {
+        const ClaudeUsageFile &file = *files[entry.file];
+        const Record &record = file.records()[entry.record];
+        const auto messageId = file.messageId(record);
+        const auto requestId = file.requestId(record);
+        if (messageId && requestId && !seen.insert({ *messageId, *requestId }).second)
+            continue;
+        data->refs.push_back({ entry.file, entry.record });
+    }
+    data->files = std::move(files);
+    ClaudeUsageEntries result;
+    result.m_data = std::move(data);
+    return result;
+}
+
+const ClaudeUsageFile &ClaudeUsageEntries::fileOf(qsizetype index) const
+{
+    return *m_data->files[m_data->refs[size_t(index)].file];
+}
+
+const ClaudeUsageEntries::Record &ClaudeUsageEntries::record(qsizetype index) const
+{
+    const Ref ref = m_data->refs[size_t(index)];
+    return m_data->files[ref.file]->records()[ref.record];
+}
+
+std::optional<QString> ClaudeUsageEntries::model(qsizetype index) const
+{
+    return fileOf(index).text(record(index).model);
+}
+
+std::optional<QString> ClaudeUsageEntries::projectPath(qsizetype index) const
+{
+    return fileOf(index).text(record(index).projectPath);
+}
+
+ClaudeUsageEntry ClaudeUsageEntries::at(qsizetype index) const
+{
+    return fileOf(index).entry(m_data->refs[size_t(index)].record);
+}
+
+QList<ClaudeUsageEntry> ClaudeUsageEntries::toList() const
+{
+    QList<ClaudeUsageEntry> list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        list.append(at(i));
+    return list;
+}

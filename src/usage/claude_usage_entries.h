@@ -1,0 +1,103 @@
+#pragma once
+
+#include "usage/claude_usage_entry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The usage records of one log file in line order, kept compactly: times and counts inline, each
+// distinct model and project path once in a table, the message and request ids as bytes in one
+// buffer. A long history holds hundreds of thousands of records.
+class ClaudeUsageFile
+{
+public:
+    struct Record {
+        qint64 timestampNs = 0;
+        qint64 inputTokens = 0;
+        qint64 outputTokens = 0;
+        qint64 cacheCreationTokens = 0;
+        qint64 cacheReadTokens = 0;
+        qint32 model = -1; // index into the texts; -1 when absent
+        qint32 projectPath = -1;
+        qint32 messageIdOffset = -1; // into the id bytes; -1 when absent
+        qint32 messageIdLength = 0;
+        qint32 requestIdOffset = -1;
+        qint32 requestIdLength = 0;
+    };
+
+    const std::vector<Record> &records() const { return m_records; }
+    qsizetype size() const { return qsizetype(m_records.size()); }
+    ClaudeUsageEntry entry(qsizetype index) const;
+
+    // The text at a table index; absent for -1.
+    std::optional<QString> text(qint32 index) const;
+    // The UTF-8 bytes of an id; absent for an absent id.
+    std::optional<std::string_view> messageId(const Record &record) const;
+    std::optional<std::string_view> requestId(const Record &record) const;
+
+    void append(const ClaudeUsageEntry &entry);
+    // Appends a record whose texts are already in the table (see addText) and whose ids are given
+    // as UTF-8 bytes.
+    void append(Record record, std::optional<std::string_view> messageId, std::optional<std::string_view> requestId);
+    // Adds a text to the table and returns its index (texts are not looked up: the caller keeps
+    // each once).
+    qint32 addText(const QString &text);
+
+    // Bytes held, for budgets and benchmarks.
+    qsizetype byteSize() const;
+
+private:
+    std::optional<std::string_view> idBytes(qint32 offset, qint32 length) const;
+    qint32 addId(std::optional<std::string_view> id, qint32 *length);
+
+    std::vector<Record> m_records;
+    QList<QString> m_texts;
+    QByteArray m_ids;
+};
+
+// Usage records merged from many log files: sorted by time, earliest first, with later copies of
+// one answer (the same message id and request id) dropped. The records stay in the files they were
+// read from, which are shared with the reader's cache, so a merge costs 8 bytes per record.
+class ClaudeUsageEntries
+{
+public:
+    using Record = ClaudeUsageFile::Record;
+
+    ClaudeUsageEntries() = default;
+    // The entries as given, in the given order (neither sorted nor de-duplicated).
+    static ClaudeUsageEntries fromList(const QList<ClaudeUsageEntry> &entries);
+    // The records of the files merged: sorted by time (equal times in file, then line order) and
+    // de-duplicated, of several copies the earliest kept. An entry that lacks either id is always
+    // kept.
+    static ClaudeUsageEntries merge(std::vector<std::shared_ptr<const ClaudeUsageFile>> files);
+
+    qsizetype size() const { return m_data ? qsizetype(m_data->refs.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+
+    // Time and counts of the index-th entry, without building its texts.
+    const Record &record(qsizetype index) const;
+    std::optional<QString> model(qsizetype index) const;
+    std::optional<QString> projectPath(qsizetype index) const;
+    // The whole entry, texts included.
+    ClaudeUsageEntry at(qsizetype index) const;
+    QList<ClaudeUsageEntry> toList() const;
+
+private:
+    struct Ref {
+        quint32 file = 0;
+        quint32 record = 0;
+    };
+    struct Data {
+        std::vector<std::shared_ptr<const ClaudeUsageFile>> files;
+        std::vector<Ref> refs;
+    };
+    const ClaudeUsageFile &fileOf(qsizetype index) const;
+
+    std::shared_ptr<const Data> m_data;
+};

@@ -1,0 +1,107 @@
+#include "account_store_fixture.h"
+#include "qt_test_printers.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using SignInTest = AccountStoreTest;
+
+TEST_F(SignInTest, NewAccountSignsInOnceTheCliWroteItsLogin)
+{
+    const ProviderAccount added = store().addProviderAccount(AccountProvider::Claude);
+    EXPECT_EQ(store().pendingSignInAccountID(), added.id);
+    EXPECT_EQ(store().extraAccounts(), QList<ProviderAccount>{ added });
+    settle();
+    const QString folder = folderOf(added);
+    EXPECT_EQ(m_logins->opened(),
+        (QList<std::pair<AccountProvider, std::optional<QString>>>{ { AccountProvider::Claude, folder } }));
+    EXPECT_TRUE(QFileInfo(folder + u"/projects"_s).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/.claude.json"_s));
+
+    for (int check = 1; check <= 4; ++check)
+        advance(2s);
+    EXPECT_FALSE(store().identities().contains(added.id));
+    EXPECT_EQ(store().pendingSignInAccountID(), added.id);
+
+    writeClaudeLogin(folder, u"test-token-new"_s, u"new@example.com"_s);
+    advance(2s);
+
+    EXPECT_EQ(store().identities().value(added.id).email, u"new@example.com"_s);
+    EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
+    // The refresh that follows asks for this account alone.
+    EXPECT_EQ(m_usage->asked(), QStringList{ folder });
+    EXPECT_TRUE(store().refreshingAccountIDs().isEmpty());
+    EXPECT_EQ(m_clock.nextDueIn(), std::nullopt);
+}
+
+TEST_F(SignInTest, LoginThatCannotOpenRemovesTheNewAccount)
+{
+    m_logins->setSucceeds(false);
+    const ProviderAccount added = store().addProviderAccount(AccountProvider::Codex);
+    settle();
+    EXPECT_TRUE(store().extraAccounts().isEmpty());
+    EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(added)));
+}
+
+TEST_F(SignInTest, CancellingRemovesANewAccountButKeepsARenewal)
+{
+    const ProviderAccount renewed = extra(AccountProvider::Codex, accountA);
+    storeExtraAccounts({ renewed });
+    know(renewed, u"a@example.com"_s, std::nullopt);
+
+    const ProviderAccount added = store().addProviderAccount(AccountProvider::Codex);
+    settle();
+    advance(2s);
+    store().cancelSignIn();
+    EXPECT_EQ(store().extraAccounts(), QList<ProviderAccount>{ renewed });
+    EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
+
+    store().beginSignIn(renewed);
+    settle();
+    store().cancelSignIn();
+    settle();
+    EXPECT_EQ(store().extraAccounts(), QList<ProviderAccount>{ renewed });
+    EXPECT_EQ(store().identities().value(accountA).email, u"a@example.com"_s);
+    EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
+    // Nothing keeps polling.
+    advance(10s);
+    EXPECT_FALSE(store().identities().contains(added.id));
+}
+
+TEST_F(SignInTest, ANewSignInStopsTheOneBefore)
+{
+    const ProviderAccount first = store().addProviderAccount(AccountProvider::Codex);
+    settle();
+    const ProviderAccount second = store().addProviderAccount(AccountProvider::Codex);
+    settle();
+    writeJson(folderOf(first) + u"/auth.json"_s, QJsonObject{ { u"OPENAI_API_KEY"_s, u"sk-first"_s } });
+    advance(2s);
+
+    EXPECT_EQ(store().pendingSignInAccountID(), second.id);
+    EXPECT_FALSE(store().identities().contains(first.id));
+    EXPECT_EQ(store().extraAccounts(), (QList<ProviderAccount>{ first, second }));
+}
+
+TEST_F(SignInTest, PrimaryRenewalThatTimesOutOnlyClearsThePendingMark)
+{
+    const ProviderAccount primary = ProviderAccount::primary(AccountProvider::Codex);
+    store().beginSignIn(primary);
+    settle();
+    EXPECT_EQ(m_logins->opened().first().second, std::nullopt);
+    for (int check = 1; check < ProviderAccountStore::signInPollAttempts; ++check)
+        advance(2s);
+    EXPECT_EQ(store().pendingSignInAccountID(), primary.id);
+    advance(2s);
+    EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
+    EXPECT_EQ(m_clock.nextDueIn(), std::nullopt);
+    EXPECT_EQ(store().accounts(AccountProvider::Codex), QList<ProviderAccount>{ primary });
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "agent_clis.h"
+#include "cli_environment.h"
+#include "corpus_fixture.h"
+#include "mock_server.h"
+#include "process_test_support.h"
+#include "test_environment.h"
+#include "wait_until.h"
+
+#include <QDirIterator>
+#include <QProcess>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The real executable, started in the test's home with the real `claude` against the loopback mock,
+// and ended by a signal as a session manager or a terminal ends it.
+
+namespace {
+
+class AppProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto claude = AgentClis::executable(AgentCli::Claude);
+        ASSERT_TRUE(claude) << claude.error().toStdString();
+        m_claude = *claude;
+        // Threads changed just now and never titled: the app titles them at start, one `claude`
+        // one-shot each, which the mock keeps waiting for their answer.
+        copyCorpusToHome();
+        const QString home = TestEnvironment::scratchHome();
+        TestEnvironment::writeFile(home + u"/.claude.json"_s,
+            R"({"oauthAccount": {"accountUuid": "00000000-0000-4000-8000-000000000001",
+                "emailAddress": "dev@example.invalid"}})");
+        auto mock = MockServer::start(MockServer::Api::Anthropic, home + u"/mock"_s,
+            { .arguments = { u"--side-text"_s, u"A title that takes its time"_s, u"--chunk"_s, u"1"_s, u"--delay-ms"_s,
+                  u"30000"_s } });
+        ASSERT_TRUE(mock) << mock.error().toStdString();
+        m_mock = std::move(*mock);
+    }
+
+    QProcessEnvironment environment() const
+    {
+        const QString home = TestEnvironment::scratchHome();
+        QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock);
+        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+            environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+        environment.insert(u"HOME"_s, home);
+        environment.insert(u"PATH"_s, QFileInfo(m_claude).absolutePath() + u":/usr/bin:/bin"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+        return environment;
+    }
+
+    // Starts the app and waits until it runs at least `count` `claude` children.
+    QList<pid_t> startWithClaudeChildren(QProcess &app, int count)
+    {
+        app.setProcessEnvironment(environment());
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(TestEnvironment::binaryDir() + u"/src/app/corvane"_s, {});
+        EXPECT_TRUE(app.waitForStarted());
+        QList<pid_t> children;
+        const bool running = waitUntil(
+            [&] {
+                children.clear();
+                const QHash<pid_t, QByteArray> all = childProcessesOf(static_cast<pid_t>(app.processId()));
+                for (auto it = all.cbegin(); it != all.cend(); ++it) {
+                    if (it.value().contains("claude"))
+                        children.append(it.key());
+                }
+                return children.size() >= count;
+            },
+            90s);
+        EXPECT_TRUE(running) << "claude children seen: " << children.size();
+        return children;
+    }
+
+    QString m_claude;
+    std::unique_ptr<MockServer> m_mock;
+};
+
+} // namespace
+
+// SIGTERM while the app's title one-shots run: the app quits as when its last window closes, and no
+// child of it is alive a few seconds later.
+TEST_F(AppProcess, SigtermQuitsAndNoChildOutlivesTheApp)
+{
+    QProcess app;
+    const QList<pid_t> children = startWithClaudeChildren(app, 2);
+    ASSERT_GE(children.size(), 2);
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(30'000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "quit, not killed by the signal";
+    EXPECT_EQ(app.exitCode(), 0);
+    for (const pid_t child : children)
+        EXPECT_TRUE(waitUntil([child] { return livingGroupMembers(child).isEmpty(); }, 5s)) << child;
+}
+
+// A data folder an older version made with the usual rights is the user's alone once the app ran,
+// and so is everything the app wrote there itself.
+TEST_F(AppProcess, TheDataFolderIsMadePrivateAtStart)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + u"/Corvane"_s;
+    for (const QString &file : { u"/thread-metadata.json"_s, u"/agent-runs/A1B2.json"_s,
+             u"/Attachments/9F0E2D1C-0000-4000-8000-000000000001/notes.md"_s })
+        TestEnvironment::writeFile(data + file, "{}");
+    QDirIterator made(data, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (made.hasNext())
+        ::chmod(QFile::encodeName(made.next()).constData(), made.fileInfo().isDir() ? 0755 : 0644);
+    ::chmod(QFile::encodeName(data).constData(), 0755);
+
+    QProcess app;
+    // Titles are asked for once the listing is done (and saved).
+    ASSERT_GE(startWithClaudeChildren(app, 2).size(), 2);
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(30'000));
+
+    QStringList entries{ data };
+    QDirIterator it(
+        data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(it.next());
+    EXPECT_TRUE(entries.contains(data + u"/thread-summary-cache.json"_s)) << "the app saved its listing";
+    for (const QString &entry : std::as_const(entries)) {
+        struct stat status {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(entry).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 077, 0u) << entry.toStdString() << " is " << std::oct << (status.st_mode & 0777);
+    }
+}

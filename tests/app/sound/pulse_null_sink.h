@@ -1,0 +1,46 @@
+#pragma once
+
+#include "test_environment.h"
+#include "wait_until.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+// A PulseAudio server of the test's own, in its scratch home, whose one output is a null sink (it
+// takes samples at the real rate and drops them). Qt Multimedia finds it through PULSE_SERVER,
+// which must be set before the process first asks for audio devices.
+class PulseNullSink
+{
+public:
+    PulseNullSink()
+    {
+        const QString home = TestEnvironment::scratchHome();
+        m_socket = home + QStringLiteral("/pulse-native");
+        qputenv("PULSE_SERVER", "unix:" + m_socket.toUtf8());
+        m_server.setProgram(QStringLiteral("pulseaudio"));
+        m_server.setArguments({ QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+            QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+            QStringLiteral("module-null-sink sink_name=corvane_null"), QStringLiteral("-L"),
+            QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start();
+        started = m_server.waitForStarted() && waitUntil([&] { return QFile::exists(m_socket); });
+    }
+    ~PulseNullSink()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+
+    bool started = false;
+
+private:
+    QString m_socket;
+    QProcess m_server;
+};

@@ -1,0 +1,173 @@
+#include "git/diff/unified_diff.h"
+#include "git/git_actions.h"
+#include "git_test_printers.h"
+#include "test_repository.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace GitActions;
+
+namespace {
+
+const RepositoryState noRepository{ std::nullopt, u"Current folder is not a Git repository."_s,
+    { false, false, std::nullopt, u"Current folder is not a Git repository."_s }, false };
+
+RepositoryState repositoryAt(
+    const QString &root, GitPushAvailability push = { true, true, u"origin"_s, std::nullopt }, bool gh = true)
+{
+    return { root, QString(), std::move(push), gh };
+}
+
+SheetRequest ask(SheetAction action, const QString &text = {}, std::optional<QString> folder = std::nullopt)
+{
+    SheetRequest request;
+    request.action = action;
+    request.text = text;
+    request.targetFolder = std::move(folder);
+    return request;
+}
+
+// What the sheet gets back when the action does not start; "started: <progress text>" when it does.
+QString refusalOrProgress(const SheetRequest &request, const RepositoryState &state)
+{
+    const auto task = prepareSheetAction(request, state);
+    if (task)
+        return u"started: "_s + task->progressText;
+    return task.error().value_or(u"(nothing)"_s);
+}
+
+} // namespace
+
+TEST(GitSheetActions, PreconditionsAndProgressTexts)
+{
+    const RepositoryState repository = repositoryAt(u"/repo"_s);
+    const RepositoryState detached
+        = repositoryAt(u"/repo"_s, { false, false, std::nullopt, u"Cannot push from detached HEAD."_s });
+    const QString hash = u"0123456789abcdef0123456789abcdef01234567"_s;
+    struct Case {
+        SheetRequest request;
+        RepositoryState state;
+        QString expected;
+    };
+    const Case cases[] = {
+        { ask(SheetAction::InitializeRepository, {}, u"/work"_s), repository, u"(nothing)"_s },
+        { ask(SheetAction::InitializeRepository), noRepository, u"No folder is selected."_s },
+        { ask(SheetAction::InitializeRepository, {}, u"/work"_s), noRepository,
+            u"started: Initializing Git repository..."_s },
+        { ask(SheetAction::SwitchBranch, u"  "_s), noRepository, u"Branch name is required."_s },
+        { ask(SheetAction::SwitchBranch, u"dev"_s), noRepository, u"Current folder is not a Git repository."_s },
+        { ask(SheetAction::SwitchBranch, u" dev\n"_s), repository, u"started: Switching to dev..."_s },
+        { ask(SheetAction::CreateBranch, u" topic "_s), repository, u"started: Creating branch topic..."_s },
+        { ask(SheetAction::Commit, u"\n"_s), repository, u"Commit message is required."_s },
+        { ask(SheetAction::Commit, u"msg"_s), repository, u"started: Committing changes..."_s },
+        { ask(SheetAction::Push), noRepository, u"Current folder is not a Git repository."_s },
+        { ask(SheetAction::Push), detached, u"Cannot push from detached HEAD."_s },
+        { ask(SheetAction::Push), repositoryAt(u"/repo"_s, { false, false, std::nullopt, std::nullopt }),
+            u"Push is not available for the current branch."_s },
+        { ask(SheetAction::Push), repository, u"started: Pushing branch..."_s },
+        { ask(SheetAction::CreatePullRequest),
+            repositoryAt(u"/repo"_s, { true, true, u"origin"_s, std::nullopt }, false),
+            u"GitHub CLI (`gh`) is not installed."_s },
+        { ask(SheetAction::CreatePullRequest), detached, u"Cannot push from detached HEAD."_s },
+        { ask(SheetAction::CreatePullRequest), repository, u"started: Creating pull request..."_s },
+        { ask(SheetAction::CheckoutCommit, u" "_s), noRepository, u"Missing commit hash."_s },
+        { ask(SheetAction::CheckoutCommit, hash), noRepository, u"No Git repository selected."_s },
+        { ask(SheetAction::CheckoutCommit, hash), repository, u"started: Checking out 01234567..."_s },
+        { ask(SheetAction::CheckoutCommit, u"abc"_s), repository, u"started: Checking out abc..."_s },
+    };
+    for (const Case &testCase : cases)
+        EXPECT_EQ(refusalOrProgress(testCase.request, testCase.state), testCase.expected)
+            << int(testCase.request.action) << " " << testCase.request.text.toStdString();
+}
+
+TEST(GitSheetActions, OutcomesOnARealRepository)
+{
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "a\n");
+    repository.commitAll(u"start"_s);
+    const RepositoryState state = repositoryAt(repository.root());
+    const auto run = [&state](SheetAction action, const QString &text, bool stageAll = false) {
+        SheetRequest request = ask(action, text);
+        request.stageAll = stageAll;
+        const auto task = prepareSheetAction(request, state);
+        EXPECT_TRUE(task);
+        return task ? runSheetAction(*task) : SheetOutcome{};
+    };
+
+    const SheetOutcome created = run(SheetAction::CreateBranch, u" topic "_s);
+    EXPECT_EQ(created.statusText, u"Created and switched to topic"_s);
+    EXPECT_EQ(created.message, std::nullopt);
+    EXPECT_TRUE(created.refreshesGitState);
+    EXPECT_EQ(run(SheetAction::SwitchBranch, u"main"_s).statusText, u"Now on main"_s);
+    const SheetOutcome missing = run(SheetAction::SwitchBranch, u"nowhere"_s);
+    EXPECT_EQ(missing.statusText, u"Branch switch failed"_s);
+    EXPECT_EQ(missing.message, u"fatal: invalid reference: nowhere"_s);
+    EXPECT_FALSE(missing.refreshesGitState);
+
+    // A stage-all that fails (the index is locked) ends the commit before it runs.
+    repository.write(u"b.txt"_s, "b\n");
+    repository.write(u".git/index.lock"_s, "");
+    const SheetOutcome locked = run(SheetAction::Commit, u"add b"_s, true);
+    EXPECT_EQ(locked.statusText, u"Commit failed"_s);
+    EXPECT_TRUE(locked.message && locked.message->contains(u"index.lock"_s)) << locked.message->toStdString();
+    EXPECT_EQ(repository.gitText({ u"log"_s, u"-1"_s, u"--format=%s"_s }), u"start"_s);
+    QFile::remove(repository.path(u".git/index.lock"_s));
+    EXPECT_EQ(run(SheetAction::Commit, u"add b"_s, true).statusText, u"Commit created"_s);
+    EXPECT_EQ(repository.gitText({ u"show"_s, u"--name-only"_s, u"--format="_s }), u"b.txt"_s);
+
+    const QString first = repository.gitText({ u"rev-parse"_s, u"HEAD~1"_s });
+    const SheetOutcome checkedOut = run(SheetAction::CheckoutCommit, first);
+    EXPECT_EQ(checkedOut.statusText, u"Checked out "_s + first.left(8));
+    EXPECT_TRUE(checkedOut.refreshesGitState && checkedOut.reloadsSessions);
+}
+
+TEST(GitPanelActions, LineActionsNeedAPatchAndRunOncePerRow)
+{
+    TestRepository repository;
+    repository.write(u"f.txt"_s, "one\ntwo\nthree\n");
+    repository.commitAll(u"start"_s);
+    repository.write(u"f.txt"_s, "one\nTWO\nthree\n");
+    const auto diff = GitRepositoryService::fileDiffText(repository.root(), u"f.txt"_s);
+    ASSERT_TRUE(diff);
+    const auto parsed = UnifiedDiff::parseUnifiedDiffLines(*diff, 1200);
+    const QHash<QString, QHash<QString, QString>> patches{ { u"f.txt"_s, parsed.patchesByID } };
+    const GitDiffLine context = parsed.rows[0];
+    const GitDiffLine added = parsed.rows[2];
+    ASSERT_EQ(added.text, u"TWO"_s);
+    const RepositoryState state = repositoryAt(repository.root());
+
+    EXPECT_FALSE(prepareLineAction(LineAction::Stage, noRepository, patches, {}, u"f.txt"_s, added));
+    EXPECT_FALSE(prepareLineAction(LineAction::Stage, state, patches, {}, u"f.txt"_s, context));
+    EXPECT_FALSE(prepareLineAction(LineAction::Stage, state, {}, {}, u"f.txt"_s, added)) << "patches not loaded";
+    const QString key = lineActionKey(LineAction::Revert, u"f.txt"_s, added.id);
+    EXPECT_EQ(key, u"revert|f.txt|"_s + added.id);
+    EXPECT_FALSE(prepareLineAction(LineAction::Revert, state, patches, { key }, u"f.txt"_s, added));
+    EXPECT_TRUE(isLineActionInFlight({ key }, u"f.txt"_s, added));
+
+    const auto task = prepareLineAction(LineAction::Stage, state, patches, { key }, u"f.txt"_s, added);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->key, u"stage|f.txt|"_s + added.id);
+    ASSERT_TRUE(run(*task));
+    EXPECT_EQ(repository.git({ u"show"_s, u":f.txt"_s }), "one\nTWO\nthree\n");
+    EXPECT_EQ(repository.read(u"f.txt"_s), "one\nTWO\nthree\n");
+    const auto again = run(*task);
+    ASSERT_FALSE(again) << "the block is staged already";
+    EXPECT_TRUE(GitRepositoryService::userMessage(again.error()).startsWith(u"error: patch failed: f.txt:1"_s));
+}
+
+TEST(GitPanelActions, TargetFolderAndPullRequestReasons)
+{
+    EXPECT_EQ(gitTargetFolderPath(u"/"_s, u" /work/b \n"_s, u"/work/c"_s), u"/work/b"_s);
+    EXPECT_EQ(gitTargetFolderPath(std::nullopt, u"  "_s, u"/work/c"_s), u"/work/c"_s);
+    EXPECT_EQ(gitTargetFolderPath(std::nullopt, std::nullopt, u"/"_s), std::nullopt);
+
+    EXPECT_EQ(pullRequestUnavailableReason(noRepository), u"Current folder is not a Git repository."_s);
+    EXPECT_EQ(pullRequestUnavailableReason(repositoryAt(u"/r"_s)), u"Create PR is currently unavailable."_s);
+    EXPECT_EQ(pullRequestUnavailableReason(repositoryAt(u"/r"_s, { true, false, u"origin"_s, std::nullopt }, false)),
+        u"GitHub CLI (`gh`) is not installed."_s);
+    EXPECT_EQ(pullRequestUnavailableReason(repositoryAt(u"/r"_s, { false, false, std::nullopt, std::nullopt })),
+        u"Push is not available for the current branch."_s);
+    EXPECT_FALSE(canPushGitBranch(noRepository));
+    EXPECT_TRUE(canPushGitBranch(repositoryAt(u"/r"_s)));
+}

@@ -1,0 +1,202 @@
+#include "fake_github.h"
+#include "fake_skills_platform.h"
+#include "qml_test_loader.h"
+#include "skills/installed_skill_library.h"
+#include "test_environment.h"
+#include "ui/skills/skill_icon_metrics.h"
+#include "ui/skills/skills_library_view_model.h"
+#include "wait_until.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
+
+using namespace Qt::StringLiterals;
+using TestEnvironment::scratchHome;
+using TestEnvironment::writeFile;
+
+namespace {
+
+QUrl component(const QString &name)
+{
+    return QUrl(u"qrc:/Corvane/Ui/Skills/"_s + name + u".qml"_s);
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> items{ root };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i)->objectName() == name)
+            return items.at(i);
+        items.append(items.at(i)->childItems());
+    }
+    return nullptr;
+}
+
+// Where a test saves what the window shows when CORVANE_SCREENSHOT_DIR is set, for a person to look at.
+void saveScreenshot(QQuickWindow &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window.grabWindow().save(folder + u'/' + name + u".png"_s);
+}
+
+} // namespace
+
+TEST(SkillIconMetrics, SnapsToDevicePixels)
+{
+    struct Case {
+        double size;
+        double scale;
+        SkillIconMetrics expected;
+    };
+    const QList<Case> cases{
+        { 56, 2, { 12, 31, 6.5, 43, 172 } }, { 22, 2, { 5, 12, 2.5, 17, 68 } }, { 22, 1, { 5, 12, 3, 16, 64 } },
+        { 22, 0, { 5, 12, 2.5, 17, 68 } }, // no screen: as for a scale of 2
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(SkillIconMetrics::make(each.size, each.scale), each.expected) << each.size << " at " << each.scale;
+}
+
+TEST(SkillsViews, EveryComponent_CreatesWithoutWarnings)
+{
+    FakeGitHub github;
+    FakeSkillsPlatform platform;
+    InstalledSkillLibrary library(SkillRoots::inHome());
+    SkillsLibraryViewModel viewModel(library, platform, github.endpoints());
+    const QVariant vm = QVariant::fromValue(&viewModel);
+    const QString picture = scratchHome() + u"/icon.png"_s;
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    const QVariantMap card{ { u"displayName"_s, u"Review"_s }, { u"summary"_s, u"Reviews code"_s },
+        { u"iconSource"_s, QUrl() }, { u"fallbackSymbol"_s, u"sparkles"_s } };
+
+    QmlTestLoader loader;
+    QQmlComponent emptyCard(&loader.engine());
+    emptyCard.setData("import QtQuick\nItem {}\n", QUrl());
+    QVariantMap installed = card;
+    installed.insert({ { u"isEnabled"_s, true }, { u"itemId"_s, u"installed:/x"_s }, { u"viewModel"_s, vm } });
+    QVariantMap recommended = card;
+    recommended.insert({ { u"itemId"_s, u"curated:x"_s }, { u"viewModel"_s, vm } });
+    recommended.insert(
+        { { u"hasSource"_s, true }, { u"installHelp"_s, u"Install skill"_s }, { u"isInstalling"_s, true } });
+    const QList<std::pair<QString, QVariantMap>> components{
+        { u"SkillIconTile"_s, {} },
+        { u"SkillIconTile"_s, { { u"iconURL"_s, QUrl::fromLocalFile(picture) }, { u"fallbackSymbol"_s, u"photo"_s } } },
+        { u"SelectedSkillPillIcon"_s, { { u"fallbackSymbol"_s, u"desktopcomputer"_s } } },
+        { u"SkillCard"_s, card },
+        { u"InstalledSkillCard"_s, installed },
+        { u"RecommendedSkillCard"_s, recommended },
+        { u"SkillSection"_s,
+            { { u"title"_s, u"Installed"_s }, { u"skills"_s, QVariant::fromValue(viewModel.installedSkillsModel()) },
+                { u"card"_s, QVariant::fromValue(&emptyCard) } } },
+        { u"SkillsSearchField"_s, { { u"viewModel"_s, vm } } },
+        { u"SkillsLibraryHeader"_s, { { u"viewModel"_s, vm } } },
+        { u"SkillsLibraryView"_s, { { u"viewModel"_s, vm } } },
+    };
+    for (const auto &[name, properties] : components) {
+        auto object = loader.create(component(name), properties);
+        EXPECT_NE(object, nullptr) << name.toStdString();
+    }
+    // The screen loaded its view model once, however often it is made.
+    EXPECT_TRUE(viewModel.didLoad());
+    ASSERT_TRUE(waitUntil([&viewModel] { return !viewModel.isLoadingRecommended(); }));
+}
+
+TEST(SkillsViews, Library_ShowsSectionsAndInstallsAfterConfirmation)
+{
+    FakeGitHub github;
+    github.addRepository(u"openai/skills"_s, QString(40, u'a'),
+        { { u"skills/.curated/gh-fix-ci/SKILL.md"_s, { "# Fix CI" } },
+            { u"skills/.curated/gh-fix-ci/agents/openai.yaml"_s,
+                { "interface:\n  display_name: GH Fixer\n  short_description: Fixes failing CI runs\n" } },
+            { u"skills/.curated/figma-export/SKILL.md"_s, { "# Figma" } } });
+    github.addRepository(u"anthropics/skills"_s, QString(40, u'b'),
+        { { u"skills/image-tools/SKILL.md"_s, { "---\ndescription: Edits images\n---\n" } } });
+    writeFile(
+        scratchHome() + u"/.claude/skills/review/SKILL.md"_s, "---\ndescription: Reviews a change\n---\n# Review");
+    writeFile(scratchHome() + u"/.codex/skills/cloudflare-deploy/SKILL.md"_s, "Deploys to the edge.");
+    FakeSkillsPlatform platform;
+    InstalledSkillLibrary library(SkillRoots::inHome());
+    SkillsLibraryViewModel viewModel(library, platform, github.endpoints());
+
+    QmlTestLoader loader;
+    QQuickWindow window;
+    window.resize(900, 760);
+    window.setColor(QColor(u"#1e1e20"_s));
+    auto object
+        = loader.create(component(u"SkillsLibraryView"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
+    auto *view = qobject_cast<QQuickItem *>(object.get());
+    ASSERT_NE(view, nullptr);
+    view->setParentItem(window.contentItem());
+    view->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&viewModel] { return viewModel.didLoad() && !viewModel.isLoadingRecommended(); }));
+    ASSERT_TRUE(waitUntil([view] { return findItem(view, u"recommendedSection"_s)->isVisible(); }));
+    EXPECT_TRUE(findItem(view, u"installedSection"_s)->isVisible());
+    EXPECT_FALSE(findItem(view, u"loadingRow"_s)->isVisible());
+    EXPECT_FALSE(findItem(view, u"loadErrorText"_s)->isVisible());
+    saveScreenshot(window, u"skills_library"_s);
+
+    viewModel.setSearchQuery(u"review"_s);
+    ASSERT_TRUE(waitUntil([view] { return !findItem(view, u"recommendedSection"_s)->isVisible(); }));
+    EXPECT_TRUE(findItem(view, u"installedSection"_s)->isVisible());
+    viewModel.setSearchQuery(QString());
+
+    viewModel.installSkill(u"curated:gh-fix-ci"_s);
+    QQuickItem *confirmButton = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirmButton = findItem(window.contentItem(), u"confirmInstallButton"_s);
+        return confirmButton && confirmButton->isVisible() && confirmButton->width() > 0;
+    }));
+    saveScreenshot(window, u"skills_install_confirmation"_s);
+    const QPointF centre = confirmButton->mapToScene({ confirmButton->width() / 2, confirmButton->height() / 2 });
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(waitUntil([&viewModel] { return viewModel.installingSkillIDs().isEmpty(); }));
+    EXPECT_EQ(viewModel.installStatusMessage(), u"Installed GH Fixer in ~/.codex/skills and ~/.claude/skills."_s);
+    ASSERT_TRUE(waitUntil([view] { return findItem(view, u"installStatusText"_s)->isVisible(); }));
+    saveScreenshot(window, u"skills_installed"_s);
+    view->setParentItem(nullptr);
+}
+
+TEST(SkillsViews, IconTile_WaitsForAWebPictureAndFallsBackToTheSymbol)
+{
+    FakeGitHub github;
+    QByteArray png;
+    {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    github.answer(u"/raw/icon.png"_s, 200, png);
+    github.hold(u"icon.png"_s);
+    const QString notAnImage = writeFile(scratchHome() + u"/not-an-image.png"_s, "plain text");
+
+    QmlTestLoader loader;
+    auto web = loader.create(
+        component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl(github.endpoints().raw + u"/icon.png"_s) } });
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return web->property("isWaiting").toBool(); }));
+    EXPECT_FALSE(web->property("showsPicture").toBool());
+    github.release();
+    EXPECT_TRUE(waitUntil([&] { return web->property("showsPicture").toBool(); }));
+
+    auto broken = loader.create(component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl::fromLocalFile(notAnImage) } });
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->property("showsPicture").toBool());
+    EXPECT_FALSE(broken->property("isWaiting").toBool());
+    loader.takeWarnings(); // the image reader's complaint about the text file
+}

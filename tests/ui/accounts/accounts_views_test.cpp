@@ -1,0 +1,310 @@
+#include "account_store_fixture.h"
+#include "item_model_tester.h"
+#include "qml_test_loader.h"
+#include "shown_item.h"
+#include "ui/accounts/account_card_text.h"
+#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/provider_accounts_face.h"
+#include "ui/accounts/provider_auth_challenge_face.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace AccountCardText;
+
+namespace {
+
+ProviderUsageWindow window(const QString &title, double left, std::optional<QDateTime> resetsAt = std::nullopt)
+{
+    return { title, std::nullopt, left, resetsAt, false };
+}
+
+AccountFacts facts(const QString &id, std::optional<QString> email, QList<ProviderUsageWindow> windows = {})
+{
+    AccountFacts facts;
+    facts.account = { id, AccountProvider::Claude, std::nullopt, QDateTime() };
+    if (email)
+        facts.identity = ProviderAccountIdentity{ email, std::nullopt, std::nullopt, std::nullopt };
+    if (!windows.isEmpty())
+        facts.usage = ProviderAccountUsage{ windows, std::nullopt, QDateTime() };
+    return facts;
+}
+
+TEST(AccountCardText, CentreCapsuleAndSpokenSummary)
+{
+    AccountFacts spent = facts(accountA, u"a@x.io"_s, { window(u"5-hour"_s, 0.004), window(u"Weekly"_s, 0.6) });
+    EXPECT_TRUE(spent.isAtLimit());
+    EXPECT_EQ(centreText(spent), u"0%"_s);
+    EXPECT_EQ(spokenSummary(spent, u"Work"_s), u"Work, limit reached, 0 percent left"_s);
+
+    // At exactly 0.005 an account is at its limit; just above it is not. The centre rounds, the
+    // spoken percent cuts.
+    EXPECT_TRUE(facts(accountA, u"a"_s, { window(u"w"_s, 0.005) }).isAtLimit());
+    EXPECT_FALSE(facts(accountA, u"a"_s, { window(u"w"_s, 0.0051) }).isAtLimit());
+    AccountFacts active = facts(accountA, u"a"_s, { window(u"w"_s, 0.456), window(u"x"_s, 0.9), window(u"y"_s, 0.3) });
+    active.isActive = true;
+    EXPECT_EQ(centreText(active), u"30%"_s);
+    active.usage->windows.removeLast();
+    EXPECT_EQ(centreText(active), u"46%"_s);
+    EXPECT_EQ(spokenSummary(active, u"Work"_s), u"Work, in use, 45 percent left"_s);
+
+    AccountFacts none = facts(accountA, std::nullopt);
+    EXPECT_EQ(centreText(none), u"—"_s);
+    EXPECT_EQ(emptyWindowsText(none), u"Sign in to see this account’s limits."_s);
+    none.identity = ProviderAccountIdentity{};
+    EXPECT_EQ(emptyWindowsText(none), u"Limits unavailable."_s);
+    none.refreshing = true;
+    EXPECT_EQ(centreText(none), u"…"_s);
+    EXPECT_EQ(emptyWindowsText(none), u"Reading limits…"_s);
+}
+
+TEST(AccountCardText, SubtitleRules)
+{
+    AccountFacts primary = facts(u"claude-primary"_s, std::nullopt);
+    EXPECT_EQ(subtitle(primary), u"CLI login"_s);
+    AccountFacts extra = facts(accountA, std::nullopt);
+    EXPECT_EQ(subtitle(extra), u"Needs sign-in"_s);
+    extra.identity = ProviderAccountIdentity{ u"a@x.io"_s, std::nullopt, u"Acme"_s, u"Pro"_s };
+    EXPECT_EQ(subtitle(extra), u"Pro · Acme"_s);
+    extra.usage = ProviderAccountUsage{ {}, u"Max 5x"_s, QDateTime() };
+    EXPECT_EQ(subtitle(extra), u"Max 5x · Acme"_s);
+    extra.signedOut = true;
+    EXPECT_EQ(subtitle(extra), u"Needs sign-in"_s);
+    EXPECT_EQ(subtitle(facts(accountA, u"a"_s)), u"Added by Corvane"_s);
+}
+
+TEST(AccountCardText, ResetTextUsesTheLatestSpentWindow)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now(QDate(2025, 3, 5), QTime(12, 0), utc); // a Wednesday
+    const auto text = [&](QList<ProviderUsageWindow> windows) {
+        return resetText(ProviderAccountUsage{ windows, std::nullopt, now }, now, english, utc);
+    };
+    EXPECT_EQ(text({ window(u"a"_s, 0, now.addSecs(3 * 3600 + 300)) }), u"Back 3:05 PM"_s);
+    EXPECT_EQ(text({ window(u"a"_s, 0, now.addSecs(3 * 3600 + 300)), window(u"b"_s, 0.001, now.addSecs(21 * 3600)) }),
+        u"Back Thu 9:00 AM"_s);
+    EXPECT_EQ(text({ window(u"a"_s, 0) }), u"Limit reached"_s);
+    EXPECT_EQ(resetText(std::nullopt, now, english, utc), u"Limit reached"_s);
+}
+
+TEST(AccountCardText, DeckSummaryCountsSignedInAndReady)
+{
+    EXPECT_EQ(deckSummary({ facts(u"claude-primary"_s, std::nullopt) }), u"Not signed in"_s);
+    EXPECT_EQ(deckSummary({ facts(u"claude-primary"_s, u"a"_s), facts(accountA, std::nullopt) }), u"1 account"_s);
+    AccountFacts refused = facts(accountB, u"b"_s);
+    refused.signedOut = true;
+    EXPECT_EQ(deckSummary(
+                  { facts(u"claude-primary"_s, u"a"_s, { window(u"w"_s, 0.005) }), facts(accountA, u"c"_s), refused }),
+        u"3 accounts · 2 ready"_s);
+}
+
+TEST(ProviderAuthChallengeFace, TextsAndRequests)
+{
+    ProviderAuthChallengeFace face;
+    ProviderAuthChallenge challenge{ QUuid::createUuid(), AIProvider::Codex, ProviderAuthChallenge::Origin::Send,
+        u"  \n"_s, u"prompt"_s, false, {}, {} };
+    face.setChallenge(challenge);
+    EXPECT_EQ(face.title(), u"Codex needs you to sign in again"_s);
+    EXPECT_FALSE(face.hasDetail());
+    EXPECT_EQ(face.primaryLabel(), u"Open Codex login"_s);
+    QSignalSpy login(&face, &ProviderAuthChallengeFace::openLoginRequested);
+    face.submit({}, {}, {});
+    EXPECT_EQ(login.count(), 1);
+    challenge.isAwaitingLogin = true;
+    face.setChallenge(challenge);
+    EXPECT_EQ(face.primaryLabel(), u"Waiting…"_s);
+    EXPECT_FALSE(face.canSubmit({}, {}, {}));
+
+    challenge.provider = AIProvider::KimiModal;
+    challenge.origin = ProviderAuthChallenge::Origin::ModelSelection;
+    face.setChallenge(challenge);
+    EXPECT_EQ(face.title(), u"Sign in to use Kimi K3 Modal"_s);
+    EXPECT_FALSE(face.canSubmit({}, u"id"_s, u"  "_s));
+    EXPECT_TRUE(face.canSubmit({}, u"id"_s, u"secret"_s));
+    QSignalSpy save(&face, &ProviderAuthChallengeFace::modalSaveRequested);
+    face.submitModalTokens(u"id"_s, {}); // Return in the secret field asks even when incomplete
+    ASSERT_EQ(save.count(), 1);
+    face.finishSave(u"Enter the Modal token secret."_s);
+    EXPECT_EQ(face.errorText(), u"Enter the Modal token secret."_s);
+
+    QSignalSpy dismissed(&face, &ProviderAuthChallengeFace::dismissRequested);
+    face.sheetClosed(u"some other challenge"_s);
+    EXPECT_EQ(dismissed.count(), 0);
+    face.sheetClosed(face.challengeID());
+    EXPECT_EQ(dismissed.count(), 1);
+}
+
+// A view on the window's dark background, as the screenshots show it.
+QByteArray onDarkWindow(const QByteArray &view)
+{
+    return "import QtQuick\nimport Corvane.Ui.Accounts\nRectangle {\n id: root\n color: \"#1e1e20\"\n"
+           " required property ProviderAccountsFace accounts\n"
+        + view + "\n}";
+}
+
+// The accounts section over a real store with two Claude accounts.
+class AccountsSection : public AccountStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountStoreTest::SetUp();
+        const ProviderAccount work = extra(AccountProvider::Claude, accountA);
+        storeExtraAccounts({ work });
+        // Signed in on disk, so the refresh the section asks for reads the same logins back.
+        writeClaudeLogin(TestEnvironment::scratchHome() + u"/.claude"_s, u"token-home"_s, u"me@home.io"_s);
+        writeClaudeLogin(folderOf(work), u"token-work"_s, u"me@work.io"_s);
+        m_usage->setClaude(std::nullopt, { usageLeft(0.62, u"Max 5x"_s), false });
+        m_usage->setClaude(folderOf(work), { usageLeft(0.004, u"Pro"_s), false });
+        store().refreshAccounts(store().accounts(AccountProvider::Claude));
+        settle();
+        face = std::make_unique<ProviderAccountsFace>(store(), m_clock);
+    }
+    void TearDown() override
+    {
+        face.reset();
+        AccountStoreTest::TearDown();
+    }
+    std::unique_ptr<ProviderAccountsFace> face;
+    QmlTestLoader loader;
+};
+
+TEST_F(AccountsSection, CardsRenameRemoveAndAutoSwitch)
+{
+    AccountCardModel *cards = face->claude()->cards();
+    ItemModelTester tester(cards);
+    ASSERT_EQ(cards->rowCount(), 2);
+    EXPECT_EQ(face->claude()->summary(), u"2 accounts · 1 ready"_s);
+    const AccountCardModel::Row primary = cards->rows()[0];
+    EXPECT_TRUE(primary.isActive);
+    EXPECT_EQ(primary.capsuleText, u"In use"_s);
+    EXPECT_EQ(primary.label, u"me@home.io"_s);
+    EXPECT_TRUE(cards->rows()[1].isAtLimit);
+
+    auto section = loader.createFromData(
+        onDarkWindow("ProviderAccountsSection { x: 24; y: 24; width: 900; accounts: root.accounts }"),
+        { { u"accounts"_s, QVariant::fromValue(face.get()) } });
+    ASSERT_TRUE(section);
+    ShownItem shown(section.get(), QSize(950, 860));
+    QTest::qWait(600);
+    shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/accounts_section.png"_s);
+
+    face->claude()->rename(accountA, u"  Work  "_s);
+    EXPECT_EQ(store().extraAccounts()[0].nickname, u"Work"_s);
+    EXPECT_EQ(cards->rows()[1].label, u"Work"_s);
+    face->claude()->rename(accountA, u"   "_s);
+    EXPECT_EQ(cards->rows()[1].label, u"me@work.io"_s);
+
+    face->claude()->choose(accountA);
+    EXPECT_TRUE(cards->rows()[1].isActive);
+    face->claude()->remove(accountA);
+    settle();
+    EXPECT_EQ(cards->rowCount(), 1);
+    EXPECT_TRUE(cards->rows()[0].isActive);
+
+    QQuickItem *toggle = section->findChild<QQuickItem *>(u"autoSwitchToggle"_s);
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    QMetaObject::invokeMethod(toggle, "toggle");
+    QMetaObject::invokeMethod(toggle, "toggled");
+    EXPECT_FALSE(store().autoSwitchEnabled());
+    EXPECT_EQ(UserDefaults::value(u"tarnwick.accounts.autoSwitch"_s), QVariant(false));
+}
+
+TEST_F(AccountsSection, LimitSwitchShowsTheToastForFiveSeconds)
+{
+    AccountSwitchToastState *toast = face->toast();
+    auto layer = loader.createFromData(
+        onDarkWindow("AccountSwitchToastLayer { anchors.fill: parent; toast: root.accounts.toast }"),
+        { { u"accounts"_s, QVariant::fromValue(face.get()) } });
+    ASSERT_TRUE(layer);
+    ShownItem shown(layer.get(), QSize(900, 300));
+
+    store().renameProviderAccount(extra(AccountProvider::Claude, accountA), u"Personal"_s);
+    store().activateAccount(extra(AccountProvider::Claude, accountA), AccountSwitchEvent::Reason::Manual);
+    EXPECT_FALSE(toast->isShown()); // a manual switch is not announced
+    store().activateAccount(
+        ProviderAccount::primary(AccountProvider::Claude), AccountSwitchEvent::Reason::LimitReached);
+    ASSERT_TRUE(toast->isShown());
+    EXPECT_EQ(toast->title(), u"Switched to me@home.io"_s);
+    EXPECT_EQ(toast->detail(), u"Personal ran out of Claude usage"_s);
+    QTest::qWait(350);
+    shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/accounts_switch_toast.png"_s);
+
+    m_clock.advance(AccountSwitchToastState::lifetime - std::chrono::milliseconds(1));
+    EXPECT_TRUE(toast->isShown());
+    m_clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(toast->isShown());
+    EXPECT_FALSE(store().switchEvent());
+}
+
+TEST_F(AccountsSection, EachComponentIsMadeWithoutWarnings)
+{
+    ProviderAuthChallengeFace challenge;
+    challenge.setChallenge(ProviderAuthChallenge{ QUuid::createUuid(), AIProvider::Claude,
+        ProviderAuthChallenge::Origin::Send, u"Not logged in"_s, u"prompt"_s, true, u"Terminal opened."_s, {} });
+    challenge.setAlternativeLabel(u"Kimi K3"_s);
+    Clock &clock = m_clock;
+    CLIToolUpdateService service(clock, CLIToolUpdateProbe::Context{});
+    CLIToolUpdateFace updates(service);
+    const QVariantMap inputs{ { u"accounts"_s, QVariant::fromValue(face.get()) },
+        { u"deck"_s, QVariant::fromValue(face->claude()) }, { u"toast"_s, QVariant::fromValue(face->toast()) },
+        { u"challenge"_s, QVariant::fromValue(&challenge) }, { u"updates"_s, QVariant::fromValue(&updates) } };
+    const struct {
+        const char *qml;
+        QStringList inputs;
+    } cases[] = {
+        { "ActiveDot { color: \"orange\"; reduceMotion: false }", {} },
+        { "AddAccountCard {}", { u"deck"_s } },
+        { "ProviderAccountCard { accountId: \"a\"; label: \"Work\"; subtitle: \"Max\"; centreText: \"0%\"; "
+          "capsuleText: \"Back 3:05 PM\"; spokenSummary: \"Work\"; emptyWindowsText: \"\"; email: \"\"; "
+          "nickname: \"Work\"; windows: []; isActive: false; isPrimary: false; needsSignIn: false; isAtLimit: true }",
+            { u"deck"_s } },
+        { "AutoSwitchRow { width: 600 }", { u"accounts"_s } },
+        { "ProviderAccountDeck { width: 800 }", { u"deck"_s } },
+        { "ProviderAccountsSection { width: 800 }", { u"accounts"_s } },
+        { "AccountSwitchToast {}", { u"toast"_s } },
+        { "AccountSwitchToastLayer { width: 800; height: 200 }", { u"toast"_s } },
+        { "ProviderAuthChallengeSheet {}", { u"challenge"_s } },
+        { "CLIToolUpdatePromptStack {}", { u"updates"_s } },
+        { "CLIToolUpdateCard { tool: \"codex\"; name: \"Codex\"; provider: \"codex\"; version: \"0.2.0\"; "
+          "statusText: \"Timed out\"; phase: \"failed\"; isBundled: false; tooltip: \"Runs codex update\" }",
+            { u"updates"_s } },
+    };
+    for (const auto &c : cases) {
+        QVariantMap properties;
+        for (const QString &name : c.inputs)
+            properties.insert(name, inputs.value(name));
+        auto item = loader.createFromData(QByteArray("import Corvane.Ui.Accounts\n") + c.qml, properties);
+        ASSERT_TRUE(item) << c.qml;
+        ShownItem shown(item.get(), QSize(900, 500));
+    }
+}
+
+TEST(CLIToolUpdateFace, StatusTextsByPhase)
+{
+    using Phase = CLIToolUpdateService::Phase;
+    CLIToolUpdateService::Offer offer{ CLITool::ClaudeCode, u"2.0.10"_s, u"2.0.14"_s,
+        { CLIToolInstallMethod::Command{ u"/usr/bin/claude"_s, { u"update"_s }, {} } }, { Phase::Available{} } };
+    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"New release · you're on 2.0.10"_s);
+    EXPECT_EQ(CLIToolUpdateFace::tooltip(offer), u"Runs /usr/bin/claude update"_s);
+    offer.phase = { Phase::Updating{} };
+    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"Updating from 2.0.10…"_s);
+    offer.phase = { Phase::Updated{ u"2.0.14"_s } };
+    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"Updated · new chats use it"_s);
+    offer.phase = { Phase::Failed{ u"Timed out"_s } };
+    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"Timed out"_s);
+    offer.method = { CLIToolInstallMethod::BundledInApp{ u"/Apps/ChatGPT.app"_s } };
+    offer.phase = { Phase::Available{} };
+    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"New release · ChatGPT updates it"_s);
+    EXPECT_EQ(CLIToolUpdateFace::tooltip(offer), u"Codex ships inside ChatGPT, which installs its updates"_s);
+}
+
+} // namespace

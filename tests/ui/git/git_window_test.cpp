@@ -1,0 +1,329 @@
+#include "path_override.h"
+#include "test_environment.h"
+#include "test_repository.h"
+#include "ui/git/git_engine_controller.h"
+#include "viewmodel/base/background_job.h"
+#include "virtual_clock.h"
+#include "wait_until.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray tenLines = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n";
+
+// The git views in a window of their own over a real repository of the test's home, driven by
+// mouse and keyboard. The views and the controller are those the application uses.
+class GitWindow : public testing::Test
+{
+protected:
+    GitWindow()
+    {
+        repo.write(u"notes.txt"_s, tenLines);
+        repo.commitAll(u"First"_s);
+        git.setProjectPath(repo.root());
+        view.engine()->addImportPath(u"qrc:/"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(900, 760);
+        view.setColor(QColor(0x1e, 0x1e, 0x20)); // the window behind the panel
+    }
+    ~GitWindow() override
+    {
+        view.setSource({});
+        BackgroundJob::waitForAll();
+        QCoreApplication::processEvents();
+    }
+
+    // Shows the diff panel, or a host item with both sheets ready to be presented.
+    void show(const QString &qml)
+    {
+        view.setInitialProperties({ { u"controller"_s, QVariant::fromValue(static_cast<GitViewController *>(&git)) } });
+        view.setSource(QUrl(qml));
+        ASSERT_TRUE(view.errors().isEmpty()) << view.errors().value(0).toString().toStdString();
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    void showSheet(const char *name)
+    {
+        const QString host = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/SheetHost.qml"_s,
+            "import QtQuick\nimport Corvane.Ui.Git\n"
+            "Item {\n"
+            "    id: root\n"
+            "    required property GitViewController controller\n"
+            "    property alias popup: popup\n"
+            "    GitSheetPopup { id: popup; sheet: "
+                + QByteArray(name)
+                + " }\n"
+                  "    Component { id: github; GitHubSheet { controller: root.controller } }\n"
+                  "    Component { id: history; VersionHistorySheet { controller: root.controller } }\n"
+                  "}\n");
+        show(QUrl::fromLocalFile(host).toString());
+        ASSERT_TRUE(view.rootObject());
+        popup = view.rootObject()->property("popup").value<QObject *>();
+        ASSERT_TRUE(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        ASSERT_TRUE(waitUntil([&] { return isOpen() && (item(u"continueButton"_s, false) || item(u"commitList"_s)); }));
+        // A frame lays the sheet out, so the places of its items are where the pointer finds them.
+        view.grabWindow();
+    }
+    bool isOpen() const { return popup && popup->property("opened").toBool(); }
+
+    bool loaded()
+    {
+        return waitUntil([&] { return !git.isLoadingGitData() && git.state().repositoryRoot; });
+    }
+    void refresh()
+    {
+        git.refreshGitState();
+        ASSERT_TRUE(loaded());
+    }
+
+    // The first item by object name, in the window or its popups; only a visible one unless told.
+    QQuickItem *item(const QString &name, bool visibleOnly = true, QQuickItem *within = nullptr)
+    {
+        QList<QQuickItem *> items{ within ? within : view.contentItem() };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QQuickItem *candidate = items.at(i);
+            if (candidate->objectName() == name && (!visibleOnly || candidate->isVisible()))
+                return candidate;
+            items.append(candidate->childItems());
+        }
+        return nullptr;
+    }
+    // The text item showing exactly this text.
+    QQuickItem *textItem(const QString &text)
+    {
+        QList<QQuickItem *> items{ view.contentItem() };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i)->isVisible() && items.at(i)->property("text").toString() == text
+                && items.at(i)->inherits("QQuickText"))
+                return items.at(i);
+            items.append(items.at(i)->childItems());
+        }
+        return nullptr;
+    }
+    QPoint centre(QQuickItem *target) const
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    bool click(QQuickItem *target)
+    {
+        if (!target || !target->isVisible() || !target->isEnabled())
+            return false;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre(target));
+        return true;
+    }
+    bool click(const QString &name) { return click(item(name)); }
+    // Keeps the pointer over the point: other test windows on the same display can take it away,
+    // so a wait for what hovering shows points again on every turn.
+    void pointAt(QPoint point)
+    {
+        QTest::mouseMove(&view, point + QPoint(m_jiggle, 0));
+        m_jiggle = 1 - m_jiggle;
+    }
+
+    // Opens the file's row and waits for its lines.
+    void openFile(const QString &path)
+    {
+        ASSERT_TRUE(waitUntil([&] { return textItem(path) != nullptr; }));
+        ASSERT_TRUE(click(textItem(path)));
+        ASSERT_TRUE(waitUntil([&] { return item(u"diffLines"_s) && git.state().diffLinesByFile.contains(path); }));
+    }
+    // Hovers the line with that text and presses the capsule's button.
+    void pressLineButton(const QString &lineText, const QString &button)
+    {
+        QQuickItem *text = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (text = textItem(lineText)) != nullptr; })) << lineText.toStdString();
+        QQuickItem *row = text->parentItem()->parentItem()->parentItem();
+        QQuickItem *target = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            pointAt(centre(text));
+            return (target = item(button, true, row)) != nullptr;
+        }));
+        saveScreenshot("diff-line-actions");
+        ASSERT_TRUE(click(target));
+    }
+    // The changed lines of a diff, without its headers.
+    static QStringList changedLines(const QByteArray &diff)
+    {
+        QStringList lines;
+        for (const QByteArray &line : diff.split('\n')) {
+            if ((line.startsWith('+') || line.startsWith('-')) && !line.startsWith("+++") && !line.startsWith("---"))
+                lines.append(QString::fromUtf8(line));
+        }
+        return lines;
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
+    void saveScreenshot(const char *name)
+    {
+        if (const QByteArray folder = qgetenv("CORVANE_GIT_VIEW_SCREENSHOTS"); !folder.isEmpty())
+            view.grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + QLatin1StringView(name) + u".png"_s);
+    }
+
+    TestRepository repo;
+    VirtualClock clock;
+    GitEngineController git{ clock };
+    QQuickView view;
+    QObject *popup = nullptr;
+    int m_jiggle = 0;
+};
+
+TEST_F(GitWindow, StagingOneAddedLineStagesExactlyThatLine)
+{
+    repo.write(u"notes.txt"_s, "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nalso added\nten\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+    openFile(u"notes.txt"_s);
+    saveScreenshot("diff-panel");
+
+    pressLineButton(u"added alone"_s, u"diffLineStageButton"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return !repo.git({ u"diff"_s, u"--cached"_s }).isEmpty() && !git.isLoadingGitData();
+    }));
+    EXPECT_EQ(changedLines(repo.git({ u"diff"_s, u"--cached"_s })), QStringList{ u"+added alone"_s });
+    EXPECT_EQ(changedLines(repo.git({ u"diff"_s })), QStringList{ u"+also added"_s });
+}
+
+TEST_F(GitWindow, RevertingABlockTakesExactlyThatBlockFromTheFile)
+{
+    repo.write(u"notes.txt"_s, "one\nTWO\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\nafter ten\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+    openFile(u"notes.txt"_s);
+
+    // The block replaces "two" with "TWO": reverting from its added line takes back both.
+    pressLineButton(u"TWO"_s, u"diffLineRevertButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s)->contains("\ntwo\n"); }));
+    EXPECT_EQ(*repo.read(u"notes.txt"_s), tenLines + "after ten\n");
+    EXPECT_TRUE(repo.git({ u"diff"_s, u"--cached"_s }).isEmpty());
+}
+
+TEST_F(GitWindow, CommitAndPushSetsTheUpstream)
+{
+    TestRepository remote(u"remote.git"_s, false);
+    remote.git({ u"init"_s, u"-q"_s, u"--bare"_s });
+    repo.git({ u"remote"_s, u"add"_s, u"origin"_s, remote.root() });
+    repo.write(u"notes.txt"_s, tenLines + "eleven\n");
+    refresh();
+    ASSERT_TRUE(git.canPushGitBranch());
+
+    showSheet("github");
+    ASSERT_TRUE(waitUntil([&] { return item(u"selectedStepMark"_s) && loaded(); }));
+    QQuickItem *message = item(u"commitMessageField"_s);
+    ASSERT_TRUE(click(message));
+    type(u"Add eleven"_s);
+    saveScreenshot("github-sheet");
+    ASSERT_TRUE(click(u"continueButton"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(repo.gitText({ u"rev-parse"_s, u"--abbrev-ref"_s, u"main@{upstream}"_s }), u"origin/main"_s);
+    EXPECT_EQ(remote.gitText({ u"log"_s, u"-1"_s, u"--format=%s"_s, u"main"_s }), u"Add eleven"_s);
+    EXPECT_EQ(git.statusText(), u"Push complete"_s);
+}
+
+TEST_F(GitWindow, APushFailureKeepsTheSheetOpenWithTwoLines)
+{
+    repo.git({ u"remote"_s, u"add"_s, u"origin"_s, TestEnvironment::scratchHome() + u"/no-such-remote"_s });
+    repo.write(u"notes.txt"_s, tenLines + "eleven\n");
+    refresh();
+
+    showSheet("github");
+    ASSERT_TRUE(click(item(u"commitMessageField"_s)));
+    type(u"Add eleven"_s);
+    ASSERT_TRUE(click(u"continueButton"_s));
+
+    QQuickItem *error = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (error = item(u"sheetError"_s)) != nullptr; }, std::chrono::seconds(30)));
+    const QStringList lines = error->property("text").toString().split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.first(), u"Commit created, but push failed."_s);
+    EXPECT_FALSE(lines.at(1).trimmed().isEmpty());
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(repo.gitText({ u"log"_s, u"-1"_s, u"--format=%s"_s }), u"Add eleven"_s);
+}
+
+TEST_F(GitWindow, WithoutGhThePullRequestStepSaysSo)
+{
+    PathOverride gitOnly(PathOverride::folderWithGitOnly(), true);
+    repo.git({ u"remote"_s, u"add"_s, u"origin"_s, TestEnvironment::scratchHome() + u"/elsewhere"_s });
+    refresh();
+    ASSERT_TRUE(git.canPushGitBranch());
+    ASSERT_FALSE(git.state().isGitHubCLIInstalled);
+
+    showSheet("github");
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = textItem(u"Commit and create PR"_s)) != nullptr; }));
+    QQuickItem *row = title->parentItem()->parentItem();
+    EXPECT_EQ(row->property("unavailableReason").toString(), u"GitHub CLI (`gh`) is not installed."_s);
+    EXPECT_FALSE(row->property("isAvailable").toBool());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre(title));
+    EXPECT_FALSE(row->property("isSelected").toBool());
+    // Pointing at the dimmed row tells why.
+    EXPECT_TRUE(waitUntil([&] {
+        pointAt(centre(title));
+        return textItem(u"GitHub CLI (`gh`) is not installed."_s) != nullptr;
+    }));
+}
+
+TEST_F(GitWindow, ADetachedHeadCannotPush)
+{
+    repo.write(u"notes.txt"_s, tenLines + "eleven\n");
+    repo.commitAll(u"Second"_s);
+    repo.git({ u"checkout"_s, u"-q"_s, u"--detach"_s, u"HEAD~1"_s });
+    repo.git({ u"remote"_s, u"add"_s, u"origin"_s, TestEnvironment::scratchHome() + u"/elsewhere"_s });
+    refresh();
+
+    showSheet("github");
+    QQuickItem *caption = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (caption = item(u"stepCaption"_s)) != nullptr; }));
+    EXPECT_EQ(caption->property("text").toString(), u"Cannot push from detached HEAD."_s);
+    QQuickItem *push = textItem(u"Commit and push"_s)->parentItem()->parentItem();
+    EXPECT_FALSE(push->property("isAvailable").toBool());
+    EXPECT_EQ(item(u"branchName"_s)->property("text").toString(), u"detached"_s);
+
+    // Every local branch can be switched to, none is marked current.
+    ASSERT_TRUE(click(u"branchToggle"_s));
+    QQuickItem *main = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (main = textItem(u"main"_s)) != nullptr; }));
+    QQuickItem *branchRow = main->parentItem()->parentItem();
+    EXPECT_TRUE(branchRow->isEnabled());
+    EXPECT_EQ(item(u"currentBranchMark"_s, true, branchRow), nullptr);
+    saveScreenshot("github-sheet-branches");
+}
+
+TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
+{
+    repo.write(u"notes.txt"_s, tenLines + "eleven\n");
+    repo.commitAll(u"Second"_s);
+    const QString first = repo.gitText({ u"rev-parse"_s, u"HEAD~1"_s });
+    refresh();
+
+    showSheet("history");
+    QQuickItem *older = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (older = textItem(u"First"_s)) != nullptr; }));
+    saveScreenshot("version-history-sheet");
+    ASSERT_TRUE(click(older));
+    ASSERT_TRUE(click(u"goToSelectedVersionButton"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(git.statusText(), u"Checked out "_s + first.left(8));
+    EXPECT_EQ(repo.head(), first);
+    EXPECT_TRUE(repo.git({ u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s }, {}, { 1 }).isEmpty());
+}
+
+} // namespace

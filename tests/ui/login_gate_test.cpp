@@ -1,0 +1,108 @@
+#include "qml_test_loader.h"
+#include "shown_item.h"
+#include "test_window.h"
+#include "ui/signin/login_gate_kimi_key.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(LoginGateKimiKey, ConnectNeedsMoreThanSpaces_ErrorStaysUntilASuccess)
+{
+    LoginGateKimiKey key;
+    for (const QString &blank : { QString(), u"  "_s, u"\n\t "_s }) {
+        key.setKey(blank);
+        EXPECT_FALSE(key.canConnect());
+    }
+    key.setKey(u"  sk-kimi  "_s);
+    EXPECT_TRUE(key.canConnect());
+
+    key.finishConnect(u"The Kimi key could not be saved to Keychain (5)."_s);
+    EXPECT_EQ(key.error(), u"The Kimi key could not be saved to Keychain (5)."_s);
+    EXPECT_EQ(key.key(), u"  sk-kimi  "_s);
+    key.setKey(u"other"_s); // typing keeps the error
+    EXPECT_FALSE(key.error().isEmpty());
+    key.finishConnect({});
+    EXPECT_TRUE(key.error().isEmpty());
+    EXPECT_TRUE(key.key().isEmpty());
+}
+
+// The signed-out gate with its Kimi Code route, shown and typed into.
+class LoginGateKimiRoute : public testing::Test
+{
+protected:
+    std::unique_ptr<QObject> makeGate(bool allowsKimi)
+    {
+        auto gate = loader.createFromData(R"(
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.SignIn
+LoginGateView {
+    required property AppViewModel vm
+    viewModel: vm
+    title: "Welcome to Corvane"
+    subtitle: "Connect Claude Code, Kimi Code, or Codex"
+    detail: "Claude CLI login is required."
+})",
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"allowsKimiConnection"_s, allowsKimi } });
+        return gate;
+    }
+    QQuickItem *find(QObject *gate, const QString &name) { return gate->findChild<QQuickItem *>(name); }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+};
+
+TEST_F(LoginGateKimiRoute, ConnectHandsOnTheKeyAsTyped)
+{
+    auto gate = makeGate(true);
+    ASSERT_TRUE(gate);
+    ShownItem shown(gate.get(), QSize(1200, 900));
+    QQuickItem *field = find(gate.get(), u"kimiKeyField"_s);
+    QQuickItem *connect = find(gate.get(), u"kimiConnectButton"_s);
+    ASSERT_TRUE(field && connect);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->property("echoMode").toInt(), 2); // TextInput.Password
+    EXPECT_FALSE(connect->isEnabled());
+
+    field->forceActiveFocus();
+    for (const QChar character : u" sk-kimi "_s)
+        QTest::keyClick(&shown.window, character.toLatin1());
+    EXPECT_TRUE(connect->isEnabled());
+    QTest::keyClick(&shown.window, Qt::Key_Return); // Return in the field does nothing
+    QSignalSpy requested(gate.get(), SIGNAL(kimiConnectRequested(QString)));
+    EXPECT_EQ(requested.count(), 0);
+    QMetaObject::invokeMethod(connect, "clicked");
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.first().first().toString(), u" sk-kimi "_s);
+
+    QQuickItem *error = find(gate.get(), u"kimiConnectionError"_s);
+    QMetaObject::invokeMethod(gate.get(), "finishKimiConnect", Q_ARG(QString, u"Enter a Kimi Code API key."_s));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(), u"Enter a Kimi Code API key."_s);
+    EXPECT_EQ(field->property("text").toString(), u" sk-kimi "_s);
+
+    QMetaObject::invokeMethod(gate.get(), "finishKimiConnect", Q_ARG(QString, QString()));
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+}
+
+TEST_F(LoginGateKimiRoute, CliMissingFormOffersOnlyTheLogin)
+{
+    auto gate = makeGate(false);
+    ASSERT_TRUE(gate);
+    ShownItem shown(gate.get(), QSize(1200, 900));
+    EXPECT_FALSE(find(gate.get(), u"kimiKeyRow"_s)->isVisible());
+    QMetaObject::invokeMethod(gate.get(), "finishKimiConnect", Q_ARG(QString, u"failed"_s));
+    EXPECT_FALSE(find(gate.get(), u"kimiConnectionError"_s)->isVisible());
+    EXPECT_TRUE(find(gate.get(), u"openClaudeLoginButton"_s)->isVisible());
+}
+
+} // namespace

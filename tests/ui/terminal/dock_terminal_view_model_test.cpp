@@ -1,0 +1,149 @@
+#include "ui/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/terminal_dock_geometry.h"
+#include "ui/terminal/terminal_paths.h"
+#include "ui/terminal/terminal_session.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct DirectoryCase {
+    const char *name;
+    std::optional<QString> reported;
+    std::optional<QString> expected;
+};
+
+class ReportedDirectories : public testing::TestWithParam<DirectoryCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReportedDirectories, BecomePlainPaths)
+{
+    EXPECT_EQ(TerminalPaths::normalizedDirectoryPath(GetParam().reported), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, ReportedDirectories,
+    testing::Values(DirectoryCase{ "Absent", std::nullopt, std::nullopt },
+        DirectoryCase{ "Blank", u" \n\t"_s, std::nullopt },
+        DirectoryCase{ "PaddedPath", u"  /srv/work \n"_s, u"/srv/work"_s },
+        DirectoryCase{ "PlainPath", u"/Users/me/My Proj/"_s, u"/Users/me/My Proj/"_s },
+        DirectoryCase{ "FileURL", u"file:///Users/me/My%20Proj/"_s, u"/Users/me/My Proj"_s },
+        DirectoryCase{ "FileURLWithHost", u"file://build-box/home/me/src"_s, u"/home/me/src"_s },
+        DirectoryCase{ "FileURLOfTheRoot", u"file:///"_s, u"/"_s },
+        DirectoryCase{ "NotAURL", u"file://[bad"_s, u"file://[bad"_s }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DockTerminalViewModel, HeaderNamesTheReportedFolderElseTheProjectElseTheCurrentOne)
+{
+    DockTerminalViewModel model(u"/srv/projects/corvane"_s, u"/bin/zsh"_s);
+    EXPECT_EQ(model.headerSubtitle(), u"corvane  \u00B7  zsh"_s);
+
+    QSignalSpy changed(&model, &DockTerminalViewModel::headerSubtitleChanged);
+    model.updateCurrentDirectory(u"file:///srv/projects/corvane/docs/\n"_s);
+    EXPECT_EQ(model.headerSubtitle(), u"docs  \u00B7  zsh"_s);
+    EXPECT_EQ(model.currentDirectory(), u"/srv/projects/corvane/docs"_s);
+    model.updateCurrentDirectory(u"   "_s); // clears the report: back to the project
+    EXPECT_EQ(model.currentDirectory(), std::nullopt);
+    EXPECT_EQ(model.headerSubtitle(), u"corvane  \u00B7  zsh"_s);
+    EXPECT_EQ(changed.count(), 2);
+
+    DockTerminalViewModel noProject(std::nullopt, u"/bin/bash"_s);
+    EXPECT_EQ(noProject.headerSubtitle(), TerminalPaths::folderName(QDir::currentPath()) + u"  \u00B7  bash"_s);
+    EXPECT_EQ(noProject.startingFolder(), QDir::currentPath());
+    DockTerminalViewModel atRoot(u"/"_s, u"/bin/bash"_s);
+    EXPECT_EQ(atRoot.headerSubtitle(), u"/  \u00B7  bash"_s);
+}
+
+TEST(DockTerminalViewModel, TokensAskForOneLaunchAndAFocusEachTime)
+{
+    DockTerminalViewModel model(u"/srv/p"_s, u"/bin/sh"_s);
+    EXPECT_FALSE(model.isRunning());
+    EXPECT_EQ(model.launchToken(), 0);
+    model.startIfNeeded();
+    model.startIfNeeded(); // only the focus moves
+    EXPECT_TRUE(model.isRunning());
+    EXPECT_EQ(model.launchToken(), 1);
+    EXPECT_EQ(model.focusToken(), 2);
+
+    model.markProcessTerminated(3);
+    EXPECT_FALSE(model.isRunning());
+    model.restart();
+    EXPECT_TRUE(model.isRunning());
+    EXPECT_FALSE(model.hasStatusMessage());
+    EXPECT_EQ(model.launchToken(), 2);
+    EXPECT_EQ(model.focusToken(), 3);
+
+    // A dock that comes back after its shell ended (or went with it) starts a new one.
+    model.dockDisappeared();
+    model.dockAppeared();
+    EXPECT_TRUE(model.isRunning());
+    EXPECT_EQ(model.launchToken(), 3);
+    model.dockAppeared(); // still running: focus only
+    EXPECT_EQ(model.launchToken(), 3);
+}
+
+TEST(DockTerminalViewModel, ExitNotices)
+{
+    const std::pair<std::optional<int>, QString> cases[] = {
+        { std::nullopt, u"Shell exited."_s },
+        { 0, u"Shell exited."_s },
+        { 1, u"Shell exited with status 1."_s },
+        { 130, u"Shell exited with status 130."_s },
+        { -2, u"Shell exited with status -2."_s },
+    };
+    for (const auto &[code, notice] : cases) {
+        DockTerminalViewModel model(std::nullopt, u"/bin/sh"_s);
+        model.startIfNeeded();
+        model.markProcessTerminated(code);
+        EXPECT_FALSE(model.isRunning());
+        EXPECT_EQ(model.statusMessage(), notice);
+    }
+}
+
+TEST(TerminalDockGeometry, ResizeDragsStayWithinTheBounds)
+{
+    const struct {
+        double start;
+        double translation;
+        double height;
+    } cases[] = {
+        { 220, -80, 300 }, // up makes it taller
+        { 220, 50, 170 },
+        { 220, 500, 150 }, // stops at the floor however far it goes
+        { 220, -900, 520 },
+        { 100, 0, 150 }, // a press alone pulls a height outside the bounds in
+        { 600, 0, 520 },
+        { 300, 0, 300 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TerminalDockGeometry::resizedPanelHeight(c.start, c.translation), c.height)
+            << c.start << c.translation;
+}
+
+TEST(TerminalSession, DockEnvironment_PassesOnlyWhatTheShellNeeds)
+{
+    qputenv("USER", "corvane-user");
+    qputenv("LC_TYPE", "C");
+    qunsetenv("DISPLAY");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/opt/secret/bin");
+    const QStringList environment = TerminalSession::dockEnvironment();
+    qputenv("PATH", path);
+    EXPECT_EQ(environment.mid(0, 3),
+        (QStringList{ u"TERM=xterm-256color"_s, u"COLORTERM=truecolor"_s, u"LANG=en_US.UTF-8"_s }));
+    EXPECT_TRUE(environment.contains(u"USER=corvane-user"_s));
+    EXPECT_TRUE(environment.contains(u"LC_TYPE=C"_s));
+    EXPECT_TRUE(environment.contains(u"HOME="_s + QDir::homePath()));
+    EXPECT_EQ(environment.last(), u"INSIDE_CORVANE_TERMINAL=1"_s);
+    for (const QString &entry : environment) {
+        EXPECT_FALSE(entry.startsWith(u"PATH="_s));
+        EXPECT_FALSE(entry.startsWith(u"DISPLAY="_s));
+    }
+}

@@ -1,0 +1,240 @@
+#include "test_environment.h"
+#include "ui/terminal/dock_terminal_view_model.h"
+#include "ui/terminal/terminal_palette.h"
+#include "ui/terminal/terminal_screen_item.h"
+#include "wait_until.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether any process is left in the group.
+bool processGroupExists(pid_t group)
+{
+    return ::kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+// The dock in a window of its own, running bash in a project folder of the test's home.
+class TerminalDock : public testing::Test
+{
+protected:
+    TerminalDock()
+        : projectFolder(TestEnvironment::scratchHome() + u"/projects/corvane"_s)
+    {
+        QDir().mkpath(projectFolder);
+        view.engine()->addImportPath(u"qrc:/"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties(
+            { { u"projectPath"_s, projectFolder }, { u"shellPath"_s, u"/bin/bash"_s }, { u"panelHeight"_s, 410 } });
+        view.setSource(QUrl(u"qrc:/Corvane/Ui/Terminal/BottomTerminalDock.qml"_s));
+        EXPECT_TRUE(view.errors().isEmpty());
+        view.resize(900, 420);
+        view.show();
+        (void)QTest::qWaitForWindowExposed(&view);
+        view.requestActivate();
+        dock = view.rootObject();
+    }
+
+    DockTerminalViewModel *terminal() const
+    {
+        return dock ? dock->property("terminal").value<DockTerminalViewModel *>() : nullptr;
+    }
+    TerminalScreenItem *screen() const
+    {
+        return dock ? qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QObject *>()) : nullptr;
+    }
+    // The shell is up and the screen has the keyboard.
+    bool ready() const
+    {
+        return screen() && screen()->session() && screen()->hasActiveFocus()
+            && !screen()->screenText().trimmed().isEmpty();
+    }
+
+    void type(const QString &line)
+    {
+        for (const QChar c : line)
+            QTest::keyClick(&view, c.toLatin1());
+        QTest::keyClick(&view, Qt::Key_Return);
+    }
+
+    bool screenHasLine(const QString &text) const
+    {
+        return screen() && screen()->screenText().split(u'\n').contains(text);
+    }
+
+    // The value of the last "<name>=<number>" line on the screen.
+    std::optional<int> lastReported(const QString &name) const
+    {
+        const QRegularExpression pattern(u"^"_s + name + u"=(\\d+)$"_s, QRegularExpression::MultilineOption);
+        std::optional<int> value;
+        for (auto match = pattern.globalMatch(screen()->screenText()); match.hasNext();)
+            value = match.next().captured(1).toInt();
+        return value;
+    }
+
+    void saveScreenshot(const QString &name)
+    {
+        if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+            view.grabWindow().save(folder + u'/' + name);
+    }
+
+    const QString projectFolder;
+    QQuickView view;
+    QQuickItem *dock = nullptr;
+};
+
+} // namespace
+
+TEST_F(TerminalDock, TypingPwd_ShowsTheProjectFolder_AndColouredOutputDrawsInItsColour)
+{
+    ASSERT_TRUE(dock);
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    EXPECT_TRUE(terminal()->isRunning());
+    EXPECT_EQ(terminal()->headerSubtitle(), u"corvane  \u00B7  bash"_s);
+
+    type(u"pwd"_s);
+    ASSERT_TRUE(waitUntil([&] { return screenHasLine(projectFolder); })) << screen()->screenText().toStdString();
+
+    type(u"printf '\\e[31mred\\e[0m\\n'"_s);
+    const QRgb red = TerminalPalette::ansiColors()[1];
+    TerminalSession *session = screen()->session();
+    const auto redCells = [&] {
+        int count = 0;
+        for (int line = 0; line < session->rows(); ++line) {
+            for (int column = 0; column < session->columns(); ++column) {
+                const TerminalSession::Cell cell = session->cell(line, column);
+                count += cell.foreground == red && cell.text() != u" "_s ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return redCells() == 3; })) << screen()->screenText().toStdString();
+    EXPECT_TRUE(screenHasLine(u"red"_s));
+
+    // And on screen: the drawn window has pixels of the palette's red.
+    const QImage image = view.grabWindow();
+    int redPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            redPixels += pixel.red() > 200 && pixel.green() < 140 && pixel.blue() < 140 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(redPixels, 10);
+    saveScreenshot(u"terminal_dock.png"_s);
+}
+
+TEST_F(TerminalDock, ResizingTheWindow_ResizesTheShellsTerminal)
+{
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    type(u"echo cols=$(tput cols)"_s);
+    ASSERT_TRUE(waitUntil([&] { return lastReported(u"cols"_s).has_value(); }));
+    const int before = *lastReported(u"cols"_s);
+    EXPECT_EQ(before, screen()->columns());
+
+    view.resize(560, 420);
+    ASSERT_TRUE(waitUntil([&] { return screen()->columns() < before; }));
+    type(u"clear; echo cols=$(tput cols)"_s);
+    ASSERT_TRUE(waitUntil([&] { return lastReported(u"cols"_s) == screen()->columns(); }))
+        << screen()->screenText().toStdString();
+    saveScreenshot(u"terminal_dock_narrow.png"_s);
+}
+
+TEST_F(TerminalDock, ClosingTheDock_EndsTheShellsProcessGroup)
+{
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    const pid_t shell = screen()->session()->processId();
+    ASSERT_GT(shell, 0);
+    EXPECT_TRUE(processGroupExists(shell));
+
+    QSignalSpy closeRequested(dock, SIGNAL(closeRequested()));
+    auto *closeButton = dock->findChild<QQuickItem *>(u"terminalCloseButton"_s);
+    ASSERT_TRUE(closeButton);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, closeButton->mapToScene(QPointF(10, 10)).toPoint());
+    EXPECT_EQ(closeRequested.count(), 1);
+
+    // The window drops the dock.
+    view.setSource(QUrl());
+    dock = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return !processGroupExists(shell); }));
+}
+
+TEST_F(TerminalDock, AShellThatExited_ShowsWhyAndRestarts)
+{
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    // The shell reports a folder (as shells do with OSC 7), then ends.
+    const QString reported = projectFolder + u"/src"_s;
+    QDir().mkpath(reported);
+    type(u"cd src && printf '\\e]7;file://%s%s\\a' \"$HOSTNAME\" \"$PWD\" && exit 3"_s);
+    ASSERT_TRUE(waitUntil([&] { return !terminal()->isRunning(); }));
+    EXPECT_EQ(terminal()->statusMessage(), u"Shell exited with status 3."_s);
+    EXPECT_EQ(terminal()->currentDirectory(), reported);
+    EXPECT_EQ(terminal()->headerSubtitle(), u"src  \u00B7  bash"_s);
+    auto *restartButton = dock->findChild<QQuickItem *>(u"terminalRestartButton"_s);
+    ASSERT_TRUE(restartButton);
+    EXPECT_TRUE(restartButton->isVisible());
+    saveScreenshot(u"terminal_dock_exited.png"_s);
+
+    // Restart: a fresh screen and a shell in the folder the last one reported.
+    const pid_t first = screen()->session()->processId();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, restartButton->mapToScene(QPointF(8, 10)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return terminal()->isRunning() && ready(); }));
+    EXPECT_FALSE(restartButton->isVisible());
+    EXPECT_FALSE(terminal()->hasStatusMessage());
+    const pid_t second = screen()->session()->processId();
+    EXPECT_NE(second, first);
+    type(u"pwd"_s);
+    ASSERT_TRUE(waitUntil([&] { return screenHasLine(reported); })) << screen()->screenText().toStdString();
+
+    // Hidden, the dock ends its shell; shown again, it starts a new one.
+    type(u"exit"_s);
+    ASSERT_TRUE(waitUntil([&] { return !terminal()->isRunning(); }));
+    EXPECT_EQ(terminal()->statusMessage(), u"Shell exited."_s);
+    dock->setProperty("shown", false);
+    EXPECT_FALSE(screen()->session());
+    dock->setProperty("shown", true);
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    EXPECT_TRUE(terminal()->isRunning());
+    const pid_t third = screen()->session()->processId();
+    EXPECT_NE(third, second);
+
+    dock->setProperty("shown", false);
+    EXPECT_FALSE(terminal()->isRunning());
+    EXPECT_TRUE(waitUntil([&] { return !processGroupExists(third); }));
+}
+
+TEST_F(TerminalDock, Output_ScrollsIntoTheScrollbackAndCopiesAsText)
+{
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    type(u"seq 1 300"_s);
+    ASSERT_TRUE(waitUntil([&] { return screenHasLine(u"300"_s); }));
+    TerminalSession *session = screen()->session();
+    EXPECT_GE(session->scrollbackCount(), 300 - session->rows());
+    // The scrollback keeps the lines that left the screen, in order.
+    QStringList earlier;
+    for (int line = -session->scrollbackCount(); line < 0; ++line)
+        earlier.append(session->lineText(line));
+    EXPECT_GE(earlier.indexOf(u"2"_s), 0);
+    EXPECT_EQ(earlier.indexOf(u"2"_s) + 1, earlier.indexOf(u"3"_s));
+
+    // Scrolling back and selecting: the selection copies as text.
+    QWheelEvent wheel(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    EXPECT_EQ(screen()->scrollOffset(), 3);
+    screen()->update();
+}

@@ -1,0 +1,265 @@
+#include "qml_test_loader.h"
+#include "qt_test_printers.h"
+#include "shown_item.h"
+#include "ui/usage/usage_ring_arc.h"
+#include "ui/usage/usage_ring_palette.h"
+#include "ui/usage/usage_ring_sweep.h"
+#include "ui/usage/usage_view_geometry.h"
+#include "usage/provider_usage_summary.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
+
+using namespace Qt::StringLiterals;
+using namespace UsageViewGeometry;
+
+namespace {
+
+TEST(UsageViewGeometry, RingsNestWithAGapAndStaggeredEntrances)
+{
+    EXPECT_EQ(ringLineWidth(0), 8.5);
+    EXPECT_EQ(ringLineWidth(1), 8.5);
+    EXPECT_EQ(ringLineWidth(2), 7.0);
+    EXPECT_EQ(ringSide(42, 0, 8.5), 40);
+    EXPECT_EQ(ringSide(42, 0, 7) - ringSide(42, 1, 7), 16.5);
+    EXPECT_DOUBLE_EQ(entranceDelay(1) - entranceDelay(0), 0.07);
+}
+
+TEST(UsageViewGeometry, ArcAndDotsShowByProgress)
+{
+    EXPECT_FALSE(drawsArc(0.001));
+    EXPECT_TRUE(drawsArc(0.03));
+    EXPECT_FALSE(drawsEndDot(0.03));
+    EXPECT_TRUE(drawsEndDot(0.5));
+    EXPECT_EQ(clampedProgress(1.7), 1);
+    EXPECT_EQ(clampedProgress(-0.2), 0);
+    const QPointF sixOClock = endDotOffset(0.5, 10);
+    EXPECT_NEAR(sixOClock.x(), 0, 1e-9);
+    EXPECT_NEAR(sixOClock.y(), 10, 1e-9);
+    const QPointF shadowAtThree = endDotShadowOffset(0.25, 10); // heading down, clockwise
+    EXPECT_NEAR(shadowAtThree.x(), 0, 1e-9);
+    EXPECT_NEAR(shadowAtThree.y(), 3.2, 1e-9);
+    EXPECT_EQ(barFillWidth(200, 0.001), 4);
+    EXPECT_EQ(barFillWidth(200, 0), 0);
+    EXPECT_EQ(barFillWidth(200, 0.5), 100);
+    EXPECT_NEAR(glyphSide(AIProvider::Codex, 7), 0.84 * 7 / 0.496, 1e-9);
+}
+
+TEST(UsageViewGeometry, ResetPhrases)
+{
+    const QDateTime now(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC); // a Wednesday
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QTimeZone utc = QTimeZone::utc();
+    const auto text = [&](qint64 seconds) { return usageResetText(now.addSecs(seconds), now, english, utc); };
+    EXPECT_EQ(text(-100), u"resets now"_s);
+    EXPECT_EQ(text(30), u"resets now"_s);
+    EXPECT_EQ(text(61), u"resets in 1m"_s);
+    EXPECT_EQ(text(42 * 60 + 59), u"resets in 42m"_s);
+    EXPECT_EQ(text(5400), u"resets in 1h 30m"_s);
+    EXPECT_EQ(text(3 * 3600 + 5 * 60), u"resets in 3h 5m"_s);
+    // Beyond a day: the weekday and the time, in the locale's twelve- or 24-hour manner.
+    EXPECT_EQ(text(172'800 + 3 * 3600), u"resets Fri 3:00 PM"_s);
+    EXPECT_EQ(
+        usageResetText(now.addSecs(172'800 + 3 * 3600), now, QLocale(QLocale::German), QTimeZone("Europe/Berlin")),
+        u"resets Fr. 16:00"_s);
+}
+
+// The arc drawn into an image of 40 × 40 with a line of 8.
+QImage arcImage(double progress)
+{
+    UsageRingArc arc;
+    arc.setSize(QSizeF(40, 40));
+    arc.setLineWidth(8);
+    arc.setStartColor(Qt::red);
+    arc.setEndColor(Qt::blue);
+    arc.setProgress(progress);
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    arc.paint(&painter);
+    return image;
+}
+
+TEST(UsageRingArc, DrawsFromTwelveOClockClockwise)
+{
+    const QImage nothing = arcImage(0.001);
+    EXPECT_EQ(nothing, [] {
+        QImage blank(40, 40, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }());
+
+    const QImage half = arcImage(0.5);
+    EXPECT_GT(qAlpha(half.pixel(20, 4)), 200); // the start at twelve o'clock
+    EXPECT_GT(qAlpha(half.pixel(36, 20)), 200); // three o'clock, on the way
+    EXPECT_GT(qAlpha(half.pixel(20, 36)), 200); // the end dot at six o'clock
+    EXPECT_EQ(qAlpha(half.pixel(4, 20)), 0); // nine o'clock: not reached
+    EXPECT_EQ(qAlpha(half.pixel(20, 20)), 0); // nothing inside the band
+    EXPECT_GT(qRed(half.pixel(20, 4)), qBlue(half.pixel(20, 4))); // start colour at the start
+    EXPECT_GT(qBlue(half.pixel(20, 36)), qRed(half.pixel(20, 36))); // end colour at the end
+
+    EXPECT_EQ(arcImage(1.5), arcImage(1));
+}
+
+TEST(UsageRingSweep, EntranceWaitsThenSweepsUnlessSomethingChanged)
+{
+    UsageRingSweep sweep;
+    QSignalSpy jumps(&sweep, &UsageRingSweep::jump);
+    QSignalSpy sweeps(&sweep, &UsageRingSweep::sweep);
+    sweep.setHasFraction(true);
+    sweep.setFraction(0.6);
+    sweep.setEntranceDelay(60); // never elapses on its own during the test
+    sweep.appear();
+    ASSERT_EQ(jumps.size(), 1);
+    EXPECT_EQ(jumps.takeFirst().at(0).toDouble(), 0);
+    const int entrance = sweep.generation();
+    sweep.entranceElapsed(entrance);
+    ASSERT_EQ(sweeps.size(), 1);
+    EXPECT_EQ(sweeps.takeFirst(), (QVariantList{ 0.6, UsageRingSweep::entranceMsecs }));
+
+    // A change during the wait goes straight to the new value, and the wait is void.
+    sweep.appear();
+    const int waiting = sweep.generation();
+    sweep.setFraction(0.2);
+    ASSERT_EQ(sweeps.size(), 1);
+    EXPECT_EQ(sweeps.takeFirst(), (QVariantList{ 0.2, UsageRingSweep::changeMsecs }));
+    sweep.entranceElapsed(waiting);
+    EXPECT_TRUE(sweeps.isEmpty());
+
+    // Loading again: back to an empty ring.
+    sweep.setHasFraction(false);
+    EXPECT_EQ(sweeps.takeFirst(), (QVariantList{ 0.0, UsageRingSweep::changeMsecs }));
+    sweep.disappear();
+    sweep.entranceElapsed(sweep.generation() - 1);
+    EXPECT_TRUE(sweeps.isEmpty());
+}
+
+TEST(UsageRingSweep, ReducedMotionShowsEveryValueAtOnce)
+{
+    UsageRingSweep sweep;
+    QSignalSpy jumps(&sweep, &UsageRingSweep::jump);
+    QSignalSpy sweeps(&sweep, &UsageRingSweep::sweep);
+    sweep.setReduceMotion(true);
+    sweep.setHasFraction(true);
+    sweep.setFraction(0.4);
+    sweep.appear();
+    sweep.setFraction(0.9);
+    EXPECT_EQ(jumps.size(), 3); // 0, then 0.4 at once, then 0.9
+    EXPECT_EQ(jumps.last().at(0).toDouble(), 0.9);
+    EXPECT_TRUE(sweeps.isEmpty());
+}
+
+ProviderUsageSummary summaryWith(bool claude, bool codex, bool loading = false)
+{
+    ClaudeSessionUsage claudeUsage;
+    claudeUsage.sessionPercentUsed = 30;
+    claudeUsage.weeklyPercentUsed = 60;
+    claudeUsage.sessionEndTime = QDateTime::currentDateTimeUtc().addSecs(5400);
+    CodexRateLimitUsage codexUsage{ CodexRateLimitWindow{ 20, 300, std::nullopt }, std::nullopt, {}, {} };
+    return ProviderUsage::makeSummary({ claude ? std::optional(claudeUsage) : std::nullopt,
+        codex ? std::optional(codexUsage) : std::nullopt, loading, false, true });
+}
+
+QQuickItem *child(QObject *root, const char *name)
+{
+    return root->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+TEST(UsageViews, RingsShowTheVisibleProvidersNested)
+{
+    QmlTestLoader loader;
+    const auto none = loader.create(QUrl(u"qrc:/Corvane/Ui/Usage/ProviderUsageRings.qml"_s),
+        { { u"summary"_s, QVariant::fromValue(summaryWith(false, false)) } });
+    ASSERT_TRUE(none);
+    auto *noneItem = qobject_cast<QQuickItem *>(none.get());
+    EXPECT_EQ(noneItem->implicitWidth(), 42); // keeps its square
+    EXPECT_FALSE(child(none.get(), "claudeRing")->isVisible());
+    EXPECT_FALSE(child(none.get(), "codexRing")->isVisible());
+
+    const auto both = loader.create(QUrl(u"qrc:/Corvane/Ui/Usage/ProviderUsageRings.qml"_s),
+        { { u"summary"_s, QVariant::fromValue(summaryWith(true, true)) } });
+    ASSERT_TRUE(both);
+    const ShownItem shown(both.get(), QSize(42, 42));
+    auto *claudeRing = child(both.get(), "claudeRing");
+    auto *codexRing = child(both.get(), "codexRing");
+    ASSERT_TRUE(claudeRing->isVisible() && codexRing->isVisible());
+    EXPECT_EQ(claudeRing->width() - codexRing->width(), 16.5);
+    EXPECT_EQ(claudeRing->property("lineWidth").toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(claudeRing->property("fraction").toDouble(), 0.4);
+    EXPECT_DOUBLE_EQ(codexRing->property("entranceDelay").toDouble(), 0.07);
+
+    const auto codexOnly = loader.create(QUrl(u"qrc:/Corvane/Ui/Usage/ProviderUsageRings.qml"_s),
+        { { u"summary"_s, QVariant::fromValue(summaryWith(false, true)) } });
+    auto *alone = child(codexOnly.get(), "codexRing");
+    ASSERT_TRUE(alone->isVisible());
+    EXPECT_EQ(alone->width(), 40);
+    EXPECT_EQ(alone->property("lineWidth").toDouble(), 8.5);
+}
+
+// The texts a card shows, in the order of its items.
+void collectTexts(QQuickItem *item, QStringList &found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickText"))
+        found.append(item->property("text").toString());
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, found);
+}
+
+QStringList texts(QObject *root)
+{
+    QStringList found;
+    collectTexts(qobject_cast<QQuickItem *>(root), found);
+    return found;
+}
+
+TEST(UsageViews, HoverCardListsEachProvidersWindows)
+{
+    QmlTestLoader loader;
+    const QUrl card(u"qrc:/Corvane/Ui/Usage/ProviderUsageHoverCard.qml"_s);
+    const auto empty = loader.create(card, { { u"summary"_s, QVariant::fromValue(summaryWith(false, false)) } });
+    ASSERT_TRUE(empty);
+    const ShownItem shownEmpty(empty.get(), QSize(248, 200));
+    EXPECT_EQ(texts(empty.get()), (QStringList{ u"Usage limits unavailable"_s, u"Click for the full dashboard"_s }));
+
+    const auto loading
+        = loader.create(card, { { u"summary"_s, QVariant::fromValue(summaryWith(false, false, true)) } });
+    const ShownItem shownLoading(loading.get(), QSize(248, 200));
+    EXPECT_EQ(texts(loading.get()),
+        (QStringList{
+            u"Claude"_s, u"Loading\u2026"_s, u"Codex"_s, u"Loading\u2026"_s, u"Click for the full dashboard"_s }));
+
+    const auto full = loader.create(card, { { u"summary"_s, QVariant::fromValue(summaryWith(true, true)) } });
+    const ShownItem shownFull(full.get(), QSize(248, 300));
+    const QStringList shownTexts = texts(full.get());
+    EXPECT_TRUE(shownTexts.contains(u"40% left"_s)) << shownTexts.join(u" | ").toStdString();
+    EXPECT_TRUE(shownTexts.contains(u"5-hour"_s));
+    EXPECT_TRUE(
+        shownTexts.contains(u"70% \u00b7 resets in 1h 29m"_s) || shownTexts.contains(u"70% \u00b7 resets in 1h 30m"_s))
+        << shownTexts.join(u" | ").toStdString();
+    EXPECT_TRUE(shownTexts.contains(u"80% left"_s));
+}
+
+TEST(UsageViews, BarKeepsASliverOfWhatIsLeft)
+{
+    QmlTestLoader loader;
+    const QVariant palette = QVariant::fromValue(UsageRingPalette::forProvider(AIProvider::Claude));
+    const QUrl bar(u"qrc:/Corvane/Ui/Usage/UsageWindowBar.qml"_s);
+    const auto sliver
+        = loader.create(bar, { { u"ringPalette"_s, palette }, { u"fraction"_s, 0.001 }, { u"width"_s, 200 } });
+    ASSERT_TRUE(sliver);
+    EXPECT_EQ(child(sliver.get(), "usageBarFill")->width(), 4);
+    const auto empty
+        = loader.create(bar, { { u"ringPalette"_s, palette }, { u"fraction"_s, 0.0 }, { u"width"_s, 200 } });
+    EXPECT_FALSE(child(empty.get(), "usageBarFill")->isVisible());
+}
+
+} // namespace
