@@ -6,6 +6,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/usage/usage.h"
 
 #include <QDir>
 #include <QFile>
@@ -399,7 +400,10 @@ TEST_F(Composer, ProviderControls)
     EXPECT_TRUE(session.providersNeedingAuth.get().contains(AIProvider::Codex));
 
     int refreshes = 0;
-    vm.operations().requestUsageRefresh = [&](bool, bool fresh) { refreshes += fresh ? 1 : 0; };
+    vm.usageFeature().refreshUsageData = [&](bool, bool fresh, const std::function<void()> &finished) {
+        refreshes += fresh ? 1 : 0;
+        finished();
+    };
     for (int i = 0; i < 3; ++i) {
         providers.refreshUsageIfStale();
         ports.clock->advance(std::chrono::seconds(1));

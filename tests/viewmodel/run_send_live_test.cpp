@@ -3,6 +3,7 @@
 
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
+#include "storage/model_picker_lists.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/runs_view_model.h"
 #include "writable_state.h"
@@ -65,6 +66,9 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
     EXPECT_EQ(state.messages.list().size(), 2) << "the user's message and the run's card at once";
+    EXPECT_EQ(ModelPickerLists::parseIDList(ModelPickerLists::storedValue(ModelPickerLists::recentsKey)),
+        QStringList{ state.preferences.selectedModelID.get() })
+        << "a send that shows the user's message makes its model the newest recent";
     ASSERT_TRUE(waitForRunsToEnd());
 
     // The run's record is saved under the session the CLI reported, completed with the answer.

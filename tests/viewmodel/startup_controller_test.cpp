@@ -3,9 +3,11 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
 
@@ -59,7 +61,7 @@ struct CountingWindow {
     CountingWindow()
     {
         vm.operations().reloadSessions = [this] { ++sessionReloads; };
-        vm.operations().reloadInstalledComposerSkills = [this] { ++skillLoads; };
+        vm.composerController().reloadInstalledSkills = [this] { ++skillLoads; };
         vm.operations().schedulePermissionBridgeRefresh = [this](std::chrono::milliseconds) { ++bridgeRefreshes; };
     }
 
@@ -284,7 +286,7 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
 {
     CountingWindow window;
     int usageRequests = 0;
-    window.vm.operations().requestUsageRefresh = [&](bool includeCost, bool forceFresh) {
+    window.vm.usageFeature().refreshUsageData = [&](bool includeCost, bool forceFresh, std::function<void()>) {
         EXPECT_FALSE(includeCost);
         EXPECT_FALSE(forceFresh);
         ++usageRequests;
@@ -302,13 +304,22 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 1);
 
-    // A refresh that never ends is waited for 40 times 0.25 s.
+    // A refresh that never ends is waited for 40 times 0.25 s: one that ends before the last look
+    // is still followed by the ask, one still running then is given up on (the ask is dropped while
+    // it runs, and its end later asks nothing).
     usage.isRefreshingUsageData.set(true);
     window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Claude);
     clock.advance(9750ms);
     EXPECT_EQ(usageRequests, 1);
+    usage.isRefreshingUsageData.set(false);
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 2);
+    usage.isRefreshingUsageData.set(true);
+    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Codex);
+    clock.advance(10000ms);
+    usage.isRefreshingUsageData.set(false);
+    clock.advance(1000ms);
+    EXPECT_EQ(usageRequests, 2) << "given up after 40 looks";
     settleBackgroundWork();
     EXPECT_EQ(window.ports.scriptedClaude().authChecks, 1) << "the quiet re-check of Claude";
 }

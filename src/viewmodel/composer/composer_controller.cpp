@@ -256,6 +256,14 @@ void ComposerController::removeComposerAttachment(const QUuid &id)
         m_state.composerInput.attachments.set(std::move(items));
 }
 
+void ComposerController::loadInstalledSkillsOnce()
+{
+    if (std::exchange(m_state.composerInput.hasLoadedComposerSkills, true))
+        return;
+    if (reloadInstalledSkills)
+        reloadInstalledSkills();
+}
+
 void ComposerController::clearComposerInput()
 {
     ComposerInputState &input = m_state.composerInput;

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class Threads;
@@ -67,6 +68,13 @@ public:
     // attach <name>" in the status line. The number of files accepted for copying.
     int addComposerAttachments(const QList<QUrl> &urls);
     void removeComposerAttachment(const QUuid &id);
+
+    // The first call of a window loads the installed skills the composer offers; later calls do
+    // nothing.
+    void loadInstalledSkillsOnce();
+    // Filled by the skills library: reads the installed skills into the composer's offer
+    // (ComposerInputState::installedComposerSkills). Until then the composer offers none.
+    std::function<void()> reloadInstalledSkills;
 
     // Text, attachments and skills emptied, the picker closed.
     void clearComposerInput();

@@ -6,6 +6,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -20,11 +21,11 @@ constexpr QLatin1StringView modelAfterKimiModalDisconnect{ "claude-sonnet-5-5" }
 } // namespace
 
 ProviderSettingsController::ProviderSettingsController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, AuthController &auth, QObject *window)
+    Usage &usage, Settings &settings, AuthController &auth, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_usage(usage)
     , m_settings(settings)
     , m_auth(auth)
     , m_window(window)
@@ -53,7 +54,7 @@ void ProviderSettingsController::refreshUsageIfStale()
     if (last && last->msecsTo(now) < usageRefreshInterval.count())
         return;
     last = now;
-    WindowOperations::call(m_operations.requestUsageRefresh, false, true);
+    m_usage.requestRefresh(false, true);
 }
 
 void ProviderSettingsController::saveKimiModalCredentials(

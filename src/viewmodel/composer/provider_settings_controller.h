@@ -8,12 +8,12 @@
 #include <functional>
 #include <optional>
 
+class Usage;
 class Session;
 class AuthController;
 class QObject;
 class Settings;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // What the controls beside the composer change about the providers: the reasoning switch of the
@@ -22,8 +22,8 @@ struct WindowState;
 class ProviderSettingsController
 {
 public:
-    ProviderSettingsController(WindowState &state, Session &session, const Services &services,
-        WindowOperations &operations, Settings &settings, AuthController &auth, QObject *window);
+    ProviderSettingsController(WindowState &state, Session &session, const Services &services, Usage &usage,
+        Settings &settings, AuthController &auth, QObject *window);
 
     // The Kimi K3 Modal route's switch while its model is selected, the Kimi Code switch otherwise.
     bool isSelectedModelReasoningEnabled() const;
@@ -47,7 +47,7 @@ private:
     WindowState &m_state;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    Usage &m_usage;
     Settings &m_settings;
     AuthController &m_auth;
     QObject *m_window;

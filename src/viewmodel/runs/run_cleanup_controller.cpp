@@ -4,6 +4,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_diff_controller.h"
@@ -33,7 +34,7 @@ QString draftKey(const QUuid &contextID)
 
 RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
     const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata)
+    SourceControl &git, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -41,6 +42,7 @@ RunCleanupController::RunCleanupController(WindowState &state, Conversation &con
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
+    , m_git(git)
     , m_render(render)
     , m_diffs(diffs)
     , m_metadata(metadata)
@@ -95,7 +97,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     }
 
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
-    WindowOperations::call(m_operations.startActiveRunGitRefreshLoop);
+    m_git.startActiveRunRefreshLoop();
     WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
 
     if (threadID) {
@@ -111,7 +113,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     if (!m_activity.hasRunsAtWork()) {
         m_state.git.activeRunGitRefreshDebounceTask.cancel();
         m_state.git.activeRunGitRefreshDebounceTask = {};
-        WindowOperations::call(m_operations.refreshGitState);
+        m_git.refreshGitState();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+class SourceControl;
 class Conversation;
 class RunActivity;
 class Messages;
@@ -23,7 +24,7 @@ class RunCleanupController
 public:
     RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
         const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-        RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
+        SourceControl &git, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -47,6 +48,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
+    SourceControl &m_git;
     RunRenderController &m_render;
     RunDiffController &m_diffs;
     ThreadMetadata &m_metadata;

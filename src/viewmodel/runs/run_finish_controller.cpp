@@ -265,7 +265,7 @@ void RunFinishController::settleHandoff(const RunCompletion &completion, const s
 void RunFinishController::switchAccountIfLimited(bool limited, const RunCompletion &completion)
 {
     if (limited)
-        WindowOperations::call(m_operations.switchAccountOnLimitReached, completion.provider, completion.pendingPrompt);
+        m_session.switchAccountOnLimitReached(completion.provider, completion.pendingPrompt);
 }
 
 bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome)

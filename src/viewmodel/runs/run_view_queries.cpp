@@ -1,6 +1,7 @@
 #include "viewmodel/runs/run_view_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -10,10 +11,10 @@
 using namespace Qt::StringLiterals;
 
 RunViewQueries::RunViewQueries(
-    WindowState &state, Conversation &conversation, WindowOperations &operations, const ConversationContext &context)
+    WindowState &state, Conversation &conversation, const SourceControl &git, const ConversationContext &context)
     : m_state(state)
     , m_conversation(conversation)
-    , m_operations(operations)
+    , m_git(git)
     , m_context(context)
 { }
 
@@ -70,8 +71,7 @@ void RunViewQueries::prefetchRunFileDiffs(const QList<ChatMessage> &messages)
             || (record->persistedInlineDiffLinesByPath && !record->persistedInlineDiffLinesByPath->isEmpty()))
             continue;
         for (const AgentRunEditedFile &file : record->editedFiles) {
-            WindowOperations::call(
-                m_operations.loadRunFileDiff, record->runID, file.path, record->diffBaselineRef, record->diffFinalRef);
+            m_git.loadRunFileDiff(record->runID, file.path, record->diffBaselineRef, record->diffFinalRef);
         }
     }
 }

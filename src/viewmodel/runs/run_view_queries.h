@@ -9,9 +9,9 @@
 
 #include <optional>
 
+class SourceControl;
 class Conversation;
 class ConversationContext;
-struct WindowOperations;
 struct WindowState;
 
 // What the conversation pane and the message list ask about the runs of the conversation on
@@ -19,8 +19,8 @@ struct WindowState;
 class RunViewQueries
 {
 public:
-    RunViewQueries(WindowState &state, Conversation &conversation, WindowOperations &operations,
-        const ConversationContext &context);
+    RunViewQueries(
+        WindowState &state, Conversation &conversation, const SourceControl &git, const ConversationContext &context);
 
     // The window holds a non-empty cached list of the thread's messages.
     bool cachedMessages(const QString &threadID) const;
@@ -38,6 +38,6 @@ public:
 private:
     WindowState &m_state;
     Conversation &m_conversation;
-    WindowOperations &m_operations;
+    const SourceControl &m_git;
     const ConversationContext &m_context;
 };

@@ -9,6 +9,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
@@ -76,10 +77,10 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 } // namespace
 
 SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
-    Messages &messages, Session &session, const Services &services, WindowOperations &operations, Settings &settings,
-    ThreadMetadata &metadata, RunPersistenceController &persistence, RunRenderController &render,
-    RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ConversationContext &context, BufferFactory makeBuffer)
+    Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
+    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
+    const MessageViews &views, const ConversationContext &context, BufferFactory makeBuffer)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -88,6 +89,7 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
+    , m_git(git)
     , m_settings(settings)
     , m_metadata(metadata)
     , m_persistence(persistence)
@@ -252,7 +254,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         ? std::optional(uuidText(QUuid::createUuid()))
         : std::nullopt;
     if (request.includeUserMessage)
-        WindowOperations::call(m_operations.recordRecentModel, option.id);
+        m_settings.recordRecentModel(option.id);
 
     const QUuid runID = QUuid::createUuid();
     const QDateTime now = m_services.clock->now();
@@ -296,7 +298,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     runs.runs.insert(runID, run);
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_diffs.recordRunDiffRef(runID, projectPath, false);
-    WindowOperations::call(m_operations.startActiveRunGitRefreshLoop);
+    m_git.startActiveRunRefreshLoop();
     WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
     m_session.showStatus(runningStatus(provider));
 

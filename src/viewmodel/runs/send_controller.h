@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class SourceControl;
 class Conversation;
 class RunActivity;
 class SoundCues;
@@ -44,7 +45,7 @@ public:
 
     SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
         Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
+        const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ConversationContext &context,
         BufferFactory makeBuffer);
@@ -90,6 +91,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
+    const SourceControl &m_git;
     Settings &m_settings;
     ThreadMetadata &m_metadata;
     RunPersistenceController &m_persistence;

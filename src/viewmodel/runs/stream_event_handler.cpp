@@ -8,6 +8,7 @@
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_persistence_controller.h"
@@ -49,13 +50,14 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 } // namespace
 
 StreamEventHandler::StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Services &services, WindowOperations &operations, RunEditTracker &edits,
+    const Services &services, WindowOperations &operations, const SourceControl &git, RunEditTracker &edits,
     RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_services(services)
     , m_operations(operations)
+    , m_git(git)
     , m_edits(edits)
     , m_persistence(persistence)
     , m_render(render)
@@ -119,7 +121,7 @@ void StreamEventHandler::handleStreamingEvent(
                 m_edits.recordObservedFilePaths(command.text, runID);
                 setCurrentActivity(AgentActivityLabel::Running, record);
                 m_edits.recordFileEdit(run, record);
-                WindowOperations::call(m_operations.scheduleDebouncedGitRefresh, std::nullopt);
+                m_git.scheduleDebouncedRefresh();
             },
             [&](const StreamingEvent::StdoutLine &output) {
                 const bool structured = isStructuredDataLine(output.line);
@@ -163,7 +165,7 @@ void StreamEventHandler::handleStreamingEvent(
                 }
                 recordInferredActivity(*line, record);
                 if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
-                    WindowOperations::call(m_operations.scheduleDebouncedGitRefresh, std::nullopt);
+                    m_git.scheduleDebouncedRefresh();
             },
             [&](const StreamingEvent::FileEditSnapshot &snapshot) {
                 boundary();
@@ -179,7 +181,7 @@ void StreamEventHandler::handleStreamingEvent(
                 boundary();
                 m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
                     edited.edit.createdContent, true);
-                WindowOperations::call(m_operations.scheduleDebouncedGitRefresh, std::nullopt);
+                m_git.scheduleDebouncedRefresh();
             },
             [&](const StreamingEvent::SubagentFileEdited &edited) {
                 m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class SourceControl;
 class Conversation;
 class RunActivity;
 class RunEditTracker;
@@ -28,8 +29,8 @@ class StreamEventHandler
 {
 public:
     StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity, const Services &services,
-        WindowOperations &operations, RunEditTracker &edits, RunPersistenceController &persistence,
-        RunRenderController &render, ThreadMetadata &metadata);
+        WindowOperations &operations, const SourceControl &git, RunEditTracker &edits,
+        RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata);
 
     void handleStreamingEvent(const QUuid &runID, const ClaudeCLIService::StreamingEvent &event,
         const std::optional<QUuid> &composingContextID);
@@ -67,6 +68,7 @@ private:
     RunActivity &m_activity;
     const Services &m_services;
     WindowOperations &m_operations;
+    const SourceControl &m_git;
     RunEditTracker &m_edits;
     RunPersistenceController &m_persistence;
     RunRenderController &m_render;

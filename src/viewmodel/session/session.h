@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 // The window's session: its sign-in state, the connections of the routes, the marks of providers
 // that must sign in again, and the one-line status. The only writer of SessionState; every other
 // feature reads it through state() and changes it through these operations. GUI thread.
@@ -43,6 +46,16 @@ public:
     // The window went back to signed out: the work in flight stops (signingOut()), then every
     // feature drops what it holds of the user's threads, runs and requests (signedOut()).
     void announceSignOut();
+
+    // A run hit its provider's usage limit: the next account of the provider takes over and the
+    // prompt is offered again. Nothing happens while the hook below is empty.
+    void switchAccountOnLimitReached(AIProvider provider, const std::optional<QString> &pendingPrompt) const
+    {
+        if (accountSwitchOnLimit)
+            accountSwitchOnLimit(provider, pendingPrompt);
+    }
+    // Filled by account switching.
+    std::function<void(AIProvider provider, const std::optional<QString> &pendingPrompt)> accountSwitchOnLimit;
 
     // Transitional: direct writes for the tests that still set the state by hand.
     SessionState &legacyState() { return m_state; }

@@ -2,6 +2,7 @@
 
 #include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
+#include "storage/model_picker_lists.h"
 #include "viewmodel/session/session.h"
 
 using namespace Qt::StringLiterals;
@@ -354,5 +355,5 @@ void Settings::recordThreadModelSettings(const QString &threadID)
 
 void Settings::recordRecentModel(const QString &modelID)
 {
-    Q_UNUSED(modelID);
+    ModelPickerLists::recordRecentModel(modelID);
 }

@@ -86,7 +86,6 @@ public:
     bool isApplyingThreadModelSettings() const { return m_state.isApplyingThreadModelSettings; }
 
     // The model of a send that shows a user message joins the model picker's recent models.
-    // Filled by the model recents of the model picker; until then nothing is remembered.
     void recordRecentModel(const QString &modelID);
 
     // The user-defaults keys this feature writes.

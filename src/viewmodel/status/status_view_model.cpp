@@ -1,8 +1,10 @@
 #include "viewmodel/status/status_view_model.h"
 
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/window/window_state.h"
 
 namespace {
@@ -56,10 +58,13 @@ StatusViewModel::StatusViewModel(WindowState &state, QObject *parent)
     m_state.preferences.availableModels.addListener(modelChanged);
 }
 
-void StatusViewModel::attach(const StatusQueries &queries, ViewConveniences &conveniences)
+void StatusViewModel::attach(
+    const StatusQueries &queries, ViewConveniences &conveniences, SourceControl &git, Usage &usage)
 {
     m_queries = &queries;
     m_conveniences = &conveniences;
+    m_git = &git;
+    m_usageFeature = &usage;
 }
 
 void StatusViewModel::announceChange()
@@ -196,12 +201,12 @@ void StatusViewModel::refreshThreadPreviewImagePaths(const QString &threadID)
 
 void StatusViewModel::refreshGitState()
 {
-    m_conveniences->refreshGitState();
+    m_git->refreshGitState();
 }
 
 void StatusViewModel::requestUsageRefresh(bool includeCost, bool fresh)
 {
-    m_conveniences->requestUsageRefresh(includeCost, fresh);
+    m_usageFeature->requestRefresh(includeCost, fresh);
 }
 
 int StatusViewModel::addComposerAttachments(const QList<QUrl> &urls)

@@ -7,7 +7,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class SourceControl;
 class StatusQueries;
+class Usage;
 class ViewConveniences;
 struct WindowState;
 
@@ -27,7 +29,7 @@ class StatusViewModel : public QObject
 
 public:
     StatusViewModel(WindowState &state, QObject *parent);
-    void attach(const StatusQueries &queries, ViewConveniences &conveniences);
+    void attach(const StatusQueries &queries, ViewConveniences &conveniences, SourceControl &git, Usage &usage);
 
     int revision() const { return m_revision; }
     // Raises the revision (once per call).
@@ -73,5 +75,7 @@ private:
     WindowState &m_state;
     const StatusQueries *m_queries = nullptr;
     ViewConveniences *m_conveniences = nullptr;
+    SourceControl *m_git = nullptr;
+    Usage *m_usageFeature = nullptr;
     int m_revision = 0;
 };

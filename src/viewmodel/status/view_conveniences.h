@@ -28,9 +28,8 @@ struct Services;
 struct WindowOperations;
 struct WindowState;
 
-// Small operations the views of other parts call: the one-at-a-time git and usage refresh
-// triggers, attaching files to the composer, the pace and colour of a running run's animation,
-// the preview lists of the chat cards, a thread's preview images, a subagent's conversation, a
+// Small operations the views of other parts call: attaching files to the composer, the pace and colour of a running
+// run's animation, the preview lists of the chat cards, a thread's preview images, a subagent's conversation, a
 // thread's project. GUI thread; the reads run on worker threads.
 class ViewConveniences
 {
@@ -41,19 +40,6 @@ public:
     ~ViewConveniences();
 
     static constexpr qsizetype previewWindow = 48;
-    static constexpr int activeRunCommitLimit = 30;
-    static constexpr int idleCommitLimit = 80;
-
-    // Starts a git load of the current project unless one runs; then exactly one more follows.
-    void refreshGitState();
-    // The load of this request ended and its result was applied by source control: false when a
-    // newer request superseded it (its result is to be dropped).
-    bool finishGitRefresh(const QUuid &requestID);
-    // Signed out: no repository is shown.
-    void resetGitAfterSignOut();
-    // Starts a usage refresh unless one runs; a fresh request during one is remembered for after it.
-    void requestUsageRefresh(bool includeCost, bool fresh);
-
     // Copies the files into the attachment store and hands them to the composer; the count added.
     int addComposerAttachments(const QList<QUrl> &urls);
 

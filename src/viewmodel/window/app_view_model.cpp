@@ -13,6 +13,7 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"
@@ -51,6 +52,7 @@
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/startup_controller.h"
 
@@ -92,8 +94,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_usage = new UsageViewModel(m_state, this);
     m_status = new StatusViewModel(m_state, this);
 
-    m_authController = std::make_unique<AuthController>(
-        m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
+    m_authController = std::make_unique<AuthController>(m_state, *m_messagesFeature, *m_sessionFeature, m_services,
+        m_operations, *m_settingsController, this);
 
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_operations);
@@ -102,18 +104,20 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.reloadSessions = [this] { m_threads->reloadSessions(); };
     m_operations.selectThread = [this](const std::optional<QString> &threadID) { m_threads->selectThread(threadID); };
     m_operations.startNewThread = [this](const QString &projectPath) { m_threads->startNewThread(projectPath); };
+    m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
+    m_usageFeature = std::make_unique<Usage>(m_state.usage, this);
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(
         m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, m_operations, this);
-    m_streamEventHandler
-        = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity, m_services, m_operations,
-            *m_runEditTracker, *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity,
+        m_services, m_operations, *m_sourceControl, *m_runEditTracker, *m_runPersistenceController,
+        *m_runRenderController, *m_threadMetadataController);
     m_runDiffController = std::make_unique<RunDiffController>(
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_runRenderController, *m_runDiffController,
-        *m_threadMetadataController);
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_sourceControl, *m_runRenderController,
+        *m_runDiffController, *m_threadMetadataController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundCues,
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, this, *m_threads, *m_threadMetadataController);
 
@@ -124,7 +128,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_conversationFeature, *m_sessionFeature,
         *m_settingsController, m_operations, m_conversationFeature->contexts(), *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
-        m_state, *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_authController, this);
+        m_state, *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
     m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
     m_operations.setComposerTextProgrammatically
@@ -171,24 +175,19 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_conversationFeature->contexts(), this);
     m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_messagesFeature,
         *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
-    m_status->attach(*m_statusQueries, *m_viewConveniences);
+    m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
     m_operations.statusChanged = [this] { m_status->announceChange(); };
-    m_operations.refreshGitState = [this] { m_viewConveniences->refreshGitState(); };
-    m_operations.finishGitRefresh
-        = [this](const QUuid &requestID) { return m_viewConveniences->finishGitRefresh(requestID); };
-    m_operations.requestUsageRefresh
-        = [this](bool includeCost, bool fresh) { m_viewConveniences->requestUsageRefresh(includeCost, fresh); };
     m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
         *m_soundCues, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
         *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundCues,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_sourceControl, *m_settingsController,
         *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
         *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries
-        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, m_operations, *m_conversationContext);
+        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_sourceControl, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
@@ -296,8 +295,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
             m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
         });
-    connect(
-        &conversation, &Conversation::projectContextChanged, this, [this] { m_viewConveniences->refreshGitState(); });
+    connect(&conversation, &Conversation::projectContextChanged, this, [this] { m_sourceControl->refreshGitState(); });
     connect(m_threads.get(), &Threads::threadListLoaded, this,
         [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
     connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { m_operations.refreshUsageSnapshot(); });
@@ -308,12 +306,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_permissionRequestController->clearAfterSignOut();
         m_composerController->clearComposerInput();
         m_subagentController->clearCaches();
-        m_viewConveniences->resetGitAfterSignOut();
+        m_sourceControl->resetAfterSignOut();
         m_runDiffController->resetRunDiffRefsIfIdle();
     });
 
     m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
-        *m_settingsController, *m_threadMetadataController, *m_threads, *m_authController, this);
+        *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
+        *m_authController, this);
 
     AppViewModelPeers::shared().registerPeer(this);
 }

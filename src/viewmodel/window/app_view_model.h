@@ -44,6 +44,7 @@ class RunPersistenceController;
 class RunRenderController;
 class RunViewQueries;
 class SendController;
+class SourceControl;
 class SelectionController;
 class SessionListLoader;
 class Settings;
@@ -59,6 +60,7 @@ class SubagentController;
 class TranscriptSyncController;
 class StatusQueries;
 class ThreadTitleController;
+class Usage;
 class ViewConveniences;
 class WindowPeers;
 
@@ -135,6 +137,8 @@ public:
     SelectionController &selectionController();
     Conversation &conversationFeature() { return *m_conversationFeature; }
     Threads &threadsFeature() { return *m_threads; }
+    SourceControl &sourceControl() { return *m_sourceControl; }
+    Usage &usageFeature() { return *m_usageFeature; }
     SidebarController &sidebarController();
     SessionListLoader &sessionListLoader();
     RunEditTracker &runEditTracker() { return *m_runEditTracker; }
@@ -183,6 +187,8 @@ private:
     WindowOperations m_operations;
 
     std::unique_ptr<AuthController> m_authController;
+    std::unique_ptr<SourceControl> m_sourceControl;
+    std::unique_ptr<Usage> m_usageFeature;
     std::unique_ptr<StartupController> m_startupController;
     std::unique_ptr<MessageViews> m_messageViews;
     std::unique_ptr<RunEditTracker> m_runEditTracker;

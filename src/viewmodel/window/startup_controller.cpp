@@ -3,12 +3,14 @@
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/threads/threads.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -23,12 +25,14 @@ constexpr int usageRefreshWaitLimit = 40;
 } // namespace
 
 StartupController::StartupController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth,
-    QObject *window)
+    WindowOperations &operations, ComposerController &composer, Usage &usage, Settings &settings,
+    ThreadMetadata &metadata, Threads &threads, AuthController &auth, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
+    , m_composer(composer)
+    , m_usage(usage)
     , m_settings(settings)
     , m_metadata(metadata)
     , m_threads(threads)
@@ -51,10 +55,7 @@ void StartupController::startUp()
 
     m_settings.restoreStoredSettings();
 
-    if (!m_state.composerInput.hasLoadedComposerSkills) {
-        m_state.composerInput.hasLoadedComposerSkills = true;
-        WindowOperations::call(m_operations.reloadInstalledComposerSkills);
-    }
+    m_composer.loadInstalledSkillsOnce();
 
     m_metadata.load();
     m_threads.loadSidebarCustomizations();
@@ -113,7 +114,7 @@ void StartupController::awaitUsageRefreshThenRequest(int waits)
             usageRefreshWait, m_window, [this, waits] { awaitUsageRefreshThenRequest(waits + 1); });
         return;
     }
-    WindowOperations::call(m_operations.requestUsageRefresh, false, false);
+    m_usage.requestRefresh(false, false);
 }
 
 void StartupController::tearDown()

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class ComposerController;
+class Usage;
 class Threads;
 class Session;
 class AuthController;
@@ -26,7 +28,8 @@ class StartupController
 {
 public:
     StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth, QObject *window);
+        ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
+        AuthController &auth, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -53,6 +56,8 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
+    ComposerController &m_composer;
+    Usage &m_usage;
     Settings &m_settings;
     ThreadMetadata &m_metadata;
     Threads &m_threads;

@@ -38,8 +38,6 @@ struct WindowOperations {
     // Usage: count the listed threads again at the current time (the folders' observer does it on
     // every change of the folders).
     std::function<void()> refreshUsageSnapshot;
-    // Composing contexts: load the installed skills the composer offers.
-    std::function<void()> reloadInstalledComposerSkills;
     // Run orchestration: the permission bridge announced a change (a fetch follows 90 ms later).
     std::function<void()> permissionBridgeNotificationReceived;
     // Run orchestration: (re)start the fetch of pending bridge requests after the delay; a delay
@@ -69,15 +67,10 @@ struct WindowOperations {
     std::function<void(const QUuid &runID, bool quietly)> cancelRun;
     // Provider handoff: a handoff run's new session continues its predecessor thread.
     std::function<void(const QUuid &runID, const QString &sessionID)> linkProviderHandoffSuccessor;
-    // Source control: refresh git state after the delay (650 ms when none is given), replacing a
-    // pending refresh, while runs are active.
-    std::function<void(std::optional<std::chrono::milliseconds> delay)> scheduleDebouncedGitRefresh;
     // Transcript sync: stop every live and post-relay transcript watcher (teardown).
     std::function<void()> stopTranscriptWatchers;
     // Composer: empty the composer's text, attachments and selected skills, close its skill picker.
     std::function<void()> clearComposerInput;
-    // Usage accounting: ask for a usage refresh.
-    std::function<void(bool includeCost, bool forceFresh)> requestUsageRefresh;
     // Provider re-authentication: ask the user to sign a provider in again.
     std::function<void(
         AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt)>
@@ -94,8 +87,6 @@ struct WindowOperations {
     std::function<void(const QString &projectPath)> unhideFolder;
     // Thread list: the title a folder is shown with (empty slot: the folder's last path component).
     std::function<QString(const QString &projectPath)> folderTitleForProjectPath;
-    // Composing contexts: publish the pending sidebar rows of the new chats.
-    std::function<void()> rebuildPendingSidebarThreads;
     // Composing contexts: "draft:<UUID>" while composing, "thread:<id>" with a thread selected.
     std::function<std::optional<QString>()> currentComposerContextKey;
     // Composer: what the composer holds when the user sends (text, attachments, selected skills),
@@ -105,14 +96,6 @@ struct WindowOperations {
     std::function<void(
         const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)>
         clearSentComposerInput;
-    // Sound: a cue ("messageSend", "runStopped") at a volume; the chime of one finished answer.
-    std::function<void(const QString &cue, double volume)> playSoundCue;
-    // Sound: the charge that opens a new chat's hand-off, at the stage's warp intensity ("classic",
-    // "dense", "hyperspace", "supernova").
-    std::function<void(const QString &intensity)> playSeismicCharge;
-    std::function<void(const QString &identity)> playCompletionChime;
-    // Model picker: the model of a send that shows a user message joins the recent models.
-    std::function<void(const QString &modelID)> recordRecentModel;
     // Transcript sync: the live watch of a relay run and the post-relay watch of a thread.
     std::function<void(const ClaudeThreadSummary &thread, const QUuid &runID)> startLiveTranscriptWatch;
     std::function<void(const QUuid &runID)> stopLiveTranscriptWatch;
@@ -120,21 +103,12 @@ struct WindowOperations {
     std::function<void(const QString &threadID)> stopPostRelayTranscriptWatch;
     // Subagents: poll for spawned subagents while runs are active.
     std::function<void()> startSubagentPollingIfNeeded;
-    // Source control: the git refresh loop while runs are active.
-    std::function<void()> startActiveRunGitRefreshLoop;
     // Message cache: a thread's messages as they are now (the latest 1600 unless the whole history is
     // kept), the thread the most recently used.
     std::function<void(const QString &threadID, const QList<ChatMessage> &messages, bool full)>
         updateCachedThreadMessages;
     // Composing contexts: the render id of the conversation on screen (its transcript's identity).
     std::function<QString()> currentConversationRenderID;
-    // Source control: load one file's diff of a finished run (between its refs, else its snapshot).
-    std::function<void(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
-        const std::optional<QString> &finalRef)>
-        loadRunFileDiff;
-    // Accounts: a run hit its usage limit; switch to the next account of the provider and offer
-    // the prompt again.
-    std::function<void(AIProvider provider, const std::optional<QString> &pendingPrompt)> switchAccountOnLimitReached;
     // Thread list: make a thread (or, with none, nothing) the selected one and show it.
     std::function<void(const std::optional<QString> &threadID)> selectThread;
     // Composing contexts: open a new chat in a project folder.
@@ -150,14 +124,9 @@ struct WindowOperations {
     // Empty slot: only the run's live record is applied.
     std::function<QList<ChatMessage>(const QList<ChatMessage> &messages, const QUuid &runID, const QString &threadID)>
         overlayRunMessages;
-    // Run orchestration: after a load of a thread with a run showed the transcript, the optimistic
-    // user message is matched with the transcript's (or appended) and the live card applied to
-    // the visible messages. Empty slot: only the run's live record is applied.
-    std::function<void(const QUuid &runID, const QString &threadID)> reconcileLoadedRunMessages;
     // Run orchestration: drop permission requests the loaded transcript has answered.
     std::function<void()> reconcilePendingPermissionRequests;
-    // Source control: refresh the git panel; restore the per-run diffs of loaded run records.
-    std::function<void()> refreshGitState;
+    // Source control: restore the per-run diffs of loaded run records.
     std::function<void(const QList<AgentRunRecord> &records, const QString &projectPath)> hydrateSnapshotDiffs;
     // Codex routes: take a steer into the run's live turn (steerID is the steer's client message
     // id); false when the run has no live turn that accepts it.
@@ -173,15 +142,6 @@ struct WindowOperations {
     std::function<void()> stopFromComposer;
     std::function<void(const QString &prompt)> steerRun;
 
-    // Source control: load the repository snapshot of the project (none: the current one) with at
-    // most `commitLimit` commits off the GUI thread, apply it unless `finishGitRefresh` of the
-    // request says it was superseded. Empty slot: the refresh ends at once.
-    std::function<void(const QUuid &requestID, const QString &projectPath, int commitLimit)> loadGitRepositorySnapshot;
-    std::function<bool(const QUuid &requestID)> finishGitRefresh;
-    // Usage accounting: refresh the usage figures (the cost only with includeCost; a fresh read
-    // instead of a recent cache) and call `finished` on the GUI thread when done. Empty slot: the
-    // refresh ends at once.
-    std::function<void(bool includeCost, bool fresh, std::function<void()> finished)> refreshUsageData;
     // Composer: new attachments go at the end of the composer's list.
     std::function<void(const QList<AttachmentItem> &items)> appendComposerAttachments;
     // Status queries: something their answers read changed that no published property announces
