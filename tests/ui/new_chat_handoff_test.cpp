@@ -1,7 +1,7 @@
 #include "test_window.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/motion_preferences.h"
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ struct HandoffWindow {
     {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
         QObject::connect(
-            &vm.soundCues(), &SoundCues::cueRequested, [this](const QString &cue, double) { cues.append(cue); });
-        QObject::connect(&vm.soundCues(), &SoundCues::seismicChargeRequested,
+            &vm.soundCues(), &SoundRequests::cueRequested, [this](const QString &cue, double) { cues.append(cue); });
+        QObject::connect(&vm.soundCues(), &SoundRequests::seismicChargeRequested,
             [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); });
         WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
         WritableState(vm).conversation.isComposingNewThread.set(true);

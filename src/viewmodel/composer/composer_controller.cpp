@@ -12,7 +12,7 @@
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_state.h"
 
@@ -45,7 +45,7 @@ struct PreservedFile {
 } // namespace
 
 ComposerController::ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
-    const RunActivity &activity, SoundCues &sounds, Session &session, ThreadMetadata &metadata,
+    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
     WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
     Settings &settings, const MessageViews &views, QObject *window)
     : m_state(state)

@@ -19,7 +19,7 @@
 class Threads;
 class Conversation;
 class RunActivity;
-class SoundCues;
+class SoundRequests;
 class ThreadMetadata;
 class Session;
 class ComposingContextController;
@@ -38,7 +38,7 @@ class ComposerController
 {
 public:
     ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
-        const RunActivity &activity, SoundCues &sounds, Session &session, ThreadMetadata &metadata,
+        const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
         WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
         Settings &settings, const MessageViews &views, QObject *window);
 
@@ -115,7 +115,7 @@ private:
     const Threads &m_threads;
     Conversation &m_conversation;
     const RunActivity &m_activity;
-    SoundCues &m_sounds;
+    SoundRequests &m_sounds;
     Session &m_session;
     ThreadMetadata &m_metadata;
     WindowOperations &m_operations;

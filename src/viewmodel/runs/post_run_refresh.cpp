@@ -12,7 +12,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -57,9 +57,9 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 } // namespace
 
-PostRunRefresh::PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
-    const Messages &messages, Session &session, const Services &services, WindowOperations &operations, QObject *window,
-    Threads &threads, ThreadMetadata &metadata)
+PostRunRefresh::PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity,
+    SoundRequests &sounds, const Messages &messages, Session &session, const Services &services,
+    WindowOperations &operations, QObject *window, Threads &threads, ThreadMetadata &metadata)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)

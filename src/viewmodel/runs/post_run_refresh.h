@@ -24,7 +24,7 @@ struct PostRunRefreshInputs {
 };
 
 class RunActivity;
-class SoundCues;
+class SoundRequests;
 class Messages;
 class Session;
 class Conversation;
@@ -43,7 +43,7 @@ struct WindowState;
 class PostRunRefresh
 {
 public:
-    PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+    PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
         const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
         QObject *window, Threads &threads, ThreadMetadata &metadata);
 
@@ -65,7 +65,7 @@ private:
     WindowState &m_state;
     Conversation &m_conversation;
     RunActivity &m_activity;
-    SoundCues &m_sounds;
+    SoundRequests &m_sounds;
     const Messages &m_messages;
     Session &m_session;
     const Services &m_services;

@@ -16,7 +16,7 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -67,7 +67,7 @@ QString failureMessage(AIProvider provider, const RunError &error)
 } // namespace
 
 RunFinishController::RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    SoundCues &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
     AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
     const ConversationContext &context)
     : m_state(state)

@@ -12,7 +12,7 @@
 
 class Conversation;
 class RunActivity;
-class SoundCues;
+class SoundRequests;
 class Messages;
 class Session;
 class PostRunRefresh;
@@ -45,7 +45,7 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+    RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
         Messages &messages, Session &session, const Services &services, WindowOperations &operations,
         AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
         const ConversationContext &context);
@@ -81,7 +81,7 @@ private:
     WindowState &m_state;
     Conversation &m_conversation;
     RunActivity &m_activity;
-    SoundCues &m_sounds;
+    SoundRequests &m_sounds;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

@@ -23,7 +23,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -76,8 +76,8 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
-    Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
     const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
     RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
     const MessageViews &views, const ConversationContext &context, BufferFactory makeBuffer)

@@ -13,7 +13,7 @@
 class SourceControl;
 class Conversation;
 class RunActivity;
-class SoundCues;
+class SoundRequests;
 class Messages;
 class Session;
 class ConversationContext;
@@ -43,7 +43,7 @@ class SendController
 public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
-    SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundCues &sounds,
+    SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
         Messages &messages, Session &session, const Services &services, WindowOperations &operations,
         const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
@@ -86,7 +86,7 @@ private:
     WindowState &m_state;
     Conversation &m_conversation;
     RunActivity &m_activity;
-    SoundCues &m_sounds;
+    SoundRequests &m_sounds;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

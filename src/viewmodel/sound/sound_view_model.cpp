@@ -1,8 +1,8 @@
 #include "viewmodel/sound/sound_view_model.h"
 
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 
-SoundViewModel::SoundViewModel(SoundCues &sounds, QObject *parent)
+SoundViewModel::SoundViewModel(SoundRequests &sounds, QObject *parent)
     : QObject(parent)
     , m_sounds(sounds)
 { }

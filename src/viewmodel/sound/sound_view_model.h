@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class SoundCues;
+class SoundRequests;
 
 // The window's sounds as the views ask for them (vm.sound).
 class SoundViewModel : public QObject
@@ -14,11 +14,11 @@ class SoundViewModel : public QObject
     QML_UNCREATABLE("Provided by AppViewModel")
 
 public:
-    SoundViewModel(SoundCues &sounds, QObject *parent);
+    SoundViewModel(SoundRequests &sounds, QObject *parent);
 
     Q_INVOKABLE void playCue(const QString &cue, double volume);
     Q_INVOKABLE void playSeismicCharge(const QString &intensity);
 
 private:
-    SoundCues &m_sounds;
+    SoundRequests &m_sounds;
 };

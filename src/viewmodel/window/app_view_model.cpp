@@ -40,7 +40,7 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/sound/sound_cues.h"
+#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/sound/sound_view_model.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"
@@ -67,7 +67,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     , m_settingsController(std::make_unique<Settings>(*m_sessionFeature))
     , m_threadMetadataController(std::make_unique<ThreadMetadata>(m_services))
     , m_messagesFeature(std::make_unique<Messages>())
-    , m_soundCues(std::make_unique<SoundCues>())
+    , m_soundRequests(std::make_unique<SoundRequests>())
     , m_activity(std::make_unique<RunActivity>(*m_threadMetadataController))
     , m_conversationFeature(std::make_unique<Conversation>(m_services, *m_sessionFeature, *m_settingsController,
           *m_threadMetadataController, *m_activity, *m_messagesFeature))
@@ -81,7 +81,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // The faces listen first, so every observer below runs after the views were told.
     m_session = new SessionViewModel(*m_sessionFeature, this);
-    m_sound = new SoundViewModel(*m_soundCues, this);
+    m_sound = new SoundViewModel(*m_soundRequests, this);
     m_models = new ModelsViewModel(*m_settingsController, this);
     m_settings = new SettingsViewModel(*m_settingsController, this);
     m_sidebar
@@ -94,8 +94,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_usage = new UsageViewModel(m_state, this);
     m_status = new StatusViewModel(m_state, this);
 
-    m_authController = std::make_unique<AuthController>(m_state, *m_messagesFeature, *m_sessionFeature, m_services,
-        m_operations, *m_settingsController, this);
+    m_authController = std::make_unique<AuthController>(
+        m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
 
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_operations);
@@ -118,12 +118,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_sourceControl, *m_runRenderController,
         *m_runDiffController, *m_threadMetadataController);
-    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundCues,
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, this, *m_threads, *m_threadMetadataController);
 
     // The composer.
     m_composerController = std::make_unique<ComposerController>(m_state, *m_threads, *m_conversationFeature,
-        *m_activity, *m_soundCues, *m_sessionFeature, *m_threadMetadataController, m_operations,
+        *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_operations,
         m_conversationFeature->contexts(), *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_conversationFeature, *m_sessionFeature,
         *m_settingsController, m_operations, m_conversationFeature->contexts(), *m_composerController);
@@ -178,9 +178,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
     m_operations.statusChanged = [this] { m_status->announceChange(); };
     m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
-        *m_soundCues, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
+        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
         *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
-    m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundCues,
+    m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_sourceControl, *m_settingsController,
         *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
         *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,

@@ -24,7 +24,7 @@
 
 class AuthController;
 class Clock;
-class SoundCues;
+class SoundRequests;
 class ComposerController;
 class Conversation;
 class ComposingContextController;
@@ -118,7 +118,7 @@ public:
     SoundViewModel *sound() const { return m_sound; }
     // The window's clock, for the views' own timelines.
     Clock &clock() const;
-    SoundCues &soundCues() { return *m_soundCues; }
+    SoundRequests &soundCues() { return *m_soundRequests; }
 
     // For the controllers and the tests.
     WindowState &state() { return m_state; }
@@ -179,7 +179,7 @@ private:
     std::unique_ptr<Settings> m_settingsController;
     std::unique_ptr<ThreadMetadata> m_threadMetadataController;
     std::unique_ptr<Messages> m_messagesFeature;
-    std::unique_ptr<SoundCues> m_soundCues;
+    std::unique_ptr<SoundRequests> m_soundRequests;
     std::unique_ptr<RunActivity> m_activity;
     std::unique_ptr<Conversation> m_conversationFeature;
     std::unique_ptr<Threads> m_threads;

@@ -8,12 +8,12 @@
 // "supernova"), and the chime of one finished answer (by the answer's identity, so one answer
 // chimes once). Each request is announced; the sound engine (src/app/sound) plays what it hears,
 // and until it listens nothing sounds. GUI thread.
-class SoundCues : public QObject
+class SoundRequests : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SoundCues(QObject *parent = nullptr);
+    explicit SoundRequests(QObject *parent = nullptr);
 
     void playCue(const QString &cue, double volume);
     void playSeismicCharge(const QString &intensity);
