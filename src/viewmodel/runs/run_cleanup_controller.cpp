@@ -13,6 +13,7 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -34,7 +35,8 @@ QString draftKey(const QUuid &contextID)
 
 RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
     const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    SourceControl &git, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata)
+    Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
+    ThreadMetadata &metadata)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -42,6 +44,7 @@ RunCleanupController::RunCleanupController(WindowState &state, Conversation &con
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
+    , m_threads(threads)
     , m_git(git)
     , m_render(render)
     , m_diffs(diffs)
@@ -87,7 +90,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     const std::optional<QUuid> composingContext = m_activity.composingContextOfRun(runID);
     m_activity.release(runID);
     if (threadID)
-        WindowOperations::call(m_operations.upsertThreadInFolders, *threadID);
+        m_threads.touchThreadInFolders(*threadID);
     if (composingContext) {
         const QUuid context = *composingContext;
         if (!keepComposingContext)

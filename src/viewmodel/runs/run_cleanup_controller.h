@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+class Threads;
 class SourceControl;
 class Conversation;
 class RunActivity;
@@ -24,7 +25,8 @@ class RunCleanupController
 public:
     RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
         const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-        SourceControl &git, RunRenderController &render, RunDiffController &diffs, ThreadMetadata &metadata);
+        Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
+        ThreadMetadata &metadata);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -48,6 +50,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
+    Threads &m_threads;
     SourceControl &m_git;
     RunRenderController &m_render;
     RunDiffController &m_diffs;

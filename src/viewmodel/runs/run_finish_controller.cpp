@@ -233,7 +233,6 @@ RunCompletion RunFinishController::currentCompletion(const RunCompletion &starte
 {
     // A new chat whose session was listed while it ran was handed to that thread: it ends as a run
     // of the thread, and its chat (gone by now) is neither shown nor refilled.
-    const RunTableState &runs = m_state.runs;
     if (started.threadID || !started.composingContextID || m_activity.composingContextOfRun(started.runID)
         || !m_activity.threadOfRun(started.runID).has_value())
         return started;

@@ -24,10 +24,9 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
-
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -78,9 +77,10 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity,
     SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
-    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    const MessageViews &views, const ConversationContext &context, BufferFactory makeBuffer)
+    Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata,
+    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
+    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+    const ConversationContext &context, BufferFactory makeBuffer)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -89,6 +89,7 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     , m_session(session)
     , m_services(services)
     , m_operations(operations)
+    , m_threads(threads)
     , m_git(git)
     , m_settings(settings)
     , m_metadata(metadata)
@@ -271,7 +272,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
 
     if (target) {
         m_activity.startInThread(runID, target->id);
-        WindowOperations::call(m_operations.upsertThreadInFolders, target->id);
+        m_threads.touchThreadInFolders(target->id);
     } else {
         m_activity.startInComposingContext(runID, *composingContextID);
         PendingSidebarThread row = conversation.pendingSidebarThreadByComposingContext.value(*composingContextID);
@@ -279,7 +280,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
             row.id = u"pending-"_s + uuidText(*composingContextID);
             row.title = ThreadTitles::pendingThreadTitle(request.prompt);
             row.modelID = option.id;
-            row.folderTitle = folderTitleForProjectPath(projectPath);
+            row.folderTitle = m_threads.folderTitleForProjectPath(projectPath);
             row.projectPath = projectPath;
         }
         row.composingContextID = *composingContextID;
@@ -288,7 +289,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     }
     run.projectPath = projectPath;
     run.provider = provider;
-    WindowOperations::call(m_operations.unhideFolder, projectPath);
+    m_threads.unhideFolder(projectPath);
     if (handoff) {
         const QString override = m_state.sidebar.threadTitleOverrides.value(target->id).trimmed();
         m_activity.startHandoff(runID, target->id, override.isEmpty() ? target->title : override);
@@ -536,11 +537,4 @@ bool SendController::threadUsedComputerUseSkill(const ClaudeThreadSummary &threa
     if (m_state.conversation.selectedThreadID.get() == thread.id && RunPrompt::usedComputerUseSkill(m_messages.list()))
         return true;
     return RunPrompt::usedComputerUseSkill(m_state.messageCache.cachedMessagesByThreadID.value(thread.id));
-}
-
-QString SendController::folderTitleForProjectPath(const QString &projectPath) const
-{
-    if (m_operations.folderTitleForProjectPath)
-        return m_operations.folderTitleForProjectPath(projectPath);
-    return QFileInfo(projectPath).fileName();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class Threads;
 class SourceControl;
 class Conversation;
 class RunActivity;
@@ -44,7 +45,7 @@ public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
     SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-        Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        Messages &messages, Session &session, const Services &services, WindowOperations &operations, Threads &threads,
         const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ConversationContext &context,
@@ -81,7 +82,6 @@ private:
     bool isSelectedModelReasoningEnabled() const;
     QList<ChatMessage> threadMessages(const ClaudeThreadSummary &thread) const;
     bool threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const;
-    QString folderTitleForProjectPath(const QString &projectPath) const;
 
     WindowState &m_state;
     Conversation &m_conversation;
@@ -91,6 +91,7 @@ private:
     Session &m_session;
     const Services &m_services;
     WindowOperations &m_operations;
+    Threads &m_threads;
     const SourceControl &m_git;
     Settings &m_settings;
     ThreadMetadata &m_metadata;

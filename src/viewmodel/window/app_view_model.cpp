@@ -116,8 +116,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_runDiffController = std::make_unique<RunDiffController>(
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_sourceControl, *m_runRenderController,
-        *m_runDiffController, *m_threadMetadataController);
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
+        *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, this, *m_threads, *m_threadMetadataController);
 
@@ -181,9 +181,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
         *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_sourceControl, *m_settingsController,
-        *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController, *m_runDiffController,
-        *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
+        *m_settingsController, *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController,
+        *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries
@@ -209,11 +209,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.hydrateSnapshotDiffs = [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
         m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
     };
-    // What run orchestration asks of the thread list.
-    m_operations.upsertThreadInFolders = [this](const QString &threadID) { m_threads->touchThreadInFolders(threadID); };
-    m_operations.unhideFolder = [this](const QString &projectPath) { m_threads->unhideFolder(projectPath); };
-    m_operations.folderTitleForProjectPath
-        = [this](const QString &projectPath) { return m_threads->folderTitleForProjectPath(projectPath); };
     m_operations.currentComposerContextKey = [this] { return m_conversationFeature->currentComposerContextKey(); };
     m_operations.currentConversationRenderID = [this] { return m_conversationFeature->currentConversationRenderID(); };
     m_operations.updateCachedThreadMessages

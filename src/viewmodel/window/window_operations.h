@@ -81,12 +81,6 @@ struct WindowOperations {
     // What run orchestration asks of parts built on their own (the thread list, composing
     // contexts, the composer, sound, transcript watches, subagents, source control, plan mode,
     // accounts). An empty slot does nothing.
-    // Thread list: the thread's dates become now and it moves to the top of its folder.
-    std::function<void(const QString &threadID)> upsertThreadInFolders;
-    // Thread list: a hidden folder shows again.
-    std::function<void(const QString &projectPath)> unhideFolder;
-    // Thread list: the title a folder is shown with (empty slot: the folder's last path component).
-    std::function<QString(const QString &projectPath)> folderTitleForProjectPath;
     // Composing contexts: "draft:<UUID>" while composing, "thread:<id>" with a thread selected.
     std::function<std::optional<QString>()> currentComposerContextKey;
     // Composer: what the composer holds when the user sends (text, attachments, selected skills),
