@@ -7,10 +7,11 @@
 #include "storage/thread_listing.h"
 #include "storage/thread_summary_cache.h"
 #include "ui/webtranscript/transcript_page_engine.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/production_ports.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/services/production_ports.h"
+#include "viewmodel/settings/settings.h"
+#include "writable_state.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,8 +99,8 @@ public:
         , m_quickWindow(quickWindow)
         , m_wall(wall)
     {
-        const Published<bool> &refreshing = window.state().session.isRefreshing;
-        window.state().session.isRefreshing.addListener([this, &refreshing] {
+        const Published<bool> &refreshing = WritableState(window).session.isRefreshing;
+        WritableState(window).session.isRefreshing.addListener([this, &refreshing] {
             m_loading = m_loading || refreshing.get();
             m_loaded = m_loaded || (m_loading && !refreshing.get());
         });
@@ -172,8 +173,8 @@ int measureWindowStart(int argc, char **argv)
     QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
     // Every session of the history is listed: no age or count limit.
-    UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
-    UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
+    UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
+    UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
 
     auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
     auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -237,7 +238,7 @@ Services signedInServices()
 int listedPrimaryThreads(AppViewModel &window)
 {
     int count = 0;
-    for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads)
             count += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
     }

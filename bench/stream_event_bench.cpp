@@ -3,10 +3,11 @@
 // save and render scheduling, the card redrawn in place ten times a second), for answers of 1 KB
 // and 1 MB, with the end of the stream. The cost per event should not grow with the answer.
 
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/stream_event_buffer.h"
-#include "viewmodel/stream_event_handler.h"
+#include "viewmodel/runs/stream_event_handler.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/window/app_view_model.h"
 #include "virtual_clock.h"
+#include "writable_state.h"
 
 #include <QGuiApplication>
 
@@ -39,11 +40,11 @@ void streamAnswer(benchmark::State &state)
         run.runID = runID;
         run.provider = AIProvider::Claude;
         run.activeAgentRun = record;
-        vm.state().runs.runs.insert(runID, run);
+        WritableState(vm).runs.runs.insert(runID, run);
         ChatMessage card;
         card.id = u"card"_s;
         card.displayKind = ChatMessage::AgentRun{ record };
-        vm.state().conversation.messages.set({ card });
+        vm.messagesFeature().show({ card });
         state.ResumeTiming();
 
         // One batch per 33 ms of a stream of 20-byte deltas at 1,000 events a second.
@@ -69,7 +70,7 @@ void streamAnswer(benchmark::State &state)
             }
         }
         state.PauseTiming();
-        benchmark::DoNotOptimize(vm.state().conversation.messages.get());
+        benchmark::DoNotOptimize(vm.messagesFeature().list());
         state.ResumeTiming();
     }
     state.counters["ns/event"]

@@ -3,9 +3,10 @@
 #include "startup_process.h"
 #include "storage/thread_listing.h"
 #include "ui/webtranscript/transcript_page_engine.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/settings/settings.h"
+#include "writable_state.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -80,8 +81,8 @@ bool prepareWarmCorpus()
         // The window's settings live in the scratch home too.
         qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
         // Every session of the corpus is listed: no age or count limit.
-        UserDefaults::setValue(SettingsController::maxAgeDaysKey, 0);
-        UserDefaults::setValue(SettingsController::maxPrimaryThreadsKey, 100000);
+        UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
+        UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
         for (const ClaudeThreadFolder &folder : ClaudeStorageService::loadThreadSummaries()) {
             for (const ClaudeThreadSummary &thread : folder.threads)
                 g_listed += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
@@ -135,7 +136,7 @@ void startUpToFirstFrame(benchmark::State &state)
                 listed = listed || listedPrimaryThreads(*window) >= g_listed;
                 if (!ready && listedPrimaryThreads(*window) >= g_listed
                     && quickWindow->findChild<QObject *>(u"mainShell"_s)
-                    && !window->state().session.isRefreshing.get()) {
+                    && !WritableState(*window).session.isRefreshing.get()) {
                     ready = true;
                     quickWindow->update();
                 }
@@ -156,7 +157,7 @@ void startUpToFirstFrame(benchmark::State &state)
         listedSessions = listedPrimaryThreads(*window);
 
         // The scan after the cached list finishes before the next start.
-        StartupProcess::runEventsUntil([&] { return !window->state().session.isRefreshing.get(); }, 60000);
+        StartupProcess::runEventsUntil([&] { return !WritableState(*window).session.isRefreshing.get(); }, 60000);
         engine.reset();
         window.reset();
         BackgroundJob::waitForAll();

@@ -1,10 +1,11 @@
 #include "bench_corpus.h"
 #include "platform/clock.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/production_ports.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/session_list_loader.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/services/production_ports.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/window/app_view_model.h"
+#include "writable_state.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -101,15 +102,15 @@ void selectLargeThread(benchmark::State &state)
     auto transcripts = std::make_shared<HeldTranscripts>();
     transcripts->released = true;
     AppViewModel window(benchServices(transcripts));
-    window.state().session.authState.set(ClaudeAuth::Authenticated{});
-    window.state().sidebar.threadVisibilityMaxAgeDays.set(0); // the corpus keeps its own dates
+    window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+    window.settingsFeature().setThreadVisibilityMaxAgeDays(0); // the corpus keeps its own dates
     window.sessionListLoader().reloadSessions();
-    while (window.state().session.isRefreshing.get()) {
+    while (WritableState(window).session.isRefreshing.get()) {
         BackgroundJob::waitForAll();
         QCoreApplication::sendPostedEvents();
     }
-    if (window.state().sidebar.folders.get().isEmpty()
-        || window.state().sidebar.folders.get().first().threads.isEmpty())
+    if (WritableState(window).sidebar.folders.get().isEmpty()
+        || WritableState(window).sidebar.folders.get().first().threads.isEmpty())
         return state.SkipWithError("the corpus lists no thread");
     const ClaudeThreadSummary thread = onlyThread(window);
     double showLatest = 0;
@@ -118,16 +119,16 @@ void selectLargeThread(benchmark::State &state)
     qsizetype shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.state().messageCache.cachedMessagesByThreadID.clear();
-        window.state().messageCache.cachedThreadMessageOrder.clear();
-        window.state().messageCache.cachedFullThreadHydrationByThreadID.clear();
-        window.selectionController().selectThread(std::nullopt);
+        WritableState(window).messageCache.cachedMessagesByThreadID.clear();
+        WritableState(window).messageCache.cachedThreadMessageOrder.clear();
+        WritableState(window).messageCache.cachedFullThreadHydrationByThreadID.clear();
+        window.threadsFeature().selectThread(std::nullopt);
         transcripts->released = false;
         transcripts->tailRead = false;
         state.ResumeTiming();
 
         const double selectStart = threadCpuMs();
-        window.selectionController().selectThread(thread.id);
+        window.threadsFeature().selectThread(thread.id);
         double latest = threadCpuMs() - selectStart;
         while (!transcripts->tailRead)
             QThread::msleep(1);
@@ -135,11 +136,11 @@ void selectLargeThread(benchmark::State &state)
             QThread::msleep(1);
         QThread::msleep(2);
         latest += timedPostedEvents();
-        shown = window.state().conversation.messages.get().size();
+        shown = window.messagesFeature().list().size();
         transcripts->released = true;
         double longestPass = 0;
-        while (window.state().conversation.loadingThreadID.get()
-            || window.state().conversation.selectedThreadLoadTask.isRunning()) {
+        while (WritableState(window).conversation.loadingThreadID.get()
+            || WritableState(window).conversation.selectedThreadLoadTask.isRunning()) {
             BackgroundJob::waitForAll();
             longestPass = std::max(longestPass, timedPostedEvents());
         }
@@ -153,7 +154,7 @@ void selectLargeThread(benchmark::State &state)
     // The worst selection is the one a busy machine disturbed most; the median says what is typical.
     state.counters["gui_ms_full_pass_median"] = fullPasses.empty() ? 0 : fullPasses[fullPasses.size() / 2];
     state.counters["latest_shown"] = double(shown);
-    state.counters["messages"] = double(window.state().conversation.messages.get().size());
+    state.counters["messages"] = double(window.messagesFeature().list().size());
 }
 BENCHMARK(selectLargeThread)
     ->Name("Selection/LargeThread")
@@ -167,14 +168,14 @@ void reloadUnchanged(benchmark::State &state)
 {
     BenchCorpus::useCorpus(g_many);
     AppViewModel window(benchServices(ProductionPorts::transcriptStorage()));
-    window.state().session.authState.set(ClaudeAuth::Authenticated{});
-    window.state().sidebar.threadVisibilityMaxAgeDays.set(0);
-    window.state().sidebar.threadVisibilityMaxPrimaryThreads.set(0);
+    window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+    window.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    window.settingsFeature().setThreadVisibilityMaxPrimaryThreads(0);
     const auto reload = [&] {
         const double start = threadCpuMs();
         window.sessionListLoader().reloadSessions();
         double gui = threadCpuMs() - start;
-        while (window.state().session.isRefreshing.get()) {
+        while (WritableState(window).session.isRefreshing.get()) {
             BackgroundJob::waitForAll();
             gui += timedPostedEvents();
         }
@@ -190,7 +191,7 @@ void reloadUnchanged(benchmark::State &state)
     for (auto _ : state) {
         reloads.push_back(reload());
         threads = 0;
-        for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get())
+        for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get())
             threads += folder.threads.size();
     }
     std::ranges::sort(reloads);

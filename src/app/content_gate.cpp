@@ -1,6 +1,6 @@
 #include "app/content_gate.h"
 
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 using namespace Qt::StringLiterals;
 

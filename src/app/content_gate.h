@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -2,7 +2,7 @@
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
 #include "app/sound/corvane_soundtrack.h"
-#include "app/sound/sound_requests.h"
+#include "app/sound/cue_playback.h"
 #include "app/startup_migrations.h"
 #include "computeruse/computer_use_helper.h"
 #include "platform/app_paths.h"
@@ -14,7 +14,7 @@
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/newchat/new_chat_space_field.h"
 #include "ui/webtranscript/transcript_page_engine.h"
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     // follows the new-chat stage.
     CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();
     soundtrack.prepareBuffers();
-    SoundRequests::followSpaceField(soundtrack, NewChatSpaceField::instance());
+    CuePlayback::followSpaceField(soundtrack, NewChatSpaceField::instance());
 
     AppViewModel viewModel;
     QQmlApplicationEngine engine;

@@ -161,7 +161,7 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
 TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
 {
     copyCorpusToHome();
-    vm.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open();
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
@@ -201,11 +201,11 @@ TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)
 
     // A stage that goes and comes back within 0.7 s: the first clearing still clears the hand-off
     // that the second appearance set, with the same epoch.
-    vm.state().session.authState.set(ClaudeAuth::Checking{});
+    vm.sessionFeature().setAuthState(ClaudeAuth::Checking{});
     EXPECT_EQ(gate->stageHandoff().toDateTime(), gate->bloomEpoch());
-    vm.state().session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });
+    vm.sessionFeature().setAuthState(ClaudeAuth::Unauthenticated{ u"signed out"_s });
     ports.clock->advance(300ms);
-    vm.state().session.authState.set(ClaudeAuth::Checking{});
+    vm.sessionFeature().setAuthState(ClaudeAuth::Checking{});
     ports.clock->advance(400ms);
     EXPECT_FALSE(gate->stageHandoff().isValid());
 }

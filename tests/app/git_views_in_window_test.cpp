@@ -5,7 +5,7 @@
 #include "test_repository.h"
 #include "test_window.h"
 #include "ui/shell/window_git.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -30,7 +30,7 @@ protected:
     {
         repo.write(u"notes.txt"_s, tenLines);
         repo.commitAll(u"First"_s);
-        UserDefaults::setValue(SettingsController::lastActiveProjectPathKey, repo.root());
+        UserDefaults::setValue(ComposingContextController::lastActiveProjectPathKey, repo.root());
     }
     ~GitInWindow() override
     {

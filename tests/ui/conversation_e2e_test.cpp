@@ -2,7 +2,8 @@
 #include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
 #include "window_driver.h"
 
@@ -62,7 +63,7 @@ protected:
 TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
 {
     copyCorpusToHome();
-    vm.state().sidebar.threadVisibilityMaxAgeDays.set(0);
+    vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open(vm);
     ASSERT_TRUE(waitUntil([&] { return threadRow(u"Remember the number 42"_s); }, 20s));
     click(threadRow(u"Remember the number 42"_s), QPointF(40, 10));
@@ -79,7 +80,7 @@ TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
 TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
 {
     open(vm);
-    vm.state().conversation.isComposingNewThread.set(true);
+    WritableState(vm).conversation.isComposingNewThread.set(true);
     QList<ChatMessage> messages;
     const auto add = [&](int i) {
         ChatMessage message;
@@ -90,7 +91,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     };
     for (int i = 0; i < 200; ++i)
         add(i);
-    vm.state().conversation.messages.set(messages);
+    vm.messagesFeature().show(messages);
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Message 199 of"_s); }));
     QQuickItem *list = named(u"messageList"_s);
     QObject *history = named(u"messageListView"_s)->findChild<QObject *>(u"messageWindow"_s);
@@ -121,7 +122,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     ASSERT_TRUE(delegateOf(u"m195"_s));
     const qreal readTop = topOf(u"m195"_s);
     add(200);
-    vm.state().conversation.messages.set(messages);
+    vm.messagesFeature().show(messages);
     QTest::qWait(1000);
     EXPECT_NEAR(topOf(u"m195"_s), readTop, 1.0) << "the reader's place stays";
     shot(u"scrolled-up"_s);
@@ -187,12 +188,12 @@ protected:
 TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
 {
     open(vm);
-    vm.state().conversation.isComposingNewThread.set(true);
+    WritableState(vm).conversation.isComposingNewThread.set(true);
     ChatMessage question;
     question.id = u"question"_s;
     question.role = ChatMessage::Role::User;
     question.text = u"Write a long answer"_s;
-    vm.state().conversation.messages.set({ question, answerWith({}) });
+    vm.messagesFeature().show({ question, answerWith({}) });
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Write a long answer"_s); }));
 
     QString paragraph;
@@ -243,7 +244,7 @@ TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
         text += paragraph;
         QList<ChatMessage> messages{ question, answerWith(text) };
         const std::chrono::nanoseconds before(clock.nsecsElapsed());
-        vm.state().conversation.messages.set(std::move(messages));
+        vm.messagesFeature().show(std::move(messages));
         longestUpdate = std::max(longestUpdate, std::chrono::nanoseconds(clock.nsecsElapsed()) - before);
     });
     heartbeat.start();
@@ -308,7 +309,7 @@ protected:
         AgentCli cli = AgentCli::Claude)
     {
         ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments, Credentials::Present, cli));
-        m_vm->state().preferences.selectedPermissionMode.set(mode);
+        m_vm->settingsFeature().setPermissionMode(mode);
         ASSERT_NO_FATAL_FAILURE(open(*m_vm));
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
@@ -342,7 +343,7 @@ protected:
 
     QString selectedSessionID() const
     {
-        return m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+        return WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     }
 };
 
@@ -385,7 +386,7 @@ TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
     ASSERT_NO_FATAL_FAILURE(type(u"Tell me slowly"_s));
     ASSERT_TRUE(waitUntil([&] { return shownText(u"A long"_s, u"runCardAnswer"_s); }, 120s));
     ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
-    const QString sessionID = *m_vm->state().runs.runs.cbegin()->pendingRunSessionID;
+    const QString sessionID = *WritableState(*m_vm).runs.runs.cbegin()->pendingRunSessionID;
     shot(u"stop-while-streaming"_s);
     click(named(u"composerStopButton"_s));
     ASSERT_TRUE(waitForRunsToEnd());
@@ -426,7 +427,7 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     shot(u"codex-pong-streamed"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
-    const std::optional<ClaudeThreadSummary> thread = m_vm->state().conversation.selectedThread.get();
+    const std::optional<ClaudeThreadSummary> thread = WritableState(*m_vm).conversation.selectedThread.get();
     ASSERT_TRUE(thread) << "the new chat's thread is selected";
     EXPECT_EQ(thread->provider, AIProvider::Codex);
     EXPECT_TRUE(waitUntil([&] {
@@ -440,7 +441,7 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
     ASSERT_EQ(runs.size(), 2) << "both turns belong to the one Codex thread";
     EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
-    EXPECT_EQ(m_vm->state().conversation.selectedThreadID.get(), thread->id);
+    EXPECT_EQ(WritableState(*m_vm).conversation.selectedThreadID.get(), thread->id);
 }
 
 // The agent hands a task to a subagent: while the subagent works, its card above the composer shows
@@ -459,12 +460,12 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
 
     const auto card
         = [&] { return findItem([](QQuickItem *item) { return item->objectName().startsWith(u"subagentCard:"_s); }); };
-    ASSERT_TRUE(waitUntil([&] { return card() || m_vm->state().runs.runs.isEmpty(); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return card() || WritableState(*m_vm).runs.runs.isEmpty(); }, 120s));
     QQuickItem *shown = card();
     ASSERT_TRUE(shown) << "no card while the subagent worked";
     const QString subagentID = shown->objectName().mid(QStringLiteral("subagentCard:").size());
     const std::optional<QString> nickname
-        = m_vm->state().metadata.threadMetadata.threads.value(subagentID).agentNickname;
+        = WritableState(*m_vm).metadata.threadMetadata.threads.value(subagentID).agentNickname;
     ASSERT_TRUE(nickname);
     QQuickItem *name = findItem([](QQuickItem *item) { return item->objectName() == u"subagentCardName"_s; }, shown);
     ASSERT_TRUE(name);

@@ -64,7 +64,7 @@ TEST_P(ConversationViews, CreatesAndDrawsWithoutWarnings)
     tool.id = u"tool"_s;
     tool.displayKind = ChatMessage::ToolCall{ u"Bash"_s, u"ls -la"_s };
     messages.append(tool);
-    vm.state().conversation.messages.set(messages);
+    vm.messagesFeature().show(messages);
     for (const bool reduceMotion : { false, true }) {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
         const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1000\n height: 700\n"
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
         ViewCase{ "TaskNotificationBubble",
             "TaskNotificationBubble { width: 900; columnWidth: 700; taskNotification: ({ agentDisplayName: "
             "\"Explorer\", status: \"completed\", summary: \"Found it\", durationText: \"59s\" }) }" },
-        ViewCase{ "RunCard", "RunCard { width: 900; columnWidth: 700; viewModel: vm; messageId: \"none\" }" },
+        ViewCase{ "RunCard", "RunCard { width: 900; columnWidth: 700; messageId: \"none\"; runCard: null }" },
         ViewCase{ "ScrollToLatestButton", "ScrollToLatestButton { shown: true }" },
         ViewCase{ "ComposerSlot", "ComposerSlot { width: 700; viewModel: vm }" },
         ViewCase{ "PermissionPrompt", "PermissionPrompt { width: 700; viewModel: vm }" },
@@ -141,12 +141,12 @@ TEST(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
     EXPECT_TRUE(shownItem(u"noThreadSelected"_s));
     EXPECT_FALSE(view->findChild<QQuickItem *>(u"conversationPane"_s));
 
-    vm.state().conversation.isComposingNewThread.set(true);
+    WritableState(vm).conversation.isComposingNewThread.set(true);
     ASSERT_TRUE(waitUntil([&] { return shownItem(u"conversationPane"_s); }));
     EXPECT_FALSE(shownItem(u"noThreadSelected"_s));
     EXPECT_TRUE(shownItem(u"newChatHero"_s));
 
-    vm.state().conversation.messages.set(conversation(3));
+    vm.messagesFeature().show(conversation(3));
     ASSERT_TRUE(waitUntil([&] { return !shownItem(u"newChatHero"_s); }));
     auto *list = view->findChild<QQuickItem *>(u"messageListView"_s);
     EXPECT_EQ(list->opacity(), 1.0);

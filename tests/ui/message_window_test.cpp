@@ -1,7 +1,7 @@
 #include "item_model_tester.h"
 #include "ui/conversation/message_history_window.h"
 #include "ui/conversation/message_window_model.h"
-#include "viewmodel/message_list_model.h"
+#include "viewmodel/messages/message_list_model.h"
 
 #include <QSignalSpy>
 
@@ -96,7 +96,7 @@ TEST(MessageWindowModel, ShowsTheNewestRowsAndFollowsTheConversation)
     QSignalSpy tokens(&window, &MessageWindowModel::scrollTokenChanged);
     QSignalSpy counts(&window, &MessageWindowModel::messageCountChanged);
 
-    messages.setMessages(conversation(200));
+    messages.show(conversation(200));
     EXPECT_EQ(window.rowCount(), 72);
     EXPECT_EQ(window.messageIDAt(0), u"m128"_s);
     EXPECT_EQ(window.hiddenCount(), 128);
@@ -109,7 +109,7 @@ TEST(MessageWindowModel, ShowsTheNewestRowsAndFollowsTheConversation)
 
     // A new message: the window keeps its size.
     QList<ChatMessage> list = conversation(201);
-    messages.setMessages(list);
+    messages.show(list);
     EXPECT_EQ(window.rowCount(), 72);
     EXPECT_EQ(window.messageIDAt(0), u"m129"_s);
     EXPECT_EQ(tokens.count(), 2);
@@ -117,7 +117,7 @@ TEST(MessageWindowModel, ShowsTheNewestRowsAndFollowsTheConversation)
     // The last message grows: no new token, one changed row.
     QSignalSpy changed(&window, &QAbstractItemModel::dataChanged);
     list.last().text += u" and more"_s;
-    messages.setMessages(list);
+    messages.show(list);
     EXPECT_EQ(tokens.count(), 2);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 71);
@@ -129,17 +129,17 @@ TEST(MessageWindowModel, ShowsTheNewestRowsAndFollowsTheConversation)
     EXPECT_EQ(window.messageIDAt(64), u"m129"_s);
     EXPECT_EQ(window.hiddenCount(), 65);
     window.finishExpanding();
-    messages.setMessages(conversation(204));
+    messages.show(conversation(204));
     EXPECT_EQ(window.rowCount(), 139);
     EXPECT_EQ(window.messageIDAt(64), u"m129"_s);
 
     // Another conversation: back to the default window.
     window.setConversationID(u"thread:other"_s);
     EXPECT_EQ(window.rowCount(), 72);
-    messages.setMessages(conversation(10, 1000));
+    messages.show(conversation(10, 1000));
     EXPECT_EQ(window.rowCount(), 10);
     EXPECT_EQ(window.autoLoadTriggerRow(), -1);
-    messages.setMessages({});
+    messages.show({});
     EXPECT_EQ(window.rowCount(), 0);
 }
 
@@ -149,24 +149,24 @@ TEST(MessageWindowModel, NamesTheLatestResponse)
     MessageWindowModel window;
     window.setMessages(&messages);
     QList<ChatMessage> list = conversation(1);
-    messages.setMessages(list);
+    messages.show(list);
     EXPECT_EQ(window.latestResponseMessageID(), QString()) << "only the user's message";
 
     ChatMessage blank;
     blank.id = u"blank"_s;
     blank.text = u" \n "_s;
     list.append(blank);
-    messages.setMessages(list);
+    messages.show(list);
     EXPECT_EQ(window.latestResponseMessageID(), QString()) << "no text";
 
     ChatMessage run;
     run.id = u"run"_s;
     run.displayKind = ChatMessage::AgentRun{ AgentRunRecord{} };
     list.insert(1, run);
-    messages.setMessages(list);
+    messages.show(list);
     EXPECT_EQ(window.latestResponseMessageID(), u"run"_s) << "a run card answers without text";
 
     list.last().text = u"Done."_s;
-    messages.setMessages(list);
+    messages.show(list);
     EXPECT_EQ(window.latestResponseMessageID(), u"blank"_s);
 }

@@ -1,6 +1,7 @@
 #include "test_window.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/motion_preferences.h"
+#include "viewmodel/sound/sound_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,12 @@ struct HandoffWindow {
     explicit HandoffWindow(bool reduceMotion = false)
     {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
-        vm.operations().playSoundCue = [this](const QString &cue, double) { cues.append(cue); };
-        vm.operations().playSeismicCharge
-            = [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); };
-        vm.state().conversation.activeComposingContextID.set(QUuid::createUuid());
-        vm.state().conversation.isComposingNewThread.set(true);
+        QObject::connect(
+            &vm.soundCues(), &SoundRequests::cueRequested, [this](const QString &cue, double) { cues.append(cue); });
+        QObject::connect(&vm.soundCues(), &SoundRequests::seismicChargeRequested,
+            [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); });
+        WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+        WritableState(vm).conversation.isComposingNewThread.set(true);
         handoff.setViewModel(&vm);
         handoff.setShowsNewChatEmptyState(true);
     }
@@ -32,12 +34,12 @@ struct HandoffWindow {
     // The first send: the lift-off, then the optimistic user message in the list.
     void send()
     {
-        vm.state().conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"M1"_s, ports.clock->now() });
+        WritableState(vm).conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"M1"_s, ports.clock->now() });
         ChatMessage user;
         user.id = u"M1"_s;
         user.role = ChatMessage::Role::User;
         user.text = u"hello"_s;
-        vm.state().conversation.messages.set({ user });
+        vm.messagesFeature().show({ user });
         handoff.setShowsNewChatEmptyState(false);
     }
     void answer()
@@ -46,7 +48,7 @@ struct HandoffWindow {
         reply.id = u"A1"_s;
         reply.role = ChatMessage::Role::Assistant;
         reply.text = u"Hi"_s;
-        vm.state().conversation.messages.modify([&](QList<ChatMessage> &messages) { messages.append(reply); });
+        vm.messagesFeature().append(reply);
     }
 };
 
@@ -89,7 +91,7 @@ TEST(NewChatHandoff, TheFirstSendRunsTheTimelineAndTheBridgeWaitsForTheAnswer)
     EXPECT_TRUE(w.handoff.hasStartedNewChatHandoff());
 
     // A second send in the same chat starts nothing.
-    w.vm.state().conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"A1"_s, w.ports.clock->now() });
+    WritableState(w.vm).conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"A1"_s, w.ports.clock->now() });
     EXPECT_EQ(w.cues.size(), 1);
 }
 
@@ -112,11 +114,11 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
     }
     {
         HandoffWindow w;
-        w.vm.state().conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"M1"_s, w.ports.clock->now() });
+        WritableState(w.vm).conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"M1"_s, w.ports.clock->now() });
         w.ports.clock->advance(2s);
         ChatMessage user;
         user.id = u"M1"_s;
-        w.vm.state().conversation.messages.set({ user });
+        w.vm.messagesFeature().show({ user });
         EXPECT_FALSE(w.handoff.hasStartedNewChatHandoff());
         EXPECT_FALSE(w.handoff.isNewChatBridgeVisible());
         EXPECT_TRUE(w.cues.isEmpty());

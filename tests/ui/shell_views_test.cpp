@@ -7,7 +7,7 @@
 #include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
-#include "viewmodel/sidebar_folder_model.h"
+#include "viewmodel/threads/sidebar_folder_model.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -285,8 +285,8 @@ TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
     EXPECT_TRUE(dialog->property("visible").toBool());
     dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
     QMetaObject::invokeMethod(dialog, "accept");
-    EXPECT_EQ(vm.state().sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Added project garden"_s);
+    EXPECT_EQ(WritableState(vm).sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
     EXPECT_EQ(added.count(), 1);
     for (const QString &w : loader.takeWarnings())
         ADD_FAILURE() << w.toStdString();
@@ -304,8 +304,8 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     EXPECT_TRUE(dialog->property("visible").toBool());
     QMetaObject::invokeMethod(dialog, "reject");
 
-    vm.state().conversation.activeComposingContextID.set(QUuid::createUuid());
-    vm.state().conversation.isComposingNewThread.set(true);
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
     QQuickItem *plus = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (plus = item(u"composerPlusButton"_s)) && plus->isVisible(); }));
     QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"composerPlusButton"_s));

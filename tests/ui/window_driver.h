@@ -2,7 +2,8 @@
 
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/composer_controller.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "writable_state.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -111,7 +112,7 @@ protected:
     {
         QQuickItem *input = named(u"composerTextArea"_s);
         ASSERT_TRUE(input);
-        const auto composerText = [&] { return viewModel.state().composerInput.text.get(); };
+        const auto composerText = [&] { return WritableState(viewModel).composerInput.text.get(); };
         const QString before = composerText();
         for (int attempt = 0; attempt < 5; ++attempt) {
             viewModel.composerController().setComposerText(before);

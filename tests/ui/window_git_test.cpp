@@ -2,6 +2,7 @@
 #include "test_window.h"
 #include "ui/shell/window_git.h"
 #include "wait_until.h"
+#include "writable_state.h"
 
 #include <QSignalSpy>
 
@@ -45,7 +46,7 @@ protected:
             return !git().isLoadingGitData();
         });
     }
-    void signIn() { vm.state().session.authState.set(ClaudeAuth::Authenticated{}); }
+    void signIn() { WritableState(vm).session.authState.set(ClaudeAuth::Authenticated{}); }
 
     TestRepository repo;
     TestRepository other{ u"other"_s };
@@ -64,9 +65,9 @@ TEST_F(WindowGitTest, FollowsTheWindowsProjectFolderWhileSignedIn)
     ASSERT_TRUE(windowGit.controller());
     EXPECT_EQ(git().projectPath(), QString());
 
-    vm.state().sidebar.folders.set({ folderWithThread(other.root(), u"T1"_s) });
+    WritableState(vm).sidebar.folders.set({ folderWithThread(other.root(), u"T1"_s) });
     EXPECT_EQ(git().projectPath(), other.root());
-    vm.state().sidebar.activeFolderProjectPath.set(repo.root());
+    WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
     EXPECT_EQ(git().projectPath(), repo.root());
     EXPECT_FALSE(git().isLoadingGitData());
 
@@ -75,16 +76,16 @@ TEST_F(WindowGitTest, FollowsTheWindowsProjectFolderWhileSignedIn)
     ASSERT_TRUE(settled());
     EXPECT_EQ(git().repositoryRootText(), repo.root());
 
-    vm.state().conversation.selectedThreadID.set(u"T1"_s);
+    WritableState(vm).conversation.selectedThreadID.set(u"T1"_s);
     EXPECT_EQ(git().projectPath(), other.root());
     ASSERT_TRUE(settled());
     EXPECT_EQ(git().repositoryRootText(), other.root());
 
-    vm.state().conversation.selectedThreadID.set(std::nullopt);
+    WritableState(vm).conversation.selectedThreadID.set(std::nullopt);
     EXPECT_EQ(git().projectPath(), repo.root());
     ASSERT_TRUE(settled());
     // Another conversation in the same folder reads it again, too.
-    vm.state().conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
     EXPECT_TRUE(git().isLoadingGitData());
     ASSERT_TRUE(settled());
     EXPECT_EQ(git().repositoryRootText(), repo.root());
@@ -95,7 +96,7 @@ TEST_F(WindowGitTest, FollowsTheWindowsProjectFolderWhileSignedIn)
 // forgets the repository.
 TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
 {
-    vm.state().sidebar.activeFolderProjectPath.set(repo.root());
+    WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
     signIn();
     windowGit.setViewModel(&vm);
     ASSERT_TRUE(settled());
@@ -120,23 +121,23 @@ TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
     EXPECT_TRUE(statusLine.mid(2).contains(u"Loading recent sessions..."_s)) << statusLine.join(u", "_s).toStdString();
 
     ASSERT_TRUE(settled());
-    vm.state().runs.isAssistantGenerating.set(true);
+    WritableState(vm).activity.isAssistantGenerating.set(true);
     EXPECT_TRUE(git().isRunActive());
     ports.clock->advance(GitRefreshScheduler::runRefreshPeriod);
     EXPECT_TRUE(git().isLoadingGitData());
     ASSERT_TRUE(settled());
-    vm.state().runs.isAssistantGenerating.set(false);
+    WritableState(vm).activity.isAssistantGenerating.set(false);
     EXPECT_FALSE(git().isRunActive());
     EXPECT_TRUE(git().isLoadingGitData());
     ASSERT_TRUE(settled());
 
-    vm.state().runs.isAssistantGenerating.set(true);
-    vm.state().session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });
+    WritableState(vm).activity.isAssistantGenerating.set(true);
+    WritableState(vm).session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });
     EXPECT_EQ(git().repositoryRootText(), QString());
     EXPECT_EQ(git().state().unavailableReason, u"No Git repository selected."_s);
     EXPECT_FALSE(git().isRunActive());
-    vm.state().runs.isAssistantGenerating.set(false);
-    vm.state().sidebar.activeFolderProjectPath.set(other.root());
+    WritableState(vm).activity.isAssistantGenerating.set(false);
+    WritableState(vm).conversation.activeFolderProjectPath.set(other.root());
     ports.clock->advance(std::chrono::minutes(1));
     EXPECT_FALSE(git().isLoadingGitData());
 }

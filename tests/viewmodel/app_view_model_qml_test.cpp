@@ -1,12 +1,12 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "viewmodel/conversation_view_model.h"
-#include "viewmodel/models_view_model.h"
-#include "viewmodel/session_view_model.h"
-#include "viewmodel/settings_controller.h"
-#include "viewmodel/settings_view_model.h"
-#include "viewmodel/sidebar_view_model.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/models_view_model.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/settings/settings_view_model.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 
 #include <QMetaProperty>
 #include <QQmlEngine>
@@ -97,31 +97,31 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
 {
     const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
         vm.composer(), vm.runs(), vm.git(), vm.usage() };
-    WindowState &state = vm.state();
+    WritableState state(vm);
     QHash<QString, std::shared_ptr<QSignalSpy>> spies;
     // One write through the state for each group; the faces' read-only properties follow them.
     const std::function<void()> stateWrites[] = {
-        [&] { state.session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
-        [&] { state.session.statusText.set(u"Ready"_s); }, // an equal value is a write too
-        [&] { state.session.authStatusNote.set(u"note"_s); },
-        [&] { state.session.isRefreshing.set(true); },
-        [&] { state.session.isKimiConnected.set(true); },
-        [&] { state.session.isKimiModalConnected.set(true); },
-        [&] { state.session.isCodexConnected.set(true); },
-        [&] { state.session.codexAuthModeDescription.set(u"Connected"_s); },
-        [&] { state.session.codexConnectionDetail.set(u"detail"_s); },
-        [&] { state.session.providersNeedingAuth.set({ AIProvider::Codex }); },
-        [&] { state.preferences.availableModels.set({}); },
-        [&] { state.preferences.selectedModelID.set(u"claude-opus"_s); },
-        [&] { state.preferences.selectedEffort.set(ClaudeEffort::High); },
-        [&] { state.preferences.isKimiReasoningEnabled.set(false); },
-        [&] { state.preferences.isKimiModalReasoningEnabled.set(false); },
-        [&] { state.preferences.selectedPermissionMode.set(ToolPermissionMode::Plan); },
-        [&] { state.preferences.isSteerQueueingEnabled.set(false); },
-        [&] { state.preferences.isAutomaticThreadTitlesEnabled.set(false); },
-        [&] { state.sidebar.threadVisibilityMaxAgeDays.set(3); },
-        [&] { state.sidebar.threadVisibilityMaxPrimaryThreads.set(7); },
-        [&] { state.sidebar.activeFolderProjectPath.set(u"/p"_s); },
+        [&] { vm.sessionFeature().legacyState().authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
+        [&] { vm.sessionFeature().legacyState().statusText.set(u"Ready"_s); }, // an equal value is a write too
+        [&] { vm.sessionFeature().legacyState().authStatusNote.set(u"note"_s); },
+        [&] { vm.sessionFeature().legacyState().isRefreshing.set(true); },
+        [&] { vm.sessionFeature().legacyState().isKimiConnected.set(true); },
+        [&] { vm.sessionFeature().legacyState().isKimiModalConnected.set(true); },
+        [&] { vm.sessionFeature().legacyState().isCodexConnected.set(true); },
+        [&] { vm.sessionFeature().legacyState().codexAuthModeDescription.set(u"Connected"_s); },
+        [&] { vm.sessionFeature().legacyState().codexConnectionDetail.set(u"detail"_s); },
+        [&] { vm.sessionFeature().legacyState().providersNeedingAuth.set({ AIProvider::Codex }); },
+        [&] { vm.settingsFeature().legacyState().availableModels.set({}); },
+        [&] { vm.settingsFeature().legacyState().selectedModelID.set(u"claude-opus"_s); },
+        [&] { vm.settingsFeature().legacyState().selectedEffort.set(ClaudeEffort::High); },
+        [&] { vm.settingsFeature().legacyState().isKimiReasoningEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().isKimiModalReasoningEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().selectedPermissionMode.set(ToolPermissionMode::Plan); },
+        [&] { vm.settingsFeature().legacyState().isSteerQueueingEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().isAutomaticThreadTitlesEnabled.set(false); },
+        [&] { vm.settingsFeature().legacyState().threadVisibilityMaxAgeDays.set(3); },
+        [&] { vm.settingsFeature().legacyState().threadVisibilityMaxPrimaryThreads.set(7); },
+        [&] { state.conversation.activeFolderProjectPath.set(u"/p"_s); },
         [&] { state.sidebar.showArchivedThreads.set(true); },
         [&] { state.conversation.selectedThreadID.set(u"t"_s); },
         [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },
@@ -130,10 +130,13 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
         [&] { state.conversation.siriResponseBackdropHeight.set(12); },
         [&] { state.conversation.cliContextInputTokens.set(5); },
-        [&] { state.metadata.gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
-        [&] { state.runs.activeThreadIDs.set({ u"t"_s }); },
-        [&] { state.runs.isAssistantGenerating.set(true); },
-        [&] { state.runs.unseenCompletedThreadIDs.set({ u"t"_s }); },
+        [&] {
+            state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
+        },
+        [&] { vm.metadataFeature().legacyState().gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
+        [&] { state.activity.activeThreadIDs.set({ u"t"_s }); },
+        [&] { state.activity.isAssistantGenerating.set(true); },
+        [&] { state.activity.unseenCompletedThreadIDs.set({ u"t"_s }); },
         [&] { state.git.gitRepositoryRoot.set(u"/p"_s); },
         [&] { state.git.gitBranchName.set(u"main"_s); },
         [&] { state.git.gitUnavailableReason.set(QString()); },
@@ -188,6 +191,6 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         { { u"vm"_s, QVariant::fromValue(&vm) } });
     ASSERT_TRUE(view);
     EXPECT_EQ(steerChanged.count(), 1);
-    EXPECT_TRUE(UserDefaults::boolValue(SettingsController::steerQueueingKey, false));
+    EXPECT_TRUE(UserDefaults::boolValue(Settings::steerQueueingKey, false));
     EXPECT_EQ(state.preferences.selectedEffort.get(), ClaudeEffort::Low);
 }

@@ -1,6 +1,6 @@
 #include "platform/user_defaults.h"
 #include "test_window.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/settings/settings.h"
 
 #include <QSignalSpy>
 
@@ -14,11 +14,8 @@ struct ApprovalWindow {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
 
-    ToolPermissionMode mode() { return vm.state().preferences.selectedPermissionMode.get(); }
-    QString stored() const
-    {
-        return UserDefaults::value(SettingsController::permissionModeKey).value_or(QVariant()).toString();
-    }
+    ToolPermissionMode mode() { return WritableState(vm).preferences.selectedPermissionMode.get(); }
+    QString stored() const { return UserDefaults::value(Settings::permissionModeKey).value_or(QVariant()).toString(); }
 };
 
 } // namespace

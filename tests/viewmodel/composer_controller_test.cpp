@@ -1,10 +1,12 @@
 #include "item_model_tester.h"
 #include "platform/app_paths.h"
 #include "test_window.h"
-#include "viewmodel/composer_controller.h"
-#include "viewmodel/composing_context_controller.h"
-#include "viewmodel/provider_settings_controller.h"
-#include "viewmodel/steer_queue_controller.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/composer/provider_settings_controller.h"
+#include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/usage/usage.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +35,15 @@ SkillLibraryItem skill(const QString &name, const QString &summary = QString())
 class Composer : public testing::Test
 {
 protected:
-    Composer() { vm.state().session.authState.set(ClaudeAuth::Authenticated{}); }
+    Composer() { vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{}); }
 
-    ComposerInputState &input() { return vm.state().composerInput; }
+    ComposerInputState &input() { return WritableState(vm).composerInput; }
     ComposerController &composer() { return vm.composerController(); }
 
     // Shows a new chat of its own (a composing context) and returns its id.
     QUuid showNewChat(QUuid context = QUuid::createUuid())
     {
-        ConversationState &conversation = vm.state().conversation;
+        ConversationState &conversation = WritableState(vm).conversation;
         conversation.isComposingNewThread.set(true);
         conversation.activeComposingContextID.set(context);
         vm.composingContextController().restoreComposerDraft();
@@ -104,10 +106,10 @@ TEST_F(Composer, TypingNotifiesOnlyTheComposer)
     for (const auto &counter : others)
         EXPECT_EQ(counter->count(), 0);
 
-    vm.state().conversation.composerDraftByContextKey.clear();
+    WritableState(vm).conversation.composerDraftByContextKey.clear();
     vm.composer()->setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
-    EXPECT_TRUE(vm.state().conversation.composerDraftByContextKey.isEmpty());
+    EXPECT_TRUE(WritableState(vm).conversation.composerDraftByContextKey.isEmpty());
 }
 
 // The text follows the composing context as its draft; attachments and skills stay. Emptying the
@@ -125,7 +127,7 @@ TEST_F(Composer, DraftsFollowTheContext)
 
     composer().setComposerText(QString());
     EXPECT_FALSE(
-        vm.state().conversation.composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
+        WritableState(vm).conversation.composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
 }
 
 // The picker opens with a query, stays open while an edit keeps one, closes on an edit without
@@ -156,7 +158,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    vm.state().conversation.installedComposerSkills.set(installed);
+    WritableState(vm).composerInput.installedComposerSkills.set(installed);
     input().selectedSkillIDs.set({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
@@ -180,7 +182,8 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    vm.state().conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    WritableState(vm).composerInput.installedComposerSkills.set(
+        { skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {
@@ -206,8 +209,8 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
         EXPECT_EQ(input().text.get(), c.expectedText);
         EXPECT_EQ(input().selectedSkillIDs.get(), c.expectedIDs);
         EXPECT_FALSE(input().isSkillPickerActive.get());
-        EXPECT_EQ(
-            vm.state().conversation.composerDraftByContextKey.value(ComposingContextController::draftKey(context)),
+        EXPECT_EQ(WritableState(vm).conversation.composerDraftByContextKey.value(
+                      ComposingContextController::draftKey(context)),
             c.expectedText);
     }
 
@@ -242,7 +245,7 @@ TEST_F(Composer, AttachmentsAppearWhenCopied)
     const QString copy = items.first().url.toLocalFile();
     EXPECT_TRUE(copy.startsWith(AppPaths::dataPath(u"Attachments/"_s))) << copy.toStdString();
     EXPECT_TRUE(copy.endsWith(u"/shot.png"_s));
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Could not attach gone.txt"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Could not attach gone.txt"_s);
 
     ComposerAttachmentModel *model = vm.composerInput()->attachments();
     ASSERT_EQ(model->count(), 1);
@@ -293,8 +296,8 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Send (Enter)"_s);
 
-    vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    vm.state().runs.isAssistantGenerating.set(true);
+    WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    WritableState(vm).activity.isAssistantGenerating.set(true);
     EXPECT_TRUE(vm.composer()->hasActiveRunInCurrentContext());
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Steer response"_s);
     EXPECT_FALSE(vm.composer()->showsStopButton());
@@ -318,7 +321,7 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 TEST_F(Composer, SteeringWithoutARunKeepsTheText)
 {
     const QUuid context = showNewChat();
-    vm.state().runs.pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
     vm.operations().steerRun = {};
     composer().setComposerText(u"keep me"_s);
     vm.composer()->submitFromTextView();
@@ -338,7 +341,7 @@ TEST_F(Composer, SteerQueueOperations)
         at.addSecs(5) };
     const PendingSteerInstruction b{ QUuid::fromString(u"00000000-0000-0000-0000-00000000000b"_s), u"b"_s, at };
     const PendingSteerInstruction a{ QUuid::fromString(u"00000000-0000-0000-0000-000000000001"_s), u"a"_s, at };
-    auto &queues = vm.state().conversation.pendingSteerInstructionsByContextKey;
+    auto &queues = WritableState(vm).conversation.pendingSteerInstructionsByContextKey;
     queues.set({ { key, { late, b, a } } });
 
     QList<PendingSteerInstruction> listed = queue.pendingSteerInstructions();
@@ -355,18 +358,18 @@ TEST_F(Composer, SteerQueueOperations)
     composer().setComposerText(u"typed"_s);
     queue.movePendingSteerInstructionToComposer(a.id);
     EXPECT_EQ(input().text.get(), u"a"_s);
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Steer message moved to composer"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Steer message moved to composer"_s);
     queue.removePendingSteerInstruction(late.id);
     EXPECT_FALSE(queues.get().contains(key)); // an empty queue leaves no entry
 
     queues.set({ { key, { a, b, late } } });
-    ASSERT_TRUE(vm.state().preferences.isSteerQueueingEnabled.get());
+    ASSERT_TRUE(WritableState(vm).preferences.isSteerQueueingEnabled.get());
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Queueing disabled"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Queueing disabled"_s);
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Queueing enabled"_s);
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Queueing enabled"_s);
 }
 
 // The provider controls: the reasoning switch of the selected model's route, the detail shown
@@ -374,21 +377,22 @@ TEST_F(Composer, SteerQueueOperations)
 TEST_F(Composer, ProviderControls)
 {
     ProviderSettingsController &providers = vm.providerSettingsController();
-    PreferencesState &preferences = vm.state().preferences;
+    PreferencesState &preferences = vm.settingsFeature().legacyState();
     preferences.availableModels.set(claudeModelCatalog() + kimiModalModelCatalog());
     preferences.selectedModelID.set(kimiModalModelCatalog().first().id);
     providers.setSelectedModelReasoningEnabled(false);
     EXPECT_FALSE(preferences.isKimiModalReasoningEnabled.get());
     EXPECT_TRUE(preferences.isKimiReasoningEnabled.get());
 
-    SessionState &session = vm.state().session;
+    SessionState &session = vm.sessionFeature().legacyState();
     session.authStatusNote.set(u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Claude), u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::KimiModal), QString());
-    providers.presentProviderAuthChallenge(AIProvider::Codex, ProviderAuthChallenge::Origin::Send, u"  "_s, QString());
+    vm.authController().presentProviderAuthChallenge(
+        AIProvider::Codex, ProviderAuthChallenge::Origin::Send, u"  "_s, QString());
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Codex), session.codexConnectionDetail.get());
     const QUuid first = session.providerAuthChallenge.get()->id;
-    providers.presentProviderAuthChallenge(
+    vm.authController().presentProviderAuthChallenge(
         AIProvider::Codex, ProviderAuthChallenge::Origin::Session, u"expired"_s, u"retry this"_s);
     EXPECT_EQ(session.providerAuthChallenge.get()->id, first);
     EXPECT_EQ(session.providerAuthChallenge.get()->pendingPrompt, u"retry this"_s);
@@ -396,7 +400,10 @@ TEST_F(Composer, ProviderControls)
     EXPECT_TRUE(session.providersNeedingAuth.get().contains(AIProvider::Codex));
 
     int refreshes = 0;
-    vm.operations().requestUsageRefresh = [&](bool, bool fresh) { refreshes += fresh ? 1 : 0; };
+    vm.usageFeature().refreshUsageData = [&](bool, bool fresh, const std::function<void()> &finished) {
+        refreshes += fresh ? 1 : 0;
+        finished();
+    };
     for (int i = 0; i < 3; ++i) {
         providers.refreshUsageIfStale();
         ports.clock->advance(std::chrono::seconds(1));
@@ -421,25 +428,49 @@ TEST_F(Composer, KimiModalConnection)
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && *outcome);
-    EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());
+    EXPECT_FALSE(WritableState(vm).session.isKimiModalConnected.get());
 
     ports.credentials->saveFailure.reset();
     outcome.reset();
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && !*outcome);
-    EXPECT_TRUE(vm.state().session.isKimiModalConnected.get());
-    EXPECT_EQ(vm.state().session.statusText.get(), u"Kimi K3 Modal connected"_s);
-    const auto &models = vm.state().preferences.availableModels.get();
+    EXPECT_TRUE(WritableState(vm).session.isKimiModalConnected.get());
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Kimi K3 Modal connected"_s);
+    const auto &models = WritableState(vm).preferences.availableModels.get();
     ASSERT_TRUE(
         std::ranges::any_of(models, [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 
-    vm.state().preferences.selectedModelID.set(u"kimi-modal-k3"_s);
+    vm.settingsFeature().selectModel(u"kimi-modal-k3"_s);
     providers.disconnectKimiModal();
     settleBackgroundWork();
-    EXPECT_FALSE(vm.state().session.isKimiModalConnected.get());
+    EXPECT_FALSE(WritableState(vm).session.isKimiModalConnected.get());
     EXPECT_FALSE(ports.credentials->kimiModal);
-    EXPECT_EQ(vm.state().preferences.selectedModelID.get(), u"claude-sonnet-5-5"_s);
-    EXPECT_TRUE(std::ranges::none_of(vm.state().preferences.availableModels.get(),
+    EXPECT_EQ(WritableState(vm).preferences.selectedModelID.get(), u"claude-sonnet-5-5"_s);
+    EXPECT_TRUE(std::ranges::none_of(WritableState(vm).preferences.availableModels.get(),
         [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
+}
+
+TEST_F(Composer, GauntletFollowsLinkedContexts)
+{
+    const QUuid context = QUuid::createUuid();
+    const QString draftKey = u"draft:"_s + context.toString(QUuid::WithoutBraces).toUpper();
+    WritableState(vm).conversation.sessionIDByComposingContext.insert(context, u" S1 "_s);
+    vm.composerController().setGauntletEnabled(true, draftKey);
+    EXPECT_EQ(WritableState(vm).metadata.gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
+    EXPECT_EQ(vm.metadataFeature().entry(u"S1"_s).isGauntletEnabled, true);
+
+    const QUuid handoffRun = QUuid::createUuid();
+    vm.activityFeature().startHandoff(handoffRun, u"A"_s, u"Old title"_s);
+    vm.activityFeature().noteHandoffSuccessor(handoffRun, u"B"_s);
+    vm.composerController().setGauntletEnabled(true, u"thread:B"_s);
+    EXPECT_TRUE(WritableState(vm).metadata.gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
+    EXPECT_EQ(vm.metadataFeature().entry(u"A"_s).isGauntletEnabled, true);
+    EXPECT_EQ(vm.metadataFeature().entry(u"B"_s).isGauntletEnabled, true);
+
+    vm.metadataFeature().carryGauntletFlagBetweenThreads(u"A"_s, u"C"_s);
+    EXPECT_EQ(vm.metadataFeature().entry(u"C"_s).isGauntletEnabled, true);
+    vm.composerController().setGauntletEnabled(false, u"thread:"_s);
+    EXPECT_FALSE(WritableState(vm).metadata.threadMetadata.threads.contains(QString()))
+        << "an empty thread id has no entry";
 }

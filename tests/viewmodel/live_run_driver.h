@@ -10,12 +10,13 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "cli_environment.h"
 #include "test_environment.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/follow_up.h"
-#include "viewmodel/permission_request_controller.h"
-#include "viewmodel/plan_request_controller.h"
-#include "viewmodel/run_render_controller.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/runs/follow_up.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/window/app_view_model.h"
+#include "writable_state.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -62,7 +63,7 @@ public:
 
     void send(const SendMessageRequest &request)
     {
-        WindowState &state = m_vm.state();
+        WritableState state(m_vm);
         const ToolPermissionMode mode
             = request.permissionOverride.value_or(state.preferences.selectedPermissionMode.get());
         const QUuid runID = QUuid::createUuid();
@@ -82,9 +83,7 @@ public:
         run.sendTask = TaskHandle::start();
         run.eventBuffer = m_vm.makeStreamEventBuffer(runID);
         state.runs.runs.insert(runID, run);
-        state.runs.runThreadMap.insert(runID, m_threadID);
-        state.runs.threadRunMap.insert(m_threadID, runID);
-        state.runs.activeThreadIDs.modify([this](QSet<QString> &ids) { ids.insert(m_threadID); });
+        m_vm.activityFeature().startInThread(runID, m_threadID);
 
         std::optional<QString> bridgeSessionID;
         if (needsApprovalBridge(mode)) {
@@ -123,7 +122,7 @@ private:
     // What run completion and the run's clean-up do with a run that ended.
     void finish(const QUuid &runID, ToolPermissionMode mode, bool succeeded)
     {
-        WindowState &state = m_vm.state();
+        WritableState state(m_vm);
         const auto run = state.runs.runs.find(runID);
         if (run == state.runs.runs.end())
             return;
@@ -138,9 +137,7 @@ private:
         m_vm.permissionRequestController().dropRunPermissionRequests(runID);
         m_vm.runRenderController().clearAgentRunStreamingState(runID);
         state.runs.runs.remove(runID);
-        state.runs.runThreadMap.remove(runID);
-        state.runs.threadRunMap.remove(m_threadID);
-        state.runs.activeThreadIDs.modify([this](QSet<QString> &ids) { ids.remove(m_threadID); });
+        m_vm.activityFeature().release(runID);
         ++finishedRuns;
     }
 

@@ -12,10 +12,10 @@
 #include "platform/clock.h"
 #include "storage/agent_run_store.h"
 #include "test_window.h"
-#include "viewmodel/claude_run_route.h"
-#include "viewmodel/codex_run_route.h"
-#include "viewmodel/composing_context_controller.h"
-#include "viewmodel/send_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/services/claude_run_route.h"
+#include "viewmodel/services/codex_run_route.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -158,19 +158,18 @@ protected:
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
         m_vm = std::make_unique<AppViewModel>(services);
-        m_vm->state().session.authState.set(ClaudeAuth::Authenticated{});
+        m_vm->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         if (cli == AgentCli::Codex) {
             const CodexSettings codex;
-            PreferencesState &preferences = m_vm->state().preferences;
-            m_vm->state().session.isCodexConnected.set(true);
+            m_vm->sessionFeature().setCodexConnection(true, u"Connected"_s);
             ClaudeModelOption model;
             model.id = model.label = model.cliArgument = codex.model;
             // Listed as discovered and signed in, so the checks of a window's start keep it.
-            preferences.codexModels = { model };
+            m_vm->settingsFeature().setCodexModels({ model });
             m_ports.codex->status = CodexConnection::Connected{ .binaryPath = *executable, .authDescription = {} };
             m_ports.codex->models = { model };
-            preferences.availableModels.modify([&](QList<ClaudeModelOption> &models) { models.append(model); });
-            preferences.selectedModelID.set(codex.model);
+            m_vm->settingsFeature().refreshAvailableModels();
+            m_vm->settingsFeature().selectModel(codex.model);
         }
         m_vm->operations().startNewThread(m_project);
     }
@@ -231,7 +230,7 @@ protected:
     std::optional<RunMidAnswer> sendAndWaitMidAnswer(const QString &prompt, qsizetype streamed = 0)
     {
         send(prompt);
-        const WindowState &state = m_vm->state();
+        WritableState state(*m_vm);
         if (state.runs.runs.size() != 1)
             return std::nullopt;
         const QUuid runID = state.runs.runs.cbegin().key();
@@ -254,9 +253,9 @@ protected:
     {
         const bool ended = waitUntil(
             [&] {
-                return m_vm->state().runs.runs.isEmpty() && BackgroundJob::running() == 0
-                    && m_vm->state().session.statusText.get() != u"Finding new thread..."_s
-                    && m_vm->state().session.statusText.get() != u"Refreshing thread..."_s;
+                return WritableState(*m_vm).runs.runs.isEmpty() && BackgroundJob::running() == 0
+                    && WritableState(*m_vm).session.statusText.get() != u"Finding new thread..."_s
+                    && WritableState(*m_vm).session.statusText.get() != u"Refreshing thread..."_s;
             },
             std::chrono::milliseconds(limitMsecs));
         // A run that did not end may hold a job open: waiting for every job would never return.

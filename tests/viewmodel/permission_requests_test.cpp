@@ -3,7 +3,7 @@
 
 #include "qt_test_printers.h"
 #include "request_test_support.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/requests/requests_view_model.h"
 
 #include <QSignalSpy>
 
@@ -83,14 +83,14 @@ TEST(PermissionBridgeRequests, AnsweredOrVanishedRequestsLeaveAndTheStatusSettle
     EXPECT_EQ(w.state().requests.pendingPermissionRequests.size(), 1) << "answered elsewhere: gone";
     EXPECT_FALSE(w.state().requests.pendingPermissionRequests.contains(u"R1"_s));
 
-    w.state().session.statusText.set(u"Waiting for permission choice..."_s);
+    w.sessionFeature().showStatus(u"Waiting for permission choice..."_s);
     w.endRun(run);
     w.permissions().dropRunPermissionRequests(run);
     EXPECT_TRUE(w.state().requests.pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
     settleBackgroundWork(); // the session's folder is removed before the next read
     w.readAfterNotification();
     EXPECT_EQ(w.state().session.statusText.get(), u"Ready"_s);
-    w.state().session.statusText.set(u"Something else"_s);
+    w.sessionFeature().showStatus(u"Something else"_s);
     w.readAfterNotification();
     EXPECT_EQ(w.state().session.statusText.get(), u"Something else"_s);
 }
@@ -129,7 +129,7 @@ TEST(PermissionBridgeRequests, AnUnmatchedRequestIsRereadSixTimesAndLeftAlone)
 TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
 {
     RequestWindow w;
-    w.state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
+    w.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
     int modeWrites = 0;
     w.state().preferences.selectedPermissionMode.addListener([&] { ++modeWrites; });
     w.startRun(u"T1"_s, u"S1"_s);
@@ -195,8 +195,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     entry.runID = run;
     entry.projectPath = project;
     w.state().runs.runs.insert(run, entry);
-    w.state().runs.composingContextByPendingRun.insert(run, context);
-    w.state().runs.pendingRunByComposingContext.insert(context, run);
+    w.vm.activityFeature().startInComposingContext(run, context);
 
     const QString patch = u"*** Begin Patch\n*** Add File: notes.md\n+hello\n*** End Patch"_s;
     w.permissions().handleApprovalRequest(
@@ -259,7 +258,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     };
     ChatMessage gauntlet = message(u"u2"_s, ChatMessage::Role::User, u"  "_s);
     gauntlet.executionMode = ChatExecutionMode::Gauntlet;
-    w.state().conversation.messages.set({
+    w.state().messages.show({
         message(u"u1"_s, ChatMessage::Role::User, u" build it "_s),
         message(u"p1"_s, ChatMessage::Role::Assistant, {}, permission("make", "Q1")),
         message(u"p2"_s, ChatMessage::Role::Assistant, {}, permission("make all", "Q2")),
@@ -270,7 +269,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     w.permissions().reconcilePendingPermissionRequests();
 
     QStringList ids;
-    for (const ChatMessage &kept : w.state().conversation.messages.get())
+    for (const ChatMessage &kept : w.state().messages.list())
         ids.append(kept.id);
     EXPECT_EQ(ids, (QStringList{ u"u1"_s, u"u2"_s, u"t1"_s, u"p3"_s }));
     ASSERT_EQ(w.state().requests.pendingPermissionRequests.keys(), QStringList{ u"Q3"_s });
@@ -289,7 +288,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     EXPECT_FALSE(w.sends[0].includeUserMessage);
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
     EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), mode);
-    EXPECT_EQ(w.state().conversation.messages.get().size(), 3) << "its message leaves with it";
+    EXPECT_EQ(w.state().messages.list().size(), 3) << "its message leaves with it";
 
     w.permissions().answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowOnce);
     EXPECT_EQ(w.sends.size(), 1) << "a second answer finds nothing";
@@ -308,7 +307,7 @@ TEST(LegacyPermissionRetries, ARetryWaitsForTheSessionsRunAndDenyKeepsTheStatus)
     };
     add(u"A"_s);
     add(u"B"_s);
-    w.state().session.statusText.set(u"Working"_s);
+    w.sessionFeature().showStatus(u"Working"_s);
     w.permissions().answerPermissionRequest(u"B"_s, PermissionPromptChoice::Deny);
     EXPECT_EQ(w.state().session.statusText.get(), u"Working"_s) << "another run still works";
 

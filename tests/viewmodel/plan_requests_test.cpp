@@ -3,7 +3,7 @@
 #include "qt_test_printers.h"
 #include "request_test_support.h"
 #include "runs/run_prompt.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/requests/requests_view_model.h"
 
 #include <QDir>
 
@@ -124,8 +124,8 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
 {
     RequestWindow w;
     w.show(u"T1"_s);
-    w.state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
-    w.state().preferences.selectedPermissionMode.set(ToolPermissionMode::Plan);
+    w.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
+    w.settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
     const QUuid run = finishedPlanRun(w, u"T1"_s, u"bright-plan.md"_s);
     w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.plans().handlePlanExitModeRequest(run);
@@ -231,13 +231,13 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     ASSERT_EQ(w.sends.size(), 2);
     EXPECT_FALSE(w.sends[0].includeUserMessage) << "the feedback shows as its optimistic message";
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
-    ASSERT_EQ(w.state().conversation.messages.get().size(), 1) << "shown once";
-    const ChatMessage shown = w.state().conversation.messages.get().first();
+    ASSERT_EQ(w.state().messages.list().size(), 1) << "shown once";
+    const ChatMessage shown = w.state().messages.list().first();
     EXPECT_EQ(shown.role, ChatMessage::Role::User);
     EXPECT_EQ(shown.text, u"Use   a queue instead"_s);
     EXPECT_EQ(cached.value(u"T1"_s).size(), 1) << "a thread never loaded gets a list of just that message";
     EXPECT_FALSE(w.state().messageCache.cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
-    EXPECT_EQ(w.state().requests.optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
+    EXPECT_EQ(w.state().conversation.optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
 }
 
 // A clarification answer hides the plan-like runs of its conversation that ended after the
@@ -260,13 +260,13 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
         message.displayKind = ChatMessage::AgentRun{ record };
         return message;
     };
-    w.state().conversation.messages.set({
+    w.state().messages.show({
         card("before", AgentRunStatus::Completed, "Plan: old", -1),
         card("overtaken", AgentRunStatus::Completed, "## Context\nthe plan", 0),
         card("running", AgentRunStatus::Running, "Plan: still going", 10),
         card("ordinary", AgentRunStatus::Completed, "Done.", 10),
     });
-    w.state().messageCache.cachedMessagesByThreadID.insert(u"T1"_s, w.state().conversation.messages.get());
+    w.state().messageCache.cachedMessagesByThreadID.insert(u"T1"_s, w.state().messages.list());
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.plans().handlePlanUserInputRequest(scopeQuestion(), run);
@@ -274,7 +274,7 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
     w.plans().answerPlanQuestion(*w.plans().activePlanInputRequestID(), u"A"_s);
 
     QStringList shown;
-    for (const ChatMessage &message : w.state().conversation.messages.get())
+    for (const ChatMessage &message : w.state().messages.list())
         shown.append(message.id);
     EXPECT_EQ(shown, (QStringList{ u"before"_s, u"running"_s, u"ordinary"_s }));
     EXPECT_EQ(w.state().messageCache.cachedMessagesByThreadID.value(u"T1"_s).size(), 3);

@@ -5,9 +5,9 @@
 
 #include "agents/claude/permission_bridge.h"
 #include "test_window.h"
-#include "viewmodel/follow_up.h"
-#include "viewmodel/permission_request_controller.h"
-#include "viewmodel/plan_request_controller.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/runs/follow_up.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -31,7 +31,9 @@ struct RequestWindow {
         vm.operations().cancelRun = [this](const QUuid &runID, bool quietly) { cancels.append({ runID, quietly }); };
     }
 
-    WindowState &state() { return vm.state(); }
+    WritableState state() { return WritableState(vm); }
+    Session &sessionFeature() { return vm.sessionFeature(); }
+    Settings &settingsFeature() { return vm.settingsFeature(); }
     PermissionRequestController &permissions() { return vm.permissionRequestController(); }
     PlanRequestController &plans() { return vm.planRequestController(); }
     QString root() const { return ports.bridge->rootFolder(); }
@@ -54,9 +56,7 @@ struct RequestWindow {
         run.pendingRunSessionID = sessionID;
         run.sendTask = TaskHandle::start();
         state().runs.runs.insert(runID, run);
-        state().runs.runThreadMap.insert(runID, threadID);
-        state().runs.threadRunMap.insert(threadID, runID);
-        state().runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(threadID); });
+        vm.activityFeature().startInThread(runID, threadID);
         if (bridgeSession)
             state().requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSession);
         return runID;
@@ -65,10 +65,8 @@ struct RequestWindow {
     // The run has ended and its clean-up took it out of the table.
     void endRun(const QUuid &runID)
     {
-        const QString threadID = state().runs.runThreadMap.take(runID);
-        state().runs.threadRunMap.remove(threadID);
+        vm.activityFeature().release(runID);
         state().runs.runs.remove(runID);
-        state().runs.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(threadID); });
     }
 
     void show(const QString &threadID) { state().conversation.selectedThreadID.set(threadID); }

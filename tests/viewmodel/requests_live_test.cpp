@@ -7,8 +7,8 @@
 #include "peers_test_support.h"
 #include "qt_test_printers.h"
 #include "test_window.h"
-#include "viewmodel/conversation_context.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/runs/conversation_context.h"
 #include "wait_until.h"
 
 #include <QDirIterator>
@@ -60,14 +60,15 @@ protected:
         m_driver = std::make_unique<LiveRunDriver>(*m_vm, m_program, environment, u"T1"_s, m_work);
         // Start-up ends with the session list, which opens a new chat; the runs work in thread T1.
         ASSERT_TRUE(waitUntil(
-            [&] { return !state().session.isRefreshing.get() && !state().sidebar.needsInitialComposingContext; }, 30s));
+            [&] { return !state().session.isRefreshing.get() && !state().conversation.needsInitialComposingContext; },
+            30s));
         state().conversation.isComposingNewThread.set(false);
         state().conversation.selectedThreadID.set(u"T1"_s);
         ASSERT_EQ(m_vm->conversationContext().currentPermissionTarget(),
             (PendingPermissionTarget{ PendingPermissionTarget::Thread{ u"T1"_s } }));
     }
 
-    WindowState &state() { return m_vm->state(); }
+    WritableState state() { return WritableState(*m_vm); }
 
     void send(const QString &prompt, ToolPermissionMode mode, std::optional<QString> session = std::nullopt)
     {
@@ -274,7 +275,7 @@ TEST_F(RequestsLive, PlanQuestionsAndThePlanReadyQuestion)
                         { u"replies"_s, QJsonArray{ text(u"Implemented."_s) } } },
                 } } });
     ASSERT_FALSE(HasFatalFailure());
-    state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
     m_vm->requests()->togglePlanMode();
     ASSERT_EQ(state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Plan);
 

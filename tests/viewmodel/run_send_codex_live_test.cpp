@@ -2,7 +2,8 @@
 // the loopback Responses mock, the answer streams into the run's record, and a Stop ends the run.
 
 #include "live_run_support.h"
-#include "viewmodel/codex_run_route.h"
+#include "viewmodel/services/codex_run_route.h"
+#include "writable_state.h"
 
 #include <csignal>
 
@@ -12,7 +13,7 @@ namespace {
 
 std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
 {
-    for (const ClaudeThreadFolder &folder : vm.state().sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.sessionID == sessionID)
                 return thread;
@@ -35,8 +36,8 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
                         codexAnswerScript({ { u"once more?"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }),
                         u"--chunk"_s, u"2"_s },
             Credentials::Present, AgentCli::Codex));
-    WindowState &state = m_vm->state();
-    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    WritableState state(*m_vm);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Codex..."_s);
     ASSERT_TRUE(waitForRunsToEnd());
@@ -82,8 +83,8 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
             codexAnswerScript({ { u"slowly"_s, u"A long answer that takes its time to arrive in full."_s } }),
             u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s },
         Credentials::Present, AgentCli::Codex));
-    WindowState &state = m_vm->state();
-    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    WritableState state(*m_vm);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;

@@ -3,8 +3,10 @@
 
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
-#include "viewmodel/run_cleanup_controller.h"
-#include "viewmodel/runs_view_model.h"
+#include "storage/model_picker_lists.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/runs_view_model.h"
+#include "writable_state.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -31,7 +33,7 @@ QString transcriptOf(const QString &sessionID)
 
 std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
 {
-    for (const ClaudeThreadFolder &folder : vm.state().sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.sessionID == sessionID)
                 return thread;
@@ -60,10 +62,13 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
 {
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"2"_s }));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
-    EXPECT_EQ(state.conversation.messages.get().size(), 2) << "the user's message and the run's card at once";
+    EXPECT_EQ(state.messages.list().size(), 2) << "the user's message and the run's card at once";
+    EXPECT_EQ(ModelPickerLists::parseIDList(ModelPickerLists::storedValue(ModelPickerLists::recentsKey)),
+        QStringList{ state.preferences.selectedModelID.get() })
+        << "a send that shows the user's message makes its model the newest recent";
     ASSERT_TRUE(waitForRunsToEnd());
 
     // The run's record is saved under the session the CLI reported, completed with the answer.
@@ -80,7 +85,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     ASSERT_TRUE(thread);
     EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
     EXPECT_FALSE(state.conversation.isComposingNewThread.get());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
     EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
     EXPECT_EQ(NotificationLines::lines().size(), 1) << NotificationLines::lines().join(u" | "_s).toStdString();
 
@@ -99,7 +104,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
         u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;
@@ -120,14 +125,14 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     // The run's end was never reported: no notification, no refresh, no completion.
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(NotificationLines::lines().isEmpty());
-    EXPECT_TRUE(state.runs.unseenCompletedThreadIDs.get().isEmpty());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
+    EXPECT_TRUE(state.activity.unseenCompletedThreadIDs.get().isEmpty());
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
 }
 
 TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
 {
     ASSERT_NO_FATAL_FAILURE(startWindow({}, Credentials::Absent));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -138,7 +143,7 @@ TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
     EXPECT_TRUE(challenge->detail.contains(u"Not logged in"_s)) << challenge->detail.toStdString();
     EXPECT_EQ(challenge->pendingPrompt, u"Reply with PONG"_s);
     EXPECT_TRUE(state.session.providersNeedingAuth.get().contains(AIProvider::Claude));
-    const QList<ChatMessage> &messages = state.conversation.messages.get();
+    const QList<ChatMessage> &messages = state.messages.list();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().role, ChatMessage::Role::System);
     EXPECT_TRUE(messages.last().text.startsWith(
@@ -181,7 +186,7 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
         const auto result = GitRepositoryService::runGit(QStringList{ u"-C"_s, m_project } + arguments);
         ASSERT_TRUE(result && result->exitStatus == 0);
     }
-    m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::Auto);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Auto);
     send(u"Rewrite the notes"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -189,7 +194,8 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
     ASSERT_EQ(edited.readAll(), "alpha\ngamma\ndelta\n") << "the agent wrote the file";
     edited.close();
-    const QString sessionID = m_vm->state().conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    const QString sessionID
+        = WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_TRUE(waitUntil(
         [&] {
             const QList<AgentRunRecord> runs = storedRuns(sessionID);
@@ -252,7 +258,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     }
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
     ConversationState &conversation = state.conversation;
     {
         QFile notes(m_project + u"/notes.txt"_s);
@@ -263,14 +269,15 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     ASSERT_EQ(state.runs.runs.size(), 1);
     const QUuid runID = state.runs.runs.cbegin().key();
 
-    ASSERT_TRUE(waitUntil([&] { return state.runs.runThreadMap.contains(runID) || !state.runs.runs.contains(runID); },
-        std::chrono::seconds(60)));
-    ASSERT_TRUE(state.runs.runThreadMap.contains(runID)) << "the running chat's session was not listed";
-    const QString threadID = state.runs.runThreadMap.value(runID);
+    ASSERT_TRUE(
+        waitUntil([&] { return state.activity.placeOfRun.value(runID).threadID || !state.runs.runs.contains(runID); },
+            std::chrono::seconds(60)));
+    ASSERT_TRUE(state.activity.placeOfRun.value(runID).threadID) << "the running chat's session was not listed";
+    const QString threadID = *state.activity.placeOfRun.value(runID).threadID;
     const QString sessionID = state.runs.runs[runID].pendingRunSessionID.value_or(QString());
     EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
     EXPECT_FALSE(conversation.isComposingNewThread.get());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty()) << "the chat's row became the thread's";
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty()) << "the chat's row became the thread's";
 
     if (ending == Ending::Stopped)
         m_vm->runs()->stopFromComposer();
@@ -278,7 +285,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
 
     const QList<AgentRunRecord> records = storedRuns(sessionID);
     ASSERT_EQ(records.size(), 1);
-    const QList<ChatMessage> &messages = conversation.messages.get();
+    const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
     ASSERT_FALSE(messages.isEmpty());
     switch (ending) {
     case Ending::Completed:
@@ -303,9 +310,9 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     EXPECT_FALSE(conversation.isComposingNewThread.get());
     EXPECT_TRUE(conversation.composingMessagesByContext.isEmpty());
     EXPECT_TRUE(conversation.sessionIDByComposingContext.isEmpty());
-    EXPECT_TRUE(state.sidebar.pendingSidebarThreads.get().isEmpty());
-    EXPECT_TRUE(state.runs.activeThreadIDs.get().isEmpty());
-    EXPECT_FALSE(state.subagents.subagentPollingTask.isRunning()) << "polling ends with the last run";
+    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
+    EXPECT_TRUE(state.activity.activeThreadIDs.get().isEmpty());
+    EXPECT_FALSE(m_vm->threadsFeature().isPolling()) << "polling ends with the last run";
 }
 
 namespace {

@@ -4,8 +4,9 @@
 #include "item_model_tester.h"
 #include "run_test_support.h"
 #include "storage/agent_run_store.h"
-#include "viewmodel/run_card_model.h"
-#include "viewmodel/runs_view_model.h"
+#include "viewmodel/messages/run_card_model.h"
+#include "viewmodel/runs/runs_view_model.h"
+#include "writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,18 +105,22 @@ TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
     AppViewModel vm(ports.services());
     StreamingRun run;
     run.start(vm);
-    RunCardModel *card = vm.runs()->runCard(run.messageID);
+    MessageListModel *rows = vm.conversation()->messages();
+    const int cardRow = rows->rowOfMessage(run.messageID);
+    RunCardModel *card = rows->data(rows->index(cardRow), MessageListModel::RunCardRole).value<RunCardModel *>();
     ASSERT_NE(card, nullptr);
     ItemModelTester tester(card);
+    ItemModelTester rowsTester(rows);
     QSignalSpy resets(card, &QAbstractItemModel::modelReset);
 
     int assignments = 0;
     int inPlace = 0;
-    vm.state().conversation.messages.addListener([&] {
-        ++assignments;
-        if (vm.state().conversation.replacedMessageID == run.messageID)
+    QObject::connect(&vm.messagesFeature(), &Messages::changed, [&] { ++assignments; });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex &top, const QModelIndex &bottom) {
+        if (top.row() == cardRow && bottom.row() == cardRow)
             ++inPlace;
     });
+    QSignalSpy structural(rows, &QAbstractItemModel::rowsInserted);
     for (int i = 0; i < 3000; ++i) {
         run.handle(vm,
             i % 10 == 0 ? StreamingEvent::Value(StreamingEvent::StdoutLine{ u"step %1"_s.arg(i) })
@@ -126,6 +131,7 @@ TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
     EXPECT_GT(assignments, 25);
     EXPECT_LE(assignments, 31);
     EXPECT_EQ(inPlace, assignments) << "every redraw replaced the card's own row";
+    EXPECT_EQ(structural.count(), 0);
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(card->rowCount(), run.record(vm).logEntries.size());
     EXPECT_EQ(card->finalText(), run.record(vm).finalSummary);
@@ -139,7 +145,7 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
     run.start(vm);
     vm.runRenderController().startAgentRunHeartbeatIfNeeded();
     int assignments = 0;
-    vm.state().conversation.messages.addListener([&] { ++assignments; });
+    QObject::connect(&vm.messagesFeature(), &Messages::changed, [&] { ++assignments; });
 
     run.handle(vm, StreamingEvent::Command{ u"make test"_s });
     EXPECT_EQ(assignments, 1) << "the first event after a quiet period draws at once";
@@ -159,10 +165,10 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
 
     ports.clock->advance(2200ms);
     EXPECT_EQ(run.record(vm).currentActivity, AgentActivityLabel::Thinking) << "silent for 1.8 s";
-    EXPECT_EQ(vm.state().conversation.messages.get().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
+    EXPECT_EQ(vm.messagesFeature().list().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
 
     vm.runRenderController().clearAgentRunStreamingState(run.runID);
-    EXPECT_FALSE(vm.state().runs.agentRunHeartbeatTask) << "no running record left";
+    EXPECT_FALSE(WritableState(vm).runs.agentRunHeartbeatTask) << "no running record left";
     run.handle(vm, StreamingEvent::StdoutLine{ u"after teardown"_s });
-    EXPECT_FALSE(vm.state().runs.runs[run.runID].activeAgentRun);
+    EXPECT_FALSE(WritableState(vm).runs.runs[run.runID].activeAgentRun);
 }

@@ -4,8 +4,8 @@
 // the streaming-event handler, the render throttle and the run-record saves.
 
 #include "test_window.h"
-#include "viewmodel/run_render_controller.h"
-#include "viewmodel/stream_event_handler.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/runs/stream_event_handler.h"
 
 #include <QUuid>
 
@@ -38,7 +38,7 @@ struct StreamingRun {
         run.activeAgentRun = record;
         run.agentRunMessageID = messageID;
         run.todoItems = QList<AgentTodoItem>();
-        vm.state().runs.runs.insert(runID, run);
+        WritableState(vm).runs.runs.insert(runID, run);
 
         ChatMessage user;
         user.id = upperID(QUuid::createUuid());
@@ -47,10 +47,10 @@ struct StreamingRun {
         ChatMessage card;
         card.id = messageID;
         card.displayKind = ChatMessage::AgentRun{ record };
-        vm.state().conversation.messages.set({ user, card });
+        vm.messagesFeature().show({ user, card });
     }
 
-    const AgentRunRecord &record(AppViewModel &vm) const { return *vm.state().runs.runs[runID].activeAgentRun; }
+    const AgentRunRecord &record(AppViewModel &vm) const { return *WritableState(vm).runs.runs[runID].activeAgentRun; }
 
     void handle(AppViewModel &vm, ClaudeCLIService::StreamingEvent::Value event) const
     {

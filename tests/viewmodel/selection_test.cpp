@@ -1,8 +1,9 @@
 #include "qt_test_printers.h"
 #include "storage/thread_message_loader.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/message_cache_controller.h"
-#include "viewmodel/selection_controller.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "writable_state.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
 
     auto gate = std::make_shared<Gate>();
     ports.transcripts->messageGates.insert(a.id, gate);
-    ConversationState &conversation = window->state().conversation;
+    ConversationState &conversation = WritableState(*window).conversation;
     QSet<QString> shown;
-    conversation.messages.addListener([&] {
-        for (const ChatMessage &message : conversation.messages.get())
+    QObject::connect(&window->messagesFeature(), &Messages::changed, [&] {
+        for (const ChatMessage &message : window->messagesFeature().list())
             shown.insert(message.id);
     });
     QStringList loadingAfterB;
@@ -56,15 +57,15 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
             loadingAfterB.append(conversation.loadingThreadID.get().value_or(QString()));
     });
 
-    window->selectionController().selectThread(a.id);
+    window->threadsFeature().selectThread(a.id);
     EXPECT_EQ(conversation.loadingThreadID.get(), a.id);
     bSelected = true;
-    window->selectionController().selectThread(b.id);
+    window->threadsFeature().selectThread(b.id);
     EXPECT_EQ(conversation.loadingThreadID.get(), b.id);
     ASSERT_TRUE(waitUntil(
         [&] {
             ports.clock->runDue();
-            return !conversation.loadingThreadID.get() && !conversation.messages.get().isEmpty();
+            return !conversation.loadingThreadID.get() && !window->messagesFeature().isEmpty();
         },
         std::chrono::seconds(60)));
     gate->open();
@@ -75,7 +76,7 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
         EXPECT_FALSE(shown.contains(id)) << id.toStdString();
     for (const QString &loading : std::as_const(loadingAfterB))
         EXPECT_TRUE(loading.isEmpty() || loading == b.id) << loading.toStdString();
-    EXPECT_EQ(window->conversation()->messages()->count(), conversation.messages.get().size());
+    EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
 }
 
 // A thread read in full whose transcript has not changed opens again without a read.
@@ -86,21 +87,21 @@ TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
     reload(*window);
     const auto [a, b] = twoClaudeThreads(listedThreads(*window));
     ASSERT_FALSE(a.id.isEmpty());
-    SelectionController &selection = window->selectionController();
+    Threads &selection = window->threadsFeature();
     selection.selectThread(a.id);
     settle();
     selection.selectThread(b.id);
     settle();
     const int reads = ports.transcripts->totalReads();
-    const QList<ChatMessage> cached = window->state().messageCache.cachedMessagesByThreadID.value(a.id);
+    const QList<ChatMessage> cached = WritableState(*window).messageCache.cachedMessagesByThreadID.value(a.id);
     ASSERT_FALSE(cached.isEmpty());
 
     selection.selectThread(a.id);
     settle();
     EXPECT_EQ(ports.transcripts->totalReads(), reads);
-    EXPECT_EQ(window->state().conversation.messages.get(), cached);
-    EXPECT_FALSE(window->state().conversation.loadingThreadID.get());
-    EXPECT_EQ(window->state().session.statusText.get(), u"Ready"_s);
+    EXPECT_EQ(window->messagesFeature().list(), cached);
+    EXPECT_FALSE(WritableState(*window).conversation.loadingThreadID.get());
+    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Ready"_s);
 }
 
 struct TrimCase {
@@ -122,13 +123,13 @@ TEST_P(MessageCacheTrim, OnePass)
 {
     const TrimCase &c = GetParam();
     auto window = openWindow();
-    MessageCacheState &cache = window->state().messageCache;
+    MessageCacheState &cache = WritableState(*window).messageCache;
     for (const QString &id : c.order)
         cache.cachedMessagesByThreadID.insert(id, { ChatMessage{ .id = id } });
     for (int i = 0; i < c.unordered; ++i)
         cache.cachedMessagesByThreadID.insert(u"peer-%1"_s.arg(i), { ChatMessage{ .id = u"m"_s } });
     cache.cachedThreadMessageOrder = c.order;
-    window->state().conversation.selectedThreadID.set(c.selected);
+    WritableState(*window).conversation.selectedThreadID.set(c.selected);
     window->messageCacheController().trimThreadMessageCache();
     EXPECT_EQ(cache.cachedThreadMessageOrder, c.expectedOrder);
     EXPECT_EQ(cache.cachedMessagesByThreadID.size(), c.expectedEntries);

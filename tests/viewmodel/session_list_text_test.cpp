@@ -1,5 +1,5 @@
 #include "test_environment.h"
-#include "viewmodel/session_list_text.h"
+#include "viewmodel/threads/session_list_text.h"
 
 #include <gtest/gtest.h>
 

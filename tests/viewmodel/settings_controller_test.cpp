@@ -1,7 +1,8 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_model_settings.h"
 #include "test_window.h"
-#include "viewmodel/settings_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/settings/settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,78 +23,84 @@ ClaudeModelOption model(const QString &id, QList<ClaudeEffort> efforts)
     return option;
 }
 
-class Settings : public testing::Test
+class UserSettings : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        state().preferences.availableModels.set(
+        vm.settingsFeature().legacyState().availableModels.set(
             { model(u"wide"_s, { ClaudeEffort::Low, ClaudeEffort::Medium, ClaudeEffort::High, ClaudeEffort::Max }),
                 model(u"no-medium"_s, { ClaudeEffort::Low, ClaudeEffort::High }), model(u"no-efforts"_s, {}),
                 model(u"gpt-5.5"_s, { ClaudeEffort::Low, ClaudeEffort::Medium }) });
-        state().preferences.selectedModelID.set(u"wide"_s);
-        state().preferences.hasLoadedModelPreferences = true;
-        vm.operations().reloadSessions = [this] { ++sessionReloads; };
+        vm.settingsFeature().selectModel(u"wide"_s);
+        vm.settingsFeature().legacyState().hasLoadedModelPreferences = true;
+        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     }
 
-    WindowState &state() { return vm.state(); }
+    WritableState state() { return WritableState(vm); }
     QString stored(QLatin1StringView key) { return UserDefaults::value(key).value_or(QVariant()).toString(); }
     std::optional<ThreadModelSettings> threadSettings(const QString &id)
     {
         return ThreadModelSettingsStore::threadModelSettings(id);
     }
 
+    // The session list's reloads so far (each starts with the summary cache while nothing is listed).
+    int sessionReloads()
+    {
+        settleBackgroundWork();
+        return ports.transcripts->cachedListings;
+    }
+
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    int sessionReloads = 0;
 };
 
 } // namespace
 
-TEST_F(Settings, AModelKeepsTheEffortAmongItsOwn)
+TEST_F(UserSettings, AModelKeepsTheEffortAmongItsOwn)
 {
     state().conversation.selectedThreadID.set(u"t1"_s);
-    state().preferences.selectedEffort.set(ClaudeEffort::Max);
+    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
 
-    state().preferences.selectedModelID.set(u"no-medium"_s);
+    vm.settingsFeature().selectModel(u"no-medium"_s);
     EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::High) << "no medium: the model's last effort";
-    EXPECT_EQ(stored(SettingsController::selectedModelIDKey), u"no-medium"_s);
-    EXPECT_EQ(stored(SettingsController::selectedEffortKey), u"high"_s);
+    EXPECT_EQ(stored(Settings::selectedModelIDKey), u"no-medium"_s);
+    EXPECT_EQ(stored(Settings::selectedEffortKey), u"high"_s);
     EXPECT_EQ(threadSettings(u"t1"_s), (ThreadModelSettings{ u"no-medium"_s, u"high"_s }));
 
-    state().preferences.selectedEffort.set(ClaudeEffort::Low);
-    state().preferences.selectedModelID.set(u"wide"_s);
+    vm.settingsFeature().selectEffort(ClaudeEffort::Low);
+    vm.settingsFeature().selectModel(u"wide"_s);
     EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Low) << "supported: kept";
-    state().preferences.selectedEffort.set(ClaudeEffort::Max);
-    state().preferences.selectedModelID.set(u"no-efforts"_s);
+    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
+    vm.settingsFeature().selectModel(u"no-efforts"_s);
     EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Max) << "a model without efforts keeps it";
-    state().preferences.selectedModelID.set(u"no-medium"_s);
-    state().preferences.selectedModelID.set(u"wide"_s);
-    state().preferences.selectedEffort.set(ClaudeEffort::Max);
-    state().preferences.availableModels.modify([](auto &models) {
+    vm.settingsFeature().selectModel(u"no-medium"_s);
+    vm.settingsFeature().selectModel(u"wide"_s);
+    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
+    vm.settingsFeature().legacyState().availableModels.modify([](auto &models) {
         models.first().supportedEfforts = { ClaudeEffort::Low, ClaudeEffort::Medium };
     });
-    state().preferences.selectedModelID.set(u"wide"_s);
+    vm.settingsFeature().selectModel(u"wide"_s);
     EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Medium) << "medium when the model has it";
 }
 
-TEST_F(Settings, EachThreadKeepsItsModelAndEffort)
+TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
 {
     state().conversation.selectedThreadID.set(u"t1"_s);
     EXPECT_EQ(threadSettings(u"t1"_s), (ThreadModelSettings{ u"wide"_s, u"medium"_s }))
         << "a thread without an entry adopts the current choice";
-    state().preferences.selectedModelID.set(u"no-medium"_s);
+    vm.settingsFeature().selectModel(u"no-medium"_s);
 
     state().conversation.selectedThreadID.set(u"t2"_s);
-    state().preferences.selectedModelID.set(u"wide"_s);
-    state().preferences.selectedEffort.set(ClaudeEffort::Max);
+    vm.settingsFeature().selectModel(u"wide"_s);
+    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
 
     state().conversation.selectedThreadID.set(u"t1"_s);
     EXPECT_EQ(state().preferences.selectedModelID.get(), u"no-medium"_s);
     EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::High) << "the model moved it off medium";
-    EXPECT_EQ(stored(SettingsController::selectedModelIDKey), u"wide"_s)
+    EXPECT_EQ(stored(Settings::selectedModelIDKey), u"wide"_s)
         << "bringing back a thread's choice does not change the choice for new chats";
-    EXPECT_EQ(stored(SettingsController::selectedEffortKey), u"max"_s);
+    EXPECT_EQ(stored(Settings::selectedEffortKey), u"max"_s);
 
     // A Codex model while Codex is not connected stays unselected; the entry's effort still applies.
     ThreadModelSettingsStore::storeThreadModelSettings(u"t3"_s, { u"gpt-5.5"_s, u"low"_s });
@@ -109,14 +116,14 @@ TEST_F(Settings, EachThreadKeepsItsModelAndEffort)
 
 // One entry a newer version (or a hand edit) wrote differently costs only that entry, and the
 // stored value is kept aside before it is overwritten.
-TEST_F(Settings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
+TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
 {
     const QByteArray original = R"({"good":{"modelID":"no-medium","effort":"low"},"odd":{"modelID":"wide"},"num":3})";
     UserDefaults::setValue(ThreadModelSettingsStore::settingsKey, original);
     state().conversation.selectedThreadID.set(u"good"_s);
     EXPECT_EQ(state().preferences.selectedModelID.get(), u"no-medium"_s);
 
-    state().preferences.selectedEffort.set(ClaudeEffort::High);
+    vm.settingsFeature().selectEffort(ClaudeEffort::High);
     const QJsonObject written
         = QJsonDocument::fromJson(UserDefaults::value(ThreadModelSettingsStore::settingsKey)->toByteArray()).object();
     EXPECT_EQ(written.keys(), QStringList{ u"good"_s });
@@ -125,86 +132,39 @@ TEST_F(Settings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(settings.value(aside.first()).toByteArray(), original);
 
-    state().preferences.selectedEffort.set(ClaudeEffort::Low);
+    vm.settingsFeature().selectEffort(ClaudeEffort::Low);
     EXPECT_EQ(settings.allKeys().filter(u".corrupt-"_s).size(), 1) << "kept aside once, before the first overwrite";
 }
 
-TEST_F(Settings, StoresEveryAssignmentOfTheToggles)
+TEST_F(UserSettings, StoresEveryAssignmentOfTheToggles)
 {
-    UserDefaults::remove(SettingsController::steerQueueingKey);
-    state().preferences.isSteerQueueingEnabled.set(true);
-    EXPECT_EQ(stored(SettingsController::steerQueueingKey), u"true"_s) << "an unchanged value is stored too";
+    UserDefaults::remove(Settings::steerQueueingKey);
+    vm.settingsFeature().setSteerQueueingEnabled(true);
+    EXPECT_EQ(stored(Settings::steerQueueingKey), u"true"_s) << "an unchanged value is stored too";
 
-    state().preferences.selectedPermissionMode.set(ToolPermissionMode::Plan);
+    vm.settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
     EXPECT_EQ(state().preferences.lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
-    state().preferences.selectedPermissionMode.set(ToolPermissionMode::Ask);
+    vm.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
     EXPECT_EQ(state().preferences.lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
-    EXPECT_EQ(stored(SettingsController::permissionModeKey), u"ask"_s);
+    EXPECT_EQ(stored(Settings::permissionModeKey), u"ask"_s);
 
-    state().sidebar.activeFolderProjectPath.set(u"/work/app"_s);
-    state().sidebar.activeFolderProjectPath.set(std::nullopt);
-    EXPECT_EQ(stored(SettingsController::lastActiveProjectPathKey), u"/work/app"_s);
+    state().conversation.activeFolderProjectPath.set(u"/work/app"_s);
+    state().conversation.activeFolderProjectPath.set(std::nullopt);
+    EXPECT_EQ(stored(ComposingContextController::lastActiveProjectPathKey), u"/work/app"_s);
 }
 
-TEST_F(Settings, VisibilityLimitsAreClampedAndReloadTheListOnceStarted)
+TEST_F(UserSettings, VisibilityLimitsAreClampedAndReloadTheListOnceStarted)
 {
-    state().sidebar.threadVisibilityMaxAgeDays.set(-3);
-    EXPECT_EQ(state().sidebar.threadVisibilityMaxAgeDays.get(), 0);
-    EXPECT_EQ(stored(SettingsController::maxAgeDaysKey), u"0"_s);
-    EXPECT_EQ(sessionReloads, 0) << "not before start-up";
+    vm.settingsFeature().setThreadVisibilityMaxAgeDays(-3);
+    EXPECT_EQ(state().preferences.threadVisibilityMaxAgeDays.get(), 0);
+    EXPECT_EQ(stored(Settings::maxAgeDaysKey), u"0"_s);
+    EXPECT_EQ(sessionReloads(), 0) << "not before start-up";
 
-    state().session.initialized = true;
-    state().sidebar.threadVisibilityMaxPrimaryThreads.set(-1);
-    EXPECT_EQ(state().sidebar.threadVisibilityMaxPrimaryThreads.get(), 0);
-    EXPECT_EQ(sessionReloads, 1);
-    state().sidebar.threadVisibilityMaxPrimaryThreads.set(0);
-    EXPECT_EQ(stored(SettingsController::maxPrimaryThreadsKey), u"0"_s);
-    EXPECT_EQ(sessionReloads, 1) << "the same value again stores it and does not reload";
-}
-
-TEST_F(Settings, OnlyTheNewestPlanIsCurrent)
-{
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    const auto runMessage = [&](const QString &runID, int seconds, bool plan, AgentRunStatus status) {
-        AgentRunRecord run;
-        run.id = run.runID = run.messageID = runID;
-        run.startedAt = start.addSecs(seconds);
-        run.isPlanRun = plan;
-        run.status = status;
-        ChatMessage message;
-        message.id = runID;
-        message.displayKind = ChatMessage::AgentRun{ run };
-        return message;
-    };
-    const auto userMessage = [&](const QString &text, int seconds) {
-        ChatMessage message;
-        message.role = ChatMessage::Role::User;
-        message.text = text;
-        message.timestamp = start.addSecs(seconds);
-        return message;
-    };
-    const AgentRunStatus done = AgentRunStatus::Completed;
-    auto &conversation = state().conversation;
-
-    conversation.messages.set({ runMessage(u"a"_s, 1, true, done), runMessage(u"b"_s, 2, true, done),
-        runMessage(u"c"_s, 3, false, done), userMessage(u"thanks"_s, 4) });
-    EXPECT_EQ(conversation.planRunVisibilityCache.latestPlanLikeRunID, u"b"_s);
-    EXPECT_EQ(conversation.planRunVisibilityCache.supersededRunIDs, QSet<QString>{ u"a"_s });
-    EXPECT_EQ(conversation.planRunVisibilityCache.runMessageIndexByRunID.value(u"c"_s), 2);
-
-    const QList<ChatMessage> answered
-        = conversation.messages.get() + QList{ userMessage(u"My CLARIFICATION ANSWER"_s, 5) };
-    conversation.messageMutationMode = MessageMutationMode::StreamingDelta;
-    conversation.messages.set(answered);
-    EXPECT_EQ(conversation.planRunVisibilityCache.supersededRunIDs, QSet<QString>{ u"a"_s })
-        << "a streamed change leaves the cache alone";
-    EXPECT_EQ(conversation.messageMutationMode, MessageMutationMode::Structural);
-    conversation.messages.set(answered);
-    EXPECT_EQ(conversation.planRunVisibilityCache.supersededRunIDs, (QSet<QString>{ u"a"_s, u"b"_s }));
-
-    conversation.messages.set({ runMessage(u"x"_s, 1, true, done), runMessage(u"y"_s, 1, true, done) });
-    EXPECT_EQ(conversation.planRunVisibilityCache.latestPlanLikeRunID, u"y"_s) << "equal starts: the later message";
-    conversation.messages.set(
-        { runMessage(u"x"_s, 1, true, done), runMessage(u"r"_s, 2, false, AgentRunStatus::Running) });
-    EXPECT_EQ(conversation.planRunVisibilityCache.supersededRunIDs, QSet<QString>{ u"x"_s }) << "a later running run";
+    vm.sessionFeature().markStarted();
+    vm.settingsFeature().setThreadVisibilityMaxPrimaryThreads(-1);
+    EXPECT_EQ(state().preferences.threadVisibilityMaxPrimaryThreads.get(), 0);
+    EXPECT_EQ(sessionReloads(), 1);
+    vm.settingsFeature().setThreadVisibilityMaxPrimaryThreads(0);
+    EXPECT_EQ(stored(Settings::maxPrimaryThreadsKey), u"0"_s);
+    EXPECT_EQ(sessionReloads(), 1) << "the same value again stores it and does not reload";
 }

@@ -2,10 +2,12 @@
 #include "runs/sidebar_rules.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "viewmodel/message_cache_controller.h"
-#include "viewmodel/settings_controller.h"
-#include "viewmodel/sidebar_controller.h"
-#include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/message_cache_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/handoff_link_controller.h"
+#include "viewmodel/threads/sidebar_controller.h"
 
 #include <QDir>
 
@@ -46,8 +48,13 @@ protected:
         return path;
     }
     QStringList stored(QLatin1StringView key) const { return UserDefaults::textList(key); }
-    SidebarState &sidebar() { return vm->state().sidebar; }
-    QString status() { return vm->state().session.statusText.get(); }
+    SidebarState &sidebar() { return WritableState(*vm).sidebar; }
+    QSet<QString> absorb(const QList<ClaudeThreadFolder> &folders)
+    {
+        return HandoffLinkController(sidebar(), vm->metadataFeature(), vm->conversationFeature())
+            .absorbHandoffPredecessors(folders);
+    }
+    QString status() { return WritableState(*vm).session.statusText.get(); }
 
     TestPorts ports;
     std::shared_ptr<CountingMetadataFile> metadataFile = std::make_shared<CountingMetadataFile>();
@@ -75,16 +82,17 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     vm->sidebar()->addProjectToSidebar(u"  "_s + notes + u"/ "_s);
     EXPECT_EQ(status(), u"Added project notes"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
-    EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
-    EXPECT_EQ(UserDefaults::value(SettingsController::lastActiveProjectPathKey).value_or(QVariant()).toString(), notes);
-    EXPECT_EQ(stored(ThreadMetadataController::userAddedFolderProjectPathsKey), QStringList{ notes });
+    EXPECT_EQ(vm->conversationFeature().state().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(UserDefaults::value(ComposingContextController::lastActiveProjectPathKey).value_or(QVariant()).toString(),
+        notes);
+    EXPECT_EQ(stored(SidebarController::userAddedFolderProjectPathsKey), QStringList{ notes });
     ASSERT_EQ(sidebar().folders.get().size(), 1);
     EXPECT_EQ(sidebar().folders.get().first().projectPath, notes);
 
     // Another folder while one is active: the active one stays.
     vm->sidebarController().addProjectToSidebar(app);
     EXPECT_EQ(status(), u"Added project app"_s);
-    EXPECT_EQ(sidebar().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(vm->conversationFeature().state().activeFolderProjectPath.get(), notes);
     EXPECT_EQ(sidebar().folderOrder.first(), app);
 
     // The same folder again, listed: the order stays.
@@ -102,8 +110,8 @@ TEST_F(SidebarProjects, AHiddenFolderIsRestoredToTheFront)
     vm->sidebarController().addProjectToSidebar(web);
     EXPECT_EQ(status(), u"Restored project web"_s);
     EXPECT_TRUE(sidebar().hiddenFolderProjectPaths.isEmpty());
-    EXPECT_TRUE(stored(ThreadMetadataController::hiddenFolderProjectPathsKey).isEmpty());
-    EXPECT_EQ(stored(ThreadMetadataController::folderOrderKey), (QStringList{ web, u"/a"_s }));
+    EXPECT_TRUE(stored(SidebarController::hiddenFolderProjectPathsKey).isEmpty());
+    EXPECT_EQ(stored(SidebarController::folderOrderKey), (QStringList{ web, u"/a"_s }));
 }
 
 TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
@@ -113,11 +121,11 @@ TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
         vm->sidebarController().addProjectToSidebar(path);
         EXPECT_EQ(status(), u"Selected path is not a folder"_s);
     }
-    vm->state().session.statusText.set(QString());
+    vm->sessionFeature().showStatus(QString());
     vm->sidebarController().addProjectToSidebar(u"   "_s);
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(sidebar().userAddedFolderProjectPaths.isEmpty());
-    EXPECT_FALSE(sidebar().activeFolderProjectPath.get());
+    EXPECT_FALSE(vm->conversationFeature().state().activeFolderProjectPath.get());
 }
 
 TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
@@ -148,7 +156,7 @@ TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
 TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
 {
     const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    auto &threads = vm->state().metadata.threadMetadata.threads;
+    auto &threads = WritableState(*vm).metadata.threadMetadata.threads;
     threads[u"B"_s].predecessorThreadID = u"A"_s;
     threads[u"C"_s].predecessorThreadID = u"A"_s;
     threads[u"C"_s].customTitle = u"Newer"_s;
@@ -163,13 +171,13 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     folder.threads
         = { primaryThread(u"C"_s, t0.addSecs(120)), primaryThread(u"B"_s, t0.addSecs(60)), primaryThread(u"A"_s, t0) };
 
-    const QSet<QString> affected = vm->operations().absorbHandoffPredecessors({ folder });
+    const QSet<QString> affected = absorb({ folder });
     EXPECT_EQ(affected, QSet<QString>{ u"C"_s });
     EXPECT_EQ(metadataFile->saves, 1);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).predecessorThreadID, u"B"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).customTitle, u"Newer"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"A"_s);
-    const MessageCacheState &state = vm->state().messageCache;
+    const MessageCacheState &state = WritableState(*vm).messageCache;
     EXPECT_FALSE(state.cachedMessagesByThreadID.contains(u"C"_s));
     EXPECT_FALSE(state.cachedThreadMessageOrder.contains(u"C"_s));
     EXPECT_TRUE(state.cachedMessagesByThreadID.contains(u"B"_s));
@@ -178,14 +186,14 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     EXPECT_EQ(sidebar().chatImageRevisions.value(u"C"_s), 4);
 
     // Once straight, nothing changes and nothing is saved.
-    EXPECT_TRUE(vm->operations().absorbHandoffPredecessors({ folder }).isEmpty());
+    EXPECT_TRUE(absorb({ folder }).isEmpty());
     EXPECT_EQ(metadataFile->saves, 1);
 }
 
 TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
 {
     const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    auto &threads = vm->state().metadata.threadMetadata.threads;
+    auto &threads = WritableState(*vm).metadata.threadMetadata.threads;
     threads[u"C"_s].predecessorThreadID = u"B"_s;
     threads[u"B"_s].predecessorThreadID = u"A"_s;
     threads[u"D"_s].predecessorThreadID = u"A"_s;
@@ -193,7 +201,7 @@ TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
     ClaudeThreadFolder folder;
     folder.threads = { primaryThread(u"C"_s, t0.addSecs(300)), primaryThread(u"B"_s, t0.addSecs(200)),
         primaryThread(u"D"_s, t0.addSecs(100)), primaryThread(u"A"_s, t0) };
-    EXPECT_EQ(vm->operations().absorbHandoffPredecessors({ folder }), (QSet<QString>{ u"B"_s, u"C"_s }));
+    EXPECT_EQ(absorb({ folder }), (QSet<QString>{ u"B"_s, u"C"_s }));
     EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"D"_s);
     EXPECT_EQ(metadataFile->saves, 1);
 }

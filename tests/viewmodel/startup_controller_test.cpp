@@ -3,9 +3,12 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
-#include "viewmodel/settings_controller.h"
-#include "viewmodel/startup_controller.h"
-#include "viewmodel/thread_metadata_controller.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/usage/usage.h"
+#include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
 
 #include <QDBusConnection>
@@ -58,7 +61,7 @@ struct CountingWindow {
     CountingWindow()
     {
         vm.operations().reloadSessions = [this] { ++sessionReloads; };
-        vm.operations().reloadInstalledComposerSkills = [this] { ++skillLoads; };
+        vm.composerController().reloadInstalledSkills = [this] { ++skillLoads; };
         vm.operations().schedulePermissionBridgeRefresh = [this](std::chrono::milliseconds) { ++bridgeRefreshes; };
     }
 
@@ -141,11 +144,11 @@ TEST(StartUp, RestoresTheStoredSettings)
             [](WindowState &s) { return QVariant(rawValue(s.preferences.selectedPermissionMode.get())); }, u"auto"_s,
             u"yolo"_s, 0 },
         { "NegativeAge", u"tarnwick.threadVisibility.maxAgeDays"_s, -3,
-            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxAgeDays.get()); }, 0, 0, 1 },
+            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); }, 0, 0, 1 },
         { "UnchangedAge", u"tarnwick.threadVisibility.maxAgeDays"_s, 10,
-            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxAgeDays.get()); }, 10, 10, 0 },
+            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); }, 10, 10, 0 },
         { "ThreadCount", u"tarnwick.threadVisibility.maxPrimaryThreads"_s, 40,
-            [](WindowState &s) { return QVariant(s.sidebar.threadVisibilityMaxPrimaryThreads.get()); }, 40, 40, 1 },
+            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxPrimaryThreads.get()); }, 40, 40, 1 },
         { "SteerQueueingOff", u"tarnwick.steerQueueingEnabled"_s, false,
             [](WindowState &s) { return QVariant(s.preferences.isSteerQueueingEnabled.get()); }, false, false, 0 },
         { "KimiModelWithoutKey", u"tarnwick.selectedModelID"_s, u"kimi-k3"_s,
@@ -160,10 +163,13 @@ TEST(StartUp, RestoresTheStoredSettings)
         UserDefaults::remove(test.key);
         UserDefaults::setValue(test.key, test.stored);
         CountingWindow window;
-        window.vm.operations().reloadSessions = [&window] {
-            if (!window.vm.state().preferences.hasLoadedModelPreferences)
+        window.vm.operations().reloadSessions = [] {};
+        // The list reloads on a changed limit once the window has started (before the sign-in
+        // check, the reload itself waits for it).
+        QObject::connect(&window.vm.settingsFeature(), &Settings::threadVisibilityChanged, [&window] {
+            if (window.vm.sessionFeature().isStarted() && !window.vm.state().preferences.hasLoadedModelPreferences)
                 ++window.sessionReloads;
-        };
+        });
         window.startUp();
         EXPECT_EQ(test.property(window.vm.state()), test.expected);
         EXPECT_EQ(UserDefaults::value(test.key).value_or(QVariant()).toString(), test.storedAfter.toString());
@@ -191,18 +197,18 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        UserDefaults::remove(SettingsController::selectedEffortKey);
+        UserDefaults::remove(Settings::selectedEffortKey);
         if (test.storedEffort)
-            UserDefaults::setValue(SettingsController::selectedEffortKey, *test.storedEffort);
-        UserDefaults::setValue(SettingsController::selectedModelIDKey, test.model);
+            UserDefaults::setValue(Settings::selectedEffortKey, *test.storedEffort);
+        UserDefaults::setValue(Settings::selectedModelIDKey, test.model);
         CountingWindow window;
         window.ports.scriptedClaude().effort = test.cliEffort;
         window.ports.credentials->kimiKey = test.kimiKey;
         window.startUp();
         EXPECT_EQ(window.vm.state().preferences.selectedModelID.get(), test.model);
         EXPECT_EQ(window.vm.state().preferences.selectedEffort.get(), test.expected);
-        EXPECT_EQ(UserDefaults::value(SettingsController::selectedEffortKey).value_or(QVariant()).toString(),
-            rawValue(test.expected));
+        EXPECT_EQ(
+            UserDefaults::value(Settings::selectedEffortKey).value_or(QVariant()).toString(), rawValue(test.expected));
     }
 }
 
@@ -213,19 +219,19 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     stored.threads[u"titled"_s].customTitle = u"Mine"_s;
     stored.threads[u"gauntlet"_s].isGauntletEnabled = true;
     ASSERT_TRUE(ThreadMetadataFile::save(stored));
-    UserDefaults::setValue(ThreadMetadataController::threadTitleOverridesKey,
+    UserDefaults::setValue(SidebarController::threadTitleOverridesKey,
         QVariantMap{ { u"generated"_s, u"Old"_s }, { u"titled"_s, u"Old"_s }, { u"plain"_s, u"  Kept title "_s },
             { u"blank"_s, u"  "_s } });
     UserDefaults::setValue(
-        ThreadMetadataController::folderTitleOverridesKey, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
+        SidebarController::folderTitleOverridesKey, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
     UserDefaults::setValue(
-        ThreadMetadataController::userAddedFolderProjectPathsKey, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
-    UserDefaults::setValue(ThreadMetadataController::folderOrderKey, QStringList{ u"/z"_s, u"/a"_s });
+        SidebarController::userAddedFolderProjectPathsKey, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
+    UserDefaults::setValue(SidebarController::folderOrderKey, QStringList{ u"/z"_s, u"/a"_s });
 
     CountingWindow window;
     window.startUp();
     SerialFileWriter::flushAll();
-    const WindowState &state = window.vm.state();
+    WritableState state(window.vm);
 
     const ThreadMetadataStore saved = ThreadMetadataFile::load();
     EXPECT_EQ(saved.threads.value(u"plain"_s).customTitle, u"Kept title"_s);
@@ -233,7 +239,7 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     EXPECT_FALSE(saved.threads.value(u"generated"_s).customTitle);
     EXPECT_FALSE(saved.threads.contains(u"blank"_s));
     EXPECT_EQ(state.metadata.gauntletEnabledContextKeys.get(), QSet<QString>{ u"thread:gauntlet"_s });
-    EXPECT_EQ(UserDefaults::textMap(ThreadMetadataController::threadTitleOverridesKey).keys().size(), 3)
+    EXPECT_EQ(UserDefaults::textMap(SidebarController::threadTitleOverridesKey).keys().size(), 3)
         << "the override of a thread with a generated title is dropped, the others stay";
     EXPECT_EQ(state.sidebar.folderTitleOverrides, (QHash<QString, QString>{ { u"/p"_s, u"Project"_s } }))
         << "an entry that is not a text is left out, the others kept";
@@ -280,7 +286,7 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
 {
     CountingWindow window;
     int usageRequests = 0;
-    window.vm.operations().requestUsageRefresh = [&](bool includeCost, bool forceFresh) {
+    window.vm.usageFeature().refreshUsageData = [&](bool includeCost, bool forceFresh, std::function<void()>) {
         EXPECT_FALSE(includeCost);
         EXPECT_FALSE(forceFresh);
         ++usageRequests;
@@ -298,13 +304,22 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 1);
 
-    // A refresh that never ends is waited for 40 times 0.25 s.
+    // A refresh that never ends is waited for 40 times 0.25 s: one that ends before the last look
+    // is still followed by the ask, one still running then is given up on (the ask is dropped while
+    // it runs, and its end later asks nothing).
     usage.isRefreshingUsageData.set(true);
     window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Claude);
     clock.advance(9750ms);
     EXPECT_EQ(usageRequests, 1);
+    usage.isRefreshingUsageData.set(false);
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 2);
+    usage.isRefreshingUsageData.set(true);
+    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Codex);
+    clock.advance(10000ms);
+    usage.isRefreshingUsageData.set(false);
+    clock.advance(1000ms);
+    EXPECT_EQ(usageRequests, 2) << "given up after 40 looks";
     settleBackgroundWork();
     EXPECT_EQ(window.ports.scriptedClaude().authChecks, 1) << "the quiet re-check of Claude";
 }

@@ -1,7 +1,9 @@
 #include "platform/app_paths.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/status_queries.h"
-#include "viewmodel/view_conveniences.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/status/status_queries.h"
+#include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/usage/usage.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ class StatusQueriesTest : public ThreadListWindow
 protected:
     StatusQueriesTest()
         : window(openWindow())
-        , state(window->state())
+        , state(*window)
         , queries(window->statusQueries())
         , conveniences(window->viewConveniences())
     { }
@@ -43,12 +45,12 @@ protected:
         record.status = AgentRunStatus::Running;
         run.activeAgentRun = record;
         state.runs.runs.insert(runID, run);
-        state.runs.pendingRunByComposingContext.insert(context, runID);
+        state.activity.pendingRunByComposingContext.insert(context, runID);
         return runID;
     }
 
     std::unique_ptr<AppViewModel> window;
-    WindowState &state;
+    WritableState state;
     StatusQueries &queries;
     ViewConveniences &conveniences;
 };
@@ -85,18 +87,18 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
     reload(*window);
     state.messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
     state.conversation.selectedThreadID.set(ids[1]);
-    state.conversation.messages.set({});
+    state.messages.show({});
     EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
     state.conversation.loadingThreadID.set(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));
     EXPECT_FALSE(queries.isThreadBusy(ids[0]));
-    state.runs.threadRunMap.insert(ids[0], QUuid::createUuid());
+    state.activity.threadRunMap.insert(ids[0], QUuid::createUuid());
     EXPECT_TRUE(queries.isThreadBusy(ids[0]));
     EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
 
-    state.preferences.selectedModelID.set(u"not-offered"_s);
+    window->settingsFeature().selectModel(u"not-offered"_s);
     EXPECT_EQ(queries.selectedModelOption().id, state.preferences.availableModels.get().first().id);
-    state.preferences.availableModels.set({});
+    window->settingsFeature().legacyState().availableModels.set({});
     EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
 }
 
@@ -146,33 +148,35 @@ TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
 // a refresh is dropped, a fresh one runs once afterwards, without the cost.
 TEST_F(StatusQueriesTest, RefreshTriggersRunOneAtATime)
 {
+    SourceControl &git = window->sourceControl();
     QList<std::pair<QUuid, int>> gitLoads;
-    window->operations().loadGitRepositorySnapshot = [&](const QUuid &request, const QString &, int commitLimit) {
+    git.loadRepositorySnapshot = [&](const QUuid &request, const QString &, int commitLimit) {
         gitLoads.append({ request, commitLimit });
     };
     for (int i = 0; i < 4; ++i)
-        conveniences.refreshGitState();
+        git.refreshGitState();
     ASSERT_EQ(gitLoads.size(), 1);
-    EXPECT_EQ(gitLoads.first().second, ViewConveniences::idleCommitLimit);
-    state.runs.threadRunMap.insert(u"t"_s, QUuid::createUuid());
-    state.runs.activeThreadIDs.set({ u"t"_s });
-    EXPECT_TRUE(conveniences.finishGitRefresh(gitLoads.first().first));
+    EXPECT_EQ(gitLoads.first().second, SourceControl::idleCommitLimit);
+    state.activity.threadRunMap.insert(u"t"_s, QUuid::createUuid());
+    state.activity.activeThreadIDs.set({ u"t"_s });
+    EXPECT_TRUE(git.finishGitRefresh(gitLoads.first().first));
     ASSERT_EQ(gitLoads.size(), 2);
-    EXPECT_EQ(gitLoads.last().second, ViewConveniences::activeRunCommitLimit);
-    EXPECT_FALSE(conveniences.finishGitRefresh(gitLoads.first().first)) << "superseded";
-    conveniences.refreshGitState();
+    EXPECT_EQ(gitLoads.last().second, SourceControl::activeRunCommitLimit);
+    EXPECT_FALSE(git.finishGitRefresh(gitLoads.first().first)) << "superseded";
+    git.refreshGitState();
     EXPECT_TRUE(state.git.pendingGitRefreshAfterCurrentLoad);
 
+    Usage &usageFeature = window->usageFeature();
     QList<std::pair<bool, bool>> usage;
     std::function<void()> finishUsage;
-    window->operations().refreshUsageData = [&](bool cost, bool fresh, std::function<void()> finished) {
+    usageFeature.refreshUsageData = [&](bool cost, bool fresh, std::function<void()> finished) {
         usage.append({ cost, fresh });
         finishUsage = std::move(finished);
     };
-    conveniences.requestUsageRefresh(true, false);
-    conveniences.requestUsageRefresh(true, false);
+    usageFeature.requestRefresh(true, false);
+    usageFeature.requestRefresh(true, false);
     EXPECT_EQ(usage.size(), 1);
-    conveniences.requestUsageRefresh(true, true);
+    usageFeature.requestRefresh(true, true);
     finishUsage();
     EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
     finishUsage();

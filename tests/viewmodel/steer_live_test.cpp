@@ -3,7 +3,8 @@
 
 #include "live_run_support.h"
 #include "qt_test_printers.h"
-#include "viewmodel/conversation_context.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "writable_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,13 +24,13 @@ protected:
     void startScripted(const QJsonObject &script)
     {
         startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true });
-        m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     }
 
     bool running() const
     {
-        return !m_vm->state().runs.activeThreadIDs.get().isEmpty()
-            || !m_vm->state().runs.pendingRunByComposingContext.isEmpty();
+        return !WritableState(*m_vm).activity.activeThreadIDs.get().isEmpty()
+            || !WritableState(*m_vm).activity.pendingRunByComposingContext.isEmpty();
     }
 };
 
@@ -46,7 +47,7 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
                 QJsonObject{ { u"contains"_s, u"FIRST-QUESTION"_s },
                     { u"replies"_s, QJsonArray{ textReply(u"Too late."_s, 60000) } } } } } };
     ASSERT_NO_FATAL_FAILURE(startScripted(script));
-    WindowState &state = m_vm->state();
+    WritableState state(*m_vm);
 
     send(u"FIRST-QUESTION about the notes"_s);
     ASSERT_EQ(state.runs.runs.size(), 1);
@@ -63,9 +64,9 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
     m_vm->operations().steerRun(u"  STEER-TEXT keep it short \n"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Steering Claude\u2026"_s);
     EXPECT_FALSE(state.runs.runs.contains(firstRun));
-    ASSERT_TRUE(waitUntil([&] { return showsText(state.conversation.messages.get(), u"Steered answer."_s); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Steered answer."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
-    EXPECT_FALSE(showsText(state.conversation.messages.get(), u"Run cancelled by user."_s));
+    EXPECT_FALSE(showsText(state.messages.list(), u"Run cancelled by user."_s));
 
     // Both runs belong to the one session: the first ended cancelled without the loud notice.
     const QList<AgentRunRecord> runs = storedRuns(*session);

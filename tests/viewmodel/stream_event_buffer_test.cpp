@@ -1,5 +1,5 @@
 #include "test_window.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>

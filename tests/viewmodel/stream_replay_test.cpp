@@ -8,8 +8,9 @@
 #include "runs/run_narrative.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
-#include "viewmodel/stream_event_buffer.h"
+#include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
+#include "writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,8 +50,8 @@ void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
 
 std::optional<FileUndoSnapshot> preEditSnapshot(AppViewModel &vm, const StreamingRun &run, const QString &path)
 {
-    const auto tracking = vm.state().runs.fileTrackingByRunID.constFind(run.runID);
-    if (tracking == vm.state().runs.fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
+    const auto tracking = WritableState(vm).runs.fileTrackingByRunID.constFind(run.runID);
+    if (tracking == WritableState(vm).runs.fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
         return std::nullopt;
     return tracking->preEditFileSnapshots.value(path);
 }
@@ -102,7 +103,7 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
         EXPECT_EQ(streamed.editedFiles[i].path, fromTranscript.editedFiles[i].path);
     EXPECT_TRUE(kinds(streamed).contains(kinds(fromTranscript)))
         << "streamed " << kinds(streamed).size() << " kinds, transcript " << kinds(fromTranscript).size();
-    EXPECT_EQ(vm.state().conversation.messages.get().last().text, streamed.finalSummary) << "the card shows it";
+    EXPECT_EQ(vm.messagesFeature().list().last().text, streamed.finalSummary) << "the card shows it";
     // The file the run created and then edited had nothing before the run: the edit's report of
     // the text it changed is of a later state.
     const QString written = streamed.editedFiles.first().path;

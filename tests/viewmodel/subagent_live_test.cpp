@@ -5,7 +5,8 @@
 #include "model/subagent_color_palette.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
-#include "viewmodel/subagent_controller.h"
+#include "viewmodel/subagents/subagent_controller.h"
+#include "writable_state.h"
 
 #include <QJsonArray>
 
@@ -16,7 +17,7 @@ namespace {
 QList<ClaudeThreadSummary> listedThreads(AppViewModel &window)
 {
     QList<ClaudeThreadSummary> threads;
-    for (const ClaudeThreadFolder &folder : window.state().sidebar.folders.get())
+    for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get())
         threads.append(folder.threads);
     return threads;
 }
@@ -26,8 +27,8 @@ class SubagentLive : public LiveRunWindow
 protected:
     bool running()
     {
-        return !m_vm->state().runs.activeThreadIDs.get().isEmpty()
-            || !m_vm->state().runs.pendingRunByComposingContext.isEmpty();
+        return !WritableState(*m_vm).activity.activeThreadIDs.get().isEmpty()
+            || !WritableState(*m_vm).activity.pendingRunByComposingContext.isEmpty();
     }
 };
 
@@ -40,7 +41,7 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
 {
     const QJsonObject script = delegatingScript();
     ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
-    m_vm->state().preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     SubagentController &subagents = m_vm->subagentController();
 
     send(u"Delegate the survey."_s);
@@ -58,7 +59,7 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
     EXPECT_TRUE(running());
     EXPECT_NE(card->displayName, u"Agent"_s);
     EXPECT_TRUE(card->id.contains(u"::subagent::"_s));
-    const ThreadMetadataEntry identity = m_vm->state().metadata.threadMetadata.threads.value(card->id);
+    const ThreadMetadataEntry identity = WritableState(*m_vm).metadata.threadMetadata.threads.value(card->id);
     EXPECT_EQ(identity.agentNickname, card->displayName);
     ASSERT_TRUE(identity.agentColorIndex);
     EXPECT_EQ(card->color, subagentColor(*identity.agentColorIndex));
@@ -88,6 +89,6 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
     EXPECT_TRUE(std::ranges::any_of(listedThreads(*m_vm), [&](const ClaudeThreadSummary &thread) {
         return thread.kind == ClaudeThreadKind::Primary && thread.sessionID == *subagent->parentSessionID;
     })) << "the parent thread is not listed";
-    EXPECT_EQ(m_vm->state().metadata.threadMetadata.threads.value(subagent->id), identity)
+    EXPECT_EQ(WritableState(*m_vm).metadata.threadMetadata.threads.value(subagent->id), identity)
         << "the identity is kept once the thread is listed";
 }

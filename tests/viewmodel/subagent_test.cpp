@@ -2,7 +2,8 @@
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/subagent_controller.h"
+#include "viewmodel/subagents/subagent_controller.h"
+#include "writable_state.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(ThreadListWindow, SubagentIdentityIsAssignedOnceAndKept)
 {
     auto window = openWindow();
     SubagentController &subagents = window->subagentController();
-    auto &entries = window->state().metadata.threadMetadata.threads;
+    auto &entries = WritableState(*window).metadata.threadMetadata.threads;
     ThreadMetadataEntry named;
     named.agentNickname = u"Juniper"_s;
     entries.insert(u"s1::subagent::c"_s, named);

@@ -6,11 +6,12 @@
 
 #include "agents/claude/claude_cli_location.h"
 #include "test_environment.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/production_ports.h"
-#include "viewmodel/run_task.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/services/production_ports.h"
+#include "viewmodel/services/run_task.h"
+#include "viewmodel/window/app_view_model.h"
 #include "virtual_clock.h"
+#include "writable_state.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -6,8 +6,8 @@
 #include "corpus_fixture.h"
 #include "model/path_text.h"
 #include "test_window.h"
-#include "viewmodel/session_list_loader.h"
-#include "viewmodel/sidebar_controller.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/threads/sidebar_controller.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<AppViewModel> openWindow()
     {
         auto window = std::make_unique<AppViewModel>(ports.services());
-        window->state().session.authState.set(ClaudeAuth::Authenticated{});
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         return window;
     }
 
@@ -43,7 +43,7 @@ protected:
         window.sessionListLoader().reloadSessions();
         ASSERT_TRUE(waitUntil([&] {
             ports.clock->runDue();
-            return !window.state().session.isRefreshing.get();
+            return !WritableState(window).session.isRefreshing.get();
         }));
         settle();
     }

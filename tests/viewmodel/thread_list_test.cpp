@@ -1,8 +1,9 @@
 #include "item_model_tester.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/message_list_model.h"
-#include "viewmodel/sidebar_folder_model.h"
+#include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/threads/sidebar_folder_model.h"
+#include "writable_state.h"
 
 #include <QSignalSpy>
 
@@ -52,7 +53,7 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
 {
     MessageListModel model;
     ItemModelTester tester(&model);
-    model.setMessages({ message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5"_s) });
+    model.show({ message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5"_s) });
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -61,8 +62,8 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
     // Older history above, and the last message streamed further.
-    model.setMessages({ message(u"a"_s, u"1"_s), message(u"b"_s, u"2"_s), message(u"c"_s, u"3"_s),
-        message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s) });
+    model.show({ message(u"a"_s, u"1"_s), message(u"b"_s, u"2"_s), message(u"c"_s, u"3"_s), message(u"d"_s, u"4"_s),
+        message(u"e"_s, u"5 and more"_s) });
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.first().at(1).toInt(), 0);
     EXPECT_EQ(inserted.first().at(2).toInt(), 1);
@@ -73,7 +74,7 @@ TEST(MessageListModel, ChangesByMessageId_OnlyWhatChangedIsAnnounced)
     EXPECT_EQ(model.data(model.index(3), MessageListModel::RevisionRole).toInt(), 0);
 
     // One removed in the middle, one moved to the end.
-    model.setMessages({ message(u"a"_s, u"1"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s),
+    model.show({ message(u"a"_s, u"1"_s), message(u"d"_s, u"4"_s), message(u"e"_s, u"5 and more"_s),
         message(u"b"_s, u"2"_s) });
     EXPECT_EQ(removed.count(), 1);
     EXPECT_GE(moved.count(), 1);
@@ -93,14 +94,14 @@ TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
     QList<ChatMessage> tail;
     for (int i = 600; i < 603; ++i)
         tail.append(message(QString::number(i), u"text "_s + QString::number(i)));
-    model.setMessages(tail);
+    model.show(tail);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QList<ChatMessage> full;
     for (int i = 0; i < 603; ++i) // equal messages read again: equal text in other strings
         full.append(message(QString::number(i), u"text "_s + QString::number(i)));
-    model.setMessages(full);
+    model.show(full);
 
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.first().at(1).toInt(), 0);
@@ -111,7 +112,7 @@ TEST(MessageListModel, FullThreadAfterItsTail_KeepsTheShownRows)
     EXPECT_EQ(model.revisionAt(602), 0);
 
     full[601].text = u"edited"_s;
-    model.setMessages(full);
+    model.show(full);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 601);
     EXPECT_EQ(model.revisionAt(601), 1);
@@ -122,9 +123,9 @@ TEST(MessageListModel, DuplicateIds_ResetInsteadOfAGuess)
 {
     MessageListModel model;
     ItemModelTester tester(&model);
-    model.setMessages({ message(u"a"_s, u"1"_s) });
+    model.show({ message(u"a"_s, u"1"_s) });
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.setMessages({ message(u"a"_s, u"1"_s), message(u"a"_s, u"2"_s) });
+    model.show({ message(u"a"_s, u"1"_s), message(u"a"_s, u"2"_s) });
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), 2);
 }
@@ -141,7 +142,7 @@ TEST_F(ThreadListWindow, DefaultLimit_ListsTheNewest250PrimaryThreads)
     ItemModelTester folderTester(folders);
     reload(*window);
 
-    EXPECT_EQ(window->state().session.statusText.get(), u"Loaded 250 threads"_s);
+    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Loaded 250 threads"_s);
     QStringList listed;
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
         listed.append(thread.id);
@@ -149,7 +150,7 @@ TEST_F(ThreadListWindow, DefaultLimit_ListsTheNewest250PrimaryThreads)
     QStringList newest = generated.first(250);
     newest.sort();
     EXPECT_EQ(listed, newest);
-    EXPECT_EQ(folders->count(), int(window->state().sidebar.folders.get().size()));
+    EXPECT_EQ(folders->count(), int(WritableState(*window).sidebar.folders.get().size()));
     int rows = 0;
     for (int row = 0; row < folders->count(); ++row) {
         auto *threads
@@ -169,7 +170,7 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     auto window = openWindow();
     reload(*window);
     const QList<ClaudeThreadSummary> all = listedThreads(*window);
-    ASSERT_EQ(window->state().session.statusText.get(), u"Loaded %1 threads"_s.arg(all.size()));
+    ASSERT_EQ(WritableState(*window).session.statusText.get(), u"Loaded %1 threads"_s.arg(all.size()));
 
     const auto subagent = std::ranges::find(all, ClaudeThreadKind::Subagent, &ClaudeThreadSummary::kind);
     ASSERT_NE(subagent, all.end());
@@ -182,7 +183,7 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     EXPECT_EQ(threads->rows().at(subagentRow - 1).id, row.parentThreadID);
     EXPECT_FALSE(row.nickname.isEmpty());
     EXPECT_GE(row.colorIndex, 0);
-    EXPECT_TRUE(window->state().metadata.threadMetadata.threads.value(subagent->id).agentNickname);
+    EXPECT_TRUE(WritableState(*window).metadata.threadMetadata.threads.value(subagent->id).agentNickname);
 
     // Archive a primary thread of another folder, and hide the subagent's folder.
     const auto other = std::ranges::find_if(all, [&](const ClaudeThreadSummary &thread) {
@@ -191,8 +192,8 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     ASSERT_NE(other, all.end());
     const ClaudeThreadSummary archived = *other;
     window->sidebarController().archiveThread(archived);
-    EXPECT_EQ(window->state().session.statusText.get(), u"Thread archived"_s);
-    window->state().sidebar.hiddenFolderProjectPaths.insert(subagent->projectPath);
+    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Thread archived"_s);
+    WritableState(*window).sidebar.hiddenFolderProjectPaths.insert(subagent->projectPath);
     reload(*window);
     QSet<QString> listed;
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
@@ -201,7 +202,7 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     EXPECT_FALSE(listed.contains(subagent->id));
     EXPECT_EQ(window->sidebar()->folders()->rowOfFolder(subagent->projectPath), -1);
 
-    window->state().sidebar.showArchivedThreads.set(true);
+    WritableState(*window).sidebar.showArchivedThreads.set(true);
     reload(*window);
     listed.clear();
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
@@ -223,16 +224,16 @@ TEST_F(ThreadListWindow, SlowScan_CachedListShowsFirst)
     ASSERT_TRUE(waitUntil(
         [&] {
             ports.clock->runDue();
-            return window->state().session.statusText.get() == u"Updating sessions..."_s;
+            return WritableState(*window).session.statusText.get() == u"Updating sessions..."_s;
         },
         std::chrono::seconds(60)));
-    EXPECT_TRUE(window->state().session.isRefreshing.get());
-    EXPECT_FALSE(window->state().sidebar.folders.get().isEmpty());
+    EXPECT_TRUE(WritableState(*window).session.isRefreshing.get());
+    EXPECT_FALSE(WritableState(*window).sidebar.folders.get().isEmpty());
     EXPECT_GT(window->sidebar()->folders()->count(), 0);
 
     ports.transcripts->scanGate->open();
-    ASSERT_TRUE(waitUntil([&] { return !window->state().session.isRefreshing.get(); }));
-    EXPECT_TRUE(window->state().session.statusText.get().startsWith(u"Loaded "_s));
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(*window).session.isRefreshing.get(); }));
+    EXPECT_TRUE(WritableState(*window).session.statusText.get().startsWith(u"Loaded "_s));
     EXPECT_EQ(ports.transcripts->scans.load(), 2);
 }
 
@@ -244,7 +245,7 @@ TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
     reload(*window);
     SidebarFolderModel *folders = window->sidebar()->folders();
     ItemModelTester folderTester(folders);
-    QList<ClaudeThreadFolder> next = window->state().sidebar.folders.get();
+    QList<ClaudeThreadFolder> next = WritableState(*window).sidebar.folders.get();
     ClaudeThreadSummary &changedThread = next[0].threads[0];
     changedThread.preview = u"a newer line"_s;
     SidebarThreadModel *threads = folders->threadsOfFolder(next[0].id);
@@ -255,7 +256,7 @@ TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
     QSignalSpy threadChanges(threads, &QAbstractItemModel::dataChanged);
     QSignalSpy threadInserts(threads, &QAbstractItemModel::rowsInserted);
     QSignalSpy threadRemovals(threads, &QAbstractItemModel::rowsRemoved);
-    window->state().sidebar.folders.set(next);
+    WritableState(*window).sidebar.folders.set(next);
 
     EXPECT_EQ(folderChanges.count(), 0);
     EXPECT_EQ(folderResets.count(), 0);
@@ -276,7 +277,7 @@ TEST_F(ThreadListWindow, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
     auto window = openWindow();
     reload(*window);
     reload(*window); // now with the dates as the summary cache keeps them (whole seconds)
-    window->state().sidebar.folders.addListener([&] { ++folderSets; });
+    WritableState(*window).sidebar.folders.addListener([&] { ++folderSets; });
     SidebarFolderModel *folders = window->sidebar()->folders();
     ItemModelTester folderTester(folders);
     ModelSignals folderSignals(folders);
@@ -291,7 +292,7 @@ TEST_F(ThreadListWindow, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
     EXPECT_EQ(folderSets, 0);
     EXPECT_EQ(folderSignals.structural + folderSignals.changed.size(), 0);
     EXPECT_EQ(threadSignals.structural + threadSignals.changed.size(), 0);
-    EXPECT_EQ(window->state().session.statusText.get(), u"Loaded 20 threads"_s);
+    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Loaded 20 threads"_s);
 
     writeGeneratedHistory(2, 2, newest.addSecs(90), 1); // ids[1] thirty seconds later
     reload(*window);

@@ -5,8 +5,9 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/thread_title_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/titles/thread_title_controller.h"
+#include "writable_state.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -104,15 +105,15 @@ protected:
         Services services = ports.services();
         services.threadTitles = std::move(titles);
         auto window = std::make_unique<AppViewModel>(services);
-        window->state().session.authState.set(ClaudeAuth::Authenticated{});
-        window->state().sidebar.threadVisibilityMaxAgeDays.set(0);
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        window->settingsFeature().setThreadVisibilityMaxAgeDays(0);
         return window;
     }
 
     static int titledCount(AppViewModel &window)
     {
         int count = 0;
-        for (const ThreadMetadataEntry &entry : std::as_const(window.state().metadata.threadMetadata.threads))
+        for (const ThreadMetadataEntry &entry : std::as_const(WritableState(window).metadata.threadMetadata.threads))
             count += entry.generatedTitle ? 1 : 0;
         return count;
     }
@@ -125,7 +126,7 @@ protected:
         TaskHandle seen;
         int titledBefore = 0;
         const auto note = [&] {
-            const TaskHandle &pass = window.state().titles.threadTitleGenerationTask;
+            const TaskHandle &pass = WritableState(window).titles.threadTitleGenerationTask;
             if (!(pass == seen)) {
                 if (seen)
                     passes.append(titledCount(window) - titledBefore);
@@ -139,7 +140,8 @@ protected:
             [&] {
                 ports.clock->runDue();
                 note();
-                return !window.state().session.isRefreshing.get() && !window.state().titles.threadTitleGenerationTask;
+                return !WritableState(window).session.isRefreshing.get()
+                    && !WritableState(window).titles.threadTitleGenerationTask;
             },
             std::chrono::minutes(3)));
         note();
@@ -170,8 +172,9 @@ TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
 
     EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 6 }));
     for (const QString &id : recent)
-        EXPECT_EQ(window->state().metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
-    EXPECT_FALSE(window->state().metadata.threadMetadata.threads.value(old).generatedTitle);
+        EXPECT_EQ(
+            WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
+    EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(old).generatedTitle);
     for (const ClaudeThreadSummary &thread : listedThreads(*window)) {
         if (recent.contains(thread.id))
             EXPECT_EQ(thread.title, u"Notes Cleanup Plan"_s);
@@ -213,7 +216,7 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     const QDateTime start = ports.clock->now();
     reload(*window);
 
-    TitleState &titles = window->state().titles;
+    TitleState &titles = WritableState(*window).titles;
     const auto attemptEnds = [&] {
         return waitUntil(
             [&] {
@@ -235,7 +238,7 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     ports.clock->advance(std::chrono::minutes(5));
     settle();
     EXPECT_EQ(startCount(), 5);
-    EXPECT_FALSE(window->state().metadata.threadMetadata.threads.value(id).generatedTitle);
+    EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle);
 }
 
 // Which threads a pass takes, and which command each is asked of.
@@ -243,7 +246,7 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
 {
     const QStringList ids = writeGeneratedHistory(7, 1, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
-    WindowState &state = window->state();
+    WritableState state(*window);
     // Titled, custom-titled, given up, waiting: never asked.
     state.metadata.threadMetadata.threads[ids[0]].generatedTitle = u"Had One"_s;
     state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Mine"_s;
@@ -255,7 +258,7 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     QList<ClaudeModelOption> models = claudeModelCatalog();
     const ClaudeModelOption gpt{ .id = u"gpt-5.5"_s, .label = u"GPT-5.5"_s, .cliArgument = u"gpt-5.5"_s };
     models.append({ gpt, kimiModalModelCatalog().first() });
-    state.preferences.availableModels.set(models);
+    window->settingsFeature().legacyState().availableModels.set(models);
     state.metadata.threadMetadata.threads[ids[4]].titleModelID = gpt.id;
     const ClaudeModelOption &labelled = claudeModelCatalog().last();
     state.metadata.threadMetadata.threads[ids[5]].messagePresentationFallbacks = QList{
@@ -281,7 +284,7 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     ClaudeThreadSummary codexThread = listedThreads(*window).first();
     codexThread.provider = AIProvider::Codex;
     state.metadata.threadMetadata.threads.remove(codexThread.id);
-    state.preferences.availableModels.set(claudeModelCatalog());
+    window->settingsFeature().legacyState().availableModels.set(claudeModelCatalog());
     EXPECT_FALSE(window->threadTitleController().titleGenerationModel(codexThread));
 }
 
@@ -291,8 +294,8 @@ TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
-    WindowState &state = window->state();
-    state.preferences.isAutomaticThreadTitlesEnabled.set(false);
+    WritableState state(*window);
+    window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     ThreadTitleController &titles = window->threadTitleController();
 
@@ -303,7 +306,7 @@ TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
     titles.recordTitleGenerationFailure(ids[0]);
     EXPECT_EQ(state.titles.threadTitleGenerationRetryAfterByID.value(ids[0]), ports.clock->now().addSecs(2));
 
-    window->selectionController().selectThread(ids[1]);
+    window->threadsFeature().selectThread(ids[1]);
     titles.applyGeneratedTitle(u"Generated"_s, ids[1]);
     EXPECT_EQ(state.conversation.selectedThread.get()->title, u"Generated"_s);
     state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Custom"_s;
@@ -319,14 +322,14 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     scripted->gate = std::make_shared<QSemaphore>();
     auto window = openTitlingWindow(scripted);
-    WindowState &state = window->state();
-    state.preferences.isAutomaticThreadTitlesEnabled.set(false);
+    WritableState state(*window);
+    window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     EXPECT_TRUE(scripted->calls().isEmpty());
-    EXPECT_FALSE(UserDefaults::boolValue(ThreadTitleController::automaticTitlesKey, true));
+    EXPECT_FALSE(UserDefaults::boolValue(Settings::automaticTitlesKey, true));
 
     state.titles.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
-    state.preferences.isAutomaticThreadTitlesEnabled.set(true); // starts a pass over ids[0]
+    window->settingsFeature().setAutomaticThreadTitlesEnabled(true); // starts a pass over ids[0]
     ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() == 1; }));
     window->threadTitleController().scheduleTitleGenerationRetry();
     ports.clock->advance(std::chrono::milliseconds(2500));
@@ -353,11 +356,11 @@ TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
     std::vector<std::unique_ptr<AppViewModel>> windows;
     for (int i = 0; i < 3; ++i) {
         windows.push_back(openTitlingWindow(scripted));
-        windows.back()->state().preferences.isAutomaticThreadTitlesEnabled.set(false);
+        windows.back()->settingsFeature().setAutomaticThreadTitlesEnabled(false);
         reload(*windows.back());
     }
     for (auto &window : windows)
-        window->state().preferences.isAutomaticThreadTitlesEnabled.set(true);
+        window->settingsFeature().setAutomaticThreadTitlesEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return scripted->running == 2; }));
     QThread::msleep(50);
     EXPECT_EQ(scripted->running, 2);
@@ -365,7 +368,7 @@ TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
     for (auto &window : windows) {
         ASSERT_TRUE(waitUntil([&] {
             settleBackgroundWork();
-            return !window->state().titles.threadTitleGenerationTask;
+            return !WritableState(*window).titles.threadTitleGenerationTask;
         }));
     }
     EXPECT_EQ(scripted->mostRunning, 2);

@@ -4,8 +4,9 @@
 #include "mock_server.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/transcript_sync_controller.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "writable_state.h"
 
 #include <QtConcurrent>
 
@@ -73,11 +74,11 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
             thread = listed;
     }
     ASSERT_TRUE(thread);
-    ConversationState &conversation = window->state().conversation;
-    window->selectionController().selectThread(thread->id);
+    ConversationState &conversation = WritableState(*window).conversation;
+    window->threadsFeature().selectThread(thread->id);
     ASSERT_TRUE(waitUntil([&] {
         ports.clock->runDue();
-        return !conversation.loadingThreadID.get() && showsText(conversation.messages.get(), u"first answer"_s);
+        return !conversation.loadingThreadID.get() && showsText(window->messagesFeature().list(), u"first answer"_s);
     }));
     settle();
     const int readsBefore = ports.transcripts->reads(thread->id);
@@ -93,17 +94,17 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     QFuture<CliRunResult> resumed = QtConcurrent::run(
         [run = claudeRun(*second, u"second question"_s, { u"--resume"_s, sessionID })] { return CliRunner::run(run); });
     ASSERT_TRUE(waitUntil(
-        [&] { return showsText(conversation.messages.get(), u"second answer"_s); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(showsText(conversation.messages.get(), u"second question"_s));
-    EXPECT_TRUE(showsText(conversation.messages.get(), u"first answer"_s));
+        [&] { return showsText(window->messagesFeature().list(), u"second answer"_s); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(showsText(window->messagesFeature().list(), u"second question"_s));
+    EXPECT_TRUE(showsText(window->messagesFeature().list(), u"first answer"_s));
     EXPECT_GT(ports.transcripts->reads(thread->id), readsBefore);
     resumed.waitForFinished();
     EXPECT_EQ(resumed.result().exitCode, 0) << resumed.result().describe().toStdString();
-    EXPECT_EQ(window->conversation()->messages()->count(), conversation.messages.get().size());
+    EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
 
     // Selecting nothing ends the watch.
-    window->selectionController().selectThread(std::nullopt);
-    EXPECT_FALSE(window->state().transcriptWatches.selectedTranscriptWatcher);
+    window->threadsFeature().selectThread(std::nullopt);
+    EXPECT_FALSE(WritableState(*window).transcriptWatches.selectedTranscriptWatcher);
 }
 
 // Events enqueued in one turn are handled by one drain, in order; an event a handler enqueues goes
@@ -112,7 +113,7 @@ TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirE
 {
     auto window = openWindow();
     TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = window->state().transcriptWatches;
+    TranscriptWatchState &watches = WritableState(*window).transcriptWatches;
     const QUuid runA = QUuid::createUuid();
     const QUuid runB = QUuid::createUuid();
     using Payload = TranscriptRealtimeEventPayload;
@@ -147,9 +148,9 @@ TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit
     thread.parentSessionID = u"s1"_s;
     thread.projectPath = m_work;
     thread.transcriptPath = TestEnvironment::scratchHome() + u"/missing/agent-a1.jsonl"_s;
-    window->state().sidebar.folders.set({ { m_work, u"app"_s, m_work, { thread } } });
+    WritableState(*window).sidebar.folders.set({ { m_work, u"app"_s, m_work, { thread } } });
     TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = window->state().transcriptWatches;
+    TranscriptWatchState &watches = WritableState(*window).transcriptWatches;
 
     sync.startPostRelayWatch(thread.id);
     ASSERT_TRUE(watches.postRelayTranscriptWatcherByThreadID.contains(thread.id));

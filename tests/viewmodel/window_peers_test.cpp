@@ -1,12 +1,13 @@
 #include "agents/claude/permission_bridge.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/app_view_model_peers.h"
-#include "viewmodel/message_views.h"
-#include "viewmodel/permission_request_controller.h"
-#include "viewmodel/requests_view_model.h"
-#include "viewmodel/selection_controller.h"
-#include "viewmodel/status_queries.h"
-#include "viewmodel/window_peers.h"
+#include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/status/status_queries.h"
+#include "writable_state.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +32,7 @@ protected:
     static QUuid startRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
         const QUuid runID = QUuid::createUuid();
-        RunTableState &runs = window.state().runs;
+        RunTableState &runs = WritableState(window).runs;
         ::Run run;
         run.runID = runID;
         AgentRunRecord record;
@@ -40,8 +41,7 @@ protected:
         record.reasoningLabel = u"Max"_s;
         run.activeAgentRun = record;
         runs.runs.insert(runID, run);
-        runs.threadRunMap.insert(threadID, runID);
-        runs.runThreadMap.insert(runID, threadID);
+        window.activityFeature().startInThread(runID, threadID);
         showMessages(window, threadID, messages);
         return runID;
     }
@@ -50,15 +50,17 @@ protected:
     // and in the cache.
     static void showMessages(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
-        window.state().messageCache.cachedMessagesByThreadID.insert(threadID, messages);
-        if (window.state().conversation.selectedThreadID.get() == threadID)
-            window.state().conversation.messages.set(messages);
+        WritableState(window).messageCache.cachedMessagesByThreadID.insert(threadID, messages);
+        if (WritableState(window).conversation.selectedThreadID.get() == threadID)
+            window.messagesFeature().show(messages);
     }
 
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
     {
-        RunTableState &runs = window.state().runs;
-        runs.runs.remove(runs.threadRunMap.take(threadID));
+        RunTableState &runs = WritableState(window).runs;
+        const QUuid runID = window.activityFeature().state().threadRunMap.value(threadID);
+        window.activityFeature().release(runID);
+        runs.runs.remove(runID);
         showMessages(window, threadID, finalMessages);
     }
 };
@@ -79,20 +81,20 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     EXPECT_TRUE(registry.isHeartbeatRunning());
     EXPECT_EQ(registry.peersOf(b.get()), QList<AppViewModel *>{ a.get() });
 
-    b->selectionController().selectThread(ids[1]);
+    b->threadsFeature().selectThread(ids[1]);
     settle();
     const QList<ChatMessage> live{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"streaming..."_s) };
     startRun(*a, ids[1], live);
     // What A shows: its messages with the run's card.
     const QList<ChatMessage> shown = a->messageViews().messagesForThread(ids[1]);
     ASSERT_GT(shown.size(), live.size());
-    ConversationState &theirs = b->state().conversation;
+    ConversationState &theirs = WritableState(*b).conversation;
     theirs.loadingThreadID.set(ids[1]);
     const quint64 generation = theirs.selectedThreadLoadGeneration;
 
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_EQ(theirs.messages.get(), shown);
-    EXPECT_EQ(b->state().messageCache.cachedMessagesByThreadID.value(ids[1]), shown);
+    EXPECT_EQ(b->messagesFeature().list(), shown);
+    EXPECT_EQ(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]), shown);
     EXPECT_FALSE(theirs.loadingThreadID.get());
     EXPECT_GT(theirs.selectedThreadLoadGeneration, generation);
     EXPECT_TRUE(b->statusQueries().isThreadBusy(ids[1]));
@@ -102,11 +104,11 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     const QList<ChatMessage> finished{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"done"_s) };
     endRun(*a, ids[1], finished);
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_EQ(b->state().messageCache.cachedMessagesByThreadID.value(ids[1]), finished) << "one last mirror";
+    EXPECT_EQ(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]), finished) << "one last mirror";
     EXPECT_FALSE(b->statusQueries().isThreadBusy(ids[1]));
-    b->state().messageCache.cachedMessagesByThreadID.insert(ids[1], {});
+    WritableState(*b).messageCache.cachedMessagesByThreadID.insert(ids[1], {});
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_TRUE(b->state().messageCache.cachedMessagesByThreadID.value(ids[1]).isEmpty()) << "observation ended";
+    EXPECT_TRUE(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]).isEmpty()) << "observation ended";
 
     a.reset();
     EXPECT_FALSE(registry.isHeartbeatRunning());
@@ -130,14 +132,14 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     EXPECT_EQ(announced.count(), 0) << "idle windows do not redraw on every heartbeat";
 
     // B lost the newest thread from its list; A runs it.
-    QList<ClaudeThreadFolder> folders = b->state().sidebar.folders.get();
+    QList<ClaudeThreadFolder> folders = WritableState(*b).sidebar.folders.get();
     folders.first().threads.removeIf([&](const ClaudeThreadSummary &thread) { return thread.id == ids[0]; });
-    b->state().sidebar.folders.set(folders);
+    WritableState(*b).sidebar.folders.set(folders);
     startRun(*a, ids[0], { message(u"x"_s, u"working"_s) });
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_GT(announced.count(), 0);
-    EXPECT_EQ(b->state().sidebar.folders.get().first().threads.first().id, ids[0]);
-    EXPECT_EQ(b->state().sidebar.folders.get().size(), 1);
+    EXPECT_EQ(WritableState(*b).sidebar.folders.get().first().threads.first().id, ids[0]);
+    EXPECT_EQ(WritableState(*b).sidebar.folders.get().size(), 1);
     EXPECT_FALSE(b->windowPeers().peerViewModelRunningThread(ids[1]));
     EXPECT_EQ(b->windowPeers().peerViewModelRunningThread(ids[0]), a.get());
 
@@ -145,8 +147,8 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     threadRequest.target = { PendingPermissionTarget::Thread{ ids[2] } };
     PendingPermissionRequest draftRequest;
     draftRequest.target = { PendingPermissionTarget::ComposingContext{ QUuid::createUuid() } };
-    a->state().requests.pendingPermissionRequests.insert(u"r1"_s, threadRequest);
-    a->state().requests.pendingPermissionRequests.insert(u"r2"_s, draftRequest);
+    WritableState(*a).requests.pendingPermissionRequests.insert(u"r1"_s, threadRequest);
+    WritableState(*a).requests.pendingPermissionRequests.insert(u"r2"_s, draftRequest);
     EXPECT_EQ(b->windowPeers().unresolvedPermissionRequests().keys(), QList<QString>{ u"r1"_s });
     EXPECT_TRUE(b->statusQueries().hasPendingPermissionRequestForThread(ids[2]));
     PendingSidebarThread row;
@@ -165,10 +167,10 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     auto b = openWindow();
     reload(*a);
     reload(*b);
-    b->selectionController().selectThread(ids[1]);
+    b->threadsFeature().selectThread(ids[1]);
     settle();
     const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-    a->state().requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);
+    WritableState(*a).requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);
     RequestsViewModel &theirs = *a->requests();
     RequestsViewModel &face = *b->requests();
     ports.clock->advance(AppViewModelPeers::tickInterval);
@@ -189,8 +191,8 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->permissionRequestController().permissionBridgeNotificationReceived();
     ports.clock->advance(90ms);
     settle();
-    ASSERT_TRUE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s));
-    EXPECT_TRUE(b->state().requests.pendingPermissionRequests.isEmpty());
+    ASSERT_TRUE(WritableState(*a).requests.pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_TRUE(WritableState(*b).requests.pendingPermissionRequests.isEmpty());
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_GT(faceChanges.count(), 0) << "B redraws within one heartbeat";
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
@@ -210,7 +212,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
 
     face.answerPermissionRequest(RequestsViewModel::Deny);
-    EXPECT_FALSE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
+    EXPECT_FALSE(WritableState(*a).requests.pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
     EXPECT_FALSE(face.hasActivePermissionRequest());
     EXPECT_FALSE(theirs.hasActivePermissionRequest());
     settle();
@@ -222,10 +224,10 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     EXPECT_EQ(decision->second, NativePermissionBridgeDecisionBehavior::deny);
 
     // A key no window holds changes nothing.
-    const quint64 revision = a->state().requests.revision.get();
+    const quint64 revision = WritableState(*a).requests.revision.get();
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     b->permissionRequestController().answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowOnce);
-    EXPECT_EQ(a->state().requests.revision.get(), revision);
+    EXPECT_EQ(WritableState(*a).requests.revision.get(), revision);
 }
 
 // The registry keeps one box per view model and starts the heartbeat at the second live one.

@@ -5,8 +5,9 @@
 // between the run's threads and the window's teardown shows.
 
 #include "live_run_support.h"
-#include "viewmodel/background_job.h"
-#include "viewmodel/send_controller.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/runs/send_controller.h"
+#include "writable_state.h"
 
 #include <csignal>
 
@@ -29,8 +30,8 @@ TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreame
     answer = answer.trimmed();
     // About 200 deltas 15 ms apart: three seconds of answer.
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"4"_s, u"--delay-ms"_s, u"15"_s }));
-    WindowState &state = m_vm->state();
-    state.preferences.selectedPermissionMode.set(ToolPermissionMode::FullAccess);
+    WritableState state(*m_vm);
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s, 20);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;

@@ -3,7 +3,7 @@
 #include "model/composer_text.h"
 #include "ui/composer/composer_metrics.h"
 #include "ui/composer/skill_token_object.h"
-#include "viewmodel/composer_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

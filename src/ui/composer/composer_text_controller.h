@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/composer_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
 
 #include <QColor>
 #include <QObject>

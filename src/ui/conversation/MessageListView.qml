@@ -179,7 +179,7 @@ Item {
             role: "kind"
 
             DelegateChoice {
-                roleValue: "plain"
+                roleValue: MessageKind.Plain
 
                 PlainMessageBubble {
                     width: list.width
@@ -187,7 +187,7 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: "toolCall"
+                roleValue: MessageKind.ToolCall
 
                 ToolCallBubble {
                     width: list.width
@@ -195,7 +195,7 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: "toolResult"
+                roleValue: MessageKind.ToolResult
 
                 ToolResultBubble {
                     width: list.width
@@ -203,7 +203,7 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: "permissionRequest"
+                roleValue: MessageKind.PermissionRequest
 
                 PermissionRequestBubble {
                     width: list.width
@@ -211,7 +211,7 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: "taskNotification"
+                roleValue: MessageKind.TaskNotification
 
                 TaskNotificationBubble {
                     width: list.width
@@ -219,12 +219,11 @@ Item {
                 }
             }
             DelegateChoice {
-                roleValue: "agentRun"
+                roleValue: MessageKind.AgentRun
 
                 RunCard {
                     width: list.width
                     columnWidth: root.columnWidth
-                    viewModel: root.viewModel
                 }
             }
         }

@@ -9,10 +9,11 @@ import Corvane.Ui.Conversation
 Item {
     id: root
 
-    required property AppViewModel viewModel
     required property string messageId
+    // The row's card (its "runCard" role), kept current by the conversation's rows.
+    required property RunCardModel runCard
     required property real columnWidth
-    readonly property RunCardModel card: viewModel.runs.runCard(messageId)
+    readonly property RunCardModel card: runCard
 
     implicitHeight: box.height
     Accessible.role: Accessible.Grouping

@@ -1,6 +1,6 @@
 #include "ui/conversation/message_window_model.h"
 
-#include "viewmodel/message_list_model.h"
+#include "viewmodel/messages/message_list_model.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/conversation/message_history_window.h"
-#include "viewmodel/message_list_model.h"
+#include "viewmodel/messages/message_list_model.h"
 
 #include <QPointer>
 #include <QSortFilterProxyModel>

@@ -3,11 +3,12 @@
 #include "model/json_date.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/newchat/new_chat_stage.h"
-#include "viewmodel/app_view_model.h"
-#include "viewmodel/composer_view_model.h"
-#include "viewmodel/conversation_view_model.h"
-#include "viewmodel/message_list_model.h"
-#include "viewmodel/requests_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/sound/sound_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +21,7 @@ NewChatHandoff::NewChatHandoff(QObject *parent)
 
 Clock &NewChatHandoff::clock() const
 {
-    if (m_viewModel && m_viewModel->services().clock)
-        return *m_viewModel->services().clock;
-    return Clock::system();
+    return m_viewModel ? m_viewModel->clock() : Clock::system();
 }
 
 bool NewChatHandoff::reduceMotion() const
@@ -79,7 +78,7 @@ void NewChatHandoff::setShowsNewChatEmptyState(bool value)
     // Once the first message has been sent the hand-off owns the state.
     if (value)
         enterNewChatStage();
-    else if (!m_viewModel || !m_viewModel->state().conversation.isComposingNewThread.get())
+    else if (!m_viewModel || !m_viewModel->conversation()->isComposingNewThread())
         resetNewChatStage();
 }
 
@@ -146,19 +145,18 @@ QString NewChatHandoff::firstMessageEjectionKey() const
 {
     if (!m_viewModel || m_presentedID.isEmpty())
         return {};
-    const ConversationState &conversation = m_viewModel->state().conversation;
-    const std::optional<ComposerSendLiftOff> &liftOff = conversation.composerSendLiftOff.get();
-    if (m_presentedID != m_viewModel->conversation()->currentConversationRenderID()
-        || !conversation.isComposingNewThread.get() || !liftOff)
+    const ConversationViewModel *conversation = m_viewModel->conversation();
+    const QString liftOffID = conversation->composerSendLiftOffMessageID();
+    const QDateTime liftOffAt = conversation->composerSendLiftOffStartedAt();
+    if (m_presentedID != conversation->currentConversationRenderID() || !conversation->isComposingNewThread()
+        || liftOffID.isEmpty())
         return {};
-    const QList<ChatMessage> &messages = conversation.messages.get();
-    if (std::ranges::none_of(messages, [&](const ChatMessage &message) { return message.id == liftOff->messageID; }))
+    if (conversation->messages()->rowOfMessage(liftOffID) < 0)
         return {};
-    const qint64 age = liftOff->startedAt.msecsTo(clock().now());
+    const qint64 age = liftOffAt.msecsTo(clock().now());
     if (age < 0 || age >= liftOffMaximumAge.count())
         return {};
-    return m_presentedID + u'|' + liftOff->messageID + u'|'
-        + QString::number(JsonDate::toSecondsSince2001(liftOff->startedAt), 'g', 17);
+    return m_presentedID + u'|' + liftOffID + u'|' + QString::number(JsonDate::toSecondsSince2001(liftOffAt), 'g', 17);
 }
 
 bool NewChatHandoff::hasVisibleAssistantResponse() const
@@ -166,11 +164,15 @@ bool NewChatHandoff::hasVisibleAssistantResponse() const
     if (!m_viewModel)
         return false;
     // The native transcript has no response backdrop to measure: the answer shows once it is listed.
-    return std::ranges::any_of(m_viewModel->state().conversation.messages.get(), [](const ChatMessage &message) {
+    const MessageListModel *messages = m_viewModel->conversation()->messages();
+    for (int row = 0; row < messages->count(); ++row) {
+        const ChatMessage &message = messages->messageAt(row);
         const bool answering = message.role == ChatMessage::Role::Assistant || message.role == ChatMessage::Role::System
             || message.role == ChatMessage::Role::Progress;
-        return answering && (!message.text.trimmed().isEmpty() || message.agentRun());
-    });
+        if (answering && (!message.text.trimmed().isEmpty() || message.agentRun()))
+            return true;
+    }
+    return false;
 }
 
 void NewChatHandoff::evaluateKey()
@@ -186,7 +188,7 @@ void NewChatHandoff::evaluateKey()
 void NewChatHandoff::playMessageSend()
 {
     if (m_viewModel)
-        WindowOperations::call(m_viewModel->operations().playSoundCue, u"messageSend"_s, 1.0);
+        m_viewModel->sound()->playCue(u"messageSend"_s, 1.0);
 }
 
 void NewChatHandoff::beginNewChatHandoff()
@@ -198,16 +200,14 @@ void NewChatHandoff::beginNewChatHandoff()
     const int generation = ++m_handoffGeneration;
     resetFirstMessageCoalescence();
     m_isBridgeVisible = true;
-    const std::optional<ComposerSendLiftOff> &liftOff = m_viewModel->state().conversation.composerSendLiftOff.get();
-    m_ejectionID = liftOff ? liftOff->messageID : QString();
+    m_ejectionID = m_viewModel->conversation()->composerSendLiftOffMessageID();
     const bool reduced = reduceMotion();
     m_ejectionProgress = reduced ? 0 : 1;
     m_isEjectionExclusive = !reduced;
     if (reduced)
         playMessageSend();
     else
-        WindowOperations::call(
-            m_viewModel->operations().playSeismicCharge, NewChatWarp::rawValue(NewChatWarp::storedIntensity()));
+        m_viewModel->sound()->playSeismicCharge(NewChatWarp::rawValue(NewChatWarp::storedIntensity()));
     m_hasStarted = true;
     Q_EMIT stateChanged();
 
@@ -311,7 +311,7 @@ bool NewChatHandoff::bridgeMayFade() const
     if (!m_viewModel)
         return true;
     const bool movedAway = m_viewModel->conversation()->currentConversationRenderID() != m_presentedID
-        && !m_viewModel->state().conversation.isComposingNewThread.get();
+        && !m_viewModel->conversation()->isComposingNewThread();
     const bool answered = hasVisibleAssistantResponse();
     const bool endedWithoutAnswer = !m_viewModel->composer()->hasActiveRunInCurrentContext() && !answered;
     return movedAway || endedWithoutAnswer || answered;

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "ui/newchat/new_chat_bubble_capturer.h"
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
 #include <QObject>

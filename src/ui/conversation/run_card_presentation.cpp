@@ -2,7 +2,7 @@
 
 #include "model/agent_run_log_entry.h"
 #include "ui/conversation/bubble_text.h"
-#include "viewmodel/run_card_model.h"
+#include "viewmodel/messages/run_card_model.h"
 
 RunLogTailModel::RunLogTailModel(QObject *parent)
     : QSortFilterProxyModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/run_card_model.h"
+#include "viewmodel/messages/run_card_model.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "ui/deck/chat_deck_card_model.h"
 
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 ChatDeckCardModel::ChatDeckCardModel(QObject *parent)
     : QAbstractListModel(parent)

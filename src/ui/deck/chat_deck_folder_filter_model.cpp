@@ -1,6 +1,6 @@
 #include "ui/deck/chat_deck_folder_filter_model.h"
 
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 ChatDeckFolderFilterModel::ChatDeckFolderFilterModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,6 +1,6 @@
 #include "ui/drop/window_file_drop_model.h"
 
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QLineF>
 

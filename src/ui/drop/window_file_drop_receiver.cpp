@@ -2,7 +2,7 @@
 
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/drop/window_file_drop_model.h"
-#include "viewmodel/composer_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
 
 #include <QDropEvent>
 #include <QQuickWindow>
@@ -87,7 +87,7 @@ void WindowFileDropReceiver::dropEvent(QDropEvent *event)
     if (!received.problems.isEmpty()) {
         const QString message = received.problems.join(u"; "_s);
         if (viewModel)
-            viewModel->state().session.statusText.set(message);
+            viewModel->session()->setStatusText(message);
         Q_EMIT dropProblem(message);
     }
     if (received.urls.isEmpty()) {

@@ -1,7 +1,7 @@
 #include "ui/git/diff_file_list_model.h"
 
 #include "ui/git/diff_layout.h"
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths)
 {

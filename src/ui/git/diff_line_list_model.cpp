@@ -2,7 +2,7 @@
 
 #include "model/raw_enum.h"
 #include "ui/git/diff_layout.h"
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "git/diff/unified_diff.h"
 #include "git/run_file_diffs.h"
-#include "viewmodel/background_job.h"
+#include "viewmodel/base/background_job.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

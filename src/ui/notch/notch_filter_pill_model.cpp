@@ -1,6 +1,6 @@
 #include "ui/notch/notch_filter_pill_model.h"
 
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 NotchFilterPillModel::NotchFilterPillModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,7 +1,7 @@
 #include "ui/notch/notch_floating_chat_model.h"
 
 #include "ui/notch/notch_chat_preview_controller.h"
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 NotchFloatingChatModel::NotchFloatingChatModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,6 +1,6 @@
 #include "ui/notch/notch_panel_card_model.h"
 
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 NotchPanelCardModel::NotchPanelCardModel(QObject *parent)
     : QAbstractListModel(parent)

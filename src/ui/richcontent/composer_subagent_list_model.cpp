@@ -1,7 +1,7 @@
 #include "ui/richcontent/composer_subagent_list_model.h"
 
 #include "ui/richcontent/composer_card_text.h"
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 #include <QVariantMap>
 

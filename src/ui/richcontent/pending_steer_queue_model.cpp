@@ -1,6 +1,6 @@
 #include "ui/richcontent/pending_steer_queue_model.h"
 
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/git/git_engine_controller.h"
-#include "viewmodel/app_view_model.h"
+#include "viewmodel/window/app_view_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "ui/timeline/agent_model_names.h"
 #include "ui/timeline/inline_diff_model.h"
-#include "viewmodel/keyed_rows.h"
+#include "viewmodel/base/keyed_rows.h"
 
 using TimelineRowPresentation::Row;
 

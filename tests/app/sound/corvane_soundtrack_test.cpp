@@ -1,5 +1,5 @@
 #include "app/sound/corvane_soundtrack.h"
-#include "app/sound/sound_requests.h"
+#include "app/sound/cue_playback.h"
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_space_field.h"
 #include "virtual_clock.h"
@@ -375,13 +375,13 @@ TEST_F(Soundtrack, OutputDeviceChange_RestartsAPlayingBed)
 TEST_F(Soundtrack, RequestsByName_PlayTheNamedSound)
 {
     ASSERT_NO_FATAL_FAILURE(prepare());
-    SoundRequests::playCue(*soundtrack, u"messageSend"_s, 0.72);
-    SoundRequests::playCue(*soundtrack, u"runStopped"_s, 1.0);
-    SoundRequests::playCue(*soundtrack, u"MessageSend"_s, 1.0);
-    SoundRequests::playCue(*soundtrack, u""_s, 1.0);
-    SoundRequests::playCue(*soundtrack, u"messageSend"_s, qQNaN());
-    SoundRequests::playSeismicCharge(*soundtrack, u"dense"_s);
-    SoundRequests::playSeismicCharge(*soundtrack, u"ludicrous"_s);
+    CuePlayback::playCue(*soundtrack, u"messageSend"_s, 0.72);
+    CuePlayback::playCue(*soundtrack, u"runStopped"_s, 1.0);
+    CuePlayback::playCue(*soundtrack, u"MessageSend"_s, 1.0);
+    CuePlayback::playCue(*soundtrack, u""_s, 1.0);
+    CuePlayback::playCue(*soundtrack, u"messageSend"_s, qQNaN());
+    CuePlayback::playSeismicCharge(*soundtrack, u"dense"_s);
+    CuePlayback::playSeismicCharge(*soundtrack, u"ludicrous"_s);
 
     EXPECT_EQ(scheduledCues(),
         (QList<CorvaneSoundCue>{ CorvaneSoundCue::messageSend, CorvaneSoundCue::runStopped,
@@ -398,7 +398,7 @@ TEST_F(Soundtrack, FollowsTheNewChatStagesSpaceField)
 {
     NewChatSpaceField &field = NewChatSpaceField::instance();
     field.begin();
-    SoundRequests::followSpaceField(*soundtrack, field);
+    CuePlayback::followSpaceField(*soundtrack, field);
     EXPECT_EQ(soundtrack->spaceFieldHolders(), 1);
     field.begin();
     EXPECT_EQ(soundtrack->spaceFieldHolders(), 2);

@@ -4,7 +4,7 @@
 #include "ui/composer/composer_text_controller.h"
 #include "ui/composer/skill_token_object.h"
 #include "ui/effects/motion_preferences.h"
-#include "viewmodel/composer_controller.h"
+#include "viewmodel/composer/composer_controller.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -65,7 +65,7 @@ class ComposerWindow : public testing::Test
 protected:
     ComposerWindow()
     {
-        vm.state().session.authState.set(ClaudeAuth::Authenticated{});
+        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         vm.operations().sendFromComposer = [this] { ++sends; };
         vm.operations().stopFromComposer = [this] { ++stops; };
         object = loader.create(
@@ -91,7 +91,7 @@ protected:
         object.reset();
     }
 
-    QString text() { return vm.state().composerInput.text.get(); }
+    QString text() { return WritableState(vm).composerInput.text.get(); }
     void type(const QString &keys)
     {
         for (const QChar c : keys)
@@ -118,7 +118,7 @@ protected:
 // reduced motion.
 TEST_P(ComposerViews, CreatesAndDrawsWithoutWarnings)
 {
-    vm.state().conversation.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Deploy"_s) });
+    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Deploy"_s) });
     for (const bool reduceMotion : { false, true }) {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
         auto object = loader.createFromData(imports + GetParam().qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
@@ -228,7 +228,7 @@ TEST_F(ComposerWindow, GrowsToEightLines)
 TEST_F(ComposerWindow, SkillQueryBecomesAToken)
 {
     ASSERT_TRUE(textArea && controller);
-    vm.state().conversation.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Refactor"_s) });
+    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Refactor"_s) });
     type(u"please /re"_s);
     EXPECT_TRUE(vm.composer()->showsSkillSuggestions());
     EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:review"_s);
@@ -237,7 +237,7 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
     press(Qt::Key_Return);
     EXPECT_EQ(sends, 0);
     EXPECT_EQ(text(), u"please "_s + token);
-    EXPECT_EQ(vm.state().composerInput.selectedSkillIDs.get(), QStringList{ u"installed:refactor"_s });
+    EXPECT_EQ(WritableState(vm).composerInput.selectedSkillIDs.get(), QStringList{ u"installed:refactor"_s });
     EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:refactor"_s });
     EXPECT_FALSE(vm.composer()->showsSkillSuggestions());
 
@@ -249,13 +249,13 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
     for (int i = 0; i < 5; ++i)
         press(Qt::Key_Backspace);
     EXPECT_EQ(text(), u"please "_s);
-    EXPECT_TRUE(vm.state().composerInput.selectedSkillIDs.get().isEmpty());
+    EXPECT_TRUE(WritableState(vm).composerInput.selectedSkillIDs.get().isEmpty());
 
     // Escape closes an open list and is taken; with the list closed Escape is not the composer's.
     type(u"/"_s);
-    EXPECT_TRUE(vm.state().composerInput.isSkillPickerActive.get());
+    EXPECT_TRUE(WritableState(vm).composerInput.isSkillPickerActive.get());
     press(Qt::Key_Escape);
-    EXPECT_FALSE(vm.state().composerInput.isSkillPickerActive.get());
+    EXPECT_FALSE(WritableState(vm).composerInput.isSkillPickerActive.get());
 }
 
 // Tokens come from the bound text and skills: the n-th U+FFFC draws the n-th skill; extra
@@ -264,8 +264,8 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
 TEST_F(ComposerWindow, TokensFollowTheTextAndTheSkills)
 {
     ASSERT_TRUE(controller);
-    vm.state().conversation.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
-    ComposerInputState &input = vm.state().composerInput;
+    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
+    ComposerInputState &input = WritableState(vm).composerInput;
     input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
     vm.composerController().setComposerTextProgrammatically(token + u" and "_s + token + token);
     EXPECT_EQ(controller->tokenIDs(), (QStringList{ u"installed:a"_s, u"installed:b"_s }));

@@ -1,6 +1,6 @@
 #include "test_repository.h"
 #include "ui/git/git_engine_controller.h"
-#include "viewmodel/background_job.h"
+#include "viewmodel/base/background_job.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

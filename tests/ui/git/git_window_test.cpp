@@ -3,7 +3,7 @@
 #include "test_environment.h"
 #include "test_repository.h"
 #include "ui/git/git_engine_controller.h"
-#include "viewmodel/background_job.h"
+#include "viewmodel/base/background_job.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

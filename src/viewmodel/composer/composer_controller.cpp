@@ -1,0 +1,421 @@
+#include "viewmodel/composer/composer_controller.h"
+
+#include "model/logging_category.h"
+#include "model/path_text.h"
+#include "storage/attachment_file_store.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <expected>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CORVANE_LOGGING_CATEGORY(lcCorvaneAttachment, "CorvaneAttachment", "CORVANE_VIEWMODEL_DEBUG")
+
+constexpr qsizetype maximumSkillSuggestions = 8;
+
+bool matchesQuery(const SkillLibraryItem &skill, const QString &lowerQuery)
+{
+    return skill.displayName.toLower().contains(lowerQuery) || skill.slug.toLower().contains(lowerQuery)
+        || skill.summary.toLower().contains(lowerQuery);
+}
+
+// The outcome of copying one picked file into the attachment store.
+struct PreservedFile {
+    QString sourcePath;
+    std::expected<QString, AttachmentFileStore::AttachmentFileStoreError> copy;
+    bool isFolder = false; // passed over without a word, like a folder the user picked along
+};
+
+} // namespace
+
+ComposerController::ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
+    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
+    WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
+    Settings &settings, const MessageViews &views, QObject *window)
+    : m_state(state)
+    , m_threads(threads)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_sounds(sounds)
+    , m_session(session)
+    , m_metadata(metadata)
+    , m_operations(operations)
+    , m_contexts(contexts)
+    , m_context(context)
+    , m_settings(settings)
+    , m_views(views)
+    , m_window(window)
+{
+    // A skill that is no longer installed leaves the selection (its token stays a plain character).
+    m_state.composerInput.installedComposerSkills.addObserver([this](const QList<SkillLibraryItem> &) {
+        QSet<QString> installed;
+        for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get())
+            installed.insert(skill.id);
+        QStringList kept = m_state.composerInput.selectedSkillIDs.get();
+        kept.removeIf([&installed](const QString &id) { return !installed.contains(id); });
+        setSelectedComposerSkillIDs(kept);
+    });
+    // Entering a conversation brings back its draft; the composer closes its skill picker on this
+    // write, whether or not the text changes.
+    QObject::connect(&conversation, &Conversation::composerContextEntered, window, [this](const QString &draft) {
+        m_state.composerInput.isProgrammaticComposerTextUpdate = true;
+        setComposerTextProgrammatically(draft);
+        m_state.composerInput.isProgrammaticComposerTextUpdate = false;
+    });
+}
+
+void ComposerController::saveDraft()
+{
+    // The view model's own writes of the text are no typing.
+    if (!m_state.composerInput.isProgrammaticComposerTextUpdate)
+        m_conversation.saveDraft(m_state.composerInput.text.get());
+}
+
+void ComposerController::assignText(const QString &text, bool programmatic)
+{
+    bool &flag = m_state.composerInput.isProgrammaticComposerTextUpdate;
+    const bool wasProgrammatic = flag;
+    flag = flag || programmatic;
+    m_state.composerInput.text.set(text);
+    flag = wasProgrammatic;
+}
+
+void ComposerController::setComposerText(const QString &text)
+{
+    ComposerInputState &input = m_state.composerInput;
+    if (input.text.get() == text)
+        return;
+    input.text.set(text);
+    if (!m_state.composerInput.isProgrammaticComposerTextUpdate && !input.skillSearchQuery.get()
+        && input.isSkillPickerActive.get())
+        input.isSkillPickerActive.set(false);
+    saveDraft();
+}
+
+void ComposerController::setComposerTextProgrammatically(const QString &text)
+{
+    if (m_state.composerInput.text.get() != text)
+        assignText(text, true);
+    if (m_state.composerInput.isSkillPickerActive.get())
+        m_state.composerInput.isSkillPickerActive.set(false);
+}
+
+void ComposerController::updateSkillSearch(
+    const std::optional<ComposerText::Range> &range, const std::optional<QString> &query)
+{
+    ComposerInputState &input = m_state.composerInput;
+    if (input.skillSearchRange.get() != range)
+        input.skillSearchRange.set(range);
+    if (input.skillSearchQuery.get() != query)
+        input.skillSearchQuery.set(query);
+    if (input.isSkillPickerActive.get() != query.has_value())
+        input.isSkillPickerActive.set(query.has_value());
+}
+
+void ComposerController::closePicker()
+{
+    ComposerInputState &input = m_state.composerInput;
+    if (input.isSkillPickerActive.get())
+        input.isSkillPickerActive.set(false);
+    if (input.skillSearchRange.get())
+        input.skillSearchRange.set(std::nullopt);
+    if (input.skillSearchQuery.get())
+        input.skillSearchQuery.set(std::nullopt);
+}
+
+bool ComposerController::closeSkillPicker()
+{
+    if (!m_state.composerInput.isSkillPickerActive.get())
+        return false;
+    closePicker();
+    return true;
+}
+
+QList<SkillLibraryItem> ComposerController::skillPickerSuggestions() const
+{
+    const ComposerInputState &input = m_state.composerInput;
+    const std::optional<QString> &query = input.skillSearchQuery.get();
+    if (!query)
+        return {};
+    const QString lowerQuery = query->toLower();
+    const QStringList &selected = input.selectedSkillIDs.get();
+    QList<SkillLibraryItem> suggestions;
+    for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get()) {
+        if (selected.contains(skill.id) || (!lowerQuery.isEmpty() && !matchesQuery(skill, lowerQuery)))
+            continue;
+        suggestions.append(skill);
+        if (suggestions.size() == maximumSkillSuggestions)
+            break;
+    }
+    return suggestions;
+}
+
+void ComposerController::applySkillPickerSelection(const SkillLibraryItem &skill)
+{
+    ComposerInputState &input = m_state.composerInput;
+    const std::optional<ComposerText::Range> range = input.skillSearchRange.get();
+    const QString text = input.text.get();
+    if (!m_state.composerInput.installedComposerSkills.get().contains(skill) || !range || range->location < 0
+        || range->length < 0 || text.size() < range->end())
+        return;
+    const qsizetype index
+        = std::min(ComposerText::tokensBefore(text, range->location), input.selectedSkillIDs.get().size());
+    const QString next = QString(text).replace(range->location, range->length, ComposerText::skillToken);
+    input.selectedSkillIDs.modify([&](QStringList &ids) { ids.insert(index, skill.id); });
+    closePicker();
+    if (next != text)
+        assignText(next, true);
+    saveDraft();
+}
+
+QList<SkillLibraryItem> ComposerController::selectedComposerSkills() const
+{
+    const QStringList &ids = m_state.composerInput.selectedSkillIDs.get();
+    if (ids.isEmpty())
+        return {};
+    QHash<QString, const SkillLibraryItem *> installed;
+    for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get())
+        installed.insert(skill.id, &skill);
+    QList<SkillLibraryItem> skills;
+    for (const QString &id : ids) {
+        if (const SkillLibraryItem *skill = installed.value(id))
+            skills.append(*skill);
+    }
+    return skills;
+}
+
+void ComposerController::setSelectedComposerSkillIDs(const QStringList &ids)
+{
+    if (m_state.composerInput.selectedSkillIDs.get() != ids)
+        m_state.composerInput.selectedSkillIDs.set(ids);
+}
+
+int ComposerController::addComposerAttachments(const QList<QUrl> &urls)
+{
+    QStringList sources;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            sources.append(url.toLocalFile());
+    }
+    if (sources.isEmpty())
+        return 0;
+    BackgroundJob::run(
+        m_window,
+        [sources] {
+            QList<PreservedFile> files;
+            for (const QString &source : sources) {
+                if (QFileInfo(source).isDir()) {
+                    files.append(PreservedFile{ source, {}, true });
+                    continue;
+                }
+                files.append(
+                    PreservedFile{ source, AttachmentFileStore::preserveAttachment(QUrl::fromLocalFile(source)) });
+            }
+            return files;
+        },
+        [this](const QList<PreservedFile> &files) {
+            QList<AttachmentItem> added;
+            for (const PreservedFile &file : files) {
+                if (file.isFolder)
+                    continue;
+                if (!file.copy) {
+                    const QString reason = AttachmentFileStore::userMessage(file.copy.error());
+                    qCWarning(lcCorvaneAttachment).noquote()
+                        << u"Could not preserve %1: %2"_s.arg(file.sourcePath, reason);
+                    m_session.showStatus(u"Could not attach "_s + PathText::lastPathComponent(file.sourcePath));
+                    continue;
+                }
+                added.append(AttachmentItem{ QUuid::createUuid(), QUrl::fromLocalFile(*file.copy), nullptr });
+            }
+            if (!added.isEmpty())
+                m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &items) { items.append(added); });
+        });
+    return int(sources.size());
+}
+
+void ComposerController::removeComposerAttachment(const QUuid &id)
+{
+    QList<AttachmentItem> items = m_state.composerInput.attachments.get();
+    if (items.removeIf([&id](const AttachmentItem &item) { return item.id == id; }) > 0)
+        m_state.composerInput.attachments.set(std::move(items));
+}
+
+void ComposerController::loadInstalledSkillsOnce()
+{
+    if (std::exchange(m_state.composerInput.hasLoadedComposerSkills, true))
+        return;
+    if (reloadInstalledSkills)
+        reloadInstalledSkills();
+}
+
+void ComposerController::clearComposerInput()
+{
+    ComposerInputState &input = m_state.composerInput;
+    if (!input.text.get().isEmpty())
+        assignText(QString(), true);
+    if (!input.attachments.get().isEmpty())
+        input.attachments.set({});
+    setSelectedComposerSkillIDs({});
+    closePicker();
+}
+
+ComposerSubmission ComposerController::submission() const
+{
+    return ComposerSubmission{ m_state.composerInput.text.get(), m_state.composerInput.attachments.get(),
+        selectedComposerSkills() };
+}
+
+void ComposerController::clearSentComposerInput(
+    const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)
+{
+    ComposerInputState &input = m_state.composerInput;
+    if (!submittedText || input.text.get() == *submittedText) {
+        setComposerText(QString());
+        closePicker();
+    }
+    QList<AttachmentItem> items = input.attachments.get();
+    if (items.removeIf([&](const AttachmentItem &item) { return attachmentIDs.contains(item.id); }) > 0)
+        input.attachments.set(std::move(items));
+    QStringList ids = input.selectedSkillIDs.get();
+    ids.removeIf([&skillIDs](const QString &id) { return skillIDs.contains(id); });
+    setSelectedComposerSkillIDs(ids);
+}
+
+bool ComposerController::hasActiveRunInCurrentContext() const
+{
+    return m_context.hasActiveRunInCurrentContext();
+}
+
+ComposerButtonState ComposerController::buttonState() const
+{
+    const bool activeRun = hasActiveRunInCurrentContext();
+    return ComposerButtonState::evaluate({ .hasActiveRun = activeRun,
+        .holdsRun = activeRun,
+        .signedIn = std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get()),
+        .text = m_state.composerInput.text.get() });
+}
+
+void ComposerController::run(ComposerButtonState::Action action)
+{
+    switch (action) {
+    case ComposerButtonState::Action::Send:
+        return WindowOperations::call(m_operations.sendFromComposer);
+    case ComposerButtonState::Action::Steer:
+        return steerFromComposer();
+    case ComposerButtonState::Action::Stop:
+        return WindowOperations::call(m_operations.stopFromComposer);
+    }
+}
+
+void ComposerController::performPrimaryAction()
+{
+    run(buttonState().buttonAction);
+}
+
+void ComposerController::submitFromTextView()
+{
+    run(buttonState().enterAction);
+}
+
+void ComposerController::steerFromComposer()
+{
+    const QString prompt = ComposerText::messageText(m_state.composerInput.text.get());
+    // Without a way to steer the text stays where it is rather than being lost.
+    if ((prompt.isEmpty() && m_state.composerInput.attachments.get().isEmpty()) || !m_operations.steerRun)
+        return;
+    setComposerText(QString());
+    m_sounds.playCue(u"messageSend"_s, 1.0);
+    m_operations.steerRun(prompt);
+}
+
+std::optional<AIProvider> ComposerController::currentThreadProvider() const
+{
+    const auto &threadID = m_state.conversation.selectedThreadID.get();
+    if (!threadID)
+        return std::nullopt;
+    if (const auto thread = m_threads.threadSummaryForID(*threadID))
+        return thread->provider;
+    return std::nullopt;
+}
+
+void ComposerController::setGauntletEnabled(bool enabled, const QString &contextKey)
+{
+    m_metadata.setGauntletFlags(gauntletLinkedContextKeys(contextKey), enabled);
+}
+
+QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &contextKey) const
+{
+    const QString threadPrefix = u"thread:"_s;
+    const QString draftPrefix = u"draft:"_s;
+    QSet<QString> keys{ contextKey };
+    if (contextKey.startsWith(draftPrefix)) {
+        const QUuid contextID = QUuid::fromString(QStringView(contextKey).sliced(draftPrefix.size()));
+        const QString sessionID = contextID.isNull()
+            ? QString()
+            : m_state.conversation.sessionIDByComposingContext.value(contextID).trimmed();
+        if (!sessionID.isEmpty())
+            keys.insert(threadPrefix + sessionID);
+        return keys;
+    }
+    if (!contextKey.startsWith(threadPrefix) || contextKey.size() == threadPrefix.size())
+        return keys;
+
+    // Both ways along the hand-offs whose successor is known.
+    QList<std::pair<QString, QString>> links;
+    for (const RunHandoff &handoff : m_activity.state().handoffByRunID) {
+        const QString successor = handoff.successorThreadID.value_or(QString());
+        if (!successor.isEmpty() && successor != handoff.predecessorThreadID)
+            links.append({ handoff.predecessorThreadID, successor });
+    }
+    QSet<QString> visited;
+    QList<QString> pending{ contextKey.sliced(threadPrefix.size()) };
+    while (!pending.isEmpty()) {
+        const QString threadID = pending.takeLast();
+        if (visited.contains(threadID))
+            continue;
+        visited.insert(threadID);
+        keys.insert(threadPrefix + threadID);
+        for (const auto &[predecessor, successor] : std::as_const(links)) {
+            if (predecessor == threadID)
+                pending.append(successor);
+            else if (successor == threadID)
+                pending.append(predecessor);
+        }
+    }
+    return keys;
+}
+
+bool ComposerController::isGauntletEnabledForCurrentContext() const
+{
+    const std::optional<QString> key = m_contexts.currentComposerContextKey();
+    return key && m_state.metadata.gauntletEnabledContextKeys.get().contains(*key);
+}
+
+QString ComposerController::placeholderText() const
+{
+    const AIProvider provider
+        = currentThreadProvider().value_or(providerForModelID(m_settings.selectedModelOption().id));
+    return ComposerText::placeholderText(
+        isGauntletEnabledForCurrentContext(), provider, m_state.conversation.isComposingNewThread.get());
+}
+
+QString ComposerController::selectedModelLabel() const
+{
+    return m_settings.selectedModelOption().label;
+}

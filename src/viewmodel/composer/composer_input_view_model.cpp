@@ -1,0 +1,54 @@
+#include "viewmodel/composer/composer_input_view_model.h"
+
+#include "model/path_text.h"
+#include "runs/chat_attachment_image_cache.h"
+#include "viewmodel/window/window_state.h"
+
+ComposerInputViewModel::ComposerInputViewModel(WindowState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_attachments(new ComposerAttachmentModel(this))
+{
+    ComposerInputState &input = m_state.composerInput;
+    input.text.addListener([this] { Q_EMIT textChanged(); });
+    input.selectedSkillIDs.addListener([this] { Q_EMIT selectedSkillIDsChanged(); });
+    input.isSkillPickerActive.addListener([this] { Q_EMIT isSkillPickerActiveChanged(); });
+    input.skillSearchQuery.addListener([this] { Q_EMIT skillSearchChanged(); });
+    input.attachments.addListener([this] { updateAttachments(); });
+}
+
+QString ComposerInputViewModel::text() const
+{
+    return m_state.composerInput.text.get();
+}
+
+QStringList ComposerInputViewModel::selectedSkillIDs() const
+{
+    return m_state.composerInput.selectedSkillIDs.get();
+}
+
+bool ComposerInputViewModel::isSkillPickerActive() const
+{
+    return m_state.composerInput.isSkillPickerActive.get();
+}
+
+QString ComposerInputViewModel::skillSearchQuery() const
+{
+    return m_state.composerInput.skillSearchQuery.get().value_or(QString());
+}
+
+bool ComposerInputViewModel::hasSkillSearchQuery() const
+{
+    return m_state.composerInput.skillSearchQuery.get().has_value();
+}
+
+void ComposerInputViewModel::updateAttachments()
+{
+    QList<ComposerAttachmentRow> rows;
+    for (const AttachmentItem &item : m_state.composerInput.attachments.get()) {
+        const QString path = item.url.toLocalFile();
+        rows.append(ComposerAttachmentRow{ item.id.toString(QUuid::WithoutBraces).toUpper(), path,
+            PathText::lastPathComponent(path), item.url, ChatAttachmentImageCache::isImageFilePath(path), 0 });
+    }
+    m_attachments->setRows(std::move(rows));
+}

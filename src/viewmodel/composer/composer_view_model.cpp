@@ -1,0 +1,315 @@
+#include "viewmodel/composer/composer_view_model.h"
+
+#include "model/composer_text.h"
+#include "viewmodel/base/face_values.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/composer/provider_settings_controller.h"
+#include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace FaceValues;
+using namespace Qt::StringLiterals;
+
+ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_skillSuggestions(new SkillSuggestionModel(this))
+{
+    m_state.metadata.gauntletEnabledContextKeys.addListener([this] { Q_EMIT gauntletEnabledContextKeysChanged(); });
+
+    // The conversation on screen decides the placeholder, Gauntlet mode, the steer queue shown and
+    // whether a run works in it.
+    const auto contextChanged = [this] {
+        Q_EMIT this->contextChanged();
+        Q_EMIT pendingSteerInstructionsChanged();
+        updateButtonState();
+    };
+    const ConversationState &conversation = m_state.conversation;
+    m_state.metadata.gauntletEnabledContextKeys.addListener(contextChanged);
+    conversation.selectedThreadID.addListener(contextChanged);
+    conversation.isComposingNewThread.addListener(contextChanged);
+    conversation.activeComposingContextID.addListener(contextChanged);
+    m_state.sidebar.folders.addListener([this] { Q_EMIT this->contextChanged(); });
+    const auto modelChanged = [this] {
+        Q_EMIT this->contextChanged();
+        Q_EMIT selectedModelReasoningChanged();
+    };
+    m_state.preferences.selectedModelID.addListener(modelChanged);
+    m_state.preferences.availableModels.addListener(modelChanged);
+    m_state.preferences.isKimiReasoningEnabled.addListener([this] { Q_EMIT selectedModelReasoningChanged(); });
+    m_state.preferences.isKimiModalReasoningEnabled.addListener([this] { Q_EMIT selectedModelReasoningChanged(); });
+    conversation.pendingSteerInstructionsByContextKey.addListener([this] { Q_EMIT pendingSteerInstructionsChanged(); });
+
+    // Runs starting and ending, sign-in and typing decide the button.
+    const auto runsChanged = [this] { updateButtonState(); };
+    m_state.activity.activeThreadIDs.addListener(runsChanged);
+    m_state.activity.isAssistantGenerating.addListener(runsChanged);
+    conversation.pendingSidebarThreads.addListener(runsChanged);
+    connect(&m_state.messages, &Messages::changed, this, runsChanged);
+    m_state.session.authState.addListener(runsChanged);
+    m_state.composerInput.text.addListener([this] {
+        updateButtonState();
+        if (const bool shows = showsPlaceholder(); shows != m_showsPlaceholder) {
+            m_showsPlaceholder = shows;
+            Q_EMIT showsPlaceholderChanged();
+        }
+    });
+
+    const auto skillsChanged = [this] {
+        updateSuggestions();
+        Q_EMIT selectedSkillsChanged();
+    };
+    m_state.composerInput.skillSearchQuery.addListener([this] { updateSuggestions(); });
+    m_state.composerInput.selectedSkillIDs.addListener(skillsChanged);
+    m_state.composerInput.installedComposerSkills.addListener(skillsChanged);
+}
+
+void ComposerViewModel::attach(
+    ComposerController &composer, SteerQueueController &steerQueue, ProviderSettingsController &providers)
+{
+    m_composer = &composer;
+    m_steerQueue = &steerQueue;
+    m_providers = &providers;
+    updateButtonState();
+    updateSuggestions();
+}
+
+QStringList ComposerViewModel::gauntletEnabledContextKeys() const
+{
+    const auto &v = m_state.metadata.gauntletEnabledContextKeys.get();
+    return sortedTexts(v);
+}
+
+bool ComposerViewModel::isGauntletEnabled() const
+{
+    return m_composer && m_composer->isGauntletEnabledForCurrentContext();
+}
+
+QString ComposerViewModel::placeholderText() const
+{
+    return m_composer ? m_composer->placeholderText() : QString();
+}
+
+QString ComposerViewModel::selectedModelLabel() const
+{
+    return m_composer ? m_composer->selectedModelLabel() : QString();
+}
+
+bool ComposerViewModel::showsPlaceholder() const
+{
+    return ComposerText::isBlank(m_state.composerInput.text.get());
+}
+
+void ComposerViewModel::updateButtonState()
+{
+    if (!m_composer)
+        return;
+    const ComposerButtonState next = m_composer->buttonState();
+    const bool activeRun = m_composer->hasActiveRunInCurrentContext();
+    if (next == m_buttonState && activeRun == m_hasActiveRun)
+        return;
+    m_buttonState = next;
+    m_hasActiveRun = activeRun;
+    Q_EMIT buttonStateChanged();
+}
+
+void ComposerViewModel::updateSuggestions()
+{
+    if (!m_composer)
+        return;
+    QList<SkillSuggestionRow> rows;
+    for (const SkillLibraryItem &skill : m_composer->skillPickerSuggestions())
+        rows.append(SkillSuggestionRow{ skill.id, skill.displayName, skill.summary, displayLabel(skill.source), 0 });
+    m_skillSuggestions->setRows(std::move(rows));
+    setHighlight(
+        showsSkillSuggestions() ? int(ComposerText::clampedHighlight(m_highlight, m_skillSuggestions->count())) : 0);
+    Q_EMIT skillSuggestionsChanged();
+}
+
+void ComposerViewModel::setHighlight(int highlight)
+{
+    if (highlight == m_highlight)
+        return;
+    m_highlight = highlight;
+    Q_EMIT highlightChanged();
+}
+
+bool ComposerViewModel::showsSkillSuggestions() const
+{
+    return m_state.composerInput.skillSearchQuery.get() && m_skillSuggestions->count() > 0;
+}
+
+QString ComposerViewModel::highlightedSuggestionID() const
+{
+    const int count = m_skillSuggestions->count();
+    if (count == 0)
+        return {};
+    const QModelIndex index = m_skillSuggestions->index(int(ComposerText::clampedHighlight(m_highlight, count)));
+    return index.data(SkillSuggestionModel::SkillIdRole).toString();
+}
+
+QVariantList ComposerViewModel::selectedSkills() const
+{
+    QVariantList skills;
+    if (!m_composer)
+        return skills;
+    for (const SkillLibraryItem &skill : m_composer->selectedComposerSkills())
+        skills.append(QVariantMap{ { u"id"_s, skill.id }, { u"displayName"_s, skill.displayName } });
+    return skills;
+}
+
+QVariantList ComposerViewModel::pendingSteerInstructions() const
+{
+    QVariantList instructions;
+    if (!m_steerQueue)
+        return instructions;
+    for (const PendingSteerInstruction &instruction : m_steerQueue->pendingSteerInstructions()) {
+        instructions.append(QVariantMap{ { u"id"_s, instruction.id.toString(QUuid::WithoutBraces).toUpper() },
+            { u"prompt"_s, instruction.prompt }, { u"createdAt"_s, instruction.createdAt } });
+    }
+    return instructions;
+}
+
+bool ComposerViewModel::isSelectedModelReasoningEnabled() const
+{
+    return m_providers && m_providers->isSelectedModelReasoningEnabled();
+}
+
+void ComposerViewModel::setSelectedModelReasoningEnabled(bool enabled)
+{
+    if (m_providers)
+        m_providers->setSelectedModelReasoningEnabled(enabled);
+}
+
+void ComposerViewModel::setComposerText(const QString &text)
+{
+    if (m_composer)
+        m_composer->setComposerText(text);
+}
+
+void ComposerViewModel::updateSkillSearch(int location, int length, const QString &query)
+{
+    if (m_composer)
+        m_composer->updateSkillSearch(ComposerText::Range{ location, length }, query);
+}
+
+void ComposerViewModel::clearSkillSearch()
+{
+    if (m_composer)
+        m_composer->updateSkillSearch(std::nullopt, std::nullopt);
+}
+
+bool ComposerViewModel::closeSkillPicker()
+{
+    return m_composer && m_composer->closeSkillPicker();
+}
+
+void ComposerViewModel::setSelectedComposerSkillIDs(const QStringList &ids)
+{
+    if (m_composer)
+        m_composer->setSelectedComposerSkillIDs(ids);
+}
+
+void ComposerViewModel::selectSuggestion(const QString &skillID)
+{
+    if (!m_composer)
+        return;
+    for (const SkillLibraryItem &skill : m_composer->skillPickerSuggestions()) {
+        if (skill.id == skillID) {
+            m_composer->applySkillPickerSelection(skill);
+            setHighlight(0);
+            return;
+        }
+    }
+}
+
+bool ComposerViewModel::moveSuggestionHighlight(int step)
+{
+    if (!showsSkillSuggestions())
+        return false;
+    setHighlight(int(ComposerText::steppedHighlight(m_highlight, m_skillSuggestions->count(), step)));
+    return true;
+}
+
+bool ComposerViewModel::acceptHighlightedSuggestion()
+{
+    if (!showsSkillSuggestions())
+        return false;
+    selectSuggestion(highlightedSuggestionID());
+    setHighlight(0);
+    return true;
+}
+
+int ComposerViewModel::addComposerAttachments(const QList<QUrl> &urls)
+{
+    return m_composer ? m_composer->addComposerAttachments(urls) : 0;
+}
+
+void ComposerViewModel::removeComposerAttachment(const QString &attachmentID)
+{
+    if (m_composer)
+        m_composer->removeComposerAttachment(QUuid::fromString(attachmentID));
+}
+
+void ComposerViewModel::performPrimaryAction()
+{
+    if (m_composer)
+        m_composer->performPrimaryAction();
+}
+
+void ComposerViewModel::submitFromTextView()
+{
+    if (m_composer)
+        m_composer->submitFromTextView();
+}
+
+void ComposerViewModel::sendPendingSteerInstruction(const QString &instructionID)
+{
+    if (m_steerQueue)
+        m_steerQueue->sendPendingSteerInstruction(QUuid::fromString(instructionID));
+}
+
+void ComposerViewModel::movePendingSteerInstructionToComposer(const QString &instructionID)
+{
+    if (m_steerQueue)
+        m_steerQueue->movePendingSteerInstructionToComposer(QUuid::fromString(instructionID));
+}
+
+void ComposerViewModel::removePendingSteerInstruction(const QString &instructionID)
+{
+    if (m_steerQueue)
+        m_steerQueue->removePendingSteerInstruction(QUuid::fromString(instructionID));
+}
+
+void ComposerViewModel::toggleSteerQueueing()
+{
+    if (m_steerQueue)
+        m_steerQueue->toggleSteerQueueing();
+}
+
+void ComposerViewModel::refreshUsageIfStale()
+{
+    if (m_providers)
+        m_providers->refreshUsageIfStale();
+}
+
+QString ComposerViewModel::providerAuthDetail(const QString &provider) const
+{
+    const std::optional<AIProvider> parsed = fromRawValue<AIProvider>(provider);
+    return m_providers && parsed ? m_providers->providerAuthDetail(*parsed) : QString();
+}
+
+void ComposerViewModel::saveKimiModalCredentials(const QString &tokenID, const QString &tokenSecret)
+{
+    if (!m_providers)
+        return;
+    m_providers->saveKimiModalCredentials(tokenID, tokenSecret,
+        [this](const std::optional<QString> &error) { Q_EMIT kimiModalCredentialsSaved(error.value_or(QString())); });
+}
+
+void ComposerViewModel::disconnectKimiModal()
+{
+    if (m_providers)
+        m_providers->disconnectKimiModal();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "model/composer_button_state.h"
+#include "viewmodel/composer/skill_suggestion_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class ComposerController;
+class ProviderSettingsController;
+class SteerQueueController;
+struct WindowState;
+
+// The composer as the views see it (vm.composer): what its placeholder, button and skill list
+// show, and every change the user makes to the composer input (vm.composerInput), its steer
+// queue and the provider controls beside it. The highlighted skill suggestion is the composer's
+// own presentation state and lives here.
+// Reads the window's state; a write goes through the property's setter and runs its observers.
+class ComposerViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by AppViewModel")
+    Q_PROPERTY(
+        QStringList gauntletEnabledContextKeys READ gauntletEnabledContextKeys NOTIFY gauntletEnabledContextKeysChanged)
+    // Gauntlet mode is on for the conversation on screen.
+    Q_PROPERTY(bool isGauntletEnabled READ isGauntletEnabled NOTIFY contextChanged)
+    Q_PROPERTY(QString placeholderText READ placeholderText NOTIFY contextChanged)
+    // The display name of the model new messages go to.
+    Q_PROPERTY(QString selectedModelLabel READ selectedModelLabel NOTIFY contextChanged)
+    // The text holds nothing but white space (a skill token counts as content).
+    Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY showsPlaceholderChanged)
+
+    // The circular button: send, steer or stop, taken from the state at the click.
+    Q_PROPERTY(bool hasActiveRunInCurrentContext READ hasActiveRunInCurrentContext NOTIFY buttonStateChanged)
+    Q_PROPERTY(bool canSubmitComposerText READ canSubmitComposerText NOTIFY buttonStateChanged)
+    Q_PROPERTY(bool isComposerButtonDisabled READ isComposerButtonDisabled NOTIFY buttonStateChanged)
+    Q_PROPERTY(QString sendButtonTitle READ sendButtonTitle NOTIFY buttonStateChanged)
+    Q_PROPERTY(bool showsStopButton READ showsStopButton NOTIFY buttonStateChanged)
+
+    Q_PROPERTY(SkillSuggestionModel *skillSuggestions READ skillSuggestions CONSTANT)
+    // A skill query is typed and some skill matches it.
+    Q_PROPERTY(bool showsSkillSuggestions READ showsSkillSuggestions NOTIFY skillSuggestionsChanged)
+    Q_PROPERTY(int highlightedSuggestionIndex READ highlightedSuggestionIndex NOTIFY highlightChanged)
+    // Empty without suggestions.
+    Q_PROPERTY(QString highlightedSuggestionID READ highlightedSuggestionID NOTIFY highlightChanged)
+    // The skills of the tokens in the text, in token order: [{id, displayName}].
+    Q_PROPERTY(QVariantList selectedSkills READ selectedSkills NOTIFY selectedSkillsChanged)
+
+    // The steer queue of the conversation on screen, oldest first: [{id, prompt, createdAt}].
+    Q_PROPERTY(
+        QVariantList pendingSteerInstructions READ pendingSteerInstructions NOTIFY pendingSteerInstructionsChanged)
+    // The reasoning switch of the selected model's route.
+    Q_PROPERTY(bool isSelectedModelReasoningEnabled READ isSelectedModelReasoningEnabled WRITE
+            setSelectedModelReasoningEnabled NOTIFY selectedModelReasoningChanged)
+
+public:
+    ComposerViewModel(WindowState &state, QObject *parent);
+
+    // The controllers behind the invokables, set once by the window.
+    void attach(ComposerController &composer, SteerQueueController &steerQueue, ProviderSettingsController &providers);
+
+    QStringList gauntletEnabledContextKeys() const;
+    bool isGauntletEnabled() const;
+    QString placeholderText() const;
+    QString selectedModelLabel() const;
+    bool showsPlaceholder() const;
+    bool hasActiveRunInCurrentContext() const { return m_hasActiveRun; }
+    bool canSubmitComposerText() const { return m_buttonState.canSubmit; }
+    bool isComposerButtonDisabled() const { return m_buttonState.isDisabled; }
+    QString sendButtonTitle() const { return m_buttonState.title; }
+    bool showsStopButton() const { return m_buttonState.showsStopButton; }
+    SkillSuggestionModel *skillSuggestions() const { return m_skillSuggestions; }
+    bool showsSkillSuggestions() const;
+    int highlightedSuggestionIndex() const { return m_highlight; }
+    QString highlightedSuggestionID() const;
+    QVariantList selectedSkills() const;
+    QVariantList pendingSteerInstructions() const;
+    bool isSelectedModelReasoningEnabled() const;
+    void setSelectedModelReasoningEnabled(bool enabled);
+
+    // The text view's edits and what it finds at the caret.
+    Q_INVOKABLE void setComposerText(const QString &text);
+    Q_INVOKABLE void updateSkillSearch(int location, int length, const QString &query);
+    Q_INVOKABLE void clearSkillSearch();
+    // Escape, and Backspace in an empty text: whether an open skill list was closed.
+    Q_INVOKABLE bool closeSkillPicker();
+    Q_INVOKABLE void setSelectedComposerSkillIDs(const QStringList &ids);
+
+    // The skill list: a click on a suggestion, and Down (+1) / Up (−1) and Return while it shows;
+    // false when there is no list to act on.
+    Q_INVOKABLE void selectSuggestion(const QString &skillID);
+    Q_INVOKABLE bool moveSuggestionHighlight(int step);
+    Q_INVOKABLE bool acceptHighlightedSuggestion();
+
+    // Copies the local files among the URLs into the attachment store; each appears when its
+    // copy is done. The number of files accepted.
+    Q_INVOKABLE int addComposerAttachments(const QList<QUrl> &urls);
+    Q_INVOKABLE void removeComposerAttachment(const QString &attachmentID);
+
+    // The circular button and Enter in the text view.
+    Q_INVOKABLE void performPrimaryAction();
+    Q_INVOKABLE void submitFromTextView();
+
+    Q_INVOKABLE void sendPendingSteerInstruction(const QString &instructionID);
+    Q_INVOKABLE void movePendingSteerInstructionToComposer(const QString &instructionID);
+    Q_INVOKABLE void removePendingSteerInstruction(const QString &instructionID);
+    Q_INVOKABLE void toggleSteerQueueing();
+
+    // The provider controls: a fresh usage refresh (at most every 4 s), the detail text of a
+    // provider that must sign in again ("claude", "kimi", "kimi-modal", "codex"), and the Kimi K3
+    // Modal credentials (the outcome arrives as kimiModalCredentialsSaved).
+    Q_INVOKABLE void refreshUsageIfStale();
+    Q_INVOKABLE QString providerAuthDetail(const QString &provider) const;
+    Q_INVOKABLE void saveKimiModalCredentials(const QString &tokenID, const QString &tokenSecret);
+    Q_INVOKABLE void disconnectKimiModal();
+
+Q_SIGNALS:
+    void gauntletEnabledContextKeysChanged();
+    void contextChanged();
+    void showsPlaceholderChanged();
+    void buttonStateChanged();
+    void skillSuggestionsChanged();
+    void highlightChanged();
+    void selectedSkillsChanged();
+    void pendingSteerInstructionsChanged();
+    void selectedModelReasoningChanged();
+    // Empty error: the credentials are stored and the route is connected.
+    void kimiModalCredentialsSaved(const QString &error);
+
+private:
+    void updateButtonState();
+    void updateSuggestions();
+    void setHighlight(int highlight);
+
+    WindowState &m_state;
+    ComposerController *m_composer = nullptr;
+    SteerQueueController *m_steerQueue = nullptr;
+    ProviderSettingsController *m_providers = nullptr;
+    SkillSuggestionModel *m_skillSuggestions = nullptr;
+    ComposerButtonState m_buttonState = ComposerButtonState::evaluate({});
+    bool m_hasActiveRun = false;
+    bool m_showsPlaceholder = true;
+    int m_highlight = 0;
+};

@@ -1,0 +1,95 @@
+#include "viewmodel/composer/provider_settings_controller.h"
+
+#include "platform/clock.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/usage/usage.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds usageRefreshInterval{ 4000 };
+constexpr QLatin1StringView kimiModalModelPrefix{ "kimi-modal-" };
+constexpr QLatin1StringView modelAfterKimiModalDisconnect{ "claude-sonnet-5-5" };
+
+} // namespace
+
+ProviderSettingsController::ProviderSettingsController(WindowState &state, Session &session, const Services &services,
+    Usage &usage, Settings &settings, AuthController &auth, QObject *window)
+    : m_state(state)
+    , m_session(session)
+    , m_services(services)
+    , m_usage(usage)
+    , m_settings(settings)
+    , m_auth(auth)
+    , m_window(window)
+{ }
+
+bool ProviderSettingsController::isSelectedModelReasoningEnabled() const
+{
+    return m_settings.isSelectedModelReasoningEnabled();
+}
+
+void ProviderSettingsController::setSelectedModelReasoningEnabled(bool enabled)
+{
+    m_settings.setSelectedModelReasoningEnabled(enabled);
+}
+
+QString ProviderSettingsController::providerAuthDetail(AIProvider provider) const
+{
+    return m_auth.providerAuthDetail(provider);
+}
+
+void ProviderSettingsController::refreshUsageIfStale()
+{
+    std::optional<QDateTime> &last = m_state.usage.lastFreshUsageRefreshAt;
+    const QDateTime now = m_services.clock->now();
+    // A clock set back counts as recent too.
+    if (last && last->msecsTo(now) < usageRefreshInterval.count())
+        return;
+    last = now;
+    m_usage.requestRefresh(false, true);
+}
+
+void ProviderSettingsController::saveKimiModalCredentials(
+    const QString &tokenID, const QString &tokenSecret, std::function<void(std::optional<QString> error)> done)
+{
+    BackgroundJob::run(
+        m_window,
+        [credentials = m_services.credentials, tokenID, tokenSecret] {
+            return credentials->saveKimiModalCredentials(tokenID, tokenSecret);
+        },
+        [this, done = std::move(done)](
+            const std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> &saved) {
+            if (!saved) {
+                if (done)
+                    done(KimiModalCredentialStore::userMessage(saved.error()));
+                return;
+            }
+            m_session.setKimiModalConnected(true);
+            m_auth.clearProviderNeedsAuth(AIProvider::KimiModal);
+            m_settings.refreshAvailableModels();
+            m_session.showStatus(u"Kimi K3 Modal connected"_s);
+            if (done)
+                done(std::nullopt);
+        });
+}
+
+void ProviderSettingsController::disconnectKimiModal()
+{
+    const bool wasSelected = providerForModelID(m_settings.state().selectedModelID.get()) == AIProvider::KimiModal;
+    BackgroundJob::detached([credentials = m_services.credentials] { credentials->deleteKimiModalCredentials(); });
+    m_session.setKimiModalConnected(false);
+    m_auth.clearProviderNeedsAuth(AIProvider::KimiModal);
+    m_settings.removeAvailableModels(
+        [](const ClaudeModelOption &model) { return model.id.startsWith(kimiModalModelPrefix); });
+    if (wasSelected)
+        m_settings.selectModel(modelAfterKimiModalDisconnect);
+    m_session.showStatus(u"Kimi K3 Modal disconnected"_s);
+}

@@ -1,0 +1,91 @@
+#include "viewmodel/git/source_control.h"
+
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
+
+using namespace Qt::StringLiterals;
+
+SourceControl::SourceControl(GitState &state, const RunActivity &activity, const Conversation &conversation)
+    : m_state(state)
+    , m_activity(activity)
+    , m_conversation(conversation)
+{ }
+
+void SourceControl::refreshGitState()
+{
+    if (m_state.isLoadingGitData.get()) {
+        m_state.pendingGitRefreshAfterCurrentLoad = true;
+        return;
+    }
+    const RunActivityState &activity = m_activity.state();
+    const bool runActive
+        = !activity.activeThreadIDs.get().isEmpty() || !activity.pendingRunByComposingContext.isEmpty();
+    const QUuid requestID = QUuid::createUuid();
+    m_state.lastGitRefreshRequestID = requestID;
+    m_state.pendingGitRefreshAfterCurrentLoad = false;
+    m_state.isLoadingGitData.set(true);
+    if (!loadRepositorySnapshot) {
+        finishGitRefresh(requestID);
+        return;
+    }
+    loadRepositorySnapshot(requestID, m_conversation.currentProjectPath().value_or(QString()),
+        runActive ? activeRunCommitLimit : idleCommitLimit);
+}
+
+bool SourceControl::finishGitRefresh(const QUuid &requestID)
+{
+    if (requestID != m_state.lastGitRefreshRequestID)
+        return false;
+    m_state.isLoadingGitData.set(false);
+    if (m_state.pendingGitRefreshAfterCurrentLoad) {
+        m_state.pendingGitRefreshAfterCurrentLoad = false;
+        refreshGitState();
+    }
+    return true;
+}
+
+void SourceControl::resetAfterSignOut()
+{
+    GitState &git = m_state;
+    git.gitRepositoryRoot.set(std::nullopt);
+    git.gitBranchName.set(QString());
+    git.gitLocalBranches.set({});
+    git.gitUnavailableReason.set(u"No Git repository selected."_s);
+    git.gitStagedSummary.set({});
+    git.gitUnstagedSummary.set({});
+    git.gitPushAvailability.set(GitPushAvailability{ .isAvailable = false,
+        .hasUpstream = false,
+        .remoteName = std::nullopt,
+        .reason = u"No Git repository selected."_s });
+    git.gitIsGitHubCLIInstalled.set(false);
+    git.gitCommits.set({});
+    git.gitDiffFiles.set({});
+    git.gitDiffLinesByFile.set({});
+    git.gitActionPatchesByFile.clear();
+    git.gitPatchLoadingPaths.set({});
+    git.runDiffLinesByKey.set({});
+    git.runDiffLoadingKeys.set({});
+    git.gitLineActionInFlightIDs.set({});
+    git.isApplyingGitBulkAction.set(false);
+    git.isLoadingGitData.set(false);
+    git.pendingGitRefreshAfterCurrentLoad = false;
+}
+
+void SourceControl::scheduleDebouncedRefresh(std::optional<std::chrono::milliseconds> delay) const
+{
+    if (debouncedRefresh)
+        debouncedRefresh(delay);
+}
+
+void SourceControl::startActiveRunRefreshLoop() const
+{
+    if (activeRunRefreshLoop)
+        activeRunRefreshLoop();
+}
+
+void SourceControl::loadRunFileDiff(const QString &runID, const QString &path,
+    const std::optional<QString> &baselineRef, const std::optional<QString> &finalRef) const
+{
+    if (runFileDiffLoader)
+        runFileDiffLoader(runID, path, baselineRef, finalRef);
+}

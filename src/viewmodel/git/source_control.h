@@ -1,0 +1,64 @@
+#pragma once
+
+#include "viewmodel/git/git_state.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class Conversation;
+class RunActivity;
+
+// The git panel's loads of the current project: one at a time, exactly one more when one is asked
+// for during a load, a superseded result dropped, nothing shown once signed out. What reads the
+// repository, follows running runs and loads a run's diffs is filled in by the git engine (the hook
+// members below); an empty hook does nothing, and an empty snapshot loader ends a refresh at once.
+// GUI thread.
+class SourceControl
+{
+public:
+    SourceControl(GitState &state, const RunActivity &activity, const Conversation &conversation);
+
+    static constexpr int activeRunCommitLimit = 30;
+    static constexpr int idleCommitLimit = 80;
+
+    const GitState &state() const { return m_state; }
+
+    // Starts a git load of the current project unless one runs; then exactly one more follows.
+    void refreshGitState();
+    // The load of this request ended and its result was applied: false when a newer request
+    // superseded it (its result is to be dropped).
+    bool finishGitRefresh(const QUuid &requestID);
+    // Signed out: no repository is shown.
+    void resetAfterSignOut();
+
+    // Refreshes git state after the delay (650 ms when none is given), replacing a pending one,
+    // while runs are active; called whenever a run edits a file.
+    void scheduleDebouncedRefresh(std::optional<std::chrono::milliseconds> delay = std::nullopt) const;
+    // Keeps git state fresh while runs are active; called when a run starts or ends.
+    void startActiveRunRefreshLoop() const;
+    // Loads one file's diff of a finished run (between its refs, else its snapshot).
+    void loadRunFileDiff(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
+        const std::optional<QString> &finalRef) const;
+
+    // Hooks the git engine fills.
+    // Filled by the git engine: reads the project's snapshot off the GUI thread with at most
+    // `commitLimit` commits and applies it unless finishGitRefresh(requestID) says it was superseded.
+    std::function<void(const QUuid &requestID, const QString &projectPath, int commitLimit)> loadRepositorySnapshot;
+    // Filled by the git state's debounced refresh of running runs.
+    std::function<void(std::optional<std::chrono::milliseconds> delay)> debouncedRefresh;
+    // Filled by the git state's refresh loop of running runs.
+    std::function<void()> activeRunRefreshLoop;
+    // Filled by the run diffs' loader.
+    std::function<void(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
+        const std::optional<QString> &finalRef)>
+        runFileDiffLoader;
+
+private:
+    GitState &m_state;
+    const RunActivity &m_activity;
+    const Conversation &m_conversation;
+};

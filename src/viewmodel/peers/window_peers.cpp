@@ -1,0 +1,135 @@
+#include "viewmodel/peers/window_peers.h"
+
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QSet>
+
+WindowPeers::WindowPeers(WindowState &state, Threads &threads, Conversation &conversation, const RunActivity &activity,
+    Messages &messages, const MessageViews &views, AppViewModel &self)
+    : m_state(state)
+    , m_threads(threads)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_views(views)
+    , m_self(self)
+{ }
+
+void WindowPeers::syncPeerRunObservations(const QList<AppViewModel *> &peers)
+{
+    PeerState &peerState = m_state.peers;
+    QSet<QString> current;
+    QHash<QString, PeerRunObservation> owners;
+    QList<PeerRequestsRevision> requestRevisions;
+    for (AppViewModel *peer : peers) {
+        if (!peer || peer == &m_self)
+            continue;
+        const auto &threadRunMap = peer->state().activity.threadRunMap;
+        for (auto it = threadRunMap.cbegin(); it != threadRunMap.cend(); ++it) {
+            current.insert(it.key());
+            owners.insert(it.key(), PeerRunObservation{ peer });
+        }
+        // Only windows with requests count, so idle windows opening and closing change nothing here.
+        if (!peer->state().requests.pendingPermissionRequests.isEmpty())
+            requestRevisions.append({ peer, peer->state().requests.revision.get() });
+    }
+    const QSet<QString> previous = std::exchange(peerState.observedPeerThreadIDs, current);
+    const QHash<QString, PeerRunObservation> previousOwners = std::exchange(peerState.observedPeerOwners, owners);
+    const bool peerRequestsChanged = peerState.peerRequestRevisions != requestRevisions;
+    if (peerRequestsChanged) {
+        peerState.peerRequestRevisions = requestRevisions;
+        m_state.requests.peerRequestsRevision.set(m_state.requests.peerRequestsRevision.get() + 1);
+    }
+    if (current.isEmpty() && previous.isEmpty() && requestRevisions.isEmpty() && !peerRequestsChanged)
+        return;
+
+    if (announceChange)
+        announceChange();
+    for (const QString &threadID : current | previous) {
+        if (m_views.runIDForThread(threadID))
+            continue; // this window runs it itself
+        auto observation = peerState.observedPeerOwners.constFind(threadID);
+        if (observation == peerState.observedPeerOwners.constEnd()) {
+            observation = previousOwners.constFind(threadID);
+            if (observation == previousOwners.constEnd())
+                continue;
+        }
+        if (auto *owner = qobject_cast<AppViewModel *>(observation->owner.data()))
+            mirrorThread(threadID, *owner);
+    }
+}
+
+void WindowPeers::mirrorThread(const QString &threadID, AppViewModel &owner)
+{
+    const WindowState &theirs = owner.state();
+    const ConversationState &theirConversation = theirs.conversation;
+    const QList<ChatMessage> source = theirConversation.selectedThreadID.get() == threadID
+        ? theirs.messages.list()
+        : theirs.messageCache.cachedMessagesByThreadID.value(threadID);
+    const QList<ChatMessage> mirrored = owner.messageViews().overlayInFlightRunMessages(source, threadID);
+
+    if (!mirrored.isEmpty()) {
+        m_conversation.showPeerMessages(threadID, mirrored);
+    }
+
+    const std::optional<ClaudeThreadSummary> summary = owner.threadsFeature().threadSummaryForID(threadID);
+    if (!summary || m_threads.threadSummaryForID(threadID))
+        return;
+    const auto &theirFolders = theirs.sidebar.folders.get();
+    const auto theirFolder = std::ranges::find_if(theirFolders, [&](const ClaudeThreadFolder &folder) {
+        return std::ranges::any_of(folder.threads, [&](const ClaudeThreadSummary &t) { return t.id == threadID; });
+    });
+    if (theirFolder == theirFolders.end())
+        return;
+    m_threads.listThreadOfPeer(*theirFolder, *summary);
+}
+
+AppViewModel *WindowPeers::peerViewModelRunningThread(const QString &threadID) const
+{
+    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
+        if (peer->messageViews().runIDForThread(threadID))
+            return peer;
+    }
+    return nullptr;
+}
+
+QHash<QString, PendingPermissionRequest> WindowPeers::unresolvedPermissionRequests() const
+{
+    QHash<QString, PendingPermissionRequest> requests = m_state.requests.pendingPermissionRequests;
+    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
+        const auto &theirs = peer->state().requests.pendingPermissionRequests;
+        for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+            if (std::holds_alternative<PendingPermissionTarget::Thread>(it->target.value))
+                requests.insert(it.key(), *it);
+        }
+    }
+    return requests;
+}
+
+AppViewModel *WindowPeers::peerHoldingPermissionRequest(const QString &requestID) const
+{
+    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
+        if (peer->state().requests.pendingPermissionRequests.contains(requestID))
+            return peer;
+    }
+    return nullptr;
+}
+
+std::optional<QUuid> WindowPeers::pendingRunIDForActiveComposingContext() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    const auto &context = conversation.activeComposingContextID.get();
+    if (!conversation.isComposingNewThread.get() || !context)
+        return std::nullopt;
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    if (const auto run = pending.constFind(*context); run != pending.constEnd())
+        return *run;
+    return std::nullopt;
+}

@@ -1,0 +1,519 @@
+#include "viewmodel/requests/permission_request_controller.h"
+
+#include "model/message_text.h"
+#include "platform/clock.h"
+#include "runs/permission_edit_preview_builder.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds notificationReadDelay = 90ms;
+constexpr std::chrono::milliseconds unmatchedReadInterval = 250ms;
+constexpr int unmatchedReadSightings = 7; // re-read while a request was seen fewer times
+
+const QString waitingForPermission = u"Waiting for permission choice..."_s;
+
+template <typename Entry> QList<std::pair<QString, Entry>> sortedByCreation(const QHash<QString, Entry> &entries)
+{
+    QList<std::pair<QString, Entry>> sorted;
+    sorted.reserve(entries.size());
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+        sorted.append({ entry.key(), entry.value() });
+    std::ranges::sort(sorted, [](const auto &a, const auto &b) {
+        if (a.second.createdAt != b.second.createdAt)
+            return a.second.createdAt < b.second.createdAt;
+        return a.first < b.first;
+    });
+    return sorted;
+}
+
+QString previewSource(
+    const QString &toolName, const std::optional<QString> &toolInputJSON, const std::optional<QString> &projectPath)
+{
+    // Absent and empty differ: the NUL cannot occur in a path, a tool name or JSON text.
+    const auto part = [](const std::optional<QString> &text) { return text ? u"+"_s + *text : u"-"_s; };
+    return toolName + QChar(0) + part(toolInputJSON) + QChar(0) + part(projectPath);
+}
+
+} // namespace
+
+PermissionRequestController::PermissionRequestController(WindowState &state, Conversation &conversation,
+    RunActivity &activity, Messages &messages, Session &session, Settings &settings, const Services &services,
+    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
+    const WindowPeers &peers, QObject *window)
+    : m_state(state)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_session(session)
+    , m_settings(settings)
+    , m_services(services)
+    , m_operations(operations)
+    , m_context(context)
+    , m_followUps(followUps)
+    , m_peers(peers)
+    , m_window(window)
+{
+    // The active request follows the conversation on screen.
+    const auto onConversationChange = [this] { changed(); };
+    m_state.conversation.selectedThreadID.addListener(onConversationChange);
+    m_state.conversation.selectedThread.addListener(onConversationChange);
+    m_state.conversation.isComposingNewThread.addListener(onConversationChange);
+    m_state.conversation.activeComposingContextID.addListener(onConversationChange);
+}
+
+void PermissionRequestController::changed()
+{
+    m_state.requests.revision.set(m_state.requests.revision.get() + 1);
+}
+
+QList<PermissionRequestController::KeyedPermissionRequest>
+PermissionRequestController::sortedPendingPermissionRequests() const
+{
+    return sortedByCreation(m_peers.unresolvedPermissionRequests());
+}
+
+std::optional<PermissionRequestController::KeyedPermissionRequest>
+PermissionRequestController::activeKeyedPermissionRequest() const
+{
+    const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
+    if (!target)
+        return std::nullopt;
+    for (const KeyedPermissionRequest &entry : sortedPendingPermissionRequests()) {
+        if (entry.second.target == *target)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PermissionRequestController::activePermissionRequestID() const
+{
+    const std::optional<KeyedPermissionRequest> active = activeKeyedPermissionRequest();
+    return active ? std::optional(active->first) : std::nullopt;
+}
+
+std::optional<PendingPermissionRequest> PermissionRequestController::activePermissionRequest() const
+{
+    const std::optional<KeyedPermissionRequest> active = activeKeyedPermissionRequest();
+    return active ? std::optional(active->second) : std::nullopt;
+}
+
+bool PermissionRequestController::hasActiveRuns() const
+{
+    return ::hasActiveRuns(m_state.runs.runs);
+}
+
+void PermissionRequestController::updateIsAssistantGenerating()
+{
+    m_activity.setGenerating(hasActiveRuns());
+}
+
+void PermissionRequestController::clearAfterSignOut()
+{
+    PendingRequestsState &requests = m_state.requests;
+    requests.pendingPermissionRequests.clear();
+    requests.permissionBridgeRetryCountByRequestID.clear();
+    requests.pendingPlanInputRequests.clear();
+    requests.pendingPlanExitRequests.clear();
+    requests.recentPlanClarificationAnswersByTarget.clear();
+    requests.scheduledPlanImplementationRunIDs.clear();
+    requests.planCompletionContextByRunID.clear();
+    requests.revision.set(requests.revision.get() + 1);
+}
+
+void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
+{
+    PendingRequestsState &requests = m_state.requests;
+    requests.pendingPermissionRequests.removeIf([&runID](const auto &entry) {
+        const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&entry.value().kind.value);
+        return approval && approval->runID == runID;
+    });
+    if (const std::optional<QString> session = requests.permissionBridgeSessionIDByRunID.take(runID)) {
+        requests.autoApprovedPermissionBridgeSessionIDs.remove(*session);
+        requests.pendingPermissionRequests.removeIf(
+            [&session](const auto &entry) { return entry.value().kind.bridgeSessionID() == session; });
+        BackgroundJob::detached(
+            [bridge = m_services.permissionBridge, session = *session] { bridge->removeSession(session); });
+    }
+    requests.editPreviewSourceByRequestID.removeIf(
+        [&requests](const auto &entry) { return !requests.pendingPermissionRequests.contains(entry.key()); });
+    changed();
+}
+
+void PermissionRequestController::reconcilePendingPermissionRequests()
+{
+    PendingRequestsState &requests = m_state.requests;
+    requests.pendingPermissionRequests.clear();
+    requests.permissionBridgeRetryCountByRequestID.clear();
+    requests.editPreviewSourceByRequestID.clear();
+
+    const auto unanswered = [](const ChatMessage &message, bool needsID) {
+        const auto *permission = std::get_if<ChatMessage::PermissionRequest>(&message.displayKind);
+        return permission && permission->requestID && !(needsID && permission->requestID->isEmpty())
+            && !permission->resolved;
+    };
+    QList<qsizetype> indices;
+    for (qsizetype index = 0; index < m_messages.list().size(); ++index) {
+        if (unanswered(m_messages.list()[index], true))
+            indices.append(index);
+    }
+    // Only the newest unanswered permission message stays; later indices are removed first.
+    for (qsizetype position = indices.size() - 2; position >= 0; --position) {
+        const qsizetype index = indices[position];
+        m_messages.removeAt(index);
+    }
+
+    const QList<ChatMessage> &messages = m_messages.list();
+    qsizetype found = -1;
+    for (qsizetype index = messages.size() - 1; index >= 0; --index) {
+        if (unanswered(messages[index], false)) {
+            found = index;
+            break;
+        }
+    }
+    const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
+    if (found < 0 || !target) {
+        changed();
+        return;
+    }
+    // The prompt and mode of the nearest plain user message before it.
+    QString prompt;
+    std::optional<ChatExecutionMode> executionMode;
+    for (qsizetype index = found - 1; index >= 0; --index) {
+        const ChatMessage &message = messages[index];
+        if (message.role != ChatMessage::Role::User || !std::holds_alternative<ChatMessage::Plain>(message.displayKind))
+            continue;
+        if (!executionMode)
+            executionMode = message.executionMode;
+        if (const QString text = message.text.trimmed(); !text.isEmpty()) {
+            prompt = text;
+            break;
+        }
+    }
+    const ChatMessage &message = messages[found];
+    const auto &permission = std::get<ChatMessage::PermissionRequest>(message.displayKind);
+    PendingPermissionRequestKind::LegacyRetry retry;
+    retry.prompt = prompt;
+    retry.executionMode = executionMode.value_or(ChatExecutionMode::Standard);
+    requests.pendingPermissionRequests.insert(*permission.requestID,
+        PendingPermissionRequest{
+            .messageID = message.id,
+            .target = *target,
+            .kind = { retry },
+            .isResolved = false,
+            .createdAt = message.timestamp.value_or(m_services.clock->now()),
+            .command = permission.command,
+            .requestedToolName = {},
+            .toolInputJSON = std::nullopt,
+            .editPreview = std::nullopt,
+        });
+    changed();
+}
+
+void PermissionRequestController::permissionBridgeNotificationReceived()
+{
+    schedulePermissionBridgeRefresh(notificationReadDelay);
+}
+
+void PermissionRequestController::schedulePermissionBridgeRefresh(std::chrono::milliseconds delay)
+{
+    TaskHandle &stored = m_state.requests.permissionBridgeRefreshTask;
+    if (delay == 0ms && stored.isRunning())
+        return;
+    if (delay != 0ms)
+        stored.cancel();
+    TaskHandle task = TaskHandle::start();
+    task.waitOn(m_services.clock->singleShot(delay, m_window, [this, task] { runPermissionBridgeRefresh(task); }));
+    stored = task;
+}
+
+void PermissionRequestController::runPermissionBridgeRefresh(const TaskHandle &task)
+{
+    if (task.isCancelled())
+        return;
+    BackgroundJob::run(
+        m_window, [bridge = m_services.permissionBridge] { return bridge->loadPendingRequests(); },
+        [this, task](QList<NativePermissionBridgeRequest> requests) {
+            // The handle is released first, so a read the handler schedules stays pending.
+            if (m_state.requests.permissionBridgeRefreshTask == task)
+                m_state.requests.permissionBridgeRefreshTask = {};
+            TaskHandle(task).finish();
+            handleNativePermissionBridgeRequests(requests);
+        });
+}
+
+void PermissionRequestController::handleNativePermissionBridgeRequests(
+    const QList<NativePermissionBridgeRequest> &pending)
+{
+    PendingRequestsState &requests = m_state.requests;
+    QSet<QString> ids;
+    for (const NativePermissionBridgeRequest &request : pending)
+        ids.insert(request.id);
+    requests.permissionBridgeRetryCountByRequestID.removeIf(
+        [&ids](const auto &entry) { return !ids.contains(entry.key()); });
+    requests.pendingPermissionRequests.removeIf(
+        [&ids](const auto &entry) { return entry.value().kind.bridgeSessionID() && !ids.contains(entry.key()); });
+    requests.editPreviewSourceByRequestID.removeIf(
+        [&requests](const auto &entry) { return !requests.pendingPermissionRequests.contains(entry.key()); });
+
+    bool needsRefresh = false;
+    bool shown = false;
+    for (const NativePermissionBridgeRequest &request : pending) {
+        if (requests.autoApprovedPermissionBridgeSessionIDs.contains(request.bridgeSessionID)) {
+            requests.pendingPermissionRequests.remove(request.id);
+            writeBridgeResponse(request.id, request.bridgeSessionID, NativePermissionBridgeDecisionBehavior::allow);
+            continue;
+        }
+        const std::optional<PendingPermissionTarget> target
+            = m_context.permissionTargetForBridgeSession(request.bridgeSessionID);
+        if (!target) {
+            // Another window's run, or a run that has not recorded its session yet.
+            const int count = requests.permissionBridgeRetryCountByRequestID.value(request.id, 0) + 1;
+            requests.permissionBridgeRetryCountByRequestID.insert(request.id, count);
+            if (count < unmatchedReadSightings)
+                needsRefresh = true;
+            continue;
+        }
+        requests.permissionBridgeRetryCountByRequestID.remove(request.id);
+        const std::optional<QString> projectPath = m_context.projectPathForPermissionTarget(*target);
+        auto entry = requests.pendingPermissionRequests.find(request.id);
+        if (entry == requests.pendingPermissionRequests.end()) {
+            requests.pendingPermissionRequests.insert(request.id,
+                PendingPermissionRequest{
+                    .messageID = {},
+                    .target = *target,
+                    .kind = { PendingPermissionRequestKind::NativeBridge{ request.bridgeSessionID } },
+                    .isResolved = false,
+                    .createdAt = request.createdAt,
+                    .command = request.command,
+                    .requestedToolName = request.requestedToolName,
+                    .toolInputJSON = request.toolInputJSON,
+                    .editPreview = std::nullopt,
+                });
+        } else {
+            entry->target = *target;
+            entry->command = request.command;
+            entry->requestedToolName = request.requestedToolName;
+            entry->toolInputJSON = request.toolInputJSON;
+        }
+        buildEditPreview(request.id, projectPath);
+        shown = true;
+    }
+    if (needsRefresh)
+        schedulePermissionBridgeRefresh(unmatchedReadInterval);
+    if (shown)
+        m_session.showStatus(waitingForPermission);
+    if (pending.isEmpty() && m_state.activity.activeThreadIDs.get().isEmpty()
+        && m_state.activity.pendingRunByComposingContext.isEmpty() && requests.pendingPermissionRequests.isEmpty()
+        && m_state.session.statusText.get() == waitingForPermission)
+        m_session.showStatus(u"Ready"_s);
+    changed();
+}
+
+void PermissionRequestController::buildEditPreview(const QString &requestID, const std::optional<QString> &projectPath)
+{
+    const auto entry = m_state.requests.pendingPermissionRequests.constFind(requestID);
+    if (entry == m_state.requests.pendingPermissionRequests.cend())
+        return;
+    const QString source = previewSource(entry->requestedToolName, entry->toolInputJSON, projectPath);
+    QHash<QString, QString> &sources = m_state.requests.editPreviewSourceByRequestID;
+    if (sources.value(requestID) == source && sources.contains(requestID))
+        return; // built from these inputs already, or being built
+    sources.insert(requestID, source);
+    BackgroundJob::run(
+        m_window,
+        [toolName = entry->requestedToolName, input = entry->toolInputJSON, projectPath] {
+            return PermissionEditPreviews::buildPermissionEditPreview(toolName, input, projectPath);
+        },
+        [this, requestID, source](std::optional<PermissionEditPreview> preview) {
+            auto current = m_state.requests.pendingPermissionRequests.find(requestID);
+            if (current == m_state.requests.pendingPermissionRequests.end()
+                || m_state.requests.editPreviewSourceByRequestID.value(requestID) != source)
+                return;
+            if (current->editPreview == preview)
+                return;
+            current->editPreview = std::move(preview);
+            changed();
+        });
+}
+
+void PermissionRequestController::writeBridgeResponse(
+    const QString &requestID, const QString &bridgeSessionID, NativePermissionBridgeDecisionBehavior behavior)
+{
+    BackgroundJob::detached([bridge = m_services.permissionBridge, requestID, bridgeSessionID, behavior] {
+        bridge->writeResponse(requestID, bridgeSessionID, behavior);
+    });
+}
+
+void PermissionRequestController::handleApprovalRequest(const AgentApprovalRequest &request, const QUuid &runID)
+{
+    std::optional<PendingPermissionTarget> target = m_context.permissionTargetForRun(runID);
+    if (!target)
+        target = m_context.currentPermissionTarget();
+    if (!target) {
+        m_services.codex->respondToApproval(runID, request.id, PermissionPromptChoice::Deny);
+        return;
+    }
+    const QString command = request.reason ? request.summary + u" ("_s + *request.reason + u')' : request.summary;
+    const QString toolName = request.kind == AgentApprovalRequest::Kind::FileChange ? u"apply_patch"_s : u"shell"_s;
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_state.requests.pendingPermissionRequests.insert(key,
+        PendingPermissionRequest{
+            .messageID = {},
+            .target = *target,
+            .kind = { PendingPermissionRequestKind::CodexApproval{ runID, request.id } },
+            .isResolved = false,
+            .createdAt = m_services.clock->now(),
+            .command = command,
+            .requestedToolName = toolName,
+            .toolInputJSON = request.detailJSON,
+            .editPreview = std::nullopt,
+        });
+    buildEditPreview(key, m_context.projectPathForRun(runID));
+    m_session.showStatus(u"Waiting for approval..."_s);
+    changed();
+}
+
+bool PermissionRequestController::hasActiveRunInCurrentContext() const
+{
+    // A run of the selected thread in another window counts too.
+    const auto &threadID = m_state.conversation.selectedThreadID.get();
+    return (threadID && m_peers.peerViewModelRunningThread(*threadID)) || m_context.hasActiveRunInCurrentContext();
+}
+
+QString PermissionRequestController::activePermissionPrompt() const
+{
+    static const QString command = u"Do you want to allow this command?"_s;
+    static const QString fileChanges = u"Do you want to allow these file changes?"_s;
+    const std::optional<PendingPermissionRequest> request = activePermissionRequest();
+    if (!request)
+        return command;
+    if (request->editPreview)
+        return fileChanges;
+    const QString tool = request->requestedToolName.toLower();
+    for (const QLatin1StringView word :
+        { "apply_patch"_L1, "edit"_L1, "write"_L1, "multiedit"_L1, "notebookedit"_L1, "update"_L1 }) {
+        if (tool.contains(word))
+            return fileChanges;
+    }
+    return command;
+}
+
+QString PermissionRequestController::activePermissionCommand() const
+{
+    const std::optional<PendingPermissionRequest> request = activePermissionRequest();
+    return request ? request->command : QString();
+}
+
+std::optional<PermissionEditPreview> PermissionRequestController::activePermissionEditPreview() const
+{
+    const std::optional<PendingPermissionRequest> request = activePermissionRequest();
+    return request ? request->editPreview : std::nullopt;
+}
+
+QString PermissionRequestController::allowOnceLabel(const std::optional<PendingPermissionRequest> &request)
+{
+    if (request && std::holds_alternative<PendingPermissionRequestKind::LegacyRetry>(request->kind.value))
+        return u"Retry with full access"_s;
+    return u"Allow once"_s;
+}
+
+bool PermissionRequestController::hasRunsInFlight() const
+{
+    return !m_state.activity.activeThreadIDs.get().isEmpty()
+        || !m_state.activity.pendingRunByComposingContext.isEmpty();
+}
+
+void PermissionRequestController::answerPermissionRequest(const QString &requestID, PermissionPromptChoice choice)
+{
+    // A request another window holds (its run's prompt, shown here too) is answered there; this
+    // window only redraws.
+    if (!m_state.requests.pendingPermissionRequests.contains(requestID)) {
+        if (AppViewModel *holder = m_peers.peerHoldingPermissionRequest(requestID)) {
+            holder->permissionRequestController().answerPermissionRequest(requestID, choice);
+            changed();
+        }
+        return;
+    }
+    const PendingPermissionRequest request = m_state.requests.pendingPermissionRequests.take(requestID);
+    m_state.requests.editPreviewSourceByRequestID.remove(requestID);
+    changed();
+    if (request.isResolved)
+        return;
+    if (!request.messageID.isEmpty())
+        m_messages.remove(request.messageID);
+
+    if (const auto *bridge = std::get_if<PendingPermissionRequestKind::NativeBridge>(&request.kind.value)) {
+        // The rest of this bridge session is allowed without asking; the window's mode stays.
+        if (choice == PermissionPromptChoice::AllowForSession)
+            m_state.requests.autoApprovedPermissionBridgeSessionIDs.insert(bridge->bridgeSessionID);
+        writeBridgeResponse(requestID, bridge->bridgeSessionID,
+            choice == PermissionPromptChoice::Deny ? NativePermissionBridgeDecisionBehavior::deny
+                                                   : NativePermissionBridgeDecisionBehavior::allow);
+        m_session.showStatus(hasRunsInFlight() ? u"Running Claude CLI..."_s : u"Ready"_s);
+        return;
+    }
+    if (const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&request.kind.value)) {
+        // The Codex session's own "for this session" acceptance; the window's mode stays.
+        m_services.codex->respondToApproval(approval->runID, approval->approvalRequestID, choice);
+        m_session.showStatus(hasRunsInFlight() ? u"Running Codex CLI..."_s : u"Ready"_s);
+        return;
+    }
+    const auto &retry = std::get<PendingPermissionRequestKind::LegacyRetry>(request.kind.value);
+    if (choice == PermissionPromptChoice::Deny) {
+        if (!hasRunsInFlight())
+            m_session.showStatus(u"Ready"_s);
+        return;
+    }
+    if (retry.prompt.trimmed().isEmpty()) {
+        m_session.showStatus(u"Ready"_s);
+        return;
+    }
+    resendLegacyPrompt(retry);
+}
+
+void PermissionRequestController::resendLegacyPrompt(const PendingPermissionRequestKind::LegacyRetry &retry)
+{
+    // Both allowing answers run the prompt again once with full access (the button says so); the
+    // window's permission mode stays as it is.
+    QueuedFollowUp followUp;
+    followUp.prompt = retry.prompt;
+    followUp.permissionOverride = ToolPermissionMode::FullAccess;
+    followUp.sessionID = retry.sessionID;
+    followUp.projectPath = retry.projectPath;
+    followUp.includeUserMessage = false;
+    followUp.executionMode = retry.executionMode;
+    m_followUps.deliverQueuedFollowUp(followUp);
+}
+
+void PermissionRequestController::togglePlanMode()
+{
+    m_settings.togglePlanMode();
+}
+
+void PermissionRequestController::selectApprovalMode(ToolPermissionMode mode)
+{
+    m_settings.selectApprovalMode(mode);
+}
+
+ToolPermissionMode PermissionRequestController::nonPlanPermissionMode() const
+{
+    return m_settings.nonPlanPermissionMode();
+}

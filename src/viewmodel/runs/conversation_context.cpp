@@ -1,0 +1,150 @@
+#include "viewmodel/runs/conversation_context.h"
+
+#include "model/message_text.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/window/window_state.h"
+
+ConversationContext::ConversationContext(
+    const WindowState &state, const RunActivity &activity, const MessageViews &views)
+    : m_state(state)
+    , m_activity(activity)
+    , m_views(views)
+{ }
+
+std::optional<PendingPermissionTarget> ConversationContext::currentPermissionTarget() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.isComposingNewThread.get()) {
+        if (const auto &context = conversation.activeComposingContextID.get())
+            return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *context } };
+        return std::nullopt;
+    }
+    if (const auto id = MessageText::nonBlankTrimmed(conversation.selectedThreadID.get()))
+        return PendingPermissionTarget{ PendingPermissionTarget::Thread{ *id } };
+    if (const auto &thread = conversation.selectedThread.get()) {
+        if (const QString id = thread->id.trimmed(); !id.isEmpty())
+            return PendingPermissionTarget{ PendingPermissionTarget::Thread{ id } };
+    }
+    return std::nullopt;
+}
+
+std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForRun(const QUuid &runID) const
+{
+    const RunPlace place = m_activity.state().placeOfRun.value(runID);
+    if (place.threadID) {
+        if (const QString id = place.threadID->trimmed(); !id.isEmpty())
+            return PendingPermissionTarget{ PendingPermissionTarget::Thread{ id } };
+    }
+    if (place.composingContextID)
+        return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *place.composingContextID } };
+    return std::nullopt;
+}
+
+std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForBridgeSession(
+    const QString &bridgeSessionID) const
+{
+    const QHash<QUuid, QString> &sessions = m_state.requests.permissionBridgeSessionIDByRunID;
+    for (auto entry = sessions.cbegin(); entry != sessions.cend(); ++entry) {
+        if (entry.value() == bridgeSessionID)
+            return permissionTargetForRun(entry.key());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ConversationContext::projectPathForPermissionTarget(const PendingPermissionTarget &target) const
+{
+    if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
+        const auto pending = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(context->contextID);
+        if (pending != m_state.conversation.pendingSidebarThreadByComposingContext.cend())
+            return pending->projectPath;
+        return m_state.conversation.activeFolderProjectPath.get();
+    }
+    const QString &threadID = std::get<PendingPermissionTarget::Thread>(target.value).threadID;
+    if (const auto &selected = m_state.conversation.selectedThread.get(); selected && selected->id == threadID)
+        return selected->projectPath;
+    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.id == threadID)
+                return thread.projectPath;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QUuid> ConversationContext::runIDForThread(const QString &threadID) const
+{
+    return m_views.runIDForThread(threadID);
+}
+
+std::optional<QUuid> ConversationContext::pendingRunIDForActiveComposingContext() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
+        return std::nullopt;
+    const auto run
+        = m_state.activity.pendingRunByComposingContext.constFind(*conversation.activeComposingContextID.get());
+    if (run == m_state.activity.pendingRunByComposingContext.cend())
+        return std::nullopt;
+    return *run;
+}
+
+std::optional<QUuid> ConversationContext::currentRunID() const
+{
+    if (const auto &selected = m_state.conversation.selectedThreadID.get())
+        return runIDForThread(*selected);
+    return pendingRunIDForActiveComposingContext();
+}
+
+std::optional<QString> ConversationContext::sessionIDForRun(const QUuid &runID) const
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    if (run == m_state.runs.runs.cend())
+        return std::nullopt;
+    if (run->pendingRunSessionID)
+        return run->pendingRunSessionID;
+    if (run->activeAgentRun)
+        return run->activeAgentRun->sessionID;
+    return std::nullopt;
+}
+
+std::optional<QString> ConversationContext::currentSessionID() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
+        return std::nullopt;
+    return MessageText::nonBlankTrimmed(
+        conversation.sessionIDByComposingContext.value(*conversation.activeComposingContextID.get()));
+}
+
+std::optional<ClaudeThreadSummary> ConversationContext::threadSummaryForSession(const QString &sessionID) const
+{
+    const QString id = sessionID.trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    std::optional<ClaudeThreadSummary> first;
+    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.sessionID != id)
+                continue;
+            if (thread.kind == ClaudeThreadKind::Primary)
+                return thread;
+            if (!first)
+                first = thread;
+        }
+    }
+    if (first)
+        return first;
+    if (const auto &selected = m_state.conversation.selectedThread.get(); selected && selected->sessionID == id)
+        return selected;
+    return std::nullopt;
+}
+
+std::optional<QString> ConversationContext::projectPathForRun(const QUuid &runID) const
+{
+    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->projectPath)
+        return run->projectPath;
+    if (const auto &selected = m_state.conversation.selectedThread.get())
+        return selected->projectPath;
+    return m_state.conversation.activeFolderProjectPath.get();
+}

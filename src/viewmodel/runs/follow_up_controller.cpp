@@ -1,0 +1,77 @@
+#include "viewmodel/runs/follow_up_controller.h"
+
+#include "model/message_text.h"
+#include "platform/clock.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
+
+} // namespace
+
+FollowUpController::FollowUpController(WindowState &state, const RunActivity &activity, Session &session,
+    const Services &services, WindowOperations &operations, const ConversationContext &context, QObject *window)
+    : m_state(state)
+    , m_activity(activity)
+    , m_session(session)
+    , m_services(services)
+    , m_operations(operations)
+    , m_context(context)
+    , m_window(window)
+{ }
+
+FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const QueuedFollowUp &followUp)
+{
+    if (followUp.prompt.trimmed().isEmpty())
+        return Delivery::Dropped;
+    if (followUp.target && m_context.currentPermissionTarget() != followUp.target) {
+        m_session.showStatus(u"Follow-up cancelled because the conversation changed."_s);
+        return Delivery::Cancelled;
+    }
+    if (followUp.modelID && *followUp.modelID != m_state.preferences.selectedModelID.get()) {
+        m_session.showStatus(u"Follow-up cancelled because the model changed."_s);
+        return Delivery::Cancelled;
+    }
+    if (hasRunInProgress(followUp.sessionID)) {
+        m_services.clock->singleShot(
+            followUpRetryInterval, m_window, [this, followUp] { deliverQueuedFollowUp(followUp); });
+        return Delivery::Queued;
+    }
+    SendMessageRequest send;
+    send.prompt = followUp.prompt;
+    send.permissionOverride = followUp.permissionOverride;
+    send.clearComposer = false;
+    send.includeUserMessage = followUp.includeUserMessage;
+    send.resumeSessionID = followUp.sessionID;
+    send.projectPathOverride = followUp.projectPath;
+    send.executionMode = followUp.executionMode;
+    WindowOperations::call(m_operations.sendMessage, send);
+    return Delivery::Sent;
+}
+
+bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionID) const
+{
+    std::optional<ClaudeThreadSummary> thread;
+    if (const auto session = MessageText::nonBlankTrimmed(sessionID ? sessionID : m_context.currentSessionID())) {
+        for (const Run &run : m_state.runs.runs) {
+            if (run.pendingRunSessionID == *session)
+                return true;
+        }
+        thread = m_context.threadSummaryForSession(*session);
+    } else {
+        thread = m_state.conversation.selectedThread.get();
+    }
+    if (thread)
+        return m_context.runIDForThread(thread->id).has_value() || (peerRunsThread && peerRunsThread(thread->id));
+    const auto &context = m_state.conversation.activeComposingContextID.get();
+    return context && m_state.activity.pendingRunByComposingContext.contains(*context);
+}

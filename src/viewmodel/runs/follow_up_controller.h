@@ -1,0 +1,53 @@
+#pragma once
+
+#include "viewmodel/runs/follow_up.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class RunActivity;
+class Session;
+class ConversationContext;
+class QObject;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// Messages the window sends on the user's behalf (plan answers and feedback, a retried prompt):
+// sent at once when no run of their session works, else re-checked every 0.2 s, without limit,
+// until they are sent, or dropped because the user moved to another conversation or model.
+// GUI thread; the re-checks go through the window's Clock and end with the window.
+class FollowUpController
+{
+public:
+    FollowUpController(WindowState &state, const RunActivity &activity, Session &session, const Services &services,
+        WindowOperations &operations, const ConversationContext &context, QObject *window);
+
+    enum class Delivery {
+        Dropped, // blank text
+        Cancelled, // the conversation or the model changed
+        Queued, // a run of the session still works: tried again in 0.2 s
+        Sent,
+    };
+
+    // One delivery attempt.
+    Delivery deliverQueuedFollowUp(const QueuedFollowUp &followUp);
+
+    // Whether a run of the session (else of the new chat's reported session, else of the
+    // conversation on screen) still works.
+    bool hasRunInProgress(const std::optional<QString> &sessionID) const;
+
+    // Whether another window of the process runs the thread; unset: none does.
+    std::function<bool(const QString &threadID)> peerRunsThread;
+
+private:
+    WindowState &m_state;
+    const RunActivity &m_activity;
+    Session &m_session;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    const ConversationContext &m_context;
+    QObject *m_window;
+};

@@ -1,0 +1,124 @@
+#include "viewmodel/runs/message_views.h"
+
+#include "model/visible_characters.h"
+#include "runs/run_message_placement.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr qsizetype previewLength = 800;
+
+// The text without object replacement characters, trimmed.
+QString cleanedText(const QString &text)
+{
+    QString cleaned = text;
+    cleaned.remove(QChar(0xFFFC));
+    return cleaned.trimmed();
+}
+
+} // namespace
+
+MessageViews::MessageViews(
+    WindowState &state, const RunActivity &activity, const Messages &messages, WindowOperations &operations)
+    : m_state(state)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_operations(operations)
+{ }
+
+QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contextID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    QList<ChatMessage> messages;
+    if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
+        messages = m_messages.list();
+    else
+        messages = conversation.composingMessagesByContext.value(contextID);
+    if (const auto run = m_state.activity.pendingRunByComposingContext.constFind(contextID);
+        run != m_state.activity.pendingRunByComposingContext.constEnd())
+        return applyActiveRunRecordToMessages(messages, *run);
+    return messages;
+}
+
+QList<ChatMessage> MessageViews::messagesForThread(const QString &threadID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+        return overlayInFlightRunMessages(m_messages.list(), threadID);
+    return overlayInFlightRunMessages(m_state.messageCache.cachedMessagesByThreadID.value(threadID), threadID);
+}
+
+QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
+    const QList<ChatMessage> &messages, const QString &threadID) const
+{
+    // A run another window owns is shown as that window shows it.
+    if (m_operations.peerRunMessages) {
+        if (std::optional<QList<ChatMessage>> peer = m_operations.peerRunMessages(messages, threadID))
+            return *peer;
+    }
+    const std::optional<QUuid> runID = runIDForThread(threadID);
+    if (!runID)
+        return messages;
+    if (m_operations.overlayRunMessages)
+        return m_operations.overlayRunMessages(messages, *runID, threadID);
+    return applyActiveRunRecordToMessages(messages, *runID);
+}
+
+QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
+    const QList<ChatMessage> &messages, const QUuid &runID) const
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    if (run == m_state.runs.runs.constEnd() || !run->activeAgentRun || !run->activeAgentRun->showsInlineChatDisplay)
+        return messages;
+    const AgentRunRecord &record = *run->activeAgentRun;
+    return RunMessagePlacement::insertAgentRunMessage(record, record.messageID, messages);
+}
+
+std::optional<QUuid> MessageViews::runIDForThread(const QString &threadID) const
+{
+    return m_activity.runIDForThread(threadID);
+}
+
+std::optional<ChatListMessagePreview> MessageViews::latestMessagePreview(const QList<ChatMessage> &messages)
+{
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        QString text;
+        std::optional<QDateTime> time;
+        const bool plain = std::holds_alternative<ChatMessage::Plain>(message->displayKind);
+        if (plain && (message->role == ChatMessage::Role::User || message->role == ChatMessage::Role::Assistant)) {
+            text = message->text;
+            time = message->timestamp;
+        } else if (const AgentRunRecord *run = message->agentRun();
+                   run && message->role == ChatMessage::Role::Assistant && run->status == AgentRunStatus::Completed) {
+            text = run->finalSummary;
+            time = run->finishedAt ? run->finishedAt : message->timestamp;
+        } else {
+            continue;
+        }
+        if (auto preview = cleanedPreview(text, time))
+            return preview;
+    }
+    return std::nullopt;
+}
+
+std::optional<ChatListMessagePreview> MessageViews::cleanedPreview(
+    const QString &text, const std::optional<QDateTime> &time)
+{
+    QString cleaned = cleanedText(text);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    if (cleaned.size() > previewLength)
+        cleaned = VisibleCharacters::prefix(cleaned, previewLength);
+    return ChatListMessagePreview{ cleaned, time };
+}
+
+void MessageViews::appendUniqueProvider(const std::optional<AIProvider> &provider, QList<AIProvider> &providers)
+{
+    if (provider && !providers.contains(*provider))
+        providers.append(*provider);
+}

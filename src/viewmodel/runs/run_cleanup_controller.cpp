@@ -1,0 +1,248 @@
+#include "viewmodel/runs/run_cleanup_controller.h"
+
+#include "agents/claude/permission_bridge.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/run_diff_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/services/run_task.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString normalizedUserText(QString text)
+{
+    return text.remove(QChar(0xFFFC)).trimmed();
+}
+
+QString draftKey(const QUuid &contextID)
+{
+    return u"draft:"_s + contextID.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
+    ThreadMetadata &metadata)
+    : m_state(state)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_session(session)
+    , m_services(services)
+    , m_operations(operations)
+    , m_threads(threads)
+    , m_git(git)
+    , m_render(render)
+    , m_diffs(diffs)
+    , m_metadata(metadata)
+{ }
+
+void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
+{
+    RunTableState &runs = m_state.runs;
+    m_state.requests.suppressedPlanContinuationRunIDs.remove(runID);
+
+    const auto run = runs.runs.find(runID);
+    const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
+    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
+    if (wasRelay && threadID)
+        WindowOperations::call(m_operations.startPostRelayWatch, *threadID);
+    WindowOperations::call(m_operations.stopLiveTranscriptWatch, runID);
+
+    // The transcript's copy of the optimistic user message takes over its labels.
+    if (run != runs.runs.end() && run->optimisticUserMessage && threadID) {
+        const ChatMessage &optimistic = *run->optimisticUserMessage;
+        const QString text = normalizedUserText(optimistic.text);
+        std::optional<ChatMessage> copy;
+        const QList<ChatMessage> &messages = m_messages.list();
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            if (it->id != optimistic.id && it->role == ChatMessage::Role::User
+                && normalizedUserText(it->text) == text) {
+                copy = *it;
+                break;
+            }
+        }
+        m_metadata.recordMessagePresentationFallbacks(optimistic, copy, *threadID);
+    }
+
+    m_diffs.recordFinalRunDiffRef(runID);
+
+    // Codex approvals of the run go with it; bridge requests go with its bridge session.
+    WindowOperations::call(m_operations.dropRunPermissionRequests, runID);
+
+    m_render.clearAgentRunStreamingState(runID);
+    runs.runs.remove(runID);
+
+    const std::optional<QUuid> composingContext = m_activity.composingContextOfRun(runID);
+    m_activity.release(runID);
+    if (threadID)
+        m_threads.touchThreadInFolders(*threadID);
+    if (composingContext) {
+        const QUuid context = *composingContext;
+        if (!keepComposingContext)
+            m_conversation.dropComposingContext(context, false);
+        else
+            m_conversation.rebuildPendingSidebarThreads();
+    }
+
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    m_git.startActiveRunRefreshLoop();
+    WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
+
+    if (threadID) {
+        const auto entry = m_state.metadata.threadMetadata.threads.constFind(*threadID);
+        if (entry == m_state.metadata.threadMetadata.threads.cend() || !entry->generatedTitle) {
+            TitleState &titles = m_state.titles;
+            titles.threadTitleGenerationFailedIDs.remove(*threadID);
+            titles.threadTitleGenerationFailureCountByID.remove(*threadID);
+            titles.threadTitleGenerationRetryAfterByID.remove(*threadID);
+            WindowOperations::call(m_operations.generateThreadTitles, m_state.sidebar.folders.get());
+        }
+    }
+    if (!m_activity.hasRunsAtWork()) {
+        m_state.git.activeRunGitRefreshDebounceTask.cancel();
+        m_state.git.activeRunGitRefreshDebounceTask = {};
+        m_git.refreshGitState();
+    }
+}
+
+void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
+{
+    RunTableState &runs = m_state.runs;
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    const bool knownSuccessor = handoff && handoff->successorThreadID;
+    const auto run = runs.runs.constFind(runID);
+    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
+    const std::optional<QString> sessionID = run == runs.runs.cend()
+        ? std::nullopt
+        : (run->pendingRunSessionID ? run->pendingRunSessionID
+                                    : (run->activeAgentRun ? run->activeAgentRun->sessionID : std::nullopt));
+
+    // Relay runs of the same conversation go with it: those of its thread, or that continue its
+    // session. Relay runs of other threads keep running.
+    QList<QUuid> relays;
+    for (const Run &other : std::as_const(runs.runs)) {
+        if (other.runID == runID || !other.isSubagentRelay)
+            continue;
+        const QString otherThread = m_activity.threadOfRun(other.runID).value_or(QString());
+        const std::optional<QString> otherSession = other.pendingRunSessionID
+            ? other.pendingRunSessionID
+            : (other.activeAgentRun ? other.activeAgentRun->sessionID : std::nullopt);
+        const bool sameThread = threadID && otherThread == *threadID;
+        const bool sameSession = sessionID && !sessionID->isEmpty()
+            && (otherSession == sessionID || otherThread.startsWith(*sessionID + u"::subagent::"_s));
+        if (sameThread || sameSession)
+            relays.append(other.runID);
+    }
+    for (const QUuid &relay : std::as_const(relays)) {
+        if (const auto entry = runs.runs.find(relay); entry != runs.runs.end()) {
+            entry->sendTask.cancel();
+            entry->sendTask = {};
+        }
+        terminateRunProcess(relay);
+        m_diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
+            m_activity.composingContextOfRun(relay));
+        cleanUpRun(relay, false);
+        m_activity.endHandoff(relay);
+    }
+
+    if (const auto entry = runs.runs.find(runID); entry != runs.runs.end()) {
+        entry->sendTask.cancel();
+        entry->sendTask = {};
+    }
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    terminateRunProcess(runID);
+    m_diffs.finalizeRunFileEdits(runID, AgentRunStatus::Cancelled, std::nullopt,
+        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), m_activity.composingContextOfRun(runID));
+    cleanUpRun(runID, quietly);
+    m_activity.endHandoff(runID);
+    if (quietly)
+        return;
+    if (knownSuccessor)
+        WindowOperations::call(m_operations.reloadSessions);
+    const qsizetype stillRunning
+        = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
+    m_session.showStatus(
+        stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
+}
+
+void RunCleanupController::terminateRunProcess(const QUuid &runID)
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    const AIProvider provider = run != m_state.runs.runs.cend() && run->provider ? *run->provider : AIProvider::Claude;
+    if (const auto route = RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute))
+        route->stop(runID);
+}
+
+void RunCleanupController::tearDownRunState()
+{
+    RunTableState &runs = m_state.runs;
+    for (Run &run : runs.runs) {
+        if (!run.sendTask)
+            continue;
+        run.sendTask.cancel();
+        run.sendTask = {};
+        terminateRunProcess(run.runID);
+        WindowOperations::call(m_operations.stopLiveTranscriptWatch, run.runID);
+    }
+    WindowOperations::call(m_operations.stopTranscriptWatchers);
+    for (Run &run : runs.runs) {
+        if (run.eventBuffer)
+            run.eventBuffer->close();
+        run.pendingRenderTask.cancel();
+        run.pendingPersistenceTask.cancel();
+    }
+    runs.runs.clear();
+    runs.fileTrackingByRunID.clear();
+    runs.pendingSnapshotDiffHydrationRunIDs.clear();
+    m_conversation.dropAllComposingContexts();
+
+    PendingRequestsState &requests = m_state.requests;
+    requests.autoApprovedPermissionBridgeSessionIDs.clear();
+    requests.permissionBridgeRetryCountByRequestID.clear();
+    requests.pendingPlanInputRequests.clear();
+    requests.recentPlanClarificationAnswersByTarget.clear();
+    m_conversation.clearOptimisticPlanAnswers();
+    requests.scheduledPlanImplementationRunIDs.clear();
+    requests.suppressedPlanContinuationRunIDs.clear();
+    const QList<QString> bridgeSessions = requests.permissionBridgeSessionIDByRunID.values();
+    requests.permissionBridgeSessionIDByRunID.clear();
+
+    m_state.git.chatRunDiffBaselineRefByRunID.clear();
+    m_state.git.chatRunDiffFinalRefByRunID.clear();
+    m_state.git.runDiffLinesByKey.set({});
+    m_state.git.runDiffLoadingKeys.set({});
+    m_activity.reset();
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    m_state.git.gitRefreshTask.cancel();
+    m_state.git.gitRefreshTask = {};
+    m_state.git.activeRunGitRefreshDebounceTask.cancel();
+    m_state.git.activeRunGitRefreshDebounceTask = {};
+    m_diffs.resetRunDiffRefsIfIdle();
+    for (const QString &session : bridgeSessions)
+        removeBridgeSessionLater(session);
+    m_render.startAgentRunHeartbeatIfNeeded();
+}
+
+void RunCleanupController::removeBridgeSessionLater(const QString &bridgeSessionID)
+{
+    if (!m_services.permissionBridge)
+        return;
+    BackgroundJob::detached([bridge = m_services.permissionBridge, bridgeSessionID] {
+        PermissionPromptBridge::removePermissionBridgeSession(bridgeSessionID, bridge->rootFolder());
+    });
+}

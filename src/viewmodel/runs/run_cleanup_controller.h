@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QUuid>
+
+class Threads;
+class SourceControl;
+class Conversation;
+class RunActivity;
+class Messages;
+class Session;
+class QObject;
+class RunDiffController;
+class RunRenderController;
+class ThreadMetadata;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// The one place every run ends (cleanUpRun, after its finish or its cancel), the user's Stop and the
+// quiet cancel of a replaced run (cancelRun), and the teardown of all runs after a sign-out
+// (tearDownRunState). GUI thread; stopping a child process and removing a bridge session's files
+// happen without waiting.
+class RunCleanupController
+{
+public:
+    RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
+        const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
+        ThreadMetadata &metadata);
+
+    // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
+    // sidebar row, messages, draft and steer queue for the run that replaces this one.
+    void cleanUpRun(const QUuid &runID, bool keepComposingContext);
+    // Stops the run: its task (so its end is never reported), its child process, the relay runs of
+    // its thread or parent session; closes its record as cancelled ("Run cancelled by user." unless
+    // quietly) and cleans it up. Quietly: no status, the new chat kept, no reload.
+    void cancelRun(const QUuid &runID, bool quietly);
+    // Stops the agent process of one run.
+    void terminateRunProcess(const QUuid &runID);
+    // Ends every run of the window and forgets all per-run state.
+    void tearDownRunState();
+
+private:
+    void removeBridgeSessionLater(const QString &bridgeSessionID);
+
+    WindowState &m_state;
+    Conversation &m_conversation;
+    RunActivity &m_activity;
+    const Messages &m_messages;
+    Session &m_session;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    Threads &m_threads;
+    SourceControl &m_git;
+    RunRenderController &m_render;
+    RunDiffController &m_diffs;
+    ThreadMetadata &m_metadata;
+};

@@ -1,0 +1,369 @@
+#include "viewmodel/runs/run_diff_controller.h"
+
+#include "git/git_repository_service.h"
+#include "model/message_text.h"
+#include "platform/clock.h"
+#include "runs/edited_files.h"
+#include "runs/run_log.h"
+#include "storage/agent_run_store.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QString> nonBlank(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString fileNameOrPath(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+// "Edited a.txt, b.txt (+12 -3)".
+QString editedSummaryLine(const QList<AgentRunEditedFile> &files)
+{
+    QStringList names;
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    for (const AgentRunEditedFile &file : files) {
+        names.append(fileNameOrPath(file.path));
+        additions += std::max<qint64>(0, file.additions);
+        deletions += std::max<qint64>(0, file.deletions);
+    }
+    return u"Edited %1 (+%2 -%3)"_s.arg(names.join(u", "_s)).arg(additions).arg(deletions);
+}
+
+// The record's edited files at its end: from its "Edited" log lines (with the full paths the
+// record knows), else its own counted files, else what the snapshots show changed.
+QList<AgentRunEditedFile> finalEditedFiles(
+    const AgentRunRecord &record, const std::function<QList<AgentRunEditedFile>()> &fromSnapshots)
+{
+    const QList<AgentRunEditedFile> logged = RunLog::editedFilesFromLog(record.logEntries);
+    if (!logged.isEmpty()) {
+        QList<AgentRunEditedFile> files;
+        for (AgentRunEditedFile file : logged) {
+            const QString name = file.path.toLower();
+            const auto known = std::find_if(
+                record.editedFiles.cbegin(), record.editedFiles.cend(), [&name](const AgentRunEditedFile &tracked) {
+                    return QFileInfo(tracked.path).fileName().toLower() == name;
+                });
+            if (known != record.editedFiles.cend() && known->path.startsWith(u'/'))
+                file.path = known->path;
+            files.append(file);
+        }
+        return files;
+    }
+    const AgentRunSummary counted = AgentRunSummary::fromEditedFiles(record.editedFiles);
+    if (!record.editedFiles.isEmpty() && (counted.additions > 0 || counted.deletions > 0))
+        return record.editedFiles;
+    if (QList<AgentRunEditedFile> snapshots = fromSnapshots(); !snapshots.isEmpty())
+        return snapshots;
+    return record.editedFiles;
+}
+
+} // namespace
+
+RunDiffController::RunDiffController(WindowState &state, RunActivity &activity, const Messages &messages,
+    const Services &services, RunEditTracker &edits, RunRenderController &render, QObject *window)
+    : m_state(state)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_services(services)
+    , m_edits(edits)
+    , m_render(render)
+    , m_window(window)
+{ }
+
+void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final)
+{
+    const QString folder = projectPath.trimmed();
+    if (folder.isEmpty())
+        return;
+    BackgroundJob::run(
+        m_window,
+        [folder]() -> std::optional<QString> {
+            const auto ref = GitRepositoryService::captureWorkingTreeRef(folder);
+            return ref ? nonBlank(*ref) : std::nullopt;
+        },
+        [this, runID, folder, final](const std::optional<QString> &ref) {
+            if (!ref)
+                return;
+            (final ? m_state.git.chatRunDiffFinalRefByRunID : m_state.git.chatRunDiffBaselineRefByRunID)
+                .insert(runID, *ref);
+            applyRunDiffRefsToRecord(
+                runID, final ? std::nullopt : ref, final ? ref : std::nullopt, std::optional<QString>(folder));
+        });
+}
+
+void RunDiffController::recordFinalRunDiffRef(const QUuid &runID)
+{
+    const auto run = m_state.runs.runs.constFind(runID);
+    if (run != m_state.runs.runs.cend() && run->projectPath)
+        recordRunDiffRef(runID, *run->projectPath, true);
+}
+
+void RunDiffController::resetRunDiffRefsIfIdle()
+{
+    if (!m_state.activity.activeThreadIDs.get().isEmpty() || !m_state.activity.pendingRunByComposingContext.isEmpty())
+        return;
+    m_state.git.chatRunDiffBaselineRefByRunID.clear();
+    m_state.git.chatRunDiffFinalRefByRunID.clear();
+}
+
+bool RunDiffController::mergeRunDiffRefs(
+    AgentRunRecord &record, const std::optional<QString> &baselineRef, const std::optional<QString> &finalRef)
+{
+    bool changed = false;
+    if (baselineRef && record.diffBaselineRef != baselineRef) {
+        record.diffBaselineRef = baselineRef;
+        changed = true;
+    }
+    if (finalRef && record.diffFinalRef != finalRef) {
+        record.diffFinalRef = finalRef;
+        changed = true;
+    }
+    return changed;
+}
+
+void RunDiffController::applyRunDiffRefsToRecord(const QUuid &runID, const std::optional<QString> &baselineRef,
+    const std::optional<QString> &finalRef, const std::optional<QString> &projectPath)
+{
+    const std::optional<AgentRunRecord> changed = updateRunRecord(
+        uuidText(runID), [&](AgentRunRecord &record) { return mergeRunDiffRefs(record, baselineRef, finalRef); });
+    if (!changed || !changed->finishedAt || !changed->diffBaselineRef || !changed->diffFinalRef)
+        return;
+    startSnapshotDiffHydration(runID, *changed, projectPath);
+    m_state.git.chatRunDiffBaselineRefByRunID.remove(runID);
+    m_state.git.chatRunDiffFinalRefByRunID.remove(runID);
+}
+
+void RunDiffController::startSnapshotDiffHydration(
+    const QUuid &runID, const AgentRunRecord &record, const std::optional<QString> &projectPath)
+{
+    if (!record.finishedAt)
+        return;
+    const QSet<QString> keys = RunLog::editedPathKeysFromLog(record.logEntries);
+    if (keys.isEmpty())
+        return;
+    const AgentRunSummary counted = AgentRunSummary::fromEditedFiles(record.editedFiles);
+    if (!record.editedFiles.isEmpty() && (counted.additions >= 1 || counted.deletions >= 1))
+        return;
+    const std::optional<QString> baseline = nonBlank(record.diffBaselineRef);
+    const std::optional<QString> final = nonBlank(record.diffFinalRef);
+    if (!baseline || !final || *baseline == *final)
+        return;
+    std::optional<QString> folder = projectPath;
+    if (!folder) {
+        const auto run = m_state.runs.runs.constFind(runID);
+        if (run != m_state.runs.runs.cend() && run->projectPath)
+            folder = run->projectPath;
+        else if (const auto &thread = m_state.conversation.selectedThread.get())
+            folder = thread->projectPath;
+    }
+    folder = nonBlank(folder);
+    if (!folder || m_state.runs.pendingSnapshotDiffHydrationRunIDs.contains(runID))
+        return;
+    m_state.runs.pendingSnapshotDiffHydrationRunIDs.insert(runID);
+    BackgroundJob::run(
+        m_window,
+        [folder = *folder, baseline = *baseline, final = *final, keys] {
+            QList<AgentRunEditedFile> files;
+            const auto changed = GitRepositoryService::diffFilesBetweenRefs(folder, baseline, final);
+            if (!changed)
+                return files;
+            for (const GitDiffFile &file : *changed) {
+                if (!EditedFiles::pathMatchesEditedPaths(file.path, keys))
+                    continue;
+                const qint64 additions = std::max<qint64>(0, file.additions);
+                const qint64 deletions = std::max<qint64>(0, file.deletions);
+                files.append({ file.path, additions, deletions, additions + deletions > RunLog::inlineRenderLimit });
+            }
+            return files;
+        },
+        [this, runID](const QList<AgentRunEditedFile> &files) {
+            m_state.runs.pendingSnapshotDiffHydrationRunIDs.remove(runID);
+            applyHydratedEditedFiles(files, runID);
+        });
+}
+
+void RunDiffController::hydrateSnapshotDiffs(
+    const QList<AgentRunRecord> &records, const std::optional<QString> &projectPath)
+{
+    for (const AgentRunRecord &record : records) {
+        const QUuid runID = QUuid::fromString(record.runID);
+        if (record.finishedAt && record.editedFiles.isEmpty() && !runID.isNull())
+            startSnapshotDiffHydration(runID, record, projectPath);
+    }
+}
+
+void RunDiffController::applyHydratedEditedFiles(const QList<AgentRunEditedFile> &files, const QUuid &runID)
+{
+    const AgentRunSummary summary = AgentRunSummary::fromEditedFiles(files);
+    if (files.isEmpty() || summary.files < 1)
+        return;
+    updateRunRecord(uuidText(runID), [&](AgentRunRecord &record) {
+        if (!EditedFiles::shouldReplaceEditedFiles(
+                record.editedFiles, summary.files, summary.additions, summary.deletions))
+            return false;
+        record.editedFiles = files;
+        record.fileSummary = summary;
+        return true;
+    });
+}
+
+std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
+    const QString &runIDText, const std::function<bool(AgentRunRecord &)> &change, bool matchRecordID)
+{
+    const QUuid runID = QUuid::fromString(runIDText);
+    if (const auto run = m_state.runs.runs.find(runID);
+        !runID.isNull() && run != m_state.runs.runs.end() && run->activeAgentRun) {
+        AgentRunRecord record = *run->activeAgentRun;
+        if (change(record)) {
+            run->activeAgentRun = record;
+            m_render.applyAgentRunRecord(
+                record, m_activity.composingContextOfRun(runID), record.status == AgentRunStatus::Running);
+            saveRecord(record);
+            return record;
+        }
+    }
+    const QString id = runIDText.trimmed();
+    for (const ChatMessage &message : m_messages.list()) {
+        const AgentRunRecord *shown = message.agentRun();
+        if (!shown
+            || (shown->runID.compare(id, Qt::CaseInsensitive) != 0
+                && !(matchRecordID && shown->id.compare(id, Qt::CaseInsensitive) == 0)))
+            continue;
+        AgentRunRecord record = *shown;
+        if (!change(record))
+            return std::nullopt;
+        const std::optional<QUuid> context = m_state.conversation.isComposingNewThread.get()
+            ? m_state.conversation.activeComposingContextID.get()
+            : std::nullopt;
+        m_render.applyAgentRunRecord(record, context, false);
+        saveRecord(record);
+        return record;
+    }
+    return std::nullopt;
+}
+
+void RunDiffController::saveRecord(const AgentRunRecord &record)
+{
+    const std::optional<QString> key = nonBlank(record.sessionID);
+    if (key && m_services.agentRunStore && AgentRunStore::isValidKey(*key))
+        m_services.agentRunStore->upsert(record, *key);
+}
+
+void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus status,
+    const std::optional<QString> &resultText, const std::optional<QString> &failureText,
+    const std::optional<QUuid> &composingContextID)
+{
+    const auto run = m_state.runs.runs.find(runID);
+    if (run == m_state.runs.runs.end() || !run->activeAgentRun || run->activeAgentRun->finishedAt)
+        return;
+    AgentRunRecord record = *run->activeAgentRun;
+    const QDateTime now = m_services.clock->now();
+    record.finishedAt = now;
+    record.durationSeconds = std::max(0.0, double(record.startedAt.msecsTo(now)) / 1000.0);
+    record.status = status;
+
+    m_edits.recordFileEdit(*run, record);
+    run->pendingEditingPaths.clear();
+    run->directEditCountedPaths.clear();
+
+    if (status == AgentRunStatus::Completed)
+        setCurrentActivity(AgentActivityLabel::Summarizing, record);
+    if (const auto result = nonBlank(resultText); result && record.finalSummary.trimmed().isEmpty())
+        record.finalSummary = *result;
+    if (const auto failure = nonBlank(failureText)) {
+        RunLog::appendRunLogEntry(record, AgentRunLogKind::Stderr, *failure);
+        if (record.finalSummary.trimmed().isEmpty())
+            record.finalSummary = *failure;
+    }
+    record.finalSummary = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
+
+    record.editedFiles = finalEditedFiles(record, [&] { return m_edits.editedFilesFromSnapshots(runID); });
+    record.fileSummary = AgentRunSummary::fromEditedFiles(record.editedFiles);
+
+    if (!record.diffBaselineRef)
+        record.diffBaselineRef = nonBlank(m_state.git.chatRunDiffBaselineRefByRunID.value(runID));
+    if (!record.diffFinalRef)
+        record.diffFinalRef = nonBlank(m_state.git.chatRunDiffFinalRefByRunID.value(runID));
+
+    const QHash<QString, QList<GitDiffLine>> rows = m_edits.snapshotInlineDiffLinesByPath(runID, record.editedFiles);
+    if (!rows.isEmpty()) {
+        if (!record.persistedInlineDiffLinesByPath)
+            record.persistedInlineDiffLinesByPath.emplace();
+        record.persistedInlineDiffLinesByPath->insert(rows);
+    }
+    const QHash<QString, FileUndoSnapshot> snapshots = m_edits.preEditUndoSnapshots(runID);
+    if (!snapshots.isEmpty()) {
+        if (!record.persistedPreEditSnapshotsByPath)
+            record.persistedPreEditSnapshotsByPath.emplace();
+        record.persistedPreEditSnapshotsByPath->insert(snapshots);
+    }
+    if (record.finalSummary.trimmed().isEmpty() && !record.editedFiles.isEmpty())
+        record.finalSummary = editedSummaryLine(record.editedFiles);
+    if (run->pendingRunSessionID)
+        record.sessionID = run->pendingRunSessionID;
+    if (run->pendingAssistantMessageID)
+        record.assistantMessageID = run->pendingAssistantMessageID;
+
+    run->activeAgentRun = record;
+    run->pendingPersistenceTask.cancel();
+    run->pendingPersistenceTask = {};
+    run->pendingRenderTask.cancel();
+    run->pendingRenderTask = {};
+    run->lastRenderAt = m_services.clock->monotonicNow();
+
+    m_render.applyAgentRunRecord(record, composingContextID, false);
+    m_render.mergeRunMessagesIntoCaches(record, runID, composingContextID);
+    m_render.startAgentRunHeartbeatIfNeeded();
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    if (record.editedFiles.isEmpty() && nonBlank(record.diffBaselineRef) && nonBlank(record.diffFinalRef))
+        startSnapshotDiffHydration(runID, record, run->projectPath);
+    saveRecord(record);
+}
+
+std::optional<AgentRunRecord> RunDiffController::updateAgentRunRecordAfterDiffLoad(
+    const QString &runID, const QString &path, const QList<GitDiffLine> &lines)
+{
+    return updateRunRecord(
+        runID,
+        [&](AgentRunRecord &record) {
+            EditedFiles::storeInlineDiffLines(record, path, lines);
+            return true;
+        },
+        true);
+}
+
+std::optional<AgentRunRecord> RunDiffController::updateAgentRunRecordAfterChangeAction(
+    const QString &runID, bool undone)
+{
+    return updateRunRecord(
+        runID,
+        [undone](AgentRunRecord &record) {
+            record.wereChangesUndone = undone;
+            return true;
+        },
+        true);
+}

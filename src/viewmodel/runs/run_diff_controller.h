@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class RunActivity;
+class Messages;
+class QObject;
+class RunEditTracker;
+class RunRenderController;
+struct Services;
+struct WindowState;
+
+// What a run changed in its project: the git refs of the working tree when it was sent (baseline)
+// and after it ended (final), the line counts filled in from those refs when its log says files
+// were edited but its record has none (hydration), and the finalisation of its record's edits at
+// its end. The git commands run on threads of their own; everything else on the GUI thread.
+class RunDiffController
+{
+public:
+    RunDiffController(WindowState &state, RunActivity &activity, const Messages &messages, const Services &services,
+        RunEditTracker &edits, RunRenderController &render, QObject *window);
+
+    // Takes a ref of the project's working tree for the run (baseline, or final) in the background.
+    void recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final);
+    void recordFinalRunDiffRef(const QUuid &runID);
+    // Forgets the refs when no run is active.
+    void resetRunDiffRefsIfIdle();
+    void applyRunDiffRefsToRecord(const QUuid &runID, const std::optional<QString> &baselineRef,
+        const std::optional<QString> &finalRef, const std::optional<QString> &projectPath);
+    static bool mergeRunDiffRefs(
+        AgentRunRecord &record, const std::optional<QString> &baselineRef, const std::optional<QString> &finalRef);
+    void startSnapshotDiffHydration(
+        const QUuid &runID, const AgentRunRecord &record, const std::optional<QString> &projectPath);
+    // Finished stored records without edited files (a loaded thread's).
+    void hydrateSnapshotDiffs(const QList<AgentRunRecord> &records, const std::optional<QString> &projectPath);
+    void applyHydratedEditedFiles(const QList<AgentRunEditedFile> &files, const QUuid &runID);
+
+    // Closes the run's live record once: end time, duration and status, the pending edits settled,
+    // the edited files and their counts, the summary, the refs, the inline rows and the pre-edit
+    // snapshots stored with it; then shows and saves it. Later calls for the run change nothing.
+    void finalizeRunFileEdits(const QUuid &runID, AgentRunStatus status, const std::optional<QString> &resultText,
+        const std::optional<QString> &failureText, const std::optional<QUuid> &composingContextID);
+
+    // A finished run's record after a file's diff rows were loaded, or its changes undone or redone.
+    std::optional<AgentRunRecord> updateAgentRunRecordAfterDiffLoad(
+        const QString &runID, const QString &path, const QList<GitDiffLine> &lines);
+    std::optional<AgentRunRecord> updateAgentRunRecordAfterChangeAction(const QString &runID, bool undone);
+
+    // Saves the record under its session id in the background.
+    void saveRecord(const AgentRunRecord &record);
+
+private:
+    // Applies `change` to the run's live record, else to the first visible card of the run; a
+    // record that changed is shown and saved. The changed record, when one did.
+    std::optional<AgentRunRecord> updateRunRecord(
+        const QString &runID, const std::function<bool(AgentRunRecord &)> &change, bool matchRecordID = false);
+
+    WindowState &m_state;
+    RunActivity &m_activity;
+    const Messages &m_messages;
+    const Services &m_services;
+    RunEditTracker &m_edits;
+    RunRenderController &m_render;
+    QObject *m_window;
+};

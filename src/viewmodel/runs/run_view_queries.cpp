@@ -1,0 +1,77 @@
+#include "viewmodel/runs/run_view_queries.h"
+
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+RunViewQueries::RunViewQueries(
+    WindowState &state, Conversation &conversation, const SourceControl &git, const ConversationContext &context)
+    : m_state(state)
+    , m_conversation(conversation)
+    , m_git(git)
+    , m_context(context)
+{ }
+
+bool RunViewQueries::cachedMessages(const QString &threadID) const
+{
+    const auto found = m_state.messageCache.cachedMessagesByThreadID.constFind(threadID);
+    return found != m_state.messageCache.cachedMessagesByThreadID.cend() && !found->isEmpty();
+}
+
+std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
+{
+    const std::optional<QUuid> runID = m_context.currentRunID();
+    if (!runID)
+        return std::nullopt;
+    const auto run = m_state.runs.runs.constFind(*runID);
+    if (run == m_state.runs.runs.cend() || !run->activeAgentRun
+        || run->activeAgentRun->status != AgentRunStatus::Running || !run->todoItems || run->todoItems->isEmpty())
+        return std::nullopt;
+    const bool allCompleted = std::all_of(run->todoItems->cbegin(), run->todoItems->cend(),
+        [](const AgentTodoItem &item) { return item.status.trimmed().toLower() == "completed"_L1; });
+    if (allCompleted)
+        return std::nullopt;
+    return *run->todoItems;
+}
+
+std::optional<AIProvider> RunViewQueries::currentThreadProvider() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.isComposingNewThread.get())
+        return std::nullopt;
+    if (const auto &selected = conversation.selectedThreadID.get()) {
+        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+            for (const ClaudeThreadSummary &thread : folder.threads) {
+                if (thread.id == *selected)
+                    return thread.provider;
+            }
+        }
+    }
+    if (const auto &thread = conversation.selectedThread.get())
+        return thread->provider;
+    return std::nullopt;
+}
+
+void RunViewQueries::updateSiriResponseBackdropHeight(const QString &renderID, double height)
+{
+    m_conversation.updateBackdropHeight(renderID, height);
+}
+
+void RunViewQueries::prefetchRunFileDiffs(const QList<ChatMessage> &messages)
+{
+    for (const ChatMessage &message : messages) {
+        const AgentRunRecord *record = message.agentRun();
+        if (!record || record->status == AgentRunStatus::Running || record->editedFiles.isEmpty()
+            || (record->persistedInlineDiffLinesByPath && !record->persistedInlineDiffLinesByPath->isEmpty()))
+            continue;
+        for (const AgentRunEditedFile &file : record->editedFiles) {
+            m_git.loadRunFileDiff(record->runID, file.path, record->diffBaselineRef, record->diffFinalRef);
+        }
+    }
+}

@@ -1,0 +1,151 @@
+#include "viewmodel/runs/runs_view_model.h"
+
+#include "viewmodel/base/face_values.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace FaceValues;
+
+RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+{
+    m_state.activity.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
+    m_state.activity.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
+    m_state.activity.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
+    // What the conversation on screen shows of its run follows its runs, its selection and its cards.
+    const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
+    m_state.activity.activeThreadIDs.addListener(contextChanged);
+    m_state.activity.isAssistantGenerating.addListener(contextChanged);
+    m_state.conversation.selectedThreadID.addListener(contextChanged);
+    m_state.conversation.isComposingNewThread.addListener(contextChanged);
+    m_state.conversation.activeComposingContextID.addListener(contextChanged);
+    connect(&m_state.messages, &Messages::changed, this, contextChanged);
+
+    m_subagentCards = new SubagentCardModel(this);
+    connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    m_subagentCardSoon.setSingleShot(true);
+    m_subagentCardSoon.setInterval(0);
+    connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    // Read once the change is complete, not from inside it.
+    const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
+    m_state.activity.activeThreadIDs.addListener(cardsChanged);
+    m_state.activity.isAssistantGenerating.addListener(cardsChanged);
+    m_state.conversation.selectedThreadID.addListener(cardsChanged);
+    m_state.conversation.isComposingNewThread.addListener(cardsChanged);
+    m_state.conversation.activeComposingContextID.addListener(cardsChanged);
+}
+
+void RunsViewModel::setSubagentCardSource(
+    std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period)
+{
+    m_subagentCardSource = std::move(source);
+    m_subagentCardTimer.setInterval(period);
+    m_subagentCardSoon.start();
+}
+
+void RunsViewModel::refreshSubagentCards()
+{
+    m_subagentCards->setCards(m_subagentCardSource ? m_subagentCardSource() : QList<ActiveSubagentInfo>());
+    if (!hasActiveRunInCurrentContext())
+        m_subagentCardTimer.stop();
+    else if (!m_subagentCardTimer.isActive())
+        m_subagentCardTimer.start();
+}
+
+void RunsViewModel::setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries)
+{
+    m_send = send;
+    m_cleanup = cleanup;
+    m_queries = queries;
+}
+
+bool RunsViewModel::hasActiveRunInCurrentContext() const
+{
+    return m_send && m_send->hasActiveRunInCurrentContext();
+}
+
+QVariantList RunsViewModel::todoItems() const
+{
+    QVariantList items;
+    if (!m_queries)
+        return items;
+    for (const AgentTodoItem &item : m_queries->todoItems().value_or(QList<AgentTodoItem>())) {
+        items.append(
+            QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
+                { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
+    }
+    return items;
+}
+
+QString RunsViewModel::currentThreadProvider() const
+{
+    const std::optional<AIProvider> provider = m_queries ? m_queries->currentThreadProvider() : std::nullopt;
+    return provider ? rawValue(*provider) : QString();
+}
+
+void RunsViewModel::sendFromComposer()
+{
+    if (m_send)
+        m_send->sendFromComposer();
+}
+
+void RunsViewModel::stopFromComposer()
+{
+    if (m_send)
+        m_send->stopFromComposer();
+}
+
+void RunsViewModel::cancelRun(const QString &runID)
+{
+    const QUuid id = QUuid::fromString(runID);
+    if (m_cleanup && !id.isNull() && m_state.runs.runs.contains(id))
+        m_cleanup->cancelRun(id, false);
+}
+
+bool RunsViewModel::canSendFromComposer(const QString &composerText) const
+{
+    if (hasActiveRunInCurrentContext())
+        return true;
+    return std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get())
+        && !composerText.trimmed().isEmpty();
+}
+
+QString RunsViewModel::sendButtonTitle(const QString &composerText) const
+{
+    if (!hasActiveRunInCurrentContext())
+        return QStringLiteral("Send (Enter)");
+    return composerText.trimmed().isEmpty() ? QStringLiteral("Stop response") : QStringLiteral("Steer response");
+}
+
+bool RunsViewModel::cachedMessages(const QString &threadID) const
+{
+    return m_queries && m_queries->cachedMessages(threadID);
+}
+
+void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, double height)
+{
+    if (m_queries)
+        m_queries->updateSiriResponseBackdropHeight(renderID, height);
+}
+
+QStringList RunsViewModel::activeThreadIDs() const
+{
+    const auto &v = m_state.activity.activeThreadIDs.get();
+    return sortedTexts(v);
+}
+
+bool RunsViewModel::isAssistantGenerating() const
+{
+    const auto &v = m_state.activity.isAssistantGenerating.get();
+    return v;
+}
+
+QStringList RunsViewModel::unseenCompletedThreadIDs() const
+{
+    const auto &v = m_state.activity.unseenCompletedThreadIDs.get();
+    return sortedTexts(v);
+}

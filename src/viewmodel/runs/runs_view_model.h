@@ -1,0 +1,87 @@
+#pragma once
+
+#include "viewmodel/subagents/subagent_card_model.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class RunCleanupController;
+class RunViewQueries;
+class SendController;
+struct WindowState;
+
+// The window's runs as the views see them (vm.runs).
+// Reads the window's state; a write goes through the property's setter and runs its observers.
+class RunsViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by AppViewModel")
+    Q_PROPERTY(QStringList activeThreadIDs READ activeThreadIDs NOTIFY activeThreadIDsChanged)
+    Q_PROPERTY(bool isAssistantGenerating READ isAssistantGenerating NOTIFY isAssistantGeneratingChanged)
+    Q_PROPERTY(
+        QStringList unseenCompletedThreadIDs READ unseenCompletedThreadIDs NOTIFY unseenCompletedThreadIDsChanged)
+    // The subagents of the run in the conversation on screen, one card each; empty without a run.
+    Q_PROPERTY(SubagentCardModel *subagentCards READ subagentCards CONSTANT)
+
+public:
+    RunsViewModel(WindowState &state, QObject *parent);
+
+    QStringList activeThreadIDs() const;
+    bool isAssistantGenerating() const;
+    QStringList unseenCompletedThreadIDs() const;
+    SubagentCardModel *subagentCards() const { return m_subagentCards; }
+
+    // The controllers behind the invokables, set once by the window.
+    void setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries);
+    // Where the subagent cards come from (cached by their source for a short while); they are read
+    // again when the conversation or its run changes and, while a run works here, every period.
+    void setSubagentCardSource(std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period);
+
+    // What the conversation on screen shows of its run; they follow several pieces of state, so the
+    // views read them again on currentContextRunChanged(). A run works in the conversation on screen
+    // (the composer's button then steers or stops it); that run's to-do list as
+    // [{content, status, activeForm}], empty when none is shown; the conversation's provider
+    // ("claude", "kimi", "kimi-modal", "codex"), empty for a new chat.
+    Q_INVOKABLE bool hasActiveRunInCurrentContext() const;
+    Q_INVOKABLE QVariantList todoItems() const;
+    Q_INVOKABLE QString currentThreadProvider() const;
+
+    // The composer's primary button: Send, or Steer / Stop while a run works here.
+    Q_INVOKABLE void sendFromComposer();
+    Q_INVOKABLE void stopFromComposer();
+    // Stops the run with this id (the user's Stop).
+    Q_INVOKABLE void cancelRun(const QString &runID);
+    // Whether the button is enabled with this composer text, and its help text.
+    Q_INVOKABLE bool canSendFromComposer(const QString &composerText) const;
+    Q_INVOKABLE QString sendButtonTitle(const QString &composerText) const;
+    Q_INVOKABLE bool cachedMessages(const QString &threadID) const;
+    Q_INVOKABLE void updateSiriResponseBackdropHeight(const QString &renderID, double height);
+
+Q_SIGNALS:
+    void activeThreadIDsChanged();
+    void isAssistantGeneratingChanged();
+    void unseenCompletedThreadIDsChanged();
+    // The answers of the three readers above may have changed.
+    void currentContextRunChanged();
+
+private:
+    void refreshSubagentCards();
+
+    WindowState &m_state;
+    SendController *m_send = nullptr;
+    RunCleanupController *m_cleanup = nullptr;
+    RunViewQueries *m_queries = nullptr;
+    SubagentCardModel *m_subagentCards = nullptr;
+    std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;
+    QTimer m_subagentCardTimer; // the period while a run works here
+    QTimer m_subagentCardSoon; // once, after a change of the conversation or its runs
+};

@@ -1,0 +1,540 @@
+#include "viewmodel/runs/send_controller.h"
+
+#include "model/agent_activity_label.h"
+#include "model/tool_permission_mode.h"
+#include "platform/clock.h"
+#include "runs/hosted_route.h"
+#include "runs/run_prompt.h"
+#include "runs/thread_titles.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/run_diff_controller.h"
+#include "viewmodel/runs/run_finish_controller.h"
+#include "viewmodel/runs/run_persistence_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> nonBlank(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+bool isAuthenticated(const WindowState &state)
+{
+    return std::holds_alternative<ClaudeAuth::Authenticated>(state.session.authState.get());
+}
+
+QString runningStatus(AIProvider provider)
+{
+    switch (provider) {
+    case AIProvider::Kimi:
+        return u"Running Kimi Code..."_s;
+    case AIProvider::KimiModal:
+        return u"Running Kimi K3 Modal..."_s;
+    case AIProvider::Codex:
+        return u"Running Codex..."_s;
+    case AIProvider::Claude:
+        break;
+    }
+    return u"Running Claude CLI..."_s;
+}
+
+QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibraryItem> &skills)
+{
+    QList<ChatMessage::SelectedSkill> selected;
+    for (const SkillLibraryItem &skill : skills)
+        selected.append({ skill.id, skill.slug, skill.displayName });
+    return selected;
+}
+
+} // namespace
+
+SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata,
+    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
+    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+    const ConversationContext &context, BufferFactory makeBuffer)
+    : m_state(state)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_sounds(sounds)
+    , m_messages(messages)
+    , m_session(session)
+    , m_services(services)
+    , m_operations(operations)
+    , m_threads(threads)
+    , m_git(git)
+    , m_settings(settings)
+    , m_metadata(metadata)
+    , m_persistence(persistence)
+    , m_render(render)
+    , m_diffs(diffs)
+    , m_finish(finish)
+    , m_cleanup(cleanup)
+    , m_views(views)
+    , m_context(context)
+    , m_makeBuffer(std::move(makeBuffer))
+{ }
+
+void SendController::sendFromComposer()
+{
+    if (!isAuthenticated(m_state) || !m_operations.composerSubmission)
+        return;
+    const ComposerSubmission submission = m_operations.composerSubmission();
+    const QString displayPrompt = submission.text.trimmed();
+    const QString prompt = QString(submission.text).remove(QChar(0xFFFC)).trimmed();
+    // A message needs words: attachments alone send nothing (the Send button is off then too).
+    if (prompt.isEmpty())
+        return;
+
+    SendMessageRequest request;
+    request.prompt = prompt;
+    request.clearComposer = true;
+    request.includeUserMessage = true;
+    request.displayPrompt = displayPrompt;
+    request.submittedComposerText = submission.text;
+    for (const AttachmentItem &attachment : submission.attachments) {
+        request.attachmentPaths.append(attachment.url.toLocalFile());
+        request.attachmentIDsToClear.insert(attachment.id);
+    }
+    request.selectedSkills = submission.selectedSkills;
+    for (const SkillLibraryItem &skill : submission.selectedSkills)
+        request.selectedSkillIDsToClear.insert(skill.id);
+
+    const ConversationState &conversation = m_state.conversation;
+    const bool firstMessageOfNewChat
+        = conversation.isComposingNewThread.get() && m_messages.list().isEmpty() && !hasActiveRunInCurrentContext();
+    if (!firstMessageOfNewChat)
+        m_sounds.playCue(u"messageSend"_s, 1.0);
+
+    const std::optional<QString> contextKey
+        = m_operations.currentComposerContextKey ? m_operations.currentComposerContextKey() : std::nullopt;
+    request.executionMode = contextKey && m_state.metadata.gauntletEnabledContextKeys.get().contains(*contextKey)
+        ? ChatExecutionMode::Gauntlet
+        : ChatExecutionMode::Standard;
+    sendMessage(request);
+}
+
+void SendController::stopFromComposer()
+{
+    const std::optional<QUuid> runID = m_context.currentRunID();
+    if (!runID)
+        return;
+    m_sounds.playCue(u"runStopped"_s, 1.0);
+    m_cleanup.cancelRun(*runID, false);
+}
+
+void SendController::sendMessage(const SendMessageRequest &request)
+{
+    const ConversationState &conversation = m_state.conversation;
+    RunTableState &runs = m_state.runs;
+    const SessionState &session = m_state.session;
+
+    // Refusals without a word.
+    if (!isAuthenticated(m_state) || request.prompt.trimmed().isEmpty())
+        return;
+    if (conversation.isComposingNewThread.get())
+        m_conversation.ensureComposingContext();
+
+    // A thread still loading keeps the send until it has loaded.
+    const std::optional<QString> &selectedThreadID = conversation.selectedThreadID.get();
+    if (selectedThreadID && conversation.loadingThreadID.get() == selectedThreadID
+        && conversation.selectedThreadLoadTask) {
+        if (!runs.deferredThreadSend) {
+            runs.deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
+            m_session.showStatus(u"Finishing loading this thread\u2026"_s);
+        }
+        return;
+    }
+
+    std::optional<QString> sessionID = nonBlank(request.resumeSessionID ? request.resumeSessionID : currentSessionID());
+    const std::optional<ClaudeThreadSummary> target = threadSummaryForSend(sessionID);
+    std::optional<QUuid> composingContextID;
+    if (target) {
+        // A thread runs one run at a time.
+        if (runIDForThread(target->id))
+            return;
+    } else {
+        composingContextID = m_conversation.ensureComposingContext();
+        if (m_activity.runOfComposingContext(*composingContextID))
+            return;
+    }
+
+    QString projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
+    if (projectPath.isEmpty())
+        projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
+    const bool targetSelected = isThreadSelected(target);
+    const ClaudeModelOption option = m_settings.selectedModelOption();
+    const QString modelArgument = option.cliArgument;
+    const AIProvider provider = providerForModelID(option.id);
+
+    bool handoff = false;
+    if (target) {
+        if (target->provider == provider) {
+            if (!sessionID)
+                sessionID = nonBlank(target->sessionID);
+        } else if (target->kind == ClaudeThreadKind::Subagent) {
+            m_session.showStatus(u"Subagent threads can't switch providers. Switch back to a "_s
+                + providerDisplayName(target->provider) + u" model to continue."_s);
+            return;
+        } else {
+            handoff = true;
+            sessionID.reset();
+        }
+    }
+
+    const bool gauntlet = request.executionMode == ChatExecutionMode::Gauntlet;
+    const ClaudeEffort effort = gauntlet && !option.supportedEfforts.isEmpty()
+        ? option.supportedEfforts.last()
+        : m_state.preferences.selectedEffort.get();
+    const bool reasoningEnabled = gauntlet || isSelectedModelReasoningEnabled();
+    std::optional<QString> effortArgument;
+    if (!option.supportedEfforts.isEmpty() && !(isKimi(provider) && !reasoningEnabled))
+        effortArgument = rawValue(effort);
+    const ToolPermissionMode permissionMode
+        = request.permissionOverride.value_or(m_state.preferences.selectedPermissionMode.get());
+    const bool computerUse = std::any_of(request.selectedSkills.cbegin(), request.selectedSkills.cend(),
+                                 [](const SkillLibraryItem &skill) { return isComputerUseSlug(skill.slug); })
+        || (target && threadUsedComputerUseSkill(*target));
+
+    QString prompt = RunPrompt::composeUserPrompt(request.prompt, request.attachmentPaths, request.selectedSkills);
+    if (gauntlet)
+        prompt = RunPrompt::gauntletInstructionBlock() + prompt;
+    std::optional<QString> relayTarget;
+    if (target && target->kind == ClaudeThreadKind::Subagent && !usesCodexCLI(provider))
+        relayTarget = target->agentID.value_or(QString()).trimmed();
+    if (handoff) {
+        prompt = RunPrompt::providerHandoffPrompt(
+            target->id, target->provider, RunPrompt::handoffTranscript(threadMessages(*target)), prompt);
+    } else if (relayTarget && !relayTarget->isEmpty()) {
+        prompt = RunPrompt::subagentRelayPrompt(*relayTarget, prompt);
+    }
+
+    // The hosted routes' secrets are read on the run's own thread; whether they are stored is
+    // known here.
+    if (provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
+        m_session.showStatus(u"Add a Kimi API key in Settings to use Kimi models."_s);
+        return;
+    }
+    if (provider == AIProvider::KimiModal && !session.isKimiModalConnected.get()) {
+        m_session.showStatus(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
+        return;
+    }
+
+    // Accepted from here on: the run is registered completely before its task can report anything.
+    const std::optional<QString> appendSystemPrompt
+        = RunPrompt::approvalInstructionText(permissionMode, RunPrompt::inAppSystemPrompt());
+    const std::optional<QString> bridgeSessionID = needsApprovalBridge(permissionMode) && !usesCodexCLI(provider)
+        ? std::optional(uuidText(QUuid::createUuid()))
+        : std::nullopt;
+    if (request.includeUserMessage)
+        m_settings.recordRecentModel(option.id);
+
+    const QUuid runID = QUuid::createUuid();
+    const QDateTime now = m_services.clock->now();
+    Run run;
+    run.runID = runID;
+    run.executionMode = request.executionMode;
+    run.isSubagentRelay = relayTarget.has_value();
+    const bool startsNewThread = !target && conversation.isComposingNewThread.get();
+
+    if (request.clearComposer) {
+        WindowOperations::call(m_operations.clearSentComposerInput, request.submittedComposerText,
+            request.attachmentIDsToClear, request.selectedSkillIDsToClear);
+    }
+
+    if (target) {
+        m_activity.startInThread(runID, target->id);
+        m_threads.touchThreadInFolders(target->id);
+    } else {
+        m_activity.startInComposingContext(runID, *composingContextID);
+        PendingSidebarThread row = conversation.pendingSidebarThreadByComposingContext.value(*composingContextID);
+        if (row.id.isEmpty()) {
+            row.id = u"pending-"_s + uuidText(*composingContextID);
+            row.title = ThreadTitles::pendingThreadTitle(request.prompt);
+            row.modelID = option.id;
+            row.folderTitle = m_threads.folderTitleForProjectPath(projectPath);
+            row.projectPath = projectPath;
+        }
+        row.composingContextID = *composingContextID;
+        row.modifiedAt = now;
+        m_conversation.registerPendingRow(*composingContextID, row);
+    }
+    run.projectPath = projectPath;
+    run.provider = provider;
+    m_threads.unhideFolder(projectPath);
+    if (handoff) {
+        const QString override = m_state.sidebar.threadTitleOverrides.value(target->id).trimmed();
+        m_activity.startHandoff(runID, target->id, override.isEmpty() ? target->title : override);
+    }
+
+    // The run's entry exists from here on, so everything below can find it.
+    runs.runs.insert(runID, run);
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    m_diffs.recordRunDiffRef(runID, projectPath, false);
+    m_git.startActiveRunRefreshLoop();
+    WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
+    m_session.showStatus(runningStatus(provider));
+
+    if (request.includeUserMessage) {
+        ChatMessage user;
+        user.id = uuidText(QUuid::createUuid());
+        user.role = ChatMessage::Role::User;
+        user.text = request.displayPrompt.value_or(request.prompt);
+        user.timestamp = now;
+        user.attachmentPaths = request.attachmentPaths;
+        user.selectedSkills = selectedSkillsForMessage(request.selectedSkills);
+        if (effortArgument)
+            user.reasoningEffort = effort;
+        user.modelLabel = option.label;
+        user.executionMode = request.executionMode;
+        m_conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, now });
+        runs.runs[runID].optimisticUserMessage = user;
+        if (!handoff) {
+            const std::optional<QString> threadKey = target ? std::optional(target->id) : sessionID;
+            if (threadKey && !threadKey->isEmpty()) {
+                m_metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
+                if (composingContextID)
+                    m_metadata.mirrorGauntletFlagToThread(u"draft:"_s + uuidText(*composingContextID), *threadKey);
+            }
+        }
+        if (targetSelected) {
+            m_messages.append(user);
+        }
+        if (composingContextID)
+            m_conversation.appendToComposingContext(*composingContextID, user);
+    }
+
+    AgentRunRecord record;
+    record.id = record.runID = uuidText(runID);
+    record.messageID = uuidText(QUuid::createUuid());
+    record.showsInlineChatDisplay = true;
+    record.sessionID = sessionID;
+    record.startedAt = now;
+    record.status = AgentRunStatus::Running;
+    record.currentActivity = AgentActivityLabel::Thinking;
+    record.activityHistory = { AgentActivityLabel::Thinking };
+    record.diffBaselineRef = nonBlank(m_state.git.chatRunDiffBaselineRefByRunID.value(runID));
+    record.diffFinalRef = nonBlank(m_state.git.chatRunDiffFinalRefByRunID.value(runID));
+    record.isPlanRun = permissionMode == ToolPermissionMode::Plan;
+    record.modelProvider = provider;
+    record.modelLabel = option.label;
+    record.reasoningLabel = RunPrompt::runReasoningLabel(option, request.executionMode, reasoningEnabled, effort);
+    record.reasoningTint = RunPrompt::runReasoningTint(option, effort, reasoningEnabled);
+
+    ChatMessage card;
+    card.id = record.messageID;
+    card.role = ChatMessage::Role::Assistant;
+    card.timestamp = now;
+    card.displayKind = ChatMessage::AgentRun{ record };
+    if (targetSelected) {
+        m_messages.append(card);
+    }
+    if (composingContextID)
+        m_conversation.appendToComposingContext(*composingContextID, card);
+
+    Run &entry = runs.runs[runID];
+    entry.activeAgentRun = record;
+    entry.todoItems = QList<AgentTodoItem>();
+    entry.agentRunMessageID = record.messageID;
+    m_persistence.scheduleAgentRunPersistence(runID, sessionID.has_value());
+    if (bridgeSessionID) {
+        m_state.requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSessionID);
+        WindowOperations::call(m_operations.schedulePermissionBridgeRefresh, std::chrono::milliseconds(90));
+    }
+    if (sessionID)
+        entry.pendingRunSessionID = sessionID;
+    entry.lastEventAt = record.startedAt;
+    m_render.startAgentRunHeartbeatIfNeeded();
+
+    // The event buffer, the bridge the runners call, and the run task.
+    entry.eventBuffer = m_makeBuffer(runID);
+    StreamBridge bridge(composingContextID, entry.eventBuffer);
+    RunTaskInputs inputs;
+    inputs.provider = provider;
+    inputs.permissionMode = permissionMode;
+    inputs.enableComputerUseMCP = computerUse;
+    inputs.prompt = prompt;
+    inputs.resumeSessionID = sessionID;
+    inputs.projectPath = projectPath;
+    inputs.model = modelArgument.isEmpty() ? std::nullopt : std::optional(modelArgument);
+    inputs.effort = effortArgument;
+    inputs.runID = runID;
+    inputs.appendSystemPrompt = appendSystemPrompt;
+    inputs.permissionBridgeSessionID = bridgeSessionID;
+    inputs.environmentOverrides = RunPrompt::relayEnvironment(relayTarget);
+    if (provider == AIProvider::Kimi)
+        inputs.hostedKimiModel = option;
+    inputs.loadsKimiModalCredentials = provider == AIProvider::KimiModal;
+    inputs.reasoningEnabled = reasoningEnabled;
+
+    RunCompletion completion;
+    completion.runID = runID;
+    completion.threadID = target ? std::optional(target->id) : std::nullopt;
+    completion.composingContextID = composingContextID;
+    completion.projectPath = projectPath;
+    completion.startedWhileComposingNewThread = startsNewThread;
+    completion.pendingPrompt = request.prompt;
+    completion.permissionMode = permissionMode;
+    completion.provider = provider;
+
+    entry.sendTask = TaskHandle::start();
+    RunTask::start(RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute), std::move(inputs),
+        std::move(bridge), entry.sendTask,
+        [this, completion](const RunOutcome &outcome) { m_finish.finishRun(completion, outcome); });
+
+    if (target && target->kind == ClaudeThreadKind::Subagent) {
+        WindowOperations::call(m_operations.stopPostRelayTranscriptWatch, target->id);
+        WindowOperations::call(m_operations.startLiveTranscriptWatch, *target, runID);
+    }
+    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+}
+
+void SendController::performDeferredThreadSend(const QString &threadID)
+{
+    const ConversationState &conversation = m_state.conversation;
+    RunTableState &runs = m_state.runs;
+    if (!runs.deferredThreadSend || runs.deferredThreadSend->targetThreadID != threadID)
+        return;
+    if (conversation.selectedThreadID.get() != threadID || conversation.loadingThreadID.get() == threadID
+        || conversation.selectedThreadLoadTask)
+        return;
+    const SendMessageRequest request = std::exchange(runs.deferredThreadSend, std::nullopt)->request;
+    sendMessage(request);
+}
+
+void SendController::dropDeferredSendOfOtherThread()
+{
+    std::optional<DeferredThreadSend> &deferred = m_state.runs.deferredThreadSend;
+    const ConversationState &conversation = m_state.conversation;
+    if (deferred
+        && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))
+        deferred.reset();
+}
+
+void SendController::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
+{
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    if (!handoff)
+        return;
+    const QString successor = threadID.trimmed();
+    if (successor.isEmpty() || successor == handoff->predecessorThreadID)
+        return;
+    m_activity.noteHandoffSuccessor(runID, successor);
+    m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
+    m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
+}
+
+std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const std::optional<QString> &sessionID) const
+{
+    if (sessionID && !sessionID->isEmpty())
+        return threadSummaryForSession(*sessionID);
+    return selectedThreadSummary();
+}
+
+std::optional<ClaudeThreadSummary> SendController::selectedThreadSummary() const
+{
+    if (const auto &selectedID = m_state.conversation.selectedThreadID.get()) {
+        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+            for (const ClaudeThreadSummary &thread : folder.threads) {
+                if (thread.id == *selectedID)
+                    return thread;
+            }
+        }
+    }
+    return m_state.conversation.selectedThread.get();
+}
+
+bool SendController::isThreadSelected(const std::optional<ClaudeThreadSummary> &thread) const
+{
+    const std::optional<QString> &selectedID = m_state.conversation.selectedThreadID.get();
+    if (!thread)
+        return !selectedID;
+    return selectedID == thread->id;
+}
+
+std::optional<QString> SendController::currentSessionID() const
+{
+    return m_context.currentSessionID();
+}
+
+std::optional<ClaudeThreadSummary> SendController::threadSummaryForSession(const QString &sessionID) const
+{
+    return m_context.threadSummaryForSession(sessionID);
+}
+
+std::optional<QString> SendController::activeComposingContextProjectPath() const
+{
+    const auto &context = m_state.conversation.activeComposingContextID.get();
+    if (!context)
+        return std::nullopt;
+    const auto row = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(*context);
+    if (row == m_state.conversation.pendingSidebarThreadByComposingContext.cend())
+        return std::nullopt;
+    return row->projectPath;
+}
+
+std::optional<QUuid> SendController::runIDForThread(const QString &threadID) const
+{
+    return m_context.runIDForThread(threadID);
+}
+
+std::optional<QUuid> SendController::pendingRunIDForActiveComposingContext() const
+{
+    return m_context.pendingRunIDForActiveComposingContext();
+}
+
+bool SendController::hasActiveRunInCurrentContext() const
+{
+    return m_context.hasActiveRunInCurrentContext();
+}
+
+bool SendController::isSelectedModelReasoningEnabled() const
+{
+    const PreferencesState &preferences = m_state.preferences;
+    if (providerForModelID(m_settings.selectedModelOption().id) == AIProvider::KimiModal)
+        return preferences.isKimiModalReasoningEnabled.get();
+    return preferences.isKimiReasoningEnabled.get();
+}
+
+QList<ChatMessage> SendController::threadMessages(const ClaudeThreadSummary &thread) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.selectedThreadID.get() == thread.id && !m_messages.list().isEmpty())
+        return m_messages.list();
+    return m_state.messageCache.cachedMessagesByThreadID.value(thread.id);
+}
+
+bool SendController::threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const
+{
+    if (m_state.conversation.selectedThreadID.get() == thread.id && RunPrompt::usedComputerUseSkill(m_messages.list()))
+        return true;
+    return RunPrompt::usedComputerUseSkill(m_state.messageCache.cachedMessagesByThreadID.value(thread.id));
+}

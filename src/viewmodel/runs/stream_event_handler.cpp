@@ -1,0 +1,269 @@
+#include "viewmodel/runs/stream_event_handler.h"
+
+#include "model/agent_activity_label.h"
+#include "model/message_text.h"
+#include "platform/clock.h"
+#include "runs/run_log.h"
+#include "runs/run_narrative.h"
+#include "runs/usage_limit_text.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/run_persistence_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+using ClaudeCLIService::MilestoneKind;
+using ClaudeCLIService::StreamingEvent;
+
+namespace {
+
+template <typename... Cases> struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
+
+bool isStructuredDataLine(const QString &line)
+{
+    const QStringView trimmed = QStringView(line).trimmed();
+    return (trimmed.startsWith(u'{') && trimmed.endsWith(u'}')) || (trimmed.startsWith(u'[') && trimmed.endsWith(u']'));
+}
+
+void recordInferredActivity(const QString &text, AgentRunRecord &record)
+{
+    if (const std::optional<AgentActivityLabel> label = inferActivityLabel(text))
+        setCurrentActivity(*label, record);
+}
+
+// A to-do list whose items are all completed (an empty one too) is shown as no list.
+QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
+{
+    const bool allCompleted = std::all_of(items.cbegin(), items.cend(),
+        [](const AgentTodoItem &item) { return item.status.trimmed().toLower() == "completed"_L1; });
+    return allCompleted ? QList<AgentTodoItem>() : items;
+}
+
+} // namespace
+
+StreamEventHandler::StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity,
+    const Services &services, WindowOperations &operations, const SourceControl &git, RunEditTracker &edits,
+    RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata)
+    : m_state(state)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_services(services)
+    , m_operations(operations)
+    , m_git(git)
+    , m_edits(edits)
+    , m_persistence(persistence)
+    , m_render(render)
+    , m_metadata(metadata)
+{ }
+
+void StreamEventHandler::handleBatch(const QUuid &runID, const QList<StreamEventBuffer::Entry> &batch)
+{
+    // A new chat's run follows its chat until the chat is handed to a listed thread mid-run; its
+    // later events belong to that thread.
+    for (const StreamEventBuffer::Entry &entry : batch)
+        handleStreamingEvent(runID, entry.event, m_activity.composingContextOfRun(runID));
+}
+
+bool StreamEventHandler::isPlanContinuationSuppressed(const Run &run) const
+{
+    return m_state.requests.suppressedPlanContinuationRunIDs.contains(run.runID);
+}
+
+bool StreamEventHandler::usesCodexCLI(const Run &run) const
+{
+    return run.provider && ::usesCodexCLI(*run.provider);
+}
+
+void StreamEventHandler::handleStreamingEvent(
+    const QUuid &runID, const StreamingEvent &event, const std::optional<QUuid> &composingContextID)
+{
+    const auto found = m_state.runs.runs.find(runID);
+    if (const auto *mode = event.as<StreamingEvent::PermissionBridgeModeChanged>()) {
+        if (found != m_state.runs.runs.end())
+            found->permissionBridgeMode = mode->mode;
+        return;
+    }
+    if (found == m_state.runs.runs.end() || !found->activeAgentRun)
+        return;
+    Run &run = *found;
+    run.lastEventAt = m_services.clock->now();
+    // The record is changed where it lives, so a long summary is appended to, not copied.
+    AgentRunRecord &record = *run.activeAgentRun;
+
+    bool force = false;
+    bool immediateSave = false;
+    const auto boundary = [&] {
+        reasoningReset(run);
+        closeNarrativeSegment(run, record);
+    };
+    const auto endOfStream = [&] {
+        m_state.requests.suppressedPlanContinuationRunIDs.remove(runID);
+        reasoningReset(run);
+        discardLiveNarrative(run, record);
+        setFinalSummary(
+            run, record, MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary)));
+        force = true;
+    };
+
+    std::visit(
+        Overloaded{
+            [&](const StreamingEvent::Command &command) {
+                boundary();
+                RunLog::appendRunLogEntry(record, AgentRunLogKind::Command, command.text);
+                m_edits.recordObservedFilePaths(command.text, runID);
+                setCurrentActivity(AgentActivityLabel::Running, record);
+                m_edits.recordFileEdit(run, record);
+                m_git.scheduleDebouncedRefresh();
+            },
+            [&](const StreamingEvent::StdoutLine &output) {
+                const bool structured = isStructuredDataLine(output.line);
+                if (!structured)
+                    m_edits.recordObservedFilePaths(output.line, runID);
+                if (RunNarrative::isLoggableOutputLine(output.line))
+                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Stdout, output.line);
+                if (!structured)
+                    recordInferredActivity(output.line, record);
+            },
+            [&](const StreamingEvent::StderrLine &output) {
+                m_edits.recordObservedFilePaths(output.line, runID);
+                RunLog::appendRunLogEntry(record,
+                    MessageText::isErrorLine(output.line) ? AgentRunLogKind::Stderr : AgentRunLogKind::Info,
+                    output.line);
+                recordInferredActivity(output.line, record);
+            },
+            [&](const StreamingEvent::JsonEvent &json) {
+                if (json.kind == MilestoneKind::Subagent) {
+                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, json.summary);
+                    return;
+                }
+                const bool streamEvent = json.kind == MilestoneKind::Raw && json.rawType.toLower() == "stream_event"_L1;
+                if (!streamEvent)
+                    reasoningReset(run);
+                if (json.kind == MilestoneKind::Tool || json.kind == MilestoneKind::File)
+                    closeNarrativeSegment(run, record);
+                const std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
+                if (!line)
+                    return;
+                m_edits.recordObservedFilePaths(*line, runID);
+                RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
+                const std::optional<QString> editing = RunNarrative::editingTargetName(*line);
+                const std::optional<QString> resolved
+                    = editing ? m_edits.resolveObservedFilePath(*editing, runID, run.projectPath) : std::nullopt;
+                if (resolved) {
+                    m_edits.capturePreEditSnapshot(*resolved, runID);
+                    run.pendingEditingPaths.insert(*resolved);
+                } else {
+                    m_edits.recordFileEdit(run, record);
+                }
+                recordInferredActivity(*line, record);
+                if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
+                    m_git.scheduleDebouncedRefresh();
+            },
+            [&](const StreamingEvent::FileEditSnapshot &snapshot) {
+                boundary();
+                const QString path = snapshot.path.trimmed();
+                if (path.isEmpty())
+                    return;
+                // Under the key the announcement's snapshot of the file has.
+                const QString key = m_edits.resolveObservedFilePath(path, runID, run.projectPath).value_or(path);
+                m_edits.storePreEditSnapshot(key, { snapshot.exists, snapshot.content }, run);
+                run.pendingEditingPaths.insert(key);
+            },
+            [&](const StreamingEvent::FileEdited &edited) {
+                boundary();
+                m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
+                    edited.edit.createdContent, true);
+                m_git.scheduleDebouncedRefresh();
+            },
+            [&](const StreamingEvent::SubagentFileEdited &edited) {
+                m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
+                    edited.edit.createdContent, false);
+            },
+            [&](const StreamingEvent::TurnBoundary &turn) {
+                boundary();
+                if (turn.summary)
+                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *turn.summary);
+                setCurrentActivity(AgentActivityLabel::Thinking, record);
+                force = true;
+            },
+            [&](const StreamingEvent::Reasoning &reasoning) { onReasoning(run, record, reasoning.text); },
+            [&](const StreamingEvent::ReasoningDelta &delta) { onReasoningDelta(run, record, delta.text); },
+            [&](const StreamingEvent::AssistantDelta &delta) { onAssistantDelta(run, record, delta.text); },
+            [&](const StreamingEvent::AssistantSnapshot &snapshot) {
+                onAssistantText(run, record, snapshot.text, true);
+            },
+            [&](const StreamingEvent::ResultText &result) { onAssistantText(run, record, result.text, false); },
+            [&](const StreamingEvent::TodoSnapshot &todo) {
+                QList<AgentTodoItem> items = shownTodoItems(todo.todos);
+                if (run.todoItems && *run.todoItems == items)
+                    return;
+                run.todoItems = std::move(items);
+                force = true;
+            },
+            [&](const StreamingEvent::PlanUserInput &plan) {
+                record.hadPlanQuestions = true;
+                record.showsInlineChatDisplay = false;
+                discardLiveNarrative(run, record);
+                m_state.requests.suppressedPlanContinuationRunIDs.insert(runID);
+                WindowOperations::call(m_operations.handlePlanUserInputRequest, plan.request, runID);
+                force = true;
+            },
+            [&](const StreamingEvent::PlanExitMode &plan) {
+                if (isPlanContinuationSuppressed(run))
+                    return;
+                if (const auto path = MessageText::nonBlankTrimmed(plan.request.planFilePath))
+                    record.planFilePath = *path;
+                WindowOperations::call(m_operations.handlePlanExitModeRequest, runID);
+                force = true;
+            },
+            [&](const StreamingEvent::ApprovalRequest &approval) {
+                WindowOperations::call(m_operations.handleApprovalRequest, approval.request, runID);
+                force = true;
+            },
+            [&](const StreamingEvent::SessionID &session) {
+                record.sessionID = session.id;
+                run.pendingRunSessionID = session.id;
+                if (run.optimisticUserMessage)
+                    m_metadata.recordMessagePresentationFallbacks(*run.optimisticUserMessage, std::nullopt, session.id);
+                if (composingContextID)
+                    m_metadata.mirrorGauntletFlagToThread(
+                        u"draft:"_s + composingContextID->toString(QUuid::WithoutBraces).toUpper(), session.id);
+                if (run.provider == AIProvider::KimiModal)
+                    m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
+                WindowOperations::call(m_operations.linkProviderHandoffSuccessor, runID, session.id);
+                if (composingContextID)
+                    m_conversation.setComposingSession(*composingContextID, session.id);
+                immediateSave = force = true;
+            },
+            [&](const StreamingEvent::AssistantMessageID &message) {
+                record.assistantMessageID = message.id;
+                run.pendingAssistantMessageID = message.id;
+                immediateSave = force = true;
+            },
+            [&](const StreamingEvent::PermissionBridgeModeChanged &) {},
+            [&](const StreamingEvent::Completed &) {
+                endOfStream();
+                setCurrentActivity(AgentActivityLabel::Summarizing, record);
+            },
+            [&](const StreamingEvent::Failed &failure) {
+                if (UsageLimitText::isUsageLimitMessage(failure.reason))
+                    m_state.runs.usageLimitRunIDs.insert(runID);
+                endOfStream();
+                if (const QString reason = failure.reason.trimmed(); !reason.isEmpty())
+                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Stderr, reason);
+                recordInferredActivity(failure.reason, record);
+            },
+        },
+        event.value);
+
+    m_persistence.scheduleAgentRunPersistence(runID, immediateSave);
+    m_render.renderAgentRun(runID, composingContextID, force);
+}

@@ -1,0 +1,229 @@
+#include "viewmodel/services/services.h"
+
+#include "agents/claude/claude_config_service.h"
+#include "agents/claude/claude_thread_title.h"
+#include "agents/claude/permission_bridge.h"
+#include "agents/codex/app_server_runner.h"
+#include "agents/codex/codex_thread_title.h"
+#include "platform/chat_completion_notification_center.h"
+#include "platform/clock.h"
+#include "platform/kimi_credential_store.h"
+#include "platform/serial_file_writer.h"
+#include "storage/agent_run_store.h"
+#include "storage/thread_metadata_file.h"
+#include "viewmodel/services/claude_run_route.h"
+#include "viewmodel/services/codex_run_route.h"
+#include "viewmodel/services/production_ports.h"
+
+using namespace Qt::StringLiterals;
+
+namespace CodexConnection {
+
+QString detailText(const Status &status)
+{
+    if (std::holds_alternative<BinaryMissing>(status))
+        return u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s;
+    if (const auto *signedOut = std::get_if<SignedOut>(&status)) {
+        if (signedOut->message.isEmpty())
+            return u"Codex CLI is installed but not signed in."_s;
+        return u"Codex CLI is installed but not signed in. "_s + signedOut->message;
+    }
+    return std::get<Connected>(status).authDescription + u". GPT models are available in the composer."_s;
+}
+
+} // namespace CodexConnection
+
+namespace {
+
+class ProductionClaudeCLI final : public ClaudeCLIPort
+{
+public:
+    explicit ProductionClaudeCLI(std::function<ClaudeCLIService::LocationContext()> context)
+        : m_context(std::move(context))
+    { }
+
+    ClaudeCLIService::AuthCheckResult checkAuthentication() override
+    {
+        return ClaudeCLIService::checkClaudeAuthentication(m_context());
+    }
+
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override
+    {
+        return ClaudeCLIService::discoverModels(m_context());
+    }
+
+    std::optional<ClaudeEffort> defaultEffort() override { return ClaudeConfigService::loadDefaultEffort(); }
+
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &configurationDirectory) override
+    {
+        const auto opened = ClaudeCLIService::openClaudeLoginInTerminal(configurationDirectory, m_context());
+        if (!opened)
+            return std::unexpected(userMessage(opened.error()));
+        return {};
+    }
+
+private:
+    std::function<ClaudeCLIService::LocationContext()> m_context;
+};
+
+// Until the Codex connection check exists, Codex reads as not installed; approvals of its runs are
+// answered through the runner.
+class UnavailableCodexCLI final : public CodexCLIPort
+{
+public:
+    CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
+    QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    void respondToApproval(
+        const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
+    {
+        CodexCLIService::respondToApproval(runID, approvalID, choice);
+    }
+};
+
+class KeychainCredentials final : public CredentialPort
+{
+public:
+    bool hasKimiAPIKey() override { return KimiCredentialStore::loadAPIKey().has_value(); }
+    bool hasKimiModalCredentials() override
+    {
+        return KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenIDAccount).has_value()
+            && KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenSecretAccount).has_value();
+    }
+    std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+        const QString &tokenID, const QString &tokenSecret) override
+    {
+        return KimiModalCredentialStore::save(tokenID, tokenSecret);
+    }
+    void deleteKimiModalCredentials() override
+    {
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenIDAccount);
+        KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenSecretAccount);
+    }
+};
+
+class ProductionPermissionBridge final : public PermissionBridgePort
+{
+public:
+    QString rootFolder() override { return PermissionPromptBridge::permissionBridgeRootURL(); }
+
+    void ensureDirectories() override { (void)PermissionPromptBridge::ensurePermissionBridgeDirectories(rootFolder()); }
+
+    void removeStaleFiles(std::chrono::seconds age) override
+    {
+        PermissionPromptBridge::removeStalePermissionBridgeFiles(rootFolder(), age);
+    }
+
+    QList<NativePermissionBridgeRequest> loadPendingRequests() override
+    {
+        return PermissionPromptBridge::loadPendingPermissionBridgeRequests(rootFolder());
+    }
+
+    void writeResponse(const QString &requestID, const QString &bridgeSessionID,
+        NativePermissionBridgeDecisionBehavior behavior) override
+    {
+        (void)PermissionPromptBridge::writePermissionBridgeResponse(requestID, bridgeSessionID, behavior, rootFolder());
+    }
+
+    void removeSession(const QString &bridgeSessionID) override
+    {
+        PermissionPromptBridge::removePermissionBridgeSession(bridgeSessionID, rootFolder());
+    }
+
+    std::unique_ptr<QObject> observeChanges(std::function<void()> onChange) override
+    {
+        auto receiver = std::make_unique<PermissionBridgeChangeReceiver>(rootFolder());
+        QObject::connect(receiver.get(), &PermissionBridgeChangeReceiver::requestsDidChange, receiver.get(),
+            [onChange = std::move(onChange)](const QString &) { onChange(); });
+        return receiver;
+    }
+};
+
+class ThreadMetadataJsonFile final : public ThreadMetadataFilePort
+{
+public:
+    ThreadMetadataStore load() override { return ThreadMetadataFile::load(ThreadMetadataFile::defaultPath()); }
+
+    void save(const ThreadMetadataStore &store) override
+    {
+        const QString path = ThreadMetadataFile::defaultPath();
+        // The store's maps are shared, not copied, until the GUI thread changes them again.
+        SerialFileWriter::forFile(path).submit([store, path] { (void)ThreadMetadataFile::save(store, path); });
+    }
+};
+
+class CLIThreadTitles final : public ThreadTitlePort
+{
+public:
+    explicit CLIThreadTitles(std::function<ClaudeCLIService::LocationContext()> context)
+        : m_context(std::move(context))
+    { }
+
+    std::optional<QString> claudeThreadTitle(const QString &message, const QString &model, const QString &projectPath,
+        const QHash<QString, QString> &environmentOverrides) override
+    {
+        return ClaudeCLIService::generateThreadTitle(message, model, projectPath, environmentOverrides, m_context());
+    }
+
+    std::optional<QString> codexThreadTitle(
+        const QString &message, const QString &model, const QString &projectPath) override
+    {
+        return CodexCLIService::generateThreadTitle(message, model, projectPath, m_context());
+    }
+
+private:
+    std::function<ClaudeCLIService::LocationContext()> m_context;
+};
+
+} // namespace
+
+namespace ProductionPorts {
+
+std::shared_ptr<ThreadTitlePort> threadTitles(std::function<ClaudeCLIService::LocationContext()> context)
+{
+    return std::make_shared<CLIThreadTitles>(std::move(context));
+}
+
+std::shared_ptr<ClaudeCLIPort> claudeCLI(std::function<ClaudeCLIService::LocationContext()> context)
+{
+    return std::make_shared<ProductionClaudeCLI>(std::move(context));
+}
+
+std::shared_ptr<CodexCLIPort> codexCLI()
+{
+    return std::make_shared<UnavailableCodexCLI>();
+}
+
+std::shared_ptr<CredentialPort> keychainCredentials()
+{
+    return std::make_shared<KeychainCredentials>();
+}
+
+std::shared_ptr<PermissionBridgePort> permissionBridge()
+{
+    return std::make_shared<ProductionPermissionBridge>();
+}
+
+std::shared_ptr<ThreadMetadataFilePort> threadMetadataFile()
+{
+    return std::make_shared<ThreadMetadataJsonFile>();
+}
+
+} // namespace ProductionPorts
+
+Services Services::production()
+{
+    return Services{
+        .clock = &Clock::system(),
+        .claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current),
+        .codex = ProductionPorts::codexCLI(),
+        .credentials = ProductionPorts::keychainCredentials(),
+        .permissionBridge = ProductionPorts::permissionBridge(),
+        .threadMetadataFile = ProductionPorts::threadMetadataFile(),
+        .transcripts = ProductionPorts::transcriptStorage(),
+        .agentRunStore = std::make_shared<AgentRunStore>(),
+        .threadTitles = ProductionPorts::threadTitles(&ClaudeCLIService::LocationContext::current),
+        .completionNotifications = &ChatCompletionNotificationCenter::shared(),
+        .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),
+        .codexRoute = std::make_shared<CodexRunRoute>(&CodexCLIService::LocationContext::current),
+    };
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "viewmodel/session/session_state.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The window's session: its sign-in state, the connections of the routes, the marks of providers
+// that must sign in again, and the one-line status. The only writer of SessionState; every other
+// feature reads it through state() and changes it through these operations. GUI thread.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Session(QObject *parent = nullptr);
+
+    const SessionState &state() const { return m_state; }
+    bool isSignedIn() const { return std::holds_alternative<ClaudeAuth::Authenticated>(m_state.authState.get()); }
+
+    // The window's one-line status, as every feature reports what it is doing.
+    void showStatus(const QString &text);
+
+    void setAuthState(const ClaudeAuthState &state);
+    void setAuthStatusNote(const QString &note);
+    // The session list is being reloaded.
+    void setRefreshing(bool refreshing);
+    void setKimiConnected(bool connected);
+    void setKimiModalConnected(bool connected);
+    void setCodexConnection(bool connected, const QString &authModeDescription);
+    void setCodexConnectionDetail(const QString &detail);
+
+    // The providers that must sign in again; the detail last reported for a provider goes with its
+    // mark (none: keep what was reported before).
+    void markProviderNeedsAuth(AIProvider provider, const std::optional<QString> &detail = std::nullopt);
+    void clearProviderNeedsAuth(AIProvider provider);
+    // The pending request to sign a provider in again; none dismisses it.
+    void setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge);
+
+    // Start-up has run (it runs once).
+    bool isStarted() const { return m_state.initialized; }
+    void markStarted();
+
+    // The window went back to signed out: the work in flight stops (signingOut()), then every
+    // feature drops what it holds of the user's threads, runs and requests (signedOut()).
+    void announceSignOut();
+
+    // A run hit its provider's usage limit: the next account of the provider takes over and the
+    // prompt is offered again. Nothing happens while the hook below is empty.
+    void switchAccountOnLimitReached(AIProvider provider, const std::optional<QString> &pendingPrompt) const
+    {
+        if (accountSwitchOnLimit)
+            accountSwitchOnLimit(provider, pendingPrompt);
+    }
+    // Filled by account switching.
+    std::function<void(AIProvider provider, const std::optional<QString> &pendingPrompt)> accountSwitchOnLimit;
+
+    // Transitional: direct writes for the tests that still set the state by hand.
+    SessionState &legacyState() { return m_state; }
+
+Q_SIGNALS:
+    void signingOut();
+    void signedOut();
+
+private:
+    SessionState m_state;
+};

@@ -1,0 +1,329 @@
+#include "viewmodel/signin/auth_controller.h"
+
+#include "accounts/provider_account_environment.h"
+#include "platform/user_defaults.h"
+#include "storage/codex_model_catalog.h"
+#include "storage/thread_model_settings.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString defaultModelID = u"claude-sonnet-5-5"_s;
+
+} // namespace
+
+AuthController::AuthController(WindowState &state, Messages &messages, Session &session, const Services &services,
+    WindowOperations &operations, Settings &settings, QObject *window)
+    : m_state(state)
+    , m_messages(messages)
+    , m_session(session)
+    , m_services(services)
+    , m_operations(operations)
+    , m_settings(settings)
+    , m_window(window)
+{ }
+
+bool AuthController::hasFallbackRoute() const
+{
+    return m_session.state().isKimiConnected.get() || m_session.state().isCodexConnected.get();
+}
+
+QString AuthController::fallbackRouteName() const
+{
+    // Kimi Code is named whenever its key is stored, even when Codex is signed in too.
+    return m_session.state().isKimiConnected.get() ? u"Kimi Code"_s : u"Codex"_s;
+}
+
+void AuthController::checkClaudeAuthentication()
+{
+    m_state.usage.usageAuthRetryTask.cancel();
+    m_state.usage.usageAuthRetryTask = {};
+    m_state.usage.isAwaitingUsageTokenRefresh.set(false);
+    m_loginPollingTask.cancel();
+    m_loginPollingTask = {};
+
+    const bool wasSignedIn = m_session.isSignedIn();
+    if (!wasSignedIn)
+        m_session.setAuthState(ClaudeAuth::Checking{});
+    m_session.setAuthStatusNote(QString());
+    m_session.showStatus(u"Checking Claude authentication..."_s);
+
+    BackgroundJob::run(
+        m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
+        [this, wasSignedIn](
+            ClaudeCLIService::AuthCheckResult result) { applyClaudeAuthentication(result, wasSignedIn); });
+}
+
+void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn)
+{
+    const SessionState &session = m_session.state();
+    if (std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
+        clearProviderNeedsAuth(AIProvider::Claude);
+        if (const auto &challenge = session.providerAuthChallenge.get();
+            challenge && challenge->provider == AIProvider::Claude)
+            dismissProviderAuthChallenge();
+        m_session.setAuthState(ClaudeAuth::Authenticated{});
+        m_session.showStatus(u"Ready"_s);
+        refreshModelLists();
+        WindowOperations::call(m_operations.reloadSessions);
+        return;
+    }
+
+    markProviderNeedsAuth(AIProvider::Claude);
+    if (const auto *missing = std::get_if<ClaudeAuth::BinaryMissing>(&result)) {
+        if (hasFallbackRoute()) {
+            m_session.setAuthState(ClaudeAuth::Authenticated{});
+            m_session.showStatus(u"Claude CLI missing \u2014 using "_s + fallbackRouteName());
+            refreshModelLists();
+            WindowOperations::call(m_operations.reloadSessions);
+        } else {
+            m_session.setAuthState(*missing);
+            resetConversationStateAfterSignOut();
+            m_session.showStatus(u"Claude CLI missing"_s);
+        }
+        return;
+    }
+
+    const auto &signedOut = std::get<ClaudeAuth::Unauthenticated>(result);
+    if (hasFallbackRoute()) {
+        m_session.setAuthState(ClaudeAuth::Authenticated{});
+        m_session.showStatus(u"Ready with "_s + fallbackRouteName());
+        refreshModelLists();
+        WindowOperations::call(m_operations.reloadSessions);
+    } else if (wasSignedIn) {
+        // The shell stays; the user is asked to sign in again over it.
+        presentProviderAuthChallenge(
+            AIProvider::Claude, ProviderAuthChallenge::Origin::Session, signedOut.message, QString());
+        m_session.showStatus(u"Claude login required"_s);
+    } else {
+        m_session.setAuthState(signedOut);
+        resetConversationStateAfterSignOut();
+        m_session.showStatus(u"Claude login required"_s);
+    }
+}
+
+void AuthController::verifyClaudeAuthentication()
+{
+    BackgroundJob::run(
+        m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
+        [this](ClaudeCLIService::AuthCheckResult result) {
+            if (!std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
+                markProviderNeedsAuth(AIProvider::Claude);
+                return;
+            }
+            clearProviderNeedsAuth(AIProvider::Claude);
+            if (!m_session.isSignedIn())
+                m_session.setAuthState(ClaudeAuth::Authenticated{});
+            refreshModelLists();
+            WindowOperations::call(m_operations.reloadSessions);
+        });
+}
+
+void AuthController::openClaudeLogin()
+{
+    const std::optional<QString> folder = ProviderAccountEnvironment::shared().claudeConfigDirectory();
+    BackgroundJob::run(
+        m_window, [claude = m_services.claude, folder] { return claude->openLoginInTerminal(folder); },
+        [this](std::expected<void, QString> opened) {
+            if (!opened) {
+                m_session.setAuthStatusNote(opened.error());
+                return;
+            }
+            m_session.setAuthStatusNote(u"Terminal opened. Complete Claude login there. Corvane will continue "
+                                        u"automatically when you return."_s);
+            m_loginPollingTask.cancel();
+            const TaskHandle task = TaskHandle::start();
+            m_loginPollingTask = task;
+            pollClaudeLogin(task, 0);
+        });
+}
+
+void AuthController::pollClaudeLogin(TaskHandle task, int failedChecks)
+{
+    task.waitOn(m_services.clock->singleShot(claudeLoginPollInterval, m_window, [this, task, failedChecks] {
+        if (task.isCancelled())
+            return;
+        BackgroundJob::run(
+            m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
+            [this, task, failedChecks](ClaudeCLIService::AuthCheckResult result) {
+                if (task.isCancelled())
+                    return;
+                const bool current = m_loginPollingTask == task;
+                if (std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
+                    m_loginPollingTask.cancel();
+                    m_loginPollingTask = {};
+                    checkClaudeAuthentication();
+                } else if (std::holds_alternative<ClaudeAuth::BinaryMissing>(result)
+                    || failedChecks + 1 >= claudeLoginPollLimit) {
+                    if (current)
+                        m_loginPollingTask = {};
+                } else {
+                    pollClaudeLogin(task, failedChecks + 1);
+                }
+            });
+    }));
+}
+
+void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
+{
+    m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
+    BackgroundJob::run(
+        m_window,
+        [codex = m_services.codex] {
+            const CodexConnection::Status status = codex->loginStatus();
+            const QList<ClaudeModelOption> models = std::holds_alternative<CodexConnection::Connected>(status)
+                ? codex->loadCachedModels()
+                : QList<ClaudeModelOption>();
+            return std::pair(status, models);
+        },
+        [this, thenCheckClaude](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
+            applyCodexConnectionStatus(checked.first, checked.second);
+            if (thenCheckClaude)
+                checkClaudeAuthentication();
+        });
+}
+
+void AuthController::applyCodexConnectionStatus(
+    const CodexConnection::Status &status, const QList<ClaudeModelOption> &models)
+{
+    const PreferencesState &preferences = m_settings.state();
+    m_session.setCodexConnectionDetail(CodexConnection::detailText(status));
+    if (const auto *connected = std::get_if<CodexConnection::Connected>(&status)) {
+        m_session.setCodexConnection(true, connected->authDescription);
+        clearProviderNeedsAuth(AIProvider::Codex);
+        m_settings.setCodexModels(models);
+        m_settings.refreshAvailableModels();
+        const QString threadID = m_state.conversation.selectedThreadID.get().value_or(QString());
+        if (const auto stored = ThreadModelSettingsStore::threadModelSettings(threadID)) {
+            if (providerForModelID(stored->modelID) == AIProvider::Codex)
+                m_settings.applyThreadModelSettings(threadID);
+            return;
+        }
+        const QString storedModel = UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString();
+        if (providerForModelID(storedModel) == AIProvider::Codex
+            && std::ranges::any_of(preferences.availableModels.get(),
+                [&](const ClaudeModelOption &model) { return model.id == storedModel; }))
+            m_settings.selectModel(storedModel);
+        return;
+    }
+    const bool codexSelected = providerForModelID(preferences.selectedModelID.get()) == AIProvider::Codex;
+    m_session.setCodexConnection(false, u"Not logged in"_s);
+    m_settings.setCodexModels({});
+    m_settings.removeAvailableModels(
+        [](const ClaudeModelOption &model) { return providerForModelID(model.id) == AIProvider::Codex; });
+    if (codexSelected)
+        m_settings.selectModel(defaultModelID);
+}
+
+void AuthController::refreshModelLists()
+{
+    BackgroundJob::run(
+        m_window, [claude = m_services.claude] { return claude->discoverModels(); },
+        [this](ClaudeCLIService::ModelDiscoveryResult discovered) {
+            applyModelRefresh(discovered.models, discovered.authFailureMessage);
+        });
+}
+
+void AuthController::applyModelRefresh(
+    const QList<ClaudeModelOption> &models, const std::optional<QString> &failureText)
+{
+    const PreferencesState &preferences = m_settings.state();
+    if (failureText) {
+        if (preferences.availableModels.get().isEmpty())
+            m_settings.refreshAvailableModels();
+        m_session.setAuthStatusNote(
+            u"Model refresh could not verify authentication in the background. Keeping your current session.\n\n"_s
+            + *failureText);
+        return;
+    }
+    m_settings.setClaudeModels(models);
+    const QList<ClaudeModelOption> &available = preferences.availableModels.get();
+    const auto listed = [&](const QString &id) {
+        return std::ranges::any_of(available, [&](const ClaudeModelOption &model) { return model.id == id; });
+    };
+    if (listed(preferences.selectedModelID.get()))
+        return;
+    m_settings.selectModel(listed(defaultModelID) ? defaultModelID : available.first().id);
+}
+
+void AuthController::selectFirstAlternativeModel(AIProvider provider)
+{
+    m_settings.selectFirstAlternativeModel(provider, m_session.state().providersNeedingAuth.get());
+}
+
+void AuthController::markProviderNeedsAuth(AIProvider provider)
+{
+    m_session.markProviderNeedsAuth(provider);
+}
+
+void AuthController::clearProviderNeedsAuth(AIProvider provider)
+{
+    m_session.clearProviderNeedsAuth(provider);
+}
+
+void AuthController::dismissProviderAuthChallenge()
+{
+    m_providerAuthPollingTask.cancel();
+    m_providerAuthPollingTask = {};
+    if (m_session.state().providerAuthChallenge.get())
+        m_session.setProviderAuthChallenge(std::nullopt);
+}
+
+QString AuthController::providerAuthDetail(AIProvider provider) const
+{
+    const SessionState &session = m_session.state();
+    if (const QString remembered = session.lastProviderAuthDetailByProvider.value(provider); !remembered.isEmpty())
+        return remembered;
+    switch (provider) {
+    case AIProvider::Kimi:
+    case AIProvider::KimiModal:
+        return {};
+    case AIProvider::Claude:
+        return session.authStatusNote.get();
+    case AIProvider::Codex:
+        return session.codexConnectionDetail.get();
+    }
+    return {};
+}
+
+void AuthController::presentProviderAuthChallenge(
+    AIProvider provider, ProviderAuthChallenge::Origin origin, const QString &detail, const QString &pendingPrompt)
+{
+    m_session.markProviderNeedsAuth(provider, detail);
+    if (std::optional<ProviderAuthChallenge> shown = m_session.state().providerAuthChallenge.get();
+        shown && shown->provider == provider) {
+        if (shown->pendingPrompt.isEmpty()) {
+            shown->pendingPrompt = pendingPrompt;
+            m_session.setProviderAuthChallenge(std::move(shown));
+        }
+        return;
+    }
+    m_providerAuthPollingTask.cancel();
+    m_providerAuthPollingTask = TaskHandle();
+    m_session.setProviderAuthChallenge(ProviderAuthChallenge{ .id = QUuid::createUuid(),
+        .provider = provider,
+        .origin = origin,
+        .detail = detail,
+        .pendingPrompt = pendingPrompt,
+        .isAwaitingLogin = false,
+        .statusNote = {},
+        .errorNote = {} });
+}
+
+void AuthController::cancelPolls()
+{
+    m_loginPollingTask.cancel();
+    m_providerAuthPollingTask.cancel();
+}
+
+void AuthController::resetConversationStateAfterSignOut()
+{
+    m_session.announceSignOut();
+}

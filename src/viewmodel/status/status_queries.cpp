@@ -1,0 +1,169 @@
+#include "viewmodel/status/status_queries.h"
+
+#include "runs/chat_preview_images.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/window_state.h"
+
+StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity,
+    const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
+    const ViewConveniences &conveniences)
+    : m_state(state)
+    , m_threads(threads)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_settings(settings)
+    , m_views(views)
+    , m_peers(peers)
+    , m_conveniences(conveniences)
+{ }
+
+QList<AIProvider> StatusQueries::providersForComposingContext(const QUuid &contextID) const
+{
+    QList<AIProvider> providers;
+    for (const ChatMessage &message : m_views.messagesForComposingContext(contextID))
+        MessageViews::appendUniqueProvider(providerForMessage(message), providers);
+    const RunTableState &runs = m_state.runs;
+    if (const std::optional<QUuid> run = m_activity.runOfComposingContext(contextID)) {
+        std::optional<AIProvider> provider;
+        if (const auto entry = runs.runs.constFind(*run); entry != runs.runs.constEnd())
+            provider = entry->provider ? entry->provider
+                                       : (entry->activeAgentRun ? entry->activeAgentRun->modelProvider : std::nullopt);
+        MessageViews::appendUniqueProvider(provider, providers);
+    }
+    if (providers.isEmpty())
+        providers.append(providerForModelID(selectedModelOption().id));
+    return providers;
+}
+
+std::optional<ChatListMessagePreview> StatusQueries::messagePreviewForComposingContext(const QUuid &contextID) const
+{
+    const QList<ChatMessage> messages = m_views.messagesForComposingContext(contextID);
+    if (!hasPendingRunForComposingContext(contextID))
+        return MessageViews::latestMessagePreview(messages);
+    // While the run works, the card shows what was asked rather than its partial answer.
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        if (message->role != ChatMessage::Role::User)
+            continue;
+        if (auto preview = MessageViews::cleanedPreview(message->text, message->timestamp))
+            return preview;
+    }
+    return std::nullopt;
+}
+
+const ClaudeModelOption &StatusQueries::selectedModelOption() const
+{
+    return m_settings.selectedModelOption();
+}
+
+QStringList StatusQueries::imagePathsForComposingContext(const QUuid &contextID) const
+{
+    const auto &rows = m_state.conversation.pendingSidebarThreadByComposingContext;
+    const auto row = rows.constFind(contextID);
+    return ChatPreviewImages::extractMessageImagePaths(
+        m_views.messagesForComposingContext(contextID), row == rows.constEnd() ? QString() : row->projectPath);
+}
+
+QStringList StatusQueries::imagePathsForThread(const QString &threadID) const
+{
+    const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
+    QStringList paths = m_state.sidebar.historicalChatImagePaths.value(threadID);
+    paths.append(ChatPreviewImages::extractMessageImagePaths(
+        m_views.messagesForThread(threadID), thread ? thread->projectPath : QString()));
+    return ChatPreviewImages::uniquedPreservingOrder(paths);
+}
+
+qsizetype StatusQueries::messageCountForThread(const QString &threadID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+        return m_messages.list().size();
+    return m_state.messageCache.cachedMessagesByThreadID.value(threadID).size();
+}
+
+bool StatusQueries::hasMessagesForThread(const QString &threadID) const
+{
+    return messageCountForThread(threadID) > 0;
+}
+
+qsizetype StatusQueries::messageCountForComposingContext(const QUuid &contextID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
+        return m_messages.list().size();
+    return conversation.composingMessagesByContext.value(contextID).size();
+}
+
+bool StatusQueries::hasPendingRunForComposingContext(const QUuid &contextID) const
+{
+    return m_state.activity.pendingRunByComposingContext.contains(contextID);
+}
+
+bool StatusQueries::hasPendingPlanRequest(const PendingPermissionTarget &target) const
+{
+    const auto &requests = m_state.requests.pendingPlanInputRequests;
+    return std::ranges::any_of(
+        requests, [&](const PendingPlanInputRequest &request) { return request.target == target; });
+}
+
+bool StatusQueries::hasPendingPermissionRequest(const PendingPermissionTarget &target) const
+{
+    const auto requests = m_peers.unresolvedPermissionRequests();
+    return std::ranges::any_of(
+        requests, [&](const PendingPermissionRequest &request) { return request.target == target; });
+}
+
+bool StatusQueries::hasPendingPlanRequestForThread(const QString &threadID) const
+{
+    return hasPendingPlanRequest({ PendingPermissionTarget::Thread{ threadID } });
+}
+
+bool StatusQueries::hasPendingPlanRequestForPendingThread(const PendingSidebarThread &row) const
+{
+    return hasPendingPlanRequest({ PendingPermissionTarget::ComposingContext{ row.composingContextID } });
+}
+
+bool StatusQueries::hasPendingPermissionRequestForThread(const QString &threadID) const
+{
+    return hasPendingPermissionRequest({ PendingPermissionTarget::Thread{ threadID } });
+}
+
+bool StatusQueries::hasPendingPermissionRequestForPendingThread(const PendingSidebarThread &row) const
+{
+    return hasPendingPermissionRequest({ PendingPermissionTarget::ComposingContext{ row.composingContextID } });
+}
+
+bool StatusQueries::isThreadBusy(const QString &threadID) const
+{
+    return m_state.conversation.loadingThreadID.get() == threadID || m_views.runIDForThread(threadID)
+        || m_peers.peerViewModelRunningThread(threadID);
+}
+
+std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForComposingContext(const QUuid &contextID) const
+{
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto run = pending.constFind(contextID);
+    return run == pending.constEnd() ? std::nullopt : m_conveniences.runEnergyTint(*run);
+}
+
+std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForThread(const QString &threadID) const
+{
+    // The owner answers for its own run (and is not asked to ask on, so two windows listing the
+    // same thread never ask each other in a circle).
+    if (AppViewModel *owner = m_peers.peerViewModelRunningThread(threadID))
+        return owner->viewConveniences().runEnergyTint(owner->messageViews().runIDForThread(threadID));
+    return m_conveniences.runEnergyTint(m_views.runIDForThread(threadID));
+}
+
+bool StatusQueries::isPendingThreadActive(const PendingSidebarThread &row) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    return conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get()
+        && *conversation.activeComposingContextID.get() == row.composingContextID;
+}

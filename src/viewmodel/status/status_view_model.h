@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class SourceControl;
+class StatusQueries;
+class Usage;
+class ViewConveniences;
+struct WindowState;
+
+// What the chat cards, the sidebar rows and the composer ask about a conversation (vm.status),
+// and the small operations they call. A thread is named by its id, a new chat by its composing
+// context's UUID text. The answers change without a signal of their own: a binding reads
+// `revision` first, which is raised whenever anything they read may have changed, e.g.
+//   busy: vm.status.revision, vm.status.isThreadBusy(threadId)
+class StatusViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by AppViewModel")
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The chosen model entry: {id, label, detail, cliArgument, provider}.
+    Q_PROPERTY(QVariantMap selectedModelOption READ selectedModelOption NOTIFY selectedModelOptionChanged)
+
+public:
+    StatusViewModel(WindowState &state, QObject *parent);
+    void attach(const StatusQueries &queries, ViewConveniences &conveniences, SourceControl &git, Usage &usage);
+
+    int revision() const { return m_revision; }
+    // Raises the revision (once per call).
+    void announceChange();
+    QVariantMap selectedModelOption() const;
+
+    Q_INVOKABLE QStringList providersForComposingContext(const QString &contextID) const;
+    // {text, sentAt}, or undefined.
+    Q_INVOKABLE QVariant messagePreviewForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE QStringList imagePathsForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE QStringList imagePathsForThread(const QString &threadID) const;
+    Q_INVOKABLE int messageCountForThread(const QString &threadID) const;
+    Q_INVOKABLE bool hasMessagesForThread(const QString &threadID) const;
+    Q_INVOKABLE int messageCountForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE bool hasPendingRunForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE bool hasPendingPlanRequestForThread(const QString &threadID) const;
+    Q_INVOKABLE bool hasPendingPlanRequestForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE bool hasPendingPermissionRequestForThread(const QString &threadID) const;
+    Q_INVOKABLE bool hasPendingPermissionRequestForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE bool isThreadBusy(const QString &threadID) const;
+    Q_INVOKABLE bool isComposingContextActive(const QString &contextID) const;
+    // "blue", "purple", or "" without a running run.
+    Q_INVOKABLE QString runEnergyTintForThread(const QString &threadID) const;
+    Q_INVOKABLE QString runEnergyTintForComposingContext(const QString &contextID) const;
+    // The animation pace of the running run, or undefined.
+    Q_INVOKABLE QVariant runActivityIntensityForThread(const QString &threadID) const;
+    Q_INVOKABLE QVariant runActivityIntensityForComposingContext(const QString &contextID) const;
+    Q_INVOKABLE QVariant unseenCompletionDateForThread(const QString &threadID) const;
+    Q_INVOKABLE QString projectPathForThread(const QString &threadID) const;
+    Q_INVOKABLE int chatImageRevision(const QString &threadID) const;
+
+    Q_INVOKABLE void refreshThreadPreviewImagePaths(const QString &threadID);
+    Q_INVOKABLE void refreshGitState();
+    Q_INVOKABLE void requestUsageRefresh(bool includeCost, bool fresh);
+    // Copies the files into the attachment store and adds them to the composer; the count added.
+    Q_INVOKABLE int addComposerAttachments(const QList<QUrl> &urls);
+
+Q_SIGNALS:
+    void revisionChanged();
+    void selectedModelOptionChanged();
+
+private:
+    WindowState &m_state;
+    const StatusQueries *m_queries = nullptr;
+    ViewConveniences *m_conveniences = nullptr;
+    SourceControl *m_git = nullptr;
+    Usage *m_usageFeature = nullptr;
+    int m_revision = 0;
+};

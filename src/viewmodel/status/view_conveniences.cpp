@@ -1,0 +1,241 @@
+#include "viewmodel/status/view_conveniences.h"
+
+#include "model/logging_category.h"
+#include "runs/chat_attachment_image_cache.h"
+#include "storage/attachment_file_store.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/threads/chat_preview_image_catalog.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CORVANE_LOGGING_CATEGORY(lcCorvaneAttachment, "CorvaneAttachment", "CORVANE_VIEWMODEL_DEBUG")
+
+QList<ChatMessage> previewTail(const QList<ChatMessage> &messages)
+{
+    return messages.size() > ViewConveniences::previewWindow ? messages.last(ViewConveniences::previewWindow)
+                                                             : messages;
+}
+
+// A thumbnail of an image file; none for other files (the composer shows their kind instead).
+std::shared_ptr<QImage> thumbnailOf(const QString &path)
+{
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return nullptr;
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > 256 || size.height() > 256))
+        reader.setScaledSize(size.scaled(256, 256, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    return image.isNull() ? nullptr : std::make_shared<QImage>(std::move(image));
+}
+
+} // namespace
+
+double energyIntensity(ClaudeEffort effort)
+{
+    switch (effort) {
+    case ClaudeEffort::Low:
+        return 1.0;
+    case ClaudeEffort::Medium:
+        return 1.4;
+    case ClaudeEffort::High:
+        return 1.8;
+    case ClaudeEffort::Xhigh:
+        return 2.2;
+    case ClaudeEffort::Max:
+        return 2.6;
+    case ClaudeEffort::Ultra:
+        return 3.0;
+    case ClaudeEffort::Ultracode:
+        return 3.2;
+    }
+    return 1.8;
+}
+
+ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity,
+    const Messages &messages, const Services &services, WindowOperations &operations, const MessageViews &views,
+    const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
+    : m_state(state)
+    , m_threads(threads)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_services(services)
+    , m_operations(operations)
+    , m_views(views)
+    , m_peers(peers)
+    , m_metadata(metadata)
+    , m_contexts(contexts)
+    , m_window(window)
+    , m_imageCatalog(std::make_shared<ChatPreviewImageCatalog>(services.transcripts))
+{ }
+
+ViewConveniences::~ViewConveniences() = default;
+
+int ViewConveniences::addComposerAttachments(const QList<QUrl> &urls)
+{
+    QList<AttachmentItem> items;
+    for (const QUrl &given : urls) {
+        const QUrl url = given.adjusted(QUrl::NormalizePathSegments);
+        if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isDir())
+            continue;
+        const auto preserved = AttachmentFileStore::preserveAttachment(url);
+        if (!preserved) {
+            qCWarning(lcCorvaneAttachment).noquote() << u"Could not preserve %1: %2"_s.arg(
+                url.toLocalFile(), AttachmentFileStore::userMessage(preserved.error()));
+            continue;
+        }
+        items.append({ QUuid::createUuid(), QUrl::fromLocalFile(*preserved), thumbnailOf(*preserved) });
+    }
+    if (!items.isEmpty())
+        WindowOperations::call(m_operations.appendComposerAttachments, items);
+    return int(items.size());
+}
+
+std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(const std::optional<QUuid> &runID) const
+{
+    if (!runID)
+        return std::nullopt;
+    const auto run = m_state.runs.runs.constFind(*runID);
+    if (run == m_state.runs.runs.constEnd() || !run->activeAgentRun
+        || run->activeAgentRun->status != AgentRunStatus::Running)
+        return std::nullopt;
+    return run->activeAgentRun;
+}
+
+std::optional<ReasoningEnergyTint> ViewConveniences::runEnergyTint(const std::optional<QUuid> &runID) const
+{
+    const std::optional<AgentRunRecord> record = runningAgentRunRecord(runID);
+    if (!record)
+        return std::nullopt;
+    if (record->reasoningTint == u"blue"_s)
+        return ReasoningEnergyTint::Blue;
+    if (record->reasoningTint == u"purple"_s)
+        return ReasoningEnergyTint::Purple;
+    if (const auto effort = parseClaudeEffort(record->reasoningLabel.value_or(QString())))
+        return energyTint(*effort);
+    return std::nullopt;
+}
+
+std::optional<double> ViewConveniences::runEnergyIntensity(const std::optional<QUuid> &runID) const
+{
+    const std::optional<AgentRunRecord> record = runningAgentRunRecord(runID);
+    if (!record)
+        return std::nullopt;
+    if (const auto effort = parseClaudeEffort(record->reasoningLabel.value_or(QString())))
+        return energyIntensity(*effort);
+    if (record->reasoningTint == u"blue"_s)
+        return 1.0;
+    if (record->reasoningTint == u"purple"_s)
+        return 3.2;
+    return 1.8;
+}
+
+std::optional<double> ViewConveniences::runActivityIntensityForThread(const QString &threadID) const
+{
+    // The owner answers for its own run.
+    if (AppViewModel *owner = m_peers.peerViewModelRunningThread(threadID))
+        return owner->viewConveniences().runEnergyIntensity(owner->messageViews().runIDForThread(threadID));
+    return runEnergyIntensity(m_views.runIDForThread(threadID));
+}
+
+std::optional<double> ViewConveniences::runActivityIntensityForComposingContext(const QUuid &contextID) const
+{
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto run = pending.constFind(contextID);
+    return run == pending.constEnd() ? std::nullopt : runEnergyIntensity(*run);
+}
+
+QList<ChatMessage> ViewConveniences::displayMessagesForThread(const QString &threadID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    const QList<ChatMessage> source = conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty()
+        ? m_messages.list()
+        : m_state.messageCache.cachedMessagesByThreadID.value(threadID);
+    return previewTail(m_views.overlayInFlightRunMessages(previewTail(source), threadID));
+}
+
+QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QUuid &contextID) const
+{
+    const ConversationState &conversation = m_state.conversation;
+    QList<ChatMessage> messages = previewTail(
+        conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID
+            ? m_messages.list()
+            : conversation.composingMessagesByContext.value(contextID));
+    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    if (const auto run = pending.constFind(contextID); run != pending.constEnd())
+        messages = previewTail(m_views.applyActiveRunRecordToMessages(messages, *run));
+    return messages;
+}
+
+std::optional<QDateTime> ViewConveniences::unseenCompletionDateForThread(const QString &threadID) const
+{
+    if (!m_state.activity.unseenCompletedThreadIDs.get().contains(threadID))
+        return std::nullopt;
+    const auto &dates = m_state.activity.completionDatesByThreadID;
+    const auto date = dates.constFind(threadID);
+    return date == dates.constEnd() ? std::nullopt : std::optional(*date);
+}
+
+void ViewConveniences::refreshThreadPreviewImagePaths(const QString &threadID)
+{
+    const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
+    if (!thread)
+        return;
+    QList<ClaudeThreadSummary> threads{ *thread };
+    threads.append(m_threads.predecessorThreadSummaries(*thread));
+    const TaskHandle task = TaskHandle::start();
+    BackgroundJob::run(
+        m_window, [catalog = m_imageCatalog, threads, task] { return catalog->latestImagePaths(threads, task); },
+        [this, threadID, task](QStringList paths) {
+            if (!task.isCancelled() && m_threads.setChatImagePaths(threadID, paths))
+                WindowOperations::call(m_operations.statusChanged);
+        });
+}
+
+ThreadMessagesLoadResult ViewConveniences::loadFullThreadMessages(const ClaudeThreadSummary &thread) const
+{
+    return m_services.transcripts->loadThreadMessages(
+        thread, ClaudeStorageService::ThreadMessageLoadOptions::complete());
+}
+
+void ViewConveniences::loadSubagentConversation(const QString &threadID, std::function<void(QList<ChatMessage>)> done)
+{
+    const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
+    if (!thread || thread->kind != ClaudeThreadKind::Subagent)
+        return done({});
+    std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
+    BackgroundJob::run(
+        m_window,
+        [transcripts, thread = *thread] {
+            return transcripts->loadThreadMessages(thread, ClaudeStorageService::ThreadMessageLoadOptions::complete());
+        },
+        [this, threadID, done = std::move(done)](ThreadMessagesLoadResult loaded) {
+            done(m_metadata.applyMessagePresentationMetadata(loaded.messages, threadID));
+        });
+}
+
+std::optional<QString> ViewConveniences::projectPathForThread(const std::optional<QString> &threadID) const
+{
+    if (!threadID)
+        return std::nullopt;
+    if (const auto thread = m_threads.threadSummaryForID(*threadID))
+        return thread->projectPath;
+    return std::nullopt;
+}

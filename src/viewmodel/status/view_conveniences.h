@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+#include "model/chat_message.h"
+#include "model/claude_effort.h"
+#include "model/claude_thread_summary.h"
+#include "storage/thread_messages_load_result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class Threads;
+class RunActivity;
+class Messages;
+class ChatPreviewImageCatalog;
+class ComposingContextController;
+class MessageViews;
+class ThreadMetadata;
+class WindowPeers;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// Small operations the views of other parts call: attaching files to the composer, the pace and colour of a running
+// run's animation, the preview lists of the chat cards, a thread's preview images, a subagent's conversation, a
+// thread's project. GUI thread; the reads run on worker threads.
+class ViewConveniences
+{
+public:
+    ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Messages &messages,
+        const Services &services, WindowOperations &operations, const MessageViews &views, const WindowPeers &peers,
+        ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
+    ~ViewConveniences();
+
+    static constexpr qsizetype previewWindow = 48;
+    // Copies the files into the attachment store and hands them to the composer; the count added.
+    int addComposerAttachments(const QList<QUrl> &urls);
+
+    std::optional<AgentRunRecord> runningAgentRunRecord(const std::optional<QUuid> &runID) const;
+    std::optional<ReasoningEnergyTint> runEnergyTint(const std::optional<QUuid> &runID) const;
+    std::optional<double> runEnergyIntensity(const std::optional<QUuid> &runID) const;
+    std::optional<double> runActivityIntensityForThread(const QString &threadID) const;
+    std::optional<double> runActivityIntensityForComposingContext(const QUuid &contextID) const;
+
+    // The latest 48 messages of a chat as its card shows them, with what a run has not written yet.
+    QList<ChatMessage> displayMessagesForThread(const QString &threadID) const;
+    QList<ChatMessage> displayMessagesForComposingContext(const QUuid &contextID) const;
+    std::optional<QDateTime> unseenCompletionDateForThread(const QString &threadID) const;
+
+    // Looks for the images of the thread's transcripts (and those it continues); stores them and
+    // raises the thread's image revision when they changed.
+    void refreshThreadPreviewImagePaths(const QString &threadID);
+    // A subagent thread's whole conversation, handed to `done` on the GUI thread; empty for any
+    // other thread (nothing is read).
+    void loadSubagentConversation(const QString &threadID, std::function<void(QList<ChatMessage>)> done);
+    // The whole transcript of a thread. Blocks: call it on a worker thread.
+    ThreadMessagesLoadResult loadFullThreadMessages(const ClaudeThreadSummary &thread) const;
+    std::optional<QString> projectPathForThread(const std::optional<QString> &threadID) const;
+
+private:
+    WindowState &m_state;
+    Threads &m_threads;
+    const RunActivity &m_activity;
+    const Messages &m_messages;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    const MessageViews &m_views;
+    const WindowPeers &m_peers;
+    ThreadMetadata &m_metadata;
+    ComposingContextController &m_contexts;
+    QObject *m_window;
+    std::shared_ptr<ChatPreviewImageCatalog> m_imageCatalog;
+};
+
+// The animation pace of a run's reasoning effort (1.0 for low up to 3.2 for ultracode).
+double energyIntensity(ClaudeEffort effort);

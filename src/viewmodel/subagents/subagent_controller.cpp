@@ -1,0 +1,476 @@
+#include "viewmodel/subagents/subagent_controller.h"
+
+#include "agents/claude/claude_config_service.h"
+#include "model/json_date.h"
+#include "model/message_text.h"
+#include "model/path_text.h"
+#include "model/subagent_color_palette.h"
+#include "platform/clock.h"
+#include "runs/run_keys.h"
+#include "runs/sidebar_rules.h"
+#include "runs/subagent_nicknames.h"
+#include "runs/transcript_tail.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString subagentSeparator = u"::subagent::"_s;
+
+std::optional<QDateTime> modificationDate(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const QDateTime modified = info.lastModified().toUTC();
+    return modified.isValid() ? std::optional(modified) : std::nullopt;
+}
+
+// The meta file beside a transcript: its last extension replaced by "meta.json".
+QString metaPathOf(const QString &transcriptPath)
+{
+    const QFileInfo info(transcriptPath);
+    QString name = info.fileName();
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    return info.path() + u'/' + name + u".meta.json"_s;
+}
+
+std::optional<QString> stringMember(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? MessageText::nonBlankTrimmed(value.toString()) : std::nullopt;
+}
+
+std::optional<QString> nonBlank(const std::optional<QString> &text)
+{
+    return MessageText::nonBlankTrimmed(text);
+}
+
+} // namespace
+
+SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
+    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, const Threads &threads,
+    const MessageViews &views, const SendController &send)
+    : m_state(state)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_services(services)
+    , m_operations(operations)
+    , m_metadata(metadata)
+    , m_threads(threads)
+    , m_views(views)
+    , m_send(send)
+{ }
+
+template <typename Visit> void SubagentController::forEachThread(Visit visit) const
+{
+    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadSummary &thread : folder.threads)
+            visit(thread);
+    }
+}
+
+void SubagentController::clearCaches()
+{
+    SubagentState &subagents = m_state.subagents;
+    subagents.subagentTranscriptSnapshotCache.clear();
+    subagents.subagentMetaSnapshotCache.clear();
+    subagents.activeSubagentCardCache.reset();
+}
+
+// --- Snapshots ----------------------------------------------------------------------------------
+
+std::optional<SubagentTranscriptSnapshot> SubagentController::subagentTranscriptSnapshot(
+    const QString &transcriptPath, const QDateTime &modifiedAt)
+{
+    auto &cache = m_state.subagents.subagentTranscriptSnapshotCache;
+    if (const auto cached = cache.constFind(transcriptPath); cached != cache.cend() && cached->first == modifiedAt)
+        return cached->second;
+    // Only the end of the file is read, leniently: a long transcript, or one whose last line is
+    // being written, costs one bounded read.
+    std::optional<SubagentTranscriptSnapshot> snapshot = TranscriptTail::subagentSnapshotOfFile(transcriptPath);
+    cache.insert(transcriptPath, { modifiedAt, snapshot });
+    return snapshot;
+}
+
+std::optional<SubagentMetaSnapshot> SubagentController::subagentMetaSnapshot(const QString &transcriptPath)
+{
+    const QString metaPath = metaPathOf(transcriptPath);
+    const std::optional<QDateTime> modifiedAt = modificationDate(metaPath);
+    auto &cache = m_state.subagents.subagentMetaSnapshotCache;
+    if (const auto cached = cache.constFind(metaPath); cached != cache.cend() && cached->modifiedAt == modifiedAt)
+        return cached->snapshot;
+
+    std::optional<SubagentMetaSnapshot> snapshot;
+    QFile file(metaPath);
+    const QJsonDocument document
+        = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.read(1 << 20)) : QJsonDocument();
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        SubagentMetaSnapshot read{ stringMember(object, "agentType"_L1), stringMember(object, "description"_L1) };
+        if (read.agentType || read.description)
+            snapshot = read;
+    } else {
+        const SubagentMetaSnapshot rollout = SubagentTranscriptLines::codexSubagentIdentity(transcriptPath);
+        if (rollout.agentType || rollout.description)
+            snapshot = rollout;
+    }
+    cache.insert(metaPath, { modifiedAt, snapshot });
+    return snapshot;
+}
+
+QString SubagentController::subagentAgentType(const QString &transcriptPath, const std::optional<QString> &title)
+{
+    if (const auto meta = subagentMetaSnapshot(transcriptPath); meta && meta->agentType)
+        return *meta->agentType;
+    return ActiveSubagentInfo::agentTypeFromTitle(title.value_or(QString()));
+}
+
+// --- Discovery ----------------------------------------------------------------------------------
+
+std::optional<QUuid> SubagentController::currentRunID() const
+{
+    if (const auto &selected = m_state.conversation.selectedThreadID.get())
+        return m_send.runIDForThread(*selected);
+    return m_send.pendingRunIDForActiveComposingContext();
+}
+
+std::optional<std::pair<QString, QString>> SubagentController::currentSubagentParentContext() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    if (const auto &selected = conversation.selectedThread.get()) {
+        if (selected->kind == ClaudeThreadKind::Subagent)
+            return std::nullopt;
+        return std::pair(selected->sessionID, selected->projectPath);
+    }
+    if (const auto &selectedID = conversation.selectedThreadID.get()) {
+        std::optional<std::pair<QString, QString>> found;
+        forEachThread([&](const ClaudeThreadSummary &thread) {
+            if (!found && thread.id == *selectedID && thread.kind == ClaudeThreadKind::Primary)
+                found = std::pair(thread.sessionID, thread.projectPath);
+        });
+        if (found)
+            return found;
+    }
+    const std::optional<QUuid> runID = currentRunID();
+    if (!runID)
+        return std::nullopt;
+    const auto run = m_state.runs.runs.constFind(*runID);
+    const bool hasRun = run != m_state.runs.runs.cend();
+    std::optional<QString> session;
+    if (hasRun && run->activeAgentRun)
+        session = nonBlank(run->activeAgentRun->sessionID);
+    if (!session && hasRun)
+        session = nonBlank(run->pendingRunSessionID);
+    if (!session)
+        session = nonBlank(m_send.currentSessionID());
+    if (!session)
+        return std::nullopt;
+    std::optional<QString> project = hasRun ? nonBlank(run->projectPath) : std::nullopt;
+    if (!project) {
+        if (const auto thread = m_send.threadSummaryForSession(*session))
+            project = nonBlank(thread->projectPath);
+    }
+    if (!project)
+        project = nonBlank(m_send.activeComposingContextProjectPath());
+    if (!project)
+        project = nonBlank(m_state.conversation.activeFolderProjectPath.get());
+    if (!project)
+        return std::nullopt;
+    return std::pair(*session, *project);
+}
+
+std::optional<QString> SubagentController::subagentsDirectory(
+    const QString &parentSessionID, const QString &projectPath) const
+{
+    // The session id becomes a folder name: one that could leave the projects folder is no session.
+    if (!PathText::isFileNameSafeId(parentSessionID))
+        return std::nullopt;
+    std::optional<QString> folder;
+    forEachThread([&](const ClaudeThreadSummary &thread) {
+        if (!folder && thread.kind == ClaudeThreadKind::Primary && thread.sessionID == parentSessionID)
+            folder = QFileInfo(thread.transcriptPath).path() + u'/' + parentSessionID + u"/subagents"_s;
+    });
+    if (folder)
+        return folder;
+    const QString encoded = PathText::encodedClaudeProjectFolderName(projectPath);
+    if (encoded.isEmpty())
+        return std::nullopt;
+    // The CLI writes under its active configuration folder, ~/.claude only by default.
+    const QString root = ClaudeConfigService::activeConfigurationDirectory().value_or(QDir::homePath() + u"/.claude"_s);
+    return root + u"/projects/"_s + encoded + u'/' + parentSessionID + u"/subagents"_s;
+}
+
+QList<LiveSubagentHandle> SubagentController::liveSubagentHandles(
+    const QString &parentSessionID, const QString &projectPath)
+{
+    QMap<QString, LiveSubagentHandle> handles; // by thread id, in ascending order
+    QList<ClaudeThreadSummary> listed;
+    forEachThread([&](const ClaudeThreadSummary &thread) {
+        if (thread.kind == ClaudeThreadKind::Subagent && thread.parentSessionID == parentSessionID)
+            listed.append(thread);
+    });
+    for (const ClaudeThreadSummary &thread : std::as_const(listed)) {
+        handles.insert(thread.id,
+            { thread.id, thread.id, thread.transcriptPath, thread.modifiedAt,
+                subagentAgentType(thread.transcriptPath, thread.title) });
+    }
+
+    if (const std::optional<QString> folder = subagentsDirectory(parentSessionID, projectPath)) {
+        const QFileInfoList entries = QDir(*folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (entry.suffix() != "jsonl"_L1)
+                continue;
+            QString agentID = entry.completeBaseName();
+            if (agentID.startsWith("agent-"_L1))
+                agentID.remove(0, 6);
+            agentID = agentID.trimmed();
+            if (agentID.isEmpty())
+                continue;
+            const QString threadID = parentSessionID + subagentSeparator + agentID;
+            QDateTime date = entry.lastModified().toUTC();
+            if (!date.isValid())
+                date = JsonDate::distantPast();
+            LiveSubagentHandle handle;
+            if (const auto existing = handles.constFind(threadID); existing != handles.cend()) {
+                handle = *existing;
+                handle.modifiedAt = std::max(date, existing->modifiedAt);
+            } else {
+                handle.threadID = threadID;
+                handle.modifiedAt = date;
+                handle.agentType = subagentAgentType(entry.filePath(), std::nullopt);
+            }
+            handle.transcriptPath = entry.filePath();
+            handles.insert(threadID, handle);
+        }
+    }
+    return handles.values();
+}
+
+// --- Cards and identity -------------------------------------------------------------------------
+
+bool SubagentController::hasPendingPermissionRequestForThread(const QString &threadID) const
+{
+    const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ threadID } };
+    for (const PendingPermissionRequest &request : m_state.requests.pendingPermissionRequests) {
+        if (request.target == target && !request.isResolved)
+            return true;
+    }
+    return false;
+}
+
+bool SubagentController::hasPendingPlanRequestForThread(const QString &threadID) const
+{
+    const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ threadID } };
+    for (const PendingPlanInputRequest &request : m_state.requests.pendingPlanInputRequests) {
+        if (request.target == target)
+            return true;
+    }
+    return false;
+}
+
+QList<ActiveSubagentInfo> SubagentController::activeSubagentCards()
+{
+    const std::optional<QUuid> runID = currentRunID();
+    const auto parent = currentSubagentParentContext();
+    const bool active = m_send.hasActiveRunInCurrentContext();
+    const ActiveSubagentCardCacheKey key{ active, runID, m_state.conversation.selectedThreadID.get(),
+        parent ? std::optional(parent->first) : std::nullopt, parent ? std::optional(parent->second) : std::nullopt };
+    const QDateTime now = m_services.clock->now();
+    auto &cache = m_state.subagents.activeSubagentCardCache;
+    if (cache && cache->key == key && cache->computedAt.msecsTo(now) < cardCachePeriod.count())
+        return cache->value;
+
+    QList<ActiveSubagentInfo> cards;
+    const auto run = runID ? m_state.runs.runs.constFind(*runID) : m_state.runs.runs.cend();
+    if (active && run != m_state.runs.runs.cend() && run->activeAgentRun && parent) {
+        const QDateTime startedAt = run->activeAgentRun->startedAt;
+        for (const LiveSubagentHandle &handle : liveSubagentHandles(parent->first, parent->second)) {
+            if (handle.modifiedAt < startedAt)
+                continue;
+            if (auto card = activeSubagentCard(handle))
+                cards.append(std::move(*card));
+        }
+    }
+    cache = ActiveSubagentCardCacheEntry{ key, now, cards };
+    return cards;
+}
+
+std::optional<ActiveSubagentInfo> SubagentController::activeSubagentCard(const LiveSubagentHandle &handle)
+{
+    const bool hasPermission
+        = handle.discoveredThreadID && hasPendingPermissionRequestForThread(*handle.discoveredThreadID);
+    const bool hasPlan = handle.discoveredThreadID && hasPendingPlanRequestForThread(*handle.discoveredThreadID);
+    const bool awaiting = hasPermission || hasPlan;
+    const std::optional<SubagentTranscriptSnapshot> snapshot
+        = subagentTranscriptSnapshot(handle.transcriptPath, handle.modifiedAt);
+
+    bool isBusy = true;
+    if (!awaiting && (!snapshot || snapshot->isCompleted)) {
+        if (!m_send.hasActiveRunInCurrentContext())
+            return std::nullopt;
+        isBusy = false;
+    }
+    const ThreadMetadataEntry identity = ensureSubagentIdentity(handle.threadID);
+
+    QString activity;
+    if (awaiting && hasPlan)
+        activity = u"Awaiting response"_s;
+    else if (awaiting)
+        activity = u"Awaiting approval"_s;
+    else if (!snapshot)
+        activity = u"Thinking"_s;
+    else if (snapshot->isCompleted)
+        activity = u"Completed"_s;
+    else
+        activity = snapshot->activity;
+
+    const auto meta = subagentMetaSnapshot(handle.transcriptPath);
+    return ActiveSubagentInfo{ handle.threadID, handle.discoveredThreadID, identity.agentNickname.value_or(u"Agent"_s),
+        handle.agentType, subagentColor(identity.agentColorIndex.value_or(0)), isBusy, hasPermission, activity,
+        snapshot ? snapshot->model : std::nullopt, meta ? meta->description : std::nullopt };
+}
+
+ThreadMetadataEntry SubagentController::ensureSubagentIdentity(const QString &threadID)
+{
+    const auto &entries = m_metadata.store().threads;
+    ThreadMetadataEntry entry = entries.value(threadID);
+    if (entry.agentNickname && entry.agentColorIndex)
+        return entry;
+    const QList<ClaudeThreadFolder> &folders = m_state.sidebar.folders.get();
+    const QString key = SidebarRules::subagentParentKey(threadID, std::nullopt, folders);
+    QSet<QString> usedNames;
+    QSet<int> usedColors;
+    for (auto other = entries.cbegin(); other != entries.cend(); ++other) {
+        if (other.key() == threadID || SidebarRules::subagentParentKey(other.key(), std::nullopt, folders) != key)
+            continue;
+        const std::optional<QString> name = nonBlank(other->agentNickname);
+        if (!name)
+            continue;
+        usedNames.insert(*name);
+        if (other->agentColorIndex) {
+            const qint64 count = SubagentNicknames::colorCount;
+            usedColors.insert(int(((*other->agentColorIndex % count) + count) % count));
+        }
+    }
+    const SubagentNicknames::Nickname chosen = SubagentNicknames::nextSubagentNickname(usedNames, usedColors);
+    if (!entry.agentNickname)
+        entry.agentNickname = chosen.nickname;
+    if (!entry.agentColorIndex)
+        entry.agentColorIndex = chosen.colorIndex;
+    m_metadata.updateEntries({ { threadID, entry } });
+    return entry;
+}
+
+// --- The run view -------------------------------------------------------------------------------
+
+QList<SpawnedSubagentInfo> SubagentController::spawnedSubagents(const AgentRunRecord &record)
+{
+    if (!record.sessionID)
+        return {};
+    QList<std::pair<ClaudeThreadSummary, QDateTime>> kept;
+    forEachThread([&](const ClaudeThreadSummary &thread) {
+        if (thread.kind != ClaudeThreadKind::Subagent || thread.parentSessionID != record.sessionID)
+            return;
+        QDateTime created = QFileInfo(thread.transcriptPath).birthTime().toUTC();
+        if (!created.isValid())
+            created = thread.modifiedAt;
+        if (created < record.startedAt || (record.finishedAt && created > *record.finishedAt))
+            return;
+        kept.append({ thread, created });
+    });
+    std::ranges::stable_sort(kept, datedThreadSummaryPrecedes);
+    QList<SpawnedSubagentInfo> spawned;
+    spawned.reserve(kept.size());
+    for (const auto &[thread, created] : std::as_const(kept))
+        spawned.append(spawnedSubagentInfo(thread, created));
+    return spawned;
+}
+
+SpawnedSubagentInfo SubagentController::spawnedSubagentInfo(
+    const ClaudeThreadSummary &thread, const QDateTime &createdAt)
+{
+    const ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(thread.id);
+    const auto snapshot = subagentTranscriptSnapshot(thread.transcriptPath, thread.modifiedAt);
+    const auto meta = subagentMetaSnapshot(thread.transcriptPath);
+    return { thread.id, entry.agentNickname.value_or(u"Agent"_s),
+        subagentAgentType(thread.transcriptPath, thread.title), subagentColor(entry.agentColorIndex.value_or(0)),
+        createdAt, snapshot ? snapshot->model : std::nullopt, meta ? meta->description : std::nullopt };
+}
+
+bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
+{
+    if (record.status != AgentRunStatus::Running)
+        return false;
+    if (const QUuid runID = QUuid::fromString(record.runID); !runID.isNull()) {
+        const auto run = m_state.runs.runs.constFind(runID);
+        if (run != m_state.runs.runs.cend() && run->activeAgentRun
+            && run->activeAgentRun->status == AgentRunStatus::Running) {
+            // A run that only relays a message to a subagent does not make the relay target live.
+            if (!run->isSubagentRelay && !m_state.subagents.subagentRelayRunIDs.contains(runID))
+                return true;
+        }
+    }
+    if (m_send.hasActiveRunInCurrentContext())
+        return true;
+    if (const auto &selected = m_state.conversation.selectedThread.get()) {
+        if (selected->kind == ClaudeThreadKind::Subagent)
+            return isSubagentThreadRunning(*selected);
+        return m_threads.isThreadBusy(selected->id);
+    }
+    return false;
+}
+
+bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thread)
+{
+    if (thread.kind != ClaudeThreadKind::Subagent)
+        return false;
+    if (m_threads.isThreadBusy(thread.id))
+        return true;
+    if (!thread.parentSessionID)
+        return false;
+    std::optional<ClaudeThreadSummary> parent;
+    forEachThread([&](const ClaudeThreadSummary &candidate) {
+        if (!parent && candidate.kind == ClaudeThreadKind::Primary && candidate.sessionID == *thread.parentSessionID)
+            parent = candidate;
+    });
+    if (!parent || !m_threads.isThreadBusy(parent->id))
+        return false;
+    const auto snapshot = subagentTranscriptSnapshot(
+        thread.transcriptPath, modificationDate(thread.transcriptPath).value_or(thread.modifiedAt));
+    return snapshot && !snapshot->isCompleted;
+}
+
+AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const
+{
+    const QString runID = RunKeys::effectiveRunID(record);
+    if (const QUuid uuid = QUuid::fromString(runID); !uuid.isNull()) {
+        const auto run = m_state.runs.runs.constFind(uuid);
+        if (run != m_state.runs.runs.cend() && run->activeAgentRun)
+            return *run->activeAgentRun;
+    }
+    for (const ChatMessage &message : m_messages.list()) {
+        const AgentRunRecord *carried = message.agentRun();
+        if (carried
+            && (carried->runID.compare(runID, Qt::CaseInsensitive) == 0
+                || carried->id.compare(runID, Qt::CaseInsensitive) == 0))
+            return *carried;
+    }
+    return record;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/active_subagent_info.h"
+#include "model/agent_run_record.h"
+#include "model/claude_thread_summary.h"
+#include "model/thread_metadata.h"
+#include "viewmodel/subagents/subagent_state.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+class RunActivity;
+class Messages;
+class MessageViews;
+class SendController;
+class Threads;
+class ThreadMetadata;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// The subagents a run spawns: what their transcript and meta files say (cached by modification
+// date), where they lie on disk, the cards above the composer while the run works (recomputed at
+// most every 0.6 s) with a nickname and colour kept per subagent thread in the thread metadata,
+// the subagent rows of a run's timeline, and whether a run or subagent still works. GUI thread; the
+// card and snapshot reads are bounded tail reads and one folder listing.
+class SubagentController
+{
+public:
+    static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
+
+    SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
+        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, const Threads &threads,
+        const MessageViews &views, const SendController &send);
+
+    // Snapshots of one subagent's files.
+    std::optional<SubagentTranscriptSnapshot> subagentTranscriptSnapshot(
+        const QString &transcriptPath, const QDateTime &modifiedAt);
+    std::optional<SubagentMetaSnapshot> subagentMetaSnapshot(const QString &transcriptPath);
+    QString subagentAgentType(const QString &transcriptPath, const std::optional<QString> &title);
+
+    // Discovery.
+    std::optional<std::pair<QString, QString>> currentSubagentParentContext() const;
+    std::optional<QString> subagentsDirectory(const QString &parentSessionID, const QString &projectPath) const;
+    QList<LiveSubagentHandle> liveSubagentHandles(const QString &parentSessionID, const QString &projectPath);
+
+    // Cards and identity.
+    QList<ActiveSubagentInfo> activeSubagentCards();
+    std::optional<ActiveSubagentInfo> activeSubagentCard(const LiveSubagentHandle &handle);
+    ThreadMetadataEntry ensureSubagentIdentity(const QString &threadID);
+
+    // The run view.
+    QList<SpawnedSubagentInfo> spawnedSubagents(const AgentRunRecord &record);
+    SpawnedSubagentInfo spawnedSubagentInfo(const ClaudeThreadSummary &thread, const QDateTime &createdAt);
+    bool isAgentRunLive(const AgentRunRecord &record);
+    bool isSubagentThreadRunning(const ClaudeThreadSummary &thread);
+    AgentRunRecord activeAgentRunRecord(const AgentRunRecord &record) const;
+
+    // The sign-in reset: the snapshot and card caches are emptied.
+    void clearCaches();
+
+private:
+    std::optional<QUuid> currentRunID() const;
+    bool hasPendingPermissionRequestForThread(const QString &threadID) const;
+    bool hasPendingPlanRequestForThread(const QString &threadID) const;
+    template <typename Visit> void forEachThread(Visit visit) const;
+
+    WindowState &m_state;
+    const RunActivity &m_activity;
+    const Messages &m_messages;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    ThreadMetadata &m_metadata;
+    const Threads &m_threads;
+    const MessageViews &m_views;
+    const SendController &m_send;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/active_subagent_info.h"
+#include "model/rgba_color.h"
+#include "runs/subagent_transcript_lines.h"
+#include "viewmodel/base/task_handle.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
+// A meta file's snapshot, valid while the file's modification date is unchanged.
+struct SubagentMetaCacheEntry {
+    std::optional<QDateTime> modifiedAt;
+    std::optional<SubagentMetaSnapshot> snapshot;
+    bool operator==(const SubagentMetaCacheEntry &) const = default;
+};
+
+// One subagent transcript found for the current run.
+struct LiveSubagentHandle {
+    QString threadID;
+    std::optional<QString> discoveredThreadID;
+    QString transcriptPath;
+    QDateTime modifiedAt;
+    QString agentType;
+    bool operator==(const LiveSubagentHandle &) const = default;
+};
+
+// One subagent a run spawned, as the run view shows it. Identified by `id`.
+struct SpawnedSubagentInfo {
+    QString id;
+    QString nickname; // "Agent" when the thread has none
+    QString agentType;
+    RgbaColor color;
+    QDateTime createdAt;
+    std::optional<QString> model;
+    std::optional<QString> agentDescription;
+    bool operator==(const SpawnedSubagentInfo &) const = default;
+};
+
+// What the active subagent cards were computed for; equal keys may reuse the cards for 0.6 s.
+struct ActiveSubagentCardCacheKey {
+    bool sendingInCurrentContext = false;
+    std::optional<QUuid> runID;
+    std::optional<QString> selectedThreadID;
+    std::optional<QString> parentSessionID;
+    std::optional<QString> parentProjectPath;
+    bool operator==(const ActiveSubagentCardCacheKey &) const = default;
+};
+
+struct ActiveSubagentCardCacheEntry {
+    ActiveSubagentCardCacheKey key;
+    QDateTime computedAt;
+    QList<ActiveSubagentInfo> value;
+};
+
+// Subagents of the window's runs: the relays and the caches of their files.
+struct SubagentState {
+    QSet<QUuid> subagentRelayRunIDs;
+    // Transcript path -> (its modification date, its snapshot).
+    QHash<QString, std::pair<QDateTime, std::optional<SubagentTranscriptSnapshot>>> subagentTranscriptSnapshotCache;
+    QHash<QString, SubagentMetaCacheEntry> subagentMetaSnapshotCache; // by meta-file path
+    std::optional<ActiveSubagentCardCacheEntry> activeSubagentCardCache;
+};

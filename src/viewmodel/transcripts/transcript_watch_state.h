@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/agent_run_record.h"
+#include "model/claude_thread_summary.h"
+#include "viewmodel/base/task_handle.h"
+#include "viewmodel/conversation/message_cache_state.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class FileSystemChangeWatcher;
+
+// A reload of a watched transcript, queued on the GUI thread. `force` reloads also when the file's
+// signature did not change.
+struct TranscriptRealtimeEventPayload {
+    struct LiveRefresh {
+        QUuid runID;
+        bool force = false;
+        bool operator==(const LiveRefresh &) const = default;
+    };
+    struct PostRelayRefresh {
+        QString threadID;
+        bool force = false;
+        bool operator==(const PostRelayRefresh &) const = default;
+    };
+    // The selected thread's transcript, written by a process outside the window (the CLI in a
+    // terminal) while no run of the window owns the thread.
+    struct SelectedThreadRefresh {
+        QString threadID;
+        bool force = false;
+        bool operator==(const SelectedThreadRefresh &) const = default;
+    };
+    std::variant<LiveRefresh, PostRelayRefresh, SelectedThreadRefresh> value;
+    bool operator==(const TranscriptRealtimeEventPayload &) const = default;
+};
+
+struct TranscriptRealtimeEvent {
+    quint64 sequence = 0; // the first event of a window gets 1
+    TranscriptRealtimeEventPayload payload;
+    bool operator==(const TranscriptRealtimeEvent &) const = default;
+};
+
+// The transcripts watched during a run (by run id) and after a subagent relay (by thread id).
+struct TranscriptWatchState {
+    QHash<QUuid, TaskHandle> liveTranscriptSafetyTasksByRunID;
+    QHash<QString, TaskHandle> postRelayTranscriptSafetyTasksByThreadID;
+    QHash<QUuid, std::shared_ptr<FileSystemChangeWatcher>> liveTranscriptWatcherByRunID;
+    QHash<QString, std::shared_ptr<FileSystemChangeWatcher>> postRelayTranscriptWatcherByThreadID;
+    QHash<QUuid, ClaudeThreadSummary> liveTranscriptThreadByRunID;
+    QHash<QString, ClaudeThreadSummary> postRelayThreadByThreadID;
+    QHash<QUuid, TranscriptFileSignature> liveTranscriptLastSignatureByRunID;
+    QHash<QString, TranscriptFileSignature> postRelayTranscriptLastSignatureByThreadID;
+    QHash<QString, QList<AgentRunRecord>> postRelayStoredRunRecordsByThreadID;
+    QHash<QString, QDateTime> postRelayLastActivityAtByThreadID;
+    QSet<QUuid> liveTranscriptRefreshInFlightRunIDs;
+    QSet<QUuid> liveTranscriptRefreshPendingRunIDs;
+    QSet<QString> postRelayRefreshInFlightThreadIDs;
+    QSet<QString> postRelayRefreshPendingThreadIDs;
+
+    // The selected thread's transcript, followed while no run of the window owns the thread.
+    std::shared_ptr<FileSystemChangeWatcher> selectedTranscriptWatcher;
+    std::optional<ClaudeThreadSummary> selectedWatchThread;
+    std::optional<TranscriptFileSignature> selectedTranscriptLastSignature;
+    bool selectedRefreshInFlight = false;
+    bool selectedRefreshPending = false;
+
+    quint64 nextTranscriptRealtimeEventSequence = 0;
+    QList<TranscriptRealtimeEvent> transcriptRealtimeEventQueue;
+    bool transcriptRealtimeDrainScheduled = false;
+};

@@ -1,0 +1,28 @@
+#include "viewmodel/usage/usage.h"
+
+Usage::Usage(UsageState &state, QObject *window)
+    : m_state(state)
+    , m_window(window)
+{ }
+
+void Usage::requestRefresh(bool includeCost, bool fresh)
+{
+    if (m_state.isRefreshingUsageData.get()) {
+        if (fresh)
+            m_state.hasPendingFreshUsageRefresh = true;
+        return;
+    }
+    m_state.isRefreshingUsageData.set(true);
+    const auto finished = [this, window = m_window] {
+        if (!window)
+            return;
+        m_state.isRefreshingUsageData.set(false);
+        if (m_state.hasPendingFreshUsageRefresh) {
+            m_state.hasPendingFreshUsageRefresh = false;
+            requestRefresh(false, true);
+        }
+    };
+    if (!refreshUsageData)
+        return finished();
+    refreshUsageData(includeCost, fresh, finished);
+}

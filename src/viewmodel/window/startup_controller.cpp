@@ -1,0 +1,139 @@
+#include "viewmodel/window/startup_controller.h"
+
+#include "platform/clock.h"
+#include "platform/user_defaults.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/usage/usage.h"
+#include "viewmodel/window/window_operations.h"
+#include "viewmodel/window/window_state.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto usageRefreshWait = 250ms;
+constexpr int usageRefreshWaitLimit = 40;
+
+} // namespace
+
+StartupController::StartupController(WindowState &state, Session &session, const Services &services,
+    WindowOperations &operations, ComposerController &composer, Usage &usage, Settings &settings,
+    ThreadMetadata &metadata, Threads &threads, AuthController &auth, QObject *window)
+    : m_state(state)
+    , m_session(session)
+    , m_services(services)
+    , m_operations(operations)
+    , m_composer(composer)
+    , m_usage(usage)
+    , m_settings(settings)
+    , m_metadata(metadata)
+    , m_threads(threads)
+    , m_auth(auth)
+    , m_window(window)
+{ }
+
+StartupController::~StartupController() = default;
+
+void StartupController::startUp()
+{
+    if (m_session.isStarted())
+        return;
+    // From now on a change of a visibility limit reloads the session list.
+    m_session.markStarted();
+
+    installPermissionBridgeObserver();
+    BackgroundJob::detached(
+        [bridge = m_services.permissionBridge] { bridge->removeStaleFiles(std::chrono::seconds(staleBridgeFileAge)); });
+
+    m_settings.restoreStoredSettings();
+
+    m_composer.loadInstalledSkillsOnce();
+
+    m_metadata.load();
+    m_threads.loadSidebarCustomizations();
+
+    // The keychain may take a while to answer (a locked keychain asks the user first), so it is
+    // read off the GUI thread, with the CLI's own settings file; the remaining steps follow in
+    // their order when both are in.
+    BackgroundJob::run(
+        m_window,
+        [credentials = m_services.credentials, claude = m_services.claude] {
+            const bool hasKimiKey = credentials->hasKimiAPIKey();
+            const bool hasKimiModal = credentials->hasKimiModalCredentials();
+            return std::tuple(hasKimiKey, hasKimiModal, claude->defaultEffort());
+        },
+        [this](std::tuple<bool, bool, std::optional<ClaudeEffort>> found) {
+            finishStartUp(std::get<0>(found), std::get<1>(found), std::get<2>(found));
+        });
+}
+
+void StartupController::installPermissionBridgeObserver()
+{
+    BackgroundJob::detached([bridge = m_services.permissionBridge] { bridge->ensureDirectories(); });
+    if (!m_bridgeObserver) {
+        m_bridgeObserver = m_services.permissionBridge->observeChanges(
+            [this] { WindowOperations::call(m_operations.permissionBridgeNotificationReceived); });
+        m_state.requests.hasPermissionBridgeObserver = true;
+    }
+    WindowOperations::call(m_operations.schedulePermissionBridgeRefresh, 0ms);
+}
+
+void StartupController::finishStartUp(
+    bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort)
+{
+    m_session.setKimiConnected(hasKimiKey);
+    m_session.setKimiModalConnected(hasKimiModalCredentials);
+
+    m_settings.restoreModelChoice(cliEffort);
+    m_settings.applyThreadModelSettings(m_state.conversation.selectedThreadID.get().value_or(QString()));
+
+    m_auth.beginCodexConnectionCheck(true);
+}
+
+void StartupController::handleActiveAccountChanged(AccountProvider provider)
+{
+    if (provider == AccountProvider::Codex)
+        m_auth.beginCodexConnectionCheck(false);
+    else
+        m_auth.verifyClaudeAuthentication();
+    awaitUsageRefreshThenRequest(0);
+}
+
+void StartupController::awaitUsageRefreshThenRequest(int waits)
+{
+    if (m_state.usage.isRefreshingUsageData.get() && waits < usageRefreshWaitLimit) {
+        m_services.clock->singleShot(
+            usageRefreshWait, m_window, [this, waits] { awaitUsageRefreshThenRequest(waits + 1); });
+        return;
+    }
+    m_usage.requestRefresh(false, false);
+}
+
+void StartupController::tearDown()
+{
+    m_state.requests.permissionBridgeRefreshTask.cancel();
+    m_state.git.activeRunGitRefreshDebounceTask.cancel();
+    m_auth.cancelPolls();
+    m_state.usage.usageAuthRetryTask.cancel();
+
+    WindowOperations::call(m_operations.closeStreamingEventBuffers);
+    WindowOperations::call(m_operations.stopTranscriptWatchers);
+
+    for (TaskHandle &task : m_state.transcriptWatches.liveTranscriptSafetyTasksByRunID)
+        task.cancel();
+    for (TaskHandle &task : m_state.transcriptWatches.postRelayTranscriptSafetyTasksByThreadID)
+        task.cancel();
+    for (Run &run : m_state.runs.runs)
+        run.pendingPersistenceTask.cancel();
+
+    m_bridgeObserver.reset();
+    m_state.requests.hasPermissionBridgeObserver = false;
+}

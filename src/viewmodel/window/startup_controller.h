@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/claude_effort.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class ComposerController;
+class Usage;
+class Threads;
+class Session;
+class AuthController;
+class Settings;
+class ThreadMetadata;
+struct Services;
+struct WindowOperations;
+struct WindowState;
+
+// The window's start-up, once, when its content is first shown: the permission bridge's folders
+// and change notification, the stored settings in a fixed order, the sidebar customizations and
+// thread-metadata.json, the hosted routes' credentials, the model and effort, and then the Codex
+// check that leads to the first Claude sign-in check and the first session list. Also the
+// reaction to an account switch and the teardown of what would outlive the window.
+class StartupController
+{
+public:
+    StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
+        ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
+        AuthController &auth, QObject *window);
+    ~StartupController();
+
+    // The first call starts the window; every later call returns at once.
+    void startUp();
+
+    // The active account of a provider changed: re-check that provider, then ask for a usage
+    // refresh once the running one has finished.
+    enum class AccountProvider { Claude, Codex };
+    void handleActiveAccountChanged(AccountProvider provider);
+
+    // Stops what would otherwise outlive the window; called as the window goes away.
+    void tearDown();
+
+    // Bridge files last modified longer ago than this are swept at start-up.
+    static constexpr std::chrono::hours staleBridgeFileAge{ 12 };
+
+private:
+    void installPermissionBridgeObserver();
+    // The steps after the keychain answered, in their order.
+    void finishStartUp(bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort);
+    void awaitUsageRefreshThenRequest(int waits);
+
+    WindowState &m_state;
+    Session &m_session;
+    const Services &m_services;
+    WindowOperations &m_operations;
+    ComposerController &m_composer;
+    Usage &m_usage;
+    Settings &m_settings;
+    ThreadMetadata &m_metadata;
+    Threads &m_threads;
+    AuthController &m_auth;
+    QObject *m_window;
+    std::unique_ptr<QObject> m_bridgeObserver;
+};
