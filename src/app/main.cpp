@@ -4,6 +4,7 @@
 #include "app/sound/corvane_soundtrack.h"
 #include "app/sound/cue_playback.h"
 #include "app/startup_migrations.h"
+#include "app/window_sounds.h"
 #include "computeruse/computer_use_helper.h"
 #include "platform/app_paths.h"
 #include "platform/child_process.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     CuePlayback::followSpaceField(soundtrack, NewChatSpaceField::instance());
 
     AppViewModel viewModel;
+    WindowSounds::connect(viewModel, soundtrack);
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     QObject::connect(

@@ -1,6 +1,11 @@
+#include "app/sound/audio_sink_output.h"
+#include "app/sound/corvane_soundtrack.h"
+#include "app/window_sounds.h"
 #include "fake_github.h"
 #include "live_run_support.h"
+#include "model/composer_text.h"
 #include "qt_test_printers.h"
+#include "skills/installed_skill_library.h"
 #include "terminal_screen_probe.h"
 #include "test_environment.h"
 #include "ui/shell/main_shell_state.h"
@@ -11,9 +16,11 @@
 
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -32,6 +39,48 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 namespace {
+
+// Each cue's stand-in buffer has a length of its own, so a schedule names its cue.
+RenderedCue standInCue(CorvaneSoundCue cue, double rate)
+{
+    const auto frames = size_t(100 + int(cue));
+    return { std::vector<float>(frames, 0.25f), std::vector<float>(frames, 0.25f), rate };
+}
+
+// The real audio output, with what is scheduled on it noted on the way. It reports itself running
+// whatever the device says, so that every cue the window asks for goes on to the device.
+class ObservedOutput final : public SoundOutput
+{
+public:
+    bool ensureRunning() override
+    {
+        m_device.ensureRunning();
+        return true;
+    }
+    void setMasterVolume(float volume) override { m_device.setMasterVolume(volume); }
+    void setPlayerVolume(int player, float volume) override
+    {
+        m_volumes[size_t(player)] = volume;
+        m_device.setPlayerVolume(player, volume);
+    }
+    void schedule(int player, Buffer buffer, bool looping) override
+    {
+        m_played.append(CorvaneSoundCue(buffer->frameCount() - 100));
+        volumes.append(m_volumes[size_t(player)]);
+        m_device.schedule(player, std::move(buffer), looping);
+    }
+    void stop(int player) override { m_device.stop(player); }
+    void stopAll() override { m_device.stopAll(); }
+
+    QList<CorvaneSoundCue> played() const { return m_played; }
+    AudioSinkOutput &device() { return m_device; }
+    QList<float> volumes; // each schedule's player volume
+
+private:
+    AudioSinkOutput m_device;
+    QList<CorvaneSoundCue> m_played;
+    std::array<float, playerCount> m_volumes{};
+};
 
 // A signed-in window composing a new chat in the project folder, whose sends run the real claude
 // against the loopback mock; what the composer's plus panel opens is driven with mouse and key
@@ -56,11 +105,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
 
-    // Opens the plus panel and chooses one of its rows, until what the row opens is there.
+    // Opens the plus panel and chooses one of its rows, until what the row opens is there. The row is
+    // clicked once the panel has settled above the button.
     void choosePlusPanelRow(const QString &row, const std::function<bool()> &opened)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (QQuickItem *plus = named(u"composerPlusButton"_s); plus && !named(row))
+            QQuickItem *plus = named(u"composerPlusButton"_s);
+            ASSERT_TRUE(plus);
+            if (!named(row))
                 click(plus);
             // The panel opens above the button once it has laid out its rows: click the row only
             // when it stands there and has stopped moving.
@@ -68,8 +120,7 @@ protected:
             QPointF lastCentre(-1, -1);
             const auto standsStill = [&] {
                 chosen = named(row);
-                QQuickItem *plus = named(u"composerPlusButton"_s);
-                if (!chosen || !plus || chosen->width() <= 0 || chosen->opacity() < 0.99)
+                if (!chosen || chosen->width() <= 0 || chosen->opacity() < 0.99)
                     return false;
                 const QPointF centre = chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2));
                 const bool still = centre == std::exchange(lastCentre, centre);
@@ -140,6 +191,12 @@ protected:
     }
 
     // A text item under `from` that shows `text`.
+    std::unique_ptr<CorvaneSoundtrack> soundtrack; // outlives the view model
+
+    // Draws a frame, which lays out what is pending first: positions read afterwards are where
+    // things are on screen (a list that has just grown moves its rows in the next layout pass).
+    void settleLayouts() const { (void)window->grabWindow(); }
+
     QQuickItem *textItem(const QString &text, QQuickItem *from = nullptr) const
     {
         return findItem(
@@ -152,6 +209,89 @@ protected:
 };
 
 } // namespace
+
+// The plus panel's skills row shows the skills library in place of the chat: the installed skills
+// and the recommended ones of the catalogs; a recommended skill installs into both agents' folders
+// once the user confirms, and the composer's skill picker offers it at once: a message sent with it
+// carries the skill's instructions to the model.
+TEST_F(WindowTools, SkillsFromThePlusPanel_InstallASkillAndSendWithIt)
+{
+    FakeGitHub github;
+    github.addRepository(u"openai/skills"_s, QString(40, u'a'),
+        { { u"skills/.curated/gh-fix-ci/SKILL.md"_s,
+              { "---\ndescription: Fixes failing CI runs\n---\nSay FIX-CI-SKILL-MARKER when you begin." } },
+            { u"skills/.curated/gh-fix-ci/agents/openai.yaml"_s,
+                { "interface:\n  display_name: GH Fixer\n  short_description: Fixes failing CI runs\n" } } });
+    github.addRepository(u"anthropics/skills"_s, QString(40, u'b'),
+        { { u"skills/image-tools/SKILL.md"_s, { "---\ndescription: Edits images\n---\n" } } });
+    github.storeAsSettings();
+    TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/skills/review/SKILL.md"_s,
+        "---\ndescription: Reviews a change\n---\n# Review");
+
+    // The process's skill library lists the skills of the home it was made in (first in this file,
+    // so that one is this test's when the file's tests share a process).
+    ASSERT_EQ(InstalledSkillLibrary::shared().roots(), SkillRoots::inHome())
+        << "the skill library was made in another test's home: run this test in a process of its own";
+    ASSERT_NO_FATAL_FAILURE(start({ .arguments = { u"--text"_s, u"Done."_s }, .keepRequestBodies = true }));
+    ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelSkillsRow"_s, [&] { return named(u"skillsLibraryView"_s); }));
+    EXPECT_FALSE(named(u"threadWorkspace"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *recommended = named(u"recommendedSection"_s);
+        QQuickItem *installed = named(u"installedSection"_s);
+        return recommended && installed && textItem(u"GH Fixer"_s, recommended)
+            && textItem(u"Reviews a change"_s, installed);
+    }));
+    EXPECT_FALSE(named(u"loadErrorText"_s));
+    shot(u"skills-library"_s);
+
+    settleLayouts();
+    QQuickItem *card = textItem(u"GH Fixer"_s, named(u"recommendedSection"_s));
+    while (card && !card->property("itemId").isValid())
+        card = card->parentItem();
+    ASSERT_TRUE(card);
+    click(card->findChild<QQuickItem *>(u"installButton"_s));
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = named(u"confirmInstallButton"_s)) && confirm->width() > 0; }));
+    ASSERT_TRUE(textItem(u"Install GH Fixer?"_s, named(u"skillInstallConfirmation"_s)));
+    settleLayouts();
+    EXPECT_TRUE(textItem(u"SKILL.md"_s, named(u"pendingInstallFiles"_s)));
+    EXPECT_FALSE(QFile::exists(TestEnvironment::scratchHome() + u"/.claude/skills/gh-fix-ci/SKILL.md"_s))
+        << "nothing is written before the user confirms";
+    shot(u"skills-install-confirmation"_s);
+    click(confirm);
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"installStatusText"_s); }));
+    EXPECT_EQ(named(u"installStatusText"_s)->property("text").toString(),
+        u"Installed GH Fixer in ~/.codex/skills and ~/.claude/skills."_s);
+    for (const QString &agent : { u".claude"_s, u".codex"_s }) {
+        EXPECT_TRUE(QFile::exists(TestEnvironment::scratchHome() + u'/' + agent + u"/skills/gh-fix-ci/SKILL.md"_s))
+            << agent.toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return textItem(u"GH Fixer"_s, named(u"installedSection"_s)); }));
+    shot(u"skills-installed"_s);
+
+    // Back in the chat (nothing on screen leads there from the library but a listed thread).
+    shellState()->selectSection(MainShellState::Section::Threads);
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"/fix"_s, false));
+    QQuickItem *suggestion = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        suggestion
+            = findItem([](QQuickItem *item) { return item->property("displayName").toString() == u"GH Fixer"_s; });
+        return suggestion && suggestion->width() > 0;
+    }));
+    shot(u"skills-composer-picker"_s);
+    settleLayouts();
+    click(suggestion);
+    ASSERT_TRUE(waitUntil([&] { return m_vm->state().composerInput.text.get().contains(ComposerText::skillToken); }));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u" check the build"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<QJsonObject> requests = m_mock->requestBodies();
+    EXPECT_TRUE(std::ranges::any_of(requests, [](const QJsonObject &body) {
+        const QString text = QString::fromUtf8(QJsonDocument(body).toJson());
+        return text.contains(u"FIX-CI-SKILL-MARKER"_s) && text.contains(u"check the build"_s);
+    })) << "the request of the send holds the skill's instructions";
+}
 
 // The plus panel's terminal row opens a login shell in the chat's project folder along the bottom
 // of the chat: it runs commands, draws their colours, follows the window's width, and closing the
@@ -232,55 +372,35 @@ TEST_F(WindowTools, TerminalBelongsToItsChatContext)
     EXPECT_FALSE(state->isTerminalVisible());
 }
 
-// The plus panel's skills row shows the skills library in place of the chat: the installed skills
-// and the recommended ones of the catalogs; a recommended skill installs into both agents' folders
-// once the user confirms.
-TEST_F(WindowTools, SkillsFromThePlusPanel_ListAndInstallAfterConfirmation)
+// The conversation's sounds reach the sound engine, whose output has no audio device here: the
+// first send's hand-off plays the charge (the send cue with reduced motion), an answer chimes, a
+// later send plays the send cue; nothing sounds and nothing waits for the device.
+TEST_F(WindowTools, ConversationSoundsPlayWithoutAnAudioDevice)
 {
-    FakeGitHub github;
-    github.addRepository(u"openai/skills"_s, QString(40, u'a'),
-        { { u"skills/.curated/gh-fix-ci/SKILL.md"_s,
-              { "---\ndescription: Fixes failing CI runs\n---\nSay FIX-CI-SKILL-MARKER when you begin." } },
-            { u"skills/.curated/gh-fix-ci/agents/openai.yaml"_s,
-                { "interface:\n  display_name: GH Fixer\n  short_description: Fixes failing CI runs\n" } } });
-    github.addRepository(u"anthropics/skills"_s, QString(40, u'b'),
-        { { u"skills/image-tools/SKILL.md"_s, { "---\ndescription: Edits images\n---\n" } } });
-    github.storeAsSettings();
-    TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/skills/review/SKILL.md"_s,
-        "---\ndescription: Reviews a change\n---\n# Review");
-
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelSkillsRow"_s, [&] { return named(u"skillsLibraryView"_s); }));
-    EXPECT_FALSE(named(u"threadWorkspace"_s));
+    const QString home = TestEnvironment::scratchHome();
+    qputenv("PULSE_SERVER", "unix:" + home.toUtf8() + "/no-such-server");
+    qputenv("PULSE_CLIENTCONFIG", TestEnvironment::writeFile(home + u"/client.conf"_s, "autospawn = no\n").toUtf8());
+    auto observed = std::make_unique<ObservedOutput>();
+    ObservedOutput *output = observed.get();
+    soundtrack = std::make_unique<CorvaneSoundtrack>(Clock::system(), std::move(observed), &standInCue);
+    soundtrack->prepareBuffers();
     ASSERT_TRUE(waitUntil([&] {
-        QQuickItem *recommended = named(u"recommendedSection"_s);
-        QQuickItem *installed = named(u"installedSection"_s);
-        return recommended && installed && textItem(u"GH Fixer"_s, recommended)
-            && textItem(u"Reviews a change"_s, installed);
+        return std::ranges::all_of(
+            allCases<CorvaneSoundCue>(), [&](CorvaneSoundCue cue) { return soundtrack->hasBuffer(cue); });
     }));
-    EXPECT_FALSE(named(u"loadErrorText"_s));
-    shot(u"skills-library"_s);
+    WindowSounds::connect(*m_vm, *soundtrack);
 
-    QQuickItem *card = textItem(u"GH Fixer"_s, named(u"recommendedSection"_s));
-    while (card && !card->property("itemId").isValid())
-        card = card->parentItem();
-    ASSERT_TRUE(card);
-    click(card->findChild<QQuickItem *>(u"installButton"_s));
-    QQuickItem *confirm = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (confirm = named(u"confirmInstallButton"_s)) && confirm->width() > 0; }));
-    EXPECT_TRUE(textItem(u"SKILL.md"_s, named(u"pendingInstallFiles"_s)));
-    EXPECT_FALSE(QFile::exists(TestEnvironment::scratchHome() + u"/.claude/skills/gh-fix-ci/SKILL.md"_s))
-        << "nothing is written before the user confirms";
-    shot(u"skills-install-confirmation"_s);
-    click(confirm);
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Say it"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return output->played().contains(CorvaneSoundCue::responseComplete); }));
+    const QList<CorvaneSoundCue> first = output->played();
+    EXPECT_TRUE(first.first() == CorvaneSoundCue::seismicCharge || first.first() == CorvaneSoundCue::messageSend);
 
-    ASSERT_TRUE(waitUntil([&] { return named(u"installStatusText"_s); }));
-    EXPECT_EQ(named(u"installStatusText"_s)->property("text").toString(),
-        u"Installed GH Fixer in ~/.codex/skills and ~/.claude/skills."_s);
-    for (const QString &agent : { u".claude"_s, u".codex"_s }) {
-        EXPECT_TRUE(QFile::exists(TestEnvironment::scratchHome() + u'/' + agent + u"/skills/gh-fix-ci/SKILL.md"_s))
-            << agent.toStdString();
-    }
-    EXPECT_TRUE(waitUntil([&] { return textItem(u"GH Fixer"_s, named(u"installedSection"_s)); }));
-    shot(u"skills-installed"_s);
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Say it again"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const qsizetype send = output->played().indexOf(CorvaneSoundCue::messageSend, first.size());
+    ASSERT_GE(send, 0) << "the second send plays the send cue";
+    EXPECT_FLOAT_EQ(output->volumes.at(send), 0.32f);
+    EXPECT_EQ(output->device().mixedFrames(), 0);
 }

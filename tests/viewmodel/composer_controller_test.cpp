@@ -6,6 +6,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/usage/usage.h"
 
 #include <QDir>
@@ -278,13 +279,17 @@ TEST_F(Composer, ClearingWhatWasSent)
 }
 
 // Enter and the circular button, decided at the moment: no run sends; a run with text steers
-// (the text, tokens removed, goes to the run and leaves the composer); a run without text stops
-// from the button and does nothing from Enter.
+// (the text, tokens removed, goes to the run and leaves the composer, with the send cue a little
+// softer than a send's); a run without text stops from the button and does nothing from Enter.
 TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 {
     int sends = 0;
     int stops = 0;
     QStringList steers;
+    QList<std::pair<QString, double>> cues;
+    QObject::connect(&vm.soundCues(), &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
+        cues.append({ cue, volume });
+    });
     vm.operations().sendFromComposer = [&] { ++sends; };
     vm.operations().stopFromComposer = [&] { ++stops; };
     vm.operations().steerRun = [&](const QString &prompt) { steers.append(prompt); };
@@ -304,6 +309,7 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     composer().setComposerText(u" also "_s + token + u"this "_s);
     vm.composer()->submitFromTextView();
     EXPECT_EQ(steers, QStringList{ u"also this"_s });
+    EXPECT_EQ(cues, (QList<std::pair<QString, double>>{ { u"messageSend"_s, 0.72 } }));
     EXPECT_EQ(input().text.get(), QString());
     EXPECT_TRUE(vm.composer()->showsStopButton());
     EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Stop response"_s);

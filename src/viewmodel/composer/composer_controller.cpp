@@ -264,6 +264,11 @@ void ComposerController::loadInstalledSkillsOnce()
         reloadInstalledSkills();
 }
 
+void ComposerController::offerInstalledSkills(const QList<SkillLibraryItem> &skills)
+{
+    m_state.composerInput.installedComposerSkills.set(skills);
+}
+
 void ComposerController::clearComposerInput()
 {
     ComposerInputState &input = m_state.composerInput;
@@ -340,7 +345,7 @@ void ComposerController::steerFromComposer()
     if ((prompt.isEmpty() && m_state.composerInput.attachments.get().isEmpty()) || !m_operations.steerRun)
         return;
     setComposerText(QString());
-    m_sounds.playCue(u"messageSend"_s, 1.0);
+    m_sounds.playCue(u"messageSend"_s, 0.72);
     m_operations.steerRun(prompt);
 }
 

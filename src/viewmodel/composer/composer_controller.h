@@ -72,6 +72,9 @@ public:
     // The first call of a window loads the installed skills the composer offers; later calls do
     // nothing.
     void loadInstalledSkillsOnce();
+    // The skills installed for the agents, as the skills library last found them: what the
+    // composer's skill picker offers.
+    void offerInstalledSkills(const QList<SkillLibraryItem> &skills);
     // Filled by the skills library: reads the installed skills into the composer's offer
     // (ComposerInputState::installedComposerSkills). Until then the composer offers none.
     std::function<void()> reloadInstalledSkills;

@@ -1,6 +1,7 @@
 #include "viewmodel/window/app_view_model.h"
 
 #include "platform/clock.h"
+#include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -130,6 +131,15 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         m_state, *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
+    // The composer offers the skills installed for both agents, as the process's library last found
+    // them: an install or removal in any window reaches every composer.
+    const auto offerInstalledSkills
+        = [this] { m_composerController->offerInstalledSkills(InstalledSkillLibrary::shared().installedSkills()); };
+    m_composerController->reloadInstalledSkills = [this, offerInstalledSkills] {
+        InstalledSkillLibrary::shared().reload(InstalledSkillLibrary::Refresh::ScanOnly, this, offerInstalledSkills);
+    };
+    connect(
+        &InstalledSkillLibrary::shared(), &InstalledSkillLibrary::installedSkillsChanged, this, offerInstalledSkills);
     m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
     m_operations.setComposerTextProgrammatically
         = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
