@@ -1,6 +1,7 @@
 #include "test_repository.h"
 #include "test_window.h"
 #include "ui/shell/window_git.h"
+#include "viewmodel/git/source_control.h"
 #include "wait_until.h"
 #include "writable_state.h"
 
@@ -124,6 +125,14 @@ TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
     WritableState(vm).activity.isAssistantGenerating.set(true);
     EXPECT_TRUE(git().isRunActive());
     ports.clock->advance(GitRefreshScheduler::runRefreshPeriod);
+    EXPECT_TRUE(git().isLoadingGitData());
+    ASSERT_TRUE(settled());
+    // A run's edits, as the stream's handler reports them, are read once after the burst.
+    for (int edit = 0; edit < 3; ++edit)
+        vm.sourceControl().scheduleDebouncedRefresh();
+    ports.clock->advance(GitRefreshScheduler::editDebounceDelay - std::chrono::milliseconds(1));
+    EXPECT_FALSE(git().isLoadingGitData());
+    ports.clock->advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(git().isLoadingGitData());
     ASSERT_TRUE(settled());
     WritableState(vm).activity.isAssistantGenerating.set(false);

@@ -69,6 +69,7 @@ void WindowGit::connectViewModel()
     connect(folders, &QAbstractItemModel::dataChanged, this, folderChanged);
     connect(vm->runs(), &RunsViewModel::isAssistantGeneratingChanged, this,
         [this] { m_controller->setRunActive(m_viewModel->runs()->isAssistantGenerating()); });
+    connect(vm->runs(), &RunsViewModel::runFilesEdited, git, &GitEngineController::noteRunFileEdits);
     connect(vm->session(), &SessionViewModel::authStateChanged, this, &WindowGit::followAuthState);
 
     connect(git, &GitViewController::statusTextChanged, this,

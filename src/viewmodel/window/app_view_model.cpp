@@ -199,6 +199,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_runViewQueries
         = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_sourceControl, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
+    // The window's git (the shell's) follows a run's edits through the runs face.
+    m_sourceControl->debouncedRefresh
+        = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
 
     m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
     m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
