@@ -235,6 +235,7 @@ function cvNormalizeStreamingFragments(root, preservedAssistantResponse) {
       blocks[b].classList.remove("cv-assistant-reveal-block", "cv-assistant-reveal-active");
       for (var p = 0; p < cvWaveProperties.length; p++) blocks[b].style.removeProperty(cvWaveProperties[p]);
       if (!blocks[b].getAttribute("style")) blocks[b].removeAttribute("style");
+      if (!blocks[b].getAttribute("class")) blocks[b].removeAttribute("class");
     }
     host.normalize();
   });
