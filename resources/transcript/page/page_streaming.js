@@ -36,6 +36,17 @@ function cvInRevealExclusion(node) {
   return !!(element && element.closest(cvRevealExclusion));
 }
 
+// While a patch runs: the elements that received animation fragments, so that the next patch and
+// the reveal's cleanup visit just those instead of the whole row (null outside a patch).
+var cvFragmentHostSink = null;
+
+function cvNoteFragmentHost(element) {
+  if (!cvIsElement(element)) return;
+  var row = cvFragmentHostSink ? null : element.closest("#cv-streaming-msg");
+  var sink = cvFragmentHostSink || (row && row.__cvFragmentHosts);
+  if (sink) sink.push(element);
+}
+
 function cvCreateAssistantTextFragment(text) {
   var fragment = document.createDocumentFragment();
   var runs = String(text).match(/\s+|\S+/g) || [];
@@ -80,6 +91,7 @@ function cvWrapAssistantText(root) {
   for (var i = 0; i < texts.length; i++) {
     var text = texts[i];
     if (!text.nodeValue.trim() || !text.parentElement || text.parentElement.closest(cvRevealExclusion)) continue;
+    cvNoteFragmentHost(text.parentElement);
     text.parentNode.replaceChild(cvCreateAssistantTextFragment(text.nodeValue), text);
     wrapped = true;
   }
@@ -90,6 +102,7 @@ function cvWrapAssistantText(root) {
     for (var b = 0; b < blocks.length; b++) {
       if (blocks[b].closest('[data-cv-text-fragment="1"]')) continue;
       blocks[b].classList.add("cv-assistant-reveal-block");
+      cvNoteFragmentHost(blocks[b]);
       hasBlock = true;
     }
   }
@@ -106,18 +119,43 @@ function cvParseCssTime(value) {
   return number;
 }
 
-function cvActivateAssistantLineReveal(root) {
-  if (!cvIsElement(root)) return false;
+// The reveal units not yet started under each of `scopes`, once each, in document order.
+function cvPendingRevealUnits(scopes) {
   var pending = ".cv-assistant-reveal-word:not(.cv-assistant-reveal-active), " +
     ".cv-assistant-reveal-block:not(.cv-assistant-reveal-active)";
-  var units = Array.prototype.slice.call(root.querySelectorAll(pending));
-  if (root.matches(pending)) units.unshift(root);
+  var seen = new Set();
+  var units = [];
+  scopes.forEach(function (scope) {
+    if (!scope.isConnected && scopes.length > 1) return;
+    var found = Array.prototype.slice.call(scope.querySelectorAll(pending));
+    if (scope.matches(pending)) found.unshift(scope);
+    found.forEach(function (unit) {
+      if (seen.has(unit)) return;
+      seen.add(unit);
+      units.push(unit);
+    });
+  });
+  if (scopes.length > 1) {
+    units.sort(function (a, b) {
+      return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+    });
+  }
+  return units;
+}
+
+// Starts the reveal of the words and blocks under `root` (or, given `scopes`, under just those
+// elements of it).
+function cvActivateAssistantLineReveal(root, scopes) {
+  if (!cvIsElement(root)) return false;
+  var units = cvPendingRevealUnits(scopes || [root]);
   if (!units.length) return false;
 
   // Read every unit's place and the entry delay first, then write: one layout and one style
-  // pass for the whole reveal.
-  var tops = units.map(function (unit) { return unit.getBoundingClientRect().top; });
-  var entryDelay = cvParseCssTime(window.getComputedStyle(units[0]).getPropertyValue("--cv-assistant-entry-delay"));
+  // pass for the whole reveal. Under reduced motion nothing ripples, and nothing is read.
+  var reduced = cvPrefersReducedMotion();
+  var tops = units.map(function (unit) { return reduced ? 0 : unit.getBoundingClientRect().top; });
+  var entryDelay = reduced ? 0 :
+    cvParseCssTime(window.getComputedStyle(units[0]).getPropertyValue("--cv-assistant-entry-delay"));
   var lineOf = [];
   var positionInLine = [];
   var lineTop = null;
@@ -138,7 +176,6 @@ function cvActivateAssistantLineReveal(root) {
   var bandCount = Math.max(1, Math.ceil(lineCount / linesPerBand));
   var bandStep = bandCount === 1 ? 0 : Math.min(64, 950 / (bandCount - 1));
   var lineStep = lineCount > 1 ? 12 : 0;
-  var reduced = cvPrefersReducedMotion();
   var longest = 0;
   for (var u = 0; u < units.length; u++) {
     var phase = Math.min(positionInLine[u], 12);
@@ -161,6 +198,15 @@ function cvActivateAssistantLineReveal(root) {
   return true;
 }
 
+function cvQueryIncludingSelf(element, selector) {
+  var found = Array.prototype.slice.call(element.querySelectorAll(selector));
+  if (element.matches(selector)) found.unshift(element);
+  return found;
+}
+
+// Turns animation fragments back into plain text and reveal blocks into plain blocks. A root whose
+// patches kept a list of the elements that received fragments is visited only there; the elements
+// inside `preservedAssistantResponse` keep theirs (and stay listed).
 function cvNormalizeStreamingFragments(root, preservedAssistantResponse) {
   if (!cvIsElement(root)) return;
   var preserved = preservedAssistantResponse || null;
@@ -169,20 +215,31 @@ function cvNormalizeStreamingFragments(root, preservedAssistantResponse) {
     clearTimeout(root.__cvAssistantRevealCleanupTimer);
     root.__cvAssistantRevealCleanupTimer = 0;
   }
-  var fragments = root.querySelectorAll('[data-cv-text-fragment="1"]');
-  for (var i = 0; i < fragments.length; i++) {
-    var fragment = fragments[i];
-    if (spared(fragment) || !fragment.parentNode) continue;
-    fragment.parentNode.replaceChild(document.createTextNode(fragment.textContent), fragment);
-  }
-  var blocks = root.querySelectorAll(".cv-assistant-reveal-block");
-  for (var b = 0; b < blocks.length; b++) {
-    if (spared(blocks[b])) continue;
-    blocks[b].classList.remove("cv-assistant-reveal-block", "cv-assistant-reveal-active");
-    for (var p = 0; p < cvWaveProperties.length; p++) blocks[b].style.removeProperty(cvWaveProperties[p]);
-    if (!blocks[b].getAttribute("style")) blocks[b].removeAttribute("style");
-  }
-  root.normalize();
+  var hosts = root.__cvFragmentHosts ? root.__cvFragmentHosts : [root];
+  var kept = [];
+  hosts.forEach(function (host) {
+    if (!host.isConnected || !root.contains(host)) return;
+    if (spared(host)) {
+      kept.push(host);
+      return;
+    }
+    var fragments = cvQueryIncludingSelf(host, '[data-cv-text-fragment="1"]');
+    for (var i = 0; i < fragments.length; i++) {
+      var fragment = fragments[i];
+      if (spared(fragment) || !fragment.parentNode) continue;
+      fragment.parentNode.replaceChild(document.createTextNode(fragment.textContent), fragment);
+    }
+    var blocks = cvQueryIncludingSelf(host, ".cv-assistant-reveal-block");
+    for (var b = 0; b < blocks.length; b++) {
+      if (spared(blocks[b])) continue;
+      blocks[b].classList.remove("cv-assistant-reveal-block", "cv-assistant-reveal-active");
+      for (var p = 0; p < cvWaveProperties.length; p++) blocks[b].style.removeProperty(cvWaveProperties[p]);
+      if (!blocks[b].getAttribute("style")) blocks[b].removeAttribute("style");
+      if (!blocks[b].getAttribute("class")) blocks[b].removeAttribute("class");
+    }
+    host.normalize();
+  });
+  if (root.__cvFragmentHosts) root.__cvFragmentHosts = kept;
 }
 
 function cvCanMorphNode(current, incoming) {
@@ -203,7 +260,12 @@ function cvCloneAnimatedNode(node, assistantReveal, parent) {
   var clone = node.cloneNode(true);
   var reveal = assistantReveal && !cvInRevealExclusion(parent);
   if (reveal) {
-    if (clone.nodeType === 3) return cvCreateAssistantTextFragment(clone.nodeValue);
+    if (clone.nodeType === 3) {
+      // Space between elements stays plain text.
+      if (!clone.nodeValue.trim()) return clone;
+      cvNoteFragmentHost(parent);
+      return cvCreateAssistantTextFragment(clone.nodeValue);
+    }
     if (cvIsElement(clone)) {
       if (cvEnteringAnswerElements) cvEnteringAnswerElements.push(clone);
       else cvWrapAssistantText(clone);
@@ -269,6 +331,8 @@ function cvSyncAttributes(current, incoming) {
   }
 }
 
+var cvFewEnteringElements = 24;
+
 // Wraps the answer elements that entered during a patch, where they can be seen: in the viewport,
 // or within a screen of the content's end (where a following page scrolls to). What enters
 // elsewhere is shown as it is: a long answer arriving in one patch never turns into thousands of
@@ -289,6 +353,12 @@ function cvWrapEnteringAnswerElements(entering) {
   };
   entering.forEach(expand);
   if (!boxes.length) return;
+  // A few elements that entered at the row's end are where the reader follows the stream: they are
+  // wrapped without reading the page's geometry.
+  if (boxes.length <= cvFewEnteringElements) {
+    boxes.forEach(function (box) { cvWrapAssistantText(box); });
+    return;
+  }
   var viewport = cvViewportHeight();
   var scrollTop = cvCurrentScrollTop();
   var contentEnd = cvRealContentBottom() - scrollTop;
@@ -304,7 +374,8 @@ function cvWrapEnteringAnswerElements(entering) {
 function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssistantResponse) {
   var reveal = assistantReveal === true || cvIsResponse(currentNode) || cvIsResponse(incomingNode);
   var preserved = preservedAssistantResponse || null;
-  if (preserved && currentNode === preserved && cvIsResponse(incomingNode) &&
+  var keptAnswer = !!cvKeptAnswerElements && cvKeptAnswerElements.answer === currentNode;
+  if (preserved && currentNode === preserved && cvIsResponse(incomingNode) && !keptAnswer &&
       currentNode.textContent === incomingNode.textContent) return currentNode;
   if (cvHasClass(currentNode, "cv-viz") && cvHasClass(incomingNode, "cv-viz") &&
       currentNode.getAttribute("data-cv-viz-key") === incomingNode.getAttribute("data-cv-viz-key")) {
@@ -332,13 +403,18 @@ function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssist
     var words = reveal && !cvInRevealExclusion(parent);
     if (next.indexOf(now) === 0) {
       var rest = next.slice(now.length);
-      if (rest) {
+      if (words && !rest.trim()) {
+        // Space the answer grew by has nothing to reveal.
+        currentNode.nodeValue = next;
+      } else if (rest) {
+        cvNoteFragmentHost(parent);
         var added = words ? cvCreateAssistantTextFragment(rest) : cvCreateAnimatedTextFragment(rest);
         parent.insertBefore(added, currentNode.nextSibling);
       }
       return currentNode;
     }
     if (words) {
+      cvNoteFragmentHost(parent);
       var replacement = cvCreateAssistantTextFragment(next);
       var first = replacement.firstChild;
       parent.replaceChild(replacement, currentNode);
@@ -356,7 +432,7 @@ function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssist
 
   cvSyncAttributes(currentNode, incomingNode);
   var currentChildren = [];
-  for (var c = currentNode.firstChild; c; c = c.nextSibling) {
+  for (var c = keptAnswer ? cvKeptAnswerElements.last.nextSibling : currentNode.firstChild; c; c = c.nextSibling) {
     if (!(cvIsElement(c) && c.hasAttribute("data-cv-exiting"))) currentChildren.push(c);
   }
   var incomingChildren = Array.prototype.slice.call(incomingNode.childNodes);
@@ -379,29 +455,137 @@ function cvMorphNode(currentNode, incomingNode, assistantReveal, preservedAssist
   return currentNode;
 }
 
+// The streaming row's last HTML and where, in it, its answer's top-level elements end: a patch
+// whose HTML repeats the start of the last one parses only what follows the answer elements that
+// did not change, and leaves those elements alone, so its cost follows what arrived, not the
+// length of the answer so far.
+var cvAnswerOpenTag = '<div class="cv-assistant-response">';
+var cvVoidTags = { area: 1, base: 1, br: 1, col: 1, embed: 1, hr: 1, img: 1, input: 1, link: 1, meta: 1,
+  source: 1, track: 1, wbr: 1 };
+
+// The ends of the top-level elements in html from `from` (between two of them) to the element that
+// closes around them: { ends, close } with close the offset of that closing tag, or null when the
+// mark-up cannot be followed.
+function cvScanAnswerElements(html, from) {
+  var tags = /<!--[\s\S]*?-->|<(\/?)([a-zA-Z][a-zA-Z0-9-]*)(?:[^>"']|"[^"]*"|'[^']*')*?(\/?)>/g;
+  tags.lastIndex = from;
+  var depth = 0;
+  var ends = [];
+  for (var match = tags.exec(html); match; match = tags.exec(html)) {
+    if (!match[2]) continue;
+    var name = match[2].toLowerCase();
+    if (match[1]) {
+      depth -= 1;
+      if (depth < 0) return { ends: ends, close: match.index };
+      if (depth === 0) ends.push(tags.lastIndex);
+    } else if (cvVoidTags[name] || match[3]) {
+      if (depth === 0) ends.push(tags.lastIndex);
+    } else {
+      depth += 1;
+    }
+  }
+  return null;
+}
+
+// The length of the start two strings share, by halving (each comparison runs in the engine).
+function cvCommonPrefixLength(a, b) {
+  var low = 0;
+  var high = Math.min(a.length, b.length);
+  while (low < high) {
+    var middle = Math.ceil((low + high) / 2);
+    if (a.substring(low, middle) === b.substring(low, middle)) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+function cvLastAnswer(row) {
+  var answers = row.querySelectorAll(".cv-assistant-response");
+  return answers.length ? answers[answers.length - 1] : null;
+}
+
+// The source of a row's answer: where its elements start, end and close, or null.
+function cvAnswerSource(html) {
+  var at = html.lastIndexOf(cvAnswerOpenTag);
+  if (at < 0) return null;
+  var open = at + cvAnswerOpenTag.length;
+  var scan = cvScanAnswerElements(html, open);
+  return scan ? { html: html, open: open, ends: scan.ends, close: scan.close } : null;
+}
+
+// The part of a patch that changed: { html, answer, kept, source } where html is the row without
+// the answer elements it shares with the row shown (the first `kept` of them), or null when the
+// whole row has to be parsed.
+function cvChangedPart(current, html) {
+  var last = current.__cvAnswerSource;
+  var answer = last ? cvLastAnswer(current) : null;
+  if (!answer || answer.childElementCount !== last.ends.length) return null;
+  var shared = cvCommonPrefixLength(last.html, html);
+  if (shared < last.open || html.lastIndexOf(cvAnswerOpenTag) + cvAnswerOpenTag.length !== last.open) return null;
+  var kept = 0;
+  while (kept < last.ends.length && last.ends[kept] <= shared) kept += 1;
+  var cut = kept ? last.ends[kept - 1] : last.open;
+  var scan = cvScanAnswerElements(html, cut);
+  if (!scan) return null;
+  return {
+    html: html.slice(0, last.open) + html.slice(cut),
+    answer: answer,
+    kept: kept,
+    source: { html: html, open: last.open, ends: last.ends.slice(0, kept).concat(scan.ends), close: scan.close },
+    unchanged: kept === last.ends.length && scan.ends.length === 0 && shared >= scan.close
+  };
+}
+
+// During a patch that parsed only the changed part: the answer and its last element that stays.
+var cvKeptAnswerElements = null;
+
+function cvParseRow(html) {
+  var template = document.createElement("template");
+  template.innerHTML = html;
+  return template.content.firstElementChild;
+}
+
 function cvPatchStreamingMessage(html) {
   var current = document.getElementById("cv-streaming-msg");
   if (!current) return;
-  var template = document.createElement("template");
-  template.innerHTML = String(html);
-  var incoming = template.content.firstElementChild;
+  html = String(html);
+  var part = cvChangedPart(current, html);
+  var incoming = null;
+  if (part) {
+    // What was parsed must hold exactly the answer elements the scan found, or the whole row is.
+    incoming = cvParseRow(part.html);
+    var incomingAnswer = incoming && cvLastAnswer(incoming);
+    if (!incomingAnswer || incomingAnswer.childElementCount !== part.source.ends.length - part.kept) part = null;
+  }
+  if (!part) incoming = cvParseRow(html);
   if (!incoming) return;
 
   var preserved = null;
-  var currentResponse = current.querySelector(".cv-assistant-response");
-  var incomingResponse = incoming.querySelector(".cv-assistant-response");
-  if (currentResponse && incomingResponse && currentResponse.querySelector(".cv-assistant-reveal-active") &&
-      currentResponse.textContent === incomingResponse.textContent) preserved = currentResponse;
+  if (part) {
+    if (part.unchanged && current.__cvAssistantRevealCleanupTimer) preserved = part.answer;
+  } else {
+    var currentResponse = current.querySelector(".cv-assistant-response");
+    var incomingResponse = incoming.querySelector(".cv-assistant-response");
+    if (currentResponse && incomingResponse && currentResponse.querySelector(".cv-assistant-reveal-active") &&
+        currentResponse.textContent === incomingResponse.textContent) preserved = currentResponse;
+  }
   cvNormalizeStreamingFragments(current, preserved);
+  if (!current.__cvFragmentHosts) current.__cvFragmentHosts = [];
+  cvFragmentHostSink = current.__cvFragmentHosts;
   cvEnteringAnswerElements = [];
+  cvKeptAnswerElements = part && part.kept ? { answer: part.answer, last: part.answer.children[part.kept - 1] } : null;
   try {
     cvMorphNode(current, incoming, false, preserved);
-  } finally {
     var entering = cvEnteringAnswerElements;
     cvEnteringAnswerElements = null;
     cvWrapEnteringAnswerElements(entering);
+  } finally {
+    cvEnteringAnswerElements = null;
+    cvKeptAnswerElements = null;
+    cvFragmentHostSink = null;
   }
-  cvActivateAssistantLineReveal(current);
+  current.__cvAnswerSource = part ? part.source : cvAnswerSource(html);
+  cvActivateAssistantLineReveal(current, current.__cvFragmentHosts);
   cvBindImageClicks(current);
   cvBindLongMessageCards(current);
   cvBindVisualizations(current);

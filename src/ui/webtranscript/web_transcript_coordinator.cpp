@@ -14,9 +14,11 @@
 #include <QQmlWebChannel>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,7 @@ void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
         return;
     m_webView = webView;
     m_patchInPage = false;
+    m_patchPaused = false;
     m_waitingPatch.reset();
     if (m_webView) {
         // File drops belong to the window, which attaches them to the composer.
@@ -286,11 +289,12 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     const int scrollToken = m_scrollToBottomToken;
     if (const std::optional<std::shared_ptr<const TranscriptDocument::Built>> cached
         = DocumentCache::shared().value(HTMLCacheKey(key))) {
-        ++m_state.operationGeneration;
+        m_fullRenderGeneration = ++m_state.operationGeneration;
         loadTranscriptDocument(**cached, key, scrollToken, autoScroll, restoreScroll);
         return;
     }
     const int generation = ++m_state.operationGeneration;
+    m_fullRenderGeneration = generation;
     m_state.isRenderInFlight = true;
     if (key.messagesCount > 0)
         m_state.hasCompletedInitialConversationRender = true;
@@ -358,6 +362,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::renderStarted, Qt::QueuedConnection);
     // A new page: no patch of the old one is awaited any more.
     m_patchInPage = false;
+    m_patchPaused = false;
     m_waitingPatch.reset();
     m_documentUrl = PageUrlSchemes::documentUrl(values.renderToken);
     if (m_webView)
@@ -378,15 +383,19 @@ void WebTranscriptCoordinator::sendStreamingPatch()
 
 void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const QString &script)
 {
-    // The row it patches may already have been replaced by a newer patch or a full render.
-    if (generation != m_state.operationGeneration)
+    // The row it patches may already have been replaced by a full render, or a newer patch may
+    // have been sent. A patch overtaken only by newer requests still goes: while the row grows
+    // faster than its HTML is built, each finished patch shows more than the page has.
+    if (generation <= m_fullRenderGeneration || generation <= m_sentPatchGeneration)
         return;
     // One patch at a time in the page: while one runs, the newest waits and older ones are dropped,
     // so a page slower than the stream falls behind by one patch, never by a queue of them.
     if (m_patchInPage) {
-        m_waitingPatch = WaitingPatch{ generation, script };
+        if (!m_waitingPatch || m_waitingPatch->generation < generation)
+            m_waitingPatch = WaitingPatch{ generation, script };
         return;
     }
+    m_sentPatchGeneration = generation;
     runPatchScript(script);
 }
 
@@ -403,17 +412,38 @@ void WebTranscriptCoordinator::runPatchScript(const QString &script)
               ->evaluate(u"(function (coordinator) { return function () { coordinator.streamingPatchApplied(); }; })"_s)
               .call({ engine->newQObject(this) });
     m_patchInPage = true;
+    m_patchClock.start();
     QMetaObject::invokeMethod(m_webView, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, applied));
 }
 
 void WebTranscriptCoordinator::streamingPatchApplied()
 {
+    if (!m_waitingPatch) {
+        m_patchInPage = false;
+        return;
+    }
+    // The page draws the patch it took before it takes the next: a stream faster than the page
+    // never keeps it from drawing frames. Newer patches replace the waiting one meanwhile.
+    constexpr qint64 frameMilliseconds = 16;
+    constexpr qint64 longestPauseMilliseconds = 100;
+    const qint64 pause = std::clamp(m_patchClock.elapsed(), frameMilliseconds, longestPauseMilliseconds);
+    m_patchPaused = true;
+    QTimer::singleShot(pause, this, &WebTranscriptCoordinator::runWaitingPatch);
+}
+
+void WebTranscriptCoordinator::runWaitingPatch()
+{
+    // A full render since the pause began dropped the waiting patch and the pause with it.
+    if (!std::exchange(m_patchPaused, false))
+        return;
     m_patchInPage = false;
     if (!m_waitingPatch)
         return;
     const WaitingPatch waiting = *std::exchange(m_waitingPatch, std::nullopt);
-    if (waiting.generation == m_state.operationGeneration)
+    if (waiting.generation > m_fullRenderGeneration && waiting.generation > m_sentPatchGeneration) {
+        m_sentPatchGeneration = waiting.generation;
         runPatchScript(waiting.script);
+    }
 }
 
 void WebTranscriptCoordinator::runScript(const QString &script)

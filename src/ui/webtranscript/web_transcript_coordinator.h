@@ -7,6 +7,7 @@
 #include "ui/webtranscript/transcript_document.h"
 #include "ui/webtranscript/web_transcript_input.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -204,4 +205,13 @@ private:
     };
     bool m_patchInPage = false;
     std::optional<WaitingPatch> m_waitingPatch;
+    // The generations of the last full render and of the newest patch sent to the page: a patch
+    // built before either is stale, any later one is newer than what the page shows.
+    int m_fullRenderGeneration = 0;
+    int m_sentPatchGeneration = 0;
+    // How long the page took over the patch it ran last: the page gets as long again (at least a
+    // frame) to lay out and draw before the next one.
+    QElapsedTimer m_patchClock;
+    bool m_patchPaused = false;
+    void runWaitingPatch();
 };

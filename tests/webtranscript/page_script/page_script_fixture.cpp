@@ -47,6 +47,20 @@ int PageScriptTest::patchCount()
     return evaluate(u"window.cvPatchCount || 0"_s).toInt();
 }
 
+QString PageScriptTest::streamingContentHTML()
+{
+    return evaluate(u"document.querySelector('#cv-streaming-msg .content').innerHTML"_s).toString();
+}
+
+QString PageScriptTest::fullRenderContentHTML(const ChatMessage &message)
+{
+    const QString fresh = TranscriptDocument::messageRowHTML(message, true, std::nullopt, false, {});
+    return evaluate(u"(function () { const fresh = document.createElement('template'); fresh.innerHTML = %1;"
+                    " return fresh.content.querySelector('.content').innerHTML; })()"_s.arg(
+                        TranscriptDocument::scriptLiteral(fresh)))
+        .toString();
+}
+
 double PageScriptTest::maxScrollY()
 {
     return evaluate(u"document.documentElement.scrollHeight - window.innerHeight"_s).toDouble();

@@ -27,6 +27,11 @@ protected:
     // The number of patches the page has applied since recordAfterEveryPatch.
     int patchCount();
 
+    // The streaming row's content as the page shows it, and as a full render of the message draws it
+    // (once no reveal is running the two are the same).
+    QString streamingContentHTML();
+    QString fullRenderContentHTML(const ChatMessage &message);
+
     // The page's scroll offset and its largest.
     double scrollY() { return evaluate(QStringLiteral("window.scrollY")).toDouble(); }
     double maxScrollY();

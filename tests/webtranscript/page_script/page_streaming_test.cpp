@@ -67,11 +67,7 @@ TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewWords)
 
     // Once the reveal has run its course the row is plain again, as a full render would draw it.
     ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s));
-    const QString fresh = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
-    evaluate(u"window.cvFresh = document.createElement('template'); window.cvFresh.innerHTML = %1; true"_s.arg(
-        TranscriptDocument::scriptLiteral(fresh)));
-    EXPECT_EQ(evaluate(u"document.querySelector('#cv-streaming-msg .content').innerHTML"_s).toString(),
-        evaluate(u"cvFresh.content.querySelector('.content').innerHTML"_s).toString());
+    EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
 }
 
 TEST_F(PageScriptTest, WordsOnOneLine_RippleByTwoMillisecondsUpToTheTwelfth)
@@ -135,6 +131,61 @@ TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
     EXPECT_TRUE(revealed.startsWith(u".ww"_s)) << revealed.toStdString() << ": the first paragraph grew in place";
     EXPECT_TRUE(revealed.endsWith(u"www"_s)) << revealed.toStdString();
     EXPECT_TRUE(revealed.contains(u"w...."_s)) << revealed.toStdString() << ": far from both, no reveal";
+}
+
+// Patches of a long answer parse only what follows the answer elements the page already shows,
+// whatever changed, and the row still ends as a full render draws it.
+TEST_F(PageScriptTest, LongAnswerPatches_ParseOnlyTheChangedEndAndMatchAFullRender)
+{
+    QString longText;
+    for (int paragraph = 1; paragraph <= 60; ++paragraph)
+        longText += u"Paragraph %1 says a little about the tokenizer.\n\n"_s.arg(paragraph);
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Explain"_s), assistant(u"A1"_s, longText + u"The end"_s) };
+    show(thread(messages));
+    evaluate(u"window.cvParsed = []; const parse = window.cvParseRow;"
+             "window.cvParseRow = function (html) { cvParsed.push(html.length); return parse(html); }; true"_s);
+    const auto patch = [&](const QString &text) {
+        messages.last().text = text;
+        const QString row = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
+        evaluate(
+            u"window.cvParsed = []; cvPatchStreamingMessage(%1); true"_s.arg(TranscriptDocument::scriptLiteral(row)));
+        return row.size();
+    };
+    const auto parsedLengths = [&] {
+        QList<int> lengths;
+        for (const QVariant &length : evaluate(u"window.cvParsed"_s).toList())
+            lengths.append(length.toInt());
+        return lengths;
+    };
+    // The first patch learns where the answer's elements end in the row it was given.
+    patch(longText + u"The end is near"_s);
+
+    struct Case {
+        const char *name;
+        QString text;
+        bool onlyTheEnd; // whether less than the whole row was parsed
+    };
+    const QList<Case> cases{
+        { "words at the end", longText + u"The end is near, and nearer"_s, true },
+        { "new elements with mark-up",
+            longText
+                + u"The end\n\n| a | b |\n|---|---|\n| `<div>` | 2 |\n\n- one \"quoted\"\n- <two>\n\n```\nx < y\n```"_s,
+            true },
+        { "an element removed at the end", longText + u"The end"_s, true },
+        { "the first paragraph changed", u"Changed. "_s + longText + u"The end"_s, false },
+    };
+    for (const Case &patchCase : cases) {
+        SCOPED_TRACE(patchCase.name);
+        const int rowLength = patch(patchCase.text);
+        const QList<int> parsed = parsedLengths();
+        ASSERT_FALSE(parsed.isEmpty());
+        if (patchCase.onlyTheEnd)
+            EXPECT_LT(parsed.last(), rowLength / 4) << "parsed " << parsed.last() << " of " << rowLength;
+        else
+            EXPECT_EQ(parsed.last(), rowLength);
+        ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s));
+        EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
+    }
 }
 
 // Direct patches of the streaming row, as the application's patch script calls them.
