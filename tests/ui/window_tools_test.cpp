@@ -172,8 +172,12 @@ protected:
     // window is activated first.
     void typeIntoTerminal(const QString &line)
     {
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        bool active = false;
+        for (int attempt = 0; attempt < 5 && !active; ++attempt) {
+            window->requestActivate();
+            active = QTest::qWaitForWindowActive(window);
+        }
+        ASSERT_TRUE(active);
         ASSERT_TRUE(waitUntil([&] { return terminalReady(); }));
         for (const QChar c : line)
             QTest::keyClick(window, c.toLatin1());
