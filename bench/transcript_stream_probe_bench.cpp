@@ -4,6 +4,7 @@
 // the GUI thread also waits for drawing, which is not its work). Needs a display, as the window
 // benchmarks do.
 
+#include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
@@ -86,6 +87,7 @@ QJsonArray numbers(QQuickItem *webView, const QString &name)
 void streamingFrameProbe(benchmark::State &state)
 {
     for (auto _ : state) {
+        RenderCapabilities::instance().setUsesPlainEffects(state.range(1) != 0);
         WebTranscriptCoordinator coordinator;
         QQuickView view;
         view.engine()->addImportPath(u"qrc:/"_s);
@@ -187,12 +189,15 @@ void streamingFrameProbe(benchmark::State &state)
     }
 }
 
-// Argument 1: the page under reduced motion, every reveal shown at once (no per-word filters to draw).
+// reducedMotion 1: the page under reduced motion, every reveal shown at once (no per-word filters to
+// draw). plainEffects 1: the page as a window drawing without a GPU shows it, the reveal a plain fade
+// (0: with its filters and tilt, as a GPU would draw it, here drawn on the CPU).
 BENCHMARK(streamingFrameProbe)
     ->Name("WebTranscript/StreamingFrameProbe")
-    ->ArgName("reducedMotion")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({ "reducedMotion", "plainEffects" })
+    ->Args({ 0, 1 })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 1 })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
-// What every part of the page script uses: the messages to the application and the motion
-// preference. Under reduced motion (the desktop's wish, which the application writes into the
-// root element as data-cv-reduce-motion, or the engine's own media query) the root carries
-// class cv-reduce-motion, and every animation of the page shows its end state at once.
+// What every part of the page script uses: the messages to the application, the motion
+// preference and the effects the window can draw. Under reduced motion (the desktop's wish, which
+// the application writes into the root element as data-cv-reduce-motion, or the engine's own media
+// query) the root carries class cv-reduce-motion, and every animation of the page shows its end
+// state at once. Where the window draws without a GPU (data-cv-plain-effects) the root carries class
+// cv-plain-effects, and the animations of a streaming answer fade without filters or 3D transforms.
 
 function cvPost(name, body) {
   try {
@@ -32,6 +34,16 @@ function cvSetReducedMotion(reduce) {
   cvSyncReducedMotion();
 }
 
+function cvUsesPlainEffects() {
+  return document.documentElement.classList.contains("cv-plain-effects");
+}
+
+// The application's answer changed while the page is shown.
+function cvSetPlainEffects(plain) {
+  document.documentElement.classList.toggle("cv-plain-effects", plain === true);
+}
+
+cvSetPlainEffects(document.documentElement.getAttribute("data-cv-plain-effects") === "true");
 cvSyncReducedMotion();
 if (cvReducedMotionQuery) {
   if (cvReducedMotionQuery.addEventListener) cvReducedMotionQuery.addEventListener("change", cvSyncReducedMotion);

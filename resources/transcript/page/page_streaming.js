@@ -720,6 +720,7 @@ function cvStartSendFlight(row) {
   var stamp = Number(row.getAttribute("data-cv-send-started-at"));
   var startedAt = isFinite(stamp) && stamp > 0 ? stamp : Date.now();
   var spring = cvSendSpring;
+  var blurs = !cvUsesPlainEffects();
   row.classList.add("cv-send-flight");
 
   var frame = function () {
@@ -737,7 +738,7 @@ function cvStartSendFlight(row) {
     row.style.transform = "translate(" + (startX * remaining) + "px, " + (startY * remaining) + "px) scale(" +
       (1 - 0.075 * remaining) + ", " + (1 - 0.105 * remaining) + ")";
     row.style.opacity = String(0.28 + 0.72 * reveal);
-    row.style.filter = blur > 0.05 ? "blur(" + blur + "px)" : "";
+    row.style.filter = blurs && blur > 0.05 ? "blur(" + blur + "px)" : "";
     row.style.setProperty("--cv-send-shimmer-opacity", String(Math.sin(Math.PI * progress) * 0.16));
     row.style.setProperty("--cv-send-shimmer-position", (135 - 215 * progress) + "%");
     row.__cvSendFlightFrame = window.requestAnimationFrame(frame);

@@ -192,7 +192,8 @@ QString filled(const Built &document, const LoadValues &values)
         + escapeHTML(values.seismicMessageID.value_or(QString())) + "\" data-cv-seismic-holding=\""_L1
         + (values.holdsSeismicReplies ? "true"_L1 : "false"_L1) + "\" data-cv-seismic-veiled=\""_L1
         + (values.veilsSeismicMessage ? "true"_L1 : "false"_L1) + "\" data-cv-reduce-motion=\""_L1
-        + (values.reduceMotion ? "true"_L1 : "false"_L1) + u'"';
+        + (values.reduceMotion ? "true"_L1 : "false"_L1) + "\" data-cv-plain-effects=\""_L1
+        + (values.plainEffects ? "true"_L1 : "false"_L1) + u'"';
     const QString renderReady = "<script>\nwindow.requestAnimationFrame(function () {\n"
                                 "  window.requestAnimationFrame(function () {\n"
                                 "    if (window.webkit && window.webkit.messageHandlers.cvRenderReady) {\n"

@@ -51,6 +51,7 @@ struct LoadValues {
     bool holdsSeismicReplies = false;
     bool veilsSeismicMessage = false;
     bool reduceMotion = false; // the desktop asks for reduced motion
+    bool plainEffects = false; // the window draws without a GPU: the page's animations drop their filters
 };
 
 // Pure; any thread.

@@ -1,6 +1,7 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
 #include "ui/effects/motion_preferences.h"
+#include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/document_cache.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/render_fingerprints.h"
@@ -36,6 +37,11 @@ WebTranscriptCoordinator::WebTranscriptCoordinator(QObject *parent)
     connect(&MotionPreferences::instance(), &MotionPreferences::reduceMotionChanged, this, [this] {
         runScript(u"window.cvSetReducedMotion?.("_s
             + (MotionPreferences::instance().reduceMotion() ? u"true"_s : u"false"_s) + u");"_s);
+    });
+    // Where the window draws without a GPU, so does the page: its reveals take their plain form.
+    connect(&RenderCapabilities::instance(), &RenderCapabilities::usesPlainEffectsChanged, this, [this] {
+        runScript(u"window.cvSetPlainEffects?.("_s
+            + (RenderCapabilities::instance().usesPlainEffects() ? u"true"_s : u"false"_s) + u");"_s);
     });
     scheduleUpdate();
 }
@@ -349,6 +355,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     values.holdsSeismicReplies = m_state.holdsSeismicReplies;
     values.veilsSeismicMessage = m_state.veilsSeismicMessage;
     values.reduceMotion = MotionPreferences::instance().reduceMotion();
+    values.plainEffects = RenderCapabilities::instance().usesPlainEffects();
 
     if (!m_publishedToken.isEmpty())
         TranscriptPageProfile::withdrawDocument(m_publishedToken);

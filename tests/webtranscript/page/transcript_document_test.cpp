@@ -134,6 +134,7 @@ TEST(TranscriptDocument, LoadValuesFillOnlyTheirOwnSlots)
     values.restoredScrollState
         = PersistedWebScrollState{ u"manual"_s, 40, u"</script><script>alert(1)</script>"_s, {}, {}, {} };
     values.seismicMessageID = u"\"><x"_s;
+    values.plainEffects = true;
     const QString html = TranscriptDocument::filled(built, values);
 
     EXPECT_TRUE(html.contains(u"__CV_RESTORED_SCROLL_STATE__ __CV_AUTO_SCROLL_ON_LOAD__"_s));
@@ -142,7 +143,7 @@ TEST(TranscriptDocument, LoadValuesFillOnlyTheirOwnSlots)
     EXPECT_TRUE(html.contains(u"\\u003c/script>\\u003cscript>alert(1)\\u003c/script>"_s));
     EXPECT_TRUE(html.startsWith(u"<!doctype html>\n<html data-cv-seismic-message-id=\"&quot;&gt;&lt;x\" "
                                 "data-cv-seismic-holding=\"false\" data-cv-seismic-veiled=\"false\" "
-                                "data-cv-reduce-motion=\"false\">"_s));
+                                "data-cv-reduce-motion=\"false\" data-cv-plain-effects=\"true\">"_s));
     const qsizetype ready = html.indexOf(u"cvRenderReady.postMessage(\"TOKEN-1\")"_s);
     EXPECT_GT(ready, html.lastIndexOf(u"var cvShouldAutoScrollOnLoad"_s));
     EXPECT_LT(ready, html.lastIndexOf(u"</body>"_s));

@@ -1,11 +1,16 @@
-// The page's styles as the engine computes them, the desktop's reduced-motion wish reaching the
-// page, and the thinking orb on its canvas.
+// The page's styles as the engine computes them, the desktop's reduced-motion wish and the
+// window's plain effects reaching the page, and the thinking orb on its canvas.
 
 #include "page_script_fixture.h"
 #include "rich_thread.h"
 #include "ui/effects/motion_preferences.h"
+#include "ui/effects/render_capabilities.h"
+
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
+using PageFixtures::assistant;
+using PageFixtures::user;
 
 namespace {
 
@@ -23,6 +28,21 @@ const QString orbPicture = uR"((function () {
     let drawn = 0;
     for (let i = 3; i < pixels.length; i += 4) if (pixels[i] > 0) drawn += 1;
     return [drawn, canvas.toDataURL(), canvas.width];
+})())"_s;
+
+// The newest reveal word of the streaming row as it is drawn 60 ms into its reveal (its animations
+// held there).
+const QString revealingWord = uR"((function () {
+    const words = document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word.cv-assistant-reveal-active");
+    const word = words[words.length - 1];
+    const animations = word.getAnimations();
+    animations.forEach((animation) => {
+        animation.pause();
+        animation.currentTime = animation.effect.getComputedTiming().delay + 60;
+    });
+    const style = getComputedStyle(word);
+    return { text: word.textContent, animations: animations.length, opacity: Number(style.opacity),
+        filter: style.filter, transform: style.transform, glint: getComputedStyle(word, "::after").display };
 })())"_s;
 
 } // namespace
@@ -134,4 +154,57 @@ TEST_F(PageScriptTest, DesktopReducedMotion_ReachesThePageAndStillsIt)
     MotionPreferences::instance().setReduceMotion(false);
     EXPECT_TRUE(waitForPage(u"!document.documentElement.classList.contains('cv-reduce-motion')"_s));
     EXPECT_TRUE(waitForPage(orbPicture + u"[1] !== "_s + TranscriptDocument::scriptLiteral(still)));
+}
+
+// Where the window draws without a GPU the answer's words fade in without blur, glow, shimmer or
+// tilt; with a GPU they keep them; reduced motion still shows them at once.
+TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
+{
+    struct Restore {
+        bool plain = RenderCapabilities::instance().usesPlainEffects();
+        ~Restore()
+        {
+            RenderCapabilities::instance().setUsesPlainEffects(plain);
+            MotionPreferences::instance().setReduceMotion(false);
+        }
+    } restore;
+    RenderCapabilities::instance().setUsesPlainEffects(true);
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Write"_s), assistant(u"A1"_s, u"First"_s) };
+    show(thread(messages));
+    EXPECT_TRUE(evaluate(u"document.documentElement.classList.contains('cv-plain-effects')"_s).toBool());
+    recordAfterEveryPatch(revealingWord);
+    const auto grow = [&](const QString &word) {
+        messages.last().text += u' ' + word;
+        const int before = patchCount();
+        update(thread(messages));
+        EXPECT_TRUE(waitForPage(u"window.cvPatchCount === %1"_s.arg(before + 1)));
+        const QJsonObject drawn = afterPatch().toObject();
+        EXPECT_EQ(drawn.value("text"_L1).toString(), word);
+        return drawn;
+    };
+
+    QJsonObject drawn = grow(u"plain"_s);
+    EXPECT_EQ(drawn.value("filter"_L1).toString(), u"none"_s);
+    EXPECT_EQ(drawn.value("transform"_L1).toString(), u"none"_s);
+    EXPECT_EQ(drawn.value("glint"_L1).toString(), u"none"_s);
+    EXPECT_GT(drawn.value("opacity"_L1).toDouble(), 0.05) << "fading in";
+    EXPECT_LT(drawn.value("opacity"_L1).toDouble(), 0.95) << "fading in";
+
+    // The window's answer changes while the page is shown.
+    RenderCapabilities::instance().setUsesPlainEffects(false);
+    ASSERT_TRUE(waitForPage(u"!document.documentElement.classList.contains('cv-plain-effects')"_s));
+    drawn = grow(u"full"_s);
+    EXPECT_TRUE(drawn.value("filter"_L1).toString().contains(u"blur("_s))
+        << drawn.value("filter"_L1).toString().toStdString();
+    EXPECT_TRUE(drawn.value("transform"_L1).toString().startsWith(u"matrix3d("_s))
+        << drawn.value("transform"_L1).toString().toStdString();
+    EXPECT_NE(drawn.value("glint"_L1).toString(), u"none"_s);
+
+    RenderCapabilities::instance().setUsesPlainEffects(true);
+    MotionPreferences::instance().setReduceMotion(true);
+    ASSERT_TRUE(waitForPage(u"document.documentElement.classList.contains('cv-reduce-motion')"
+                            " && document.documentElement.classList.contains('cv-plain-effects')"_s));
+    drawn = grow(u"still"_s);
+    EXPECT_EQ(drawn.value("animations"_L1).toInt(), 0);
+    EXPECT_EQ(drawn.value("opacity"_L1).toDouble(), 1.0);
 }
