@@ -46,16 +46,20 @@ protected:
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         drive = std::make_unique<GitViewDriver>(*window);
-        WindowGit *windowGit = nullptr;
-        ASSERT_TRUE(
-            waitUntil([&] { return (windowGit = window->findChild<WindowGit *>(u"windowGit"_s)) != nullptr; }, 60s));
-        git = windowGit->controller();
+        // The shell (and its git) is made once the window has signed in: look the controller up
+        // afresh until the signed-in shell shows the repository, and keep it from then on.
+        const auto shownGit = [&]() -> GitEngineController * {
+            auto *windowGit = window->findChild<WindowGit *>(u"windowGit"_s);
+            return windowGit ? windowGit->controller() : nullptr;
+        };
         ASSERT_TRUE(waitUntil(
             [&] {
-                return !vm.session()->isRefreshing() && git->repositoryRootText() == repo.root()
-                    && !git->isLoadingGitData();
+                GitEngineController *shown = shownGit();
+                return shown && !vm.session()->isRefreshing() && shown->repositoryRootText() == repo.root()
+                    && !shown->isLoadingGitData();
             },
             60s));
+        git = shownGit();
         QObject::connect(vm.session(), &SessionViewModel::statusTextChanged, vm.session(),
             [this] { statusLine.append(vm.session()->statusText()); });
     }
