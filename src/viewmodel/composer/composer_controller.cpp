@@ -264,6 +264,11 @@ void ComposerController::loadInstalledSkillsOnce()
         reloadInstalledSkills();
 }
 
+void ComposerController::appendAttachments(const QList<AttachmentItem> &items)
+{
+    m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
+}
+
 void ComposerController::clearComposerInput()
 {
     ComposerInputState &input = m_state.composerInput;

@@ -14,6 +14,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/threads/threads.h"
+#include "viewmodel/titles/thread_title_controller.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
@@ -36,7 +37,7 @@ QString draftKey(const QUuid &contextID)
 RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
     const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
     Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
-    ThreadMetadata &metadata)
+    ThreadMetadata &metadata, ThreadTitleController &titles)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -49,6 +50,7 @@ RunCleanupController::RunCleanupController(WindowState &state, Conversation &con
     , m_render(render)
     , m_diffs(diffs)
     , m_metadata(metadata)
+    , m_titles(titles)
 { }
 
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
@@ -101,7 +103,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
 
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_git.startActiveRunRefreshLoop();
-    WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
+    m_threads.startPollingIfNeeded();
 
     if (threadID) {
         const auto entry = m_state.metadata.threadMetadata.threads.constFind(*threadID);
@@ -110,7 +112,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
             titles.threadTitleGenerationFailedIDs.remove(*threadID);
             titles.threadTitleGenerationFailureCountByID.remove(*threadID);
             titles.threadTitleGenerationRetryAfterByID.remove(*threadID);
-            WindowOperations::call(m_operations.generateThreadTitles, m_state.sidebar.folders.get());
+            m_titles.generateThreadTitles(m_state.sidebar.folders.get());
         }
     }
     if (!m_activity.hasRunsAtWork()) {
@@ -173,7 +175,7 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     if (quietly)
         return;
     if (knownSuccessor)
-        WindowOperations::call(m_operations.reloadSessions);
+        m_threads.reloadSessions();
     const qsizetype stillRunning
         = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
     m_session.showStatus(

@@ -12,6 +12,7 @@ class QObject;
 class RunDiffController;
 class RunRenderController;
 class ThreadMetadata;
+class ThreadTitleController;
 struct Services;
 struct WindowOperations;
 struct WindowState;
@@ -26,7 +27,7 @@ public:
     RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
         const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
         Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
-        ThreadMetadata &metadata);
+        ThreadMetadata &metadata, ThreadTitleController &titles);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -55,4 +56,5 @@ private:
     RunRenderController &m_render;
     RunDiffController &m_diffs;
     ThreadMetadata &m_metadata;
+    ThreadTitleController &m_titles;
 };

@@ -194,8 +194,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
 
     m_cleanup.cleanUpRun(runID, false);
     if (signInDetail) {
-        WindowOperations::call(m_operations.presentProviderAuthChallenge, completion.provider,
-            ProviderAuthChallenge::Origin::Send, *signInDetail, completion.pendingPrompt.value_or(QString()));
+        m_auth.presentProviderAuthChallenge(completion.provider, ProviderAuthChallenge::Origin::Send, *signInDetail, completion.pendingPrompt.value_or(QString()));
     }
     if (handoffNewSession) {
         settleHandoff(completion, sessionID, std::nullopt);

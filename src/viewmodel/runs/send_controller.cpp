@@ -8,6 +8,7 @@
 #include "runs/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
@@ -80,7 +81,7 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata,
     RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
     RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ConversationContext &context, BufferFactory makeBuffer)
+    const ConversationContext &context, ComposerController &composer, BufferFactory makeBuffer)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -90,6 +91,7 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     , m_services(services)
     , m_operations(operations)
     , m_threads(threads)
+    , m_composer(composer)
     , m_git(git)
     , m_settings(settings)
     , m_metadata(metadata)
@@ -105,9 +107,9 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
 
 void SendController::sendFromComposer()
 {
-    if (!isAuthenticated(m_state) || !m_operations.composerSubmission)
+    if (!isAuthenticated(m_state))
         return;
-    const ComposerSubmission submission = m_operations.composerSubmission();
+    const ComposerSubmission submission = m_composer.submission();
     const QString displayPrompt = submission.text.trimmed();
     const QString prompt = QString(submission.text).remove(QChar(0xFFFC)).trimmed();
     // A message needs words: attachments alone send nothing (the Send button is off then too).
@@ -135,7 +137,7 @@ void SendController::sendFromComposer()
         m_sounds.playCue(u"messageSend"_s, 1.0);
 
     const std::optional<QString> contextKey
-        = m_operations.currentComposerContextKey ? m_operations.currentComposerContextKey() : std::nullopt;
+        = m_conversation.currentComposerContextKey();
     request.executionMode = contextKey && m_state.metadata.gauntletEnabledContextKeys.get().contains(*contextKey)
         ? ChatExecutionMode::Gauntlet
         : ChatExecutionMode::Standard;
@@ -266,7 +268,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const bool startsNewThread = !target && conversation.isComposingNewThread.get();
 
     if (request.clearComposer) {
-        WindowOperations::call(m_operations.clearSentComposerInput, request.submittedComposerText,
+        m_composer.clearSentComposerInput(request.submittedComposerText,
             request.attachmentIDsToClear, request.selectedSkillIDsToClear);
     }
 
@@ -300,7 +302,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_diffs.recordRunDiffRef(runID, projectPath, false);
     m_git.startActiveRunRefreshLoop();
-    WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
+    m_threads.startPollingIfNeeded();
     m_session.showStatus(runningStatus(provider));
 
     if (request.includeUserMessage) {
@@ -437,19 +439,6 @@ void SendController::dropDeferredSendOfOtherThread()
     if (deferred
         && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))
         deferred.reset();
-}
-
-void SendController::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
-{
-    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
-    if (!handoff)
-        return;
-    const QString successor = threadID.trimmed();
-    if (successor.isEmpty() || successor == handoff->predecessorThreadID)
-        return;
-    m_activity.noteHandoffSuccessor(runID, successor);
-    m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
-    m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
 }
 
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const std::optional<QString> &sessionID) const

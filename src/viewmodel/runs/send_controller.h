@@ -11,6 +11,7 @@
 #include <optional>
 
 class Threads;
+class ComposerController;
 class SourceControl;
 class Conversation;
 class RunActivity;
@@ -49,7 +50,7 @@ public:
         const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
         RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
         RunCleanupController &cleanup, const MessageViews &views, const ConversationContext &context,
-        BufferFactory makeBuffer);
+        ComposerController &composer, BufferFactory makeBuffer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -59,8 +60,6 @@ public:
     void performDeferredThreadSend(const QString &threadID);
     // The conversation on screen changed: a deferred send of another thread is dropped.
     void dropDeferredSendOfOtherThread();
-    // A hand-off run's session became known: it is the successor of the thread it continues.
-    void linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID);
 
     // The thread of the session when one is given, else the selected one.
     std::optional<ClaudeThreadSummary> threadSummaryForSend(const std::optional<QString> &sessionID) const;
@@ -92,6 +91,7 @@ private:
     const Services &m_services;
     WindowOperations &m_operations;
     Threads &m_threads;
+    ComposerController &m_composer;
     const SourceControl &m_git;
     Settings &m_settings;
     ThreadMetadata &m_metadata;

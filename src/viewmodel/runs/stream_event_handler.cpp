@@ -238,7 +238,7 @@ void StreamEventHandler::handleStreamingEvent(
                         u"draft:"_s + composingContextID->toString(QUuid::WithoutBraces).toUpper(), session.id);
                 if (run.provider == AIProvider::KimiModal)
                     m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
-                WindowOperations::call(m_operations.linkProviderHandoffSuccessor, runID, session.id);
+                linkProviderHandoffSuccessor(runID, session.id);
                 if (composingContextID)
                     m_conversation.setComposingSession(*composingContextID, session.id);
                 immediateSave = force = true;
@@ -266,4 +266,17 @@ void StreamEventHandler::handleStreamingEvent(
 
     m_persistence.scheduleAgentRunPersistence(runID, immediateSave);
     m_render.renderAgentRun(runID, composingContextID, force);
+}
+
+void StreamEventHandler::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
+{
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    if (!handoff)
+        return;
+    const QString successor = threadID.trimmed();
+    if (successor.isEmpty() || successor == handoff->predecessorThreadID)
+        return;
+    m_activity.noteHandoffSuccessor(runID, successor);
+    m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
+    m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
 }

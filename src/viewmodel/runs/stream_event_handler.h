@@ -39,6 +39,8 @@ public:
     void handleBatch(const QUuid &runID, const QList<StreamEventBuffer::Entry> &batch);
 
 private:
+    // A hand-off run's session became known: it is the successor of the thread it continues.
+    void linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID);
     struct Step; // one event applied to one run
     friend struct Step;
 

@@ -98,14 +98,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
 
     // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_operations);
+    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, *this);
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
     m_conversation->attach(m_conversationFeature->contexts());
     m_operations.reloadSessions = [this] { m_threads->reloadSessions(); };
-    m_operations.selectThread = [this](const std::optional<QString> &threadID) { m_threads->selectThread(threadID); };
-    m_operations.startNewThread = [this](const QString &projectPath) { m_threads->startNewThread(projectPath); };
     m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
     m_usageFeature = std::make_unique<Usage>(m_state.usage, this);
+    m_threadTitleController
+        = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(
@@ -117,9 +117,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
-        *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+        *m_runRenderController, *m_runDiffController, *m_threadMetadataController, *m_threadTitleController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, this, *m_threads, *m_threadMetadataController);
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
+        *m_threadMetadataController);
 
     // The composer.
     m_composerController = std::make_unique<ComposerController>(m_state, *m_threads, *m_conversationFeature,
@@ -130,53 +131,18 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         m_state, *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
-    m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
-    m_operations.setComposerTextProgrammatically
-        = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
-    m_operations.clearComposerInput = [this] { m_composerController->clearComposerInput(); };
-    m_operations.appendComposerAttachments = [this](const QList<AttachmentItem> &items) {
-        m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
-    };
-    m_operations.composerSubmission = [this] { return m_composerController->submission(); };
-    m_operations.clearSentComposerInput = [this](const std::optional<QString> &submittedText,
-                                              const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
-        m_composerController->clearSentComposerInput(submittedText, attachmentIDs, skillIDs);
-    };
-    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
-                                                    const QString &detail, const QString &pendingPrompt) {
-        m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
-    };
-    m_threadTitleController
-        = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
-    m_operations.generateThreadTitles
-        = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
 
     // Window peers, the status queries and the views' conveniences.
     m_windowPeers = std::make_unique<WindowPeers>(
         m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
-    m_operations.syncPeerRunObservations
-        = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
-    m_operations.peerRunMessages
-        = [this](const QList<ChatMessage> &messages, const QString &threadID) -> std::optional<QList<ChatMessage>> {
-        AppViewModel *owner = m_windowPeers->peerViewModelRunningThread(threadID);
-        if (!owner)
-            return std::nullopt;
-        const ConversationState &theirs = owner->state().conversation;
-        if (theirs.selectedThreadID.get() == threadID)
-            return owner->messageViews().overlayInFlightRunMessages(owner->state().messages.list(), threadID);
-        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
-        const auto cached = cache.constFind(threadID);
-        return owner->messageViews().overlayInFlightRunMessages(
-            cached == cache.constEnd() ? messages : *cached, threadID);
-    };
     m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_messagesFeature,
-        m_services, m_operations, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
+        m_services, *m_composerController, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
         m_conversationFeature->contexts(), this);
     m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_messagesFeature,
         *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
-    m_operations.statusChanged = [this] { m_status->announceChange(); };
+    m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
     m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
         *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
         *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
@@ -184,6 +150,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
         *m_settingsController, *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController,
         *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
+        *m_composerController,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries
@@ -197,24 +164,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
     m_operations.cancelRun
         = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
-    m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
-        m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
-    };
-    m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
-    m_operations.performDeferredThreadSend
-        = [this](const QString &threadID) { m_sendController->performDeferredThreadSend(threadID); };
-    m_operations.scheduleAgentRunPersistence = [this](const QUuid &runID, bool immediate) {
-        m_runPersistenceController->scheduleAgentRunPersistence(runID, immediate);
-    };
-    m_operations.hydrateSnapshotDiffs = [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
-        m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
-    };
-    m_operations.currentComposerContextKey = [this] { return m_conversationFeature->currentComposerContextKey(); };
-    m_operations.currentConversationRenderID = [this] { return m_conversationFeature->currentConversationRenderID(); };
-    m_operations.updateCachedThreadMessages
-        = [this](const QString &threadID, const QList<ChatMessage> &messages, bool full) {
-              m_conversationFeature->updateCachedThreadMessages(threadID, messages, full);
-          };
 
     m_followUpController = std::make_unique<FollowUpController>(
         m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
@@ -244,7 +193,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
         m_operations, *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
-    m_operations.startSubagentPollingIfNeeded = [this] { m_threads->startPollingIfNeeded(); };
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
@@ -253,22 +201,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
     m_steerController
         = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity, *m_messagesFeature,
-            *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
-            *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+            *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController, *m_conversationContext,
+            *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
-    m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
-        return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
-    };
 
-    m_operations.refreshUsageSnapshot = [this] {
-        m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
-    };
     m_state.sidebar.folders.addObserver(
-        [this](const QList<ClaudeThreadFolder> &) { m_operations.refreshUsageSnapshot(); });
+        [this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
 
     // What the features above the conversation and the thread list add when these tell them.
     Conversation &conversation = *m_conversationFeature;
-    connect(&conversation, &Conversation::selecting, this, [this] { m_operations.syncPeerRunObservations(); });
+    connect(&conversation, &Conversation::selecting, this, [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); });
     connect(&conversation, &Conversation::conversationLeft, this,
         [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
     connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
@@ -293,7 +235,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connect(&conversation, &Conversation::projectContextChanged, this, [this] { m_sourceControl->refreshGitState(); });
     connect(m_threads.get(), &Threads::threadListLoaded, this,
         [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
-    connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { m_operations.refreshUsageSnapshot(); });
+    connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { refreshUsageSnapshot(); });
 
     // Sign-out: the runs stop first, then what the features above the thread list hold goes.
     connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });
@@ -312,6 +254,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     AppViewModelPeers::shared().registerPeer(this);
 }
 
+void AppViewModel::refreshUsageSnapshot()
+{
+    m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
+}
+
 void AppViewModel::wireRequestOperations()
 {
     PermissionRequestController &permissions = *m_permissionRequestController;
@@ -325,7 +272,6 @@ void AppViewModel::wireRequestOperations()
     };
     m_operations.dropRunPermissionRequests
         = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
-    m_operations.updateIsAssistantGenerating = [&permissions] { permissions.updateIsAssistantGenerating(); };
     m_operations.reconcilePendingPermissionRequests
         = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
     m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
