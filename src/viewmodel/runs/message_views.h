@@ -23,8 +23,7 @@ struct WindowState;
 class MessageViews
 {
 public:
-    MessageViews(
-        WindowState &state, const RunActivity &activity, const Messages &messages, const AppViewModel &window);
+    MessageViews(WindowState &state, const RunActivity &activity, const Messages &messages, const AppViewModel &window);
 
     QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const;
     QList<ChatMessage> messagesForThread(const QString &threadID) const;

@@ -7,6 +7,7 @@
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/run_task.h"
@@ -15,7 +16,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -35,16 +36,17 @@ QString draftKey(const QUuid &contextID)
 } // namespace
 
 RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
-    ThreadMetadata &metadata, ThreadTitleController &titles)
+    const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+    TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunRenderController &render,
+    RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_permissions(permissions)
+    , m_transcripts(transcripts)
     , m_threads(threads)
     , m_git(git)
     , m_render(render)
@@ -62,8 +64,8 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
     const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     if (wasRelay && threadID)
-        WindowOperations::call(m_operations.startPostRelayWatch, *threadID);
-    WindowOperations::call(m_operations.stopLiveTranscriptWatch, runID);
+        m_transcripts.startPostRelayWatch(*threadID);
+    m_transcripts.stopLiveTranscriptWatch(runID);
 
     // The transcript's copy of the optimistic user message takes over its labels.
     if (run != runs.runs.end() && run->optimisticUserMessage && threadID) {
@@ -84,7 +86,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_diffs.recordFinalRunDiffRef(runID);
 
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
-    WindowOperations::call(m_operations.dropRunPermissionRequests, runID);
+    m_permissions.dropRunPermissionRequests(runID);
 
     m_render.clearAgentRunStreamingState(runID);
     runs.runs.remove(runID);
@@ -199,9 +201,9 @@ void RunCleanupController::tearDownRunState()
         run.sendTask.cancel();
         run.sendTask = {};
         terminateRunProcess(run.runID);
-        WindowOperations::call(m_operations.stopLiveTranscriptWatch, run.runID);
+        m_transcripts.stopLiveTranscriptWatch(run.runID);
     }
-    WindowOperations::call(m_operations.stopTranscriptWatchers);
+    m_transcripts.stopTranscriptWatchers();
     for (Run &run : runs.runs) {
         if (run.eventBuffer)
             run.eventBuffer->close();

@@ -7,12 +7,13 @@
 #include "runs/run_prompt.h"
 #include "runs/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
@@ -26,7 +27,7 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -77,11 +78,12 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 } // namespace
 
 SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata,
-    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
-    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ConversationContext &context, ComposerController &composer, BufferFactory makeBuffer)
+    SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
+    PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
+    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
+    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
+    const MessageViews &views, const ConversationContext &context, ComposerController &composer,
+    BufferFactory makeBuffer)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -89,7 +91,8 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_permissions(permissions)
+    , m_transcripts(transcripts)
     , m_threads(threads)
     , m_composer(composer)
     , m_git(git)
@@ -136,8 +139,7 @@ void SendController::sendFromComposer()
     if (!firstMessageOfNewChat)
         m_sounds.playCue(u"messageSend"_s, 1.0);
 
-    const std::optional<QString> contextKey
-        = m_conversation.currentComposerContextKey();
+    const std::optional<QString> contextKey = m_conversation.currentComposerContextKey();
     request.executionMode = contextKey && m_state.metadata.gauntletEnabledContextKeys.get().contains(*contextKey)
         ? ChatExecutionMode::Gauntlet
         : ChatExecutionMode::Standard;
@@ -268,8 +270,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const bool startsNewThread = !target && conversation.isComposingNewThread.get();
 
     if (request.clearComposer) {
-        m_composer.clearSentComposerInput(request.submittedComposerText,
-            request.attachmentIDsToClear, request.selectedSkillIDsToClear);
+        m_composer.clearSentComposerInput(
+            request.submittedComposerText, request.attachmentIDsToClear, request.selectedSkillIDsToClear);
     }
 
     if (target) {
@@ -369,7 +371,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     m_persistence.scheduleAgentRunPersistence(runID, sessionID.has_value());
     if (bridgeSessionID) {
         m_state.requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSessionID);
-        WindowOperations::call(m_operations.schedulePermissionBridgeRefresh, std::chrono::milliseconds(90));
+        m_permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
     }
     if (sessionID)
         entry.pendingRunSessionID = sessionID;
@@ -413,8 +415,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
         [this, completion](const RunOutcome &outcome) { m_finish.finishRun(completion, outcome); });
 
     if (target && target->kind == ClaudeThreadKind::Subagent) {
-        WindowOperations::call(m_operations.stopPostRelayTranscriptWatch, target->id);
-        WindowOperations::call(m_operations.startLiveTranscriptWatch, *target, runID);
+        m_transcripts.stopPostRelayTranscriptWatch(target->id);
+        m_transcripts.startLiveTranscriptWatch(*target, runID);
     }
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 }

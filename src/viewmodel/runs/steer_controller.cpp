@@ -31,9 +31,9 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 } // namespace
 
 SteerController::SteerController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    Messages &messages, Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata, const ConversationContext &context,
-    FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
-    const WindowPeers &peers)
+    Messages &messages, Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
+    const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+    const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -51,8 +51,7 @@ SteerController::SteerController(WindowState &state, Conversation &conversation,
 
 ChatExecutionMode SteerController::currentExecutionMode() const
 {
-    const std::optional<QString> key
-        = m_conversation.currentComposerContextKey();
+    const std::optional<QString> key = m_conversation.currentComposerContextKey();
     return key && m_state.metadata.gauntletEnabledContextKeys.get().contains(*key) ? ChatExecutionMode::Gauntlet
                                                                                    : ChatExecutionMode::Standard;
 }

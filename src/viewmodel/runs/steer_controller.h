@@ -30,9 +30,9 @@ class SteerController
 {
 public:
     SteerController(WindowState &state, Conversation &conversation, RunActivity &activity, Messages &messages,
-        Session &session, const Services &services, const Settings &settings,
-        ThreadMetadata &metadata, const ConversationContext &context, FollowUpController &followUps,
-        RunCleanupController &cleanup, const RunViewQueries &queries, const WindowPeers &peers);
+        Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
+        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+        const RunViewQueries &queries, const WindowPeers &peers);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);

@@ -5,6 +5,7 @@
 #include "storage/attachment_file_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -14,7 +15,6 @@
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>

@@ -109,15 +109,37 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(
-        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, m_operations, this);
+        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, this);
+    // Window peers, and the permission and plan requests and transcript watches runs report to.
+    m_windowPeers = std::make_unique<WindowPeers>(
+        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
+    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+
+    m_followUpController = std::make_unique<FollowUpController>(
+        m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
+        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, *m_conversationContext,
+        *m_followUpController, *m_windowPeers, this);
+    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
+        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
+    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
+    wireRequestOperations();
+
+    // Transcript sync.
+    m_transcriptSyncController
+        = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature, *m_messagesFeature,
+            m_services, *m_permissionRequestController, *m_threadMetadataController, *m_messageViews, this);
+
     m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity,
-        m_services, m_operations, *m_sourceControl, *m_runEditTracker, *m_runPersistenceController,
-        *m_runRenderController, *m_threadMetadataController);
+        m_services, *m_permissionRequestController, *m_planRequestController, *m_sourceControl, *m_runEditTracker,
+        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController = std::make_unique<RunDiffController>(
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
-        *m_runRenderController, *m_runDiffController, *m_threadMetadataController, *m_threadTitleController);
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
+        *m_threads, *m_sourceControl, *m_runRenderController, *m_runDiffController, *m_threadMetadataController,
+        *m_threadTitleController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
         *m_threadMetadataController);
@@ -132,10 +154,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
 
-    // Window peers, the status queries and the views' conveniences.
-    m_windowPeers = std::make_unique<WindowPeers>(
-        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
-    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+    // The status queries and the views' conveniences.
     m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_messagesFeature,
         m_services, *m_composerController, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
         m_conversationFeature->contexts(), this);
@@ -144,13 +163,13 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
     m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
     m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
-        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_planRequestController,
+        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
-        *m_settingsController, *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController,
-        *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
-        *m_composerController,
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
+        *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runPersistenceController,
+        *m_runRenderController, *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews,
+        *m_conversationContext, *m_composerController,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries
@@ -165,52 +184,26 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.cancelRun
         = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
 
-    m_followUpController = std::make_unique<FollowUpController>(
-        m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
-        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_operations,
-        *m_conversationContext, *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
-        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
-    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
-    wireRequestOperations();
-
-    // Transcript sync.
-    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature,
-        *m_messagesFeature, m_services, m_operations, *m_threadMetadataController, *m_messageViews, this);
-    m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
-    m_operations.startLiveTranscriptWatch = [this](const ClaudeThreadSummary &thread, const QUuid &runID) {
-        m_transcriptSyncController->startLiveTranscriptWatch(thread, runID);
-    };
-    m_operations.stopLiveTranscriptWatch
-        = [this](const QUuid &runID) { m_transcriptSyncController->stopLiveTranscriptWatch(runID); };
-    m_operations.startPostRelayWatch
-        = [this](const QString &threadID) { m_transcriptSyncController->startPostRelayWatch(threadID); };
-    m_operations.stopPostRelayTranscriptWatch
-        = [this](const QString &threadID) { m_transcriptSyncController->stopPostRelayTranscriptWatch(threadID); };
-
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
-        m_operations, *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
+        *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
     m_followUpController->peerRunsThread
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
-    m_steerController
-        = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity, *m_messagesFeature,
-            *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController, *m_conversationContext,
-            *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+    m_steerController = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController,
+        *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
 
-    m_state.sidebar.folders.addObserver(
-        [this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
+    m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
 
     // What the features above the conversation and the thread list add when these tell them.
     Conversation &conversation = *m_conversationFeature;
-    connect(&conversation, &Conversation::selecting, this, [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); });
+    connect(&conversation, &Conversation::selecting, this,
+        [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); });
     connect(&conversation, &Conversation::conversationLeft, this,
         [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
     connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
@@ -262,28 +255,10 @@ void AppViewModel::refreshUsageSnapshot()
 void AppViewModel::wireRequestOperations()
 {
     PermissionRequestController &permissions = *m_permissionRequestController;
-    PlanRequestController &plans = *m_planRequestController;
     m_operations.permissionBridgeNotificationReceived
         = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
     m_operations.schedulePermissionBridgeRefresh
         = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
-    m_operations.handleApprovalRequest = [&permissions](const AgentApprovalRequest &request, const QUuid &runID) {
-        permissions.handleApprovalRequest(request, runID);
-    };
-    m_operations.dropRunPermissionRequests
-        = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
-    m_operations.reconcilePendingPermissionRequests
-        = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
-    m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
-        plans.handlePlanUserInputRequest(request, runID);
-    };
-    m_operations.handlePlanExitModeRequest = [&plans](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); };
-    m_operations.schedulePlanImplementationIfNeeded = [&plans](const QUuid &runID, ToolPermissionMode mode) {
-        plans.schedulePlanImplementationIfNeeded(runID, mode);
-    };
-    m_operations.schedulePlanImplementation = [&plans](const QUuid &runID, ChatExecutionMode executionMode) {
-        plans.schedulePlanImplementation(runID, executionMode);
-    };
 }
 
 AppViewModel::~AppViewModel()

@@ -11,6 +11,7 @@
 #include "model/provider_auth_challenge.h"
 #include "model/tool_permission_mode.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/composer/composer_submission.h"
 #include "viewmodel/runs/follow_up.h"
 
 #include <QList>
@@ -21,8 +22,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-
-#include "viewmodel/composer/composer_submission.h"
 
 // Operations one part of the view model calls on another part that is built on its own: the
 // caller sees only this slot, the owner fills it in when the AppViewModel wires its controllers.
