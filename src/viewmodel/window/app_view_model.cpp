@@ -176,8 +176,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_sourceControl, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
-    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
-    m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
     m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
     m_operations.sendFromComposer = [this] { m_sendController->sendFromComposer(); };
     m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
@@ -242,7 +240,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
-        *m_authController, this);
+        *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runRenderController, this);
 
     AppViewModelPeers::shared().registerPeer(this);
 }
@@ -255,8 +253,6 @@ void AppViewModel::refreshUsageSnapshot()
 void AppViewModel::wireRequestOperations()
 {
     PermissionRequestController &permissions = *m_permissionRequestController;
-    m_operations.permissionBridgeNotificationReceived
-        = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
     m_operations.schedulePermissionBridgeRefresh
         = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
 }

@@ -29,40 +29,13 @@
 struct WindowOperations {
     // Thread list: reload the session list ("Loading recent sessions..."); returns at once.
     std::function<void()> reloadSessions;
-    // Run orchestration: the permission bridge announced a change (a fetch follows 90 ms later).
-    std::function<void()> permissionBridgeNotificationReceived;
     // Run orchestration: (re)start the fetch of pending bridge requests after the delay; a delay
     // of 0 keeps a fetch that is already running.
     std::function<void(std::chrono::milliseconds delay)> schedulePermissionBridgeRefresh;
-    // Run orchestration: stop every run of the window and drop all per-run state.
-    std::function<void()> tearDownRunState;
-    // Run orchestration: close every per-run event buffer, dropping what is pending (teardown).
-    std::function<void()> closeStreamingEventBuffers;
-    // Plan mode: a run asked plan questions / asked to leave plan mode with its plan.
-    std::function<void(const PlanUserInputRequest &request, const QUuid &runID)> handlePlanUserInputRequest;
-    std::function<void(const QUuid &runID)> handlePlanExitModeRequest;
-    // Codex routes: a run asks for an approval.
-    std::function<void(const AgentApprovalRequest &request, const QUuid &runID)> handleApprovalRequest;
-    // Plan mode: after a run ended, schedule the plan-ready question when it was a finished plan run;
-    // schedule it unconditionally (a plan-mode run that failed on leaving plan mode).
-    std::function<void(const QUuid &runID, ToolPermissionMode mode)> schedulePlanImplementationIfNeeded;
-    std::function<void(const QUuid &runID, ChatExecutionMode executionMode)> schedulePlanImplementation;
-    // Requests: drop a run's Codex approvals and its bridge session's requests, auto-approval and
-    // files (run clean-up).
-    std::function<void(const QUuid &runID)> dropRunPermissionRequests;
     // Run orchestration: send a message of the window.
     std::function<void(const SendMessageRequest &request)> sendMessage;
     // Run orchestration: stop a run; a quiet cancel leaves no trace (a new send replaces the run).
     std::function<void(const QUuid &runID, bool quietly)> cancelRun;
-    // Transcript sync: stop every live and post-relay transcript watcher (teardown).
-    std::function<void()> stopTranscriptWatchers;
-    // Transcript sync: the live watch of a relay run and the post-relay watch of a thread.
-    std::function<void(const ClaudeThreadSummary &thread, const QUuid &runID)> startLiveTranscriptWatch;
-    std::function<void(const QUuid &runID)> stopLiveTranscriptWatch;
-    std::function<void(const QString &threadID)> startPostRelayWatch;
-    std::function<void(const QString &threadID)> stopPostRelayTranscriptWatch;
-    // Run orchestration: drop permission requests the loaded transcript has answered.
-    std::function<void()> reconcilePendingPermissionRequests;
     // Run orchestration, for the composer's Enter and circular button: send what the composer
     // holds as a new message; stop the run of the conversation on screen; steer that run with a
     // text (into its live turn, queued, or as a follow-up).
