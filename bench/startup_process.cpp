@@ -7,10 +7,10 @@
 #include "storage/thread_listing.h"
 #include "storage/thread_summary_cache.h"
 #include "ui/webtranscript/transcript_page_engine.h"
-#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
 
 #include <QDir>

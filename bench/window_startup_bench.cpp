@@ -3,9 +3,9 @@
 #include "startup_process.h"
 #include "storage/thread_listing.h"
 #include "ui/webtranscript/transcript_page_engine.h"
-#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/composer/composer_controller.h"
-#include "writable_state.h"
 #include "wait_until.h"
+#include "writable_state.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
