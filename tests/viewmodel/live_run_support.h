@@ -171,7 +171,7 @@ protected:
             m_vm->settingsFeature().refreshAvailableModels();
             m_vm->settingsFeature().selectModel(codex.model);
         }
-        m_vm->operations().startNewThread(m_project);
+        m_vm->threadsFeature().startNewThread(m_project);
     }
 
     // A text reply of the mock's script, streamed after a pause of delayMs per piece.

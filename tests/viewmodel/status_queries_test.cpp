@@ -185,8 +185,6 @@ TEST_F(StatusQueriesTest, RefreshTriggersRunOneAtATime)
 
 TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
 {
-    QList<AttachmentItem> added;
-    window->operations().appendComposerAttachments = [&](const QList<AttachmentItem> &items) { added.append(items); };
     const QString folder = TestEnvironment::scratchHome() + u"/picked"_s;
     const QString first = TestEnvironment::writeFile(folder + u"/one.txt"_s, "1");
     const QString second = TestEnvironment::writeFile(folder + u"/two.md"_s, "2");
@@ -194,6 +192,8 @@ TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
         = conveniences.addComposerAttachments({ QUrl::fromLocalFile(folder), QUrl(u"https://example.test/x.png"_s),
             QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(folder + u"/missing.txt"_s) });
     EXPECT_EQ(count, 2);
+    // They reach the composer's attachments.
+    const QList<AttachmentItem> added = state.composerInput.attachments.get();
     ASSERT_EQ(added.size(), 2);
     const QString store = AppPaths::dataPath(u"Attachments"_s);
     EXPECT_TRUE(added[0].url.toLocalFile().startsWith(store)) << added[0].url.toLocalFile().toStdString();

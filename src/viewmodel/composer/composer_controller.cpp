@@ -269,6 +269,11 @@ void ComposerController::offerInstalledSkills(const QList<SkillLibraryItem> &ski
     m_state.composerInput.installedComposerSkills.set(skills);
 }
 
+void ComposerController::appendAttachments(const QList<AttachmentItem> &items)
+{
+    m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
+}
+
 void ComposerController::clearComposerInput()
 {
     ComposerInputState &input = m_state.composerInput;

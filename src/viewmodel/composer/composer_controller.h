@@ -4,6 +4,7 @@
 #include "model/composer_button_state.h"
 #include "model/composer_text.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/composer/composer_submission.h"
 #include "viewmodel/window/window_operations.h"
 
 #include <QList>
@@ -81,6 +82,8 @@ public:
 
     // Text, attachments and skills emptied, the picker closed.
     void clearComposerInput();
+    // Attachments already copied into the attachment store go at the end of the list.
+    void appendAttachments(const QList<AttachmentItem> &items);
     ComposerSubmission submission() const;
     // After a send took the composer's content: the text is emptied (and the picker closed) only
     // while it still is the submitted text; the sent attachments and skills leave in any case.

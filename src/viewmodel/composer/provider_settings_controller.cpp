@@ -7,7 +7,6 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;

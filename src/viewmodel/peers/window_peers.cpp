@@ -93,11 +93,7 @@ void WindowPeers::mirrorThread(const QString &threadID, AppViewModel &owner)
 
 AppViewModel *WindowPeers::peerViewModelRunningThread(const QString &threadID) const
 {
-    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
-        if (peer->messageViews().runIDForThread(threadID))
-            return peer;
-    }
-    return nullptr;
+    return m_views.peerRunningThread(threadID);
 }
 
 QHash<QString, PendingPermissionRequest> WindowPeers::unresolvedPermissionRequests() const

@@ -14,7 +14,6 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <algorithm>
@@ -56,8 +55,7 @@ QString previewSource(
 
 PermissionRequestController::PermissionRequestController(WindowState &state, Conversation &conversation,
     RunActivity &activity, Messages &messages, Session &session, Settings &settings, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
-    const WindowPeers &peers, QObject *window)
+    const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -65,7 +63,6 @@ PermissionRequestController::PermissionRequestController(WindowState &state, Con
     , m_session(session)
     , m_settings(settings)
     , m_services(services)
-    , m_operations(operations)
     , m_context(context)
     , m_followUps(followUps)
     , m_peers(peers)

@@ -25,7 +25,6 @@ class FollowUpController;
 class QObject;
 class WindowPeers;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // The user's answer to a permission prompt: "Allow once", "Allow all (this session)", "Deny".
@@ -51,8 +50,7 @@ class PermissionRequestController
 public:
     PermissionRequestController(WindowState &state, Conversation &conversation, RunActivity &activity,
         Messages &messages, Session &session, Settings &settings, const Services &services,
-        WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps,
-        const WindowPeers &peers, QObject *window);
+        const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window);
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
 
@@ -123,7 +121,6 @@ private:
     Session &m_session;
     Settings &m_settings;
     const Services &m_services;
-    WindowOperations &m_operations;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     const WindowPeers &m_peers;

@@ -4,7 +4,8 @@
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QSet>
@@ -24,11 +25,11 @@ QString cleanedText(const QString &text)
 } // namespace
 
 MessageViews::MessageViews(
-    WindowState &state, const RunActivity &activity, const Messages &messages, WindowOperations &operations)
+    WindowState &state, const RunActivity &activity, const Messages &messages, const AppViewModel &window)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
-    , m_operations(operations)
+    , m_window(window)
 { }
 
 QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contextID) const
@@ -57,16 +58,27 @@ QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
     const QList<ChatMessage> &messages, const QString &threadID) const
 {
     // A run another window owns is shown as that window shows it.
-    if (m_operations.peerRunMessages) {
-        if (std::optional<QList<ChatMessage>> peer = m_operations.peerRunMessages(messages, threadID))
-            return *peer;
+    if (AppViewModel *owner = peerRunningThread(threadID)) {
+        if (owner->state().conversation.selectedThreadID.get() == threadID)
+            return owner->messageViews().overlayInFlightRunMessages(owner->state().messages.list(), threadID);
+        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
+        const auto cached = cache.constFind(threadID);
+        return owner->messageViews().overlayInFlightRunMessages(
+            cached == cache.constEnd() ? messages : *cached, threadID);
     }
     const std::optional<QUuid> runID = runIDForThread(threadID);
     if (!runID)
         return messages;
-    if (m_operations.overlayRunMessages)
-        return m_operations.overlayRunMessages(messages, *runID, threadID);
     return applyActiveRunRecordToMessages(messages, *runID);
+}
+
+AppViewModel *MessageViews::peerRunningThread(const QString &threadID) const
+{
+    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_window)) {
+        if (peer->messageViews().runIDForThread(threadID))
+            return peer;
+    }
+    return nullptr;
 }
 
 QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(

@@ -13,7 +13,7 @@
 
 class RunActivity;
 class Messages;
-struct WindowOperations;
+class AppViewModel;
 struct WindowState;
 
 // Read-only views of the window's message lists and thread summaries: the messages of a thread or
@@ -23,8 +23,7 @@ struct WindowState;
 class MessageViews
 {
 public:
-    MessageViews(
-        WindowState &state, const RunActivity &activity, const Messages &messages, WindowOperations &operations);
+    MessageViews(WindowState &state, const RunActivity &activity, const Messages &messages, const AppViewModel &window);
 
     QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const;
     QList<ChatMessage> messagesForThread(const QString &threadID) const;
@@ -35,6 +34,8 @@ public:
 
     // The run bound to the thread, or to a thread it continues; none for a blank id.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
+    // The other window whose run works in the thread; none when no other window runs it.
+    AppViewModel *peerRunningThread(const QString &threadID) const;
 
     // The latest user or assistant text (or finished run summary), cleaned and cut to 800
     // characters; none when no message gives one.
@@ -49,5 +50,5 @@ private:
     WindowState &m_state;
     const RunActivity &m_activity;
     const Messages &m_messages;
-    WindowOperations &m_operations;
+    const AppViewModel &m_window;
 };

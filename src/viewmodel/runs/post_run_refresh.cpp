@@ -14,7 +14,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/titles/thread_title_controller.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -59,7 +59,7 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 PostRunRefresh::PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity,
     SoundRequests &sounds, const Messages &messages, Session &session, const Services &services,
-    WindowOperations &operations, QObject *window, Threads &threads, ThreadMetadata &metadata)
+    ThreadTitleController &titles, QObject *window, Threads &threads, ThreadMetadata &metadata)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -67,7 +67,7 @@ PostRunRefresh::PostRunRefresh(WindowState &state, Conversation &conversation, R
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_titles(titles)
     , m_window(window)
     , m_threads(threads)
     , m_metadata(metadata)
@@ -226,7 +226,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
             markThreadCompleted(*target);
         announceThreadCompletion(*target, firstFolders);
     }
-    WindowOperations::call(m_operations.generateThreadTitles, sidebar.folders.get());
+    m_titles.generateThreadTitles(sidebar.folders.get());
     if (!m_activity.hasRunsAtWork())
         m_session.showStatus(u"Ready"_s);
 }

@@ -32,7 +32,7 @@ class QObject;
 class Threads;
 class ThreadMetadata;
 struct Services;
-struct WindowOperations;
+class ThreadTitleController;
 struct WindowState;
 
 // After a run ended, the thread list is read again from the agents' transcripts so that the run's
@@ -44,7 +44,7 @@ class PostRunRefresh
 {
 public:
     PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-        const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        const Messages &messages, Session &session, const Services &services, ThreadTitleController &titles,
         QObject *window, Threads &threads, ThreadMetadata &metadata);
 
     // Now minus the list's age limit in days; none without a limit.
@@ -69,7 +69,7 @@ private:
     const Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    ThreadTitleController &m_titles;
     QObject *m_window;
     Threads &m_threads;
     ThreadMetadata &m_metadata;

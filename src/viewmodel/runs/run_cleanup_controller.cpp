@@ -7,6 +7,7 @@
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/run_task.h"
@@ -14,7 +15,8 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/titles/thread_title_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -34,21 +36,23 @@ QString draftKey(const QUuid &contextID)
 } // namespace
 
 RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
-    ThreadMetadata &metadata)
+    const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+    TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunRenderController &render,
+    RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_permissions(permissions)
+    , m_transcripts(transcripts)
     , m_threads(threads)
     , m_git(git)
     , m_render(render)
     , m_diffs(diffs)
     , m_metadata(metadata)
+    , m_titles(titles)
 { }
 
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
@@ -60,8 +64,8 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
     const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     if (wasRelay && threadID)
-        WindowOperations::call(m_operations.startPostRelayWatch, *threadID);
-    WindowOperations::call(m_operations.stopLiveTranscriptWatch, runID);
+        m_transcripts.startPostRelayWatch(*threadID);
+    m_transcripts.stopLiveTranscriptWatch(runID);
 
     // The transcript's copy of the optimistic user message takes over its labels.
     if (run != runs.runs.end() && run->optimisticUserMessage && threadID) {
@@ -82,7 +86,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_diffs.recordFinalRunDiffRef(runID);
 
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
-    WindowOperations::call(m_operations.dropRunPermissionRequests, runID);
+    m_permissions.dropRunPermissionRequests(runID);
 
     m_render.clearAgentRunStreamingState(runID);
     runs.runs.remove(runID);
@@ -101,7 +105,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
 
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_git.startActiveRunRefreshLoop();
-    WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
+    m_threads.startPollingIfNeeded();
 
     if (threadID) {
         const auto entry = m_state.metadata.threadMetadata.threads.constFind(*threadID);
@@ -110,7 +114,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
             titles.threadTitleGenerationFailedIDs.remove(*threadID);
             titles.threadTitleGenerationFailureCountByID.remove(*threadID);
             titles.threadTitleGenerationRetryAfterByID.remove(*threadID);
-            WindowOperations::call(m_operations.generateThreadTitles, m_state.sidebar.folders.get());
+            m_titles.generateThreadTitles(m_state.sidebar.folders.get());
         }
     }
     if (!m_activity.hasRunsAtWork()) {
@@ -173,7 +177,7 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     if (quietly)
         return;
     if (knownSuccessor)
-        WindowOperations::call(m_operations.reloadSessions);
+        m_threads.reloadSessions();
     const qsizetype stillRunning
         = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
     m_session.showStatus(
@@ -197,9 +201,9 @@ void RunCleanupController::tearDownRunState()
         run.sendTask.cancel();
         run.sendTask = {};
         terminateRunProcess(run.runID);
-        WindowOperations::call(m_operations.stopLiveTranscriptWatch, run.runID);
+        m_transcripts.stopLiveTranscriptWatch(run.runID);
     }
-    WindowOperations::call(m_operations.stopTranscriptWatchers);
+    m_transcripts.stopTranscriptWatchers();
     for (Run &run : runs.runs) {
         if (run.eventBuffer)
             run.eventBuffer->close();

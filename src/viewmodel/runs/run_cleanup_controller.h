@@ -12,8 +12,10 @@ class QObject;
 class RunDiffController;
 class RunRenderController;
 class ThreadMetadata;
+class ThreadTitleController;
 struct Services;
-struct WindowOperations;
+class PermissionRequestController;
+class TranscriptSyncController;
 struct WindowState;
 
 // The one place every run ends (cleanUpRun, after its finish or its cancel), the user's Stop and the
@@ -24,9 +26,9 @@ class RunCleanupController
 {
 public:
     RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
-        const Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-        Threads &threads, SourceControl &git, RunRenderController &render, RunDiffController &diffs,
-        ThreadMetadata &metadata);
+        const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+        TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunRenderController &render,
+        RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -49,10 +51,12 @@ private:
     const Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    PermissionRequestController &m_permissions;
+    TranscriptSyncController &m_transcripts;
     Threads &m_threads;
     SourceControl &m_git;
     RunRenderController &m_render;
     RunDiffController &m_diffs;
     ThreadMetadata &m_metadata;
+    ThreadTitleController &m_titles;
 };

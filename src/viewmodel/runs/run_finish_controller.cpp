@@ -9,6 +9,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/post_run_refresh.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
@@ -17,7 +18,6 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -67,7 +67,7 @@ QString failureMessage(AIProvider provider, const RunError &error)
 } // namespace
 
 RunFinishController::RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, PlanRequestController &plans,
     AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
     const ConversationContext &context)
     : m_state(state)
@@ -77,7 +77,7 @@ RunFinishController::RunFinishController(WindowState &state, Conversation &conve
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_plans(plans)
     , m_auth(auth)
     , m_diffs(diffs)
     , m_cleanup(cleanup)
@@ -136,7 +136,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
 
     m_diffs.finalizeRunFileEdits(
         runID, AgentRunStatus::Completed, finalText, std::nullopt, completion.composingContextID);
-    WindowOperations::call(m_operations.schedulePlanImplementationIfNeeded, runID, completion.permissionMode);
+    m_plans.schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
 
     const QString answer = finalText.trimmed();
     if (const std::optional<QString> key
@@ -186,7 +186,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         m_diffs.finalizeRunFileEdits(
             runID, AgentRunStatus::Failed, std::nullopt, message, completion.composingContextID);
     }
-    WindowOperations::call(m_operations.schedulePlanImplementationIfNeeded, runID, completion.permissionMode);
+    m_plans.schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
     const ChatExecutionMode executionMode = m_state.runs.runs.value(runID).executionMode;
     const bool retryRegistered = onScreen && !nativeBridge
         && registerLegacyPermissionRetry(
@@ -194,8 +194,8 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
 
     m_cleanup.cleanUpRun(runID, false);
     if (signInDetail) {
-        WindowOperations::call(m_operations.presentProviderAuthChallenge, completion.provider,
-            ProviderAuthChallenge::Origin::Send, *signInDetail, completion.pendingPrompt.value_or(QString()));
+        m_auth.presentProviderAuthChallenge(completion.provider, ProviderAuthChallenge::Origin::Send, *signInDetail,
+            completion.pendingPrompt.value_or(QString()));
     }
     if (handoffNewSession) {
         settleHandoff(completion, sessionID, std::nullopt);
@@ -203,7 +203,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         m_activity.endHandoff(runID);
     }
     if (planExit) {
-        WindowOperations::call(m_operations.schedulePlanImplementation, runID, executionMode);
+        m_plans.schedulePlanImplementation(runID, executionMode);
         m_session.showStatus(u"Finalizing plan..."_s);
         switchAccountIfLimited(limited, completion);
         return;

@@ -21,7 +21,7 @@ class RunDiffController;
 class AuthController;
 class ConversationContext;
 struct Services;
-struct WindowOperations;
+class PlanRequestController;
 struct WindowState;
 
 // What a run's end needs to know of its send.
@@ -46,7 +46,7 @@ class RunFinishController
 {
 public:
     RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-        Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        Messages &messages, Session &session, const Services &services, PlanRequestController &plans,
         AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
         const ConversationContext &context);
 
@@ -85,7 +85,7 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    PlanRequestController &m_plans;
     AuthController &m_auth;
     RunDiffController &m_diffs;
     RunCleanupController &m_cleanup;

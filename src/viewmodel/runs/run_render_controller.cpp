@@ -7,7 +7,6 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <chrono>
@@ -43,13 +42,12 @@ ChatMessage cardMessage(const ChatMessage &found, const AgentRunRecord &record, 
 } // namespace
 
 RunRenderController::RunRenderController(WindowState &state, Conversation &conversation, const RunActivity &activity,
-    Messages &messages, const Services &services, WindowOperations &operations, QObject *window)
+    Messages &messages, const Services &services, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
-    , m_operations(operations)
     , m_window(window)
 { }
 

@@ -11,7 +11,6 @@ class RunActivity;
 class Messages;
 class QObject;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // How a streaming run reaches the conversation on screen without flooding it:
@@ -27,7 +26,7 @@ class RunRenderController
 {
 public:
     RunRenderController(WindowState &state, Conversation &conversation, const RunActivity &activity, Messages &messages,
-        const Services &services, WindowOperations &operations, QObject *window);
+        const Services &services, QObject *window);
 
     void renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force);
 
@@ -57,6 +56,5 @@ private:
     const RunActivity &m_activity;
     Messages &m_messages;
     const Services &m_services;
-    WindowOperations &m_operations;
     QObject *m_window;
 };

@@ -3,7 +3,6 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <cmath>

@@ -7,11 +7,13 @@
 #include "runs/run_prompt.h"
 #include "runs/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
@@ -25,7 +27,7 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -76,11 +78,12 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 } // namespace
 
 SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata,
-    RunPersistenceController &persistence, RunRenderController &render, RunDiffController &diffs,
-    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ConversationContext &context, BufferFactory makeBuffer)
+    SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
+    PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
+    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
+    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
+    const MessageViews &views, const ConversationContext &context, ComposerController &composer,
+    BufferFactory makeBuffer)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -88,8 +91,10 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_permissions(permissions)
+    , m_transcripts(transcripts)
     , m_threads(threads)
+    , m_composer(composer)
     , m_git(git)
     , m_settings(settings)
     , m_metadata(metadata)
@@ -105,9 +110,9 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
 
 void SendController::sendFromComposer()
 {
-    if (!isAuthenticated(m_state) || !m_operations.composerSubmission)
+    if (!isAuthenticated(m_state))
         return;
-    const ComposerSubmission submission = m_operations.composerSubmission();
+    const ComposerSubmission submission = m_composer.submission();
     const QString displayPrompt = submission.text.trimmed();
     const QString prompt = QString(submission.text).remove(QChar(0xFFFC)).trimmed();
     // A message needs words: attachments alone send nothing (the Send button is off then too).
@@ -134,8 +139,7 @@ void SendController::sendFromComposer()
     if (!firstMessageOfNewChat)
         m_sounds.playCue(u"messageSend"_s, 1.0);
 
-    const std::optional<QString> contextKey
-        = m_operations.currentComposerContextKey ? m_operations.currentComposerContextKey() : std::nullopt;
+    const std::optional<QString> contextKey = m_conversation.currentComposerContextKey();
     request.executionMode = contextKey && m_state.metadata.gauntletEnabledContextKeys.get().contains(*contextKey)
         ? ChatExecutionMode::Gauntlet
         : ChatExecutionMode::Standard;
@@ -266,8 +270,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const bool startsNewThread = !target && conversation.isComposingNewThread.get();
 
     if (request.clearComposer) {
-        WindowOperations::call(m_operations.clearSentComposerInput, request.submittedComposerText,
-            request.attachmentIDsToClear, request.selectedSkillIDsToClear);
+        m_composer.clearSentComposerInput(
+            request.submittedComposerText, request.attachmentIDsToClear, request.selectedSkillIDsToClear);
     }
 
     if (target) {
@@ -300,7 +304,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_diffs.recordRunDiffRef(runID, projectPath, false);
     m_git.startActiveRunRefreshLoop();
-    WindowOperations::call(m_operations.startSubagentPollingIfNeeded);
+    m_threads.startPollingIfNeeded();
     m_session.showStatus(runningStatus(provider));
 
     if (request.includeUserMessage) {
@@ -367,7 +371,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     m_persistence.scheduleAgentRunPersistence(runID, sessionID.has_value());
     if (bridgeSessionID) {
         m_state.requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSessionID);
-        WindowOperations::call(m_operations.schedulePermissionBridgeRefresh, std::chrono::milliseconds(90));
+        m_permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
     }
     if (sessionID)
         entry.pendingRunSessionID = sessionID;
@@ -411,8 +415,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
         [this, completion](const RunOutcome &outcome) { m_finish.finishRun(completion, outcome); });
 
     if (target && target->kind == ClaudeThreadKind::Subagent) {
-        WindowOperations::call(m_operations.stopPostRelayTranscriptWatch, target->id);
-        WindowOperations::call(m_operations.startLiveTranscriptWatch, *target, runID);
+        m_transcripts.stopPostRelayTranscriptWatch(target->id);
+        m_transcripts.startLiveTranscriptWatch(*target, runID);
     }
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 }
@@ -437,19 +441,6 @@ void SendController::dropDeferredSendOfOtherThread()
     if (deferred
         && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))
         deferred.reset();
-}
-
-void SendController::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
-{
-    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
-    if (!handoff)
-        return;
-    const QString successor = threadID.trimmed();
-    if (successor.isEmpty() || successor == handoff->predecessorThreadID)
-        return;
-    m_activity.noteHandoffSuccessor(runID, successor);
-    m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
-    m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
 }
 
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const std::optional<QString> &sessionID) const

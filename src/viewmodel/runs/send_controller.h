@@ -11,6 +11,7 @@
 #include <optional>
 
 class Threads;
+class ComposerController;
 class SourceControl;
 class Conversation;
 class RunActivity;
@@ -29,7 +30,8 @@ class Settings;
 class StreamEventBuffer;
 class ThreadMetadata;
 struct Services;
-struct WindowOperations;
+class PermissionRequestController;
+class TranscriptSyncController;
 struct WindowState;
 
 // The road of one message into a run: the composer's Send and Stop, and sendMessage, which every
@@ -45,11 +47,11 @@ public:
     using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
 
     SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-        Messages &messages, Session &session, const Services &services, WindowOperations &operations, Threads &threads,
-        const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
-        RunRenderController &render, RunDiffController &diffs, RunFinishController &finish,
-        RunCleanupController &cleanup, const MessageViews &views, const ConversationContext &context,
-        BufferFactory makeBuffer);
+        Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+        TranscriptSyncController &transcripts, Threads &threads, const SourceControl &git, Settings &settings,
+        ThreadMetadata &metadata, RunPersistenceController &persistence, RunRenderController &render,
+        RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+        const ConversationContext &context, ComposerController &composer, BufferFactory makeBuffer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -59,8 +61,6 @@ public:
     void performDeferredThreadSend(const QString &threadID);
     // The conversation on screen changed: a deferred send of another thread is dropped.
     void dropDeferredSendOfOtherThread();
-    // A hand-off run's session became known: it is the successor of the thread it continues.
-    void linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID);
 
     // The thread of the session when one is given, else the selected one.
     std::optional<ClaudeThreadSummary> threadSummaryForSend(const std::optional<QString> &sessionID) const;
@@ -90,8 +90,10 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    PermissionRequestController &m_permissions;
+    TranscriptSyncController &m_transcripts;
     Threads &m_threads;
+    ComposerController &m_composer;
     const SourceControl &m_git;
     Settings &m_settings;
     ThreadMetadata &m_metadata;

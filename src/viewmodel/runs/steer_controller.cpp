@@ -12,11 +12,11 @@
 #include "viewmodel/runs/follow_up_controller.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -31,17 +31,15 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 } // namespace
 
 SteerController::SteerController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    Messages &messages, Session &session, const Services &services, WindowOperations &operations,
-    const Settings &settings, ThreadMetadata &metadata, const ConversationContext &context,
-    FollowUpController &followUps, RunCleanupController &cleanup, const RunViewQueries &queries,
-    const WindowPeers &peers)
+    Messages &messages, Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
+    const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+    const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
     , m_settings(settings)
     , m_metadata(metadata)
     , m_context(context)
@@ -53,8 +51,7 @@ SteerController::SteerController(WindowState &state, Conversation &conversation,
 
 ChatExecutionMode SteerController::currentExecutionMode() const
 {
-    const std::optional<QString> key
-        = m_operations.currentComposerContextKey ? m_operations.currentComposerContextKey() : std::nullopt;
+    const std::optional<QString> key = m_conversation.currentComposerContextKey();
     return key && m_state.metadata.gauntletEnabledContextKeys.get().contains(*key) ? ChatExecutionMode::Gauntlet
                                                                                    : ChatExecutionMode::Standard;
 }
@@ -153,7 +150,7 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     }
     const QString modelID = m_state.preferences.selectedModelID.get();
     const QString steerID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const bool taken = m_operations.steerCodexRun && m_operations.steerCodexRun(runID, text, steerID);
+    const bool taken = m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
     const bool isCurrentRun = currentRunID() == runID;
     if (!taken) {
         if (isCurrentRun)

@@ -19,21 +19,20 @@ class Settings;
 class ThreadMetadata;
 class WindowPeers;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // Steering the run of the conversation on screen with a text. A run of the `claude` CLI is
 // cancelled quietly and the text follows as a new message that resumes the same agent session; a
-// run on the Codex CLI takes the text into its live turn (WindowOperations::steerCodexRun) and
+// run on the Codex CLI takes the text into its live turn (the Codex route's steer) and
 // is replaced the same way only when it cannot; a run another window owns is cancelled there and
 // followed up from here. GUI thread.
 class SteerController
 {
 public:
     SteerController(WindowState &state, Conversation &conversation, RunActivity &activity, Messages &messages,
-        Session &session, const Services &services, WindowOperations &operations, const Settings &settings,
-        ThreadMetadata &metadata, const ConversationContext &context, FollowUpController &followUps,
-        RunCleanupController &cleanup, const RunViewQueries &queries, const WindowPeers &peers);
+        Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
+        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+        const RunViewQueries &queries, const WindowPeers &peers);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
@@ -51,7 +50,6 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
     const Settings &m_settings;
     ThreadMetadata &m_metadata;
     const ConversationContext &m_context;

@@ -10,11 +10,12 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_persistence_controller.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -50,13 +51,15 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 } // namespace
 
 StreamEventHandler::StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Services &services, WindowOperations &operations, const SourceControl &git, RunEditTracker &edits,
-    RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata)
+    const Services &services, PermissionRequestController &permissions, PlanRequestController &plans,
+    const SourceControl &git, RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
+    ThreadMetadata &metadata)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_services(services)
-    , m_operations(operations)
+    , m_permissions(permissions)
+    , m_plans(plans)
     , m_git(git)
     , m_edits(edits)
     , m_persistence(persistence)
@@ -213,7 +216,7 @@ void StreamEventHandler::handleStreamingEvent(
                 record.showsInlineChatDisplay = false;
                 discardLiveNarrative(run, record);
                 m_state.requests.suppressedPlanContinuationRunIDs.insert(runID);
-                WindowOperations::call(m_operations.handlePlanUserInputRequest, plan.request, runID);
+                m_plans.handlePlanUserInputRequest(plan.request, runID);
                 force = true;
             },
             [&](const StreamingEvent::PlanExitMode &plan) {
@@ -221,11 +224,11 @@ void StreamEventHandler::handleStreamingEvent(
                     return;
                 if (const auto path = MessageText::nonBlankTrimmed(plan.request.planFilePath))
                     record.planFilePath = *path;
-                WindowOperations::call(m_operations.handlePlanExitModeRequest, runID);
+                m_plans.handlePlanExitModeRequest(runID);
                 force = true;
             },
             [&](const StreamingEvent::ApprovalRequest &approval) {
-                WindowOperations::call(m_operations.handleApprovalRequest, approval.request, runID);
+                m_permissions.handleApprovalRequest(approval.request, runID);
                 force = true;
             },
             [&](const StreamingEvent::SessionID &session) {
@@ -238,7 +241,7 @@ void StreamEventHandler::handleStreamingEvent(
                         u"draft:"_s + composingContextID->toString(QUuid::WithoutBraces).toUpper(), session.id);
                 if (run.provider == AIProvider::KimiModal)
                     m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
-                WindowOperations::call(m_operations.linkProviderHandoffSuccessor, runID, session.id);
+                linkProviderHandoffSuccessor(runID, session.id);
                 if (composingContextID)
                     m_conversation.setComposingSession(*composingContextID, session.id);
                 immediateSave = force = true;
@@ -266,4 +269,17 @@ void StreamEventHandler::handleStreamingEvent(
 
     m_persistence.scheduleAgentRunPersistence(runID, immediateSave);
     m_render.renderAgentRun(runID, composingContextID, force);
+}
+
+void StreamEventHandler::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)
+{
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    if (!handoff)
+        return;
+    const QString successor = threadID.trimmed();
+    if (successor.isEmpty() || successor == handoff->predecessorThreadID)
+        return;
+    m_activity.noteHandoffSuccessor(runID, successor);
+    m_metadata.carryGauntletFlagBetweenThreads(handoff->predecessorThreadID, successor);
+    m_metadata.linkHandoffSuccessor(successor, handoff->predecessorThreadID, handoff->title);
 }

@@ -17,7 +17,8 @@ class ThreadMetadata;
 struct AgentRunRecord;
 struct Run;
 struct Services;
-struct WindowOperations;
+class PermissionRequestController;
+class PlanRequestController;
 struct WindowState;
 
 // Where a run's streamed events change the window: each event, applied on the GUI thread in the
@@ -29,8 +30,9 @@ class StreamEventHandler
 {
 public:
     StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity, const Services &services,
-        WindowOperations &operations, const SourceControl &git, RunEditTracker &edits,
-        RunPersistenceController &persistence, RunRenderController &render, ThreadMetadata &metadata);
+        PermissionRequestController &permissions, PlanRequestController &plans, const SourceControl &git,
+        RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
+        ThreadMetadata &metadata);
 
     void handleStreamingEvent(const QUuid &runID, const ClaudeCLIService::StreamingEvent &event,
         const std::optional<QUuid> &composingContextID);
@@ -39,6 +41,8 @@ public:
     void handleBatch(const QUuid &runID, const QList<StreamEventBuffer::Entry> &batch);
 
 private:
+    // A hand-off run's session became known: it is the successor of the thread it continues.
+    void linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID);
     struct Step; // one event applied to one run
     friend struct Step;
 
@@ -67,7 +71,8 @@ private:
     Conversation &m_conversation;
     RunActivity &m_activity;
     const Services &m_services;
-    WindowOperations &m_operations;
+    PermissionRequestController &m_permissions;
+    PlanRequestController &m_plans;
     const SourceControl &m_git;
     RunEditTracker &m_edits;
     RunPersistenceController &m_persistence;

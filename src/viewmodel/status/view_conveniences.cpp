@@ -5,6 +5,7 @@
 #include "storage/attachment_file_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -14,7 +15,6 @@
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
@@ -70,14 +70,14 @@ double energyIntensity(ClaudeEffort effort)
 }
 
 ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity,
-    const Messages &messages, const Services &services, WindowOperations &operations, const MessageViews &views,
+    const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
     const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
     : m_state(state)
     , m_threads(threads)
     , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
-    , m_operations(operations)
+    , m_composer(composer)
     , m_views(views)
     , m_peers(peers)
     , m_metadata(metadata)
@@ -104,7 +104,7 @@ int ViewConveniences::addComposerAttachments(const QList<QUrl> &urls)
         items.append({ QUuid::createUuid(), QUrl::fromLocalFile(*preserved), thumbnailOf(*preserved) });
     }
     if (!items.isEmpty())
-        WindowOperations::call(m_operations.appendComposerAttachments, items);
+        m_composer.appendAttachments(items);
     return int(items.size());
 }
 
@@ -204,8 +204,8 @@ void ViewConveniences::refreshThreadPreviewImagePaths(const QString &threadID)
     BackgroundJob::run(
         m_window, [catalog = m_imageCatalog, threads, task] { return catalog->latestImagePaths(threads, task); },
         [this, threadID, task](QStringList paths) {
-            if (!task.isCancelled() && m_threads.setChatImagePaths(threadID, paths))
-                WindowOperations::call(m_operations.statusChanged);
+            if (!task.isCancelled() && m_threads.setChatImagePaths(threadID, paths) && announceChange)
+                announceChange();
         });
 }
 

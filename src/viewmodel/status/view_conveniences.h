@@ -25,7 +25,7 @@ class MessageViews;
 class ThreadMetadata;
 class WindowPeers;
 struct Services;
-struct WindowOperations;
+class ComposerController;
 struct WindowState;
 
 // Small operations the views of other parts call: attaching files to the composer, the pace and colour of a running
@@ -35,7 +35,7 @@ class ViewConveniences
 {
 public:
     ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Messages &messages,
-        const Services &services, WindowOperations &operations, const MessageViews &views, const WindowPeers &peers,
+        const Services &services, ComposerController &composer, const MessageViews &views, const WindowPeers &peers,
         ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
 
@@ -64,13 +64,17 @@ public:
     ThreadMessagesLoadResult loadFullThreadMessages(const ClaudeThreadSummary &thread) const;
     std::optional<QString> projectPathForThread(const std::optional<QString> &threadID) const;
 
+    // Tells the status face that answers changed which no published property announces (a
+    // thread's image paths); set by the window.
+    std::function<void()> announceChange;
+
 private:
     WindowState &m_state;
     Threads &m_threads;
     const RunActivity &m_activity;
     const Messages &m_messages;
     const Services &m_services;
-    WindowOperations &m_operations;
+    ComposerController &m_composer;
     const MessageViews &m_views;
     const WindowPeers &m_peers;
     ThreadMetadata &m_metadata;

@@ -17,7 +17,6 @@
 #include "viewmodel/runs/send_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QDir>
@@ -65,13 +64,12 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Services &services, WindowOperations &operations, ThreadMetadata &metadata, const Threads &threads,
-    const MessageViews &views, const SendController &send)
+    const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
+    const SendController &send)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
     , m_services(services)
-    , m_operations(operations)
     , m_metadata(metadata)
     , m_threads(threads)
     , m_views(views)

@@ -21,7 +21,6 @@ class SendController;
 class Threads;
 class ThreadMetadata;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // The subagents a run spawns: what their transcript and meta files say (cached by modification
@@ -35,8 +34,8 @@ public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
 
     SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, const Threads &threads,
-        const MessageViews &views, const SendController &send);
+        const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
+        const SendController &send);
 
     // Snapshots of one subagent's files.
     std::optional<SubagentTranscriptSnapshot> subagentTranscriptSnapshot(
@@ -74,7 +73,6 @@ private:
     const RunActivity &m_activity;
     const Messages &m_messages;
     const Services &m_services;
-    WindowOperations &m_operations;
     ThreadMetadata &m_metadata;
     const Threads &m_threads;
     const MessageViews &m_views;

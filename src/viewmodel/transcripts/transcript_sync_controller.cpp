@@ -11,10 +11,10 @@
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QCoreApplication>
@@ -77,14 +77,14 @@ TranscriptReload readChangedTail(TranscriptStoragePort &transcripts, const Claud
 } // namespace
 
 TranscriptSyncController::TranscriptSyncController(WindowState &state, const Threads &threads,
-    Conversation &conversation, Messages &messages, const Services &services, WindowOperations &operations,
+    Conversation &conversation, Messages &messages, const Services &services, PermissionRequestController &permissions,
     ThreadMetadata &metadata, MessageViews &views, QObject *window)
     : m_state(state)
     , m_threads(threads)
     , m_conversation(conversation)
     , m_messages(messages)
     , m_services(services)
-    , m_operations(operations)
+    , m_permissions(permissions)
     , m_metadata(metadata)
     , m_views(views)
     , m_window(window)
@@ -274,7 +274,7 @@ void TranscriptSyncController::applyLiveTranscriptReload(
         m_messages.show(shown);
         if (!fullHistoryCached)
             writeTailToCache(thread.id, list, result.cliContextInputTokens, signature);
-        WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
+        m_permissions.reconcilePendingPermissionRequests();
     }
     m_conversation.setContextTokens(result.cliContextInputTokens);
     finishLiveTranscriptRefresh(runID);
@@ -545,7 +545,7 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
                     keepTrailingNotices(m_messages.list(), list);
                     if (list != m_messages.list()) {
                         m_messages.show(list);
-                        WindowOperations::call(m_operations.reconcilePendingPermissionRequests);
+                        m_permissions.reconcilePendingPermissionRequests();
                     }
                     m_conversation.setContextTokens(reload.result.cliContextInputTokens);
                 }

@@ -19,7 +19,7 @@ class QObject;
 class ThreadMetadata;
 struct Services;
 struct ThreadMessagesLoadResult;
-struct WindowOperations;
+class PermissionRequestController;
 struct WindowState;
 
 // Keeps threads in step with transcript files that another process writes:
@@ -42,8 +42,8 @@ public:
     static constexpr std::chrono::seconds postRelayIdleLimit{ 90 };
 
     TranscriptSyncController(WindowState &state, const Threads &threads, Conversation &conversation, Messages &messages,
-        const Services &services, WindowOperations &operations, ThreadMetadata &metadata, MessageViews &views,
-        QObject *window);
+        const Services &services, PermissionRequestController &permissions, ThreadMetadata &metadata,
+        MessageViews &views, QObject *window);
 
     // The realtime queue.
     void enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload);
@@ -89,7 +89,7 @@ private:
     Conversation &m_conversation;
     Messages &m_messages;
     const Services &m_services;
-    WindowOperations &m_operations;
+    PermissionRequestController &m_permissions;
     ThreadMetadata &m_metadata;
     MessageViews &m_views;
     QObject *m_window;

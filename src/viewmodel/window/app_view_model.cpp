@@ -99,28 +99,51 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
 
     // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_operations);
+    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, *this);
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
     m_conversation->attach(m_conversationFeature->contexts());
     m_operations.reloadSessions = [this] { m_threads->reloadSessions(); };
-    m_operations.selectThread = [this](const std::optional<QString> &threadID) { m_threads->selectThread(threadID); };
-    m_operations.startNewThread = [this](const QString &projectPath) { m_threads->startNewThread(projectPath); };
     m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
     m_usageFeature = std::make_unique<Usage>(m_state.usage, this);
+    m_threadTitleController
+        = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
     m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
     m_runRenderController = std::make_unique<RunRenderController>(
-        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, m_operations, this);
+        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, this);
+    // Window peers, and the permission and plan requests and transcript watches runs report to.
+    m_windowPeers = std::make_unique<WindowPeers>(
+        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
+    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+
+    m_followUpController = std::make_unique<FollowUpController>(
+        m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
+    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
+        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, *m_conversationContext,
+        *m_followUpController, *m_windowPeers, this);
+    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
+        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
+    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
+    wireRequestOperations();
+
+    // Transcript sync.
+    m_transcriptSyncController
+        = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature, *m_messagesFeature,
+            m_services, *m_permissionRequestController, *m_threadMetadataController, *m_messageViews, this);
+
     m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity,
-        m_services, m_operations, *m_sourceControl, *m_runEditTracker, *m_runPersistenceController,
-        *m_runRenderController, *m_threadMetadataController);
+        m_services, *m_permissionRequestController, *m_planRequestController, *m_sourceControl, *m_runEditTracker,
+        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController = std::make_unique<RunDiffController>(
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
-        *m_runRenderController, *m_runDiffController, *m_threadMetadataController);
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
+        *m_threads, *m_sourceControl, *m_runRenderController, *m_runDiffController, *m_threadMetadataController,
+        *m_threadTitleController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, this, *m_threads, *m_threadMetadataController);
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
+        *m_threadMetadataController);
 
     // The composer.
     m_composerController = std::make_unique<ComposerController>(m_state, *m_threads, *m_conversationFeature,
@@ -140,60 +163,23 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     };
     connect(
         &InstalledSkillLibrary::shared(), &InstalledSkillLibrary::installedSkillsChanged, this, offerInstalledSkills);
-    m_operations.composerText = [this] { return m_state.composerInput.text.get(); };
-    m_operations.setComposerTextProgrammatically
-        = [this](const QString &text) { m_composerController->setComposerTextProgrammatically(text); };
-    m_operations.clearComposerInput = [this] { m_composerController->clearComposerInput(); };
-    m_operations.appendComposerAttachments = [this](const QList<AttachmentItem> &items) {
-        m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
-    };
-    m_operations.composerSubmission = [this] { return m_composerController->submission(); };
-    m_operations.clearSentComposerInput = [this](const std::optional<QString> &submittedText,
-                                              const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
-        m_composerController->clearSentComposerInput(submittedText, attachmentIDs, skillIDs);
-    };
-    m_operations.presentProviderAuthChallenge = [this](AIProvider provider, ProviderAuthChallenge::Origin origin,
-                                                    const QString &detail, const QString &pendingPrompt) {
-        m_authController->presentProviderAuthChallenge(provider, origin, detail, pendingPrompt);
-    };
-    m_threadTitleController
-        = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
-    m_operations.generateThreadTitles
-        = [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); };
 
-    // Window peers, the status queries and the views' conveniences.
-    m_windowPeers = std::make_unique<WindowPeers>(
-        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
-    m_windowPeers->announceChange = [this] { m_status->announceChange(); };
-    m_operations.syncPeerRunObservations
-        = [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); };
-    m_operations.peerRunMessages
-        = [this](const QList<ChatMessage> &messages, const QString &threadID) -> std::optional<QList<ChatMessage>> {
-        AppViewModel *owner = m_windowPeers->peerViewModelRunningThread(threadID);
-        if (!owner)
-            return std::nullopt;
-        const ConversationState &theirs = owner->state().conversation;
-        if (theirs.selectedThreadID.get() == threadID)
-            return owner->messageViews().overlayInFlightRunMessages(owner->state().messages.list(), threadID);
-        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
-        const auto cached = cache.constFind(threadID);
-        return owner->messageViews().overlayInFlightRunMessages(
-            cached == cache.constEnd() ? messages : *cached, threadID);
-    };
+    // The status queries and the views' conveniences.
     m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_messagesFeature,
-        m_services, m_operations, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
+        m_services, *m_composerController, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
         m_conversationFeature->contexts(), this);
     m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_messagesFeature,
         *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
-    m_operations.statusChanged = [this] { m_status->announceChange(); };
+    m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
     m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_authController,
-        *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_planRequestController,
+        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_threads, *m_sourceControl,
-        *m_settingsController, *m_threadMetadataController, *m_runPersistenceController, *m_runRenderController,
-        *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
+        *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runPersistenceController,
+        *m_runRenderController, *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews,
+        *m_conversationContext, *m_composerController,
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries
@@ -203,85 +189,32 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sourceControl->debouncedRefresh
         = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
 
-    m_operations.closeStreamingEventBuffers = [this] { m_runRenderController->closeStreamingEventBuffers(); };
-    m_operations.tearDownRunState = [this] { m_runCleanupController->tearDownRunState(); };
     m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
     m_operations.sendFromComposer = [this] { m_sendController->sendFromComposer(); };
     m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
     m_operations.cancelRun
         = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
-    m_operations.linkProviderHandoffSuccessor = [this](const QUuid &runID, const QString &sessionID) {
-        m_sendController->linkProviderHandoffSuccessor(runID, sessionID);
-    };
-    m_operations.resetRunDiffRefsIfIdle = [this] { m_runDiffController->resetRunDiffRefsIfIdle(); };
-    m_operations.performDeferredThreadSend
-        = [this](const QString &threadID) { m_sendController->performDeferredThreadSend(threadID); };
-    m_operations.scheduleAgentRunPersistence = [this](const QUuid &runID, bool immediate) {
-        m_runPersistenceController->scheduleAgentRunPersistence(runID, immediate);
-    };
-    m_operations.hydrateSnapshotDiffs = [this](const QList<AgentRunRecord> &records, const QString &projectPath) {
-        m_runDiffController->hydrateSnapshotDiffs(records, projectPath);
-    };
-    m_operations.currentComposerContextKey = [this] { return m_conversationFeature->currentComposerContextKey(); };
-    m_operations.currentConversationRenderID = [this] { return m_conversationFeature->currentConversationRenderID(); };
-    m_operations.updateCachedThreadMessages
-        = [this](const QString &threadID, const QList<ChatMessage> &messages, bool full) {
-              m_conversationFeature->updateCachedThreadMessages(threadID, messages, full);
-          };
-
-    m_followUpController = std::make_unique<FollowUpController>(
-        m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
-        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_operations,
-        *m_conversationContext, *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
-        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
-    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
-    wireRequestOperations();
-
-    // Transcript sync.
-    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature,
-        *m_messagesFeature, m_services, m_operations, *m_threadMetadataController, *m_messageViews, this);
-    m_operations.stopTranscriptWatchers = [this] { m_transcriptSyncController->stopTranscriptWatchers(); };
-    m_operations.startLiveTranscriptWatch = [this](const ClaudeThreadSummary &thread, const QUuid &runID) {
-        m_transcriptSyncController->startLiveTranscriptWatch(thread, runID);
-    };
-    m_operations.stopLiveTranscriptWatch
-        = [this](const QUuid &runID) { m_transcriptSyncController->stopLiveTranscriptWatch(runID); };
-    m_operations.startPostRelayWatch
-        = [this](const QString &threadID) { m_transcriptSyncController->startPostRelayWatch(threadID); };
-    m_operations.stopPostRelayTranscriptWatch
-        = [this](const QString &threadID) { m_transcriptSyncController->stopPostRelayTranscriptWatch(threadID); };
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
-        m_operations, *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
-    m_operations.startSubagentPollingIfNeeded = [this] { m_threads->startPollingIfNeeded(); };
+        *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
     m_followUpController->peerRunsThread
         = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
-    m_steerController
-        = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity, *m_messagesFeature,
-            *m_sessionFeature, m_services, m_operations, *m_settingsController, *m_threadMetadataController,
-            *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+    m_steerController = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController,
+        *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
-    m_operations.steerCodexRun = [this](const QUuid &runID, const QString &text, const QString &steerID) {
-        return m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
-    };
 
-    m_operations.refreshUsageSnapshot = [this] {
-        m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
-    };
-    m_state.sidebar.folders.addObserver(
-        [this](const QList<ClaudeThreadFolder> &) { m_operations.refreshUsageSnapshot(); });
+    m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
 
     // What the features above the conversation and the thread list add when these tell them.
     Conversation &conversation = *m_conversationFeature;
-    connect(&conversation, &Conversation::selecting, this, [this] { m_operations.syncPeerRunObservations(); });
+    connect(&conversation, &Conversation::selecting, this,
+        [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); });
     connect(&conversation, &Conversation::conversationLeft, this,
         [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
     connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
@@ -306,7 +239,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connect(&conversation, &Conversation::projectContextChanged, this, [this] { m_sourceControl->refreshGitState(); });
     connect(m_threads.get(), &Threads::threadListLoaded, this,
         [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
-    connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { m_operations.refreshUsageSnapshot(); });
+    connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { refreshUsageSnapshot(); });
 
     // Sign-out: the runs stop first, then what the features above the thread list hold goes.
     connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });
@@ -320,37 +253,21 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
-        *m_authController, this);
+        *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runRenderController, this);
 
     AppViewModelPeers::shared().registerPeer(this);
+}
+
+void AppViewModel::refreshUsageSnapshot()
+{
+    m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
 }
 
 void AppViewModel::wireRequestOperations()
 {
     PermissionRequestController &permissions = *m_permissionRequestController;
-    PlanRequestController &plans = *m_planRequestController;
-    m_operations.permissionBridgeNotificationReceived
-        = [&permissions] { permissions.permissionBridgeNotificationReceived(); };
     m_operations.schedulePermissionBridgeRefresh
         = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
-    m_operations.handleApprovalRequest = [&permissions](const AgentApprovalRequest &request, const QUuid &runID) {
-        permissions.handleApprovalRequest(request, runID);
-    };
-    m_operations.dropRunPermissionRequests
-        = [&permissions](const QUuid &runID) { permissions.dropRunPermissionRequests(runID); };
-    m_operations.updateIsAssistantGenerating = [&permissions] { permissions.updateIsAssistantGenerating(); };
-    m_operations.reconcilePendingPermissionRequests
-        = [&permissions] { permissions.reconcilePendingPermissionRequests(); };
-    m_operations.handlePlanUserInputRequest = [&plans](const PlanUserInputRequest &request, const QUuid &runID) {
-        plans.handlePlanUserInputRequest(request, runID);
-    };
-    m_operations.handlePlanExitModeRequest = [&plans](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); };
-    m_operations.schedulePlanImplementationIfNeeded = [&plans](const QUuid &runID, ToolPermissionMode mode) {
-        plans.schedulePlanImplementationIfNeeded(runID, mode);
-    };
-    m_operations.schedulePlanImplementation = [&plans](const QUuid &runID, ChatExecutionMode executionMode) {
-        plans.schedulePlanImplementation(runID, executionMode);
-    };
 }
 
 AppViewModel::~AppViewModel()

@@ -173,6 +173,8 @@ public:
 private:
     // Fills the operation slots of the permission and plan requests.
     void wireRequestOperations();
+    // Counts the listed threads again at the current time.
+    void refreshUsageSnapshot();
 
     Services m_services;
     std::unique_ptr<Session> m_sessionFeature;

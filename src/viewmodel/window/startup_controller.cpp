@@ -5,11 +5,14 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/threads/threads.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
@@ -26,7 +29,8 @@ constexpr int usageRefreshWaitLimit = 40;
 
 StartupController::StartupController(WindowState &state, Session &session, const Services &services,
     WindowOperations &operations, ComposerController &composer, Usage &usage, Settings &settings,
-    ThreadMetadata &metadata, Threads &threads, AuthController &auth, QObject *window)
+    ThreadMetadata &metadata, Threads &threads, AuthController &auth, PermissionRequestController &permissions,
+    TranscriptSyncController &transcripts, RunRenderController &render, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -37,6 +41,9 @@ StartupController::StartupController(WindowState &state, Session &session, const
     , m_metadata(metadata)
     , m_threads(threads)
     , m_auth(auth)
+    , m_permissions(permissions)
+    , m_transcripts(transcripts)
+    , m_render(render)
     , m_window(window)
 { }
 
@@ -80,7 +87,7 @@ void StartupController::installPermissionBridgeObserver()
     BackgroundJob::detached([bridge = m_services.permissionBridge] { bridge->ensureDirectories(); });
     if (!m_bridgeObserver) {
         m_bridgeObserver = m_services.permissionBridge->observeChanges(
-            [this] { WindowOperations::call(m_operations.permissionBridgeNotificationReceived); });
+            [this] { m_permissions.permissionBridgeNotificationReceived(); });
         m_state.requests.hasPermissionBridgeObserver = true;
     }
     WindowOperations::call(m_operations.schedulePermissionBridgeRefresh, 0ms);
@@ -124,8 +131,8 @@ void StartupController::tearDown()
     m_auth.cancelPolls();
     m_state.usage.usageAuthRetryTask.cancel();
 
-    WindowOperations::call(m_operations.closeStreamingEventBuffers);
-    WindowOperations::call(m_operations.stopTranscriptWatchers);
+    m_render.closeStreamingEventBuffers();
+    m_transcripts.stopTranscriptWatchers();
 
     for (TaskHandle &task : m_state.transcriptWatches.liveTranscriptSafetyTasksByRunID)
         task.cancel();

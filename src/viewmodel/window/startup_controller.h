@@ -13,6 +13,9 @@ class Usage;
 class Threads;
 class Session;
 class AuthController;
+class PermissionRequestController;
+class TranscriptSyncController;
+class RunRenderController;
 class Settings;
 class ThreadMetadata;
 struct Services;
@@ -29,7 +32,8 @@ class StartupController
 public:
     StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
         ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
-        AuthController &auth, QObject *window);
+        AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
+        RunRenderController &render, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -62,6 +66,9 @@ private:
     ThreadMetadata &m_metadata;
     Threads &m_threads;
     AuthController &m_auth;
+    PermissionRequestController &m_permissions;
+    TranscriptSyncController &m_transcripts;
+    RunRenderController &m_render;
     QObject *m_window;
     std::unique_ptr<QObject> m_bridgeObserver;
 };
