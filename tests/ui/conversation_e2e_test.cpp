@@ -1,7 +1,9 @@
 #include "corpus_fixture.h"
 #include "live_run_support.h"
+#include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "ui/conversation/transcript_page_feed.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
@@ -59,9 +61,17 @@ protected:
 
 } // namespace
 
-// A click on a listed thread shows its messages, the newest at the bottom of the list.
-TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
+// A click on a listed thread shows its messages, the newest at the bottom: in the transcript page
+// (the default) and in the native list (the setting off).
+class ListedThread : public ConversationWindow, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ListedThread, SelectingAListedThreadShowsItsMessages)
+{
+    const bool pageEnabled = GetParam();
+    if (!pageEnabled)
+        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
     copyCorpusToHome();
     vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open(vm);
@@ -71,8 +81,24 @@ TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
     EXPECT_TRUE(waitUntil([&] { return shownText(u"It was 42."_s); }, 20s));
     EXPECT_TRUE(shownText(u"What was the number?"_s));
     EXPECT_FALSE(named(u"noThreadSelected"_s));
-    shot(u"selected-thread"_s);
+    EXPECT_EQ(transcriptPage() != nullptr, pageEnabled);
+    EXPECT_EQ(named(u"messageList"_s) != nullptr, !pageEnabled);
+    if (pageEnabled) {
+        // The user's and the assistant's rows, the newest last.
+        EXPECT_EQ(WebEngineTest::evaluate(transcriptPage(),
+                      u"(function () { const rows = document.querySelectorAll('.row[data-message-id]');"
+                      " const last = rows[rows.length - 1];"
+                      " return [!!document.querySelector('.row.user[data-message-id]'),"
+                      " !!last && last.classList.contains('assistant')].join(); })()"_s)
+                      .toString(),
+            u"true,true"_s);
+        settlePage();
+    }
+    shot(pageEnabled ? u"selected-thread-page"_s : u"selected-thread-native"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ListedThread, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Page" : "NativeList"; });
 
 // The history window and the reading position with a known transcript: 200 messages show their
 // newest 72 under "Load 64 earlier messages"; a reader 81 px above the bottom stays put when a

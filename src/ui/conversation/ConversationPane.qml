@@ -89,8 +89,11 @@ Item {
             }
         }
 
-        MessageListView {
-            objectName: "messageListView"
+        // The transcript: the web page, or the native list with the setting off.
+        Loader {
+            id: transcript
+
+            objectName: "transcriptLoader"
             anchors.fill: parent
             opacity: state.showsNewChatEmptyState ? 0 : ejection.opacity
             enabled: !state.showsNewChatEmptyState
@@ -102,14 +105,48 @@ Item {
                 xScale: ejection.scale
                 yScale: ejection.scale
             }
+            sourceComponent: pageFeed.isPageEnabled ? pageComponent : listComponent
+        }
+
+        TranscriptPageFeed {
+            id: pageFeed
+
+            objectName: "transcriptPageFeed"
             viewModel: root.viewModel
-            messages: root.viewModel.conversation.messages
             conversationID: root.viewModel.conversation.currentConversationRenderID
-            isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
-            bottomInsetHeight: state.composerInsetHeight
-            maxContentWidth: root.chatContentMaxWidth
-            scrollToBottomRequestID: state.scrollToLatestRequestID
-            onLatestMessageVisibilityReported: visible => state.isLatestMessageVisible = visible
+            isConversationWorking: root.viewModel.requests.hasActiveRunInCurrentContext
+            liftOffMessageID: root.viewModel.conversation.composerSendLiftOffMessageID
+            liftOffStartedAt: root.viewModel.conversation.composerSendLiftOffStartedAt
+        }
+
+        Component {
+            id: pageComponent
+
+            TranscriptPageHost {
+                objectName: "transcriptPageHost"
+                viewModel: root.viewModel
+                feed: pageFeed
+                bottomInsetHeight: root.paneState.composerInsetHeight
+                maxContentWidth: root.chatContentMaxWidth
+                scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
+                onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
+            }
+        }
+
+        Component {
+            id: listComponent
+
+            MessageListView {
+                objectName: "messageListView"
+                viewModel: root.viewModel
+                messages: root.viewModel.conversation.messages
+                conversationID: root.viewModel.conversation.currentConversationRenderID
+                isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
+                bottomInsetHeight: root.paneState.composerInsetHeight
+                maxContentWidth: root.chatContentMaxWidth
+                scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
+                onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
+            }
         }
 
         NewChatHeroCluster {
