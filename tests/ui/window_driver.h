@@ -86,7 +86,7 @@ protected:
     QString pageText() const
     {
         QQuickItem *page = transcriptPage();
-        return page ? WebEngineTest::evaluate(page, u"document.body ? document.body.innerText : ''"_s).toString()
+        return page ? WebEngineTest::evaluate(page, u"document.body ? document.body.textContent : ''"_s).toString()
                     : QString();
     }
 
