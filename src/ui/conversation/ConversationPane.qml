@@ -119,6 +119,9 @@ Item {
             liftOffStartedAt: root.viewModel.conversation.composerSendLiftOffStartedAt
         }
 
+        // Qt 6.4's Loader cannot make a bound component, so these are unbound and reach the pane's
+        // ids by name.
+        // qmllint disable unqualified
         Component {
             id: pageComponent
 
@@ -148,6 +151,7 @@ Item {
                 onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
             }
         }
+        // qmllint enable unqualified
 
         NewChatHeroCluster {
             id: hero
