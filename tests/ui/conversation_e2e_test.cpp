@@ -472,32 +472,33 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
         const QString id = QString::fromUtf8(QJsonDocument(QJsonArray{ cardRowID() }).toJson(QJsonDocument::Compact));
         return WebEngineTest::evaluate(transcriptPage(),
             u"(function () { const row = document.querySelector('.row[data-message-id=\"' + %1[0] + '\"]');"
-            " if (!row) return [false, '']; if (%2 && row.innerText.includes('Stre')) row.cvStreamMark = 1;"
-            " return [row.cvStreamMark === 1, row.innerText]; })()"_s.arg(id, mark ? u"true"_s : u"false"_s))
+            " if (!row) return [false, '', document.cvStreamMark === 1];"
+            " if (%2 && row.innerText.includes('Stre')) { row.cvStreamMark = 1; document.cvStreamMark = 1; }"
+            " return [row.cvStreamMark === 1, row.innerText, document.cvStreamMark === 1]; })()"_s.arg(
+                id, mark ? u"true"_s : u"false"_s))
             .toList();
     };
     ASSERT_TRUE(waitUntil([&] { return look(true).value(0).toBool(); }, 120s)) << "the answer's first text";
-    // While the run lives, the marked row takes the text as it comes; only a full render (when the
-    // rows change, such as the thinking row leaving) makes a new element, which is marked again.
-    int rendersAtMark = fullRenders;
+    // While the run lives, the marked row takes the text as it comes; only a full render (a new
+    // document, when the rows change, such as the thinking row leaving) makes a new row, which is
+    // marked again.
     QString textAtMark = look(false).value(1).toString();
     bool grewInPlace = false;
-    bool replacedWithoutRender = false;
+    bool replacedInTheSameDocument = false;
     while (!WritableState(*m_vm).runs.runs.isEmpty()) {
         const QVariantList seen = look(false);
         const QString text = seen.value(1).toString();
         if (seen.value(0).toBool()) {
             grewInPlace = grewInPlace || text.size() > textAtMark.size();
         } else if (!text.isEmpty()) {
-            replacedWithoutRender = replacedWithoutRender || rendersAtMark == fullRenders;
+            replacedInTheSameDocument = replacedInTheSameDocument || seen.value(2).toBool();
             look(true);
-            rendersAtMark = fullRenders;
             textAtMark = text;
         }
         QTest::qWait(30);
     }
     EXPECT_TRUE(grewInPlace) << "a patch adds text to the same row";
-    EXPECT_FALSE(replacedWithoutRender) << "the row is replaced only by a full render";
+    EXPECT_FALSE(replacedInTheSameDocument) << "the row is replaced only by a full render";
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return pageText().contains(answer); }, 20s));
     settlePage();
