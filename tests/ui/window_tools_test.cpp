@@ -261,6 +261,8 @@ TEST_F(WindowTools, SkillsFromThePlusPanel_ListAndInstallAfterConfirmation)
     EXPECT_FALSE(named(u"loadErrorText"_s));
     shot(u"skills-library"_s);
 
+    // A frame lays the sheet out, so the places of its items are where the pointer finds them.
+    window->grabWindow();
     QQuickItem *card = textItem(u"GH Fixer"_s, named(u"recommendedSection"_s));
     while (card && !card->property("itemId").isValid())
         card = card->parentItem();
