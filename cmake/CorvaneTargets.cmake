@@ -19,14 +19,16 @@ endfunction()
 # One GoogleTest binary per test area (every *_test.cpp of the calling folder when SOURCES is not
 # given), each test registered with ctest on its own. Every test runs in a fresh scratch home
 # (tests/support/test_environment.h); GUI tests get a QGuiApplication and run under the Xvfb
-# display that `make test` starts.
+# display that `make test` starts; WEB_ENGINE ones also have the transcript page's web engine set up.
 function(corvane_add_gtest name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_GUI)
+    if(ARG_WEB_ENGINE)
+        target_link_libraries(${name} PRIVATE corvane_test_support_web ${ARG_LIBS})
+    elseif(ARG_GUI)
         target_link_libraries(${name} PRIVATE corvane_test_support_gui ${ARG_LIBS})
     else()
         target_link_libraries(${name} PRIVATE corvane_test_support ${ARG_LIBS})

@@ -118,7 +118,7 @@ TEST_F(GitInWindow, TheDiffPanelStagesALineAndRevertsABlock)
 
     // The open row reads the file again after the snapshot that followed the stage.
     drive->pressLineButton(u"TEN"_s, u"diffLineRevertButton"_s);
-    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s)->endsWith("\nten\n"); }));
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s).value_or(QByteArray()).endsWith("\nten\n"); }));
     EXPECT_EQ(*repo.read(u"notes.txt"_s), "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n");
     EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s, u"--cached"_s })), QStringList{ u"+added alone"_s });
 }

@@ -8,6 +8,12 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(CORVANE_TEST_WEB_ENGINE)
+#include "ui/webtranscript/transcript_page_engine.h"
+
+#include <unistd.h>
+#endif
+
 namespace TestEnvironment {
 void installScratchHome();
 }
@@ -20,6 +26,14 @@ int main(int argc, char **argv)
     // could not start there without a display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+#if defined(CORVANE_TEST_WEB_ENGINE)
+    // The transcript page's engine, set up before the application object as the application does
+    // it: software drawing, no proxy (only 127.0.0.1 is reached), no Chromium sandbox as root.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TranscriptPageEngine::initializeBeforeApplication();
+#endif
     TestApplication app(argc, argv);
     TestEnvironment::installScratchHome();
     return RUN_ALL_TESTS();

@@ -1,7 +1,10 @@
 #include "corpus_fixture.h"
 #include "live_run_support.h"
+#include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "ui/conversation/transcript_page_feed.h"
+#include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
@@ -59,9 +62,17 @@ protected:
 
 } // namespace
 
-// A click on a listed thread shows its messages, the newest at the bottom of the list.
-TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
+// A click on a listed thread shows its messages, the newest at the bottom: in the transcript page
+// (the default) and in the native list (the setting off).
+class ListedThread : public ConversationWindow, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ListedThread, SelectingAListedThreadShowsItsMessages)
+{
+    const bool pageEnabled = GetParam();
+    if (!pageEnabled)
+        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
     copyCorpusToHome();
     vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open(vm);
@@ -71,14 +82,31 @@ TEST_F(ConversationWindow, SelectingAListedThreadShowsItsMessages)
     EXPECT_TRUE(waitUntil([&] { return shownText(u"It was 42."_s); }, 20s));
     EXPECT_TRUE(shownText(u"What was the number?"_s));
     EXPECT_FALSE(named(u"noThreadSelected"_s));
-    shot(u"selected-thread"_s);
+    EXPECT_EQ(transcriptPage() != nullptr, pageEnabled);
+    EXPECT_EQ(named(u"messageList"_s) != nullptr, !pageEnabled);
+    if (pageEnabled) {
+        // The user's and the assistant's rows, the newest last.
+        EXPECT_EQ(WebEngineTest::evaluate(transcriptPage(),
+                      u"(function () { const rows = document.querySelectorAll('.row[data-message-id]');"
+                      " const last = rows[rows.length - 1];"
+                      " return [!!document.querySelector('.row.user[data-message-id]'),"
+                      " !!last && last.classList.contains('assistant')].join(); })()"_s)
+                      .toString(),
+            u"true,true"_s);
+        settlePage();
+    }
+    shot(pageEnabled ? u"selected-thread-page"_s : u"selected-thread-native"_s);
 }
 
-// The history window and the reading position with a known transcript: 200 messages show their
+INSTANTIATE_TEST_SUITE_P(, ListedThread, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Page" : "NativeList"; });
+
+// The history window and the reading position in the native list, with a known transcript: 200 messages show their
 // newest 72 under "Load 64 earlier messages"; a reader 81 px above the bottom stays put when a
 // message arrives; loading older messages keeps the former first message at the top.
 TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
 {
+    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
     open(vm);
     WritableState(vm).conversation.isComposingNewThread.set(true);
     QList<ChatMessage> messages;
@@ -137,6 +165,36 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     shot(u"older-loaded"_s);
 }
 
+// The same history window in the page: 200 messages show their newest 72 rows, and the page's
+// request for older messages brings 64 more in.
+TEST_F(ConversationWindow, ThePageShowsTheHistoryWindowAndLoadsOlderMessages)
+{
+    open(vm);
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 200; ++i) {
+        ChatMessage message;
+        message.id = u"m%1"_s.arg(i);
+        message.role = i % 2 ? ChatMessage::Role::Assistant : ChatMessage::Role::User;
+        message.text = u"Message %1 of the transcript"_s.arg(i);
+        messages.append(message);
+    }
+    vm.messagesFeature().show(messages);
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Message 199 of"_s); }, 20s));
+    const auto rowCount = [&] {
+        return WebEngineTest::evaluate(transcriptPage(), u"document.querySelectorAll('.row[data-message-id]').length"_s)
+            .toInt();
+    };
+    EXPECT_EQ(rowCount(), 72);
+    QObject *feed = window->findChild<QObject *>(u"transcriptPageFeed"_s);
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->property("loadEarlierTitle").toString(), u"Load 64 earlier messages"_s);
+    auto *coordinator = named(u"transcriptPageHost"_s)->property("coordinator").value<WebTranscriptCoordinator *>();
+    Q_EMIT coordinator->loadOlderMessagesRequested();
+    EXPECT_TRUE(waitUntil([&] { return rowCount() == 72 + 64; }, 20s));
+    EXPECT_TRUE(shownText(u"Message 64 of"_s));
+}
+
 namespace {
 
 // The CPU time the calling thread has used.
@@ -187,6 +245,9 @@ protected:
 // are reported (not asserted: speed is measured, not tested).
 TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
 {
+    // A running card of no run the window holds shows its answer only in the native list.
+    if (GetParam() == AnswerShape::RunCard)
+        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
     open(vm);
     WritableState(vm).conversation.isComposingNewThread.set(true);
     ChatMessage question;
@@ -376,6 +437,80 @@ TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSess
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(storedRuns(sessionID).size(), 2) << "both runs belong to the one session";
     EXPECT_EQ(m_vm->conversation()->selectedThreadID(), threadID);
+}
+
+// With the page on, a new chat's answer streams into the page through patches: its row is the same
+// element of the page from the first patch to the last (a full render would make a new one), the
+// run ends with one full render, and the chat is listed.
+TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
+{
+    const QString answer = u"Streamed words arrive one at a time into the same row"_s;
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, answer, u"--chunk"_s, u"2"_s, u"--delay-ms"_s, u"120"_s }));
+    ASSERT_NO_FATAL_FAILURE(type(u"Stream an answer"_s));
+    ASSERT_TRUE(waitUntil([&] { return transcriptPage() && pageText().contains(u"Stream an answer"_s); }, 20s));
+    auto *coordinator = named(u"transcriptPageHost"_s)->property("coordinator").value<WebTranscriptCoordinator *>();
+    ASSERT_TRUE(coordinator);
+    int fullRenders = 0;
+    int fullRendersWhileRunning = 0;
+    QObject::connect(coordinator, &WebTranscriptCoordinator::renderStarted, coordinator, [&] {
+        ++fullRenders;
+        if (!WritableState(*m_vm).runs.runs.isEmpty())
+            ++fullRendersWhileRunning;
+    });
+
+    // The run's card row, marked in the page on its first text; each look reports whether the mark
+    // is still there and the row's text.
+    const auto cardRowID = [&] {
+        const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
+        for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+            if (message->agentRun())
+                return message->id;
+        }
+        return QString();
+    };
+    const auto look = [&](bool mark) {
+        const QString id = QString::fromUtf8(QJsonDocument(QJsonArray{ cardRowID() }).toJson(QJsonDocument::Compact));
+        return WebEngineTest::evaluate(transcriptPage(),
+            u"(function () { const row = document.querySelector('.row[data-message-id=\"' + %1[0] + '\"]');"
+            " if (!row) return [false, '', document.cvStreamMark === 1];"
+            " if (%2 && row.innerText.includes('Stre')) { row.cvStreamMark = 1; document.cvStreamMark = 1; }"
+            " return [row.cvStreamMark === 1, row.innerText, document.cvStreamMark === 1]; })()"_s.arg(
+                id, mark ? u"true"_s : u"false"_s))
+            .toList();
+    };
+    ASSERT_TRUE(waitUntil([&] { return look(true).value(0).toBool(); }, 120s)) << "the answer's first text";
+    // While the run lives, the marked row takes the text as it comes; only a full render (a new
+    // document, when the rows change, such as the thinking row leaving) makes a new row, which is
+    // marked again.
+    QString textAtMark = look(false).value(1).toString();
+    bool grewInPlace = false;
+    bool replacedInTheSameDocument = false;
+    while (!WritableState(*m_vm).runs.runs.isEmpty()) {
+        const QVariantList seen = look(false);
+        const QString text = seen.value(1).toString();
+        if (seen.value(0).toBool()) {
+            grewInPlace = grewInPlace || text.size() > textAtMark.size();
+        } else if (!text.isEmpty()) {
+            replacedInTheSameDocument = replacedInTheSameDocument || seen.value(2).toBool();
+            look(true);
+            textAtMark = text;
+        }
+        QTest::qWait(30);
+    }
+    EXPECT_TRUE(grewInPlace) << "a patch adds text to the same row";
+    EXPECT_FALSE(replacedInTheSameDocument) << "the row is replaced only by a full render";
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return pageText().contains(answer); }, 20s));
+    settlePage();
+    // The run's end renders the page once; the thread read back from its transcript (whose
+    // messages carry the transcript's ids) may render it once more.
+    EXPECT_GE(fullRenders - fullRendersWhileRunning, 1) << "a full render at the end of the run";
+    EXPECT_LE(fullRenders - fullRendersWhileRunning, 2);
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_FALSE(threadID.isEmpty());
+    EXPECT_TRUE(waitUntil(
+        [&] { return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == threadID; }); }));
+    shot(u"page-streamed-listed"_s);
 }
 
 // Stop, pressed while the answer is still arriving, ends the run as cancelled.

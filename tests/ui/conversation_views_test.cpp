@@ -1,6 +1,8 @@
+#include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "test_window.h"
+#include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
 #include "wait_until.h"
 
@@ -123,9 +125,16 @@ INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
     [](const auto &info) { return std::string(info.param.name); });
 
 // The chat column shows the placeholder until a chat is on show; a new chat shows its stage until
-// its first message, then the transcript.
-TEST(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
+// its first message, then the transcript: the page (the default) or the native list.
+class ChatDetailView : public testing::TestWithParam<bool>
 {
+};
+
+TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
+{
+    const bool pageEnabled = GetParam();
+    if (!pageEnabled)
+        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
     TestPorts ports;
     AppViewModel vm{ ports.services() };
     QmlTestLoader loader;
@@ -148,7 +157,17 @@ TEST(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
 
     vm.messagesFeature().show(conversation(3));
     ASSERT_TRUE(waitUntil([&] { return !shownItem(u"newChatHero"_s); }));
-    auto *list = view->findChild<QQuickItem *>(u"messageListView"_s);
-    EXPECT_EQ(list->opacity(), 1.0);
-    EXPECT_EQ(view->findChild<QObject *>(u"messageWindow"_s)->property("visibleCount").toInt(), 3);
+    EXPECT_EQ(view->findChild<QQuickItem *>(u"transcriptLoader"_s)->opacity(), 1.0);
+    EXPECT_EQ(shownItem(u"transcriptPageHost"_s), pageEnabled);
+    EXPECT_EQ(shownItem(u"messageListView"_s), !pageEnabled);
+    if (pageEnabled) {
+        const auto *feed = view->findChild<TranscriptPageFeed *>(u"transcriptPageFeed"_s);
+        ASSERT_TRUE(feed);
+        EXPECT_EQ(feed->content().messages.size(), 3);
+    } else {
+        EXPECT_EQ(view->findChild<QObject *>(u"messageWindow"_s)->property("visibleCount").toInt(), 3);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ChatDetailView, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Page" : "NativeList"; });

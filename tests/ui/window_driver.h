@@ -4,6 +4,7 @@
 #include "test_window.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "wait_until.h"
+#include "web_engine_test_support.h"
 #include "writable_state.h"
 
 #include <QQuickItem>
@@ -74,10 +75,37 @@ protected:
         });
     }
 
+    // The transcript page's web view, while the pane shows the page.
+    QQuickItem *transcriptPage() const
+    {
+        QQuickItem *view = named(u"webTranscriptView"_s);
+        return view ? qvariant_cast<QQuickItem *>(view->property("webView")) : nullptr;
+    }
+
+    // The transcript page's text (empty while the pane shows the native list or no page).
+    QString pageText() const
+    {
+        QQuickItem *page = transcriptPage();
+        return page ? WebEngineTest::evaluate(page, u"document.body ? document.body.textContent : ''"_s).toString()
+                    : QString();
+    }
+
+    // Waits until the page's entrance animations have ended (the ones that repeat aside).
+    void settlePage() const
+    {
+        if (QQuickItem *page = transcriptPage())
+            EXPECT_TRUE(WebEngineTest::waitFor(page,
+                u"document.getAnimations().every((a) => a.playState === 'finished'"
+                " || a.effect.getTiming().iterations === Infinity)"_s));
+    }
+
     // A text of the transcript that contains `text`, laid out inside the list's viewport; with an
-    // object name, only inside the item of that name (such as the run card's answer).
+    // object name, only inside the item of that name (such as the run card's answer). With the page
+    // on show, the page's web view when its text contains `text`.
     QQuickItem *shownText(const QString &text, const QString &insideObjectName = {}) const
     {
+        if (QQuickItem *page = transcriptPage())
+            return pageText().contains(text) ? page : nullptr;
         QQuickItem *list = named(u"messageList"_s);
         if (!list)
             return nullptr;

@@ -249,6 +249,8 @@ TEST_F(WindowTools, SkillsFromThePlusPanel_InstallASkillAndSendWithIt)
     shot(u"skills-library"_s);
 
     settleLayouts();
+    // A frame lays the sheet out, so the places of its items are where the pointer finds them.
+    window->grabWindow();
     QQuickItem *card = textItem(u"GH Fixer"_s, named(u"recommendedSection"_s));
     while (card && !card->property("itemId").isValid())
         card = card->parentItem();

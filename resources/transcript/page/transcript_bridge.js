@@ -40,10 +40,16 @@
     queued = null;
     return;
   }
-  new QWebChannel(qt.webChannelTransport, function (channel) {
+  var webChannel = new QWebChannel(qt.webChannelTransport, function (channel) {
     bridge = channel.objects.cvBridge || null;
     var pending = queued || [];
     queued = null;
     if (bridge) pending.forEach(function (entry) { deliver(entry[0], entry[1]); });
   });
+  // The host answers every call; an answer to a call of the document this one replaced finds no
+  // callback here and is dropped.
+  var handleResponse = webChannel.handleResponse;
+  webChannel.handleResponse = function (message) {
+    if (typeof webChannel.execCallbacks[message.id] === "function") handleResponse(message);
+  };
 })();

@@ -89,8 +89,11 @@ Item {
             }
         }
 
-        MessageListView {
-            objectName: "messageListView"
+        // The transcript: the web page, or the native list with the setting off.
+        Loader {
+            id: transcript
+
+            objectName: "transcriptLoader"
             anchors.fill: parent
             opacity: state.showsNewChatEmptyState ? 0 : ejection.opacity
             enabled: !state.showsNewChatEmptyState
@@ -102,15 +105,53 @@ Item {
                 xScale: ejection.scale
                 yScale: ejection.scale
             }
-            viewModel: root.viewModel
-            messages: root.viewModel.conversation.messages
-            conversationID: root.viewModel.conversation.currentConversationRenderID
-            isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
-            bottomInsetHeight: state.composerInsetHeight
-            maxContentWidth: root.chatContentMaxWidth
-            scrollToBottomRequestID: state.scrollToLatestRequestID
-            onLatestMessageVisibilityReported: visible => state.isLatestMessageVisible = visible
+            sourceComponent: pageFeed.isPageEnabled ? pageComponent : listComponent
         }
+
+        TranscriptPageFeed {
+            id: pageFeed
+
+            objectName: "transcriptPageFeed"
+            viewModel: root.viewModel
+            conversationID: root.viewModel.conversation.currentConversationRenderID
+            isConversationWorking: root.viewModel.requests.hasActiveRunInCurrentContext
+            liftOffMessageID: root.viewModel.conversation.composerSendLiftOffMessageID
+            liftOffStartedAt: root.viewModel.conversation.composerSendLiftOffStartedAt
+        }
+
+        // Qt 6.4's Loader cannot make a bound component, so these are unbound and reach the pane's
+        // ids by name.
+        // qmllint disable unqualified
+        Component {
+            id: pageComponent
+
+            TranscriptPageHost {
+                objectName: "transcriptPageHost"
+                viewModel: root.viewModel
+                feed: pageFeed
+                bottomInsetHeight: root.paneState.composerInsetHeight
+                maxContentWidth: root.chatContentMaxWidth
+                scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
+                onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
+            }
+        }
+
+        Component {
+            id: listComponent
+
+            MessageListView {
+                objectName: "messageListView"
+                viewModel: root.viewModel
+                messages: root.viewModel.conversation.messages
+                conversationID: root.viewModel.conversation.currentConversationRenderID
+                isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
+                bottomInsetHeight: root.paneState.composerInsetHeight
+                maxContentWidth: root.chatContentMaxWidth
+                scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
+                onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
+            }
+        }
+        // qmllint enable unqualified
 
         NewChatHeroCluster {
             id: hero

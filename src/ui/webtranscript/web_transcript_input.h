@@ -2,6 +2,7 @@
 
 #include "git/agent_run_change_action.h"
 #include "model/chat_message.h"
+#include "model/composer_send_lift_off.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 #include "ui/webtranscript/render_keys.h"
 
@@ -13,13 +14,6 @@
 #include <QString>
 
 #include <optional>
-
-// The message just sent from the composer and when its lift-off animation started.
-struct ComposerSendLiftOff {
-    QString messageID;
-    QDateTime startedAt;
-    bool operator==(const ComposerSendLiftOff &) const = default;
-};
 
 // What the transcript page shows of one thread, as the conversation's view model provides it: one
 // value, replaced whole on every change, so the page compares keys instead of messages. Copies are

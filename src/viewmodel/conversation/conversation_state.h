@@ -3,6 +3,7 @@
 #include "model/chat_execution_mode.h"
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
+#include "model/composer_send_lift_off.h"
 #include "model/pending_sidebar_thread.h"
 #include "model/pending_steer_instruction.h"
 #include "model/tool_permission_mode.h"
@@ -20,13 +21,6 @@
 #include <QUuid>
 
 #include <optional>
-
-// The identity and start time of the send animation of one user message.
-struct ComposerSendLiftOff {
-    QString messageID;
-    QDateTime startedAt;
-    bool operator==(const ComposerSendLiftOff &) const = default;
-};
 
 // The preview line of a composing context in the chat lists.
 struct ChatListMessagePreview {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/agent_run_change_action.h"
 #include "model/git_diff_line.h"
 #include "model/git_records.h"
 #include "model/raw_enum.h"
@@ -13,16 +14,6 @@
 #include <QUuid>
 
 #include <optional>
-
-// An undo or redo of a run's edits in progress.
-enum class AgentRunChangeAction { Undo, Redo };
-
-template <> struct RawEnumTraits<AgentRunChangeAction> {
-    static constexpr std::array<std::pair<AgentRunChangeAction, QStringView>, 2> values{ {
-        { AgentRunChangeAction::Undo, u"undo" },
-        { AgentRunChangeAction::Redo, u"redo" },
-    } };
-};
 
 // The git panel: the repository of the current project, its diffs and the actions running on them.
 struct GitState {

@@ -1,0 +1,113 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.Timeline
+import Corvane.Ui.WebTranscript
+import Corvane.Ui.Conversation
+
+// The transcript of the conversation on show as one web page (the web transcript): the page in its
+// view, with the run cards and the subagent hover card floating over it. Reports the same things
+// as the native list (pinned to the bottom, the latest message in view) and answers the page's
+// requests: older messages, a subagent's thread, the run cards.
+Item {
+    id: root
+
+    required property AppViewModel viewModel
+    required property TranscriptPageFeed feed
+    required property real bottomInsetHeight
+    required property real maxContentWidth
+    // Every change asks for the newest message.
+    required property int scrollToBottomRequestID
+    // The window's timeline services for the changes card; none leaves its actions out.
+    property TimelineHost timelineHost: null
+    readonly property WebTranscriptCoordinator coordinator: coordinator
+    // The page shows an image full size: Escape closes it first.
+    property bool isLightboxOpen: false
+
+    property bool reasoningOpen: false
+    property runPillPayload reasoningPayload
+    property bool changesOpen: false
+    property runPillPayload changesPayload
+    property bool isHoveringSubagent: false
+    property subagentHoverPayload hoverPayload
+
+    signal latestMessageVisibilityReported(bool visible)
+    signal pinnedToBottomReported(bool pinned)
+    signal longMessageRequested(string messageID)
+
+    WebTranscriptCoordinator {
+        id: coordinator
+
+        objectName: "webTranscriptCoordinator"
+        content: root.feed.content
+        topPadding: root.feed.topPadding()
+        bottomPadding: root.feed.bottomPadding(root.bottomInsetHeight)
+        transcriptMaxWidth: root.maxContentWidth
+        scrollToBottomToken: root.scrollToBottomRequestID
+        reasoningPopoverIsPresented: root.reasoningOpen
+        changesPopoverIsPresented: root.changesOpen
+        canLoadOlderMessages: root.feed.hiddenCount > 0
+
+        onPinnedToBottomChanged: pinned => root.pinnedToBottomReported(pinned)
+        onLatestMessageVisibilityChanged: visible => root.latestMessageVisibilityReported(visible)
+        onLightboxOpenChanged: open => root.isLightboxOpen = open
+        onLoadOlderMessagesRequested: root.feed.loadOlder()
+        onRenderReady: root.feed.finishLoadingOlder()
+        onLongMessageRequested: messageID => root.longMessageRequested(messageID)
+        onSubagentOpenRequested: threadID => root.viewModel.sidebar.selectThread(threadID)
+        onSubagentHoverChanged: payload => {
+            if (payload)
+                root.hoverPayload = payload;
+            root.isHoveringSubagent = !!payload;
+        }
+        // The payload first: the layer reads the run id when it makes the card.
+        onReasoningPresentationChanged: payload => {
+            if (payload)
+                root.reasoningPayload = payload;
+            root.reasoningOpen = !!payload;
+        }
+        onChangesPresentationChanged: payload => {
+            if (payload)
+                root.changesPayload = payload;
+            root.changesOpen = !!payload;
+        }
+    }
+
+    WebTranscriptView {
+        objectName: "webTranscriptView"
+        anchors.fill: parent
+        coordinator: coordinator
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Messages")
+    }
+
+    WebTranscriptPopoverLayer {
+        anchors.fill: parent
+        hovering: root.isHoveringSubagent
+        hoverPayload: root.hoverPayload
+        reasoningPresented: root.reasoningOpen
+        reasoningPayload: root.reasoningPayload
+        changesPresented: root.changesOpen
+        changesPayload: root.changesPayload
+        reasoningCard: Component {
+            WebRunReasoningHoverCard {
+                id: reasoningCard
+
+                objectName: "reasoningCard"
+                run: root.feed.runRecord(reasoningCard.runID)
+                isLive: root.feed.isRunLive(reasoningCard.runID)
+                spawnedSubagents: root.feed.spawnedSubagents(reasoningCard.runID)
+            }
+        }
+        changesCard: Component {
+            WebRunChangesHoverCard {
+                id: changesCard
+
+                objectName: "changesCard"
+                run: root.feed.runRecord(changesCard.runID)
+                host: root.timelineHost
+                inFlightAction: ""
+            }
+        }
+    }
+}

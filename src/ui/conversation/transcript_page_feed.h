@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ui/conversation/message_history_window.h"
+#include "ui/timeline/timeline_values.h"
+#include "ui/webtranscript/spawned_subagents_value.h"
+#include "ui/webtranscript/web_transcript_input.h"
+
+#include <QDateTime>
+#include <QLatin1StringView>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class AppViewModel;
+
+// What the conversation pane's transcript page shows: the newest messages of the conversation on
+// show (the same history window as the native list, grown by loadOlder()), with the thinking row
+// while the conversation works and nothing shows the work yet, the live state of every shown run,
+// the send lift-off and the chat text settings, as one WebTranscriptContent. Also follows the user's
+// choice between the page and the native list ("tarnwick.settings.chat.webTranscriptEnabled", on
+// when unset). GUI thread.
+class TranscriptPageFeed : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    // The identity of the conversation on show; a change is a thread switch.
+    Q_PROPERTY(QString conversationID READ conversationID WRITE setConversationID NOTIFY inputsChanged)
+    // A run of the conversation on show is at work.
+    Q_PROPERTY(bool isConversationWorking READ isConversationWorking WRITE setConversationWorking NOTIFY inputsChanged)
+    Q_PROPERTY(QString liftOffMessageID READ liftOffMessageID WRITE setLiftOffMessageID NOTIFY inputsChanged)
+    Q_PROPERTY(QDateTime liftOffStartedAt READ liftOffStartedAt WRITE setLiftOffStartedAt NOTIFY inputsChanged)
+    Q_PROPERTY(WebTranscriptContent content READ content NOTIFY contentChanged)
+    Q_PROPERTY(bool isPageEnabled READ isPageEnabled NOTIFY isPageEnabledChanged)
+    Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY contentChanged)
+    Q_PROPERTY(bool isExpanding READ isExpanding NOTIFY contentChanged)
+    Q_PROPERTY(QString loadEarlierTitle READ loadEarlierTitle NOTIFY contentChanged)
+    Q_PROPERTY(QString showingLatestTitle READ showingLatestTitle NOTIFY contentChanged)
+
+public:
+    static constexpr QLatin1StringView pageEnabledKey{ "tarnwick.settings.chat.webTranscriptEnabled" };
+
+    explicit TranscriptPageFeed(QObject *parent = nullptr);
+
+    AppViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(AppViewModel *viewModel);
+    QString conversationID() const { return m_conversationID; }
+    void setConversationID(const QString &id);
+    bool isConversationWorking() const { return m_isConversationWorking; }
+    void setConversationWorking(bool working);
+    QString liftOffMessageID() const { return m_liftOffMessageID; }
+    void setLiftOffMessageID(const QString &id);
+    QDateTime liftOffStartedAt() const { return m_liftOffStartedAt; }
+    void setLiftOffStartedAt(const QDateTime &at);
+
+    const WebTranscriptContent &content() const { return m_content; }
+    bool isPageEnabled() const { return m_isPageEnabled; }
+    int hiddenCount() const;
+    bool isExpanding() const { return m_window.isExpanding(); }
+    QString loadEarlierTitle() const;
+    QString showingLatestTitle() const;
+
+    // Shows up to 64 older messages; false when none is hidden or a load runs. The load ends with
+    // the next render of the page (finishLoadingOlder()).
+    Q_INVOKABLE bool loadOlder();
+    Q_INVOKABLE void finishLoadingOlder();
+    // The newest record of a shown run by run id or record id (null when none), for the pane's cards.
+    Q_INVOKABLE AgentRunValue runRecord(const QString &id) const;
+    Q_INVOKABLE bool isRunLive(const QString &id) const { return m_content.runLiveStateByRunID.value(id); }
+    // The page's room above the first row and below the last one (the composer's inset below).
+    Q_INVOKABLE double topPadding() const;
+    Q_INVOKABLE double bottomPadding(double bottomInset) const;
+    Q_INVOKABLE SpawnedSubagentsValue spawnedSubagents(const QString &id) const
+    {
+        return SpawnedSubagentsValue{ m_content.spawnedSubagentsByRunID.value(id) };
+    }
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void inputsChanged();
+    void contentChanged();
+    void isPageEnabledChanged();
+
+private:
+    void messagesChanged();
+    void rebuild();
+    int totalCount() const;
+
+    QPointer<AppViewModel> m_viewModel;
+    QMetaObject::Connection m_messagesConnection;
+    QString m_conversationID;
+    bool m_isConversationWorking = false;
+    QString m_liftOffMessageID;
+    QDateTime m_liftOffStartedAt;
+    MessageHistoryWindow m_window;
+    int m_lastTotal = 0;
+    bool m_isPageEnabled = true;
+    WebTranscriptContent m_content;
+};
