@@ -142,7 +142,8 @@ protected:
         ASSERT_TRUE(input);
         const auto composerText = [&] { return WritableState(viewModel).composerInput.text.get(); };
         const QString before = composerText();
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        // Many test windows share the display: a busy one can hold the focus for a while.
+        for (int attempt = 0; attempt < 20; ++attempt) {
             viewModel.composerController().setComposerText(before);
             window->requestActivate();
             if (!QTest::qWaitForWindowActive(window))

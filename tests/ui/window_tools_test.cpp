@@ -173,7 +173,7 @@ protected:
     void typeIntoTerminal(const QString &line)
     {
         bool active = false;
-        for (int attempt = 0; attempt < 5 && !active; ++attempt) {
+        for (int attempt = 0; attempt < 20 && !active; ++attempt) {
             window->requestActivate();
             active = QTest::qWaitForWindowActive(window);
         }
