@@ -1,3 +1,7 @@
+#include "accounts/account_login_launcher.h"
+#include "accounts/agent_account_usage_source.h"
+#include "accounts/provider_account_store.h"
+#include "accounts/tools/cli_tool_update_service.h"
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
@@ -12,9 +16,11 @@
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "storage/interrupted_saves.h"
+#include "ui/accounts/process_accounts.h"
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/newchat/new_chat_space_field.h"
 #include "ui/webtranscript/transcript_page_engine.h"
+#include "usage/claude_data_loader.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QGuiApplication>
@@ -35,6 +41,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
@@ -83,6 +91,13 @@ int main(int argc, char *argv[])
     CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();
     soundtrack.prepareBuffers();
     CuePlayback::followSpaceField(soundtrack, NewChatSpaceField::instance());
+
+    // The accounts of the agent CLIs and the CLI update checks, one of each for the process; every
+    // child CLI a window starts gets the active account's folder from the store.
+    ClaudeDataLoader accountUsageLoader;
+    ProviderAccountStore accountStore({ Clock::system(), std::make_shared<TerminalAccountLogin>(),
+        std::make_shared<AgentAccountUsageSource>(&accountUsageLoader) });
+    ProcessAccounts::install(&accountStore, &CLIToolUpdateService::shared());
 
     AppViewModel viewModel;
     WindowSounds::connect(viewModel, soundtrack);

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.ViewModel
+import Corvane.Ui.Accounts
 import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
@@ -30,6 +31,15 @@ Item {
         id: windowGit
 
         objectName: "windowGit"
+        viewModel: root.viewModel
+    }
+
+    // The window's accounts: the accounts section, the switch toast, the sign-in challenge and
+    // the CLI update cards, over the process's account store and update service.
+    WindowAccounts {
+        id: windowAccounts
+
+        objectName: "windowAccounts"
         viewModel: root.viewModel
     }
 
@@ -84,6 +94,24 @@ Item {
             active: state.selectedSection === MainShellState.Skills
             sourceComponent: SkillsLibraryView {
                 viewModel: SkillsLibraryViewModel {}
+            }
+        }
+
+        Loader {
+            objectName: "usageSection"
+            anchors.fill: parent
+            active: state.selectedSection === MainShellState.Usage && windowAccounts.accounts !== null
+            sourceComponent: UsageSectionView {
+                accounts: windowAccounts.accounts
+            }
+        }
+
+        // Over whatever the main content shows: the toast of an account switch on a usage limit.
+        Loader {
+            anchors.fill: parent
+            active: windowAccounts.accounts !== null
+            sourceComponent: AccountSwitchToastLayer {
+                toast: windowAccounts.accounts.toast
             }
         }
     }
@@ -145,6 +173,20 @@ Item {
         onUpdateRequested: root.updateRequested()
     }
 
+    // The update cards of the agent CLIs, in the top-trailing corner.
+    Loader {
+        objectName: "cliToolUpdates"
+        z: 296
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 64
+        anchors.rightMargin: 14
+        active: windowAccounts.updates !== null
+        sourceComponent: CLIToolUpdatePromptStack {
+            updates: windowAccounts.updates
+        }
+    }
+
     WindowFileDropModel {
         id: dropModel
 
@@ -164,6 +206,42 @@ Item {
         z: 310
         anchors.fill: parent
         model: dropModel
+    }
+
+    // The sheet of a provider that must sign in again, over the whole window while it is pending.
+    Loader {
+        objectName: "providerAuthChallenge"
+        z: 320
+        anchors.fill: parent
+        active: windowAccounts.challenge !== null && windowAccounts.challenge.hasChallenge
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.45)
+            }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                onWheel: wheel => wheel.accepted = true
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: sheet.implicitWidth
+                height: sheet.implicitHeight
+                radius: 22
+                color: Theme.windowBackground
+                border.color: Theme.separator
+
+                ProviderAuthChallengeSheet {
+                    id: sheet
+
+                    objectName: "providerAuthChallengeSheet"
+                    anchors.fill: parent
+                    focus: true
+                    challenge: windowAccounts.challenge
+                }
+            }
+        }
     }
 
     ProjectFolderPicker {

@@ -21,6 +21,7 @@ SessionViewModel::SessionViewModel(Session &session, QObject *parent)
     m_state.codexAuthModeDescription.addListener([this] { Q_EMIT codexAuthModeDescriptionChanged(); });
     m_state.codexConnectionDetail.addListener([this] { Q_EMIT codexConnectionDetailChanged(); });
     m_state.providersNeedingAuth.addListener([this] { Q_EMIT providersNeedingAuthChanged(); });
+    m_state.providerAuthChallenge.addListener([this] { Q_EMIT providerAuthChallengeChanged(); });
 }
 
 SessionViewModel::AuthState SessionViewModel::authState() const

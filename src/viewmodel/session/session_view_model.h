@@ -62,6 +62,8 @@ Q_SIGNALS:
     void codexAuthModeDescriptionChanged();
     void codexConnectionDetailChanged();
     void providersNeedingAuthChanged();
+    // The pending sign-in challenge changed (read it from the session's state).
+    void providerAuthChallengeChanged();
 
 private:
     Session &m_session;

@@ -17,7 +17,8 @@ Scenarios (--scenario):
 Script file: {"replies": [REPLY, ...], "prompts": [{"contains": TEXT, "replies": [REPLY, ...]}]}.
 The list used is the first "prompts" entry whose text occurs in the last plain user message (and,
 when it says "resumed": true or false, whose request does or does not carry an earlier assistant
-message, as a resumed session does), else "replies"; the reply is picked by the number of tool results after that message (the last repeats).
+message, as a resumed session does; when it names a "credential_sha256", whose request carries that
+credential, as the request log fingerprints it), else "replies"; the reply is picked by the number of tool results after that message (the last repeats).
 A REPLY is {"content": [blocks], "stop_reason": optional, "delay_ms": optional, "hold_ms": optional (a pause
 after the last block, before the message ends)} with text,
 thinking ({"type": "thinking", "thinking": "..."}) and tool_use blocks (ids are made up when
@@ -147,7 +148,8 @@ class AnthropicHandler(mock_base.Handler):
         cwd = a.cwd or mock_base.working_folder(
             [system_text(body)] + [text_of(m.get("content")) for m in body.get("messages") or []]) or os.getcwd()
         if a.scenario == "script":
-            reply = self.mock.script.pick(prompt, step, has_earlier_turns(body))
+            reply = self.mock.script.pick(prompt, step, has_earlier_turns(body),
+                                          mock_base.credential_fingerprint(self.headers))
             if reply is None:
                 return {"content": [{"type": "text", "text": "mock: the script has no reply for this prompt"}]}
             return mock_base.substitute(reply, {"cwd": cwd})

@@ -97,10 +97,12 @@ class Script:
         if not self.replies and not self.prompts:
             raise ValueError("script %s has no replies" % path)
 
-    def pick(self, prompt, step, resumed=False):
+    def pick(self, prompt, step, resumed=False, credential=None):
         replies = self.replies
         for entry in self.prompts:
             if entry.get("resumed", resumed) != resumed:
+                continue
+            if entry.get("credential_sha256", credential) != credential:
                 continue
             if entry.get("contains", "") in (prompt or ""):
                 replies = entry["replies"]

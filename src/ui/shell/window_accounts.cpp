@@ -1,0 +1,195 @@
+#include "ui/shell/window_accounts.h"
+
+#include "accounts/account_switch_announcement.h"
+#include "accounts/provider_account_store.h"
+#include "accounts/provider_sign_in.h"
+#include "ui/accounts/process_accounts.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/composer/provider_settings_controller.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/window/startup_controller.h"
+
+using namespace Qt::StringLiterals;
+
+WindowAccounts::WindowAccounts(QObject *parent)
+    : QObject(parent)
+{ }
+
+WindowAccounts::~WindowAccounts()
+{
+    disconnectViewModel();
+}
+
+void WindowAccounts::setViewModel(AppViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    disconnectViewModel();
+    m_viewModel = viewModel;
+    if (m_viewModel)
+        connectViewModel();
+    Q_EMIT viewModelChanged();
+}
+
+void WindowAccounts::disconnectViewModel()
+{
+    if (m_viewModel) {
+        disconnect(m_viewModel->session(), nullptr, this, nullptr);
+        m_viewModel->sessionFeature().accountSwitchOnLimit = nullptr;
+    }
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_reauthentication.reset();
+    m_accounts.reset();
+    m_challenge.reset();
+    m_updates.reset();
+    m_store.clear();
+    m_shownChallengeID.reset();
+}
+
+void WindowAccounts::connectViewModel()
+{
+    AppViewModel *vm = m_viewModel;
+    if (CLIToolUpdateService *updates = ProcessAccounts::updates())
+        m_updates = std::make_unique<CLIToolUpdateFace>(*updates);
+    m_store = ProcessAccounts::store();
+    if (!m_store)
+        return;
+
+    m_accounts = std::make_unique<ProviderAccountsFace>(*m_store, vm->clock());
+    m_challenge = std::make_unique<ProviderAuthChallengeFace>();
+    m_reauthentication
+        = std::make_unique<ProviderReauthentication>(vm->clock(), std::make_shared<AgentCliSignIn>(), *this);
+
+    vm->sessionFeature().accountSwitchOnLimit
+        = [this](AIProvider provider, const std::optional<QString> &prompt) { switchOnLimitReached(provider, prompt); };
+    connect(m_store, &ProviderAccountStore::activeAccountChanged, this, [this](AccountProvider provider) {
+        m_viewModel->startupController().handleActiveAccountChanged(provider == AccountProvider::Codex
+                ? StartupController::AccountProvider::Codex
+                : StartupController::AccountProvider::Claude);
+    });
+    connect(m_store, &ProviderAccountStore::accountFolderProblem, this,
+        [this](const QString &, const QString &reason) { setStatusText(reason); });
+
+    connect(vm->session(), &SessionViewModel::providerAuthChallengeChanged, this, &WindowAccounts::challengeChanged);
+    connect(vm->session(), &SessionViewModel::providersNeedingAuthChanged, this, &WindowAccounts::challengeChanged);
+    ProviderAuthChallengeFace *face = m_challenge.get();
+    connect(face, &ProviderAuthChallengeFace::openLoginRequested, this,
+        [this] { m_reauthentication->openProviderLoginInTerminal(); });
+    connect(face, &ProviderAuthChallengeFace::dismissRequested, this, [this] { m_reauthentication->dismiss(); });
+    connect(face, &ProviderAuthChallengeFace::alternativeRequested, this, [this] {
+        if (const std::optional<ClaudeModelOption> option = alternativeModel())
+            m_reauthentication->switchToAlternativeModel(*option);
+    });
+    connect(face, &ProviderAuthChallengeFace::modalSaveRequested, this, &WindowAccounts::saveModalCredentials);
+    // No Kimi Code key can be stored by this window: the sheet says so rather than pretend.
+    connect(face, &ProviderAuthChallengeFace::kimiConnectRequested, this,
+        [face] { face->finishSave(u"Connecting Kimi Code is not available in this version."_s); });
+    challengeChanged();
+}
+
+void WindowAccounts::challengeChanged()
+{
+    const std::optional<ProviderAuthChallenge> challenge = providerAuthChallenge();
+    const std::optional<QUuid> id = challenge ? std::optional(challenge->id) : std::nullopt;
+    // A challenge replaced or ended elsewhere takes its poll with it.
+    if (m_shownChallengeID && m_shownChallengeID != id)
+        m_reauthentication->stopPolling();
+    m_shownChallengeID = id;
+    m_challenge->setChallenge(challenge);
+    const std::optional<ClaudeModelOption> option = alternativeModel();
+    m_challenge->setAlternativeLabel(option ? std::optional(option->label) : std::nullopt);
+}
+
+std::optional<ClaudeModelOption> WindowAccounts::alternativeModel() const
+{
+    const std::optional<ProviderAuthChallenge> challenge = providerAuthChallenge();
+    if (!challenge)
+        return std::nullopt;
+    const WindowState &state = m_viewModel->state();
+    return ProviderReauthentication::firstAlternativeModel(
+        state.preferences.availableModels.get(), state.session.providersNeedingAuth.get(), challenge->provider);
+}
+
+void WindowAccounts::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
+{
+    const QPointer<WindowAccounts> self = this;
+    m_viewModel->providerSettingsController().saveKimiModalCredentials(
+        tokenID, tokenSecret, [self](std::optional<QString> error) {
+            if (!self || !self->m_challenge)
+                return;
+            self->m_challenge->finishSave(error.value_or(QString()));
+            if (!error)
+                self->m_reauthentication->handleSignedInAgain(AIProvider::KimiModal);
+        });
+}
+
+void WindowAccounts::switchOnLimitReached(AIProvider provider, const std::optional<QString> &prompt)
+{
+    if (!m_store)
+        return;
+    if (const std::optional<ProviderAccount> account = m_store->switchOnLimitReached(provider))
+        announceLimitAccountSwitch(prompt, *account);
+}
+
+void WindowAccounts::announceLimitAccountSwitch(const std::optional<QString> &prompt, const ProviderAccount &account)
+{
+    const QString label = m_store->accountDisplayLabel(account);
+    setStatusText(AccountSwitchAnnouncement::limitReachedStatus(account.provider, label));
+    if (!prompt || !PromptRestore::canRestore(*prompt, composerText()))
+        return;
+    setComposerText(*prompt);
+    setStatusText(AccountSwitchAnnouncement::messageRestoredStatus(label));
+}
+
+std::optional<ProviderAuthChallenge> WindowAccounts::providerAuthChallenge() const
+{
+    return m_viewModel->state().session.providerAuthChallenge.get();
+}
+
+void WindowAccounts::setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge)
+{
+    m_viewModel->sessionFeature().setProviderAuthChallenge(challenge);
+}
+
+void WindowAccounts::clearProviderNeedsAuth(AIProvider provider)
+{
+    m_viewModel->authController().clearProviderNeedsAuth(provider);
+}
+
+void WindowAccounts::setStatusText(const QString &text)
+{
+    m_viewModel->sessionFeature().showStatus(text);
+}
+
+void WindowAccounts::setAuthStatusNote(const QString &text)
+{
+    m_viewModel->sessionFeature().setAuthStatusNote(text);
+}
+
+void WindowAccounts::selectModel(const QString &modelID)
+{
+    m_viewModel->settingsFeature().selectModel(modelID);
+}
+
+void WindowAccounts::verifyClaudeAuthentication()
+{
+    m_viewModel->authController().verifyClaudeAuthentication();
+}
+
+void WindowAccounts::beginCodexConnectionCheck()
+{
+    m_viewModel->authController().beginCodexConnectionCheck(false);
+}
+
+QString WindowAccounts::composerText() const
+{
+    return m_viewModel->state().composerInput.text.get();
+}
+
+void WindowAccounts::setComposerText(const QString &text)
+{
+    m_viewModel->composerController().setComposerText(text);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "accounts/provider_account.h"
+#include "accounts/provider_reauthentication.h"
+#include "model/ai_provider.h"
+#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/provider_accounts_face.h"
+#include "ui/accounts/provider_auth_challenge_face.h"
+#include "viewmodel/window/app_view_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class ProviderAccountStore;
+
+// The accounts of one signed-in window: the faces of the accounts section and its switch toast
+// over the process's account store, the update cards over the process's update service, and the
+// re-authentication of a provider whose login expired, over the window's challenge.
+//
+// While it lives it is the window's account switching: a run that stopped at a usage limit asks the
+// store for another account and, when it got one, says so and offers the run's message again in an
+// empty composer; a change of the active account re-checks the sign-in and refreshes the usage.
+// Without a process store (a view test) it makes no faces and switches nothing. GUI thread only.
+class WindowAccounts : public QObject, public ProviderReauthentication::Window
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged REQUIRED)
+    // Made with the view model; null without one or without a process store.
+    Q_PROPERTY(ProviderAccountsFace *accounts READ accounts NOTIFY viewModelChanged)
+    Q_PROPERTY(ProviderAuthChallengeFace *challenge READ challenge NOTIFY viewModelChanged)
+    // Null without a process update service.
+    Q_PROPERTY(CLIToolUpdateFace *updates READ updates NOTIFY viewModelChanged)
+
+public:
+    explicit WindowAccounts(QObject *parent = nullptr);
+    ~WindowAccounts() override;
+
+    AppViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(AppViewModel *viewModel);
+    ProviderAccountsFace *accounts() const { return m_accounts.get(); }
+    ProviderAuthChallengeFace *challenge() const { return m_challenge.get(); }
+    CLIToolUpdateFace *updates() const { return m_updates.get(); }
+    ProviderReauthentication *reauthentication() const { return m_reauthentication.get(); }
+
+    // A run of `provider` stopped at a usage limit: the store marks the active account used up and
+    // may switch; a switch is announced and the run's message offered again.
+    void switchOnLimitReached(AIProvider provider, const std::optional<QString> &prompt);
+    // The status lines of that switch, and the message back in the composer unless the user has
+    // typed something since.
+    void announceLimitAccountSwitch(const std::optional<QString> &prompt, const ProviderAccount &account);
+
+Q_SIGNALS:
+    void viewModelChanged();
+
+private:
+    void connectViewModel();
+    void disconnectViewModel();
+    void challengeChanged();
+    std::optional<ClaudeModelOption> alternativeModel() const;
+    void saveModalCredentials(const QString &tokenID, const QString &tokenSecret);
+
+    // ProviderReauthentication::Window: the window's challenge, status and composer.
+    std::optional<ProviderAuthChallenge> providerAuthChallenge() const override;
+    void setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge) override;
+    void clearProviderNeedsAuth(AIProvider provider) override;
+    void setStatusText(const QString &text) override;
+    void setAuthStatusNote(const QString &text) override;
+    void selectModel(const QString &modelID) override;
+    void verifyClaudeAuthentication() override;
+    void beginCodexConnectionCheck() override;
+    QString composerText() const override;
+    void setComposerText(const QString &text) override;
+
+    QPointer<AppViewModel> m_viewModel;
+    QPointer<ProviderAccountStore> m_store;
+    std::unique_ptr<ProviderAccountsFace> m_accounts;
+    std::unique_ptr<ProviderAuthChallengeFace> m_challenge;
+    std::unique_ptr<CLIToolUpdateFace> m_updates;
+    std::unique_ptr<ProviderReauthentication> m_reauthentication;
+    // The challenge the faces show; another one (or none) ends the poll of the one before.
+    std::optional<QUuid> m_shownChallengeID;
+};

@@ -1,0 +1,314 @@
+#include "account_test_support.h"
+#include "accounts/account_switch_announcement.h"
+#include "accounts/provider_account_environment.h"
+#include "accounts/provider_account_store.h"
+#include "live_run_support.h"
+#include "ui/accounts/process_accounts.h"
+#include "ui/accounts/provider_accounts_face.h"
+#include "ui/shell/main_shell_state.h"
+#include "ui/shell/window_accounts.h"
+#include "window_driver.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString tokenA = u"sk-ant-oat01-corvane-window-token-a"_s;
+const QString tokenB = u"sk-ant-oat01-corvane-window-token-b"_s;
+const QString tokenRelogin = u"sk-ant-oat01-corvane-window-token-relogin"_s;
+
+// What the mock logs of a credential: the start of its SHA-256.
+QString fingerprint(const QString &credential)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(credential.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QJsonObject textReply(const QString &text)
+{
+    return { { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, text } } } } };
+}
+
+// The application's window with the real claude against the loopback mock, no key of its own in
+// the environment (only a login of an account folder signs a run in), and the process's account
+// store over the test's scratch home: logins that open nothing, usage as the test says.
+class AccountsWindow : public LiveRunWindow, protected WindowDriver
+{
+protected:
+    AccountsWindow()
+        : WindowDriver(u"accounts-"_s)
+    { }
+
+    void TearDown() override
+    {
+        closeWindow();
+        LiveRunWindow::TearDown();
+        dropStore();
+        ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt);
+        ProviderAccountEnvironment::shared().setCodexHome(std::nullopt);
+    }
+
+    void startWithScript(const QJsonObject &script)
+    {
+        ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }, Credentials::Absent));
+        makeStore();
+    }
+
+    void makeStore()
+    {
+        m_store = std::make_unique<ProviderAccountStore>(
+            ProviderAccountStore::Services{ Clock::system(), m_logins, m_usage });
+        ProcessAccounts::install(m_store.get(), nullptr);
+        ASSERT_TRUE(waitForAccountTasks());
+    }
+
+    void dropStore()
+    {
+        ProcessAccounts::install(nullptr, nullptr);
+        m_usage->release();
+        m_store.reset();
+        EXPECT_TRUE(waitForAccountTasks());
+    }
+
+    void openWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+        ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+    }
+
+    static QString folderOf(const ProviderAccount &account)
+    {
+        return AccountFolders::accountConfigDirectory(account).value_or(QString());
+    }
+
+    // Adds a Claude account the way the store does, and plays the user at its login: the CLI's
+    // files appear in the account's folder and the store's sign-in poll finds them.
+    ProviderAccount signInClaude(const QString &email, const QString &token)
+    {
+        const ProviderAccount account = m_store->addProviderAccount(AccountProvider::Claude);
+        EXPECT_TRUE(waitUntil([&] { return !m_logins->opened().isEmpty(); }));
+        writeClaudeLogin(folderOf(account), token, email);
+        EXPECT_TRUE(waitUntil([&] { return m_store->identities().contains(account.id); }, 20s))
+            << "no sign-in seen for " << account.id.toStdString();
+        return account;
+    }
+
+    // The credentials the mock received since request `from`.
+    QStringList credentialsSince(qsizetype from) const
+    {
+        QStringList seen;
+        const QList<QJsonObject> requests = m_mock->requests();
+        for (qsizetype i = from; i < requests.size(); ++i) {
+            if (const QString credential = requests[i].value("credential_sha256"_L1).toString(); !credential.isEmpty())
+                seen.append(credential);
+        }
+        seen.removeDuplicates();
+        return seen;
+    }
+
+    QString statusText() const { return WritableState(*m_vm).session.statusText.get(); }
+    QString composerText() const { return WritableState(*m_vm).composerInput.text.get(); }
+
+    void showSection(MainShellState::Section section)
+    {
+        auto *state = window->findChild<MainShellState *>(u"mainShellState"_s);
+        ASSERT_TRUE(state);
+        state->selectSection(section);
+    }
+
+    // The text of a card's label in the deck's row of cards.
+    QStringList cardLabels() const
+    {
+        QStringList labels;
+        QQuickItem *deck = named(u"claudeDeck"_s);
+        if (!deck)
+            return labels;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == u"accountLabel"_s && item->isVisible())
+                labels.append(item->property("text").toString());
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(deck);
+        return labels;
+    }
+
+    std::shared_ptr<RecordingLogins> m_logins = std::make_shared<RecordingLogins>();
+    std::shared_ptr<ScriptedUsage> m_usage = std::make_shared<ScriptedUsage>();
+    std::unique_ptr<ProviderAccountStore> m_store;
+};
+
+} // namespace
+
+// The active account's run stops at its usage limit: the window switches to the account with room
+// left, says so in a toast and the status line, puts the message back into the empty composer,
+// and sending it again is answered through the second account's login.
+TEST_F(AccountsWindow, AUsageLimitSwitchesAccountsAndTheMessageIsAnsweredAgain)
+{
+    const QString limit = u"You've hit your usage limit · resets 5pm"_s;
+    const QJsonObject limited{ { u"error"_s,
+        QJsonObject{ { u"status"_s, 429 }, { u"type"_s, u"rate_limit_error"_s }, { u"message"_s, limit } } } };
+    ASSERT_NO_FATAL_FAILURE(startWithScript(
+        { { u"prompts"_s,
+              QJsonArray{ QJsonObject{ { u"contains"_s, u""_s }, { u"credential_sha256"_s, fingerprint(tokenA) },
+                  { u"replies"_s, QJsonArray{ limited } } } } },
+            { u"replies"_s, QJsonArray{ textReply(u"Answered through the second account"_s) } } }));
+    const ProviderAccount first = signInClaude(u"first@example.com"_s, tokenA);
+    const ProviderAccount second = signInClaude(u"second@example.com"_s, tokenB);
+    m_store->activateAccount(first, AccountSwitchEvent::Reason::Manual);
+    m_store->applyAccountFetch({ second, m_store->identities().value(second.id), std::nullopt, std::nullopt, false },
+        usageLeft(0.8).fetchedAt(QDateTime::currentDateTimeUtc()));
+    if (m_store->switchEvent())
+        m_store->clearAccountSwitchEvent(m_store->switchEvent()->id);
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+
+    // The toast is caught as it appears: it leaves by itself after a few seconds.
+    auto *accounts = window->findChild<WindowAccounts *>(u"windowAccounts"_s);
+    ASSERT_TRUE(accounts && accounts->accounts());
+    QStringList toasts;
+    QObject::connect(accounts->accounts()->toast(), &AccountSwitchToastState::changed, window, [&] {
+        if (accounts->accounts()->toast()->isShown())
+            toasts.append(accounts->accounts()->toast()->title() + u" / "_s + accounts->accounts()->toast()->detail());
+    });
+    QStringList statusLines;
+    QObject::connect(m_vm->session(), &SessionViewModel::statusTextChanged, window,
+        [&] { statusLines.append(m_vm->session()->statusText()); });
+
+    const QString prompt = u"Tell me about the weather"_s;
+    const qsizetype before = m_mock->requests().size();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt));
+    ASSERT_TRUE(waitUntil([&] { return composerText() == prompt; }, 120s)) << statusText().toStdString();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenA) });
+    EXPECT_EQ(m_store->activeAccount(AccountProvider::Claude), second);
+    EXPECT_EQ(ProviderAccountEnvironment::shared().claudeConfigDirectory(), folderOf(second));
+    EXPECT_EQ(toasts, QStringList{ u"Switched to second@example.com / first@example.com ran out of Claude usage"_s });
+    EXPECT_TRUE(statusLines.contains(
+        AccountSwitchAnnouncement::limitReachedStatus(AccountProvider::Claude, u"second@example.com"_s)));
+    EXPECT_TRUE(statusLines.contains(AccountSwitchAnnouncement::messageRestoredStatus(u"second@example.com"_s)))
+        << statusLines.join(u" | "_s).toStdString();
+    shot(u"limit-switch-toast"_s);
+
+    const qsizetype retried = m_mock->requests().size();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, QString()));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Answered through the second account"_s); }, 120s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(credentialsSince(retried), QStringList{ fingerprint(tokenB) });
+}
+
+// Accounts added, renamed and removed in the usage section's accounts block are there, as they
+// were left, when the application starts again.
+TEST_F(AccountsWindow, AccountsChangedInTheSectionAreKeptAcrossARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"hello"_s) } } }));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(showSection(MainShellState::Section::Usage));
+    ASSERT_TRUE(waitUntil([&] { return named(u"claudeDeck"_s) && named(u"addAccountButton"_s); }));
+
+    // The add card opens the new account's login; the CLI's files landing there sign it in.
+    QQuickItem *add = named(u"claudeDeck"_s)->findChild<QQuickItem *>(u"addAccountButton"_s);
+    ASSERT_TRUE(add);
+    click(add);
+    ASSERT_TRUE(waitUntil([&] { return m_logins->opened().size() == 1; }));
+    const ProviderAccount added = m_store->extraAccounts().value(0);
+    ASSERT_EQ(m_logins->opened().first(), std::pair(AccountProvider::Claude, std::optional(folderOf(added))));
+    writeClaudeLogin(folderOf(added), tokenA, u"kept@example.com"_s);
+    ASSERT_TRUE(waitUntil([&] { return cardLabels().contains(u"kept@example.com"_s); }, 20s))
+        << cardLabels().join(u", "_s).toStdString();
+
+    // A second one, renamed; then the first is removed.
+    ProviderAccountDeckFace *deck = window->findChild<WindowAccounts *>(u"windowAccounts"_s)->accounts()->claude();
+    const ProviderAccount renamed = signInClaude(u"renamed@example.com"_s, tokenB);
+    deck->rename(renamed.id, u"  Work  "_s);
+    deck->remove(added.id);
+    ASSERT_TRUE(waitUntil([&] {
+        return cardLabels() == QStringList{ u"Claude login"_s, u"Work"_s };
+    })) << cardLabels().join(u", "_s).toStdString();
+    shot(u"accounts-section"_s);
+
+    // The application starts again over the same settings and folders.
+    closeWindow();
+    dropStore();
+    ASSERT_NO_FATAL_FAILURE(makeStore());
+    ASSERT_EQ(m_store->extraAccounts().size(), 1);
+    EXPECT_EQ(m_store->extraAccounts().first().id, renamed.id);
+    EXPECT_EQ(m_store->extraAccounts().first().nickname, u"Work"_s);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(added)));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(showSection(MainShellState::Section::Usage));
+    EXPECT_TRUE(waitUntil([&] {
+        return cardLabels() == QStringList{ u"Claude login"_s, u"Work"_s };
+    })) << cardLabels().join(u", "_s).toStdString();
+}
+
+// A run refused because nobody is signed in raises the sign-in challenge; its login opens in the
+// terminal (a stand-in that records what it was asked to run), the poll sees the login land, the
+// challenge goes, the message is back in the empty composer and sending it is answered.
+TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"Signed in and answered"_s) } } }));
+    const QString launched = TestEnvironment::scratchHome() + u"/terminal-arguments.txt"_s;
+    const QString terminal = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/bin/fake-terminal"_s,
+        u"#!/bin/sh\nprintf '%s\\n' \"$@\" > '"_s.toUtf8() + launched.toUtf8() + "'\n");
+    QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment terminalVariable;
+    terminalVariable.insert(u"TERMINAL"_s, terminal);
+    const ScopedEnvironment terminalEnvironment(terminalVariable);
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+
+    const QString prompt = u"Summarise the notes"_s;
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt));
+    ASSERT_TRUE(waitUntil([&] { return named(u"providerAuthChallengeSheet"_s); }, 120s)) << statusText().toStdString();
+    ASSERT_TRUE(waitForRunsToEnd());
+    shot(u"sign-in-challenge"_s);
+    const auto challenge = WritableState(*m_vm).session.providerAuthChallenge.get();
+    ASSERT_TRUE(challenge);
+    EXPECT_EQ(challenge->pendingPrompt, prompt);
+
+    click(named(u"primaryButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(launched); }, 20s));
+    QFile arguments(launched);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    const QString recorded = QString::fromUtf8(arguments.readAll());
+    EXPECT_TRUE(recorded.startsWith(u"-e\n"_s)) << recorded.toStdString();
+    EXPECT_TRUE(recorded.contains(u"\nauth\nlogin"_s)) << recorded.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).session.providerAuthChallenge.get()->isAwaitingLogin; }));
+    shot(u"sign-in-awaiting"_s);
+
+    // The login lands where the CLI keeps it; the poll finds it.
+    writeClaudeLogin(qEnvironmentVariable("CLAUDE_CONFIG_DIR"), tokenRelogin, u"back@example.com"_s);
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).session.providerAuthChallenge.get(); }, 30s));
+    EXPECT_FALSE(named(u"providerAuthChallengeSheet"_s));
+    EXPECT_TRUE(waitUntil([&] { return composerText() == prompt; }));
+
+    const qsizetype before = m_mock->requests().size();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, QString()));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Signed in and answered"_s); }, 120s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenRelogin) });
+}
