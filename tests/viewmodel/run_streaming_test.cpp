@@ -172,3 +172,23 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
     run.handle(vm, StreamingEvent::StdoutLine{ u"after teardown"_s });
     EXPECT_FALSE(WritableState(vm).runs.runs[run.runID].activeAgentRun);
 }
+
+// A stream the CLI retried after it broke off mid-message: the text of the broken attempt comes off
+// the summary and the narrative, and the retried message is not glued to it.
+TEST(RunStreaming, ARetriedMessageDropsThePartialTextOfTheBrokenAttempt)
+{
+    StoreWindow w;
+    StreamingRun run;
+    run.start(*w.vm, u"5d7c1e2a-0000-4000-8000-000000000009"_s);
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"The answer is"_s });
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u" forty"_s });
+    run.handle(*w.vm,
+        StreamingEvent::JsonEvent{ .kind = ClaudeCLIService::MilestoneKind::ApiRetry,
+            .summary = u"Retrying the request (attempt 1 of 10)"_s,
+            .discardedText = u"The answer is forty"_s });
+    EXPECT_EQ(run.record(*w.vm).finalSummary, QString());
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"The answer is 42."_s });
+    EXPECT_EQ(run.record(*w.vm).finalSummary, u"The answer is 42."_s);
+    for (const AgentRunLogEntry &entry : run.record(*w.vm).logEntries)
+        EXPECT_FALSE(entry.text.contains(u"forty"_s)) << entry.text.toStdString();
+}
