@@ -192,3 +192,20 @@ TEST(RunStreaming, ARetriedMessageDropsThePartialTextOfTheBrokenAttempt)
     for (const AgentRunLogEntry &entry : run.record(*w.vm).logEntries)
         EXPECT_FALSE(entry.text.contains(u"forty"_s)) << entry.text.toStdString();
 }
+
+// The hosted route streams every message as it comes; the text before a tool step was narration,
+// so the run's summary is what it wrote after its last step.
+TEST(RunStreaming, AHostedRunsSummaryStartsAgainAfterAToolStep)
+{
+    StoreWindow w;
+    StreamingRun run;
+    run.start(*w.vm, u"5d7c1e2a-0000-4000-8000-00000000000a"_s, AIProvider::KimiModal);
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"Let me look at the folder."_s });
+    run.handle(*w.vm, StreamingEvent::Command{ u"ls"_s });
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"It holds two files."_s });
+    EXPECT_EQ(run.record(*w.vm).finalSummary, u"It holds two files."_s);
+    const QList<AgentRunLogEntry> &log = run.record(*w.vm).logEntries;
+    EXPECT_TRUE(std::ranges::any_of(log, [](const AgentRunLogEntry &entry) {
+        return entry.kind == AgentRunLogKind::AssistantText && entry.text.contains(u"Let me look"_s);
+    })) << "the narration stays in the run's log";
+}
