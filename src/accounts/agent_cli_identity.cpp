@@ -3,12 +3,11 @@
 #include "accounts/account_folders.h"
 #include "accounts/detail/folder_entries.h"
 #include "json/json_access.h"
-#include "platform/private_files.h"
 #include "platform/regular_file.h"
+#include "platform/store_file.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -68,12 +67,8 @@ void seedClaudeConfigFile(const QString &accountFolder)
         }
     }
     // The carried settings may name secrets (an MCP server's environment), like the CLI's own file.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(PrivateFiles::filePermissions);
-    file.write(QJsonDocument(content).toJson(QJsonDocument::Indented));
-    file.commit();
+    // Written whole and private, or not at all (a full disk leaves no empty file for the CLI).
+    (void)StoreFile::write(target, QJsonDocument(content).toJson(QJsonDocument::Indented));
 }
 
 std::optional<ProviderAccountIdentity> readClaudeIdentity(const std::optional<QString> &configDirectory)

@@ -60,8 +60,12 @@ std::expected<void, RunChangeError> restoreSnapshots(
                         PathText::lastPathComponent(*file)) });
             if (!QDir().mkpath(info.absolutePath()))
                 return std::unexpected(fileSystemError(u"Cannot create the folder %1."_s.arg(info.absolutePath())));
+            // Unbuffered, and every byte checked: a buffered save can take a failed flush (a full
+            // disk) for success and put an empty file in place of the user's.
             QSaveFile saved(*file);
-            if (!saved.open(QIODevice::WriteOnly) || saved.write(snapshot.text->toUtf8()) < 0 || !saved.commit())
+            const QByteArray bytes = snapshot.text->toUtf8();
+            if (!saved.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || saved.write(bytes) != bytes.size()
+                || !saved.commit())
                 return std::unexpected(fileSystemError(u"Cannot write %1: %2"_s.arg(*file, saved.errorString())));
             continue;
         }

@@ -5,7 +5,10 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +191,34 @@ TEST(SeedClaudeConfigFile, WithoutTheUsersFileMarksOnboardingDoneAndNeverReplace
     AgentCliIdentity::seedClaudeConfigFile(folder);
     ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));
     EXPECT_EQ(seeded.readAll(), QByteArray(R"({"userID": "the CLI's own"})"));
+}
+
+// On a full disk nothing is seeded, rather than an empty file that would never be replaced; once
+// there is room the next seed writes it. Needs a small tmpfs of its own (mounting needs root).
+TEST(SeedClaudeConfigFile, AFullDiskLeavesNoEmptyFileBehind)
+{
+    const QString folder = accountFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=128k,mode=0700")
+        != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    const QString filler = folder + u"/filler"_s;
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size()) { }
+    }
+    AgentCliIdentity::seedClaudeConfigFile(folder);
+    const bool seededWhileFull = QFileInfo::exists(folder + u"/.claude.json"_s);
+    QFile::remove(filler);
+    AgentCliIdentity::seedClaudeConfigFile(folder);
+    QFile seeded(folder + u"/.claude.json"_s);
+    const QByteArray content = seeded.open(QIODevice::ReadOnly) ? seeded.readAll() : QByteArray();
+    seeded.close();
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    EXPECT_FALSE(seededWhileFull);
+    EXPECT_EQ(QJsonDocument::fromJson(content).object(), jsonObject(R"({"hasCompletedOnboarding": true})"));
 }
 
 } // namespace

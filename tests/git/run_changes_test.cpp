@@ -2,7 +2,13 @@
 #include "git_test_printers.h"
 #include "test_repository.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 using namespace Qt::StringLiterals;
 using namespace RunChanges;
@@ -167,4 +173,30 @@ TEST(RunChanges, GitFailureLeavesTheFiles)
     EXPECT_TRUE(status.startsWith(u"Undo failed: fatal: "_s)) << status.toStdString();
     EXPECT_EQ(run.repository.read(u"src/app.txt"_s), "one\nTWO\nthree\n");
     EXPECT_EQ(run.repository.read(u"src/new.txt"_s), "created\n");
+}
+
+// An undo on a full disk: the write fails and says so, and the user's file keeps its content
+// rather than being replaced by an empty one. Needs a small tmpfs of its own (mounting needs root).
+TEST(RunChanges, AnUndoOnAFullDiskKeepsTheFile)
+{
+    const QString folder = TestEnvironment::scratchHome() + u"/full"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700")
+        != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    const QString edited = TestEnvironment::writeFile(folder + u"/notes.txt"_s, "the run's text\n");
+    {
+        QFile filler(folder + u"/filler"_s);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) { }
+    }
+    const auto result = restorePreEditSnapshots({ { edited, { true, u"what was there before\n"_s } } });
+    QFile file(edited);
+    const QByteArray kept = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    ASSERT_FALSE(result) << "a failed write is not taken for success";
+    EXPECT_EQ(result.error().kind, RunChangeError::Kind::FileSystem);
+    EXPECT_EQ(kept, "the run's text\n");
 }

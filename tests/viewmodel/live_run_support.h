@@ -130,8 +130,9 @@ protected:
     {
         const auto executable = AgentClis::executable(cli);
         ASSERT_TRUE(executable) << executable.error().toStdString();
-        auto mock = MockServer::start(cli == AgentCli::Claude ? MockServer::Api::Anthropic : MockServer::Api::OpenAi,
-            TestEnvironment::scratchHome() + u"/mock"_s, mockOptions);
+        const MockServer::Api api
+            = m_mockApi.value_or(cli == AgentCli::Claude ? MockServer::Api::Anthropic : MockServer::Api::OpenAi);
+        auto mock = MockServer::start(api, TestEnvironment::scratchHome() + u"/mock"_s, mockOptions);
         ASSERT_TRUE(mock) << mock.error().toStdString();
         m_mock = std::move(*mock);
         m_project = TestEnvironment::scratchHome() + u"/projects/app"_s;
@@ -285,6 +286,8 @@ protected:
     }
 
     TestPorts m_ports;
+    // The mock's kind when not the CLI's own (the hosted route's chat-completions endpoint).
+    std::optional<MockServer::Api> m_mockApi;
     ChatCompletionNotificationCenter m_notifications{ DesktopNotifier(std::nullopt) };
     std::shared_ptr<AgentRunStore> m_store = std::make_shared<AgentRunStore>();
     std::unique_ptr<MockServer> m_mock;

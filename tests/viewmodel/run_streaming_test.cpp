@@ -172,3 +172,40 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
     run.handle(vm, StreamingEvent::StdoutLine{ u"after teardown"_s });
     EXPECT_FALSE(WritableState(vm).runs.runs[run.runID].activeAgentRun);
 }
+
+// A stream the CLI retried after it broke off mid-message: the text of the broken attempt comes off
+// the summary and the narrative, and the retried message is not glued to it.
+TEST(RunStreaming, ARetriedMessageDropsThePartialTextOfTheBrokenAttempt)
+{
+    StoreWindow w;
+    StreamingRun run;
+    run.start(*w.vm, u"5d7c1e2a-0000-4000-8000-000000000009"_s);
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"The answer is"_s });
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u" forty"_s });
+    run.handle(*w.vm,
+        StreamingEvent::JsonEvent{ .kind = ClaudeCLIService::MilestoneKind::ApiRetry,
+            .summary = u"Retrying the request (attempt 1 of 10)"_s,
+            .discardedText = u"The answer is forty"_s });
+    EXPECT_EQ(run.record(*w.vm).finalSummary, QString());
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"The answer is 42."_s });
+    EXPECT_EQ(run.record(*w.vm).finalSummary, u"The answer is 42."_s);
+    for (const AgentRunLogEntry &entry : run.record(*w.vm).logEntries)
+        EXPECT_FALSE(entry.text.contains(u"forty"_s)) << entry.text.toStdString();
+}
+
+// The hosted route streams every message as it comes; the text before a tool step was narration,
+// so the run's summary is what it wrote after its last step.
+TEST(RunStreaming, AHostedRunsSummaryStartsAgainAfterAToolStep)
+{
+    StoreWindow w;
+    StreamingRun run;
+    run.start(*w.vm, u"5d7c1e2a-0000-4000-8000-00000000000a"_s, AIProvider::KimiModal);
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"Let me look at the folder."_s });
+    run.handle(*w.vm, StreamingEvent::Command{ u"ls"_s });
+    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"It holds two files."_s });
+    EXPECT_EQ(run.record(*w.vm).finalSummary, u"It holds two files."_s);
+    const QList<AgentRunLogEntry> &log = run.record(*w.vm).logEntries;
+    EXPECT_TRUE(std::ranges::any_of(log, [](const AgentRunLogEntry &entry) {
+        return entry.kind == AgentRunLogKind::AssistantText && entry.text.contains(u"Let me look"_s);
+    })) << "the narration stays in the run's log";
+}

@@ -2,9 +2,12 @@
 #include "platform/serial_file_writer.h"
 #include "storage/thread_metadata_file.h"
 #include "test_environment.h"
+#include "test_window.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/services/production_ports.h"
+#include "wait_until.h"
+#include "writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +184,43 @@ TEST_F(Metadata, FallbacksOfOneSendAreReplacedAndTheListIsBounded)
     metadata().recordMessagePresentationFallbacks(userMessage(u"c"_s, u"plain"_s, sentAt), std::nullopt, thread);
     metadata().recordThreadTitleModelID(u"   "_s, thread);
     EXPECT_EQ(file->saves, 0) << "nothing to record";
+}
+
+// A save that fails (a folder where the file goes stops root too) is told once on the status line
+// and tried again; once the file can be written, the latest titles land and the line says so.
+TEST(MetadataSaveFailure, IsToldOnceAndTheRetriedSaveRecovers)
+{
+    TestPorts ports;
+    Services services = ports.services();
+    services.threadMetadataFile = ProductionPorts::threadMetadataFile();
+    AppViewModel vm(services);
+    WritableState state(vm);
+    const QString path = ThreadMetadataFile::defaultPath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + u"/in-the-way"_s));
+    const auto status = [&] { return state.session.statusText.get(); };
+
+    vm.metadataFeature().setCustomTitle(u"T1"_s, u"First title"_s);
+    SerialFileWriter::forFile(path).flush();
+    ASSERT_TRUE(waitUntil([&] { return status().startsWith(u"The file thread-metadata.json could not be saved"_s); },
+        std::chrono::seconds(10)))
+        << status().toStdString();
+
+    vm.sessionFeature().showStatus(u"Ready"_s);
+    vm.metadataFeature().setCustomTitle(u"T2"_s, u"Second title"_s);
+    SerialFileWriter::forFile(path).flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status(), u"Ready"_s) << "a file that keeps failing is told of once";
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    SerialFileWriter::forFile(path).flush();
+    ASSERT_TRUE(waitUntil(
+        [&] { return status() == u"The file thread-metadata.json is saved again."_s; }, std::chrono::seconds(10)))
+        << status().toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    EXPECT_TRUE(content.contains("First title") && content.contains("Second title")) << content.toStdString();
 }
 
 TEST(PendingPermissionTarget, AThreadNeverEqualsAComposingContext)

@@ -33,7 +33,9 @@ std::expected<QString, ErrorType> concludeAppServerRun(const AppServerRunResult 
         return answer;
     }
 
-    if (const std::optional<QString> staged = state.takeStagedAgentMessage())
+    // A held-back message is narration; one the window already got as it streamed is not sent again.
+    const bool streamed = state.stagedAgentMessageWasStreamed();
+    if (const std::optional<QString> staged = state.takeStagedAgentMessage(); staged && !streamed)
         forward(StreamingEvent{ StreamingEvent::Reasoning{ *staged } });
     QString failure = result.protocolError.value_or(QString());
     if (failure.isEmpty())

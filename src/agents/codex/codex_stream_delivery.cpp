@@ -23,7 +23,8 @@ void forwardEvent(const StreamingEventHandler &forward, E::Value value)
 
 void flushStaged(const StreamingEventHandler &forward, StreamingResultState &state)
 {
-    if (const std::optional<QString> staged = state.takeStagedAgentMessage())
+    const bool streamed = state.stagedAgentMessageWasStreamed();
+    if (const std::optional<QString> staged = state.takeStagedAgentMessage(); staged && !streamed)
         forwardEvent(forward, E::Reasoning{ *staged });
 }
 
@@ -60,6 +61,7 @@ std::optional<QString> StreamingResultState::stageAgentMessage(const QString &te
     if (trimmed.isEmpty())
         return std::nullopt;
     const QMutexLocker locker(&m_lock);
+    m_stagedAgentMessageStreamed = std::exchange(m_unphasedDeltaStreamed, false);
     return std::exchange(m_stagedAgentMessage, trimmed);
 }
 
@@ -67,6 +69,30 @@ std::optional<QString> StreamingResultState::takeStagedAgentMessage()
 {
     const QMutexLocker locker(&m_lock);
     return std::exchange(m_stagedAgentMessage, std::nullopt);
+}
+
+void StreamingResultState::setStreamsUnphasedMessages(bool streams)
+{
+    const QMutexLocker locker(&m_lock);
+    m_streamsUnphasedMessages = streams;
+}
+
+bool StreamingResultState::streamsUnphasedMessages() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_streamsUnphasedMessages;
+}
+
+void StreamingResultState::noteUnphasedDeltaStreamed()
+{
+    const QMutexLocker locker(&m_lock);
+    m_unphasedDeltaStreamed = true;
+}
+
+bool StreamingResultState::stagedAgentMessageWasStreamed() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_stagedAgentMessage && m_stagedAgentMessageStreamed;
 }
 
 QString StreamingResultState::assistantText() const
@@ -139,6 +165,10 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
             } else if constexpr (std::is_same_v<T, C::ApprovalRequest>) {
                 forwardEvent(forward, E::ApprovalRequest{ value.request });
             } else if constexpr (std::is_same_v<T, C::AgentMessageStarted>) {
+                // A streaming run shows the next message at once: what was held back before it
+                // was narration, and goes first.
+                if (state.streamsUnphasedMessages())
+                    flushStaged(forward, state);
                 state.recordAgentMessagePhase(value.itemID, value.phase);
             } else if constexpr (std::is_same_v<T, C::AgentMessageDelta>) {
                 const std::optional<QString> phase = state.agentMessagePhase(value.itemID);
@@ -146,6 +176,10 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
                     forwardEvent(forward, E::ReasoningDelta{ value.delta });
                 else if (phase == u"final_answer"_s)
                     forwardEvent(forward, E::AssistantDelta{ value.delta });
+                else if (phase && phase->isEmpty() && state.streamsUnphasedMessages() && !value.delta.isEmpty()) {
+                    state.noteUnphasedDeltaStreamed();
+                    forwardEvent(forward, E::AssistantDelta{ value.delta });
+                }
             } else if constexpr (std::is_same_v<T, C::AgentMessage>) {
                 if (value.phase == u"commentary"_s) {
                     flushStaged(forward, state);
@@ -154,8 +188,11 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
                     flushStaged(forward, state);
                     state.setAssistantText(value.text);
                     forwardEvent(forward, E::AssistantSnapshot{ value.text });
-                } else if (const std::optional<QString> replaced = state.stageAgentMessage(value.text)) {
-                    forwardEvent(forward, E::Reasoning{ *replaced });
+                } else {
+                    const bool replacedWasStreamed = state.stagedAgentMessageWasStreamed();
+                    if (const std::optional<QString> replaced = state.stageAgentMessage(value.text);
+                        replaced && !replacedWasStreamed)
+                        forwardEvent(forward, E::Reasoning{ *replaced });
                 }
             } else if constexpr (std::is_same_v<T, C::CommandStarted>) {
                 flushStaged(forward, state);

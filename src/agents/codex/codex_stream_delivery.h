@@ -37,6 +37,16 @@ public:
     std::optional<QString> stageAgentMessage(const QString &text);
     std::optional<QString> takeStagedAgentMessage();
 
+    // A run whose messages never carry a phase (the hosted route) streams them as they come: their
+    // deltas go out as answer text, and a held-back message that was streamed is not forwarded
+    // again as narration.
+    void setStreamsUnphasedMessages(bool streams);
+    bool streamsUnphasedMessages() const;
+    // Notes that an unphased delta went out; staging the message it belongs to takes the note.
+    void noteUnphasedDeltaStreamed();
+    // Whether the held-back message was already streamed to the window.
+    bool stagedAgentMessageWasStreamed() const;
+
     QString assistantText() const;
     void setAssistantText(const QString &text);
 
@@ -48,6 +58,9 @@ private:
     mutable QMutex m_lock;
     QString m_assistantText;
     std::optional<QString> m_stagedAgentMessage;
+    bool m_streamsUnphasedMessages = false;
+    bool m_unphasedDeltaStreamed = false;
+    bool m_stagedAgentMessageStreamed = false;
     QHash<QString, QString> m_agentMessagePhaseByItemID;
     QString m_stderrTail;
     bool m_sawAuthFailure = false;

@@ -49,9 +49,14 @@ QString failureMessage(AIProvider provider, const RunError &error)
             return u"Kimi Code authentication failed. Check your membership API key in Settings.\n\n"_s
                 + claude->detail;
         break;
-    case AIProvider::KimiModal:
-        return u"Kimi K3 Modal failed. Check both Modal credentials using the gear in the model selector.\n\n"_s
-            + localizedDescription(error);
+    case AIProvider::KimiModal: {
+        const QString lead
+            = u"Kimi K3 Modal failed. Check both Modal credentials using the gear in the model selector.\n\n"_s;
+        // The hosted route's sign-in failure is about the Modal credentials, not a Codex login.
+        if (codex && codex->kind == CodexKind::NotLoggedIn)
+            return lead + codex->detail;
+        return lead + localizedDescription(error);
+    }
     case AIProvider::Codex:
         if (codex && codex->kind == CodexKind::NotLoggedIn)
             return u"Codex authentication failed. Run `codex login` in Terminal, then refresh the connection in "

@@ -143,6 +143,8 @@ void StreamEventHandler::handleStreamingEvent(
                 recordInferredActivity(output.line, record);
             },
             [&](const StreamingEvent::JsonEvent &json) {
+                if (json.discardedText)
+                    discardRetriedText(run, record, *json.discardedText);
                 if (json.kind == MilestoneKind::Subagent) {
                     RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, json.summary);
                     return;

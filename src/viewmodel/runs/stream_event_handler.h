@@ -50,6 +50,8 @@ private:
     void reasoningReset(Run &run);
     void closeNarrativeSegment(Run &run, AgentRunRecord &record);
     void discardLiveNarrative(Run &run, AgentRunRecord &record);
+    // Takes a retried message's void text off the end of the summary and the live narrative.
+    void discardRetriedText(Run &run, AgentRunRecord &record, const QString &discarded);
     void onReasoningDelta(Run &run, AgentRunRecord &record, const QString &delta);
     void onReasoning(Run &run, AgentRunRecord &record, const QString &text);
     void onAssistantDelta(Run &run, AgentRunRecord &record, const QString &delta);

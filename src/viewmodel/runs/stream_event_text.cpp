@@ -235,8 +235,10 @@ void StreamEventHandler::closeNarrativeSegment(Run &run, AgentRunRecord &record)
         flushAssistantTextBuffer(run, record);
     }
     commitStagedNarrativeLines(run, record);
-    // A Claude CLI run's summary is what it wrote after its last tool step; Codex runs keep it all.
-    if (!usesCodexCLI(run) && !record.finalSummary.isEmpty())
+    // A Claude CLI run's summary is what it wrote after its last tool step; Codex runs keep it all,
+    // as only their answers reach it. The hosted route streams its text before it is known to be
+    // narration, so its summary too starts again after a tool step.
+    if ((!usesCodexCLI(run) || run.provider == AIProvider::KimiModal) && !record.finalSummary.isEmpty())
         setFinalSummary(run, record, {});
 }
 
@@ -247,6 +249,52 @@ void StreamEventHandler::discardLiveNarrative(Run &run, AgentRunRecord &record)
     run.stagedNarrativeLines.reset();
     if (const std::optional<QString> liveID = std::exchange(run.pendingAssistantNarrativeLogEntryID, std::nullopt))
         record.logEntries.removeIf([&liveID](const AgentRunLogEntry &entry) { return entry.id == *liveID; });
+}
+
+namespace {
+
+// `text` without `tail` at its end; false when it does not end with it. Trailing white space the
+// text lost on the way (a collapsed summary keeps none) does not count against the match.
+bool chopTail(QString &text, const QString &tail)
+{
+    if (tail.isEmpty())
+        return false;
+    if (text.endsWith(tail)) {
+        text.chop(tail.size());
+        return true;
+    }
+    qsizetype end = tail.size();
+    while (end > 0 && tail[end - 1].isSpace())
+        --end;
+    if (end == 0 || end == tail.size() || !text.endsWith(QStringView(tail).first(end)))
+        return false;
+    text.chop(end);
+    return true;
+}
+
+} // namespace
+
+void StreamEventHandler::discardRetriedText(Run &run, AgentRunRecord &record, const QString &discarded)
+{
+    const QString cleaned = RunNarrative::cleanedStreamedText(discarded);
+    if (chopTail(record.finalSummary, cleaned))
+        run.finalSummaryIndex.reset(record.finalSummary);
+    if (!run.pendingAssistantTextBuffer || !chopTail(*run.pendingAssistantTextBuffer, cleaned))
+        return;
+    if (run.pendingAssistantTextBuffer->trimmed().isEmpty()) {
+        discardLiveNarrative(run, record);
+        return;
+    }
+    // The live entry is rebuilt from what is left of the buffer, or goes while that shows nothing.
+    run.pendingAssistantNarrative = {};
+    const std::optional<QString> narrative = run.pendingAssistantNarrative.digest(*run.pendingAssistantTextBuffer);
+    AgentRunLogEntry *entry = lastEntryWithID(record, run.pendingAssistantNarrativeLogEntryID);
+    if (entry && narrative) {
+        entry->text = *narrative;
+    } else if (entry) {
+        const QString id = *std::exchange(run.pendingAssistantNarrativeLogEntryID, std::nullopt);
+        record.logEntries.removeIf([&id](const AgentRunLogEntry &logged) { return logged.id == id; });
+    }
 }
 
 void StreamEventHandler::stageCompleteBufferLines(Run &run, AgentRunRecord &record)

@@ -1,21 +1,12 @@
 #include "viewmodel/services/codex_run_route.h"
 
+#include "agents/codex/app_server_outcome.h"
 #include "agents/codex/app_server_runner.h"
 #include "agents/codex/codex_stream_delivery.h"
+#include "agents/codex/kimi_modal_run.h"
 
 using namespace Qt::StringLiterals;
 using ClaudeCLIService::StreamingEvent;
-
-namespace {
-
-bool readsAsSignInFailure(const QString &text)
-{
-    const QString lowered = text.toLower();
-    return lowered.contains("not logged in"_L1) || lowered.contains("unauthorized"_L1)
-        || lowered.contains("authentication failed"_L1);
-}
-
-} // namespace
 
 CodexRunRoute::CodexRunRoute(std::function<CodexCLIService::LocationContext()> context)
     : m_context(std::move(context))
@@ -23,6 +14,16 @@ CodexRunRoute::CodexRunRoute(std::function<CodexCLIService::LocationContext()> c
 
 RunOutcome CodexRunRoute::run(const RunTaskInputs &inputs, const StreamBridge &bridge)
 {
+    // The hosted model's bridge listens from before the executable is looked for until the run has
+    // ended, whatever its outcome (it goes with `hosted`).
+    std::unique_ptr<CodexCLIService::KimiModalRun> hosted;
+    if (inputs.provider == AIProvider::KimiModal) {
+        auto started = CodexCLIService::KimiModalRun::start(inputs.runID, inputs.kimiModalConfiguration);
+        if (!started)
+            return std::unexpected(RunError(started.error()));
+        hosted = std::move(*started);
+    }
+
     const CodexCLIService::LocationContext context = m_context();
     const std::optional<QString> executable = CodexCLIService::resolveBinaryPath(context);
     if (!executable)
@@ -44,8 +45,13 @@ RunOutcome CodexRunRoute::run(const RunTaskInputs &inputs, const StreamBridge &b
     request.environmentOverrides = inputs.environmentOverrides;
 
     CodexCLIService::StreamingResultState state;
-    const CodexCLIService::StreamingEventHandler forward
-        = [&bridge](const StreamingEvent &event) { bridge.enqueue(event); };
+    CodexCLIService::StreamingEventHandler forward = [&bridge](const StreamingEvent &event) { bridge.enqueue(event); };
+    if (hosted) {
+        hosted->prepare(request);
+        forward = hosted->redacting(std::move(forward));
+        // The bridge's messages carry no phase: without this the answer would arrive whole at the end.
+        state.setStreamsUnphasedMessages(true);
+    }
     const QString projectPath = inputs.projectPath;
     const auto result = CodexCLIService::runWithAppServer(
         request,
@@ -53,35 +59,18 @@ RunOutcome CodexRunRoute::run(const RunTaskInputs &inputs, const StreamBridge &b
             CodexCLIService::deliverCodexEvent(event, forward, state, projectPath);
         },
         [&](const QString &line) { CodexCLIService::handleStderrLine(line, state, forward); });
-    if (!result)
+    if (!result) {
+        if (hosted)
+            return std::unexpected(
+                RunError(CodexCLIService::ErrorType{ result.error().kind, hosted->redacted(result.error().detail) }));
         return std::unexpected(RunError(result.error()));
-
-    if (result->succeeded()) {
-        // A message whose phase was never told is the answer when the turn ends with it.
-        if (const std::optional<QString> staged = state.takeStagedAgentMessage()) {
-            state.setAssistantText(*staged);
-            forward(StreamingEvent{ StreamingEvent::AssistantSnapshot{ *staged } });
-        }
-        const QString answer = state.assistantText();
-        forward(StreamingEvent{ StreamingEvent::Completed{ 0 } });
-        if (!answer.isEmpty())
-            forward(StreamingEvent{ StreamingEvent::ResultText{ answer } });
-        return answer;
     }
 
-    if (const std::optional<QString> staged = state.takeStagedAgentMessage())
-        forward(StreamingEvent{ StreamingEvent::Reasoning{ *staged } });
-    QString failure = result->protocolError.value_or(QString());
-    if (failure.isEmpty())
-        failure = state.stderrTail().trimmed();
-    if (failure.isEmpty())
-        failure = u"Codex app server exited with status %1."_s.arg(result->exitStatus);
-    if (state.sawAuthFailure() || readsAsSignInFailure(failure)) {
-        forward(StreamingEvent{ StreamingEvent::Failed{ u"Codex authentication failed"_s } });
-        return std::unexpected(RunError(CodexCLIService::ErrorType::notLoggedIn(failure)));
-    }
-    forward(StreamingEvent{ StreamingEvent::Failed{ failure } });
-    return std::unexpected(RunError(CodexCLIService::ErrorType::commandFailed(failure)));
+    const std::expected<QString, CodexCLIService::ErrorType> concluded
+        = CodexCLIService::concludeAppServerRun(*result, state, forward, hosted.get());
+    if (!concluded)
+        return std::unexpected(RunError(concluded.error()));
+    return *concluded;
 }
 
 void CodexRunRoute::stop(const QUuid &runID)

@@ -11,7 +11,8 @@ namespace ProductionPorts {
 
 // The installed `claude`, searched for and run with the context's home folder and environment.
 std::shared_ptr<ClaudeCLIPort> claudeCLI(std::function<ClaudeCLIService::LocationContext()> context);
-std::shared_ptr<CodexCLIPort> codexCLI();
+// The installed `codex`, searched for and run with the context's home folder and environment.
+std::shared_ptr<CodexCLIPort> codexCLI(std::function<ClaudeCLIService::LocationContext()> context);
 std::shared_ptr<CredentialPort> keychainCredentials();
 std::shared_ptr<PermissionBridgePort> permissionBridge();
 // thread-metadata.json in the data folder, written by its serial background writer.

@@ -4,12 +4,15 @@
 #include "agents/claude/claude_thread_title.h"
 #include "agents/claude/permission_bridge.h"
 #include "agents/codex/app_server_runner.h"
+#include "agents/codex/codex_auth.h"
+#include "agents/codex/codex_rate_limit_probe.h"
 #include "agents/codex/codex_thread_title.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "platform/kimi_credential_store.h"
 #include "platform/serial_file_writer.h"
 #include "storage/agent_run_store.h"
+#include "storage/codex_model_cache.h"
 #include "storage/thread_metadata_file.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/codex_run_route.h"
@@ -66,18 +69,45 @@ private:
     std::function<ClaudeCLIService::LocationContext()> m_context;
 };
 
-// Until the Codex connection check exists, Codex reads as not installed; approvals of its runs are
-// answered through the runner.
-class UnavailableCodexCLI final : public CodexCLIPort
+// The installed `codex`, found with the context's home folder and environment: its sign-in, the
+// models its own cache lists, its plan's rate limits; approvals of its runs are answered through
+// the runner.
+class ProductionCodexCLI final : public CodexCLIPort
 {
 public:
-    CodexConnection::Status loginStatus() override { return CodexConnection::BinaryMissing{}; }
-    QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+    explicit ProductionCodexCLI(std::function<CodexCLIService::LocationContext()> context)
+        : m_context(std::move(context))
+    { }
+
+    CodexConnection::Status loginStatus() override
+    {
+        const CodexCLIService::ConnectionStatus status = CodexCLIService::loginStatus(m_context());
+        using S = CodexCLIService::ConnectionStatus;
+        if (const auto *connected = std::get_if<S::Connected>(&status.value))
+            return CodexConnection::Connected{ connected->binaryPath, connected->authDescription };
+        if (const auto *signedOut = std::get_if<S::SignedOut>(&status.value))
+            return CodexConnection::SignedOut{ signedOut->binaryPath, signedOut->message };
+        return CodexConnection::BinaryMissing{};
+    }
+
+    QList<ClaudeModelOption> loadCachedModels() override
+    {
+        return CodexCLIService::loadCachedModels(CodexCLIService::codexHomeDirectory(m_context()));
+    }
+
+    std::optional<CodexRateLimitUsage> fetchRateLimits() override
+    {
+        return CodexCLIService::fetchRateLimits(std::nullopt, m_context());
+    }
+
     void respondToApproval(
         const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
     {
         CodexCLIService::respondToApproval(runID, approvalID, choice);
     }
+
+private:
+    std::function<CodexCLIService::LocationContext()> m_context;
 };
 
 class KeychainCredentials final : public CredentialPort
@@ -143,12 +173,7 @@ class ThreadMetadataJsonFile final : public ThreadMetadataFilePort
 public:
     ThreadMetadataStore load() override { return ThreadMetadataFile::load(ThreadMetadataFile::defaultPath()); }
 
-    void save(const ThreadMetadataStore &store) override
-    {
-        const QString path = ThreadMetadataFile::defaultPath();
-        // The store's maps are shared, not copied, until the GUI thread changes them again.
-        SerialFileWriter::forFile(path).submit([store, path] { (void)ThreadMetadataFile::save(store, path); });
-    }
+    void save(const ThreadMetadataStore &store) override { ThreadMetadataFile::saveInBackground(store); }
 };
 
 class CLIThreadTitles final : public ThreadTitlePort
@@ -188,9 +213,9 @@ std::shared_ptr<ClaudeCLIPort> claudeCLI(std::function<ClaudeCLIService::Locatio
     return std::make_shared<ProductionClaudeCLI>(std::move(context));
 }
 
-std::shared_ptr<CodexCLIPort> codexCLI()
+std::shared_ptr<CodexCLIPort> codexCLI(std::function<CodexCLIService::LocationContext()> context)
 {
-    return std::make_shared<UnavailableCodexCLI>();
+    return std::make_shared<ProductionCodexCLI>(std::move(context));
 }
 
 std::shared_ptr<CredentialPort> keychainCredentials()
@@ -215,7 +240,7 @@ Services Services::production()
     return Services{
         .clock = &Clock::system(),
         .claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current),
-        .codex = ProductionPorts::codexCLI(),
+        .codex = ProductionPorts::codexCLI(&CodexCLIService::LocationContext::current),
         .credentials = ProductionPorts::keychainCredentials(),
         .permissionBridge = ProductionPorts::permissionBridge(),
         .threadMetadataFile = ProductionPorts::threadMetadataFile(),

@@ -6,6 +6,7 @@
 #include "model/agent_approval_request.h"
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
+#include "model/codex_rate_limit_usage.h"
 #include "model/thread_metadata.h"
 #include "platform/kimi_credential_store.h"
 #include "storage/thread_listing.h"
@@ -82,6 +83,9 @@ public:
     virtual CodexConnection::Status loginStatus() = 0;
     // The model list the CLI keeps; empty when it has none.
     virtual QList<ClaudeModelOption> loadCachedModels() = 0;
+    // Blocks while a short-lived app server is asked for the plan's rate limits; none when it
+    // cannot tell.
+    virtual std::optional<CodexRateLimitUsage> fetchRateLimits() { return std::nullopt; }
     // Answers a pending approval of a run; nothing when the run or the approval is gone. Returns
     // at once.
     virtual void respondToApproval(

@@ -26,3 +26,11 @@ void Usage::requestRefresh(bool includeCost, bool fresh)
         return finished();
     refreshUsageData(includeCost, fresh, finished);
 }
+
+void Usage::applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &limits, const QDateTime &now)
+{
+    if (!limits || m_state.codexRateLimitUsage.get() == limits)
+        return;
+    m_state.codexRateLimitUsage.set(limits);
+    m_state.codexUsageLastUpdatedAt.set(now);
+}

@@ -24,6 +24,10 @@ public:
     // Filled by the usage engine: refreshes the figures and calls `finished` on the GUI thread.
     std::function<void(bool includeCost, bool fresh, std::function<void()> finished)> refreshUsageData;
 
+    // What a Codex rate-limit read found (none: it could not tell, and the figures shown stay);
+    // the update time is stamped only when the limits changed.
+    void applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &limits, const QDateTime &now);
+
 private:
     UsageState &m_state;
     QPointer<QObject> m_window;

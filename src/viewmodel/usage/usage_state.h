@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/codex_rate_limit_usage.h"
 #include "model/usage_snapshot.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
@@ -13,6 +14,8 @@
 struct UsageState {
     Published<std::optional<QDateTime>> claudeUsageLastUpdatedAt;
     Published<std::optional<QDateTime>> codexUsageLastUpdatedAt;
+    // The Codex plan's rate limits as last read (none until a read found them).
+    Published<std::optional<CodexRateLimitUsage>> codexRateLimitUsage;
     Published<bool> isRefreshingUsageData{ false };
     Published<bool> hasLoadedUsageData{ false };
     Published<bool> isAwaitingUsageTokenRefresh{ false };

@@ -1,6 +1,7 @@
 #include "viewmodel/window/app_view_model.h"
 
 #include "platform/clock.h"
+#include "platform/store_file_status.h"
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
@@ -56,6 +57,8 @@
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/startup_controller.h"
+
+#include <QFileInfo>
 
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
@@ -240,6 +243,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connect(m_threads.get(), &Threads::threadListLoaded, this,
         [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
     connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { refreshUsageSnapshot(); });
+
+    // A file of the application that cannot be saved is told once on the status line (the save is
+    // retried meanwhile), and so is its first good save after that.
+    connect(&StoreFileStatus::instance(), &StoreFileStatus::saveFailed, this,
+        [this](const QString &, const QString &message) { m_sessionFeature->showStatus(message); });
+    connect(&StoreFileStatus::instance(), &StoreFileStatus::saveRecovered, this, [this](const QString &path) {
+        m_sessionFeature->showStatus(QStringLiteral("The file %1 is saved again.").arg(QFileInfo(path).fileName()));
+    });
 
     // Sign-out: the runs stop first, then what the features above the thread list hold goes.
     connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });

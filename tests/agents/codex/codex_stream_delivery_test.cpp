@@ -60,6 +60,27 @@ TEST(CodexDelivery, UnphasedMessagesAreHeldBackUntilTheyProveToBeNarration)
     EXPECT_EQ(state.takeStagedAgentMessage(), std::nullopt);
 }
 
+// The hosted route's messages never carry a phase: they stream as the answer, and one that turns
+// out to be narration is not sent a second time.
+TEST(CodexDelivery, AStreamingRunShowsUnphasedMessagesAsTheyCome)
+{
+    StreamingResultState state;
+    state.setStreamsUnphasedMessages(true);
+    EXPECT_EQ(
+        delivered(
+            { { C::AgentMessageStarted{ u"a"_s, std::nullopt } }, { C::AgentMessageDelta{ u"a"_s, u"Let me "_s } },
+                { C::AgentMessageDelta{ u"a"_s, u"look"_s } }, { C::AgentMessage{ u"Let me look"_s, std::nullopt } },
+                { C::CommandStarted{ u"ls"_s } }, { C::AgentMessage{ u"Unstreamed"_s, std::nullopt } },
+                { C::AgentMessageStarted{ u"b"_s, std::nullopt } }, { C::AgentMessageDelta{ u"b"_s, u"Done"_s } },
+                { C::AgentMessage{ u"Done"_s, std::nullopt } } },
+            state),
+        (QStringList{ uR"(["assistantDelta","Let me "])"_s, uR"(["assistantDelta","look"])"_s, uR"(["command","ls"])"_s,
+            uR"(["reasoning","Unstreamed"])"_s, uR"(["assistantDelta","Done"])"_s }));
+    EXPECT_TRUE(state.stagedAgentMessageWasStreamed());
+    EXPECT_EQ(state.takeStagedAgentMessage(), u"Done"_s) << "the end of the turn makes it the answer";
+    EXPECT_FALSE(state.stagedAgentMessageWasStreamed());
+}
+
 TEST(CodexDelivery, OtherEventsMapOneToOne)
 {
     AgentApprovalRequest request;
