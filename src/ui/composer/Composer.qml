@@ -3,10 +3,11 @@ import QtQuick.Layouts
 import QtQuick.Dialogs
 import Corvane.ViewModel
 import Corvane.Ui.Composer
+import Corvane.Ui.ModelPicker
 
 // The message input at the bottom of the conversation pane: the skill suggestions while a skill
 // query is typed, the attached files, and the row of the plus button, the text box and either the
-// model badge or, while a run works and nothing is typed, the stop button. It holds no
+// model selector (the model and effort new messages go with) or, while a run works and nothing is typed, the stop button. It holds no
 // conversation state: everything comes from the window's view model (vm.composerInput,
 // vm.composer) and every action is one of its operations. Files dropped on it are attached.
 // The plus button opens the plus panel, and from its Permissions row the approval-mode menu; what
@@ -17,6 +18,9 @@ Item {
 
     required property AppViewModel viewModel
     readonly property bool isDropTargeted: dropArea.containsDrag
+    // The window's model and effort choice as the model selector shows it; its picks go to the
+    // settings.
+    readonly property alias modelSelection: modelSelection
     // Nothing composed: a blank text without skill tokens, no attachments.
     readonly property bool isBare: viewModel.composer.showsPlaceholder
         && viewModel.composerInput.attachments.count === 0
@@ -56,6 +60,36 @@ Item {
     objectName: "composer"
     implicitWidth: 640
     implicitHeight: column.implicitHeight + 12
+
+    ModelSelection {
+        id: modelSelection
+
+        objectName: "composerModelSelection"
+        availableModels: root.viewModel.models.availableModels
+        selectedModelID: root.viewModel.models.selectedModelID
+        selectedEffort: root.viewModel.models.selectedEffort
+        reasoningEnabled: root.viewModel.composer.isSelectedModelReasoningEnabled
+        gauntletActive: root.viewModel.composer.isGauntletEnabled
+        providersNeedingAuth: root.viewModel.session.providersNeedingAuth
+        currentThreadProvider: root.viewModel.composer.currentThreadProvider
+        kimiModalConnected: root.viewModel.session.isKimiModalConnected
+        kimiModalEndpointHost: root.viewModel.composer.kimiModalEndpointHost
+        onModelPicked: modelID => root.viewModel.models.selectedModelID = modelID
+        onEffortPicked: effort => root.viewModel.models.selectedEffort = effort
+        onReasoningEnabledPicked: enabled => root.viewModel.composer.isSelectedModelReasoningEnabled = enabled
+        onSignInRequested: provider => root.viewModel.composer.requestProviderSignIn(provider)
+        onKimiModalCredentialsSubmitted: (tokenID, tokenSecret) => root.viewModel.composer.saveKimiModalCredentials(
+            tokenID, tokenSecret)
+        onKimiModalDisconnectRequested: root.viewModel.composer.disconnectKimiModal()
+    }
+
+    Connections {
+        target: root.viewModel.composer
+
+        function onKimiModalCredentialsSaved(error: string) {
+            modelSelection.finishKimiModalSave(error);
+        }
+    }
 
     DropArea {
         id: dropArea
@@ -118,10 +152,10 @@ Item {
                 viewModel: root.viewModel
                 isDropTargeted: root.isDropTargeted
             }
-            ComposerModelBadge {
+            ComposerModelSelectorControl {
                 Layout.alignment: Qt.AlignBottom
                 visible: !root.viewModel.composer.showsStopButton
-                label: root.viewModel.composer.selectedModelLabel
+                selection: modelSelection
             }
             ComposerStopButton {
                 Layout.alignment: Qt.AlignBottom

@@ -1,6 +1,11 @@
 #include "ui/composer/composer_controls.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <algorithm>
+
+// The composer shows the model selector of the model picker module.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ModelPickerPlugin)
 
 double ComposerControls::progressFraction(int completed, int total)
 {

@@ -22,6 +22,19 @@ Item {
     property var composerActions: null
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state
+    // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
+    property ProjectFolderChooser folderChooser: null
+
+    NewChatProjectSelectorModel {
+        id: projectSelector
+
+        objectName: "newChatProjectSelector"
+    }
+
+    NewChatStageFeed {
+        viewModel: root.viewModel
+        selector: projectSelector
+    }
 
     ConversationPaneState {
         id: state
@@ -64,6 +77,15 @@ Item {
         objectName: "newChatHandoff"
         viewModel: root.viewModel
         showsNewChatEmptyState: state.showsNewChatEmptyState
+        // The page catches the first bubble for its particles; none where effects are plain.
+        firstMessageCapturer: RenderCapabilities.usesPlainEffects || !bubbleCapturer.webView ? null : bubbleCapturer
+    }
+
+    TranscriptPageBubbleCapturer {
+        id: bubbleCapturer
+
+        webView: pageFeed.isPageEnabled && transcript.item?.coordinator ? transcript.item.coordinator.webView : null
+        transcriptItem: transcript
     }
 
     Item {
@@ -132,6 +154,9 @@ Item {
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 maxContentWidth: root.chatContentMaxWidth
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
+                seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
+                holdsSeismicReplies: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
+                veilsSeismicMessage: handoff.isFirstMessageVeiled
                 onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
             }
         }
@@ -153,17 +178,17 @@ Item {
         }
         // qmllint enable unqualified
 
-        NewChatHeroCluster {
+        NewChatEmptyState {
             id: hero
 
-            objectName: "newChatHero"
+            objectName: "newChatStage"
             anchors.fill: parent
             // Implodes into the top-centre anchor once the first message is sent (fades under
             // reduced motion).
             readonly property bool leaving: handoff.hasStartedNewChatHandoff
             property real leaveProgress: leaving ? 1 : 0
             visible: (state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible) && opacity > 0
-            enabled: state.showsNewChatEmptyState && !leaving
+            isInteractive: state.showsNewChatEmptyState && !leaving
             opacity: MotionPreferences.reduceMotion ? 1 - leaveProgress : implosion.opacity
             transform: Scale {
                 origin.x: root.width / 2
@@ -180,6 +205,10 @@ Item {
             // qmllint enable unqualified
             composerInsetHeight: state.composerInsetHeight
             isContinuation: root.continuesStartupStage
+            selector: projectSelector
+            folderChooser: root.folderChooser
+            composerText: root.viewModel.composerInput.text
+            attachmentCount: root.viewModel.composerInput.attachments.count
 
             Behavior on leaveProgress {
                 enabled: hero.leaving

@@ -20,6 +20,11 @@ Item {
     required property int scrollToBottomRequestID
     // The window's timeline services for the changes card; none leaves its actions out.
     property TimelineHost timelineHost: null
+    // The first message of a new chat while the stage hands over: shown at once (no entrance), the
+    // replies held while it flies in, and veiled while its particles stand in for it.
+    property string seismicMessageID
+    property bool holdsSeismicReplies: false
+    property bool veilsSeismicMessage: false
     readonly property WebTranscriptCoordinator coordinator: coordinator
     // The page shows an image full size: Escape closes it first.
     property bool isLightboxOpen: false
@@ -47,6 +52,9 @@ Item {
         reasoningPopoverIsPresented: root.reasoningOpen
         changesPopoverIsPresented: root.changesOpen
         canLoadOlderMessages: root.feed.hiddenCount > 0
+        seismicMessageID: root.seismicMessageID
+        holdsSeismicReplies: root.holdsSeismicReplies
+        veilsSeismicMessage: root.veilsSeismicMessage
 
         onPinnedToBottomChanged: pinned => root.pinnedToBottomReported(pinned)
         onLatestMessageVisibilityChanged: visible => root.latestMessageVisibilityReported(visible)

@@ -1,6 +1,7 @@
 #include "ui/modelpicker/model_selection.h"
 
 #include "model/reasoning_halo.h"
+#include "model/selected_model_option.h"
 #include "ui/modelpicker/model_selector_rules.h"
 #include "ui/modelpicker/model_wheel_picker_rules.h"
 
@@ -166,8 +167,7 @@ void ModelSelection::setKimiModalEndpointHost(const QString &host)
 
 ReasoningChoice ModelSelection::choice() const
 {
-    return { ModelWheelPickerRules::selectedOption(m_models, m_selectedModelID), m_effort, m_reasoningEnabled,
-        m_gauntletActive };
+    return { selectedModelOption(m_models, m_selectedModelID), m_effort, m_reasoningEnabled, m_gauntletActive };
 }
 
 AIProvider ModelSelection::selectedProvider() const

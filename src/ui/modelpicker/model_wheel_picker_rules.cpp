@@ -64,17 +64,6 @@ std::optional<ClaudeModelOption> targetModel(
     return models.first();
 }
 
-ClaudeModelOption selectedOption(const QList<ClaudeModelOption> &available, const QString &selectedModelID)
-{
-    for (const ClaudeModelOption &model : available) {
-        if (model.id == selectedModelID)
-            return model;
-    }
-    if (!available.isEmpty())
-        return available.first();
-    return defaultModelOption();
-}
-
 bool needsAttention(
     AIProvider provider, const QList<ClaudeModelOption> &providerModels, const QSet<AIProvider> &providersNeedingAuth)
 {

@@ -33,10 +33,6 @@ QList<ClaudeModelOption> sourceModels(const ModelPickerSource &source, const QLi
 std::optional<ClaudeModelOption> targetModel(const QList<ClaudeModelOption> &models,
     const std::optional<QString> &lastFocusedID, const QString &selectedModelID);
 
-// The option the window works with: the available one with the selected id, else the first
-// available model, else the default model.
-ClaudeModelOption selectedOption(const QList<ClaudeModelOption> &available, const QString &selectedModelID);
-
 // A provider's icon carries the attention dot when it has no models or must sign in again.
 bool needsAttention(
     AIProvider provider, const QList<ClaudeModelOption> &providerModels, const QSet<AIProvider> &providersNeedingAuth);

@@ -36,6 +36,7 @@ void NewChatDraftLatch::setInteractive(bool value)
         return;
     const bool before = isPrepared();
     m_isInteractive = value;
+    Q_EMIT interactiveChanged();
     if (isPrepared() != before)
         Q_EMIT preparedChanged();
 }

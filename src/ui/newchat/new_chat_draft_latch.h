@@ -18,7 +18,7 @@ class NewChatDraftLatch : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY draftChanged)
     Q_PROPERTY(int attachmentCount READ attachmentCount WRITE setAttachmentCount NOTIFY draftChanged)
-    Q_PROPERTY(bool isInteractive READ isInteractive WRITE setInteractive NOTIFY preparedChanged)
+    Q_PROPERTY(bool isInteractive READ isInteractive WRITE setInteractive NOTIFY interactiveChanged)
     Q_PROPERTY(bool hasDraft READ hasDraft NOTIFY draftChanged)
     Q_PROPERTY(bool isPrepared READ isPrepared NOTIFY preparedChanged)
 
@@ -47,6 +47,7 @@ public:
 Q_SIGNALS:
     void draftChanged();
     void preparedChanged();
+    void interactiveChanged();
 
 private:
     void updateDraft();

@@ -1,5 +1,6 @@
 #include "viewmodel/composer/composer_view_model.h"
 
+#include "agents/codex/kimi_modal_responses_bridge.h"
 #include "model/composer_text.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -94,6 +95,18 @@ QString ComposerViewModel::placeholderText() const
 QString ComposerViewModel::selectedModelLabel() const
 {
     return m_composer ? m_composer->selectedModelLabel() : QString();
+}
+
+QString ComposerViewModel::currentThreadProvider() const
+{
+    const std::optional<AIProvider> provider = m_composer ? m_composer->currentThreadProvider() : std::nullopt;
+    return provider ? rawValue(*provider) : QString();
+}
+
+QString ComposerViewModel::kimiModalEndpointHost() const
+{
+    const std::optional<QUrl> endpoint = KimiModalResponsesBridge::upstreamURL();
+    return endpoint ? endpoint->host() : QString();
 }
 
 bool ComposerViewModel::showsPlaceholder() const
@@ -298,6 +311,12 @@ QString ComposerViewModel::providerAuthDetail(const QString &provider) const
 {
     const std::optional<AIProvider> parsed = fromRawValue<AIProvider>(provider);
     return m_providers && parsed ? m_providers->providerAuthDetail(*parsed) : QString();
+}
+
+void ComposerViewModel::requestProviderSignIn(const QString &provider)
+{
+    if (const std::optional<AIProvider> parsed = fromRawValue<AIProvider>(provider); parsed && m_providers)
+        m_providers->requestSignIn(*parsed);
 }
 
 void ComposerViewModel::saveKimiModalCredentials(const QString &tokenID, const QString &tokenSecret)

@@ -34,6 +34,11 @@ class ComposerViewModel : public QObject
     Q_PROPERTY(QString placeholderText READ placeholderText NOTIFY contextChanged)
     // The display name of the model new messages go to.
     Q_PROPERTY(QString selectedModelLabel READ selectedModelLabel NOTIFY contextChanged)
+    // The provider of the selected thread ("claude", "kimi", "kimi-modal", "codex"); empty for a
+    // new chat.
+    Q_PROPERTY(QString currentThreadProvider READ currentThreadProvider NOTIFY contextChanged)
+    // The host of the endpoint the Kimi K3 Modal route forwards to; empty when the setting is unusable.
+    Q_PROPERTY(QString kimiModalEndpointHost READ kimiModalEndpointHost NOTIFY contextChanged)
     // The text holds nothing but white space (a skill token counts as content).
     Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY showsPlaceholderChanged)
 
@@ -70,6 +75,8 @@ public:
     bool isGauntletEnabled() const;
     QString placeholderText() const;
     QString selectedModelLabel() const;
+    QString currentThreadProvider() const;
+    QString kimiModalEndpointHost() const;
     bool showsPlaceholder() const;
     bool hasActiveRunInCurrentContext() const { return m_hasActiveRun; }
     bool canSubmitComposerText() const { return m_buttonState.canSubmit; }
@@ -118,6 +125,8 @@ public:
     // Modal credentials (the outcome arrives as kimiModalCredentialsSaved).
     Q_INVOKABLE void refreshUsageIfStale();
     Q_INVOKABLE QString providerAuthDetail(const QString &provider) const;
+    // A model of a provider that must sign in was picked: its sign-in challenge shows.
+    Q_INVOKABLE void requestProviderSignIn(const QString &provider);
     Q_INVOKABLE void saveKimiModalCredentials(const QString &tokenID, const QString &tokenSecret);
     Q_INVOKABLE void disconnectKimiModal();
 

@@ -45,6 +45,12 @@ QString ProviderSettingsController::providerAuthDetail(AIProvider provider) cons
     return m_auth.providerAuthDetail(provider);
 }
 
+void ProviderSettingsController::requestSignIn(AIProvider provider)
+{
+    m_auth.presentProviderAuthChallenge(
+        provider, ProviderAuthChallenge::Origin::ModelSelection, m_auth.providerAuthDetail(provider), QString());
+}
+
 void ProviderSettingsController::refreshUsageIfStale()
 {
     std::optional<QDateTime> &last = m_state.usage.lastFreshUsageRefreshAt;

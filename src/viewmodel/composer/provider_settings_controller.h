@@ -32,6 +32,10 @@ public:
     // The detail the sign-in challenge of a provider shows (AuthController::providerAuthDetail).
     QString providerAuthDetail(AIProvider provider) const;
 
+    // The provider's sign-in challenge, raised from the model selection (a model of a provider that
+    // must sign in was picked).
+    void requestSignIn(AIProvider provider);
+
     // A fresh usage refresh, at most one per 4 s.
     void refreshUsageIfStale();
 

@@ -1,5 +1,6 @@
 #include "viewmodel/settings/settings.h"
 
+#include "model/selected_model_option.h"
 #include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/model_picker_lists.h"
@@ -170,15 +171,7 @@ ToolPermissionMode Settings::nonPlanPermissionMode() const
 
 const ClaudeModelOption &Settings::selectedModelOption() const
 {
-    const QList<ClaudeModelOption> &models = m_state.availableModels.get();
-    const QString &selected = m_state.selectedModelID.get();
-    for (const ClaudeModelOption &model : models) {
-        if (model.id == selected)
-            return model;
-    }
-    if (!models.isEmpty())
-        return models.first();
-    return defaultModelOption();
+    return ::selectedModelOption(m_state.availableModels.get(), m_state.selectedModelID.get());
 }
 
 bool Settings::isModelAvailable(const QString &modelID) const

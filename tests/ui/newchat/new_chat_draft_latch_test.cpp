@@ -1,6 +1,8 @@
 #include "ui/newchat/new_chat_draft_latch.h"
 #include "virtual_clock.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -58,4 +60,16 @@ TEST(NewChatDraftLatch, ClearingTakesATurnAndOnlyWhileInteractive)
     clock.runDue();
     latch.setInteractive(false);
     EXPECT_FALSE(latch.isPrepared());
+}
+
+// The stage binds its `enabled` to the switch: every change of it is told, also one that leaves
+// the prepared state as it was (no draft at all).
+TEST(NewChatDraftLatch, TellsEachChangeOfTheSwitch)
+{
+    NewChatDraftLatch latch;
+    QSignalSpy told(&latch, &NewChatDraftLatch::interactiveChanged);
+    latch.setInteractive(!latch.isInteractive());
+    latch.setInteractive(latch.isInteractive());
+    latch.setInteractive(!latch.isInteractive());
+    EXPECT_EQ(told.count(), 2);
 }

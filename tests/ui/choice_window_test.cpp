@@ -1,0 +1,273 @@
+#include "live_run_support.h"
+#include "new_chat_test_support.h"
+#include "storage/model_picker_lists.h"
+#include "test_environment.h"
+#include "ui/newchat/new_chat_project_selector_model.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
+#include "window_driver.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+namespace {
+
+// A signed-in window composing a new chat, whose sends run the real claude against the loopback
+// mock (every request body kept); the composer's model selector and the new-chat stage's project
+// picker are driven with mouse and key events.
+class ChoiceWindow : public LiveRunWindow, protected WindowDriver
+{
+protected:
+    ChoiceWindow()
+        : WindowDriver(u"choice-"_s)
+    { }
+
+    void TearDown() override
+    {
+        closeWindow();
+        LiveRunWindow::TearDown();
+    }
+
+    void start()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            startWindowWith({ .arguments = { u"--text"_s, u"Done."_s }, .keepRequestBodies = true }));
+        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+        ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+        ASSERT_TRUE(activate());
+    }
+
+    bool activate()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            window->requestActivate();
+            if (QTest::qWaitForWindowActive(window))
+                return true;
+        }
+        return false;
+    }
+
+    // Clicks the item once it is shown and has stopped moving (popovers grow in).
+    bool clickWhenStill(const QString &name)
+    {
+        QPointF last(-1, -1);
+        QQuickItem *target = nullptr;
+        const bool still = waitUntil([&] {
+            target = named(name);
+            if (!target || target->width() <= 0 || target->opacity() < 0.99)
+                return false;
+            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            return centre == std::exchange(last, centre);
+        });
+        if (still)
+            click(target);
+        return still;
+    }
+
+    bool selectorPresented() const { return named(u"composerModelSelector"_s)->property("isPresented").toBool(); }
+
+    // Both wheels rest where they settled.
+    bool wheelsAtRest() const
+    {
+        return waitUntil([&] {
+            QQuickItem *picker = named(u"modelWheelPicker"_s);
+            if (!picker || picker->height() != 264)
+                return false;
+            for (const QString &name : { u"modelPickerSourceWheel"_s, u"modelPickerModelWheel"_s }) {
+                QQuickItem *wheel = named(name);
+                if (!wheel)
+                    continue;
+                const QObject *motion = wheel->property("motion").value<QObject *>();
+                if (qAbs(wheel->property("shownPosition").toDouble() - motion->property("position").toDouble()) > 0.001)
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    // A click on the capsule, then on the popover's model row.
+    void openWheel()
+    {
+        ASSERT_TRUE(clickWhenStill(u"composerModelSelectorFace"_s));
+        ASSERT_TRUE(waitUntil([&] { return selectorPresented(); }));
+        ASSERT_TRUE(clickWhenStill(u"modelWheelPickerRow"_s));
+        ASSERT_TRUE(waitUntil([&] { return named(u"modelPickerModelWheel"_s); }));
+        ASSERT_TRUE(wheelsAtRest());
+    }
+
+    void wheelNotch(const QString &name, int delta)
+    {
+        ASSERT_TRUE(wheelsAtRest());
+        QQuickItem *target = named(name);
+        ASSERT_TRUE(target);
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &event);
+    }
+
+    QString selectedModelID() const { return m_vm->state().preferences.selectedModelID.get(); }
+
+    // The request bodies of the mock that carry the prompt.
+    QList<QJsonObject> requestsWith(const QString &prompt) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &body : m_mock->requestBodies()) {
+            if (QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)).contains(prompt))
+                found.append(body);
+        }
+        return found;
+    }
+
+    NewChatProjectSelectorModel *projectSelector() const
+    {
+        return qobject_cast<NewChatProjectSelectorModel *>(
+            named(u"conversationPane"_s)->findChild<QObject *>(u"newChatProjectSelector"_s));
+    }
+};
+
+} // namespace
+
+// The capsule opens the panel; a notch of the mouse wheel and a key move the model wheel, each
+// committing at once; the slider's first stop picks the lowest effort. The send runs claude with
+// that model and effort, and the model becomes the newest recent.
+TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString before = selectedModelID();
+    ASSERT_NO_FATAL_FAILURE(openWheel());
+
+    ASSERT_NO_FATAL_FAILURE(wheelNotch(u"modelPickerModelWheel"_s, -120));
+    ASSERT_TRUE(waitUntil([&] { return selectedModelID() != before; })) << "a notch commits the next model";
+    const QString notched = selectedModelID();
+    ASSERT_TRUE(wheelsAtRest());
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return selectedModelID() != notched; })) << "Down commits the next model";
+    const ClaudeModelOption picked = m_vm->settingsFeature().selectedModelOption();
+    ASSERT_FALSE(picked.supportedEfforts.isEmpty());
+
+    // The slider's first stop: the lowest effort, which every claude accepts as it stands.
+    QQuickItem *slider = named(u"reasoningPickerSurface"_s);
+    ASSERT_TRUE(slider);
+    const ClaudeEffort lowest = picked.supportedEfforts.first();
+    ASSERT_NE(m_vm->state().preferences.selectedEffort.get(), lowest);
+    click(slider, QPointF(20, slider->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->state().preferences.selectedEffort.get() == lowest; }));
+    shot(u"selector-panel"_s);
+
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !selectorPresented(); })) << "Return is done: the popover closes";
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"which model"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<QJsonObject> requests = requestsWith(u"which model"_s);
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.first().value(u"model"_s).toString(), picked.cliArgument);
+    EXPECT_EQ(requests.first().value(u"output_config"_s).toObject().value(u"effort"_s).toString(), rawValue(lowest));
+    EXPECT_TRUE(ModelPickerLists::storedValue(ModelPickerLists::recentsKey).startsWith(picked.id));
+}
+
+// Codex is not connected in this window: its source offers the sign-in, which raises Codex's
+// challenge as one of choosing a model; the selection stays.
+TEST_F(ChoiceWindow, SignedOutProviderRaisesItsChallenge)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString before = selectedModelID();
+    ASSERT_NO_FATAL_FAILURE(openWheel());
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_TRUE(clickWhenStill(u"modelPickerSignInPrompt"_s));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->state().session.providerAuthChallenge.get().has_value(); }));
+    const ProviderAuthChallenge challenge = *m_vm->state().session.providerAuthChallenge.get();
+    EXPECT_EQ(challenge.provider, AIProvider::Codex);
+    EXPECT_EQ(challenge.origin, ProviderAuthChallenge::Origin::ModelSelection);
+    EXPECT_TRUE(waitUntil([&] { return !selectorPresented(); }));
+    EXPECT_EQ(selectedModelID(), before);
+}
+
+// A new chat opens on the stage. The selector's picker lists the project folders; typing filters
+// them, arrows and Return choose one, and the message sent runs there. A folder from the chooser
+// joins the list and becomes the new chat's project.
+TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
+{
+    const QString other = TestEnvironment::scratchHome() + u"/projects/zephyr"_s;
+    QDir().mkpath(other);
+    ASSERT_NO_FATAL_FAILURE(start());
+    m_vm->threadsFeature().addProjectToSidebar(m_project);
+    m_vm->threadsFeature().addProjectToSidebar(other);
+    m_vm->threadsFeature().startNewThread(m_project);
+    ASSERT_TRUE(waitUntil([&] { return named(u"projectSelectorButton"_s); }));
+    EXPECT_TRUE(named(u"newChatHero"_s));
+    NewChatProjectSelectorModel *selector = projectSelector();
+    ASSERT_TRUE(selector);
+    ASSERT_TRUE(waitUntil([&] { return selector->projectTitle() == u"app"_s; }));
+    // The hero's elements have entered (the selector last).
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *entered = named(u"projectSelector"_s);
+        for (; entered && entered->opacity() > 0.99; entered = entered->parentItem()) { }
+        return !entered;
+    }));
+    shot(u"new-chat-stage"_s);
+
+    ASSERT_TRUE(clickWhenStill(u"projectSelectorButton"_s));
+    QQuickItem *search = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (search = named(u"projectSearchField"_s)) && search->hasActiveFocus(); }));
+    EXPECT_GE(selector->picker()->rowCount(), 2);
+    shot(u"project-picker"_s);
+    for (const QChar character : u"ph"_s)
+        QTest::keyClick(window, character.toLatin1());
+    ASSERT_TRUE(waitUntil([&] { return selector->picker()->rowCount() == 1; })) << "\"ph\" leaves zephyr alone";
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_vm->state().conversation.activeFolderProjectPath.get() == other; }));
+    EXPECT_FALSE(selector->showsPicker());
+    EXPECT_EQ(selector->projectTitle(), u"zephyr"_s);
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"where am I"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<QJsonObject> requests = requestsWith(u"where am I"_s);
+    ASSERT_FALSE(requests.isEmpty());
+    const QString body = QString::fromUtf8(QJsonDocument(requests.first()).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(body.contains(u"Primary working directory: "_s + other + u"\\n"_s))
+        << "the run works in the folder chosen";
+}
+
+// Without project folders listed the capsule asks the chooser at once (with some, the picker's add
+// row does); the folder chosen is listed and the new chat runs in it.
+TEST_F(ChoiceWindow, ChooserFolderJoinsTheListAndBecomesTheProject)
+{
+    const QString chosen = TestEnvironment::scratchHome() + u"/projects/fresh"_s;
+    QDir().mkpath(chosen);
+    ASSERT_NO_FATAL_FAILURE(start());
+    FakeFolderChooser chooser;
+    QQuickItem *pane = named(u"conversationPane"_s);
+    pane->setProperty("folderChooser", QVariant::fromValue(&chooser));
+    ASSERT_TRUE(clickWhenStill(u"projectSelectorButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return chooser.isAsking() || named(u"addProjectRow"_s); }));
+    if (!chooser.isAsking())
+        ASSERT_TRUE(clickWhenStill(u"addProjectRow"_s));
+    ASSERT_TRUE(waitUntil([&] { return chooser.isAsking(); }));
+    chooser.answer(chosen + u'/');
+    EXPECT_EQ(m_vm->state().conversation.activeFolderProjectPath.get(), chosen);
+    const QList<ClaudeThreadFolder> &folders = m_vm->state().sidebar.folders.get();
+    EXPECT_TRUE(std::ranges::any_of(folders, [&](const auto &folder) { return folder.projectPath == chosen; }));
+    EXPECT_EQ(projectSelector()->projectTitle(), u"fresh"_s);
+    pane->setProperty("folderChooser", QVariant::fromValue<QObject *>(nullptr));
+}
