@@ -35,6 +35,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
