@@ -43,6 +43,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,9 @@
 #include "app/content_gate.h"
 #include "corpus_fixture.h"
+#include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "ui/shell/shell_geometry.h"
 #include "wait_until.h"
 
 #include <QMutex>
@@ -26,6 +28,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
@@ -155,14 +159,18 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     ASSERT_TRUE(waitForScreen(u"startupStage"_s));
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
-    EXPECT_TRUE(window->findChild<QQuickItem *>(u"dockedChatSidebar"_s)->isVisible());
+    // Undocked at first: the notch pill at the top holds the recent chats.
+    EXPECT_FALSE(window->findChild<QQuickItem *>(u"dockedChatSidebar"_s)->isVisible());
+    EXPECT_TRUE(window->findChild<QQuickItem *>(u"notchBar"_s)->isVisible());
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"newChatHero"_s)->isVisible());
 }
 
-// Signed in, the docked list shows the threads of the agents' transcripts, and a click selects one.
+// Signed in, the docked recent-chats panel shows the threads of the agents' transcripts, and a
+// click selects one.
 TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
 {
     copyCorpusToHome();
+    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
     vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open();
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
@@ -171,7 +179,7 @@ TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
     // Delegates of a view have no QObject parent: the rows are found through the item tree.
     const std::function<QQuickItem *(QQuickItem *, const QString &)> find
         = [&](QQuickItem *item, const QString &title) -> QQuickItem * {
-        if (item->property("threadId").isValid() && item->property("title").toString() == title)
+        if (item->property("itemId").toString().startsWith(u"thread:"_s) && item->property("title").toString() == title)
             return item;
         for (QQuickItem *child : item->childItems()) {
             if (QQuickItem *found = find(child, title))
@@ -181,12 +189,24 @@ TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
     };
     const auto rowTitled = [&](const QString &title) { return find(window->contentItem(), title); };
     // One thread the real claude wrote and one the real codex wrote.
-    ASSERT_TRUE(waitUntil([&] { return rowTitled(u"Say hi"_s) && rowTitled(u"Add a CHANGELOG"_s); }, 60s));
+    // The panel follows the thread list on the window's clock.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            ports.clock->advance(400ms);
+            return rowTitled(u"Say hi"_s) && rowTitled(u"Add a CHANGELOG"_s);
+        },
+        60s));
     QQuickItem *row = rowTitled(u"Add a CHANGELOG"_s);
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
-    EXPECT_TRUE(
-        waitUntil([&] { return vm.conversation()->selectedThreadID() == row->property("threadId").toString(); }, 60s));
-    EXPECT_TRUE(row->property("isSelected").toBool());
+    const QString threadID = row->property("itemId").toString().mid(QStringLiteral("thread:").size());
+    EXPECT_TRUE(waitUntil([&] { return vm.conversation()->selectedThreadID() == threadID; }, 60s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            ports.clock->advance(400ms);
+            QQuickItem *card = rowTitled(u"Add a CHANGELOG"_s);
+            return card && card->property("isCurrent").toBool();
+        },
+        10s));
 }
 
 TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)

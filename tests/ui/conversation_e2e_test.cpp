@@ -42,6 +42,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
@@ -78,7 +80,13 @@ TEST_P(ListedThread, SelectingAListedThreadShowsItsMessages)
     copyCorpusToHome();
     vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open(vm);
-    ASSERT_TRUE(waitUntil([&] { return threadRow(u"Remember the number 42"_s); }, 20s));
+    // The panel follows the thread list on the window's clock.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            ports.clock->advance(400ms);
+            return threadRow(u"Remember the number 42"_s);
+        },
+        20s));
     click(threadRow(u"Remember the number 42"_s), QPointF(40, 10));
 
     EXPECT_TRUE(waitUntil([&] { return shownText(u"It was 42."_s); }, 20s));
@@ -430,8 +438,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSess
     const QString sessionID = selectedSessionID();
     ASSERT_FALSE(sessionID.isEmpty());
     const QString threadID = m_vm->conversation()->selectedThreadID();
-    EXPECT_TRUE(waitUntil(
-        [&] { return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == threadID; }); }));
+    EXPECT_TRUE(waitUntil([&] { return threadCard(threadID); }));
     shot(u"pong-listed"_s);
 
     ASSERT_NO_FATAL_FAILURE(type(u"Reply with PONG once more"_s));
@@ -510,8 +517,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
     EXPECT_LE(fullRenders - fullRendersWhileRunning, 2);
     const QString threadID = m_vm->conversation()->selectedThreadID();
     ASSERT_FALSE(threadID.isEmpty());
-    EXPECT_TRUE(waitUntil(
-        [&] { return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == threadID; }); }));
+    EXPECT_TRUE(waitUntil([&] { return threadCard(threadID); }));
     shot(u"page-streamed-listed"_s);
 }
 
@@ -567,9 +573,7 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     const std::optional<ClaudeThreadSummary> thread = WritableState(*m_vm).conversation.selectedThread.get();
     ASSERT_TRUE(thread) << "the new chat's thread is selected";
     EXPECT_EQ(thread->provider, AIProvider::Codex);
-    EXPECT_TRUE(waitUntil([&] {
-        return findItem([&](QQuickItem *item) { return item->property("threadId").toString() == thread->id; });
-    }));
+    EXPECT_TRUE(waitUntil([&] { return threadCard(thread->id); }));
     shot(u"codex-pong-listed"_s);
 
     ASSERT_NO_FATAL_FAILURE(type(u"Reply with PONG once more"_s));

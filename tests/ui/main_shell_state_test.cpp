@@ -46,6 +46,11 @@ TEST(MainShellState, StoredSidebarWidthIsClampedAndSharedByEveryWindow)
     MainShellState first;
     MainShellState second;
     EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 400);
+    // Undocked, the notch bar holds the list and the content keeps the whole width.
+    EXPECT_FALSE(first.showsDockedSidebar());
+    EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 0);
+    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+    EXPECT_TRUE(first.showsDockedSidebar());
     UserDefaults::setValue(ShellGeometry::chatSidebarWidthKey, 250);
     EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 340);
     EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 350);

@@ -7,6 +7,7 @@
 #include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
+#include "ui/shell/window_chats.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "wait_until.h"
 
@@ -32,6 +33,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -175,6 +178,7 @@ class ShellWindow : public testing::Test
 protected:
     void SetUp() override
     {
+        UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
         shell = loader.createFromData(imports + "MainShellView { required property AppViewModel vm; viewModel: vm }",
             { { u"vm"_s, QVariant::fromValue(&vm) } });
         ASSERT_TRUE(shell);
@@ -294,17 +298,30 @@ TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
         ADD_FAILURE() << w.toStdString();
 }
 
-// The sidebar's Add Project button asks for a folder; the plus panel's Diff row opens the shell's
+// The chat deck's Add folder button asks for a folder; the plus panel's Diff row opens the shell's
 // diff panel.
 TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
 {
-    QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"addProjectButton"_s));
-    QObject *picker = shell->findChild<QObject *>(u"projectFolderPicker"_s);
-    ASSERT_TRUE(picker);
-    QObject *dialog = picker->property("dialog").value<QObject *>();
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    QMetaObject::invokeMethod(dialog, "reject");
+    auto *chats = shell->findChild<WindowChats *>(u"windowChats"_s);
+    ASSERT_TRUE(chats);
+    chats->openDeck();
+    ports.clock->advance(std::chrono::milliseconds(140));
+    ASSERT_TRUE(chats->isDeckOpen());
+    ASSERT_TRUE(waitUntil([&] { return item(u"deckAddFolderButton"_s); }));
+    QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"deckAddFolderButton"_s));
+    const auto openDialog = [&]() -> QObject * {
+        for (QObject *object : shell->findChildren<QObject *>()) {
+            if (QByteArray(object->metaObject()->className()).contains("FolderDialog")
+                && object->property("visible").toBool())
+                return object;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return openDialog(); }));
+    QMetaObject::invokeMethod(openDialog(), "reject");
+    chats->closeDeck();
+    ports.clock->advance(std::chrono::milliseconds(220));
+    EXPECT_FALSE(chats->isDeckMounted());
 
     WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
     WritableState(vm).conversation.isComposingNewThread.set(true);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "ui/shell/shell_geometry.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"
@@ -27,8 +29,11 @@ protected:
         : m_shotPrefix(std::move(shotPrefix))
     { }
 
-    void open(AppViewModel &viewModel)
+    // With the recent-chats panel docked as the sidebar unless asked otherwise (the setting is the
+    // user's, kept across restarts).
+    void open(AppViewModel &viewModel, bool docked = true)
     {
+        UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, docked);
         object = loader.create(
             QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
         ASSERT_TRUE(object);
@@ -67,12 +72,20 @@ protected:
         return findItem([&](QQuickItem *item) { return item->objectName() == objectName; });
     }
 
-    // The row of the thread list with this title.
+    // The card of a listed thread with this title in the recent-chats panel.
     QQuickItem *threadRow(const QString &title) const
     {
         return findItem([&](QQuickItem *item) {
-            return item->property("threadId").isValid() && item->property("title").toString() == title;
+            return item->property("itemId").toString().startsWith(u"thread:"_s)
+                && item->property("title").toString() == title;
         });
+    }
+
+    // The card of the thread with this id in the recent-chats panel.
+    QQuickItem *threadCard(const QString &threadID) const
+    {
+        return findItem(
+            [&](QQuickItem *item) { return item->property("itemId").toString() == u"thread:"_s + threadID; });
     }
 
     // The transcript page's web view, while the pane shows the page.

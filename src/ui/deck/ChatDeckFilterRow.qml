@@ -65,7 +65,7 @@ RowLayout {
         systemImage: "plus"
         helpText: qsTr("Add folder")
         diameter: 28
-        onClicked: chooser.active = true
+        onClicked: chooser.open()
     }
     Item {
         Layout.fillWidth: true
@@ -83,24 +83,13 @@ RowLayout {
         diameter: 28
         onClicked: root.controller.openSection(ChatDeckOverviewController.Settings)
     }
-    // The folder chooser, made when it is asked for and let go when it closes.
-    Loader {
+    // The folder chooser "Add folder" opens.
+    FolderDialog {
         id: chooser
 
-        active: false
-        visible: false
-        // qmllint disable unqualified
-        sourceComponent: FolderDialog {
-            title: qsTr("Select a folder to add to the Threads sidebar")
-            acceptLabel: qsTr("Add Project")
-            parentWindow: root.Window.window
-            Component.onCompleted: open()
-            onAccepted: {
-                root.controller.addFolder(selectedFolder);
-                chooser.active = false;
-            }
-            onRejected: chooser.active = false
-        }
-        // qmllint enable unqualified
+        title: qsTr("Select a folder to add to the Threads sidebar")
+        acceptLabel: qsTr("Add Project")
+        parentWindow: root.Window.window
+        onAccepted: root.controller.addFolder(chooser.selectedFolder)
     }
 }

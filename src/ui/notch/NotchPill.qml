@@ -7,12 +7,14 @@ import Corvane.Ui.Deck
 
 // The notch at the top centre of a window: a capsule naming what the window shows (with a sweeping
 // rim while the shown chat works) and, beside it, the chats that need attention as circles. Hover
-// or a click opens the recent-chats panel under it.
+// or a click opens the recent-chats panel under it; a double click asks for the chat deck.
 Item {
     id: root
 
     required property NotchBarController controller
     readonly property real pillWidth: Math.min(Math.max(titleMetrics.advanceWidth + 64, 160), 360)
+
+    signal openDeckRequested()
 
     implicitWidth: root.pillWidth + (root.controller.rowWidth > 0 ? root.controller.rowWidth + 10 : 0)
     implicitHeight: root.controller.pillHeight
@@ -43,6 +45,7 @@ Item {
         onHoveredChanged: root.controller.pointerHoverChanged(hovered)
         onPressedChanged: root.controller.pressChanged(pressed)
         onClicked: root.controller.click()
+        onDoubleClicked: root.openDeckRequested()
         Keys.onEscapePressed: root.controller.escapePressed()
 
         background: Rectangle {

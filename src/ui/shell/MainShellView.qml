@@ -5,10 +5,13 @@ import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
 import Corvane.Ui.Skills
+import Corvane.Ui.Deck
+import Corvane.Ui.Notch
 
 // The main window once signed in. From bottom to top: the main content (the destination of the
-// selected section, right of the docked sidebar), the docked sidebar with its width grip, the strip
-// along the top edge by which the window is moved, the toolbar with the "Update" button, and over
+// selected section, right of the docked sidebar, zoomed into the deck's card while the deck is up),
+// the docked recent-chats panel with its width grip, the chat deck, the strip along the top edge by
+// which the window is moved, the toolbar with the "Update" button, the notch pill, and over
 // everything the window's file drop: its aura and the drop target that attaches dropped files to
 // the composer.
 Item {
@@ -43,6 +46,45 @@ Item {
         viewModel: root.viewModel
     }
 
+    // The window's chats: the notch pill, the docked panel and the deck with its zoom.
+    WindowChats {
+        id: chats
+
+        objectName: "windowChats"
+        viewModel: root.viewModel
+        selectedSection: state.selectedSection
+        isSidebarDocked: state.isChatSidebarDocked
+        dockedPanelWidth: state.dockedSidebarWidth
+        chatContentFrame: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
+        reducesMotion: root.reduceMotion
+        onSectionChosen: section => state.selectSection(section)
+        onToggleDockedRequested: state.toggleChatSidebarDocking()
+        onToggleSettingsRequested: state.toggleSettings()
+        onContextMenuRequested: threadID => chatMenu.openFor(threadID)
+        // While the deck is up keystrokes reach no chat view; the item that had the focus gets it
+        // back when the deck closes into the same chat.
+        onFocusTakenForDeck: {
+            focusBeforeDeck.item = root.Window.activeFocusItem;
+            deckFocusSink.forceActiveFocus();
+        }
+        onFocusRestoreRequested: {
+            if (focusBeforeDeck.item)
+                focusBeforeDeck.item.forceActiveFocus();
+            focusBeforeDeck.item = null;
+        }
+        onFocusForgotten: focusBeforeDeck.item = null
+    }
+    QtObject {
+        id: focusBeforeDeck
+
+        property Item item: null
+    }
+    Item {
+        id: deckFocusSink
+
+        activeFocusOnTab: false
+    }
+
     MainShellState {
         id: state
 
@@ -62,38 +104,63 @@ Item {
         objectName: "mainContent"
         anchors.fill: parent
         anchors.leftMargin: state.dockedSidebarInset
-        clip: true
+        clip: !chats.isDeckMounted
+        Accessible.ignored: chats.isDeckMounted
 
         Behavior on anchors.leftMargin {
             enabled: !state.isChatSidebarDragging
             NumberAnimation { duration: root.reduceMotion ? 160 : 500; easing.type: Easing.OutCubic }
         }
 
-        Rectangle {
-            anchors.fill: parent
-            visible: root.isFullscreen
-            color: Theme.windowBackground
+        // The zoom's progress: 1 while the deck is open, eased like the deck.
+        property real deckProgress: chats.isDeckOpen ? 1 : 0
+        property real deckHandoff: chats.deckHandoffProgress
+        Behavior on deckProgress {
+            NumberAnimation { duration: root.reduceMotion ? 180 : 380; easing.type: Easing.OutCubic }
         }
-        LargeSurfaceGlassBackground {
-            anchors.fill: parent
-        }
-
-        ThreadWorkspace {
-            objectName: "threadWorkspace"
-            anchors.fill: parent
-            visible: state.selectedSection === MainShellState.Threads
-            viewModel: root.viewModel
-            shellState: state
-            gitController: windowGit.controller
+        Behavior on deckHandoff {
+            enabled: chats.deckHandoffProgress > 0
+            NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
         }
 
-        // The skills library, with a view model of its own for as long as the section is shown.
-        Loader {
-            objectName: "skillsSection"
+        ChatDeckZoom {
+            id: deckZoom
+
+            objectName: "deckZoom"
             anchors.fill: parent
-            active: state.selectedSection === MainShellState.Skills
-            sourceComponent: SkillsLibraryView {
-                viewModel: SkillsLibraryViewModel {}
+            progress: mainContent.deckProgress
+            anchorModel: chats.anchorModel
+            contentFrame: chats.deckChatFrame
+            isZoomingIntoChat: chats.isDeckZoomingIntoChat
+            handoffProgress: mainContent.deckHandoff
+            reducesMotion: root.reduceMotion
+
+            Rectangle {
+                anchors.fill: parent
+                visible: root.isFullscreen
+                color: Theme.windowBackground
+            }
+            LargeSurfaceGlassBackground {
+                anchors.fill: parent
+            }
+
+            ThreadWorkspace {
+                objectName: "threadWorkspace"
+                anchors.fill: parent
+                visible: state.selectedSection === MainShellState.Threads
+                viewModel: root.viewModel
+                shellState: state
+                gitController: windowGit.controller
+            }
+
+            // The skills library, with a view model of its own for as long as the section is shown.
+            Loader {
+                objectName: "skillsSection"
+                anchors.fill: parent
+                active: state.selectedSection === MainShellState.Skills
+                sourceComponent: SkillsLibraryView {
+                    viewModel: SkillsLibraryViewModel {}
+                }
             }
         }
 
@@ -127,18 +194,27 @@ Item {
         width: state.dockedSidebarWidth
         height: parent.height - y - state.chatSidebarEdgeInset
 
+        // Faded out and inert while the deck is up.
+        opacity: chats.isDeckMounted ? 0 : 1
+        enabled: !chats.isDeckMounted
+        Behavior on opacity {
+            NumberAnimation { duration: root.reduceMotion ? 180 : 380; easing.type: Easing.OutCubic }
+        }
+
         SidebarGenie {
             anchors.fill: parent
             progress: 0
 
-            DockedChatSidebar {
+            // A fresh panel for each docking.
+            Loader {
+                objectName: "dockedRecentChats"
                 anchors.fill: parent
-                folders: root.viewModel.sidebar.folders
-                onAddProjectRequested: projectFolderPicker.open()
-                onThreadChosen: threadID => {
-                    state.selectSection(MainShellState.Threads);
-                    root.viewModel.sidebar.selectThread(threadID);
+                active: chats.dockedPanel !== null
+                // qmllint disable unqualified
+                sourceComponent: RecentChatsPanel {
+                    controller: chats.dockedPanel
                 }
+                // qmllint enable unqualified
             }
         }
 
@@ -149,6 +225,22 @@ Item {
             x: parent.width - width + state.chatSidebarEdgeInset / 2 + 2
             shellState: state
         }
+    }
+
+    // The chat deck, mounted closed; it opens once its hero card has a frame.
+    Loader {
+        objectName: "chatDeckLayer"
+        z: 280
+        anchors.fill: parent
+        active: chats.isDeckMounted && chats.deck !== null
+        enabled: chats.isDeckOpen && !chats.isDeckZoomingIntoChat
+        // qmllint disable unqualified
+        sourceComponent: ChatDeckOverview {
+            objectName: "chatDeckOverview"
+            controller: chats.deck
+            coordinateSpace: root
+        }
+        // qmllint enable unqualified
     }
 
     WindowDragRegion {
@@ -164,7 +256,7 @@ Item {
     UpdateToolbar {
         objectName: "updateToolbar"
         z: 295
-        visible: state.showsToolbar
+        visible: state.showsToolbar && !chats.isDeckMounted
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 8
@@ -185,6 +277,43 @@ Item {
         sourceComponent: CLIToolUpdatePromptStack {
             updates: windowAccounts.updates
         }
+    }
+
+    // The notch pill at the top centre, over the space right of a docked panel (over the whole
+    // window while the deck is open). A double click opens the deck.
+    NotchPill {
+        id: notch
+
+        objectName: "notchBar"
+        z: 298
+        readonly property real leadingInset: chats.isDeckOpen ? 0 : state.dockedSidebarInset
+        controller: chats.notchBar
+        x: leadingInset + (parent.width - leadingInset - notch.pillWidth) / 2
+        y: 8
+        width: implicitWidth
+        height: implicitHeight
+        onOpenDeckRequested: chats.openDeck()
+    }
+
+    // A chat's context menu from the pill or a docked card.
+    ChatContextMenu {
+        id: chatMenu
+
+        property string threadID
+
+        function openFor(threadID: string) {
+            chatMenu.threadID = threadID;
+            if (chats.renameInitialTitle(threadID).length > 0)
+                chatMenu.popup();
+        }
+
+        onRenameRequested: chatRename.ask(chats.renameInitialTitle(chatMenu.threadID))
+    }
+    RenameChatDialog {
+        id: chatRename
+
+        objectName: "shellRenameChatDialog"
+        onRenameChosen: title => chats.renameThread(chatMenu.threadID, title)
     }
 
     WindowFileDropModel {

@@ -100,9 +100,8 @@ public:
     Q_INVOKABLE void toggleSettings();
 
     bool isChatSidebarDocked() const;
-    // The notch bar shows the list while it is not docked; until there is one, the list stays
-    // docked whatever the setting says, so the threads are always reachable.
-    bool hasNotchBar() const { return false; }
+    // The notch bar shows the list while it is not docked.
+    bool hasNotchBar() const { return true; }
     bool showsDockedSidebar() const { return isChatSidebarDocked() || !hasNotchBar(); }
     double dockedSidebarWidth() const;
     double dockedSidebarInset() const;

@@ -1,0 +1,351 @@
+#include "corpus_fixture.h"
+#include "live_run_support.h"
+#include "platform/user_defaults.h"
+#include "test_window.h"
+#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/notch/notch_bar_controller.h"
+#include "ui/notch/notch_panel_controller.h"
+#include "ui/shell/window_chats.h"
+#include "wait_until.h"
+#include "window_driver.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The chats of a window over the fixture corpus, on virtual time: the deck, the pill and the docked
+// panel, driven with mouse and key events.
+class ChatsWindow : public testing::Test, protected WindowDriver
+{
+protected:
+    ChatsWindow()
+        : WindowDriver(u"chats-"_s)
+    { }
+    ~ChatsWindow() override { closeWindow(); }
+
+    void SetUp() override
+    {
+        copyCorpusToHome();
+        vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    }
+
+    void openWindow(AppViewModel &viewModel, bool docked)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(viewModel, docked));
+        chats = object->findChild<WindowChats *>(u"windowChats"_s);
+        ASSERT_TRUE(chats);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                ports.clock->advance(400ms);
+                return primaryThreads(viewModel).size() >= corpusThreads;
+            },
+            20s));
+    }
+
+    // Time passes on the window's clock until the condition holds (the panel and the deck follow
+    // the view model through throttled refreshes).
+    bool settle(const std::function<bool()> &condition, std::chrono::milliseconds step = 50ms)
+    {
+        return waitUntil(
+            [&] {
+                ports.clock->advance(step);
+                return condition();
+            },
+            20s);
+    }
+
+    static QList<ClaudeThreadSummary> primaryThreads(AppViewModel &viewModel)
+    {
+        QList<ClaudeThreadSummary> threads;
+        for (const ClaudeThreadFolder &folder : WritableState(viewModel).sidebar.folders.get()) {
+            for (const ClaudeThreadSummary &thread : folder.threads) {
+                if (thread.kind == ClaudeThreadKind::Primary)
+                    threads.append(thread);
+            }
+        }
+        return threads;
+    }
+
+    void openDeck()
+    {
+        QQuickItem *pill = named(u"notchPill"_s);
+        ASSERT_TRUE(pill);
+        QTest::mouseDClick(window, Qt::LeftButton, {}, pill->mapToScene(QPointF(30, pill->height() / 2)).toPoint());
+        ASSERT_TRUE(chats->isDeckMounted());
+        ASSERT_TRUE(
+            settle([&] { return chats->isDeckOpen() && chats->deck() && chats->deck()->cards()->rowCount() > 0; }));
+    }
+
+    QQuickItem *deckCard(const QString &itemID) const { return named(u"deckCard:"_s + itemID); }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+    }
+
+    // The primary threads of the fixture corpus the window lists.
+    static constexpr int corpusThreads = 6;
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    WindowChats *chats = nullptr;
+};
+
+} // namespace
+
+// The deck opens from the pill with a card for every chat; a search narrows the cards, Escape
+// first empties the search and then closes the deck; a picked card zooms into its chat, which is
+// selected 48 ms into the zoom, and the deck is unmounted when the hand-over is done.
+TEST_F(ChatsWindow, DeckShowsEveryChatSearchesAndZoomsIntoAPickedCard)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
+    ASSERT_GE(threads.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    ChatDeckOverviewController *deck = chats->deck();
+    const int pending = WritableState(vm).conversation.pendingSidebarThreads.get().size();
+    EXPECT_EQ(deck->cards()->rowCount(), threads.size() + pending);
+    for (const ClaudeThreadSummary &thread : threads)
+        EXPECT_TRUE(settle([&] { return deckCard(u"thread:"_s + thread.id); })) << thread.id.toStdString();
+    QTest::qWait(400);
+    shot(u"deck-open"_s);
+
+    // Search.
+    click(named(u"deckSearchButton"_s));
+    ASSERT_TRUE(deck->isSearchActive());
+    const ClaudeThreadSummary &searched = threads.at(1);
+    const QString term = searched.title.split(u' ').first();
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *field = named(u"deckSearchField"_s);
+        return field && field->hasActiveFocus();
+    }));
+    typeText(term);
+    ASSERT_TRUE(settle([&] { return deck->searchQuery() == term; }));
+    EXPECT_LT(deck->cards()->rowCount(), threads.size() + pending);
+    EXPECT_GE(deck->cards()->rowOfItem(u"thread:"_s + searched.id), 0);
+    shot(u"deck-search"_s);
+
+    // Escape empties the search first, then closes the deck back into the chat.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(deck->searchQuery().isEmpty());
+    EXPECT_TRUE(chats->isDeckOpen());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(chats->isDeckOpen());
+    EXPECT_FALSE(chats->isDeckZoomingIntoChat());
+    ports.clock->advance(219ms);
+    EXPECT_TRUE(chats->isDeckMounted());
+    ports.clock->advance(1ms);
+    EXPECT_FALSE(chats->isDeckMounted());
+    EXPECT_TRUE(waitUntil([&] { return !named(u"chatDeckOverview"_s); }));
+
+    // A picked card (one in full view, not the shown chat): the zoom runs into it and its chat is
+    // selected.
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    const auto inView = [&](const ClaudeThreadSummary &thread) {
+        QQuickItem *card = deckCard(u"thread:"_s + thread.id);
+        return card && card->mapRectToScene(card->boundingRect()).bottom() < window->height() - 20;
+    };
+    ASSERT_TRUE(settle([&] { return std::ranges::any_of(threads, inView); }));
+    const auto pickedAt = std::ranges::find_if(threads, [&](const ClaudeThreadSummary &thread) {
+        return inView(thread) && thread.id != vm.conversation()->selectedThreadID();
+    });
+    ASSERT_NE(pickedAt, threads.end());
+    const ClaudeThreadSummary picked = *pickedAt;
+    const int releases = chats->presentationReleaseToken();
+    click(deckCard(u"thread:"_s + picked.id));
+    EXPECT_TRUE(chats->isDeckZoomingIntoChat());
+    EXPECT_FALSE(chats->isDeckOpen());
+    ports.clock->advance(47ms);
+    EXPECT_NE(vm.conversation()->selectedThreadID(), picked.id);
+    ports.clock->advance(1ms);
+    EXPECT_EQ(vm.conversation()->selectedThreadID(), picked.id);
+    ports.clock->advance(122ms); // 170 ms into the zoom: the chat's presentation is released
+    EXPECT_EQ(chats->presentationReleaseToken(), releases + 1);
+    EXPECT_TRUE(chats->isPresentationReleasePresenting());
+    ports.clock->advance(60ms);
+    EXPECT_DOUBLE_EQ(chats->deckHandoffProgress(), 1);
+    EXPECT_TRUE(chats->isDeckMounted());
+    ports.clock->advance(190ms);
+    EXPECT_FALSE(chats->isDeckMounted());
+    EXPECT_DOUBLE_EQ(chats->deckHandoffProgress(), 0);
+}
+
+// A chat renamed from its card's context menu in the deck keeps its new title in a new window.
+TEST_F(ChatsWindow, RenameFromTheDeckSurvivesARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    const ClaudeThreadSummary thread = primaryThreads(vm).first();
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    ASSERT_TRUE(settle([&] { return deckCard(u"thread:"_s + thread.id); }));
+    QQuickItem *card = deckCard(u"thread:"_s + thread.id);
+    QTest::mouseClick(window, Qt::RightButton, {}, card->mapToScene(QPointF(card->width() / 2, 40)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return named(u"renameChatMenuItem"_s); }));
+    click(named(u"renameChatMenuItem"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *field = named(u"renameChatField"_s);
+        return field && field->hasActiveFocus();
+    }));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    typeText(u"Renamed from the deck"_s);
+    click(named(u"renameChatButton"_s));
+    EXPECT_TRUE(waitUntil(
+        [&] { return vm.threadsFeature().threadSummaryForID(thread.id)->title == u"Renamed from the deck"_s; }));
+    closeWindow();
+
+    TestPorts again;
+    AppViewModel restarted{ again.services() };
+    restarted.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    ASSERT_NO_FATAL_FAILURE(open(restarted, true));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            again.clock->advance(400ms);
+            QQuickItem *listed = threadCard(thread.id);
+            return listed && listed->property("title").toString() == u"Renamed from the deck"_s;
+        },
+        20s));
+    closeWindow();
+}
+
+// Docked, the recent-chats panel lists the chats; its filter pills and search narrow them, a card
+// opens its chat and the new-chat button starts a new chat while a thread is selected. The pill
+// names the selected chat.
+TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, true));
+    NotchPanelController *panel = chats->dockedPanel();
+    ASSERT_TRUE(panel);
+    const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
+    const int total = threads.size() + WritableState(vm).conversation.pendingSidebarThreads.get().size();
+    ASSERT_TRUE(settle([&] { return panel->cards()->rowCount() == total; }, 400ms));
+
+    // A card opens its chat; the pill names it.
+    const ClaudeThreadSummary &opened = threads.at(1);
+    ASSERT_TRUE(settle([&] { return threadCard(opened.id); }));
+    click(threadCard(opened.id), QPointF(40, 12));
+    ASSERT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
+    EXPECT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == opened.title; }))
+        << chats->notchBar()->pillTitle().toStdString();
+    QTest::qWait(300);
+    shot(u"docked-panel"_s);
+
+    // The folder pill keeps the folder's chats, "All" brings every chat back.
+    const QString folder = opened.projectPath;
+    int inFolder = 0;
+    for (const ClaudeThreadSummary &thread : threads)
+        inFolder += thread.projectPath == folder;
+    ASSERT_TRUE(settle([&] { return named(u"notchPill:"_s + folder); }));
+    click(named(u"notchPill:"_s + folder));
+    EXPECT_TRUE(settle([&] { return panel->cards()->rowCount() == inFolder; }));
+    click(named(u"notchPill:all"_s));
+    EXPECT_TRUE(settle([&] { return panel->cards()->rowCount() == total; }));
+
+    // A run that finished unseen offers the "Completed" pill, which keeps that chat only.
+    const ClaudeThreadSummary &finished = threads.at(3);
+    vm.activityFeature().markCompleted(finished.id, QDateTime::currentDateTimeUtc(), true);
+    ASSERT_TRUE(settle([&] { return named(u"notchPill:status:Completed"_s); }));
+    click(named(u"notchPill:status:Completed"_s));
+    EXPECT_TRUE(settle([&] { return panel->selectedStatus() == ChatDeckStatus::Completed; }));
+    ASSERT_EQ(panel->cards()->rowCount(), 1);
+    EXPECT_EQ(panel->cards()->rows().first().id, u"thread:"_s + finished.id);
+    click(named(u"notchPill:all"_s));
+
+    // The search.
+    click(named(u"deckSearchButton"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *field = named(u"deckSearchField"_s);
+        return field && field->hasActiveFocus();
+    }));
+    const QString term = threads.at(2).title.split(u' ').first();
+    typeText(term);
+    EXPECT_TRUE(settle([&] { return panel->searchQuery() == term && panel->cards()->rowCount() < total; }));
+    EXPECT_GE(panel->cards()->rowOfItem(u"thread:"_s + threads.at(2).id), 0);
+    shot(u"docked-panel-search"_s);
+
+    // With a thread selected, the new-chat button opens a new chat on its stage.
+    ASSERT_TRUE(vm.conversation()->selectedThreadID() == opened.id);
+    click(named(u"notchNewChatButton"_s));
+    EXPECT_TRUE(WritableState(vm).conversation.isComposingNewThread.get());
+    EXPECT_TRUE(vm.conversation()->selectedThreadID().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return named(u"newChatHero"_s); }));
+    EXPECT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == u"New Chat"_s; }));
+}
+
+namespace {
+
+// A signed-in window whose sends run the real claude against the loopback mock, on real time.
+class LiveChats : public LiveRunWindow, protected WindowDriver
+{
+protected:
+    LiveChats()
+        : WindowDriver(u"chats-live-"_s)
+    { }
+
+    void TearDown() override
+    {
+        closeWindow();
+        LiveRunWindow::TearDown();
+    }
+};
+
+} // namespace
+
+// While a run works, the pill's rim turns into the working border; once another chat is shown the
+// working chat becomes a circle beside the pill, and a click on the circle brings it back.
+TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
+{
+    // An answer streamed one character every 400 ms: the run works until it is stopped.
+    ASSERT_NO_FATAL_FAILURE(
+        startWindow({ u"--text"_s, QString(200, u'x'), u"--chunk"_s, u"1"_s, u"--delay-ms"_s, u"400"_s }));
+    ASSERT_NO_FATAL_FAILURE(open(*m_vm, false));
+    WindowChats *chats = object->findChild<WindowChats *>(u"windowChats"_s);
+    ASSERT_TRUE(chats);
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Work for a while"_s));
+
+    NotchBarController *bar = chats->notchBar();
+    ASSERT_TRUE(waitUntil([&] { return !bar->runTint().isEmpty(); }, 60s)) << "the shown chat's run works";
+    EXPECT_EQ(bar->floatingChats()->rowCount(), 0) << "the shown chat has no circle";
+    const QString renderID = WritableState(*m_vm).conversation.selectedThreadID.get().value_or(QString());
+
+    m_vm->threadsFeature().startNewThread(m_project);
+    ASSERT_TRUE(waitUntil([&] { return bar->floatingChats()->rowCount() == 1; }, 20s));
+    EXPECT_TRUE(bar->runTint().isEmpty()) << "the new chat does not work";
+    const QString chatID = bar->floatingItems().first().id();
+    EXPECT_EQ(bar->floatingChats()->rows().first().status, int(ChatDeckStatus::Working));
+    ASSERT_TRUE(waitUntil([&] { return named(u"notchCircle:"_s + chatID); }));
+    QTest::qWait(300);
+    shot(u"working-circle"_s);
+
+    click(named(u"notchCircle:"_s + chatID));
+    EXPECT_TRUE(waitUntil([&] { return bar->floatingChats()->rowCount() == 0 && !bar->runTint().isEmpty(); }, 20s));
+    if (!renderID.isEmpty())
+        EXPECT_EQ(m_vm->conversation()->selectedThreadID(), renderID);
+    m_vm->operations().stopFromComposer();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return bar->runTint().isEmpty(); }, 20s));
+}
