@@ -149,6 +149,8 @@ public:
         // The store's maps are shared, not copied, until the GUI thread changes them again.
         SerialFileWriter::forFile(path).submit([store, path] { (void)ThreadMetadataFile::save(store, path); });
     }
+
+    QString fileKey() const override { return ThreadMetadataFile::defaultPath(); }
 };
 
 class CLIThreadTitles final : public ThreadTitlePort
