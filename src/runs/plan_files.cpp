@@ -1,5 +1,6 @@
 #include "runs/plan_files.h"
 
+#include "platform/regular_file.h"
 #include "runs/file_reads.h"
 #include "runs/text_normalizers.h"
 
@@ -54,6 +55,12 @@ bool planFileHasContent(const QString &path)
 {
     const FileReads::BoundedTextRead read = FileReads::readBoundedTextFile(path, planFileByteLimit);
     return read.outcome == FileReads::BoundedTextRead::Outcome::Text && !read.text.isEmpty();
+}
+
+bool isEmptyPlanFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return RegularFile::isRegular(path) && info.size() == 0;
 }
 
 } // namespace PlanFiles

@@ -27,5 +27,7 @@ std::optional<QString> resolvePlanFilePath(
 // Whether the file holds at least one byte; false for anything but a regular file of at most
 // planFileByteLimit bytes. Never blocks on a FIFO; call it off the GUI thread.
 bool planFileHasContent(const QString &path);
+// Whether the path is a regular file of no bytes.
+bool isEmptyPlanFile(const QString &path);
 
 } // namespace PlanFiles

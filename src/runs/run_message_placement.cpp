@@ -1,5 +1,8 @@
 #include "runs/run_message_placement.h"
 
+#include "model/json_date.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +94,61 @@ bool looksLikePlanRun(const AgentRunRecord &record)
     const QString summary = record.finalSummary.toLower();
     return summary.contains(u"plan:"_s) || summary.contains(u"## context"_s)
         || summary.contains(u"implement this plan"_s);
+}
+
+qsizetype lastUserMessageWithText(const QList<ChatMessage> &messages, const QString &text, const QString &exceptID)
+{
+    const auto normalized = [](QString words) { return words.remove(QChar(0xFFFC)).trimmed(); };
+    const QString key = normalized(text);
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        const ChatMessage &message = messages.at(i);
+        if (message.role == ChatMessage::Role::User && (exceptID.isEmpty() || message.id != exceptID)
+            && normalized(message.text) == key)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+constexpr qint64 steerMatchLeewaySeconds = 5;
+
+QString steerKey(const QString &text)
+{
+    return QString(text).remove(QChar(0xFEFF)).trimmed();
+}
+
+} // namespace
+
+SteerPlacement placeOptimisticSteerMessages(
+    QList<ChatMessage> messages, const QList<ChatMessage> &steers, const QString &runID)
+{
+    SteerPlacement placement;
+    for (const ChatMessage &steer : steers) {
+        if (std::ranges::any_of(messages, [&](const ChatMessage &listed) { return listed.id == steer.id; })) {
+            placement.remaining.append(steer);
+            continue;
+        }
+        const QString key = steerKey(steer.text);
+        const QDateTime cutOff = steer.timestamp.value_or(JsonDate::distantPast()).addSecs(-steerMatchLeewaySeconds);
+        const auto found = std::find_if(messages.crbegin(), messages.crend(), [&](const ChatMessage &listed) {
+            // An undated message counts as written in the far future.
+            return listed.role == ChatMessage::Role::User && (!listed.timestamp || *listed.timestamp >= cutOff)
+                && steerKey(listed.text) == key;
+        });
+        if (found != messages.crend()) {
+            placement.confirmed.append({ steer, *found });
+            continue;
+        }
+        const auto card = std::ranges::find_if(messages, [&runID](const ChatMessage &listed) {
+            const AgentRunRecord *record = listed.agentRun();
+            return record && record->runID.compare(runID, Qt::CaseInsensitive) == 0;
+        });
+        messages.insert(card - messages.begin(), steer);
+        placement.remaining.append(steer);
+    }
+    placement.messages = std::move(messages);
+    return placement;
 }
 
 } // namespace RunMessagePlacement

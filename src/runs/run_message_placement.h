@@ -25,6 +25,23 @@ QList<ChatMessage> insertAgentRunMessage(
 qsizetype agentRunInsertionIndex(
     const AgentRunRecord &record, const QList<ChatMessage> &messages, const QDateTime &referenceDate);
 
+// The index of the last user message with the words of `text` (U+FFFC removed, trimmed), other
+// than the message `exceptID`; -1 when there is none.
+qsizetype lastUserMessageWithText(
+    const QList<ChatMessage> &messages, const QString &text, const QString &exceptID = {});
+
+// Steer messages of a running run laid over a list re-read from its transcript.
+struct SteerPlacement {
+    QList<ChatMessage> messages; // the list with the steers it lacks, each before the run's card
+    QList<ChatMessage> remaining; // the steers still to show: on screen, or not yet in the transcript
+    QList<std::pair<ChatMessage, ChatMessage>> confirmed; // a steer and the transcript's message of it
+};
+// A steer counts as in the transcript when a user message of the same words (U+FEFF removed,
+// trimmed) was written no earlier than 5 s before the steer; one whose own copy is listed (by id)
+// stays as it is; every other steer goes in before the run's card (`runID`), or at the end.
+SteerPlacement placeOptimisticSteerMessages(
+    QList<ChatMessage> messages, const QList<ChatMessage> &steers, const QString &runID);
+
 // Whether a finished run reads as a plan run: flagged as one, asked plan questions, wrote a plan
 // file or a markdown file, or its summary talks like a plan.
 bool looksLikePlanRun(const AgentRunRecord &record);

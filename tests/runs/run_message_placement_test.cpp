@@ -143,3 +143,55 @@ TEST(RunKeys, EffectiveRunIDFallsBackToTheRecordID)
     record.runID = u" run "_s;
     EXPECT_EQ(RunKeys::effectiveRunID(record), u"run"_s);
 }
+
+// Steers of a running run over a re-read transcript: a steer whose copy is listed stays; one the
+// transcript wrote no earlier than 5 s before it is confirmed; any other goes back before the
+// run's card (at the end without one) and is kept.
+TEST(RunMessagePlacement, SteersStayUntilTheTranscriptHoldsThem)
+{
+    const auto steer = [](const QString &id, const QString &text, qint64 secondsFromStart) {
+        ChatMessage made = user(id, secondsFromStart);
+        made.text = text;
+        return made;
+    };
+    const auto written = [&](const QString &id, const QString &text, std::optional<qint64> secondsFromStart) {
+        ChatMessage made = message(id, ChatMessage::Role::User, secondsFromStart);
+        made.text = text;
+        return made;
+    };
+    struct Case {
+        const char *name;
+        QList<ChatMessage> reread;
+        QStringList expected;
+        QStringList remaining;
+        QStringList confirmed;
+    };
+    const ChatMessage mine = steer(u"s1"_s, u"Use the tests"_s, 60);
+    const QList<Case> cases{
+        { "not written yet: before the card", { user(u"u"_s, 0), card(u"R"_s, 1) }, { u"u"_s, u"s1"_s, u"R"_s },
+            { u"s1"_s }, {} },
+        { "no card: at the end", { user(u"u"_s, 0) }, { u"u"_s, u"s1"_s }, { u"s1"_s }, {} },
+        { "its own copy listed", { user(u"u"_s, 0), mine, card(u"R"_s, 1) }, { u"u"_s, u"s1"_s, u"R"_s }, { u"s1"_s },
+            {} },
+        { "written 3 s before", { user(u"u"_s, 0), written(u"t"_s, u"\uFEFF Use the tests \n"_s, 57), card(u"R"_s, 1) },
+            { u"u"_s, u"t"_s, u"R"_s }, {}, { u"t"_s } },
+        { "undated transcript message", { written(u"t"_s, u"Use the tests"_s, std::nullopt), card(u"R"_s, 1) },
+            { u"t"_s, u"R"_s }, {}, { u"t"_s } },
+        { "written 6 s before: another message", { written(u"t"_s, u"Use the tests"_s, 54), card(u"R"_s, 1) },
+            { u"t"_s, u"s1"_s, u"R"_s }, { u"s1"_s }, {} },
+        { "other words", { written(u"t"_s, u"Use the docs"_s, 61), card(u"R"_s, 1) }, { u"t"_s, u"s1"_s, u"R"_s },
+            { u"s1"_s }, {} },
+    };
+    for (const Case &c : cases) {
+        const RunMessagePlacement::SteerPlacement placed
+            = RunMessagePlacement::placeOptimisticSteerMessages(c.reread, { mine }, u"r"_s);
+        EXPECT_EQ(ids(placed.messages), c.expected) << c.name;
+        EXPECT_EQ(ids(placed.remaining), c.remaining) << c.name;
+        QStringList confirmed;
+        for (const auto &[kept, found] : placed.confirmed) {
+            EXPECT_EQ(kept.id, mine.id) << c.name;
+            confirmed.append(found.id);
+        }
+        EXPECT_EQ(confirmed, c.confirmed) << c.name;
+    }
+}

@@ -188,6 +188,23 @@ TEST(PlanReady, AFifoPlanFileIsNeverReadAndTheLastEvaluationDecides)
     EXPECT_TRUE(blocked.state().requests.scheduledPlanImplementationRunIDs.isEmpty());
 }
 
+// A finished run that names no plan file, or left its plan file empty, has nothing to wait for:
+// the question comes at the first evaluation.
+TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
+{
+    const QString emptyPlan = PlanRequestController::plansFolder() + u"/empty-plan.md"_s;
+    TestEnvironment::writeFile(emptyPlan, "");
+    for (const std::optional<QString> &planFile : { std::optional<QString>(), std::optional(emptyPlan) }) {
+        RequestWindow w;
+        w.show(u"T1"_s);
+        const QUuid run = finishedPlanRun(w, u"T1"_s, planFile);
+        w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+        passEvaluations(w, 250ms);
+        EXPECT_TRUE(w.plans().activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
+        EXPECT_TRUE(w.state().requests.scheduledPlanImplementationRunIDs.isEmpty());
+    }
+}
+
 TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
 {
     RequestWindow w;

@@ -79,7 +79,8 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
     EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
 }
 
-// A thread read in full whose transcript has not changed opens again without a read.
+// A thread read in full whose transcript has not changed opens again without a read, its whole
+// list shown at once (not its latest messages first).
 TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
 {
     copyCorpusToHome();
@@ -93,10 +94,17 @@ TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
     selection.selectThread(b.id);
     settle();
     const int reads = ports.transcripts->totalReads();
-    const QList<ChatMessage> cached = WritableState(*window).messageCache.cachedMessagesByThreadID.value(a.id);
+    QList<ChatMessage> cached = WritableState(*window).messageCache.cachedMessagesByThreadID.value(a.id);
     ASSERT_FALSE(cached.isEmpty());
+    for (int i = 0; cached.size() <= MessageCacheController::quickDisplayWindow; ++i) {
+        ChatMessage earlier = cached.first();
+        earlier.id = u"earlier-%1"_s.arg(i);
+        cached.prepend(earlier);
+    }
+    WritableState(*window).messageCache.cachedMessagesByThreadID.insert(a.id, cached);
 
     selection.selectThread(a.id);
+    EXPECT_EQ(window->messagesFeature().list(), cached);
     settle();
     EXPECT_EQ(ports.transcripts->totalReads(), reads);
     EXPECT_EQ(window->messagesFeature().list(), cached);

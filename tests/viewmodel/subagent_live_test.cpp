@@ -5,10 +5,13 @@
 #include "model/subagent_color_palette.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
+#include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "writable_state.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace std::chrono_literals;
 
@@ -91,4 +94,103 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
     })) << "the parent thread is not listed";
     EXPECT_EQ(WritableState(*m_vm).metadata.threadMetadata.threads.value(subagent->id), identity)
         << "the identity is kept once the thread is listed";
+}
+
+// A message sent into a subagent thread stays on screen through the reloads of the subagent's
+// transcript that do not hold it yet, and once the transcript writes it, the transcript's copy
+// takes its place with the labels it was sent with.
+TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
+{
+    QJsonObject script = delegatingScript();
+    QJsonArray prompts = script.value(u"prompts"_s).toArray();
+    // The relayed message is held until the test stops the run.
+    QJsonObject held = textReply(u"Relayed."_s);
+    held.insert(u"hold_ms"_s, 120000);
+    prompts.prepend(QJsonObject{ { u"contains"_s, u"RELAY-TEXT"_s }, { u"replies"_s, QJsonArray{ held } } });
+    script.insert(u"prompts"_s, prompts);
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
+    send(u"Delegate the survey."_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+    std::optional<ClaudeThreadSummary> subagent;
+    for (const ClaudeThreadSummary &thread : listedThreads(*m_vm)) {
+        if (thread.kind == ClaudeThreadKind::Subagent)
+            subagent = thread;
+    }
+    ASSERT_TRUE(subagent);
+    m_vm->threadsFeature().selectThread(subagent->id);
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).conversation.loadingThreadID.get(); }, 60s));
+
+    WritableState state(*m_vm);
+    const QString text = u"RELAY-TEXT look at the drafts too"_s;
+    send(text);
+    ASSERT_EQ(state.runs.runs.size(), 1);
+    const QUuid runID = state.runs.runs.cbegin().key();
+    ASSERT_TRUE(state.runs.runs[runID].optimisticUserMessage);
+    const ChatMessage sent = *state.runs.runs[runID].optimisticUserMessage;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::ranges::any_of(m_mock->requestBodies(),
+                [](const QJsonObject &body) { return QJsonDocument(body).toJson().contains("RELAY-TEXT"); });
+        },
+        120s));
+
+    ASSERT_TRUE(state.transcriptWatches.liveTranscriptThreadByRunID.contains(runID)) << "no live watch";
+    // A forced reload of the subagent's transcript, once no other is under way.
+    const auto reloadNow = [&] {
+        const auto idle = [&] {
+            return !state.transcriptWatches.liveTranscriptRefreshInFlightRunIDs.contains(runID)
+                && !state.transcriptWatches.liveTranscriptRefreshPendingRunIDs.contains(runID);
+        };
+        if (!waitUntil(idle, 60s))
+            return false;
+        m_vm->transcriptSyncController().handleLiveTranscriptRefresh(runID, true);
+        return waitUntil(idle, 60s);
+    };
+    const auto userCopies = [&] {
+        QList<ChatMessage> copies;
+        for (const ChatMessage &message : state.messages.list()) {
+            if (message.role == ChatMessage::Role::User && message.text.trimmed() == text)
+                copies.append(message);
+        }
+        return copies;
+    };
+    ASSERT_TRUE(reloadNow());
+    ASSERT_EQ(userCopies().size(), 1) << "the sent message is gone after a reload";
+    EXPECT_EQ(userCopies().first().id, sent.id);
+
+    // The subagent writes the message: its line follows the transcript's last user line.
+    QFile transcript(subagent->transcriptPath);
+    ASSERT_TRUE(transcript.open(QIODevice::ReadWrite | QIODevice::Append));
+    QJsonObject line;
+    QString parent;
+    {
+        QFile reading(subagent->transcriptPath);
+        ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+        for (const QByteArray &raw : reading.readAll().split('\n')) {
+            const QJsonObject record = QJsonDocument::fromJson(raw).object();
+            if (record.value(u"type"_s).toString() == u"user"_s)
+                line = record;
+            if (record.contains(u"uuid"_s))
+                parent = record.value(u"uuid"_s).toString();
+        }
+    }
+    ASSERT_FALSE(line.isEmpty());
+    line.insert(u"uuid"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    line.insert(u"parentUuid"_s, parent);
+    line.insert(u"timestamp"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    line.insert(u"message"_s, QJsonObject{ { u"role"_s, u"user"_s }, { u"content"_s, text } });
+    transcript.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    transcript.close();
+
+    ASSERT_TRUE(reloadNow());
+    const QList<ChatMessage> copies = userCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_NE(copies.first().id, sent.id) << "the transcript's copy is shown";
+    EXPECT_EQ(copies.first().modelLabel, sent.modelLabel);
+    EXPECT_EQ(copies.first().reasoningEffort, sent.reasoningEffort);
+    EXPECT_FALSE(state.runs.runs[runID].optimisticUserMessage);
+
+    m_vm->runCleanupController().cancelRun(runID, true);
+    ASSERT_TRUE(waitForRunsToEnd());
 }

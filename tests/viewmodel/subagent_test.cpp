@@ -5,6 +5,8 @@
 #include "viewmodel/subagents/subagent_controller.h"
 #include "writable_state.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 QString writeTranscript(const QString &path, const QByteArray &content = "{\"type\":\"user\"}\n")
@@ -16,7 +18,7 @@ QString writeTranscript(const QString &path, const QByteArray &content = "{\"typ
 
 // Files of the subagents folder of a session whose thread is not listed: found under the CLI's
 // configuration folder with the CLI's folder-name encoding; one handle per transcript, sorted by
-// thread id, the kind from the meta file or the title.
+// thread id, the kind from the meta file or the title; only regular files are read.
 TEST_F(ThreadListWindow, SubagentFilesAreFoundUnderTheConfigurationFolder)
 {
     auto window = openWindow();
@@ -36,6 +38,9 @@ TEST_F(ThreadListWindow, SubagentFilesAreFoundUnderTheConfigurationFolder)
     writeTranscript(*folder + u"/agent-.jsonl"_s);
     writeTranscript(*folder + u"/worker.jsonl"_s);
     TestEnvironment::writeFile(*folder + u"/notes.txt"_s, "not a transcript");
+    // FIFOs under a meta file's and a transcript's name: read as missing, never waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + u"/agent-b1.meta.json"_s).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + u"/agent-c3.jsonl"_s).constData(), 0600), 0);
 
     const QList<LiveSubagentHandle> handles = subagents.liveSubagentHandles(u"s1"_s, project);
     QStringList ids;

@@ -100,6 +100,9 @@ class ThreadTitles : public ThreadListWindow
 protected:
     std::shared_ptr<ScriptedTitles> scripted = std::make_shared<ScriptedTitles>();
 
+    // Each test is a launch of its own.
+    ThreadTitles() { ThreadTitleController::resetTitleCommandsStarted(); }
+
     std::unique_ptr<AppViewModel> openTitlingWindow(std::shared_ptr<ThreadTitlePort> titles)
     {
         Services services = ports.services();
@@ -151,8 +154,8 @@ protected:
 
 } // namespace
 
-// The real claude titles 30 new threads from the loopback mock in passes of 12, 12 and 6, newest
-// first, and each title reaches thread-metadata.json; a thread older than a week is left alone.
+// The real claude titles 31 threads from the loopback mock in passes of 12, 12 and 7, newest
+// first, and each title reaches thread-metadata.json; a thread older than a week is titled too.
 TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
 {
     const auto claude = AgentClis::executable(AgentCli::Claude);
@@ -170,11 +173,12 @@ TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
     const QStringList recent = writeGeneratedHistory(30, 3, now.addSecs(-60)); // all but the 31st
     auto window = openTitlingWindow(ProductionPorts::threadTitles([location] { return location; }));
 
-    EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 6 }));
+    EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 7 }));
     for (const QString &id : recent)
         EXPECT_EQ(
             WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
-    EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(old).generatedTitle);
+    EXPECT_EQ(
+        WritableState(*window).metadata.threadMetadata.threads.value(old).generatedTitle, u"Notes Cleanup Plan"_s);
     for (const ClaudeThreadSummary &thread : listedThreads(*window)) {
         if (recent.contains(thread.id))
             EXPECT_EQ(thread.title, u"Notes Cleanup Plan"_s);
@@ -185,7 +189,7 @@ TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
     int storedTitles = 0;
     for (const ThreadMetadataEntry &entry : stored.threads)
         storedTitles += entry.generatedTitle == u"Notes Cleanup Plan"_s ? 1 : 0;
-    EXPECT_EQ(storedTitles, 30);
+    EXPECT_EQ(storedTitles, 31);
 }
 
 // Against a mock that always fails, the real claude is asked five times: at once and at +2, +7,
@@ -348,8 +352,8 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
     }));
 }
 
-// Three windows titling at once run at most two title commands at a time.
-TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
+// Three windows titling at once run one title command at a time.
+TEST_F(ThreadTitles, OneTitleCommandRunsAtATimeInTheProcess)
 {
     writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     scripted->gate = std::make_shared<QSemaphore>();
@@ -361,9 +365,9 @@ TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
     }
     for (auto &window : windows)
         window->settingsFeature().setAutomaticThreadTitlesEnabled(true);
-    ASSERT_TRUE(waitUntil([&] { return scripted->running == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return scripted->running == 1; }));
     QThread::msleep(50);
-    EXPECT_EQ(scripted->running, 2);
+    EXPECT_EQ(scripted->running, 1);
     scripted->gate->release(100);
     for (auto &window : windows) {
         ASSERT_TRUE(waitUntil([&] {
@@ -371,6 +375,22 @@ TEST_F(ThreadTitles, AtMostTwoTitleCommandsRunInTheProcess)
             return !WritableState(*window).titles.threadTitleGenerationTask;
         }));
     }
-    EXPECT_EQ(scripted->mostRunning, 2);
+    EXPECT_EQ(scripted->mostRunning, 1);
     EXPECT_EQ(scripted->calls().size(), 6);
+}
+
+// A launch starts at most 36 title commands over all its windows: three passes of 12, newest
+// first; the rest wait for a later launch.
+TEST_F(ThreadTitles, ALaunchStartsAtMostThirtySixTitleCommands)
+{
+    const QStringList ids = writeGeneratedHistory(40, 4, ports.clock->now().addSecs(-60));
+    auto window = openTitlingWindow(scripted);
+    EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 12 }));
+    EXPECT_EQ(scripted->calls().size(), ThreadTitleController::titleCommandsPerLaunch);
+    for (const QString &oldest : ids.mid(36))
+        EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(oldest).generatedTitle);
+
+    auto other = openTitlingWindow(scripted);
+    EXPECT_TRUE(reloadAndTitle(*other).isEmpty());
+    EXPECT_EQ(scripted->calls().size(), ThreadTitleController::titleCommandsPerLaunch);
 }

@@ -1,11 +1,46 @@
 #include "viewmodel/activity/run_activity.h"
 
+#include "viewmodel/activity/running_threads.h"
 #include "viewmodel/metadata/thread_metadata.h"
 
 RunActivity::RunActivity(const ThreadMetadata &metadata, QObject *parent)
     : QObject(parent)
     , m_metadata(metadata)
-{ }
+{
+    RunningThreads &registry = RunningThreads::shared();
+    m_state.activeThreadIDs.addObserver([this](const QSet<QString> &) {
+        RunningThreads::shared().setRunningThreads(this, m_state.activeThreadIDs.get());
+    });
+    const auto followOthers = [this] {
+        QSet<QString> elsewhere = RunningThreads::shared().threadsRunElsewhere(this);
+        if (elsewhere != m_state.threadIDsRunningElsewhere.get())
+            m_state.threadIDsRunningElsewhere.set(std::move(elsewhere));
+    };
+    connect(&registry, &RunningThreads::changed, this, followOthers);
+    connect(&registry, &RunningThreads::completed, this,
+        [this](const QObject *owner, const QString &threadID, const QDateTime &date) {
+            if (owner != this)
+                Q_EMIT completedElsewhere(threadID, date);
+        });
+    followOthers();
+}
+
+RunActivity::~RunActivity()
+{
+    // The window's other parts may be gone already: nothing here follows the registry any more.
+    disconnect(&RunningThreads::shared(), nullptr, this, nullptr);
+    RunningThreads::shared().setRunningThreads(this, {});
+}
+
+bool RunActivity::runsElsewhere(const QString &threadID) const
+{
+    return !threadID.isEmpty() && m_state.threadIDsRunningElsewhere.get().contains(threadID);
+}
+
+void RunActivity::announceCompletion(const QString &threadID, const QDateTime &date)
+{
+    RunningThreads::shared().announceCompletion(this, threadID, date);
+}
 
 void RunActivity::setActive(const QString &threadID, bool active)
 {

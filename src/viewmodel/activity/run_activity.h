@@ -9,13 +9,15 @@ class ThreadMetadata;
 // The window's index of its runs: which thread or new chat each run works in, whether any run is at
 // work, the hand-offs in flight, and the threads whose runs finished while they were not shown.
 // Every feature may read it; only the runs (and a new chat becoming its thread) change it, each
-// binding removed at one place (release()). GUI thread.
+// binding removed at one place (release()). The threads it runs are published to the process's
+// RunningThreads, and what other windows run comes back as threadIDsRunningElsewhere. GUI thread.
 class RunActivity : public QObject
 {
     Q_OBJECT
 
 public:
     explicit RunActivity(const ThreadMetadata &metadata, QObject *parent = nullptr);
+    ~RunActivity() override;
 
     const RunActivityState &state() const { return m_state; }
 
@@ -50,11 +52,20 @@ public:
     std::optional<QUuid> composingContextOfRun(const QUuid &runID) const;
     std::optional<QUuid> runOfComposingContext(const QUuid &contextID) const;
     std::optional<RunHandoff> handoff(const QUuid &runID) const;
+    // Another window of the process runs the thread: it is busy here too.
+    bool runsElsewhere(const QString &threadID) const;
+    // Tells the other windows that this window's run of the thread finished.
+    void announceCompletion(const QString &threadID, const QDateTime &date);
     // A thread or a new chat has a run at work.
     bool hasRunsAtWork() const;
     // The successor threads of the hand-offs in flight whose session is known.
     QSet<QString> handoffSuccessorThreadIDs() const;
 
+Q_SIGNALS:
+    // Another window's run of the thread finished.
+    void completedElsewhere(const QString &threadID, const QDateTime &date);
+
+public:
     // Transitional: direct writes for the tests that still set the state by hand.
     RunActivityState &legacyState() { return m_state; }
 

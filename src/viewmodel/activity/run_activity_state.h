@@ -34,6 +34,7 @@ struct RunActivityState {
     QHash<QString, QUuid> threadRunMap; // thread -> its active run
     QHash<QUuid, QUuid> pendingRunByComposingContext; // new chat -> its run
     Published<QSet<QString>> activeThreadIDs; // threads with a run in progress
+    Published<QSet<QString>> threadIDsRunningElsewhere; // threads another window of the process runs
     Published<bool> isAssistantGenerating{ false };
     QHash<QUuid, RunHandoff> handoffByRunID;
 

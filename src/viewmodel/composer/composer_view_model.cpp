@@ -45,6 +45,7 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
     // Runs starting and ending, sign-in and typing decide the button.
     const auto runsChanged = [this] { updateButtonState(); };
     m_state.activity.activeThreadIDs.addListener(runsChanged);
+    m_state.activity.threadIDsRunningElsewhere.addListener(runsChanged);
     m_state.activity.isAssistantGenerating.addListener(runsChanged);
     conversation.pendingSidebarThreads.addListener(runsChanged);
     connect(&m_state.messages, &Messages::changed, this, runsChanged);

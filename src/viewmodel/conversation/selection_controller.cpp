@@ -162,14 +162,16 @@ void SelectionController::selectThread(const std::optional<QString> &threadID,
         const QList<ChatMessage> cached
             = m_metadata.applyMessagePresentationMetadata(cache.cachedMessagesByThreadID.value(thread.id), thread.id);
         m_cacheState.cachedMessagesByThreadID.insert(thread.id, cached);
-        // The latest messages at once; all of them once the transcript is known to be unchanged.
-        m_messages.show(lastMessages(cached, MessageCacheController::quickDisplayWindow));
+        // A full read that is likely unchanged is shown whole at once (the check only confirms it);
+        // otherwise the latest messages until the load ends.
+        const bool mayBeFresh = cachedThreadFreshness(thread) == Freshness::NeedsSignatureCheck;
+        m_messages.show(mayBeFresh ? cached : lastMessages(cached, MessageCacheController::quickDisplayWindow));
         Q_EMIT m_owner.threadShown(thread.id);
         const auto tokens = cache.cachedCLIContextInputTokensByThreadID.constFind(thread.id);
         conversation.cliContextInputTokens.set(
             tokens == cache.cachedCLIContextInputTokensByThreadID.constEnd() ? std::nullopt : std::optional(*tokens));
         m_cache.prefetchImageAttachmentPreviews(m_messages.list());
-        if (cachedThreadFreshness(thread) == Freshness::NeedsSignatureCheck) {
+        if (mayBeFresh) {
             m_contexts.restoreComposerDraft();
             checkCachedThreadFreshness(thread, predecessors);
             return;

@@ -38,16 +38,29 @@ std::optional<QString> threadIDOfKey(const QString &contextKey)
 ThreadMetadata::ThreadMetadata(const Services &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-{ }
+    , m_state(SharedThreadMetadata::forFile(
+          services.threadMetadataFile ? services.threadMetadataFile->fileKey() : QString()))
+{
+    connect(m_state.shared.get(), &SharedThreadMetadata::changed, this, [this](const QObject *source) {
+        if (source != this)
+            Q_EMIT changedElsewhere();
+    });
+}
 
 void ThreadMetadata::save()
 {
     m_services.threadMetadataFile->save(m_state.threadMetadata);
+    m_state.shared->announceChange(this);
 }
 
 void ThreadMetadata::load()
 {
-    m_state.threadMetadata = m_services.threadMetadataFile->load();
+    // The first window reads the file; later ones take the store as the others left it, which may
+    // hold changes the file does not have yet.
+    if (!m_state.shared->isLoaded) {
+        m_state.threadMetadata = m_services.threadMetadataFile->load();
+        m_state.shared->isLoaded = true;
+    }
     QSet<QString> gauntletKeys;
     for (const auto &[threadID, entry] : m_state.threadMetadata.threads.asKeyValueRange()) {
         if (entry.isGauntletEnabled.value_or(false))

@@ -19,7 +19,8 @@ struct Services;
 // put back on messages read from transcripts), titles, hand-off links, subagent identities, the
 // model a thread was started with, and the Gauntlet flag of every composer context. The only writer
 // of ThreadMetadataState; every change of the store is followed by a save of the whole store,
-// written in the background. GUI thread.
+// written in the background. The store is shared by every window of the process
+// (SharedThreadMetadata), so no window's save undoes another's change. GUI thread.
 class ThreadMetadata : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,11 @@ public:
     // A hand-off's successor thread gets its predecessor's flag.
     void carryGauntletFlagBetweenThreads(const QString &fromThreadID, const QString &toThreadID);
 
+Q_SIGNALS:
+    // Another window changed the store (a title, an archive, ...).
+    void changedElsewhere();
+
+public:
     // Transitional: direct writes for the tests that still set the state by hand.
     ThreadMetadataState &legacyState() { return m_state; }
 

@@ -289,11 +289,8 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
     if (inTable && MessageText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
         raw = run->activeAgentRun->planFilePath->trimmed();
     if (!raw) {
-        // A run already cleaned up without a plan file has nothing more to wait for.
-        if (inTable)
-            retryPlanCompletion(runID, executionMode, target, attempt);
-        else
-            decidePlanCompletion(runID, executionMode, target, attempt);
+        // A finished run without a plan file has nothing more to wait for.
+        decidePlanCompletion(runID, executionMode, target, attempt);
         return;
     }
     // The plan file may be anything under any name: it is looked at off the GUI thread.
@@ -303,8 +300,10 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
     BackgroundJob::run(
         m_window,
         [raw = *raw, projectPath, plans = plansFolder()] {
+            // A plan file the finished run left empty will not fill any more; a missing one may
+            // still be written.
             const std::optional<QString> path = PlanFiles::resolvePlanFilePath(raw, projectPath, plans);
-            return path && PlanFiles::planFileHasContent(*path);
+            return path && (PlanFiles::planFileHasContent(*path) || PlanFiles::isEmptyPlanFile(*path));
         },
         [this, runID, executionMode, target, attempt](bool ready) {
             if (!m_state.requests.scheduledPlanImplementationRunIDs.contains(runID))

@@ -3,6 +3,7 @@
 #include "model/message_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/runs/message_views.h"
+#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 ConversationContext::ConversationContext(
@@ -94,6 +95,28 @@ std::optional<QUuid> ConversationContext::currentRunID() const
     if (const auto &selected = m_state.conversation.selectedThreadID.get())
         return runIDForThread(*selected);
     return pendingRunIDForActiveComposingContext();
+}
+
+bool ConversationContext::hasActiveRunInCurrentContext() const
+{
+    if (currentRunID())
+        return true;
+    const auto &selected = m_state.conversation.selectedThreadID.get();
+    return selected && m_activity.runsElsewhere(*selected);
+}
+
+std::optional<ConversationContext::PeerRun> ConversationContext::peerRunOfSelectedThread() const
+{
+    const auto &selected = m_state.conversation.selectedThreadID.get();
+    if (!selected)
+        return std::nullopt;
+    AppViewModel *owner = m_views.peerRunningThread(*selected);
+    if (!owner)
+        return std::nullopt;
+    const std::optional<QUuid> runID = owner->conversationContext().runIDForThread(*selected);
+    if (!runID)
+        return std::nullopt;
+    return PeerRun{ owner, *runID };
 }
 
 std::optional<QString> ConversationContext::sessionIDForRun(const QUuid &runID) const

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class AppViewModel;
 class RunActivity;
 class MessageViews;
 struct WindowState;
@@ -37,7 +38,16 @@ public:
     std::optional<QUuid> pendingRunIDForActiveComposingContext() const;
     // The run working in the conversation on screen: the selected thread's, else the new chat's.
     std::optional<QUuid> currentRunID() const;
-    bool hasActiveRunInCurrentContext() const { return currentRunID().has_value(); }
+    // A run of this window works in the conversation on screen, or another window runs the
+    // selected thread.
+    bool hasActiveRunInCurrentContext() const;
+    // Another window's run of the selected thread (while no new chat is composed): its window and
+    // run id.
+    struct PeerRun {
+        AppViewModel *owner = nullptr;
+        QUuid runID;
+    };
+    std::optional<PeerRun> peerRunOfSelectedThread() const;
     // The run's session: the one it resumed or reported, else its record's.
     std::optional<QString> sessionIDForRun(const QUuid &runID) const;
     // The session of the new chat being composed once its run reported one; none otherwise (also

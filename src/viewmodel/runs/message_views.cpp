@@ -85,10 +85,30 @@ QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
     const QList<ChatMessage> &messages, const QUuid &runID) const
 {
     const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.constEnd() || !run->activeAgentRun || !run->activeAgentRun->showsInlineChatDisplay)
+    if (run == m_state.runs.runs.constEnd())
         return messages;
-    const AgentRunRecord &record = *run->activeAgentRun;
-    return RunMessagePlacement::insertAgentRunMessage(record, record.messageID, messages);
+    QList<ChatMessage> shown = messages;
+    if (run->activeAgentRun && run->activeAgentRun->showsInlineChatDisplay)
+        shown = RunMessagePlacement::insertAgentRunMessage(*run->activeAgentRun, run->activeAgentRun->messageID, shown);
+    // The run's steers stay on screen until its transcript holds them.
+    if (!run->optimisticSteerMessages.isEmpty()) {
+        shown = RunMessagePlacement::placeOptimisticSteerMessages(
+            shown, run->optimisticSteerMessages, runID.toString(QUuid::WithoutBraces))
+                    .messages;
+    }
+    return shown;
+}
+
+QList<std::pair<ChatMessage, ChatMessage>> MessageViews::confirmOptimisticSteerMessages(
+    const QUuid &runID, const QList<ChatMessage> &reread)
+{
+    const auto run = m_state.runs.runs.find(runID);
+    if (run == m_state.runs.runs.end() || run->optimisticSteerMessages.isEmpty())
+        return {};
+    RunMessagePlacement::SteerPlacement placement = RunMessagePlacement::placeOptimisticSteerMessages(
+        reread, run->optimisticSteerMessages, runID.toString(QUuid::WithoutBraces));
+    run->optimisticSteerMessages = std::move(placement.remaining);
+    return placement.confirmed;
 }
 
 std::optional<QUuid> MessageViews::runIDForThread(const QString &threadID) const

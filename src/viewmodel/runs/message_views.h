@@ -29,8 +29,13 @@ public:
     QList<ChatMessage> messagesForThread(const QString &threadID) const;
     // The messages with a run bound to the thread laid over them; unchanged without a run.
     QList<ChatMessage> overlayInFlightRunMessages(const QList<ChatMessage> &messages, const QString &threadID) const;
-    // The messages with the run's live card in place, when the run has one shown inline.
+    // The messages with the run's live card in place, when the run has one shown inline, and the
+    // run's steers the messages do not hold yet before it.
     QList<ChatMessage> applyActiveRunRecordToMessages(const QList<ChatMessage> &messages, const QUuid &runID) const;
+    // A re-read of the run's transcript: the steers it holds are no longer kept by the run; they
+    // come back each with the transcript's message of it.
+    QList<std::pair<ChatMessage, ChatMessage>> confirmOptimisticSteerMessages(
+        const QUuid &runID, const QList<ChatMessage> &reread);
 
     // The run bound to the thread, or to a thread it continues; none for a blank id.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;

@@ -77,6 +77,7 @@ void PostRunRefresh::markThreadCompleted(const QString &threadID)
 {
     if (threadID.isEmpty())
         return;
+    m_activity.announceCompletion(threadID, m_services.clock->now());
     if (m_state.conversation.selectedThreadID.get() == threadID) {
         m_activity.markSeen(threadID);
         return;

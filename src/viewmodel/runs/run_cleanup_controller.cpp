@@ -1,6 +1,7 @@
 #include "viewmodel/runs/run_cleanup_controller.h"
 
 #include "agents/claude/permission_bridge.h"
+#include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
@@ -22,11 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString normalizedUserText(QString text)
-{
-    return text.remove(QChar(0xFFFC)).trimmed();
-}
 
 QString draftKey(const QUuid &contextID)
 {
@@ -64,23 +60,16 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
     const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     if (wasRelay && threadID)
-        m_transcripts.startPostRelayWatch(*threadID);
+        m_transcripts.startPostRelayWatch(*threadID, run->optimisticUserMessage);
     m_transcripts.stopLiveTranscriptWatch(runID);
 
     // The transcript's copy of the optimistic user message takes over its labels.
     if (run != runs.runs.end() && run->optimisticUserMessage && threadID) {
         const ChatMessage &optimistic = *run->optimisticUserMessage;
-        const QString text = normalizedUserText(optimistic.text);
-        std::optional<ChatMessage> copy;
         const QList<ChatMessage> &messages = m_messages.list();
-        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-            if (it->id != optimistic.id && it->role == ChatMessage::Role::User
-                && normalizedUserText(it->text) == text) {
-                copy = *it;
-                break;
-            }
-        }
-        m_metadata.recordMessagePresentationFallbacks(optimistic, copy, *threadID);
+        const qsizetype found = RunMessagePlacement::lastUserMessageWithText(messages, optimistic.text, optimistic.id);
+        m_metadata.recordMessagePresentationFallbacks(
+            optimistic, found < 0 ? std::nullopt : std::optional(messages.at(found)), *threadID);
     }
 
     m_diffs.recordFinalRunDiffRef(runID);

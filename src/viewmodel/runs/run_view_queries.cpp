@@ -3,6 +3,7 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 #include <cmath>
@@ -25,12 +26,21 @@ bool RunViewQueries::cachedMessages(const QString &threadID) const
 
 std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
 {
-    const std::optional<QUuid> runID = m_context.currentRunID();
+    // The run of the conversation on screen: this window's, else another window's run of the
+    // selected thread.
+    const RunTableState *runs = &m_state.runs;
+    std::optional<QUuid> runID = m_context.currentRunID();
+    if (!runID) {
+        if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
+            runs = &peerRun->owner->state().runs;
+            runID = peerRun->runID;
+        }
+    }
     if (!runID)
         return std::nullopt;
-    const auto run = m_state.runs.runs.constFind(*runID);
-    if (run == m_state.runs.runs.cend() || !run->activeAgentRun
-        || run->activeAgentRun->status != AgentRunStatus::Running || !run->todoItems || run->todoItems->isEmpty())
+    const auto run = runs->runs.constFind(*runID);
+    if (run == runs->runs.cend() || !run->activeAgentRun || run->activeAgentRun->status != AgentRunStatus::Running
+        || !run->todoItems || run->todoItems->isEmpty())
         return std::nullopt;
     const bool allCompleted = std::all_of(run->todoItems->cbegin(), run->todoItems->cend(),
         [](const AgentTodoItem &item) { return item.status.trimmed().toLower() == "completed"_L1; });

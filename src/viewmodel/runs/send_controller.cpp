@@ -28,6 +28,7 @@
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -149,8 +150,14 @@ void SendController::sendFromComposer()
 void SendController::stopFromComposer()
 {
     const std::optional<QUuid> runID = m_context.currentRunID();
-    if (!runID)
+    if (!runID) {
+        // The thread on screen may run in another window: that window stops it.
+        if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
+            m_sounds.playCue(u"runStopped"_s, 1.0);
+            peerRun->owner->runCleanupController().cancelRun(peerRun->runID, false);
+        }
         return;
+    }
     m_sounds.playCue(u"runStopped"_s, 1.0);
     m_cleanup.cancelRun(*runID, false);
 }
@@ -182,8 +189,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const std::optional<ClaudeThreadSummary> target = threadSummaryForSend(sessionID);
     std::optional<QUuid> composingContextID;
     if (target) {
-        // A thread runs one run at a time.
-        if (runIDForThread(target->id))
+        // A thread runs one run at a time, in whichever window of the process started it.
+        if (runIDForThread(target->id) || m_activity.runsElsewhere(target->id))
             return;
     } else {
         composingContextID = m_conversation.ensureComposingContext();

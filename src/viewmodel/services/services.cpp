@@ -174,6 +174,8 @@ public:
     ThreadMetadataStore load() override { return ThreadMetadataFile::load(ThreadMetadataFile::defaultPath()); }
 
     void save(const ThreadMetadataStore &store) override { ThreadMetadataFile::saveInBackground(store); }
+
+    QString fileKey() const override { return ThreadMetadataFile::defaultPath(); }
 };
 
 class CLIThreadTitles final : public ThreadTitlePort

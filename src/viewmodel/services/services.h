@@ -141,6 +141,9 @@ public:
     virtual ThreadMetadataStore load() = 0;
     // Writes the whole store in the background (the latest save wins); returns at once.
     virtual void save(const ThreadMetadataStore &store) = 0;
+    // The file the store is kept in: windows whose ports name the same file share one store in
+    // memory. Empty: the port's store is nobody else's.
+    virtual QString fileKey() const { return {}; }
 };
 
 // The agents' session transcripts: the thread list (from the summary cache alone, or from a scan

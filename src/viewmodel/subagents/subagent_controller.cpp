@@ -6,6 +6,7 @@
 #include "model/path_text.h"
 #include "model/subagent_color_palette.h"
 #include "platform/clock.h"
+#include "platform/regular_file.h"
 #include "runs/run_keys.h"
 #include "runs/sidebar_rules.h"
 #include "runs/subagent_nicknames.h"
@@ -116,9 +117,10 @@ std::optional<SubagentMetaSnapshot> SubagentController::subagentMetaSnapshot(con
         return cached->snapshot;
 
     std::optional<SubagentMetaSnapshot> snapshot;
-    QFile file(metaPath);
+    // Only a regular file: a FIFO under the meta file's name would block the open for good.
+    QFile file;
     const QJsonDocument document
-        = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.read(1 << 20)) : QJsonDocument();
+        = RegularFile::openForReading(file, metaPath) ? QJsonDocument::fromJson(file.read(1 << 20)) : QJsonDocument();
     if (document.isObject()) {
         const QJsonObject object = document.object();
         SubagentMetaSnapshot read{ stringMember(object, "agentType"_L1), stringMember(object, "description"_L1) };

@@ -15,6 +15,7 @@
 #include "viewmodel/threads/threads.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +210,8 @@ void SidebarController::touchThreadInFolders(const QString &threadID)
 void SidebarController::saveSidebarCustomizations()
 {
     const SidebarState &sidebar = m_sidebar;
+    // Our own writes are not news to us (the notifier tells every window at once).
+    const QScopedValueRollback saving(m_isSavingCustomizations, true);
     UserDefaults::setTextMap(SidebarController::folderTitleOverridesKey, sidebar.folderTitleOverrides);
     UserDefaults::setTextMap(SidebarController::threadTitleOverridesKey, sidebar.threadTitleOverrides);
     UserDefaults::setTextList(
@@ -221,16 +224,23 @@ void SidebarController::saveSidebarCustomizations()
 void SidebarController::loadSidebarCustomizations()
 {
     SidebarState &sidebar = m_sidebar;
-    sidebar.folderTitleOverrides = UserDefaults::textMap(folderTitleOverridesKey);
-    sidebar.threadTitleOverrides = UserDefaults::textMap(threadTitleOverridesKey);
+    readStoredCustomizations();
     // Titles kept by older versions as overrides become the threads' custom titles; an override of
     // a thread that has a generated title is dropped.
     const QSet<QString> dropped = m_metadata.adoptTitleOverrides(sidebar.threadTitleOverrides);
     for (const QString &threadID : dropped)
         sidebar.threadTitleOverrides.remove(threadID);
-    if (!dropped.isEmpty())
+    if (!dropped.isEmpty()) {
+        const QScopedValueRollback saving(m_isSavingCustomizations, true);
         UserDefaults::setTextMap(threadTitleOverridesKey, sidebar.threadTitleOverrides);
+    }
+}
 
+void SidebarController::readStoredCustomizations()
+{
+    SidebarState &sidebar = m_sidebar;
+    sidebar.folderTitleOverrides = UserDefaults::textMap(folderTitleOverridesKey);
+    sidebar.threadTitleOverrides = UserDefaults::textMap(threadTitleOverridesKey);
     const QStringList hidden = UserDefaults::textList(hiddenFolderProjectPathsKey);
     sidebar.hiddenFolderProjectPaths = QSet<QString>(hidden.begin(), hidden.end());
     sidebar.userAddedFolderProjectPaths.clear();
@@ -240,6 +250,25 @@ void SidebarController::loadSidebarCustomizations()
             trimmed.isEmpty() ? QString() : TextNormalizers::standardizedDirectoryPath(trimmed));
     }
     sidebar.folderOrder = UserDefaults::textList(folderOrderKey);
+}
+
+void SidebarController::followStoredCustomizations(const QString &key)
+{
+    static const QSet<QString> keys{ folderTitleOverridesKey, threadTitleOverridesKey, hiddenFolderProjectPathsKey,
+        userAddedFolderProjectPathsKey, folderOrderKey };
+    if (m_isSavingCustomizations || !keys.contains(key))
+        return;
+    readStoredCustomizations();
+    followChangesElsewhere();
+}
+
+void SidebarController::followChangesElsewhere()
+{
+    m_sidebar.folders.set(buildSidebarThreadList(applySidebarFolderCustomizations(m_sidebar.folders.get()), true));
+    if (const auto &selected = m_conversation.state().selectedThread.get()) {
+        if (const auto listed = m_owner.threadSummaryForID(selected->id); listed && *listed != *selected)
+            m_conversation.setSelectedThreadSummary(listed);
+    }
 }
 
 void SidebarController::unhideFolder(const QString &projectPath)
@@ -296,7 +325,8 @@ void SidebarController::resetSidebarCustomizations()
 
 bool SidebarController::isThreadBusy(const QString &threadID) const
 {
-    return m_conversation.state().loadingThreadID.get() == threadID || m_activity.runIDForThread(threadID).has_value();
+    return m_conversation.state().loadingThreadID.get() == threadID || m_activity.runIDForThread(threadID).has_value()
+        || m_activity.runsElsewhere(threadID);
 }
 
 void SidebarController::archiveThread(const ClaudeThreadSummary &thread)

@@ -47,6 +47,11 @@ public:
     void touchThreadInFolders(const QString &threadID);
 
     void saveSidebarCustomizations();
+    // Another window saved a sidebar key (a user-defaults key; others are ignored): this window
+    // takes the stored customizations, so its next save keeps that change.
+    void followStoredCustomizations(const QString &key);
+    // The list again with what other windows changed (titles, archived threads, customizations).
+    void followChangesElsewhere();
     // Start-up: the customizations from the user defaults (after thread-metadata.json is loaded,
     // whose custom titles take over the older title overrides).
     void loadSidebarCustomizations();
@@ -66,10 +71,13 @@ public:
     void archiveThread(const ClaudeThreadSummary &thread);
     void renameThread(const ClaudeThreadSummary &thread, const QString &title);
 
-    // Loading, or bound to a run of this window.
+    // Loading, or bound to a run of this window or of another window of the process.
     bool isThreadBusy(const QString &threadID) const;
 
 private:
+    // The five sidebar keys as stored.
+    void readStoredCustomizations();
+
     Threads &m_owner;
     SidebarState &m_sidebar;
     const Services &m_services;
@@ -79,4 +87,5 @@ private:
     RunActivity &m_activity;
     Messages &m_messages;
     Conversation &m_conversation;
+    bool m_isSavingCustomizations = false;
 };

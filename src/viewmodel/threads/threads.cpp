@@ -1,6 +1,7 @@
 #include "viewmodel/threads/threads.h"
 
 #include "platform/clock.h"
+#include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
 #include "runs/thread_folders.h"
 #include "runs/thread_titles.h"
@@ -39,6 +40,10 @@ Threads::Threads(const Services &services, Session &session, Settings &settings,
     m_loader = std::make_unique<SessionListLoader>(
         *this, m_state, services, session, settings, activity, conversation, *m_sidebar);
     connect(&session, &Session::signedOut, this, &Threads::signedOut);
+    // Other windows of the process: their metadata changes and sidebar keys.
+    connect(&metadata, &ThreadMetadata::changedElsewhere, this, [this] { m_sidebar->followChangesElsewhere(); });
+    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this,
+        [this](const QString &key) { m_sidebar->followStoredCustomizations(key); });
 }
 
 Threads::~Threads() = default;

@@ -29,6 +29,9 @@ QSemaphore &titleCommandSlots()
     return slots;
 }
 
+// Title commands this launch has started, over all windows (GUI thread).
+int startedTitleCommands = 0;
+
 std::optional<QString> nonBlank(const std::optional<QString> &text)
 {
     if (!text)
@@ -63,6 +66,9 @@ void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder>
         return;
     if (titles.threadTitleGenerationTask)
         return;
+    const qsizetype allowed = std::min<qsizetype>(threadsPerPass, titleCommandsPerLaunch - startedTitleCommands);
+    if (allowed <= 0)
+        return;
 
     const QDateTime now = m_services.clock->now();
     QList<const ClaudeThreadSummary *> candidates;
@@ -78,7 +84,7 @@ void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder>
     auto batch = std::make_shared<QList<BatchItem>>();
     const bool kimiReasoning = m_state.preferences.isKimiReasoningEnabled.get();
     for (const ClaudeThreadSummary *thread : std::as_const(candidates)) {
-        if (batch->size() == threadsPerPass)
+        if (batch->size() == allowed)
             break;
         // A thread without a model is left for a later pass, without counting a failure.
         if (const std::optional<ClaudeModelOption> model = titleGenerationModel(*thread))
@@ -94,6 +100,16 @@ void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder>
         startNextItem(run);
 }
 
+int ThreadTitleController::titleCommandsStarted()
+{
+    return startedTitleCommands;
+}
+
+void ThreadTitleController::resetTitleCommandsStarted()
+{
+    startedTitleCommands = 0;
+}
+
 bool ThreadTitleController::isTitleGenerationCandidate(const ClaudeThreadSummary &thread, const QDateTime &now) const
 {
     const TitleState &titles = m_state.titles;
@@ -103,8 +119,6 @@ bool ThreadTitleController::isTitleGenerationCandidate(const ClaudeThreadSummary
         return false;
     if (const auto retry = titles.threadTitleGenerationRetryAfterByID.constFind(thread.id);
         retry != titles.threadTitleGenerationRetryAfterByID.constEnd() && *retry > now)
-        return false;
-    if (thread.modifiedAt.isValid() && thread.modifiedAt < now.addDays(-candidateMaxAgeDays))
         return false;
     const auto &entries = m_state.metadata.threadMetadata.threads;
     const auto entry = entries.constFind(thread.id);
@@ -171,6 +185,7 @@ void ThreadTitleController::startNextItem(const std::shared_ptr<PassRun> &run)
     }
     const qsizetype index = run->next++;
     ++run->running;
+    ++startedTitleCommands;
     const BatchItem &item = run->batch->at(index);
     std::shared_ptr<ThreadTitlePort> port = m_services.threadTitles;
     BackgroundJob::run(

@@ -39,15 +39,21 @@ public:
         std::chrono::seconds(5), std::chrono::seconds(15), std::chrono::seconds(30) };
     static constexpr int failuresBeforeGivingUp = 5;
     static constexpr std::chrono::milliseconds retryWaitStep{ 1000 };
-    static constexpr int candidateMaxAgeDays = 7;
-    static constexpr int concurrentTitleCommands = 2;
+    // One title command at a time in the process, and no more than this many per launch (titles
+    // cost the user's quota; the newest threads come first, older ones in a later launch).
+    static constexpr int concurrentTitleCommands = 1;
+    static constexpr int titleCommandsPerLaunch = 36;
+    // The title commands this launch started, over all windows; tests start each from none.
+    static int titleCommandsStarted();
+    static void resetTitleCommandsStarted();
 
-    // Starts a pass over the threads of the folders unless one runs, titles are off, or the window
-    // is not signed in; a pass ends by starting the next one and arming the retry timer.
+    // Starts a pass over the threads of the folders unless one runs, titles are off, the window is
+    // not signed in, or the launch's title commands are spent; a pass ends by starting the next one
+    // and arming the retry timer.
     void generateThreadTitles(const QList<ClaudeThreadFolder> &folders);
 
-    // A primary thread with an opening message, not given up, not waiting for its retry, changed in
-    // the last 7 days, and without a custom or generated title in the thread metadata.
+    // A primary thread with an opening message, not given up, not waiting for its retry, and without
+    // a custom or generated title in the thread metadata.
     bool isTitleGenerationCandidate(const ClaudeThreadSummary &thread, const QDateTime &now) const;
     // The thread's starting model when still offered, else the offered model of the thread's provider
     // whose label its first labelled message names, else the first offered model of its provider.

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system_change_watcher.h"
+#include "runs/run_message_placement.h"
 #include "runs/run_record_merging.h"
 #include "runs/thread_timeline.h"
 #include "runs/transcript_tail.h"
@@ -261,6 +262,9 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     }
     m_metadata.adoptPromotedLabels(thread.id, reload.presented.promoted);
     const QList<ChatMessage> list = m_conversation.withOptimisticPlanAnswers(reload.presented.messages, thread.id);
+    // Steers the transcript now holds keep their labels under the transcript's message.
+    for (const auto &[steer, written] : m_views.confirmOptimisticSteerMessages(runID, list))
+        m_metadata.recordMessagePresentationFallbacks(steer, written, thread.id);
     const bool fullHistoryCached = m_conversation.cache().cachedFullThreadHydrationByThreadID.value(thread.id, false);
     if (m_conversation.state().selectedThreadID.get() != thread.id) {
         if (!fullHistoryCached)
@@ -269,7 +273,10 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     }
     // The run's optimistic user message, its live card and its steers, where the transcript does
     // not hold them yet.
-    const QList<ChatMessage> shown = m_views.overlayInFlightRunMessages(list, thread.id);
+    QList<ChatMessage> withUserMessage = list;
+    if (const auto run = m_state.runs.runs.find(runID); run != m_state.runs.runs.end())
+        withUserMessage = withPendingUserMessage(run->optimisticUserMessage, thread.id, withUserMessage);
+    const QList<ChatMessage> shown = m_views.overlayInFlightRunMessages(withUserMessage, thread.id);
     if (shown != m_messages.list()) {
         m_messages.show(shown);
         if (!fullHistoryCached)
@@ -278,6 +285,29 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     }
     m_conversation.setContextTokens(result.cliContextInputTokens);
     finishLiveTranscriptRefresh(runID);
+}
+
+QList<ChatMessage> TranscriptSyncController::withPendingUserMessage(
+    std::optional<ChatMessage> &pending, const QString &threadID, QList<ChatMessage> list)
+{
+    if (!pending)
+        return list;
+    const ChatMessage optimistic = *pending;
+    const qsizetype found = RunMessagePlacement::lastUserMessageWithText(list, optimistic.text);
+    if (found < 0) {
+        // Not written yet (a subagent writes a relayed message when it gets to it): shown after
+        // the transcript, and looked for again at the next reload.
+        list.append(optimistic);
+        return list;
+    }
+    // The transcript's copy takes over, with the labels the message was sent with.
+    ChatMessage &written = list[found];
+    m_metadata.recordMessagePresentationFallbacks(optimistic, written, threadID);
+    written.reasoningEffort = optimistic.reasoningEffort;
+    written.modelLabel = optimistic.modelLabel;
+    written.executionMode = optimistic.executionMode;
+    pending.reset();
+    return list;
 }
 
 void TranscriptSyncController::finishLiveTranscriptRefresh(const QUuid &runID)
@@ -290,7 +320,8 @@ void TranscriptSyncController::finishLiveTranscriptRefresh(const QUuid &runID)
 
 // --- The post-relay watch -----------------------------------------------------------------------
 
-void TranscriptSyncController::startPostRelayWatch(const QString &threadID)
+void TranscriptSyncController::startPostRelayWatch(
+    const QString &threadID, const std::optional<ChatMessage> &pendingUserMessage)
 {
     stopPostRelayTranscriptWatch(threadID);
     const std::optional<ClaudeThreadSummary> found = m_threads.threadSummaryForID(threadID);
@@ -300,6 +331,8 @@ void TranscriptSyncController::startPostRelayWatch(const QString &threadID)
     TranscriptWatchState &watches = m_state.transcriptWatches;
     watches.postRelayThreadByThreadID.insert(threadID, thread);
     watches.postRelayLastActivityAtByThreadID.insert(threadID, m_services.clock->now());
+    if (pendingUserMessage)
+        watches.postRelayPendingUserMessageByThreadID.insert(threadID, *pendingUserMessage);
     watches.postRelayTranscriptWatcherByThreadID.insert(threadID, startWatcher(thread.transcriptPath, [this, threadID] {
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::PostRelayRefresh{ threadID, false } });
     }));
@@ -335,6 +368,7 @@ void TranscriptSyncController::stopPostRelayTranscriptWatch(const QString &threa
     watches.postRelayTranscriptLastSignatureByThreadID.remove(threadID);
     watches.postRelayStoredRunRecordsByThreadID.remove(threadID);
     watches.postRelayLastActivityAtByThreadID.remove(threadID);
+    watches.postRelayPendingUserMessageByThreadID.remove(threadID);
     watches.postRelayRefreshInFlightThreadIDs.remove(threadID);
     watches.postRelayRefreshPendingThreadIDs.remove(threadID);
     removeQueuedEvents<TranscriptRealtimeEventPayload::PostRelayRefresh>(
@@ -422,7 +456,15 @@ void TranscriptSyncController::applyPostRelayTranscriptReload(
         return finishPostRelayRefresh(threadID);
     }
     m_metadata.adoptPromotedLabels(threadID, reload.presented.promoted);
-    const QList<ChatMessage> &list = reload.presented.messages;
+    QList<ChatMessage> list = reload.presented.messages;
+    TranscriptWatchState &watches = m_state.transcriptWatches;
+    if (const auto pending = watches.postRelayPendingUserMessageByThreadID.constFind(threadID);
+        pending != watches.postRelayPendingUserMessageByThreadID.constEnd()) {
+        std::optional<ChatMessage> message = *pending;
+        list = withPendingUserMessage(message, threadID, list);
+        if (!message)
+            watches.postRelayPendingUserMessageByThreadID.remove(threadID);
+    }
     if (m_conversation.state().selectedThreadID.get() == threadID && list != m_messages.list())
         m_messages.show(list);
     if (!m_conversation.cache().cachedFullThreadHydrationByThreadID.value(threadID, false))

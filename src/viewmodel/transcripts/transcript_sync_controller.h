@@ -54,8 +54,9 @@ public:
     void stopLiveTranscriptWatch(const QUuid &runID);
     void handleLiveTranscriptRefresh(const QUuid &runID, bool force);
 
-    // The post-relay watch of a subagent thread.
-    void startPostRelayWatch(const QString &threadID);
+    // The post-relay watch of a subagent thread; the relayed message the transcript does not hold
+    // yet stays on screen until it does.
+    void startPostRelayWatch(const QString &threadID, const std::optional<ChatMessage> &pendingUserMessage = {});
     void stopPostRelayTranscriptWatch(const QString &threadID);
     void handlePostRelayTranscriptRefresh(const QString &threadID, bool force);
     // One safety re-read; false when the watch is over.
@@ -73,6 +74,10 @@ private:
     TaskHandle startSafetyPoll(std::function<bool()> tick);
     void applyLiveTranscriptReload(
         const QUuid &runID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);
+    // A re-read list with a pending user message: matched to the transcript's copy of it (which
+    // takes its labels, and `pending` is let go), else appended until a later reload finds it.
+    QList<ChatMessage> withPendingUserMessage(
+        std::optional<ChatMessage> &pending, const QString &threadID, QList<ChatMessage> list);
     void finishLiveTranscriptRefresh(const QUuid &runID);
     void applyPostRelayTranscriptReload(
         const QString &threadID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);

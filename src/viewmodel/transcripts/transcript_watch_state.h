@@ -60,6 +60,8 @@ struct TranscriptWatchState {
     QHash<QString, TranscriptFileSignature> postRelayTranscriptLastSignatureByThreadID;
     QHash<QString, QList<AgentRunRecord>> postRelayStoredRunRecordsByThreadID;
     QHash<QString, QDateTime> postRelayLastActivityAtByThreadID;
+    // The relayed user message the subagent's transcript did not hold yet when the relay ended.
+    QHash<QString, ChatMessage> postRelayPendingUserMessageByThreadID;
     QSet<QUuid> liveTranscriptRefreshInFlightRunIDs;
     QSet<QUuid> liveTranscriptRefreshPendingRunIDs;
     QSet<QString> postRelayRefreshInFlightThreadIDs;

@@ -213,6 +213,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
+    // A run another window finished: unseen here unless this window shows the thread.
+    connect(m_activity.get(), &RunActivity::completedElsewhere, this,
+        [this](const QString &threadID, const QDateTime &date) {
+            const bool shown = m_state.conversation.selectedThreadID.get() == threadID;
+            m_activity->markCompleted(threadID, date, !shown);
+        });
 
     // What the features above the conversation and the thread list add when these tell them.
     Conversation &conversation = *m_conversationFeature;

@@ -1,0 +1,94 @@
+// Two windows of one process over one thread, its runs through the real claude against the
+// loopback mock.
+
+#include "live_run_support.h"
+#include "qt_test_printers.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/threads/session_list_loader.h"
+#include "writable_state.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TwoWindowsLive : public LiveRunWindow
+{
+protected:
+    // Another window of the process with the first one's ports, started and signed in.
+    std::unique_ptr<AppViewModel> openSecondWindow()
+    {
+        Services services = m_ports.services();
+        services.clock = &Clock::system();
+        services.agentRunStore = m_store;
+        auto window = std::make_unique<AppViewModel>(services);
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        window->metadataFeature().load();
+        window->threadsFeature().startNewThread(m_project);
+        return window;
+    }
+
+    void TearDown() override
+    {
+        m_second.reset();
+        LiveRunWindow::TearDown();
+    }
+
+    std::unique_ptr<AppViewModel> m_second;
+};
+
+} // namespace
+
+// Window A answers in a thread while window B composes a new chat: B marks the thread finished and
+// unseen. A's next run of the thread is busy in B: B's composer offers Stop, B's send starts no
+// second claude on the session, and B's Stop ends A's run.
+TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
+{
+    QJsonObject held = textReply(u"Still thinking."_s);
+    held.insert(u"hold_ms"_s, 120000);
+    const QJsonObject script{ { u"replies"_s, QJsonArray{ textReply(u"First answer."_s) } },
+        { u"prompts"_s,
+            QJsonArray{
+                QJsonObject{ { u"contains"_s, u"SECOND-QUESTION"_s }, { u"replies"_s, QJsonArray{ held } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
+    m_second = openSecondWindow();
+    AppViewModel &a = *m_vm;
+    AppViewModel &b = *m_second;
+
+    send(u"FIRST-QUESTION about the notes"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+    const std::optional<QString> threadID = WritableState(a).conversation.selectedThreadID.get();
+    ASSERT_TRUE(threadID);
+    EXPECT_TRUE(WritableState(b).activity.unseenCompletedThreadIDs.get().contains(*threadID));
+
+    send(u"SECOND-QUESTION about the notes"_s);
+    const auto askedTwice = [&] {
+        int asked = 0;
+        for (const QJsonObject &body : m_mock->requestBodies())
+            asked += QJsonDocument(body).toJson().contains("SECOND-QUESTION") ? 1 : 0;
+        return asked;
+    };
+    ASSERT_TRUE(waitUntil([&] { return askedTwice() > 0; }, 120s));
+    ASSERT_EQ(children("claude").size(), 1);
+
+    b.sessionListLoader().reloadSessions();
+    ASSERT_TRUE(waitUntil([&] { return b.threadsFeature().threadSummaryForID(*threadID).has_value(); }, 60s));
+    b.threadsFeature().selectThread(*threadID);
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(b).conversation.loadingThreadID.get(); }, 60s));
+    EXPECT_FALSE(WritableState(b).activity.unseenCompletedThreadIDs.get().contains(*threadID));
+    EXPECT_TRUE(b.composer()->showsStopButton());
+
+    SendMessageRequest request;
+    request.prompt = u"SECOND-QUESTION once more from the other window"_s;
+    b.sendController().sendMessage(request);
+    EXPECT_TRUE(WritableState(b).runs.runs.isEmpty());
+    EXPECT_EQ(children("claude").size(), 1) << "a second claude on the session";
+
+    b.sendController().stopFromComposer();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return children("claude").isEmpty(); }, 60s));
+    EXPECT_FALSE(b.composer()->showsStopButton());
+    EXPECT_EQ(askedTwice(), 1);
+}
