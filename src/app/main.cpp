@@ -8,6 +8,7 @@
 #include "app/sound/corvane_soundtrack.h"
 #include "app/sound/cue_playback.h"
 #include "app/startup_migrations.h"
+#include "app/window_qml_plugins.h"
 #include "app/window_sounds.h"
 #include "computeruse/computer_use_helper.h"
 #include "platform/app_paths.h"
@@ -30,21 +31,6 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;

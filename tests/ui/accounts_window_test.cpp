@@ -2,6 +2,7 @@
 #include "accounts/account_switch_announcement.h"
 #include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
+#include "app/window_qml_plugins.h"
 #include "live_run_support.h"
 #include "ui/accounts/process_accounts.h"
 #include "ui/accounts/provider_accounts_face.h"
@@ -17,19 +18,6 @@
 
 #include <gtest/gtest.h>
 
-Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;

@@ -1,3 +1,4 @@
+#include "app/window_qml_plugins.h"
 #include "live_run_support.h"
 #include "new_chat_test_support.h"
 #include "storage/model_picker_lists.h"
@@ -15,17 +16,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 namespace {

@@ -1,3 +1,4 @@
+#include "app/window_qml_plugins.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
@@ -16,25 +17,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,6 @@
 #include "app/sound/audio_sink_output.h"
 #include "app/sound/corvane_soundtrack.h"
+#include "app/window_qml_plugins.h"
 #include "app/window_sounds.h"
 #include "fake_github.h"
 #include "live_run_support.h"
@@ -25,21 +26,6 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DropPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NewChatPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComposerPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_DeckPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_NotchPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 namespace {
