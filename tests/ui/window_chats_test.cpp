@@ -195,6 +195,35 @@ TEST_F(ChatsWindow, DeckShowsEveryChatSearchesAndZoomsIntoAPickedCard)
     EXPECT_DOUBLE_EQ(chats->deckHandoffProgress(), 0);
 }
 
+// Opening the deck again while it closes into the chat reveals it and stops the unmount; while it
+// zooms into a picked card, opening does nothing. Docked, the panel is inert while the deck is up.
+TEST_F(ChatsWindow, DeckReopenedWhileClosingStaysAndTheDockedPanelWaits)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, true));
+    QQuickItem *docked = named(u"dockedChatSidebar"_s);
+    ASSERT_TRUE(docked);
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    EXPECT_FALSE(docked->isEnabled());
+
+    chats->closeDeck();
+    ports.clock->advance(100ms);
+    chats->openDeck();
+    EXPECT_TRUE(chats->isDeckOpen());
+    ports.clock->advance(300ms);
+    EXPECT_TRUE(chats->isDeckMounted());
+    EXPECT_TRUE(chats->isDeckOpen());
+
+    const ClaudeThreadSummary picked = primaryThreads(vm).first();
+    ASSERT_TRUE(settle([&] { return chats->deck()->item(u"thread:"_s + picked.id).has_value(); }));
+    chats->zoomIntoDeckItem(QRectF(100, 100, 300, 200), *chats->deck()->item(u"thread:"_s + picked.id));
+    chats->openDeck();
+    EXPECT_FALSE(chats->isDeckOpen()) << "the zoom into the card goes on";
+    ports.clock->advance(480ms);
+    EXPECT_FALSE(chats->isDeckMounted());
+    EXPECT_EQ(vm.conversation()->selectedThreadID(), picked.id);
+    EXPECT_TRUE(waitUntil([&] { return docked->isEnabled(); }));
+}
+
 // A chat renamed from its card's context menu in the deck keeps its new title in a new window.
 TEST_F(ChatsWindow, RenameFromTheDeckSurvivesARestart)
 {
