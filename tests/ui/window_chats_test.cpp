@@ -282,6 +282,13 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     QTest::qWait(300);
     shot(u"docked-panel"_s);
 
+    // A right click on the pill offers the shown chat's rename.
+    QQuickItem *pill = named(u"notchPill"_s);
+    QTest::mouseClick(window, Qt::RightButton, {}, pill->mapToScene(QPointF(30, pill->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return named(u"renameChatMenuItem"_s); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !named(u"renameChatMenuItem"_s); }));
+
     // The folder pill keeps the folder's chats, "All" brings every chat back.
     const QString folder = opened.projectPath;
     int inFolder = 0;
@@ -302,6 +309,7 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     ASSERT_EQ(panel->cards()->rowCount(), 1);
     EXPECT_EQ(panel->cards()->rows().first().id, u"thread:"_s + finished.id);
     click(named(u"notchPill:all"_s));
+    ASSERT_TRUE(settle([&] { return panel->cards()->rowCount() == total; }));
 
     // The search.
     click(named(u"deckSearchButton"_s));
