@@ -224,6 +224,24 @@ TEST_F(ChatsWindow, DeckReopenedWhileClosingStaysAndTheDockedPanelWaits)
     EXPECT_TRUE(waitUntil([&] { return docked->isEnabled(); }));
 }
 
+// Undocked, a click on the pill opens the recent-chats panel under it; a card there opens its chat
+// and closes the panel.
+TEST_F(ChatsWindow, PillOpensThePanelUnderItAndACardOpensItsChat)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    EXPECT_FALSE(named(u"dockedChatSidebar"_s));
+    NotchBarController *bar = chats->notchBar();
+    click(named(u"notchPill"_s));
+    ASSERT_TRUE(bar->showsOverlay());
+    const ClaudeThreadSummary opened = primaryThreads(vm).at(1);
+    ASSERT_TRUE(settle([&] { return threadCard(opened.id); }));
+    QTest::qWait(300);
+    shot(u"pill-panel"_s);
+    click(threadCard(opened.id), QPointF(40, 12));
+    EXPECT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
+    EXPECT_FALSE(bar->isOverlayOpen());
+}
+
 // A chat renamed from its card's context menu in the deck keeps its new title in a new window.
 TEST_F(ChatsWindow, RenameFromTheDeckSurvivesARestart)
 {
