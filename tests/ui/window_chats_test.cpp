@@ -183,6 +183,53 @@ TEST_F(ChatsWindow, DeckShowsEveryChatSearchesAndZoomsIntoAPickedCard)
     EXPECT_DOUBLE_EQ(chats->deckHandoffProgress(), 0);
 }
 
+// Opening the deck again while it closes into the chat reveals it and stops the unmount; while it
+// zooms into a picked card, opening does nothing. Docked, the panel is inert while the deck is up.
+TEST_F(ChatsWindow, DeckReopenedWhileClosingStaysAndTheDockedPanelWaits)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, true));
+    QQuickItem *docked = named(u"dockedChatSidebar"_s);
+    ASSERT_TRUE(docked);
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    EXPECT_FALSE(docked->isEnabled());
+
+    chats->closeDeck();
+    ports.clock->advance(100ms);
+    chats->openDeck();
+    EXPECT_TRUE(chats->isDeckOpen());
+    ports.clock->advance(300ms);
+    EXPECT_TRUE(chats->isDeckMounted());
+    EXPECT_TRUE(chats->isDeckOpen());
+
+    const ClaudeThreadSummary picked = primaryThreads(vm).first();
+    ASSERT_TRUE(settle([&] { return chats->deck()->item(u"thread:"_s + picked.id).has_value(); }));
+    chats->zoomIntoDeckItem(QRectF(100, 100, 300, 200), *chats->deck()->item(u"thread:"_s + picked.id));
+    chats->openDeck();
+    EXPECT_FALSE(chats->isDeckOpen()) << "the zoom into the card goes on";
+    ports.clock->advance(480ms);
+    EXPECT_FALSE(chats->isDeckMounted());
+    EXPECT_EQ(vm.conversation()->selectedThreadID(), picked.id);
+    EXPECT_TRUE(waitUntil([&] { return docked->isEnabled(); }));
+}
+
+// Undocked, a click on the pill opens the recent-chats panel under it; a card there opens its chat
+// and closes the panel.
+TEST_F(ChatsWindow, PillOpensThePanelUnderItAndACardOpensItsChat)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    EXPECT_FALSE(named(u"dockedChatSidebar"_s));
+    NotchBarController *bar = chats->notchBar();
+    click(named(u"notchPill"_s));
+    ASSERT_TRUE(bar->showsOverlay());
+    const ClaudeThreadSummary opened = primaryThreads(vm).at(1);
+    ASSERT_TRUE(settle([&] { return threadCard(opened.id); }));
+    QTest::qWait(300);
+    shot(u"pill-panel"_s);
+    click(threadCard(opened.id), QPointF(40, 12));
+    EXPECT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
+    EXPECT_FALSE(bar->isOverlayOpen());
+}
+
 // A chat renamed from its card's context menu in the deck keeps its new title in a new window.
 TEST_F(ChatsWindow, RenameFromTheDeckSurvivesARestart)
 {
@@ -241,6 +288,13 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     QTest::qWait(300);
     shot(u"docked-panel"_s);
 
+    // A right click on the pill offers the shown chat's rename.
+    QQuickItem *pill = named(u"notchPill"_s);
+    QTest::mouseClick(window, Qt::RightButton, {}, pill->mapToScene(QPointF(30, pill->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return named(u"renameChatMenuItem"_s); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !named(u"renameChatMenuItem"_s); }));
+
     // The folder pill keeps the folder's chats, "All" brings every chat back.
     const QString folder = opened.projectPath;
     int inFolder = 0;
@@ -261,6 +315,7 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     ASSERT_EQ(panel->cards()->rowCount(), 1);
     EXPECT_EQ(panel->cards()->rows().first().id, u"thread:"_s + finished.id);
     click(named(u"notchPill:all"_s));
+    ASSERT_TRUE(settle([&] { return panel->cards()->rowCount() == total; }));
 
     // The search.
     click(named(u"deckSearchButton"_s));
