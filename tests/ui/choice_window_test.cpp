@@ -3,6 +3,8 @@
 #include "new_chat_test_support.h"
 #include "storage/model_picker_lists.h"
 #include "test_environment.h"
+#include "ui/conversation/new_chat_handoff.h"
+#include "ui/effects/render_capabilities.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
@@ -260,4 +262,46 @@ TEST_F(ChoiceWindow, ChooserFolderJoinsTheListAndBecomesTheProject)
     EXPECT_TRUE(std::ranges::any_of(folders, [&](const auto &folder) { return folder.projectPath == chosen; }));
     EXPECT_EQ(projectSelector()->projectTitle(), u"fresh"_s);
     pane->setProperty("folderChooser", QVariant::fromValue<QObject *>(nullptr));
+}
+
+// With effects on, the pane hands the stage's hand-off the transcript page's catcher: it finds the
+// first message's bubble on the page and cuts it into particles that land where the bubble lies.
+// With plain effects the pane asks for no capture at all.
+TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
+{
+    const bool plain = RenderCapabilities::instance().usesPlainEffects();
+    RenderCapabilities::instance().setUsesPlainEffects(false);
+    const auto restore = qScopeGuard([plain] { RenderCapabilities::instance().setUsesPlainEffects(plain); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto *handoff = named(u"conversationPane"_s)->findChild<NewChatHandoff *>(u"newChatHandoff"_s);
+    ASSERT_TRUE(handoff);
+    ASSERT_TRUE(waitUntil([&] { return handoff->firstMessageCapturer(); })) << "the page is shown";
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"assemble me"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return pageText().contains(u"Done."_s); }));
+    settlePage();
+    const auto user = std::ranges::find_if(
+        m_vm->messagesFeature().list(), [](const ChatMessage &m) { return m.role == ChatMessage::Role::User; });
+    ASSERT_NE(user, m_vm->messagesFeature().list().end());
+
+    std::optional<NewChatCoalescencePointer> caught;
+    handoff->firstMessageCapturer()->capture(user->id, NewChatHandoff::particleBudget,
+        [&](NewChatCoalescencePointer coalescence) { caught = std::move(coalescence); });
+    ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
+    ASSERT_TRUE(*caught) << "the bubble was caught";
+    EXPECT_GE((*caught)->particles.size(), NewChatCoalescenceRules::minimumParticleCount);
+    EXPECT_LE((*caught)->particles.size(), NewChatHandoff::particleBudget * 1.2);
+    const QQuickItem *pane = named(u"conversationPane"_s);
+    const QRectF paneRect = pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()));
+    EXPECT_TRUE(paneRect.contains((*caught)->frame)) << "it lands inside the pane";
+
+    caught.reset();
+    handoff->firstMessageCapturer()->capture(
+        u"no-such-message"_s, 540, [&](NewChatCoalescencePointer coalescence) { caught = std::move(coalescence); });
+    ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
+    EXPECT_FALSE(*caught) << "a message the page does not show gives nothing";
+
+    RenderCapabilities::instance().setUsesPlainEffects(true);
+    EXPECT_FALSE(handoff->firstMessageCapturer());
 }

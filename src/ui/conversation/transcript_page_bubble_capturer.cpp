@@ -92,7 +92,8 @@ void TranscriptPageBubbleCapturer::capture(const QString &messageID, int maximum
     }
     auto *reply = new ScriptReply(
         [self = QPointer(this), messageID, maximumParticleCount, done](const QVariant &result) {
-            const QVariantList values = result.toList();
+            const QVariantList values
+                = result.canConvert<QJSValue>() ? result.value<QJSValue>().toVariant().toList() : result.toList();
             if (!self || values.size() != 4) {
                 done(nullptr);
                 return;
@@ -102,7 +103,9 @@ void TranscriptPageBubbleCapturer::capture(const QString &messageID, int maximum
         });
     QJSEngine::setObjectOwnership(reply, QJSEngine::CppOwnership);
     reply->setParent(this);
-    const QJSValue callback = engine->newQObject(reply).property(u"receive"_s);
+    const QJSValue callback
+        = engine->evaluate(u"(function (reply) { return function (result) { reply.receive(result); }; })"_s)
+              .call({ engine->newQObject(reply) });
     const bool started = QMetaObject::invokeMethod(
         m_webView, "runJavaScript", Q_ARG(QString, boundsScript(messageID)), Q_ARG(QJSValue, callback));
     if (!started)
