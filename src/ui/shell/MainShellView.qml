@@ -44,6 +44,7 @@ Item {
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
+        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills]
     }
 
     Item {
@@ -93,19 +94,31 @@ Item {
 
         objectName: "dockedChatSidebar"
         z: 200
-        visible: state.showsDockedSidebar
+        // Stays while it folds away: docking unfolds it from the patch near its top, undocking
+        // folds it into it (a plain fade where motion is reduced).
+        visible: state.showsDockedSidebar || foldProgress < 1
+        property real foldProgress: state.showsDockedSidebar ? 0 : 1
+
+        Behavior on foldProgress {
+            NumberAnimation { duration: root.reduceMotion ? 200 : 500; easing.type: Easing.OutCubic }
+        }
         x: state.chatSidebarEdgeInset
         y: state.sidebarTopInset
         width: state.dockedSidebarWidth
         height: parent.height - y - state.chatSidebarEdgeInset
 
         SidebarGenie {
+            id: genie
+
+            objectName: "sidebarGenie"
             anchors.fill: parent
-            progress: 0
+            progress: root.reduceMotion ? 0 : dockedSidebar.foldProgress
+            opacity: root.reduceMotion ? 1 - dockedSidebar.foldProgress : 1
 
             DockedChatSidebar {
                 anchors.fill: parent
                 folders: root.viewModel.sidebar.folders
+                statusText: root.viewModel.session.statusText
                 onAddProjectRequested: projectFolderPicker.open()
                 onThreadChosen: threadID => {
                     state.selectSection(MainShellState.Threads);
