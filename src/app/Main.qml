@@ -36,6 +36,11 @@ ApplicationWindow {
         viewModel: window.viewModel
     }
 
+    // The window's own update probes, and the answer to the user's check.
+    AppUpdateService {
+        id: updateService
+    }
+
     // The plain backdrop behind everything: the window background deepening towards the bottom.
     Rectangle {
         anchors.fill: parent
@@ -92,7 +97,15 @@ ApplicationWindow {
             viewModel: window.viewModel
             stageHandoff: gate.stageHandoff
             isFullscreen: window.isFullscreen
+            isUpdateAvailable: updateService.isUpdateAvailable
+            latestVersion: updateService.latestVersion
+            onUpdateRequested: updateService.checkForUpdates()
         }
+    }
+
+    UpdateOfferDialog {
+        objectName: "updateOfferDialog"
+        updates: updateService
     }
 
     // qmllint enable unqualified

@@ -180,7 +180,10 @@ bool hasString(const QJsonObject &object, QLatin1StringView key, QLatin1StringVi
 std::optional<QJsonObject> parseObject(QByteArrayView text)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
+    QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
+    // Bytes that are not UTF-8 are read as replacement characters rather than losing the object.
+    if (error.error == QJsonParseError::IllegalUTF8String)
+        document = QJsonDocument::fromJson(QString::fromUtf8(text).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();

@@ -53,6 +53,7 @@ std::optional<QJsonArray> array(const QJsonObject &object, QLatin1StringView key
 bool hasString(const QJsonObject &object, QLatin1StringView key, QLatin1StringView text);
 
 // A line of JSON text as an object; anything else (invalid JSON, an array, a scalar) is absent.
+// Bytes that are not UTF-8 become replacement characters in the object's strings.
 std::optional<QJsonObject> parseObject(QByteArrayView text);
 
 } // namespace JsonAccess

@@ -2,6 +2,8 @@
 
 #include "model/plain_text.h"
 
+#include <QString>
+
 void LineFramer::feed(QByteArrayView bytes, const LineHandler &handler)
 {
     qsizetype scanFrom = m_buffer.size();
@@ -24,8 +26,12 @@ void LineFramer::finish(const LineHandler &handler)
 
 void LineFramer::deliver(QByteArrayView line, const LineHandler &handler)
 {
-    if (!line.isValidUtf8())
-        return;
+    // Bytes that are not UTF-8 are read as replacement characters: the rest of the line is kept.
+    QByteArray repaired;
+    if (!line.isValidUtf8()) {
+        repaired = QString::fromUtf8(line).toUtf8();
+        line = repaired;
+    }
     if (line.startsWith("\xEF\xBB\xBF"))
         line = line.sliced(3);
     line = PlainText::trimmedNewlines(line);

@@ -6,9 +6,9 @@
 #include <functional>
 
 // Splits a byte stream into text lines at line feeds, handed out as views of their UTF-8 bytes
-// (valid only during the call). A line that is not valid UTF-8 is dropped; a byte order mark that
-// starts a line is left out, and newline characters (CR, LF, VT, FF, NEL, LS, PS) are trimmed at
-// both ends, blanks and tabs are kept; an empty line is not delivered. The bytes after the last
+// (valid only during the call). Bytes that are not UTF-8 become replacement characters; a byte
+// order mark that starts a line is left out, and newline characters (CR, LF, VT, FF, NEL, LS, PS)
+// are trimmed at both ends, blanks and tabs are kept; an empty line is not delivered. The bytes after the last
 // line feed are delivered as one more line by finish().
 class LineFramer
 {

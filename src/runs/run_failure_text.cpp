@@ -13,8 +13,9 @@ namespace RunFailureText {
 namespace {
 
 // "permission denied" is not among them: it is how the system reports a refused file or command,
-// which a tool's output quotes without anyone being asked anything.
-constexpr std::array<QLatin1StringView, 23> approvalPhrases{
+// which a tool's output quotes without anyone being asked anything. Nor is "permission settings",
+// which ordinary errors use ("check your permission settings") when nothing asked for approval.
+constexpr std::array<QLatin1StringView, 22> approvalPhrases{
     "needs your approval"_L1,
     "need your approval"_L1,
     "this action requires your approval"_L1,
@@ -25,7 +26,6 @@ constexpr std::array<QLatin1StringView, 23> approvalPhrases{
     "requires your approval"_L1,
     "requires approval to run"_L1,
     "blocked by permission"_L1,
-    "permission settings"_L1,
     "file access is restricted"_L1,
     "restricted to the project directory"_L1,
     "outside my allowed working directory"_L1,

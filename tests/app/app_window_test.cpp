@@ -1,6 +1,8 @@
+#include "app/app_update_service.h"
 #include "app/content_gate.h"
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
+#include "loopback_http_server.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -226,4 +228,37 @@ TEST_F(AppWindow, CannotBeMadeSmallerThan1120By720)
     EXPECT_TRUE(waitUntil([&] { return window->width() >= 1120 && window->height() >= 720; }));
     window->resize(1300, 800);
     EXPECT_TRUE(waitUntil([&] { return window->width() == 1300 && window->height() == 800; }));
+}
+
+// With a feed address in the settings, the window asks that feed: a newer version shows the
+// toolbar's "Update" button, and pressing it asks again and offers the update.
+TEST_F(AppWindow, AnUpdateInTheFeedShowsTheButtonThatOffersIt)
+{
+    int requests = 0;
+    LoopbackHttpServer feed([&](const QByteArray &head) {
+        ++requests;
+        EXPECT_EQ(LoopbackHttpServer::path(head), u"/corvane/feed.json"_s);
+        return LoopbackHttpServer::Reply{ 200, R"({"version":"99.1","url":"http://127.0.0.1/corvane/99.1"})" };
+    });
+    UserDefaults::setValue(AppUpdateService::feedAddressKey, feed.address() + u"/corvane/feed.json"_s);
+    open();
+    UserDefaults::remove(AppUpdateService::feedAddressKey);
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+
+    QQuickItem *button = window->findChild<QQuickItem *>(u"updateButton"_s);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }, 60s)) << "requests: " << requests;
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(window->findChild<QObject *>(u"mainShellState"_s)->property("updateButtonHelp").toString(),
+        u"Install update 99.1"_s);
+
+    QObject *dialog = window->findChild<QObject *>(u"updateOfferDialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 60s));
+    EXPECT_EQ(requests, 2) << "the user's check asks the feed again";
+    EXPECT_EQ(dialog->property("title").toString(), u"Corvane 99.1 is available"_s);
+    EXPECT_TRUE(dialog->property("offersDownload").toBool());
 }

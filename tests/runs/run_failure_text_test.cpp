@@ -15,6 +15,9 @@ TEST(RunFailureText, RecognisesApprovalWordingInAnyLetterCase)
     EXPECT_FALSE(mentionsApprovalNeeded(QString()));
     EXPECT_FALSE(mentionsApprovalNeeded(u"cat: /etc/shadow: Permission denied\nThe file is not readable."_s))
         << "an error of the system is no approval question";
+    EXPECT_FALSE(mentionsApprovalNeeded(u"EACCES: could not open the socket, check your permission settings."_s))
+        << "an ordinary error that names the settings asks for nothing";
+    EXPECT_TRUE(mentionsApprovalNeeded(u"The write was blocked by permission settings."_s));
 }
 
 TEST(RunFailureText, TakesTheCommandOfTheFirstCommandLine)

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -572,10 +573,18 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
 }
 
 // The agent hands a task to a subagent: while the subagent works, its card above the composer shows
-// its nickname and what it does; the card goes with the run.
+// its nickname and what it does; the card goes with the run. The mock holds the subagent's answer
+// until the card has been seen.
 TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
 {
-    const QJsonObject script = delegatingScript();
+    const QString release = TestEnvironment::scratchHome() + u"/subagent-release"_s;
+    const auto releaseSubagent = [&] {
+        QFile file(release);
+        return file.open(QIODevice::WriteOnly);
+    };
+    // Whatever happens below, the subagent is let go at the end.
+    const auto released = qScopeGuard([&] { releaseSubagent(); });
+    const QJsonObject script = delegatingScript(release);
     const QString path = TestEnvironment::scratchHome() + u"/subagent-script.json"_s;
     {
         QFile file(path);
@@ -603,6 +612,7 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
     EXPECT_LT(shown->mapToScene(QPointF(0, shown->height())).y(), input->mapToScene(QPointF(0, 0)).y());
     shot(u"subagent-card"_s);
 
+    ASSERT_TRUE(releaseSubagent());
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return !card(); })) << "the card goes with the run";
 }

@@ -122,6 +122,26 @@ TEST(MainShellState, SectionsTerminalsAndDiffPanel)
     EXPECT_EQ(gitRefreshes.count(), 2);
 }
 
+// A section the window has no view for is never selected: the window stays where it is.
+TEST(MainShellState, OnlySectionsWithAViewAreSelected)
+{
+    MainShellState state;
+    state.setSectionsWithViews({ int(MainShellState::Section::Skills) });
+    EXPECT_EQ(state.sectionsWithViews(),
+        (QList<int>{ int(MainShellState::Section::Threads), int(MainShellState::Section::Skills) }));
+    for (const auto section : { MainShellState::Section::Usage, MainShellState::Section::Settings }) {
+        state.selectSection(section);
+        EXPECT_EQ(state.selectedSection(), MainShellState::Section::Threads);
+    }
+    state.toggleSettings();
+    EXPECT_EQ(state.selectedSection(), MainShellState::Section::Threads);
+    state.selectSection(MainShellState::Section::Skills);
+    EXPECT_EQ(state.selectedSection(), MainShellState::Section::Skills);
+    // A section whose view goes returns the window to its threads.
+    state.setSectionsWithViews({});
+    EXPECT_EQ(state.selectedSection(), MainShellState::Section::Threads);
+}
+
 TEST(MainShellState, ToolbarOnlyWithAnUpdateAndDragStripOnlyWindowed)
 {
     MainShellState state;

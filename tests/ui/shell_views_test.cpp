@@ -9,6 +9,7 @@
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
 #include "ui/shell/window_chats.h"
+#include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "wait_until.h"
 
@@ -386,4 +387,64 @@ TEST(DockedChatSidebar, FoldersArrivingAboveTheFirstSetNothingGliding)
     ASSERT_TRUE(waitUntil([&] { return frames >= 12; }));
     EXPECT_EQ(highlightY(), firstFrameY);
     EXPECT_EQ(list->property("contentY").toDouble(), list->property("originY").toDouble());
+}
+
+// However narrow the chat, the diff toggle floating at its top right ends above where the
+// conversation's first message starts.
+TEST_F(ShellWindow, TheDiffToggleEndsAboveTheFirstMessage)
+{
+    shown->window.resize(1120, 720);
+    shown->item->setSize(QSizeF(1120, 720));
+    QQuickItem *toggle = item(u"diffPanelToggle"_s);
+    QQuickItem *column = item(u"chatColumn"_s);
+    ASSERT_TRUE(toggle && column);
+    ASSERT_TRUE(waitUntil([&] { return column->width() < 816; })) << "the message column spans the chat";
+    const double toggleBottom = toggle->mapToItem(column, QPointF(0, toggle->height())).y();
+    EXPECT_LE(toggleBottom, WebTranscriptHostValues::topPadding);
+}
+
+// The backdrop lies over the top of the chat column, as tall as the view model says, while that
+// height is above 0; it fades out when the height goes back to 0.
+TEST_F(ShellWindow, TheConversationBackdropCoversTheTopOfTheChatWhileItHasAHeight)
+{
+    QQuickItem *backdrop = item(u"conversationBackdrop"_s);
+    QQuickItem *column = item(u"chatColumn"_s);
+    ASSERT_TRUE(backdrop && column);
+    EXPECT_FALSE(backdrop->isVisible());
+    const auto topCentre = [&] {
+        const QPointF point = column->mapToScene(QPointF(column->width() / 2, 30));
+        return shown->window.grabWindow().pixelColor(point.toPoint());
+    };
+    const QColor before = topCentre();
+    const QString renderID = vm.conversation()->currentConversationRenderID();
+    vm.runs()->updateSiriResponseBackdropHeight(renderID, 300);
+    ASSERT_TRUE(waitUntil([&] { return backdrop->isVisible() && backdrop->opacity() == 1; }));
+    EXPECT_EQ(backdrop->mapToItem(column, QPointF(0, 0)), QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(backdrop->width(), column->width());
+    EXPECT_DOUBLE_EQ(backdrop->height(), 300);
+    // The gradient's dark top darkens the chat below it.
+    QColor seen;
+    EXPECT_TRUE(waitUntil([&] {
+        seen = topCentre();
+        return seen.lightnessF() < before.lightnessF() * 0.5;
+    })) << before.name().toStdString()
+        << " then " << seen.name().toStdString();
+
+    vm.runs()->updateSiriResponseBackdropHeight(renderID, 0);
+    EXPECT_TRUE(waitUntil([&] { return !backdrop->isVisible(); }));
+}
+
+// What the window reports (an added project, a thread loading) is read on its status line at the
+// window's bottom leading corner.
+TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
+{
+    QQuickItem *line = item(u"windowStatusLine"_s);
+    ASSERT_TRUE(line);
+    vm.sessionFeature().showStatus(u"Added project corvane"_s);
+    EXPECT_EQ(line->property("text").toString(), u"Added project corvane"_s);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_GT(line->height(), 0);
+    const QRectF bounds = line->mapRectToItem(shell, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_TRUE(QRectF(0, 0, shell->width(), shell->height()).contains(bounds));
+    EXPECT_GT(bounds.top(), shell->height() / 2);
 }

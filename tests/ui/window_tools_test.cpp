@@ -289,6 +289,20 @@ TEST_F(WindowTools, SkillsFromThePlusPanel_InstallASkillAndSendWithIt)
     })) << "the request of the send holds the skill's instructions";
 }
 
+// The Usage row leads to a section the window has no view for yet: the panel closes and the chat
+// stays on show rather than an empty workspace.
+TEST_F(WindowTools, UsageFromThePlusPanelLeavesTheChatOnShow)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QQuickItem *composer = named(u"composer"_s);
+    ASSERT_TRUE(composer);
+    ASSERT_NO_FATAL_FAILURE(
+        choosePlusPanelRow(u"plusPanelUsageRow"_s, [&] { return !composer->property("showsPlusPanel").toBool(); }));
+    EXPECT_EQ(shellState()->selectedSection(), MainShellState::Section::Threads);
+    EXPECT_TRUE(named(u"threadWorkspace"_s)->isVisible());
+    EXPECT_TRUE(named(u"composerTextArea"_s)->isVisible());
+}
+
 // The plus panel's terminal row opens a login shell in the chat's project folder along the bottom
 // of the chat: it runs commands, draws their colours, follows the window's width, and closing the
 // dock ends the shell's process group.
@@ -353,7 +367,7 @@ TEST_F(WindowTools, TerminalBelongsToItsChatContext)
     state->setTerminalPanelHeight(300);
     EXPECT_DOUBLE_EQ(named(u"bottomTerminalDock"_s)->property("panelHeight").toDouble(), 300);
 
-    state->selectSection(MainShellState::Section::Usage);
+    state->selectSection(MainShellState::Section::Skills);
     EXPECT_TRUE(groupEnds(first));
     state->selectSection(MainShellState::Section::Threads);
     ASSERT_TRUE(waitUntil([&] { return terminalReady(); }, 20s));

@@ -186,9 +186,13 @@ protected:
     }
 
     // A script of the mock whose agent hands one task to a subagent ("Survey the notes"); the
-    // subagent answers slowly, then the parent ends.
-    static QJsonObject delegatingScript()
+    // subagent answers slowly (or, given a release file, once that file exists), then the parent ends.
+    static QJsonObject delegatingScript(const QString &releaseFile = {})
     {
+        QJsonObject subagentReply
+            = releaseFile.isEmpty() ? textReply(u"Three notes."_s, 4000) : textReply(u"Three notes."_s);
+        if (!releaseFile.isEmpty())
+            subagentReply.insert(u"hold_until_file"_s, releaseFile);
         const QJsonObject agentCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Agent"_s },
             { u"input"_s,
                 QJsonObject{ { u"description"_s, u"Survey the notes"_s },
@@ -198,8 +202,8 @@ protected:
                      QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ agentCall } } },
                          textReply(u"The parent is done."_s) } },
             { u"prompts"_s,
-                QJsonArray{ QJsonObject{ { u"contains"_s, u"SUBAGENT-TASK"_s },
-                                { u"replies"_s, QJsonArray{ textReply(u"Three notes."_s, 4000) } } },
+                QJsonArray{
+                    QJsonObject{ { u"contains"_s, u"SUBAGENT-TASK"_s }, { u"replies"_s, QJsonArray{ subagentReply } } },
                     // The CLI runs the subagent in the background and tells the parent when it ends.
                     QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
                         { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };

@@ -1,8 +1,10 @@
 #include "item_model_tester.h"
 #include "viewmodel/messages/message_kind.h"
 #include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/messages/message_token_estimate.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/messages/run_card_model.h"
+#include "virtual_clock.h"
 
 #include <QSignalSpy>
 
@@ -165,4 +167,47 @@ TEST(Messages, OnlyTheNewestPlanIsCurrent)
     EXPECT_EQ(messages.planRunVisibility().supersededRunIDs, before);
     messages.replaceRunCard(withSummary(messages.list().last(), u"Plan"_s, done), false);
     EXPECT_EQ(messages.planRunVisibility().latestPlanLikeRunID, u"q"_s);
+}
+
+// The token estimate follows a load or a send at once; the updates of a streaming answer move it
+// once, 420 ms after the last of them, and a change that is not streamed replaces the wait.
+TEST(MessageTokenEstimateTest, StreamedUpdatesAreCountedOnceAfterTheLast)
+{
+    using namespace std::chrono_literals;
+    VirtualClock clock;
+    Messages messages;
+    MessageTokenEstimate estimate(messages, clock);
+    QSignalSpy recalculated(&estimate, &MessageTokenEstimate::recalculated);
+    QList<ChatMessage> list = conversation(3);
+    list.append(runMessage(u"run"_s, 10, false, AgentRunStatus::Running));
+    messages.show(list);
+    ASSERT_EQ(recalculated.count(), 1) << "a load is counted at once";
+    const qsizetype loaded = estimate.value();
+    EXPECT_GT(loaded, 0);
+
+    QString answer;
+    for (int i = 0; i < 10; ++i) {
+        answer += u"more words of the answer "_s;
+        messages.replaceRunCard(withSummary(list.last(), answer, AgentRunStatus::Running), true);
+        clock.advance(50ms);
+    }
+    EXPECT_EQ(recalculated.count(), 1) << "nothing while the answer streams";
+    EXPECT_EQ(estimate.value(), loaded);
+    clock.advance(MessageTokenEstimate::streamedDelay - 50ms - 1ms);
+    EXPECT_EQ(recalculated.count(), 1);
+    clock.advance(1ms);
+    ASSERT_EQ(recalculated.count(), 2) << "one count, 420 ms after the last update";
+    EXPECT_GT(estimate.value(), loaded);
+    EXPECT_FALSE(estimate.isPending());
+
+    // A send while a count waits: counted at once, and the wait is dropped.
+    messages.replaceRunCard(withSummary(list.last(), answer + u"tail"_s, AgentRunStatus::Running), true);
+    ASSERT_TRUE(estimate.isPending());
+    messages.append(userMessage(u"next"_s, u"and another question with words"_s, 20));
+    EXPECT_EQ(recalculated.count(), 3);
+    EXPECT_FALSE(estimate.isPending());
+    const qsizetype afterSend = estimate.value();
+    clock.advance(1s);
+    EXPECT_EQ(recalculated.count(), 3) << "the dropped wait never counts";
+    EXPECT_EQ(estimate.value(), afterSend);
 }

@@ -6,6 +6,8 @@
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/claude_process_runner.h"
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace ClaudeCLIService {
@@ -193,8 +195,10 @@ private:
         result.exitStatus = exit->status;
         result.reportedError = capture.errorResultReason().has_value();
         result.stopped = exit->stopped;
+        result.endedBySignal = exit->endedBySignal && !exit->stopped;
         result.text = capture.resultText();
-        if (result.text.trimmed().isEmpty()) {
+        result.textIsResult = !result.text.trimmed().isEmpty();
+        if (!result.textIsResult) {
             if (const QString assistant = capture.assistantText().trimmed(); !assistant.isEmpty())
                 result.text = assistant;
         }
@@ -205,6 +209,12 @@ private:
 
     std::expected<QString, ErrorType> classify(const AttemptResult &r)
     {
+        // A CLI that died (a signal, a crash) is no judge of its own run: whatever it had streamed
+        // is half an answer, and whatever it said is said before it died.
+        if (r.endedBySignal)
+            return stoppedUnexpectedly(u"Claude CLI stopped unexpectedly: ended by signal %1 (%2)."_s.arg(r.exitStatus)
+                                           .arg(signalName(r.exitStatus)),
+                r);
         // Sign-in phrases judge only an attempt that failed or gave no answer: a finished answer
         // may well talk about tokens and 401s.
         if (!r.succeeded() || r.text.trimmed().isEmpty()) {
@@ -222,11 +232,32 @@ private:
                 report(E::ResultText{ r.text });
             return r.text;
         }
-        QString reason = !r.errorOutput.isEmpty() ? r.errorOutput : r.text;
-        if (reason.isEmpty())
-            reason = u"CLI exited with status %1"_s.arg(status);
+        if (!r.errorOutput.isEmpty() || r.textIsResult) {
+            const QString reason = !r.errorOutput.isEmpty() ? r.errorOutput : r.text;
+            report(E::Failed{ reason });
+            return std::unexpected(ErrorType::commandFailed(reason));
+        }
+        // Nothing the CLI said explains the exit: the answer it streamed so far does not either.
+        if (!r.text.trimmed().isEmpty())
+            return stoppedUnexpectedly(u"Claude CLI stopped unexpectedly with exit status %1."_s.arg(status), r);
+        const QString reason = u"CLI exited with status %1"_s.arg(status);
         report(E::Failed{ reason });
         return std::unexpected(ErrorType::commandFailed(reason));
+    }
+
+    // The run failed without the CLI giving a reason of its own: `what` says how it ended, followed
+    // by anything it had written to standard error.
+    std::expected<QString, ErrorType> stoppedUnexpectedly(const QString &what, const AttemptResult &r)
+    {
+        const QString reason = r.errorOutput.isEmpty() ? what : what + u'\n' + r.errorOutput;
+        report(E::Failed{ reason });
+        return std::unexpected(ErrorType::commandFailed(reason));
+    }
+
+    static QString signalName(int number)
+    {
+        const char *name = ::sigabbrev_np(number);
+        return name ? u"SIG"_s + QString::fromLatin1(name) : u"unknown signal"_s;
     }
 
     static QString combined(const AttemptResult &r) { return combinedFailureText(r.text, r.errorOutput); }

@@ -40,7 +40,12 @@ struct AttemptResult {
     bool reportedError = false;
     // The attempt ended because the run was stopped (terminateProcess).
     bool stopped = false;
+    // A signal ended the child (exitStatus is its number) without the run being stopped: a crash,
+    // the out-of-memory killer.
+    bool endedBySignal = false;
     QString text; // the result text, else the trimmed assistant text, else the result text as is
+    // The text is the CLI's own result rather than the answer it had streamed so far.
+    bool textIsResult = false;
     QString errorOutput;
     std::optional<QString> sessionID;
 

@@ -91,6 +91,14 @@ Item {
         }
     }
 
+    // The popovers take no focus, so Escape comes here from the text (or the plus button) when
+    // nothing there wants it: it closes the popover that is open.
+    Keys.onEscapePressed: event => {
+        event.accepted = root.showsPlusPanel || root.showsPermissionPanel;
+        root.showsPlusPanel = false;
+        root.showsPermissionPanel = false;
+    }
+
     DropArea {
         id: dropArea
         anchors.fill: parent

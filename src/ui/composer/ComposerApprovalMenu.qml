@@ -24,6 +24,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     background: GlassSurface {
         radius: 18
+        floating: true
     }
 
     contentItem: Column {
@@ -45,19 +46,22 @@ Popup {
             model: [
                 {
                     mode: "ask",
-                    mark: "\u270b",
+                    mark: "",
+                    markSource: ImageResources.approvalAskMark,
                     title: qsTr("Ask for approval"),
                     subtitle: qsTr("Always ask to edit files and use the internet")
                 },
                 {
                     mode: "auto",
                     mark: "\u2713",
+                    markSource: "",
                     title: qsTr("Approve for me"),
                     subtitle: qsTr("Only ask for actions detected as potentially unsafe")
                 },
                 {
                     mode: "fullAccess",
                     mark: "!",
+                    markSource: "",
                     title: qsTr("Full access"),
                     subtitle: qsTr("Unrestricted access to the internet and any file on your computer")
                 }
@@ -69,6 +73,7 @@ Popup {
                 objectName: "approvalMode_" + modelData.mode
                 width: parent.width
                 mark: modelData.mark
+                markSource: modelData.markSource
                 title: modelData.title
                 subtitle: modelData.subtitle
                 tint: modelData.mode === "fullAccess" ? Theme.systemOrange : "transparent"

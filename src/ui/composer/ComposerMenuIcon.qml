@@ -3,12 +3,15 @@ import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
 
 // The round icon of a composer menu row: a picture clipped to a circle (with a ring when the row
-// is the current choice, faded when it is disabled), or, without a picture, a mark on a faint disc.
+// is the current choice, faded when it is disabled), or, without a picture, a mark (text, or a
+// white picture in the text's colour) on a faint disc.
 Item {
     id: root
 
     property url imageSource
     property string mark
+    // A picture for the mark (white on transparent), for a symbol no font may hold.
+    property url markSource
     property bool isDisabled: false
     property bool isSelected: false
     property bool isHovering: false
@@ -30,12 +33,32 @@ Item {
             color: Qt.rgba(1, 1, 1, root.isHovering && !root.isDisabled ? 0.12 : 0.075)
         }
         Text {
+            id: markText
             anchors.centerIn: parent
+            visible: String(root.markSource).length === 0
             text: root.mark
             font.pixelSize: 15
             font.weight: Font.Medium
             color: root.isSelected ? (root.hasTint ? root.tint : Theme.accent)
                 : (root.hasTint ? root.tint : (root.isDisabled ? Theme.secondaryText : Theme.primaryText))
+        }
+        // A mark drawn from a white picture in the text's colour.
+        Image {
+            id: markPicture
+            anchors.centerIn: parent
+            width: 17
+            height: 17
+            source: root.markSource
+            sourceSize.width: 34
+            sourceSize.height: 34
+            visible: false
+        }
+        ColorOverlay {
+            objectName: "composerMenuMarkPicture"
+            anchors.fill: markPicture
+            source: markPicture
+            color: markText.color
+            visible: String(root.markSource).length > 0
         }
     }
     Item {

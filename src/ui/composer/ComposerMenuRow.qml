@@ -13,6 +13,7 @@ T.AbstractButton {
     id: root
 
     property string mark
+    property url markSource
     property url imageSource
     property string title
     property string subtitle
@@ -66,6 +67,7 @@ T.AbstractButton {
         }
         background: GlassSurface {
             radius: 12
+            floating: true
         }
     }
 
@@ -81,6 +83,7 @@ T.AbstractButton {
         ComposerMenuIcon {
             Layout.leftMargin: 8
             mark: root.mark
+            markSource: root.markSource
             imageSource: root.imageSource
             isDisabled: root.isDisabled
             isSelected: root.isSelected

@@ -63,6 +63,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     background: GlassSurface {
         radius: 18
+        floating: true
     }
 
     contentItem: Column {

@@ -139,10 +139,10 @@ Item {
         header: Column {
             width: list.width
 
-            // The window's toolbar floats over the first 64 px.
+            // The window's toolbar and the diff toggle below it float over the first 84 px.
             Item {
                 width: 1
-                height: 14 + 64
+                height: 92
             }
             TranscriptHistoryLoadRow {
                 objectName: "transcriptHistoryLoadRow"

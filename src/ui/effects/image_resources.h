@@ -18,6 +18,7 @@ class ImageResources : public QObject
     Q_PROPERTY(QUrl composerPermissionsIcon READ composerPermissionsIcon CONSTANT)
     Q_PROPERTY(QUrl composerGitHubIcon READ composerGitHubIcon CONSTANT)
     Q_PROPERTY(QUrl composerHistoryIcon READ composerHistoryIcon CONSTANT)
+    Q_PROPERTY(QUrl approvalAskMark READ approvalAskMark CONSTANT)
     Q_PROPERTY(QUrl composerTerminalIcon READ composerTerminalIcon CONSTANT)
     Q_PROPERTY(QUrl composerDiffIcon READ composerDiffIcon CONSTANT)
 
@@ -34,6 +35,8 @@ public:
     static QUrl composerPermissionsIcon() { return named(QStringLiteral("ComposerPermissionsIcon")); }
     static QUrl composerGitHubIcon() { return named(QStringLiteral("ComposerGitHubIcon")); }
     static QUrl composerHistoryIcon() { return named(QStringLiteral("ComposerHistoryIcon")); }
+    // A raised hand in white, drawn as a mark in the row's colour (no font need hold the glyph).
+    static QUrl approvalAskMark() { return named(QStringLiteral("ApprovalAskMark")); }
     static QUrl composerTerminalIcon() { return named(QStringLiteral("ComposerTerminalIcon")); }
     static QUrl composerDiffIcon() { return named(QStringLiteral("ComposerDiffIcon")); }
 };

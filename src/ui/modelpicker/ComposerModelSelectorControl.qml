@@ -194,6 +194,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: GlassSurface {
             radius: 22
+            floating: true
         }
         onClosed: root.isPresented = false
         enter: MotionPreferences.reduceMotion ? null : popoverEnter

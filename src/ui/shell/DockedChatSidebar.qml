@@ -7,12 +7,14 @@ import Corvane.Ui.Shell
 
 // The docked list of chats along the window's leading edge: the project folders with their
 // threads, in the view model's order, each primary thread followed by its subagents. Choosing a
-// thread selects it; the button at the bottom asks for a folder to add. `folders` is the view
-// model's SidebarFolderModel.
+// thread selects it; the button at the bottom asks for a folder to add, and above it the window's
+// status line tells what the window last did ("Added project ...", "Loading thread..."). `folders`
+// is the view model's SidebarFolderModel.
 Item {
     id: root
 
     property SidebarFolderModel folders
+    property string statusText
     signal threadChosen(string threadID)
     signal addProjectRequested
 
@@ -31,7 +33,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.bottom: addProjectButton.top
+        anchors.bottom: statusLine.top
         anchors.margins: 10
         clip: true
         model: root.folders
@@ -80,6 +82,25 @@ Item {
                 }
             }
         }
+    }
+
+    Text {
+        id: statusLine
+
+        objectName: "windowStatusLine"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: addProjectButton.top
+        anchors.leftMargin: 18
+        anchors.rightMargin: 18
+        height: text.length > 0 ? implicitHeight : 0
+        text: root.statusText
+        color: Theme.tertiaryText
+        font.pixelSize: 11
+        elide: Text.ElideMiddle
+        maximumLineCount: 1
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StatusBar
     }
 
     ItemDelegate {

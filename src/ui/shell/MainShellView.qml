@@ -96,6 +96,7 @@ Item {
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
+        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills]
     }
 
     Item {
@@ -183,12 +184,39 @@ Item {
         }
     }
 
+    // What the window reports (an added project, a thread loading), at the window's bottom leading
+    // corner, right of a docked panel.
+    Text {
+        objectName: "windowStatusLine"
+        z: 297
+        x: state.dockedSidebarInset + 18
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: Math.min(320, Math.max(0, parent.width / 4))
+        height: text.length > 0 ? implicitHeight : 0
+        visible: !chats.isDeckMounted
+        text: root.viewModel.session.statusText
+        color: Theme.tertiaryText
+        font.pixelSize: 11
+        elide: Text.ElideMiddle
+        maximumLineCount: 1
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StatusBar
+    }
+
     Item {
         id: dockedSidebar
 
         objectName: "dockedChatSidebar"
         z: 200
-        visible: state.showsDockedSidebar
+        // Stays while it folds away: docking unfolds it from the patch near its top, undocking
+        // folds it into it (a plain fade where motion is reduced).
+        visible: state.showsDockedSidebar || foldProgress < 1
+        property real foldProgress: state.showsDockedSidebar ? 0 : 1
+
+        Behavior on foldProgress {
+            NumberAnimation { duration: root.reduceMotion ? 200 : 500; easing.type: Easing.OutCubic }
+        }
         x: state.chatSidebarEdgeInset
         y: state.sidebarTopInset
         width: state.dockedSidebarWidth
@@ -202,8 +230,12 @@ Item {
         }
 
         SidebarGenie {
+            id: genie
+
+            objectName: "sidebarGenie"
             anchors.fill: parent
-            progress: 0
+            progress: root.reduceMotion ? 0 : dockedSidebar.foldProgress
+            opacity: root.reduceMotion ? 1 - dockedSidebar.foldProgress : 1
 
             // A fresh panel for each docking.
             Loader {

@@ -140,6 +140,48 @@ Item {
             // qmllint enable unqualified
         }
 
+        // The dark backdrop over the top of the chat while the view model reports its height,
+        // brought in by a wave from the top centre and faded out (a plain fade where motion is
+        // reduced; where effects are plain the wave shows it at once).
+        Item {
+            id: backdrop
+
+            readonly property real reportedHeight: root.viewModel.conversation.siriResponseBackdropHeight
+            readonly property bool shown: reportedHeight > 0
+            // The last height reported above 0: the backdrop keeps it while it fades out.
+            property real shownHeight: 1
+            property real reveal: shown ? 1 : 0
+
+            objectName: "conversationBackdrop"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: shownHeight
+            onReportedHeightChanged: if (reportedHeight > 0)
+                shownHeight = reportedHeight
+            visible: opacity > 0
+            opacity: shown ? 1 : 0
+
+            Behavior on opacity {
+                NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
+            }
+            Behavior on reveal {
+                enabled: !MotionPreferences.reduceMotion
+                NumberAnimation { duration: 700; easing.type: Easing.OutCubic }
+            }
+
+            ConversationBackdropGradient {
+                id: backdropGradient
+                anchors.fill: parent
+                backdropHeight: backdrop.height
+            }
+            TopWaveReveal {
+                anchors.fill: parent
+                source: backdropGradient
+                progress: MotionPreferences.reduceMotion ? 1 : backdrop.reveal
+            }
+        }
+
         WorkspaceToggle {
             objectName: "diffPanelToggle"
             anchors.top: parent.top

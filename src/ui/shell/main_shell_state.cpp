@@ -87,11 +87,24 @@ void MainShellState::componentComplete()
 
 void MainShellState::selectSection(Section section)
 {
-    if (section == m_section)
+    if (section == m_section || !m_sectionsWithViews.contains(int(section)))
         return;
     m_section = section;
     Q_EMIT selectedSectionChanged();
     Q_EMIT terminalChanged();
+}
+
+void MainShellState::setSectionsWithViews(const QList<int> &sections)
+{
+    QList<int> withViews = sections;
+    if (!withViews.contains(int(Section::Threads)))
+        withViews.prepend(int(Section::Threads));
+    if (withViews == m_sectionsWithViews)
+        return;
+    m_sectionsWithViews = withViews;
+    Q_EMIT selectedSectionChanged();
+    if (!m_sectionsWithViews.contains(int(m_section)))
+        selectSection(Section::Threads);
 }
 
 void MainShellState::toggleSettings()

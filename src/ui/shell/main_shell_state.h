@@ -39,6 +39,11 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QDateTime stageEpoch READ stageEpoch CONSTANT)
 
     Q_PROPERTY(Section selectedSection READ selectedSection WRITE selectSection NOTIFY selectedSectionChanged)
+    // The sections the window has a view for (Threads always; all of them unless told): selecting
+    // any other changes nothing, so a row that leads to a section with no view never leaves the
+    // window empty.
+    Q_PROPERTY(
+        QList<int> sectionsWithViews READ sectionsWithViews WRITE setSectionsWithViews NOTIFY selectedSectionChanged)
 
     Q_PROPERTY(bool isChatSidebarDocked READ isChatSidebarDocked NOTIFY sidebarChanged)
     Q_PROPERTY(bool hasNotchBar READ hasNotchBar CONSTANT)
@@ -96,6 +101,8 @@ public:
 
     Section selectedSection() const { return m_section; }
     Q_INVOKABLE void selectSection(MainShellState::Section section);
+    QList<int> sectionsWithViews() const { return m_sectionsWithViews; }
+    void setSectionsWithViews(const QList<int> &sections);
     // Settings when elsewhere, back to the threads from settings.
     Q_INVOKABLE void toggleSettings();
 
@@ -167,6 +174,8 @@ private:
     QDateTime m_stageEpoch;
 
     Section m_section = Section::Threads;
+    QList<int> m_sectionsWithViews{ int(Section::Threads), int(Section::Skills), int(Section::Usage),
+        int(Section::Settings) };
     std::optional<double> m_chatSidebarDragStartWidth;
     bool m_isHoveringChatSidebarResizer = false;
 

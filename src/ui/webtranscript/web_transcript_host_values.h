@@ -11,7 +11,9 @@
 // the view model's run state. Pure; any thread.
 namespace WebTranscriptHostValues {
 
-inline constexpr double topPadding = 76; // the floating toolbar's clearance and a margin
+// The clearance of the window's toolbar and of the workspace's diff toggle below it (whose bottom
+// is 84 points down), and a margin: the first message never starts under them.
+inline constexpr double topPadding = 92;
 
 // Both ids of every shown run (run id and record id) mapped to whether the run is live; `liveRunIDs`
 // holds the run ids the view model reports live.

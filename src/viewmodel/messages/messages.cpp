@@ -14,6 +14,7 @@ const QList<ChatMessage> &Messages::list() const
 
 void Messages::structuralChange()
 {
+    m_lastChangeStreamed = false;
     m_planRunVisibility = buildPlanRunVisibilityCache(list());
     Q_EMIT changed();
 }
@@ -64,10 +65,12 @@ bool Messages::replaceRunCard(const ChatMessage &card, bool streaming)
     if (list().at(row) == card)
         return true;
     m_model->replace(row, card);
-    if (streaming)
+    if (streaming) {
+        m_lastChangeStreamed = true;
         Q_EMIT changed();
-    else
+    } else {
         structuralChange();
+    }
     return true;
 }
 

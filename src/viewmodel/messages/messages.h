@@ -40,6 +40,8 @@ public:
     bool replaceRunCard(const ChatMessage &card, bool streaming);
     // A message shown under an id (none: -1), searched from the newest.
     qsizetype indexOf(const QString &messageID) const;
+    // The latest change was a streamed update of a running card (for the handlers of changed()).
+    bool lastChangeWasStreamed() const { return m_lastChangeStreamed; }
 
 Q_SIGNALS:
     // After every change of the messages.
@@ -50,4 +52,5 @@ private:
 
     MessageListModel *m_model = nullptr;
     PlanRunVisibilityCache m_planRunVisibility;
+    bool m_lastChangeStreamed = false;
 };

@@ -16,6 +16,7 @@
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/message_token_estimate.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"
@@ -82,6 +83,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 {
     // Initial values that depend on the clock.
     m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
+    m_messageTokenEstimate = std::make_unique<MessageTokenEstimate>(*m_messagesFeature, *m_services.clock);
 
     // The faces listen first, so every observer below runs after the views were told.
     m_session = new SessionViewModel(*m_sessionFeature, this);

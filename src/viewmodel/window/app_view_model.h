@@ -34,6 +34,7 @@ class RunDiffController;
 class ConversationContext;
 class FollowUpController;
 class MessageCacheController;
+class MessageTokenEstimate;
 class MessageViews;
 class PermissionRequestController;
 class PlanRequestController;
@@ -124,6 +125,7 @@ public:
     WindowState &state() { return m_state; }
     Session &sessionFeature() { return *m_sessionFeature; }
     Messages &messagesFeature() { return *m_messagesFeature; }
+    const MessageTokenEstimate &messageTokenEstimate() const { return *m_messageTokenEstimate; }
     RunActivity &activityFeature() { return *m_activity; }
     const Services &services() const { return m_services; }
     WindowOperations &operations() { return m_operations; }
@@ -217,6 +219,7 @@ private:
     std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
     std::unique_ptr<SubagentController> m_subagentController;
     std::unique_ptr<SteerController> m_steerController;
+    std::unique_ptr<MessageTokenEstimate> m_messageTokenEstimate;
 
     SessionViewModel *m_session = nullptr;
     ModelsViewModel *m_models = nullptr;

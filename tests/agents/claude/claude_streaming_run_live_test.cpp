@@ -3,13 +3,19 @@
 #include "event_log.h"
 #include "fault_proxy.h"
 #include "peers_test_support.h"
+#include "process_test_support.h"
 #include "qt_test_printers.h"
+#include "wait_until.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <csignal>
+#include <future>
+
 using namespace Qt::StringLiterals;
 using namespace ClaudeCLIService;
+using namespace std::chrono_literals;
 
 // Whole runs of the real, pinned `claude` through sendMessageStreaming against the loopback mock
 // Anthropic server, with our built executable as the permission bridge.
@@ -297,4 +303,48 @@ TEST_F(StreamingRunLive, InvalidThinkingSignatureOfAResumedSessionStartsAFreshOn
         1);
     ASSERT_FALSE(second.all<StreamingEvent::SessionID>().isEmpty());
     EXPECT_NE(second.all<StreamingEvent::SessionID>().last().id, session) << "the answer comes from a new session";
+}
+
+// A CLI killed mid-answer (a crash, the out-of-memory killer) fails the run with how it ended: the
+// half of the answer it had streamed is no reason.
+TEST_F(StreamingRunLive, ACliKilledMidAnswerIsReportedAsStoppedUnexpectedly)
+{
+    const QString partial = u"Here is the first half of the answer,"_s;
+    // The answer streams, then the mock holds the message open until the CLI is gone.
+    ASSERT_TRUE(startMock({ .scenario = u"script"_s,
+        .script = { { u"replies"_s,
+            QJsonArray{ QJsonObject{
+                { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, partial } } } },
+                { u"hold_ms"_s, 240'000 } } } } },
+        .arguments = { u"--chunk"_s, u"8"_s } }));
+    StreamingRunRequest killed = request(u"answer me"_s, ToolPermissionMode::Ask);
+    EventLog log;
+    auto run = std::async(std::launch::async, [&] { return sendMessageStreaming(killed, log.handler(), location()); });
+    const auto streamed = [&] {
+        QString text;
+        for (const auto &delta : log.all<StreamingEvent::AssistantDelta>())
+            text += delta.text;
+        return text;
+    };
+    ASSERT_TRUE(waitUntil([&] { return streamed() == partial; }, 90s)) << streamed().toStdString();
+
+    pid_t cli = 0;
+    const QHash<pid_t, QByteArray> children = childProcessesOf(::getpid());
+    for (auto it = children.cbegin(); it != children.cend(); ++it) {
+        if (it.value().contains(m_program.toUtf8()))
+            cli = it.key();
+    }
+    ASSERT_GT(cli, 0) << "the run's claude is a child of the test";
+    ASSERT_EQ(::kill(cli, SIGKILL), 0);
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+
+    const auto result = run.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorType::Kind::CommandFailed);
+    EXPECT_TRUE(result.error().detail.startsWith(u"Claude CLI stopped unexpectedly: ended by signal 9 (SIGKILL)."_s))
+        << result.error().detail.toStdString();
+    EXPECT_FALSE(result.error().detail.contains(partial));
+    ASSERT_TRUE(log.events().last().as<StreamingEvent::Failed>());
+    EXPECT_EQ(log.events().last().as<StreamingEvent::Failed>()->reason, result.error().detail);
+    EXPECT_FALSE(log.has<StreamingEvent::Completed>());
 }

@@ -189,6 +189,11 @@ TEST_F(StreamingRunTest, FailuresAreClassifiedAfterAFailedEvent)
     const QList<Case> cases{
         { Behaviour::NotLoggedIn, ErrorType::notLoggedIn(u"Not logged in · Please run /login"_s) },
         { Behaviour::ExitsWithStatus2, ErrorType::commandFailed(u"CLI exited with status 2"_s) },
+        // Half an answer never explains how a run ended.
+        { Behaviour::DiesMidAnswer,
+            ErrorType::commandFailed(u"Claude CLI stopped unexpectedly: ended by signal 9 (SIGKILL)."_s) },
+        { Behaviour::Exits3MidAnswer,
+            ErrorType::commandFailed(u"Claude CLI stopped unexpectedly with exit status 3."_s) },
     };
     for (const Case &c : cases) {
         forgetProbeResults();
@@ -205,6 +210,18 @@ TEST_F(StreamingRunTest, FailuresAreClassifiedAfterAFailedEvent)
         EXPECT_EQ(failed->reason, c.expected.detail);
         EXPECT_EQ(claude.attempts().size(), 1) << "no retry";
     }
+}
+
+TEST_F(StreamingRunTest, AnAnswerWithBytesThatAreNotUtf8IsKept)
+{
+    const FakeClaude claude(Behaviour::InvalidUtf8Answer);
+    EventLog log;
+    const auto result
+        = sendMessageStreaming(request(ToolPermissionMode::Plan, std::nullopt), log.handler(), claude.location());
+    ASSERT_TRUE(result) << userMessage(result.error()).toStdString();
+    EXPECT_EQ(*result, u"caf\uFFFD au lait"_s);
+    ASSERT_TRUE(log.events().last().as<StreamingEvent::ResultText>());
+    EXPECT_EQ(log.events().last().as<StreamingEvent::ResultText>()->text, u"caf\uFFFD au lait"_s);
 }
 
 TEST_F(StreamingRunTest, MissingClaudeFailsBeforeAnyEvent)

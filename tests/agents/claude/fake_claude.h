@@ -34,6 +34,9 @@ public:
         HelpFails, // `--help` exits 1
         PromptToolUnknown, // `--permission-prompt-tool ... --version` is an unknown option
         RejectsPartialMessagesSlowly, // turns the flag down, then takes 30 s to exit
+        DiesMidAnswer, // streams half an answer, then SIGKILL
+        Exits3MidAnswer, // streams half an answer, then exits 3 without a word
+        InvalidUtf8Answer, // an answer with a byte that is not UTF-8
     };
 
     // The script at <scratch home>/<name>/bin/claude and its log folder beside it.
@@ -138,6 +141,12 @@ private:
             return QStringLiteral("prompt-tool-unknown");
         case Behaviour::RejectsPartialMessagesSlowly:
             return QStringLiteral("slow rejects-partial");
+        case Behaviour::DiesMidAnswer:
+            return QStringLiteral("dies-mid-answer");
+        case Behaviour::Exits3MidAnswer:
+            return QStringLiteral("exits-3-mid-answer");
+        case Behaviour::InvalidUtf8Answer:
+            return QStringLiteral("invalid-utf8");
         }
         return {};
     }

@@ -1,5 +1,7 @@
 #include "agents/claude/detail/stream_json_parser.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -17,12 +19,12 @@ public:
         : m_mode(mode)
     { }
 
-    QStringList out(const QString &line)
+    QStringList out(const QString &line) { return outBytes(line.toUtf8()); }
+    QStringList outBytes(const QByteArray &line)
     {
         QStringList events;
         parseStreamLine(
-            line.toUtf8(), m_mode, [&](const StreamingEvent &event) { events.append(event.debugText()); }, capture,
-            runID);
+            line, m_mode, [&](const StreamingEvent &event) { events.append(event.debugText()); }, capture, runID);
         return events;
     }
     QStringList err(const QString &line)
@@ -39,6 +41,12 @@ public:
 private:
     StreamOutputMode m_mode;
 };
+
+// The debug text of an event with one text: its kind and the text, as a JSON array.
+QString debugEvent(const QString &kind, const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{ kind, text }).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
@@ -273,6 +281,40 @@ TEST(StreamJsonParser, ResultLines)
     Attempt bare;
     EXPECT_EQ(bare.out(uR"({"type":"result","is_error":true})"_s).last(),
         uR"(["failed","Claude CLI returned an error result."])"_s);
+}
+
+// An error result explains itself by the CLI's own reasons when it gives any: the answer the model
+// had finished is the result, never the reason the run failed.
+TEST(StreamJsonParser, AnErrorResultGivesTheClisReasonsRatherThanTheAnswer)
+{
+    const struct {
+        QString line;
+        QString reason;
+    } cases[] = {
+        { uR"({"type":"result","is_error":true,"result":"Here is the answer.","errors":["auto_mode_unchecked: the command could not be checked"]})"_s,
+            u"auto_mode_unchecked: the command could not be checked"_s },
+        { uR"({"type":"result","is_error":true,"result":"Done.","errors":[{"message":"first"},"second"],"permission_denials":[{"tool_name":"Bash","tool_input":{"command":"rm -rf build"}},{"tool_name":"Write","tool_input":{"file_path":"/p/a.toml"}},{"tool_name":"Mystery"}]})"_s,
+            u"first\nsecond\nPermission denied: Bash rm -rf build\nPermission denied: Write /p/a.toml\nPermission denied: Mystery"_s },
+        { uR"({"type":"result","is_error":true,"result":"API Error: 529 overloaded","errors":[],"permission_denials":[]})"_s,
+            u"API Error: 529 overloaded"_s },
+    };
+    for (const auto &c : cases) {
+        Attempt attempt;
+        EXPECT_EQ(attempt.out(c.line).last(), debugEvent(u"failed"_s, c.reason)) << c.line.toStdString();
+        EXPECT_EQ(attempt.capture.errorResultReason(), c.reason) << c.line.toStdString();
+        EXPECT_EQ(attempt.capture.errorOutput(), c.reason) << c.line.toStdString();
+    }
+}
+
+// Bytes that are not UTF-8 inside a line are read as replacement characters: the answer is kept.
+TEST(StreamJsonParser, ALineWithBytesThatAreNotUtf8IsReadLeniently)
+{
+    Attempt attempt;
+    const QStringList events
+        = attempt.outBytes(QByteArray(R"({"type":"result","subtype":"success","is_error":false,"result":"caf)")
+            + QByteArray("\xe9 ol\xc3\xa9") + QByteArray(R"("})"));
+    EXPECT_EQ(attempt.capture.resultText(), u"caf\uFFFD ol\u00E9"_s);
+    EXPECT_EQ(events.last(), debugEvent(u"resultText"_s, u"caf\uFFFD ol\u00E9"_s));
 }
 
 TEST(StreamJsonParser, ErrorEventsFail)

@@ -20,7 +20,8 @@ when it says "resumed": true or false, whose request does or does not carry an e
 message, as a resumed session does; when it names a "credential_sha256", whose request carries that
 credential, as the request log fingerprints it), else "replies"; the reply is picked by the number of tool results after that message (the last repeats).
 A REPLY is {"content": [blocks], "stop_reason": optional, "delay_ms": optional, "hold_ms": optional (a pause
-after the last block, before the message ends)} with text,
+after the last block, before the message ends), "hold_until_file": optional (then a wait until that file
+exists)} with text,
 thinking ({"type": "thinking", "thinking": "..."}) and tool_use blocks (ids are made up when
 missing), or {"error": {"status": 529, "type": "overloaded_error", "message": "..."}}.
 Strings may hold {cwd}: the CLI's working folder, read from the request or given by --cwd.
@@ -221,6 +222,7 @@ class AnthropicHandler(mock_base.Handler):
             self.sse("content_block_stop", {"type": "content_block_stop", "index": index})
         # The CLI has each finished block but runs no tool before the message ends.
         self.pause(reply.get("hold_ms", 0))
+        self.hold_until(reply.get("hold_until_file"))
         self.sse("message_delta", {"type": "message_delta", "delta": {"stop_reason": stop, "stop_sequence": None},
                                    "usage": {"output_tokens": usage["output_tokens"]}})
         self.sse("message_stop", {"type": "message_stop"})

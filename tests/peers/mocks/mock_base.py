@@ -249,6 +249,11 @@ class Handler(BaseHTTPRequestHandler):
         if delay_ms:
             time.sleep(delay_ms / 1000.0)
 
+    def hold_until(self, path):
+        """Waits until the file exists: a test releases what it holds once it has seen its state."""
+        while path and not os.path.exists(path):
+            time.sleep(0.02)
+
     def pieces(self, text):
         size = max(1, self.mock.args.chunk)
         return [text[i:i + size] for i in range(0, len(text), size)] or [""]

@@ -2,6 +2,8 @@
 #include "test_window.h"
 #include "wait_until.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -167,4 +169,90 @@ TEST_F(PlusPanel, PermissionsOpenTheApprovalMenuWhoseChoiceLeavesPlanMode)
     EXPECT_FALSE(isOpen("showsPermissionPanel"));
     for (const QString &warning : loader.takeWarnings())
         ADD_FAILURE() << warning.toStdString();
+}
+
+// Escape closes an open popover while the text keeps the focus; with none open it is the text's.
+TEST_F(PlusPanel, EscapeClosesThePopoverWhileTheTextHasTheFocus)
+{
+    ASSERT_TRUE(composer);
+    QQuickItem *text = item(u"composerTextArea"_s);
+    ASSERT_TRUE(text);
+    const auto focusText = [&] {
+        window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        QMetaObject::invokeMethod(composer, "focusInput");
+        return waitUntil([&] { return text->hasActiveFocus(); });
+    };
+    for (const char *popover : { "showsPlusPanel", "showsPermissionPanel" }) {
+        composer->setProperty(popover, true);
+        ASSERT_TRUE(waitUntil([&] {
+            return laidOut(u"plusPanelAttachmentRow"_s, u"plusPanelDiffRow"_s)
+                || laidOut(u"approvalMode_ask"_s, u"approvalMode_fullAccess"_s);
+        })) << popover;
+        ASSERT_TRUE(waitUntil(focusText)) << popover;
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(isOpen(popover)) << popover;
+        EXPECT_TRUE(text->hasActiveFocus()) << popover;
+    }
+    for (const QString &warning : loader.takeWarnings())
+        ADD_FAILURE() << warning.toStdString();
+}
+
+// Every mark of the popovers draws: a text mark in a glyph the font has, the raised hand of "Ask
+// for approval" (which no common font has) from its picture.
+TEST_F(PlusPanel, EveryMarkOfTheApprovalMenuDraws)
+{
+    ASSERT_TRUE(composer);
+    composer->setProperty("showsPermissionPanel", true);
+    ASSERT_TRUE(waitUntil([&] { return laidOut(u"approvalMode_ask"_s, u"approvalMode_fullAccess"_s); }));
+    for (const QString &mode : { u"ask"_s, u"auto"_s, u"fullAccess"_s }) {
+        QQuickItem *row = item(u"approvalMode_"_s + mode);
+        ASSERT_TRUE(row) << mode.toStdString();
+        const QString mark = row->property("mark").toString();
+        if (row->property("markSource").toUrl().isEmpty()) {
+            ASSERT_FALSE(mark.isEmpty()) << mode.toStdString();
+            EXPECT_TRUE(QFontMetrics(QGuiApplication::font()).inFontUcs4(mark.toUcs4().first())) << mode.toStdString();
+            continue;
+        }
+        QQuickItem *picture = nullptr;
+        QList<QQuickItem *> items{ row };
+        for (qsizetype i = 0; i < items.size() && !picture; ++i) {
+            if (items.at(i)->objectName() == u"composerMenuMarkPicture"_s)
+                picture = items.at(i);
+            items.append(items.at(i)->childItems());
+        }
+        ASSERT_TRUE(picture) << mode.toStdString();
+        EXPECT_TRUE(picture->isVisible());
+        auto *image = picture->property("source").value<QQuickItem *>();
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })) << "the picture loads";
+    }
+}
+
+// The popovers stand on an opaque base: what lies behind them (here the window's white) never
+// shows through between their rows.
+TEST_F(PlusPanel, PopoversHideWhatLiesBehindThem)
+{
+    ASSERT_TRUE(composer);
+    window.setColor(Qt::white);
+    for (const char *popover : { "showsPlusPanel", "showsPermissionPanel" }) {
+        composer->setProperty(popover, true);
+        const QString first
+            = qstrcmp(popover, "showsPlusPanel") == 0 ? u"plusPanelAttachmentRow"_s : u"approvalMode_ask"_s;
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            row = item(first);
+            return row && row->isVisible() && row->width() > 0;
+        })) << popover;
+        QColor seen;
+        EXPECT_TRUE(waitUntil([&] {
+            // A point of the popover's left padding, beside its first row, once it has settled.
+            const QPointF beside = row->mapToScene(QPointF(-4, row->height() / 2));
+            seen = window.grabWindow().pixelColor(beside.toPoint());
+            return seen.lightnessF() < 0.3;
+        })) << popover
+            << ": " << seen.name().toStdString();
+        composer->setProperty(popover, false);
+    }
 }

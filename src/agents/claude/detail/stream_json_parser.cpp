@@ -140,6 +140,40 @@ std::optional<E::FileEditSnapshot> earlierContentFromToolUseResult(const QJsonOb
     return std::nullopt;
 }
 
+// One refused tool use of a result line's "permission_denials": the tool and what it was to touch.
+QString permissionDenialText(const QJsonValue &value)
+{
+    const QJsonObject denial = value.toObject();
+    const QString tool = JsonAccess::string(denial, "tool_name"_L1).value_or(u"A tool"_s);
+    const QJsonObject input = denial.value("tool_input"_L1).toObject();
+    for (const QLatin1StringView key : { "command"_L1, "file_path"_L1, "path"_L1, "url"_L1 }) {
+        if (const auto target = JsonAccess::string(input, key); target && !target->trimmed().isEmpty())
+            return u"Permission denied: %1 %2"_s.arg(tool, target->trimmed());
+    }
+    return u"Permission denied: %1"_s.arg(tool);
+}
+
+// Why a result line reported an error. The CLI's own reasons come first: its "errors" and the
+// tool uses it refused ("permission_denials"). Only a line that gives neither (an API error, which
+// the CLI writes as the result) is explained by its "error" or "result" field, so an answer the
+// model finished is never shown as the reason its run failed.
+QString errorResultReason(const QJsonObject &object)
+{
+    QStringList reasons;
+    for (const QJsonValue &error : object.value("errors"_L1).toArray()) {
+        const QJsonValue message = error.isObject() ? error.toObject().value("message"_L1) : error;
+        if (const auto text = errorText(message.isUndefined() ? error : message))
+            reasons.append(*text);
+    }
+    for (const QJsonValue &denial : object.value("permission_denials"_L1).toArray())
+        reasons.append(permissionDenialText(denial));
+    if (!reasons.isEmpty())
+        return reasons.join(u'\n');
+    return errorText(object.value("error"_L1))
+        .or_else([&] { return errorText(object.value("result"_L1)); })
+        .value_or(u"Claude CLI returned an error result."_s);
+}
+
 void handleResult(const QJsonObject &object, const EventHandler &onEvent, AttemptCapture &capture)
 {
     if (const auto text = extractResultText(object)) {
@@ -148,9 +182,7 @@ void handleResult(const QJsonObject &object, const EventHandler &onEvent, Attemp
             onEvent({ E::ResultText{ *text } });
     }
     if (JsonAccess::boolean(object, "is_error"_L1) == true) {
-        const QString reason = errorText(object.value("error"_L1))
-                                   .or_else([&] { return errorText(object.value("result"_L1)); })
-                                   .value_or(u"Claude CLI returned an error result."_s);
+        const QString reason = errorResultReason(object);
         capture.setErrorResultReason(reason);
         capture.appendErrorOutput(reason);
         onEvent({ E::Failed{ reason } });

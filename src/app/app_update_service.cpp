@@ -1,0 +1,174 @@
+#include "app/app_update_service.h"
+
+#include "json/json_access.h"
+#include "platform/user_defaults.h"
+
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QVersionNumber>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The feed of the setting: an http or https address, else none.
+QUrl feedFromSetting()
+{
+    const QString text = UserDefaults::value(AppUpdateService::feedAddressKey).value_or(QVariant()).toString();
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    return AppUpdateService::isAcceptedPage(url) ? url : QUrl();
+}
+
+constexpr qint64 largestFeed = 64 * 1024;
+
+} // namespace
+
+AppUpdateService::AppUpdateService(QObject *parent)
+    : AppUpdateService(Clock::system(), feedFromSetting().toString(), QStringLiteral(CORVANE_VERSION), parent)
+{ }
+
+AppUpdateService::AppUpdateService(
+    Clock &clock, const QString &feedAddress, const QString &currentVersion, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_feed([&] {
+        const QUrl url(feedAddress.trimmed(), QUrl::StrictMode);
+        return isAcceptedPage(url) ? url : QUrl();
+    }())
+    , m_currentVersion(currentVersion)
+{
+    startUpdateProbes();
+}
+
+AppUpdateService::~AppUpdateService()
+{
+    m_probeTimer.cancel();
+    if (m_reply)
+        m_reply->abort();
+}
+
+bool AppUpdateService::isAcceptedPage(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == "https"_L1 || url.scheme() == "http"_L1);
+}
+
+void AppUpdateService::startUpdateProbes()
+{
+    if (!isUpdateFeedConfigured())
+        return;
+    m_network = new QNetworkAccessManager(this);
+    probeForUpdate(true);
+    m_probeTimer = m_clock.repeating(probeInterval, this, [this] { probeForUpdate(false); });
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                probeForUpdate(false);
+        });
+    }
+    // The machine waking: logind says it is no longer preparing for sleep.
+    if (QDBusConnection bus = QDBusConnection::systemBus(); bus.isConnected()) {
+        bus.connect(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s, u"org.freedesktop.login1.Manager"_s,
+            u"PrepareForSleep"_s, this, SLOT(onPrepareForSleep(bool)));
+    }
+}
+
+void AppUpdateService::onPrepareForSleep(bool sleeping)
+{
+    if (!sleeping)
+        probeForUpdate(false);
+}
+
+void AppUpdateService::probeForUpdate(bool force)
+{
+    const QDateTime now = m_clock.now();
+    if (!force && m_lastProbeDate
+        && m_lastProbeDate->msecsTo(now) < std::chrono::milliseconds(minimumProbeSpacing).count())
+        return;
+    if (!m_network || m_reply)
+        return;
+    m_lastProbeDate = now;
+    request();
+}
+
+void AppUpdateService::checkForUpdates()
+{
+    if (!m_network)
+        return;
+    m_userWaiting = true;
+    if (!m_reply) {
+        m_lastProbeDate = m_clock.now();
+        request();
+    }
+}
+
+void AppUpdateService::request()
+{
+    QNetworkRequest request(m_feed);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(30'000);
+    m_reply = m_network->get(request);
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > largestFeed)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+}
+
+void AppUpdateService::finished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_reply = nullptr;
+    const bool userWaiting = std::exchange(m_userWaiting, false);
+    const auto fail = [&](const QString &reason) {
+        if (userWaiting)
+            Q_EMIT checkFailed(reason);
+    };
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(u"The update feed could not be reached: %1"_s.arg(reply->errorString()));
+        return;
+    }
+    const std::optional<QJsonObject> feed = JsonAccess::parseObject(reply->read(largestFeed));
+    const QString versionText
+        = feed ? JsonAccess::string(*feed, "version"_L1).value_or(QString()).trimmed() : QString();
+    const QVersionNumber version = QVersionNumber::fromString(versionText);
+    const QUrl page(
+        feed ? JsonAccess::string(*feed, "url"_L1).value_or(QString()).trimmed() : QString(), QUrl::StrictMode);
+    if (version.isNull() || !isAcceptedPage(page)) {
+        fail(u"The update feed gave no version and download page."_s);
+        return;
+    }
+    if (version > QVersionNumber::fromString(m_currentVersion)) {
+        report(version.toString(), page);
+        if (userWaiting)
+            Q_EMIT updateOffered(version.toString());
+    } else {
+        report(std::nullopt, {});
+        if (userWaiting)
+            Q_EMIT noUpdateFound();
+    }
+}
+
+void AppUpdateService::report(std::optional<QString> version, const QUrl &page)
+{
+    // The version is in place before the flag that shows it changes: both are read from it.
+    if (version == m_latestVersion && page == m_downloadPage)
+        return;
+    m_latestVersion = std::move(version);
+    m_downloadPage = page;
+    Q_EMIT updateStateChanged();
+}
+
+bool AppUpdateService::openDownloadPage()
+{
+    if (!isUpdateAvailable() || !isAcceptedPage(m_downloadPage))
+        return false;
+    return QDesktopServices::openUrl(m_downloadPage);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "viewmodel/base/task_handle.h"
+
+#include <QObject>
+
+class Clock;
+class Messages;
+
+// How many tokens the conversation's messages hold, estimated from their texts and attachments.
+// A load, a send or a removal recomputes it at once; the many updates of an answer streaming in
+// recompute it once, 420 ms after the last of them. GUI thread.
+class MessageTokenEstimate : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds streamedDelay{ 420 };
+
+    MessageTokenEstimate(const Messages &messages, Clock &clock, QObject *parent = nullptr);
+
+    qsizetype value() const { return m_value; }
+    // A deferred recomputation is waiting.
+    bool isPending() const { return m_pending.isRunning(); }
+
+    // Recomputes now, and drops a deferred recomputation that waits.
+    void recalculate();
+    // Recomputes after the delay, replacing a deferred recomputation that waits.
+    void scheduleRecalculation();
+
+Q_SIGNALS:
+    // After every recomputation, whether the value changed or not.
+    void recalculated(qsizetype value);
+
+private:
+    const Messages &m_messages;
+    Clock &m_clock;
+    qsizetype m_value = 0;
+    TaskHandle m_pending;
+};
