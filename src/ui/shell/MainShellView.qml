@@ -97,6 +97,8 @@ Item {
             }
         }
 
+        // The components below read this file's ids.
+        // qmllint disable unqualified
         Loader {
             objectName: "usageSection"
             anchors.fill: parent
@@ -114,6 +116,7 @@ Item {
                 toast: windowAccounts.accounts.toast
             }
         }
+        // qmllint enable unqualified
     }
 
     Item {
@@ -174,6 +177,7 @@ Item {
     }
 
     // The update cards of the agent CLIs, in the top-trailing corner.
+    // qmllint disable unqualified
     Loader {
         objectName: "cliToolUpdates"
         z: 296
@@ -186,6 +190,7 @@ Item {
             updates: windowAccounts.updates
         }
     }
+    // qmllint enable unqualified
 
     WindowFileDropModel {
         id: dropModel
@@ -209,6 +214,7 @@ Item {
     }
 
     // The sheet of a provider that must sign in again, over the whole window while it is pending.
+    // qmllint disable unqualified
     Loader {
         objectName: "providerAuthChallenge"
         z: 320
@@ -243,6 +249,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     ProjectFolderPicker {
         id: projectFolderPicker
