@@ -78,12 +78,25 @@ ApplicationWindow {
             title: gate.gateTitle
             subtitle: gate.gateSubtitle
             detail: gate.gateDetail
+            allowsKimiConnection: gate.gateAllowsKimiConnection
             opacity: 0
+            onKimiConnectRequested: key => window.viewModel.composer.connectKimiCode(key)
             Component.onCompleted: opacity = 1
 
             Behavior on opacity {
                 NumberAnimation { duration: 200 }
             }
+        }
+    }
+
+    // The outcome of a Kimi Code key typed into the gate goes back to the gate.
+    Connections {
+        target: window.viewModel.composer
+
+        function onKimiCodeConnected(error: string) {
+            const gateView = signInGate.item as LoginGateView;
+            if (gateView)
+                gateView.finishKimiConnect(error);
         }
     }
 

@@ -2,18 +2,23 @@
 #include "accounts/account_switch_announcement.h"
 #include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
+#include "accounts/tools/cli_tool_update_service.h"
 #include "app/window_qml_plugins.h"
+#include "cli_tool_test_support.h"
 #include "live_run_support.h"
+#include "ui/accounts/cli_tool_update_face.h"
 #include "ui/accounts/process_accounts.h"
 #include "ui/accounts/provider_accounts_face.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
+#include "virtual_clock.h"
 #include "window_driver.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +61,7 @@ protected:
         closeWindow();
         LiveRunWindow::TearDown();
         dropStore();
+        m_updates.reset();
         ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt);
         ProviderAccountEnvironment::shared().setCodexHome(std::nullopt);
     }
@@ -70,7 +76,7 @@ protected:
     {
         m_store = std::make_unique<ProviderAccountStore>(
             ProviderAccountStore::Services{ Clock::system(), m_logins, m_usage });
-        ProcessAccounts::install(m_store.get(), nullptr);
+        ProcessAccounts::install(m_store.get(), m_updates.get());
         ASSERT_TRUE(waitForAccountTasks());
     }
 
@@ -148,6 +154,10 @@ protected:
     std::shared_ptr<RecordingLogins> m_logins = std::make_shared<RecordingLogins>();
     std::shared_ptr<ScriptedUsage> m_usage = std::make_shared<ScriptedUsage>();
     std::unique_ptr<ProviderAccountStore> m_store;
+    // The update checks, when a test makes them: over virtual time and a loopback registry.
+    VirtualClock m_updateClock;
+    FakeRegistry m_registry;
+    std::unique_ptr<CLIToolUpdateService> m_updates;
 };
 
 } // namespace
@@ -299,4 +309,55 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     EXPECT_TRUE(waitUntil([&] { return shownText(u"Signed in and answered"_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenRelogin) });
+}
+
+// A claude older than the registry's latest release brings its update card into the window's
+// top-trailing corner once the start delay has passed; updating it runs the CLI's own update and
+// says "updated" when the version shows the new release.
+TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    const QString bin = TestEnvironment::scratchHome() + u"/tools"_s;
+    const QString versionFile = bin + u"/claude.version"_s;
+    TestEnvironment::writeFile(versionFile, "2.0.10\n");
+    const QString claude = writeScript(bin + u"/claude"_s,
+        "V=" + versionFile.toUtf8()
+            + "\ncase \"$1\" in\n"
+              "  --version) echo \"$(cat $V) (Claude Code)\" ;;\n"
+              "  update) echo 2.0.14 > $V; echo 'Updated to 2.0.14' ;;\n"
+              "esac\n");
+    m_registry.setLatest(u"@anthropic-ai/claude-code"_s, u"2.0.14"_s);
+    m_updates = std::make_unique<CLIToolUpdateService>(
+        m_updateClock, probeContext({ { CLITool::ClaudeCode, claude } }, m_registry.address()));
+    ASSERT_NO_FATAL_FAILURE(makeStore());
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+
+    EXPECT_FALSE(named(u"updateButton"_s));
+    QSignalSpy checked(m_updates.get(), &CLIToolUpdateService::checkFinished);
+    m_updateClock.advance(CLIToolUpdateService::firstCheckDelay);
+    ASSERT_TRUE(waitUntil([&] { return checked.count() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"updateButton"_s); }));
+    QQuickItem *title = named(u"updateTitle"_s);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->property("text").toString().contains(u"2.0.14"_s))
+        << title->property("text").toString().toStdString();
+    QQuickItem *stack = named(u"cliToolUpdates"_s);
+    ASSERT_TRUE(stack);
+    const QRectF corner = stack->mapRectToScene(QRectF(0, 0, stack->width(), stack->height()));
+    EXPECT_EQ(corner.top(), 64);
+    EXPECT_EQ(window->width() - corner.right(), 14);
+    shot(u"update-card"_s);
+
+    click(named(u"updateButton"_s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CLIToolUpdateService::Offer *offer = m_updates->offer(CLITool::ClaudeCode);
+            return offer
+                && offer->phase == CLIToolUpdateService::Phase{ CLIToolUpdateService::Phase::Updated{ u"2.0.14"_s } };
+        },
+        30s));
+    QFile version(versionFile);
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    EXPECT_EQ(version.readAll(), "2.0.14\n");
+    shot(u"update-card-updated"_s);
 }

@@ -457,6 +457,31 @@ TEST_F(Composer, KimiModalConnection)
         [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 }
 
+// Kimi Code: a blank key is refused with the store's sentence and connects nothing; a key is
+// stored and connects the route, which clears its sign-in mark.
+TEST_F(Composer, KimiCodeConnection)
+{
+    ProviderSettingsController &providers = vm.providerSettingsController();
+    std::optional<std::optional<QString>> outcome;
+    const auto done = [&](std::optional<QString> error) { outcome = error; };
+    vm.sessionFeature().markProviderNeedsAuth(AIProvider::Kimi);
+
+    providers.connectKimiCode(u"  "_s, done);
+    settleBackgroundWork();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, u"Enter a Kimi Code API key."_s);
+    EXPECT_FALSE(WritableState(vm).session.isKimiConnected.get());
+
+    outcome.reset();
+    providers.connectKimiCode(u"sk-kimi-test"_s, done);
+    settleBackgroundWork();
+    ASSERT_TRUE(outcome && !*outcome);
+    EXPECT_TRUE(ports.credentials->kimiKey);
+    EXPECT_TRUE(WritableState(vm).session.isKimiConnected.get());
+    EXPECT_FALSE(WritableState(vm).session.providersNeedingAuth.get().contains(AIProvider::Kimi));
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Kimi Code connected"_s);
+}
+
 TEST_F(Composer, GauntletFollowsLinkedContexts)
 {
     const QUuid context = QUuid::createUuid();

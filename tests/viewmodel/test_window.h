@@ -78,6 +78,15 @@ public:
     std::atomic_bool kimiKey = false;
     std::atomic_bool kimiModal = false;
     bool hasKimiAPIKey() override { return kimiKey; }
+    // Saving a blank key fails as the store's check does; any other key is kept.
+    std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &key) override
+    {
+        if (key.trimmed().isEmpty())
+            return std::unexpected(
+                KimiCredentialStore::KimiCredentialError{ KimiCredentialStore::KimiCredentialError::Kind::EmptyKey });
+        kimiKey = true;
+        return {};
+    }
     bool hasKimiModalCredentials() override { return kimiModal; }
     // Saving stores the pair unless `saveFailure` is set; the checks of empty values are the
     // store's own and stay out of this fake.

@@ -88,18 +88,54 @@ Item {
                 textFormat: Text.PlainText
             }
         }
+        // "Later": plain secondary text, so the card's 340 leave the title and status their room.
         Button {
+            id: laterButton
             objectName: "laterButton"
             visible: root.phase === "available"
             text: qsTr("Later")
-            flat: true
+            leftPadding: 6
+            rightPadding: 6
+            topPadding: 4
+            bottomPadding: 4
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            contentItem: Text {
+                text: laterButton.text
+                font: laterButton.font
+                color: laterButton.hovered ? Theme.primaryText : Theme.secondaryText
+            }
+            background: Item {}
             onClicked: root.updates.dismiss(root.tool)
         }
+        // The accent capsule of "Update", "Open ChatGPT" and "Retry".
         Button {
+            id: updateButton
             objectName: "updateButton"
             visible: root.phase === "available" || root.phase === "failed"
             text: root.phase === "failed" ? qsTr("Retry") : root.isBundled ? qsTr("Open ChatGPT") : qsTr("Update")
-            highlighted: true
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 5
+            bottomPadding: 5
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            contentItem: Text {
+                text: updateButton.text
+                font: updateButton.font
+                color: "white"
+            }
+            background: Rectangle {
+                radius: height / 2
+                opacity: updateButton.down ? 0.85 : 1
+                border.color: Qt.rgba(1, 1, 1, 0.22)
+                border.width: 0.6
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: root.ringPalette.start }
+                    GradientStop { position: 1; color: root.ringPalette.end }
+                }
+            }
             onClicked: root.phase === "failed" ? root.updates.retry(root.tool) : root.updates.update(root.tool)
         }
         BusyIndicator {

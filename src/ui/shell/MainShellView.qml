@@ -165,6 +165,8 @@ Item {
             }
         }
 
+        // The components below read this file's ids.
+        // qmllint disable unqualified
         Loader {
             objectName: "usageSection"
             anchors.fill: parent
@@ -182,6 +184,7 @@ Item {
                 toast: windowAccounts.accounts.toast
             }
         }
+        // qmllint enable unqualified
     }
 
     // What the window reports (an added project, a thread loading), at the window's bottom leading
@@ -298,6 +301,7 @@ Item {
     }
 
     // The update cards of the agent CLIs, in the top-trailing corner.
+    // qmllint disable unqualified
     Loader {
         objectName: "cliToolUpdates"
         z: 296
@@ -310,6 +314,7 @@ Item {
             updates: windowAccounts.updates
         }
     }
+    // qmllint enable unqualified
 
     // The notch pill at the top centre, over the space right of a docked panel (over the whole
     // window while the deck is open). A double click opens the deck.
@@ -370,6 +375,7 @@ Item {
     }
 
     // The sheet of a provider that must sign in again, over the whole window while it is pending.
+    // qmllint disable unqualified
     Loader {
         objectName: "providerAuthChallenge"
         z: 320
@@ -404,6 +410,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     ProjectFolderPicker {
         id: projectFolderPicker

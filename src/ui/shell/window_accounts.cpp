@@ -84,9 +84,7 @@ void WindowAccounts::connectViewModel()
             m_reauthentication->switchToAlternativeModel(*option);
     });
     connect(face, &ProviderAuthChallengeFace::modalSaveRequested, this, &WindowAccounts::saveModalCredentials);
-    // No Kimi Code key can be stored by this window: the sheet says so rather than pretend.
-    connect(face, &ProviderAuthChallengeFace::kimiConnectRequested, this,
-        [face] { face->finishSave(u"Connecting Kimi Code is not available in this version."_s); });
+    connect(face, &ProviderAuthChallengeFace::kimiConnectRequested, this, &WindowAccounts::connectKimiCode);
     challengeChanged();
 }
 
@@ -115,15 +113,24 @@ std::optional<ClaudeModelOption> WindowAccounts::alternativeModel() const
 
 void WindowAccounts::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
 {
-    const QPointer<WindowAccounts> self = this;
     m_viewModel->providerSettingsController().saveKimiModalCredentials(
-        tokenID, tokenSecret, [self](std::optional<QString> error) {
-            if (!self || !self->m_challenge)
-                return;
-            self->m_challenge->finishSave(error.value_or(QString()));
-            if (!error)
-                self->m_reauthentication->handleSignedInAgain(AIProvider::KimiModal);
-        });
+        tokenID, tokenSecret, credentialsSaved(AIProvider::KimiModal));
+}
+
+void WindowAccounts::connectKimiCode(const QString &key)
+{
+    m_viewModel->providerSettingsController().connectKimiCode(key, credentialsSaved(AIProvider::Kimi));
+}
+
+std::function<void(std::optional<QString>)> WindowAccounts::credentialsSaved(AIProvider provider)
+{
+    return [self = QPointer<WindowAccounts>(this), provider](std::optional<QString> error) {
+        if (!self || !self->m_challenge)
+            return;
+        self->m_challenge->finishSave(error.value_or(QString()));
+        if (!error)
+            self->m_reauthentication->handleSignedInAgain(provider);
+    };
 }
 
 void WindowAccounts::switchOnLimitReached(AIProvider provider, const std::optional<QString> &prompt)

@@ -64,6 +64,9 @@ private:
     void challengeChanged();
     std::optional<ClaudeModelOption> alternativeModel() const;
     void saveModalCredentials(const QString &tokenID, const QString &tokenSecret);
+    void connectKimiCode(const QString &key);
+    // The answer to a save of the sheet: its error, or the provider signed in again.
+    std::function<void(std::optional<QString>)> credentialsSaved(AIProvider provider);
 
     // ProviderReauthentication::Window: the window's challenge, status and composer.
     std::optional<ProviderAuthChallenge> providerAuthChallenge() const override;

@@ -328,6 +328,14 @@ void ComposerViewModel::saveKimiModalCredentials(const QString &tokenID, const Q
         [this](const std::optional<QString> &error) { Q_EMIT kimiModalCredentialsSaved(error.value_or(QString())); });
 }
 
+void ComposerViewModel::connectKimiCode(const QString &key)
+{
+    if (!m_providers)
+        return;
+    m_providers->connectKimiCode(
+        key, [this](const std::optional<QString> &error) { Q_EMIT kimiCodeConnected(error.value_or(QString())); });
+}
+
 void ComposerViewModel::disconnectKimiModal()
 {
     if (m_providers)

@@ -129,6 +129,8 @@ public:
     Q_INVOKABLE void requestProviderSignIn(const QString &provider);
     Q_INVOKABLE void saveKimiModalCredentials(const QString &tokenID, const QString &tokenSecret);
     Q_INVOKABLE void disconnectKimiModal();
+    // Stores the Kimi Code key (the outcome arrives as kimiCodeConnected).
+    Q_INVOKABLE void connectKimiCode(const QString &key);
 
 Q_SIGNALS:
     void gauntletEnabledContextKeysChanged();
@@ -142,6 +144,8 @@ Q_SIGNALS:
     void selectedModelReasoningChanged();
     // Empty error: the credentials are stored and the route is connected.
     void kimiModalCredentialsSaved(const QString &error);
+    // Empty error: the key is stored and Kimi Code is connected.
+    void kimiCodeConnected(const QString &error);
 
 private:
     void updateButtonState();

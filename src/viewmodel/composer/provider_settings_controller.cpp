@@ -86,6 +86,26 @@ void ProviderSettingsController::saveKimiModalCredentials(
         });
 }
 
+void ProviderSettingsController::connectKimiCode(
+    const QString &key, std::function<void(std::optional<QString> error)> done)
+{
+    BackgroundJob::run(
+        m_window, [credentials = m_services.credentials, key] { return credentials->saveKimiAPIKey(key); },
+        [this, done = std::move(done)](const std::expected<void, KimiCredentialStore::KimiCredentialError> &saved) {
+            if (!saved) {
+                if (done)
+                    done(KimiCredentialStore::userMessage(saved.error()));
+                return;
+            }
+            m_session.setKimiConnected(true);
+            m_auth.clearProviderNeedsAuth(AIProvider::Kimi);
+            m_settings.refreshAvailableModels();
+            m_session.showStatus(u"Kimi Code connected"_s);
+            if (done)
+                done(std::nullopt);
+        });
+}
+
 void ProviderSettingsController::disconnectKimiModal()
 {
     const bool wasSelected = providerForModelID(m_settings.state().selectedModelID.get()) == AIProvider::KimiModal;

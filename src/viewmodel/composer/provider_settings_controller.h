@@ -43,6 +43,9 @@ public:
     // is connected ("Kimi K3 Modal connected").
     void saveKimiModalCredentials(
         const QString &tokenID, const QString &tokenSecret, std::function<void(std::optional<QString> error)> done);
+    // Stores the Kimi Code key in the background; `done` gets the error's sentence, or none once
+    // Kimi Code is connected ("Kimi Code connected").
+    void connectKimiCode(const QString &key, std::function<void(std::optional<QString> error)> done);
     // Removes the pair and the route's models; a selected Kimi K3 Modal model gives way to the
     // default Claude model.
     void disconnectKimiModal();

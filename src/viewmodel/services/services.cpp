@@ -114,6 +114,10 @@ class KeychainCredentials final : public CredentialPort
 {
 public:
     bool hasKimiAPIKey() override { return KimiCredentialStore::loadAPIKey().has_value(); }
+    std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &key) override
+    {
+        return KimiCredentialStore::saveAPIKey(key);
+    }
     bool hasKimiModalCredentials() override
     {
         return KimiModalCredentialStore::loadValue(KimiModalCredentialStore::tokenIDAccount).has_value()

@@ -100,6 +100,8 @@ class CredentialPort
 public:
     virtual ~CredentialPort() = default;
     virtual bool hasKimiAPIKey() = 0;
+    // Stores the Kimi Code key, trimmed (KimiCredentialStore::saveAPIKey).
+    virtual std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &key) = 0;
     // Both Kimi K3 Modal items; the secret is only looked at when the id exists.
     virtual bool hasKimiModalCredentials() = 0;
     // Stores the Kimi K3 Modal pair (KimiModalCredentialStore::save); removes both items.
