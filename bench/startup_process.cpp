@@ -53,6 +53,10 @@ class NoCredentials final : public CredentialPort
 {
 public:
     bool hasKimiAPIKey() override { return false; }
+    std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &) override
+    {
+        return {};
+    }
     bool hasKimiModalCredentials() override { return false; }
     std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
         const QString &, const QString &) override
