@@ -186,7 +186,8 @@ TEST_F(ThreadMessageLoader, LinesReadAsTheJsonParserReadsThem)
     QStringList texts;
     for (const ChatMessage &message : result.messages)
         texts.append(message.text);
-    EXPECT_EQ(texts, (QStringList{ u"big number"_s, u"two"_s, u"x"_s + QChar(0) + u"y"_s }));
+    EXPECT_EQ(texts,
+        (QStringList{ u"big number"_s, u"two"_s, u"bad "_s + QChar(0xFFFD) + u" byte"_s, u"x"_s + QChar(0) + u"y"_s }));
 }
 
 TEST_F(ThreadMessageLoader, TextBesideToolCallsIsInterimNarration)

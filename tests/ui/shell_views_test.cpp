@@ -439,12 +439,13 @@ TEST_F(ShellWindow, TheConversationBackdropCoversTheTopOfTheChatWhileItHasAHeigh
 TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
 {
     QQuickItem *line = item(u"windowStatusLine"_s);
-    ASSERT_TRUE(line);
+    auto *root = qobject_cast<QQuickItem *>(shell.get());
+    ASSERT_TRUE(line && root);
     vm.sessionFeature().showStatus(u"Added project corvane"_s);
     EXPECT_EQ(line->property("text").toString(), u"Added project corvane"_s);
     EXPECT_TRUE(line->isVisible());
     EXPECT_GT(line->height(), 0);
-    const QRectF bounds = line->mapRectToItem(shell, QRectF(0, 0, line->width(), line->height()));
-    EXPECT_TRUE(QRectF(0, 0, shell->width(), shell->height()).contains(bounds));
-    EXPECT_GT(bounds.top(), shell->height() / 2);
+    const QRectF bounds = line->mapRectToItem(root, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_TRUE(QRectF(0, 0, root->width(), root->height()).contains(bounds));
+    EXPECT_GT(bounds.top(), root->height() / 2);
 }

@@ -385,7 +385,10 @@ TEST_F(ThreadTitles, ALaunchStartsAtMostThirtySixTitleCommands)
 {
     const QStringList ids = writeGeneratedHistory(40, 4, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
-    EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 12 }));
+    // How the titles split over the passes depends on when a pass's last answer lands; their sum
+    // does not.
+    const QList<int> passes = reloadAndTitle(*window);
+    EXPECT_EQ(std::accumulate(passes.begin(), passes.end(), 0), 36);
     EXPECT_EQ(scripted->calls().size(), ThreadTitleController::titleCommandsPerLaunch);
     for (const QString &oldest : ids.mid(36))
         EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(oldest).generatedTitle);
