@@ -1,6 +1,11 @@
 #include "ui/composer/composer_controls.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <algorithm>
+
+// The plus panel draws the usage rings.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 
 double ComposerControls::progressFraction(int completed, int total)
 {

@@ -75,6 +75,7 @@ Item {
             viewModel: root.viewModel
             shellState: state
             gitController: windowGit.controller
+            timelineHost: windowGit.timelineHost
         }
 
         // The skills library, with a view model of its own for as long as the section is shown.

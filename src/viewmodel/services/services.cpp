@@ -4,6 +4,7 @@
 #include "agents/claude/claude_thread_title.h"
 #include "agents/claude/permission_bridge.h"
 #include "agents/codex/app_server_runner.h"
+#include "agents/codex/codex_rate_limit_probe.h"
 #include "agents/codex/codex_thread_title.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
@@ -77,6 +78,10 @@ public:
         const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
     {
         CodexCLIService::respondToApproval(runID, approvalID, choice);
+    }
+    std::optional<CodexRateLimitUsage> readRateLimits() override
+    {
+        return CodexCLIService::fetchRateLimits(std::nullopt);
     }
 };
 

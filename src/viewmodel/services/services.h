@@ -6,6 +6,7 @@
 #include "model/agent_approval_request.h"
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
+#include "model/codex_rate_limit_usage.h"
 #include "model/thread_metadata.h"
 #include "platform/kimi_credential_store.h"
 #include "storage/thread_listing.h"
@@ -87,6 +88,9 @@ public:
     virtual void respondToApproval(
         const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice)
         = 0;
+    // The plan's rate limits of the active account; none when they cannot be read. Blocks (call it
+    // off the GUI thread).
+    virtual std::optional<CodexRateLimitUsage> readRateLimits() { return std::nullopt; }
 };
 
 // The hosted routes' secrets. Only whether they exist is of interest here; the values never leave
