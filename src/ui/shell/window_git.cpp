@@ -19,7 +19,14 @@ WindowGit::WindowGit(QObject *parent)
     : QObject(parent)
 { }
 
-WindowGit::~WindowGit() = default;
+WindowGit::~WindowGit()
+{
+    // The view model may outlive the shell: it must not call into this one's controller.
+    if (m_viewModel) {
+        m_viewModel->sourceControl().loadRepositorySnapshot = nullptr;
+        m_viewModel->runChanges().writeClipboard = nullptr;
+    }
+}
 
 QString WindowGit::projectPath(const AppViewModel &viewModel)
 {
