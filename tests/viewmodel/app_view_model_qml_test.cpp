@@ -143,6 +143,10 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.git.gitIsGitHubCLIInstalled.set(true); },
         [&] { state.git.isApplyingGitBulkAction.set(true); },
         [&] { state.git.isLoadingGitData.set(true); },
+        [&] { state.git.diffCopiedKeys.set({ u"r|/p/a"_s }); },
+        [&] {
+            state.git.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
+        },
         [&] { state.usage.isRefreshingUsageData.set(true); },
         [&] { state.usage.hasLoadedUsageData.set(true); },
         [&] { state.usage.isAwaitingUsageTokenRefresh.set(true); },
@@ -162,6 +166,10 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             if (face == vm.conversation()
                 && (QLatin1StringView(property.name()) == "isSelectedThreadLoading"_L1
                     || QLatin1StringView(property.name()) == "currentConversationRenderID"_L1))
+                continue;
+            // The usage summary is derived from the usage figures and the refresh flags and
+            // announced with each of them.
+            if (face == vm.usage() && QLatin1StringView(property.name()) == "summary"_L1)
                 continue;
             // The composer's presentation (placeholder, button, suggestions, steer queue) is
             // computed from several groups and announced when it changes; the composer's own

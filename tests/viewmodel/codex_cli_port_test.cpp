@@ -5,7 +5,6 @@
 #include "test_window.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/usage/codex_rate_limit_refresh.h"
 #include "viewmodel/usage/usage.h"
 #include "writable_state.h"
 
@@ -89,7 +88,7 @@ TEST(CodexCliPort, RateLimitReadsStampTheFiguresOnlyWhenTheyChange)
     const UsageState &usage = WritableState(vm).usage;
     int finished = 0;
     const auto refresh = [&] {
-        refreshCodexRateLimits(vm.usageFeature(), codex, *ports.clock, &vm, [&] { ++finished; });
+        vm.usageFeature().refreshUsageData(false, true, [&] { ++finished; });
         settleBackgroundWork();
     };
 

@@ -57,6 +57,14 @@ public:
         return status;
     }
     QList<ClaudeModelOption> loadCachedModels() override { return models; }
+    // What the rate-limit reads give; set before a refresh starts.
+    std::optional<CodexRateLimitUsage> rateLimits;
+    std::atomic_int rateLimitReads = 0;
+    std::optional<CodexRateLimitUsage> fetchRateLimits() override
+    {
+        ++rateLimitReads;
+        return rateLimits;
+    }
 
     struct Answer {
         QUuid runID;

@@ -6,7 +6,8 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Composer
 
 // A row of the composer's popovers: the round icon, the title over an optional subtitle, an
-// optional trailing mark, and a faint highlight under the pointer. A row given a usage card opens
+// optional trailing mark, and a faint highlight under the pointer; a row may draw an icon of its own
+// instead of the round one. A row given a usage card opens
 // it beside itself after the pointer rested on it for 0.25 s; leaving, clicking or hiding the row
 // closes it at once.
 T.AbstractButton {
@@ -22,6 +23,8 @@ T.AbstractButton {
     property bool isSelected: false
     property color tint: "transparent"
     property Component usageCard: null
+    // Drawn in place of the round icon when set.
+    property Component iconComponent: null
     readonly property bool hasTint: tint.a > 0
     readonly property bool showsUsageCard: usagePopup.opened
     signal pointerEntered
@@ -80,8 +83,15 @@ T.AbstractButton {
     }
     contentItem: RowLayout {
         spacing: 11
+        Loader {
+            Layout.leftMargin: 8
+            active: root.iconComponent !== null
+            visible: active
+            sourceComponent: root.iconComponent
+        }
         ComposerMenuIcon {
             Layout.leftMargin: 8
+            visible: root.iconComponent === null
             mark: root.mark
             markSource: root.markSource
             imageSource: root.imageSource

@@ -1,10 +1,9 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Composer
+import Corvane.Ui.Usage
 
 // The popover of the composer's plus button: the rows of what does not fit in the composer's row
 // (attaching files, usage, skills, plan mode, the approval mode, GitHub and the version history, the
@@ -21,8 +20,11 @@ Popup {
     // The GitHub row's subtitle: the branch, or why there is none.
     property string branchLineText
     property bool hasGitRepository: false
-    // The usage row's subtitle.
-    property string usageStatusText: qsTr("Limits unavailable")
+    // The usage rings and status line of the usage row.
+    readonly property providerUsageSummary usageSummary: viewModel.usage.summary
+    readonly property string usageStatusText: usageSummary.statusText
+    // The rings are emphasized while the pointer is on their row.
+    property bool isUsageRowHovered: false
 
     readonly property bool isPlanMode: viewModel.settings.selectedPermissionMode === "plan"
     readonly property string nonPlanMode: viewModel.requests.nonPlanPermissionMode
@@ -58,6 +60,7 @@ Popup {
     }
 
     objectName: "composerPlusPanel"
+    onAboutToShow: root.viewModel.composer.refreshUsageIfStale()
     width: 268
     padding: 8
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -80,10 +83,28 @@ Popup {
         ComposerMenuRow {
             objectName: "plusPanelUsageRow"
             width: parent.width
-            mark: "\u25d4"
             title: qsTr("Usage")
             subtitle: root.usageStatusText
+            // Qt 6.4's Loader cannot make a bound component, so these are unbound and reach the
+            // panel's ids by name.
+            // qmllint disable unqualified
+            iconComponent: Component {
+                ProviderUsageRings {
+                    objectName: "usageRings"
+                    summary: root.usageSummary
+                    isEmphasized: root.isUsageRowHovered
+                    size: 42
+                }
+            }
+            usageCard: Component {
+                ProviderUsageHoverCard {
+                    objectName: "usageHoverCard"
+                    summary: root.usageSummary
+                }
+            }
+            // qmllint enable unqualified
             onPointerEntered: root.viewModel.composer.refreshUsageIfStale()
+            onHoveredChanged: root.isUsageRowHovered = hovered
             onClicked: root.choose(root.openUsageRequested)
         }
         ComposerMenuRow {

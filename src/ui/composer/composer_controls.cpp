@@ -6,6 +6,8 @@
 
 // The composer shows the model selector of the model picker module.
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ModelPickerPlugin)
+// The plus panel draws the usage rings.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 
 double ComposerControls::progressFraction(int completed, int total)
 {

@@ -1,6 +1,7 @@
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 
 // The main column of the threads section: the conversation pane of the selected thread or of the
 // new chat being composed, else a placeholder. The pane is made anew each time it replaces the
@@ -13,6 +14,7 @@ Item {
     property bool continuesStartupStage: false
     // Handed on to the composer (see ComposerSlot).
     property var composerActions: null
+    property TimelineHost timelineHost: null
     readonly property bool showsPane: viewModel.conversation.isComposingNewThread || viewModel.conversation.hasSelectedThread
 
     NoThreadSelectedView {
@@ -32,6 +34,7 @@ Item {
             stageEpoch: root.stageEpoch
             continuesStartupStage: root.continuesStartupStage
             composerActions: root.composerActions
+            timelineHost: root.timelineHost
         }
         // qmllint enable unqualified
     }

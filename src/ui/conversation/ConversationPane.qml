@@ -4,6 +4,7 @@ import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.NewChat
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 
 // The chat on show, in layers: the new-chat stage while a new chat is still empty (its bloom and
 // hero), the transcript, the composer floating over the transcript's bottom with the "Scroll to
@@ -20,6 +21,8 @@ Item {
     property bool continuesStartupStage: false
     // Handed on to the composer (see ComposerSlot).
     property var composerActions: null
+    // The window's run views' services (run diffs); none leaves the changes card without diffs.
+    property TimelineHost timelineHost: null
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state
     // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
@@ -157,6 +160,7 @@ Item {
                 seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
                 holdsSeismicReplies: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
                 veilsSeismicMessage: handoff.isFirstMessageVeiled
+                timelineHost: root.timelineHost
                 onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
             }
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Timeline
@@ -97,6 +96,9 @@ Item {
         reasoningPayload: root.reasoningPayload
         changesPresented: root.changesOpen
         changesPayload: root.changesPayload
+        // Qt 6.4's Loader cannot make a bound component, so the cards are unbound and reach the
+        // host's ids by name.
+        // qmllint disable unqualified
         reasoningCard: Component {
             WebRunReasoningHoverCard {
                 id: reasoningCard
@@ -112,10 +114,15 @@ Item {
                 id: changesCard
 
                 objectName: "changesCard"
-                run: root.feed.runRecord(changesCard.runID)
+                // Read again whenever the page's content changes (an undo changes the record).
+                run: root.feed.hiddenCount >= 0 ? root.feed.runRecord(changesCard.runID) : root.feed.runRecord("")
                 host: root.timelineHost
-                inFlightAction: ""
+                inFlightAction: root.viewModel.git.runChangeActionsInFlight[changesCard.run.runID] ?? ""
+                copiedKeys: root.viewModel.git.diffCopiedKeys
+                onActionRequested: action => root.viewModel.git.applyRunChangeAction(action, changesCard.run.runID)
+                onCopyRequested: filePath => root.viewModel.git.copyRunFileDiff(changesCard.run.runID, filePath)
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -47,6 +47,7 @@ public:
 
     // Puts text on the clipboard and says whether it took it; the system clipboard by default.
     void setClipboardWriter(std::function<bool(const QString &)> writer) { m_writeClipboard = std::move(writer); }
+    const std::function<bool(const QString &)> &clipboardWriter() const { return m_writeClipboard; }
 
     void refreshGitState() override;
     void loadGitFileDiff(const QString &filePath) override;

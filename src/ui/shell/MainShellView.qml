@@ -96,7 +96,10 @@ Item {
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
-        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills]
+        // The usage section holds the accounts, where the process has an account store.
+        sectionsWithViews: windowAccounts.accounts !== null
+            ? [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage]
+            : [MainShellState.Threads, MainShellState.Skills]
     }
 
     Item {
@@ -152,6 +155,7 @@ Item {
                 viewModel: root.viewModel
                 shellState: state
                 gitController: windowGit.controller
+                timelineHost: windowGit.timelineHost
             }
 
             // The skills library, with a view model of its own for as long as the section is shown.

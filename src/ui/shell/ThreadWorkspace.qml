@@ -2,6 +2,7 @@ import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 import Corvane.Ui.Git
 import Corvane.Ui.Shell
 import Corvane.Ui.Terminal
@@ -17,6 +18,7 @@ Item {
     required property MainShellState shellState
     // The window's git, which the diff panel and the sheets drive.
     required property GitViewController gitController
+    property TimelineHost timelineHost: null
 
     // What the composer's plus panel reaches of the window: its sections, terminal, diff and git.
     QtObject {
@@ -77,6 +79,7 @@ Item {
             stageEpoch: root.shellState.stageEpoch
             continuesStartupStage: root.shellState.continuesStartupStage
             composerActions: composerActions
+            timelineHost: root.timelineHost
         }
 
         // The terminal dock's slot: the column's bottom, while the terminal of this chat is open.

@@ -2,6 +2,9 @@
 
 #include "git/git_actions.h"
 #include "platform/clock.h"
+#include "viewmodel/git/git_view_model.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/runs/run_changes_controller.h"
 
 namespace {
 
@@ -16,7 +19,14 @@ WindowGit::WindowGit(QObject *parent)
     : QObject(parent)
 { }
 
-WindowGit::~WindowGit() = default;
+WindowGit::~WindowGit()
+{
+    // The view model may outlive the shell: it must not call into this one's controller.
+    if (m_viewModel) {
+        m_viewModel->sourceControl().loadRepositorySnapshot = nullptr;
+        m_viewModel->runChanges().writeClipboard = nullptr;
+    }
+}
 
 QString WindowGit::projectPath(const AppViewModel &viewModel)
 {
@@ -39,13 +49,20 @@ void WindowGit::setViewModel(AppViewModel *viewModel)
         for (QObject *face : std::initializer_list<QObject *>{ m_viewModel->conversation(), m_viewModel->sidebar(),
                  m_viewModel->sidebar()->folders(), m_viewModel->runs(), m_viewModel->session() })
             disconnect(face, nullptr, this, nullptr);
+        disconnect(m_viewModel->git(), nullptr, this, nullptr);
+        SourceControl &git = m_viewModel->sourceControl();
+        git.loadRepositorySnapshot = nullptr;
+        m_viewModel->runChanges().writeClipboard = nullptr;
     }
+    m_timelineHost.reset();
     m_controller.reset();
     m_viewModel = viewModel;
     if (m_viewModel) {
         Clock *clock = m_viewModel->services().clock;
         m_controller = std::make_unique<GitEngineController>(clock ? *clock : Clock::system());
+        m_timelineHost = std::make_unique<TimelineHost>(clock ? *clock : Clock::system());
         connectViewModel();
+        connectRunChanges();
         m_controller->setRunActive(m_viewModel->runs()->isAssistantGenerating());
         follow(true);
     }
@@ -76,6 +93,44 @@ void WindowGit::connectViewModel()
         [this] { m_viewModel->session()->setStatusText(m_controller->statusText()); });
     connect(
         git, &GitEngineController::sessionsReloadRequested, this, [this] { m_viewModel->sidebar()->reloadSessions(); });
+}
+
+void WindowGit::connectRunChanges()
+{
+    AppViewModel *vm = m_viewModel;
+    GitEngineController *git = m_controller.get();
+    // The view model's refreshes (a run's end, an undo) load through the panel's controller, which
+    // keeps one load at a time itself.
+    vm->sourceControl().loadRepositorySnapshot = [this](const QUuid &requestID, const QString &, int) {
+        if (isSignedIn())
+            m_controller->refreshGitState();
+        m_viewModel->sourceControl().finishGitRefresh(requestID);
+    };
+    vm->runChanges().writeClipboard
+        = [git](const QString &text) { return git->clipboardWriter() && git->clipboardWriter()(text); };
+    connect(git, &GitViewController::repositoryChanged, this, &WindowGit::adoptRepository);
+    connect(git, &GitViewController::actionsInFlightChanged, this, &WindowGit::adoptRepository);
+    adoptRepository();
+
+    TimelineHost *host = m_timelineHost.get();
+    const auto showRunDiffs = [this] {
+        m_timelineHost->setRunDiffs(m_viewModel->git()->runDiffLinesByKey(), m_viewModel->git()->runDiffLoadingKeys());
+    };
+    connect(vm->git(), &GitViewModel::runDiffsChanged, this, showRunDiffs);
+    showRunDiffs();
+    connect(host, &TimelineHost::runFileDiffRequested, this,
+        [this](const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef) {
+            m_viewModel->git()->loadRunFileDiff(runID, path, baselineRef, finalRef);
+        });
+    connect(host, &TimelineHost::statusReported, this,
+        [this](const QString &text) { m_viewModel->session()->setStatusText(text); });
+}
+
+void WindowGit::adoptRepository()
+{
+    const GitViewState &shown = m_controller->state();
+    m_viewModel->sourceControl().adoptPanelRepository(
+        shown.repositoryRoot, shown.diffFiles, shown.branchName, shown.unavailableReason, shown.isApplyingBulkAction);
 }
 
 bool WindowGit::isSignedIn() const

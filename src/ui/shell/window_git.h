@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/git/git_engine_controller.h"
+#include "ui/timeline/timeline_host.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QObject>
@@ -15,7 +16,12 @@
 // project, else the first listed folder; none when there is none) and refreshes while signed in
 // whenever that folder or the conversation on show changes; it tells the controller whether a run
 // of the window works; the controller's status texts go to the window's status line, a checkout
-// reloads the window's sessions, and signing out resets it. GUI thread only.
+// reloads the window's sessions, and signing out resets it.
+//
+// It is the one owner of the window's repository: the view model's git refreshes load through the
+// controller, and the view model reads the controller's repository (its root, changed files and
+// bulk action) for the run diffs, copies and undo of the run views. The run views' timeline host
+// (made with the controller) shows the view model's run diffs and asks it for more. GUI thread only.
 class WindowGit : public QObject
 {
     Q_OBJECT
@@ -23,6 +29,8 @@ class WindowGit : public QObject
     Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged REQUIRED)
     // Made with the view model; null without one.
     Q_PROPERTY(GitEngineController *controller READ controller NOTIFY viewModelChanged)
+    // The run views' services; null without a view model.
+    Q_PROPERTY(TimelineHost *timelineHost READ timelineHost NOTIFY viewModelChanged)
 
 public:
     explicit WindowGit(QObject *parent = nullptr);
@@ -31,6 +39,7 @@ public:
     AppViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(AppViewModel *viewModel);
     GitEngineController *controller() const { return m_controller.get(); }
+    TimelineHost *timelineHost() const { return m_timelineHost.get(); }
 
     // The folder the window's git follows, by the window's target-folder rule; empty for none.
     static QString projectPath(const AppViewModel &viewModel);
@@ -40,6 +49,9 @@ Q_SIGNALS:
 
 private:
     void connectViewModel();
+    // Lends the controller to the view model's git and the run views.
+    void connectRunChanges();
+    void adoptRepository();
     // Takes up the view model's project folder, refreshing when it or the conversation changed.
     void follow(bool conversationChanged);
     void followAuthState();
@@ -47,4 +59,5 @@ private:
 
     QPointer<AppViewModel> m_viewModel;
     std::unique_ptr<GitEngineController> m_controller;
+    std::unique_ptr<TimelineHost> m_timelineHost;
 };

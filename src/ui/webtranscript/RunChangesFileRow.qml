@@ -7,7 +7,8 @@ import Corvane.Ui.WebTranscript
 
 // One edited file of the changes card: "Edited <name> +a -d", which opens the file's inline diff
 // below it: "Too large to render inline", a loading line, the diff's lines (at most 170, 18 high
-// each, in an area 60 to 220 high) or "Inline diff unavailable for this file.".
+// each, in an area 60 to 220 high) or "Inline diff unavailable for this file."; its copy button
+// copies the file's unified diff and shows a check mark for a moment after.
 Column {
     id: root
 
@@ -19,8 +20,12 @@ Column {
     required property int diffState
     required property InlineDiffModel diffLines
     required property int diffHeight
+    required property string filePath
+    // The file's diff was copied a moment ago.
+    property bool isCopied: false
 
     signal toggled(string expansionKey)
+    signal copyRequested(string filePath)
 
     topPadding: 2
     bottomPadding: 2
@@ -68,6 +73,24 @@ Column {
         }
         TapHandler {
             onTapped: root.toggled(root.expansionKey)
+        }
+        AbstractButton {
+            objectName: "copyDiffButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.text: root.isCopied ? qsTr("Copied") : qsTr("Copy diff")
+            Accessible.role: Accessible.Button
+            Accessible.name: root.isCopied ? qsTr("Diff copied") : qsTr("Copy diff of %1").arg(root.displayName)
+            Accessible.onPressAction: root.copyRequested(root.filePath)
+            onClicked: root.copyRequested(root.filePath)
+
+            contentItem: SymbolIcon {
+                name: root.isCopied ? "checkmark" : "doc.on.doc"
+                color: root.isCopied ? TimelineStyle.green : Theme.secondaryText
+            }
         }
     }
     Item {

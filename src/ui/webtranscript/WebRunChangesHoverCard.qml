@@ -18,8 +18,11 @@ RunCardChrome {
     required property string inFlightAction
     // Set by the popover layer that shows the card.
     property string runID
+    // The "<run id>|<path>" keys of the files whose diff was copied a moment ago.
+    property var copiedKeys: []
 
     signal actionRequested(string action)
+    signal copyRequested(string filePath)
 
     Accessible.role: Accessible.Dialog
     Accessible.name: changes.title
@@ -94,7 +97,9 @@ RunCardChrome {
 
             delegate: RunChangesFileRow {
                 width: files.width - 12
+                isCopied: root.copiedKeys.indexOf(expansionKey) >= 0
                 onToggled: expansionKey => changes.toggleInlineDiff(expansionKey)
+                onCopyRequested: filePath => root.copyRequested(filePath)
             }
         }
         Text {

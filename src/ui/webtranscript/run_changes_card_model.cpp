@@ -161,6 +161,8 @@ QVariant RunChangesCardModel::data(const QModelIndex &index, int role) const
         return row.expansionKey;
     case DisplayNameRole:
         return RunTimeline::fileNameOrPath(row.file.path);
+    case FilePathRole:
+        return row.file.path;
     case AdditionsRole:
         return std::max<qint64>(0, row.file.additions);
     case DeletionsRole:
@@ -181,7 +183,7 @@ QHash<int, QByteArray> RunChangesCardModel::roleNames() const
 {
     return { { ExpansionKeyRole, "expansionKey" }, { DisplayNameRole, "displayName" }, { AdditionsRole, "additions" },
         { DeletionsRole, "deletions" }, { IsExpandedRole, "isExpanded" }, { DiffStateRole, "diffState" },
-        { DiffLinesRole, "diffLines" }, { DiffHeightRole, "diffHeight" } };
+        { DiffLinesRole, "diffLines" }, { DiffHeightRole, "diffHeight" }, { FilePathRole, "filePath" } };
 }
 
 AgentRunSummary RunChangesCardModel::summaryTotals(const AgentRunRecord &run)

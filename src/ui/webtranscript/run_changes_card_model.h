@@ -18,7 +18,7 @@
 // files are rows; "+N more files" says how many more there are. Diffs come from the window's
 // timeline host, which loads them on request. Roles: "expansionKey", "displayName", "additions",
 // "deletions", "isExpanded", "diffState", "diffLines" (an InlineDiffModel, empty while closed),
-// "diffHeight". GUI thread only.
+// "diffHeight", "filePath". GUI thread only.
 class RunChangesCardModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -48,6 +48,7 @@ public:
         DiffStateRole,
         DiffLinesRole,
         DiffHeightRole,
+        FilePathRole,
     };
 
     static constexpr int shownFileLimit = 24;

@@ -47,6 +47,8 @@ struct GitState {
     Published<std::optional<RunDiffReviewContext>> runDiffReviewContext;
 
     QHash<QString, QHash<QString, QString>> gitActionPatchesByFile;
+    // The panel's stage-all or revert-all runs (the window's git panel says so).
+    bool isPanelBulkActionRunning = false;
     // A finishing refresh whose id is no longer this one is stale.
     QUuid lastGitRefreshRequestID = QUuid::createUuid();
     bool pendingGitRefreshAfterCurrentLoad = false;

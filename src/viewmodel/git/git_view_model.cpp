@@ -1,6 +1,8 @@
 #include "viewmodel/git/git_view_model.h"
 
+#include "model/raw_enum.h"
 #include "viewmodel/base/face_values.h"
+#include "viewmodel/runs/run_changes_controller.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace FaceValues;
@@ -15,6 +17,10 @@ GitViewModel::GitViewModel(WindowState &state, QObject *parent)
     m_state.git.gitIsGitHubCLIInstalled.addListener([this] { Q_EMIT gitIsGitHubCLIInstalledChanged(); });
     m_state.git.isApplyingGitBulkAction.addListener([this] { Q_EMIT isApplyingGitBulkActionChanged(); });
     m_state.git.isLoadingGitData.addListener([this] { Q_EMIT isLoadingGitDataChanged(); });
+    m_state.git.runDiffLinesByKey.addListener([this] { Q_EMIT runDiffsChanged(); });
+    m_state.git.runDiffLoadingKeys.addListener([this] { Q_EMIT runDiffsChanged(); });
+    m_state.git.diffCopiedKeys.addListener([this] { Q_EMIT diffCopiedKeysChanged(); });
+    m_state.git.runChangeActionInFlightByRunID.addListener([this] { Q_EMIT runChangeActionsChanged(); });
 }
 
 QString GitViewModel::gitRepositoryRoot() const
@@ -51,4 +57,55 @@ bool GitViewModel::isLoadingGitData() const
 {
     const auto &v = m_state.git.isLoadingGitData.get();
     return v;
+}
+
+void GitViewModel::attach(RunChangesController &runChanges)
+{
+    m_runChanges = &runChanges;
+}
+
+const QHash<QString, QList<GitDiffLine>> &GitViewModel::runDiffLinesByKey() const
+{
+    return m_state.git.runDiffLinesByKey.get();
+}
+
+const QSet<QString> &GitViewModel::runDiffLoadingKeys() const
+{
+    return m_state.git.runDiffLoadingKeys.get();
+}
+
+void GitViewModel::loadRunFileDiff(
+    const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef)
+{
+    const auto ref = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
+    if (m_runChanges)
+        m_runChanges->loadRunFileDiff(runID, path, ref(baselineRef), ref(finalRef));
+}
+
+void GitViewModel::copyRunFileDiff(const QString &runID, const QString &path)
+{
+    if (m_runChanges)
+        m_runChanges->copyRunFileDiff(runID, path);
+}
+
+void GitViewModel::applyRunChangeAction(const QString &action, const QString &runID)
+{
+    const std::optional<AgentRunChangeAction> parsed = fromRawValue<AgentRunChangeAction>(action);
+    if (m_runChanges && parsed)
+        m_runChanges->applyRunChangeAction(*parsed, runID);
+}
+
+QVariantMap GitViewModel::runChangeActionsInFlight() const
+{
+    QVariantMap byRunID;
+    const QHash<QString, AgentRunChangeAction> &inFlight = m_state.git.runChangeActionInFlightByRunID.get();
+    for (auto it = inFlight.cbegin(); it != inFlight.cend(); ++it)
+        byRunID.insert(it.key(), rawValue(it.value()));
+    return byRunID;
+}
+
+QStringList GitViewModel::diffCopiedKeys() const
+{
+    const QSet<QString> &keys = m_state.git.diffCopiedKeys.get();
+    return QStringList(keys.cbegin(), keys.cend());
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "model/git_diff_line.h"
+
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class RunChangesController;
 struct WindowState;
 
-// The git panel's repository state (vm.git).
+// The git panel's repository state (vm.git), and what the run views do with a run's changed files:
+// their diffs, copying one, undoing or redoing the run.
 // Reads the window's state; a write goes through the property's setter and runs its observers.
 class GitViewModel : public QObject
 {
@@ -22,6 +29,10 @@ class GitViewModel : public QObject
     Q_PROPERTY(bool gitIsGitHubCLIInstalled READ gitIsGitHubCLIInstalled NOTIFY gitIsGitHubCLIInstalledChanged)
     Q_PROPERTY(bool isApplyingGitBulkAction READ isApplyingGitBulkAction NOTIFY isApplyingGitBulkActionChanged)
     Q_PROPERTY(bool isLoadingGitData READ isLoadingGitData NOTIFY isLoadingGitDataChanged)
+    // The undo ("undo") or redo ("redo") running, by run id.
+    Q_PROPERTY(QVariantMap runChangeActionsInFlight READ runChangeActionsInFlight NOTIFY runChangeActionsChanged)
+    // The "<run id>|<path>" keys of the run files whose diff was copied a moment ago.
+    Q_PROPERTY(QStringList diffCopiedKeys READ diffCopiedKeys NOTIFY diffCopiedKeysChanged)
 
 public:
     GitViewModel(WindowState &state, QObject *parent);
@@ -33,6 +44,20 @@ public:
     bool isApplyingGitBulkAction() const;
     bool isLoadingGitData() const;
 
+    QVariantMap runChangeActionsInFlight() const;
+    QStringList diffCopiedKeys() const;
+
+    void attach(RunChangesController &runChanges);
+    // The loaded run diffs by "<run id>|<path>", and the keys being loaded.
+    const QHash<QString, QList<GitDiffLine>> &runDiffLinesByKey() const;
+    const QSet<QString> &runDiffLoadingKeys() const;
+    // Empty refs count as none.
+    Q_INVOKABLE void loadRunFileDiff(
+        const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef);
+    Q_INVOKABLE void copyRunFileDiff(const QString &runID, const QString &path);
+    // "undo" or "redo"; anything else is ignored.
+    Q_INVOKABLE void applyRunChangeAction(const QString &action, const QString &runID);
+
 Q_SIGNALS:
     void gitRepositoryRootChanged();
     void gitBranchNameChanged();
@@ -40,7 +65,11 @@ Q_SIGNALS:
     void gitIsGitHubCLIInstalledChanged();
     void isApplyingGitBulkActionChanged();
     void isLoadingGitDataChanged();
+    void runDiffsChanged();
+    void diffCopiedKeysChanged();
+    void runChangeActionsChanged();
 
 private:
     WindowState &m_state;
+    RunChangesController *m_runChanges = nullptr;
 };

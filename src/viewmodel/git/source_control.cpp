@@ -71,6 +71,20 @@ void SourceControl::resetAfterSignOut()
     git.pendingGitRefreshAfterCurrentLoad = false;
 }
 
+void SourceControl::adoptPanelRepository(const std::optional<QString> &root, const QList<GitDiffFile> &diffFiles,
+    const QString &branchName, const QString &unavailableReason, bool bulkActionRunning)
+{
+    if (root != m_state.gitRepositoryRoot.get())
+        m_state.gitRepositoryRoot.set(root);
+    if (diffFiles != m_state.gitDiffFiles.get())
+        m_state.gitDiffFiles.set(diffFiles);
+    if (branchName != m_state.gitBranchName.get())
+        m_state.gitBranchName.set(branchName);
+    if (unavailableReason != m_state.gitUnavailableReason.get())
+        m_state.gitUnavailableReason.set(unavailableReason);
+    m_state.isPanelBulkActionRunning = bulkActionRunning;
+}
+
 void SourceControl::scheduleDebouncedRefresh(std::optional<std::chrono::milliseconds> delay) const
 {
     if (debouncedRefresh)

@@ -34,6 +34,10 @@ public:
     bool finishGitRefresh(const QUuid &requestID);
     // Signed out: no repository is shown.
     void resetAfterSignOut();
+    // What the window's git panel shows of the project: its repository root, changed files and
+    // whether a stage-all or revert-all runs. Run diffs, copies and undo work in that repository.
+    void adoptPanelRepository(const std::optional<QString> &root, const QList<GitDiffFile> &diffFiles,
+        const QString &branchName, const QString &unavailableReason, bool bulkActionRunning);
 
     // Refreshes git state after the delay (650 ms when none is given), replacing a pending one,
     // while runs are active; called whenever a run edits a file.

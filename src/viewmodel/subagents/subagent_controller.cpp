@@ -14,6 +14,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/current_run_record.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/send_controller.h"
 #include "viewmodel/services/services.h"
@@ -459,18 +460,5 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
 
 AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const
 {
-    const QString runID = RunKeys::effectiveRunID(record);
-    if (const QUuid uuid = QUuid::fromString(runID); !uuid.isNull()) {
-        const auto run = m_state.runs.runs.constFind(uuid);
-        if (run != m_state.runs.runs.cend() && run->activeAgentRun)
-            return *run->activeAgentRun;
-    }
-    for (const ChatMessage &message : m_messages.list()) {
-        const AgentRunRecord *carried = message.agentRun();
-        if (carried
-            && (carried->runID.compare(runID, Qt::CaseInsensitive) == 0
-                || carried->id.compare(runID, Qt::CaseInsensitive) == 0))
-            return *carried;
-    }
-    return record;
+    return currentRunRecord(m_state.runs, m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
 }

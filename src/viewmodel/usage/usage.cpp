@@ -1,9 +1,46 @@
 #include "viewmodel/usage/usage.h"
 
-Usage::Usage(UsageState &state, QObject *window)
+#include "platform/clock.h"
+#include "usage/claude_data_loader.h"
+#include "viewmodel/base/background_job.h"
+
+#include <QFutureWatcher>
+
+namespace {
+
+// Calls `apply` with the future's result on the GUI thread once it is ready, unless `context`
+// is gone by then.
+template <typename T, typename Apply> void whenReady(QObject *context, QFuture<T> future, Apply apply)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, apply = std::move(apply)] {
+        watcher->deleteLater();
+        if (watcher->future().isValid() && watcher->future().resultCount() > 0)
+            apply(std::optional<T>(watcher->result()));
+        else
+            apply(std::optional<T>());
+    });
+    watcher->setFuture(std::move(future));
+}
+
+} // namespace
+
+Usage::Usage(UsageState &state, const Clock &clock, QObject *window)
     : m_state(state)
+    , m_clock(clock)
     , m_window(window)
-{ }
+    , m_loader(std::make_unique<ClaudeDataLoader>(clock))
+    , m_answers(std::make_unique<QObject>())
+{
+    refreshUsageData = [this](bool includeCost, bool fresh, std::function<void()> finished) {
+        refreshFromEngine(includeCost, fresh, std::move(finished));
+    };
+}
+
+Usage::~Usage()
+{
+    m_answers.reset();
+}
 
 void Usage::requestRefresh(bool includeCost, bool fresh)
 {
@@ -27,10 +64,53 @@ void Usage::requestRefresh(bool includeCost, bool fresh)
     refreshUsageData(includeCost, fresh, finished);
 }
 
-void Usage::applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &limits, const QDateTime &now)
+void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()> finished)
 {
-    if (!limits || m_state.codexRateLimitUsage.get() == limits)
+    // The reads run side by side; the refresh ends with the last of them.
+    auto pending = std::make_shared<int>(1 + (includeCost ? 1 : 0) + (readCodexRateLimits ? 1 : 0));
+    auto done = [this, pending, finished = std::move(finished)] {
+        if (--*pending > 0)
+            return;
+        m_state.hasLoadedUsageData.set(true);
+        finished();
+    };
+
+    whenReady(m_answers.get(), m_loader->activeSessionUsage(fresh ? 0 : answerMaxAgeSeconds),
+        [this, done](const std::optional<ClaudeSessionUsageResult> &result) {
+            if (result)
+                applyClaudeUsage(result->usage);
+            done();
+        });
+    if (includeCost) {
+        whenReady(m_answers.get(), m_loader->estimatedCostUsage(),
+            [this, done](const std::optional<std::optional<ClaudeEstimatedCostUsage>> &cost) {
+                if (cost && *cost)
+                    m_state.estimatedCostUsage.set(**cost);
+                done();
+            });
+    }
+    if (readCodexRateLimits) {
+        BackgroundJob::run(
+            m_answers.get(), readCodexRateLimits, [this, done](const std::optional<CodexRateLimitUsage> &limits) {
+                applyCodexRateLimits(limits);
+                done();
+            });
+    }
+}
+
+void Usage::applyClaudeUsage(const std::optional<ClaudeSessionUsage> &usage)
+{
+    if (usage == m_state.claudeSessionUsage.get())
         return;
-    m_state.codexRateLimitUsage.set(limits);
-    m_state.codexUsageLastUpdatedAt.set(now);
+    m_state.claudeSessionUsage.set(usage);
+    m_state.claudeUsageLastUpdatedAt.set(m_clock.now());
+}
+
+void Usage::applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &usage)
+{
+    // A read that could not tell keeps the figures shown.
+    if (!usage || usage == m_state.codexRateLimitUsage.get())
+        return;
+    m_state.codexRateLimitUsage.set(usage);
+    m_state.codexUsageLastUpdatedAt.set(m_clock.now());
 }

@@ -6,14 +6,22 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class ClaudeDataLoader;
+class Clock;
 
 // The usage figures' refreshes: one at a time, a fresh request during one remembered for after it.
-// What reads the figures is filled in by the usage engine (the hook below); while it is empty a
-// refresh ends at once and the figures stay as they are. GUI thread.
+// A refresh reads the active Claude account's session usage (an answer of the last minute is
+// reused unless the refresh is fresh), with includeCost the estimated cost of the logs, and the
+// Codex rate limits (`readCodexRateLimits`, on a thread of its own; none while it is unset). Each
+// figure's time stamp moves only when the figure changed. GUI thread.
 class Usage
 {
 public:
-    Usage(UsageState &state, QObject *window);
+    Usage(UsageState &state, const Clock &clock, QObject *window);
+    ~Usage();
 
     const UsageState &state() const { return m_state; }
 
@@ -21,14 +29,24 @@ public:
     // cache) unless one runs.
     void requestRefresh(bool includeCost, bool fresh);
 
-    // Filled by the usage engine: refreshes the figures and calls `finished` on the GUI thread.
+    // Blocking: the Codex rate limits of the active account; none when they cannot be read.
+    std::function<std::optional<CodexRateLimitUsage>()> readCodexRateLimits;
+    // Refreshes the figures and calls `finished` on the GUI thread; the usage engine's read
+    // (refreshFromEngine) unless replaced.
     std::function<void(bool includeCost, bool fresh, std::function<void()> finished)> refreshUsageData;
 
-    // What a Codex rate-limit read found (none: it could not tell, and the figures shown stay);
-    // the update time is stamped only when the limits changed.
-    void applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &limits, const QDateTime &now);
+    // How old a session-usage answer may be for a refresh that is not fresh.
+    static constexpr qint64 answerMaxAgeSeconds = 60;
 
 private:
+    void refreshFromEngine(bool includeCost, bool fresh, std::function<void()> finished);
+    void applyClaudeUsage(const std::optional<ClaudeSessionUsage> &usage);
+    void applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &usage);
+
     UsageState &m_state;
+    const Clock &m_clock;
     QPointer<QObject> m_window;
+    std::unique_ptr<ClaudeDataLoader> m_loader;
+    // Parent of the watchers of the loader's answers: gone before the loader.
+    std::unique_ptr<QObject> m_answers;
 };

@@ -2,6 +2,8 @@
 
 #include "model/codex_rate_limit_usage.h"
 #include "model/usage_snapshot.h"
+#include "usage/claude_cost_statistics.h"
+#include "usage/claude_session_usage.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
 
@@ -9,8 +11,8 @@
 
 #include <optional>
 
-// Usage figures of the window. The Claude session usage, the Codex rate limits and the estimated
-// cost come with usage accounting, together with their types.
+// Usage figures of the window: the Claude session usage (from the usage endpoint, else estimated
+// from the logs), the Codex rate limits, the estimated cost of the logs, and when each last changed.
 struct UsageState {
     Published<std::optional<QDateTime>> claudeUsageLastUpdatedAt;
     Published<std::optional<QDateTime>> codexUsageLastUpdatedAt;
@@ -19,6 +21,9 @@ struct UsageState {
     Published<bool> isRefreshingUsageData{ false };
     Published<bool> hasLoadedUsageData{ false };
     Published<bool> isAwaitingUsageTokenRefresh{ false };
+    Published<std::optional<ClaudeSessionUsage>> claudeSessionUsage;
+    Published<std::optional<CodexRateLimitUsage>> codexRateLimitUsage;
+    Published<std::optional<ClaudeEstimatedCostUsage>> estimatedCostUsage;
     // Recomputed from the threads of the sidebar after every change of its folders.
     Published<UsageSnapshot> usageSnapshot;
 

@@ -14,6 +14,24 @@ UsageViewModel::UsageViewModel(WindowState &state, QObject *parent)
     m_state.usage.isAwaitingUsageTokenRefresh.addListener([this] { Q_EMIT isAwaitingUsageTokenRefreshChanged(); });
     m_state.usage.claudeUsageLastUpdatedAt.addListener([this] { Q_EMIT claudeUsageLastUpdatedAtChanged(); });
     m_state.usage.codexUsageLastUpdatedAt.addListener([this] { Q_EMIT codexUsageLastUpdatedAtChanged(); });
+    const auto summaryChanged = [this] { Q_EMIT this->summaryChanged(); };
+    m_state.usage.claudeSessionUsage.addListener(summaryChanged);
+    m_state.usage.codexRateLimitUsage.addListener(summaryChanged);
+    m_state.usage.isRefreshingUsageData.addListener(summaryChanged);
+    m_state.usage.isAwaitingUsageTokenRefresh.addListener(summaryChanged);
+    m_state.usage.hasLoadedUsageData.addListener(summaryChanged);
+}
+
+ProviderUsageSummary UsageViewModel::summary() const
+{
+    const UsageState &usage = m_state.usage;
+    return ProviderUsage::makeSummary({
+        .claudeSessionUsage = usage.claudeSessionUsage.get(),
+        .codexRateLimitUsage = usage.codexRateLimitUsage.get(),
+        .isRefreshingUsageData = usage.isRefreshingUsageData.get(),
+        .isAwaitingUsageTokenRefresh = usage.isAwaitingUsageTokenRefresh.get(),
+        .hasLoadedUsageData = usage.hasLoadedUsageData.get(),
+    });
 }
 
 bool UsageViewModel::isRefreshingUsageData() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "usage/provider_usage_summary.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,9 @@ class UsageViewModel : public QObject
         bool isAwaitingUsageTokenRefresh READ isAwaitingUsageTokenRefresh NOTIFY isAwaitingUsageTokenRefreshChanged)
     Q_PROPERTY(QDateTime claudeUsageLastUpdatedAt READ claudeUsageLastUpdatedAt NOTIFY claudeUsageLastUpdatedAtChanged)
     Q_PROPERTY(QDateTime codexUsageLastUpdatedAt READ codexUsageLastUpdatedAt NOTIFY codexUsageLastUpdatedAtChanged)
+    // The Claude and Codex rings and the one-line status of the composer's usage row: a
+    // ProviderUsageSummary (the usage views' providerUsageSummary value type).
+    Q_PROPERTY(QVariant summary READ summaryValue NOTIFY summaryChanged)
 
 public:
     UsageViewModel(WindowState &state, QObject *parent);
@@ -31,6 +36,8 @@ public:
     bool isAwaitingUsageTokenRefresh() const;
     QDateTime claudeUsageLastUpdatedAt() const;
     QDateTime codexUsageLastUpdatedAt() const;
+    ProviderUsageSummary summary() const;
+    QVariant summaryValue() const { return QVariant::fromValue(summary()); }
 
 Q_SIGNALS:
     void isRefreshingUsageDataChanged();
@@ -38,6 +45,7 @@ Q_SIGNALS:
     void isAwaitingUsageTokenRefreshChanged();
     void claudeUsageLastUpdatedAtChanged();
     void codexUsageLastUpdatedAtChanged();
+    void summaryChanged();
 
 private:
     WindowState &m_state;

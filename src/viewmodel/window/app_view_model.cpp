@@ -26,6 +26,7 @@
 #include "viewmodel/runs/follow_up_controller.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/runs/post_run_refresh.h"
+#include "viewmodel/runs/run_changes_controller.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_edit_tracker.h"
@@ -109,7 +110,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_conversation->attach(m_conversationFeature->contexts());
     m_operations.reloadSessions = [this] { m_threads->reloadSessions(); };
     m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
-    m_usageFeature = std::make_unique<Usage>(m_state.usage, this);
+    m_usageFeature = std::make_unique<Usage>(m_state.usage, *m_services.clock, this);
+    m_usageFeature->readCodexRateLimits
+        = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     m_threadTitleController
         = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
     m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
@@ -142,6 +145,14 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
     m_runDiffController = std::make_unique<RunDiffController>(
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
+    m_runChanges = std::make_unique<RunChangesController>(m_state, *m_sessionFeature, *m_messagesFeature,
+        *m_runEditTracker, *m_runDiffController, *m_sourceControl, *m_services.clock, this);
+    m_sourceControl->runFileDiffLoader
+        = [this](const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
+              const std::optional<QString> &finalRef) {
+              m_runChanges->loadRunFileDiff(runID, path, baselineRef, finalRef);
+          };
+    m_git->attach(*m_runChanges);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
         *m_threads, *m_sourceControl, *m_runRenderController, *m_runDiffController, *m_threadMetadataController,

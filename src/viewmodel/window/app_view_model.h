@@ -30,6 +30,7 @@ class Conversation;
 class ComposingContextController;
 class PostRunRefresh;
 class RunCleanupController;
+class RunChangesController;
 class RunDiffController;
 class ConversationContext;
 class FollowUpController;
@@ -151,6 +152,7 @@ public:
     SteerQueueController &steerQueueController() { return *m_steerQueueController; }
     ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
     RunDiffController &runDiffController() { return *m_runDiffController; }
+    RunChangesController &runChanges() { return *m_runChanges; }
     RunCleanupController &runCleanupController() { return *m_runCleanupController; }
     RunFinishController &runFinishController() { return *m_runFinishController; }
     PostRunRefresh &postRunRefresh() { return *m_postRunRefresh; }
@@ -203,6 +205,7 @@ private:
     std::unique_ptr<SteerQueueController> m_steerQueueController;
     std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
     std::unique_ptr<RunDiffController> m_runDiffController;
+    std::unique_ptr<RunChangesController> m_runChanges;
     std::unique_ptr<RunCleanupController> m_runCleanupController;
     std::unique_ptr<PostRunRefresh> m_postRunRefresh;
     std::unique_ptr<RunFinishController> m_runFinishController;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "git/agent_run_change_action.h"
+#include "git/diff_copied_marks.h"
+#include "model/agent_run_record.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Messages;
+class QObject;
+class RunDiffController;
+class RunEditTracker;
+class Session;
+class SourceControl;
+struct WindowState;
+
+// What the run views do with the files a run changed: each file's diff rows (the rows stored with
+// the run, else those of its pre-edit snapshot, else git's between the run's refs or the file's
+// working-tree diff, held per run and file), copying a file's unified diff to the clipboard with a
+// short-lived copied mark, and undoing or redoing all of a run's edits, one at a time in the window
+// and never touching the index. Git runs on threads of its own; the rest on the GUI thread.
+class RunChangesController
+{
+public:
+    RunChangesController(WindowState &state, Session &session, const Messages &messages, const RunEditTracker &edits,
+        RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window);
+
+    // Fills the run's diff rows of the file now or later (refs: the run's, none when unknown).
+    void loadRunFileDiff(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
+        const std::optional<QString> &finalRef);
+    // Copies the file's diff of the run (between its refs, else the working tree's) to the clipboard.
+    void copyRunFileDiff(const QString &runID, const QString &path);
+    // Undoes or redoes the run's edits; ignored while one runs or nothing can be done.
+    void applyRunChangeAction(AgentRunChangeAction action, const QString &runID);
+
+    // The most current record of a run (live, else the first shown card of it), by run or record id.
+    std::optional<AgentRunRecord> runRecord(const QString &runID) const;
+
+    // Filled by the window: puts plain text on the clipboard and says whether it took it. While
+    // empty nothing can be copied ("Copy failed").
+    std::function<bool(const QString &)> writeClipboard;
+
+private:
+    std::optional<QList<GitDiffLine>> persistedRunDiffLines(const QString &runID, const QString &path) const;
+    void storeRunDiffLines(const QString &key, const QList<GitDiffLine> &lines);
+
+    WindowState &m_state;
+    Session &m_session;
+    const Messages &m_messages;
+    const RunEditTracker &m_edits;
+    RunDiffController &m_diffs;
+    SourceControl &m_git;
+    QObject *m_window;
+    DiffCopiedMarks m_copiedMarks;
+};

@@ -1,0 +1,174 @@
+#include "edit_and_usage_fixtures.h"
+#include "git/git_repository_service.h"
+#include "git_view_driver.h"
+#include "live_run_support.h"
+#include "qml_test_loader.h"
+#include "ui/shell/window_git.h"
+#include "ui/webtranscript/page_messages.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/git/git_view_model.h"
+#include "wait_until.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The application's window over a repository in which the real `claude` (against the mock)
+// rewrites notes.txt and creates new.txt; the run's changes card is opened as its pill opens it.
+class RunChangesInWindow : public LiveRunWindow
+{
+protected:
+    void SetUp() override
+    {
+        const QString script = writeEditScript();
+        ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
+        write(u"notes.txt"_s, "alpha\nbeta\n");
+        for (const QStringList &arguments : { QStringList{ u"init"_s, u"-q"_s }, QStringList{ u"add"_s, u"."_s },
+                 QStringList{ u"commit"_s, u"-qm"_s, u"notes"_s } }) {
+            const auto result = GitRepositoryService::runGit(
+                QStringList{ u"-C"_s, m_project, u"-c"_s, u"user.email=t@example.invalid"_s, u"-c"_s, u"user.name=T"_s }
+                + arguments);
+            ASSERT_TRUE(result && result->exitStatus == 0);
+        }
+        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Auto);
+
+        object = loader.create(
+            QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
+        ASSERT_TRUE(object);
+        window = qobject_cast<QQuickWindow *>(object.get());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        drive = std::make_unique<GitViewDriver>(*window);
+    }
+    void TearDown() override
+    {
+        object.reset();
+        LiveRunWindow::TearDown();
+    }
+
+    void write(const QString &name, const QByteArray &contents)
+    {
+        QFile file(m_project + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    }
+    QByteArray read(const QString &name) const
+    {
+        QFile file(m_project + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> object;
+    QQuickWindow *window = nullptr;
+    std::unique_ptr<GitViewDriver> drive;
+};
+
+TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
+{
+    auto *windowGit = window->findChild<WindowGit *>(u"windowGit"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            windowGit = window->findChild<WindowGit *>(u"windowGit"_s);
+            return windowGit && windowGit->controller()
+                && windowGit->controller()->repositoryRootText() == QFileInfo(m_project).canonicalFilePath();
+        },
+        60s));
+    send(u"Rewrite the notes"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_EQ(read(u"new.txt"_s), "fresh\n");
+    QString runID;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const ChatMessage &message : m_vm->messagesFeature().list())
+                if (const AgentRunRecord *run = message.agentRun(); run && run->diffFinalRef)
+                    runID = run->runID;
+            return !runID.isEmpty();
+        },
+        60s));
+
+    // The run's thread takes the place of the new chat once its list is read.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !m_vm->conversation()->selectedThreadID().isEmpty()
+                && !m_vm->conversation()->isSelectedThreadLoading() && BackgroundJob::running() == 0;
+        },
+        60s));
+
+    // The page's changes pill opens the card of the run (again, should the pane be made anew).
+    const auto shownRow = [&](const QString &name) -> QQuickItem * {
+        if (!drive->item(u"changesCard"_s)) {
+            if (QQuickItem *page = drive->item(u"transcriptPageHost"_s)) {
+                page->setProperty("changesPayload", QVariant::fromValue(RunPillPayload{ runID, 400, 300 }));
+                page->setProperty("changesOpen", true);
+            }
+            return nullptr;
+        }
+        return drive->textItem(name);
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownRow(u"new.txt"_s) && shownRow(u"notes.txt"_s); }, 30s));
+    QQuickItem *card = drive->item(u"changesCard"_s);
+    EXPECT_EQ(card->findChild<QObject *>(u"changesTitle"_s)->property("text").toString(), u"2 files changed"_s);
+
+    // Opening a file shows its diff lines, loaded by the window.
+    // (Clicked again while it is not open: the card may still be finding its place.)
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *name = shownRow(u"notes.txt"_s);
+        if (name && !name->parentItem()->parentItem()->property("isExpanded").toBool())
+            drive->click(name);
+        return drive->textItem(u"gamma"_s) != nullptr;
+    }));
+    drive->saveScreenshot("window-run-changes-card");
+
+    // Copy: the file's unified diff on the clipboard, and the copied mark on its button.
+    QGuiApplication::clipboard()->clear();
+    QQuickItem *copy = drive->item(u"copyDiffButton"_s, true, drive->textItem(u"notes.txt"_s)->parentItem());
+    auto *copyIcon = qvariant_cast<QQuickItem *>(copy->property("contentItem"));
+    ASSERT_TRUE(copyIcon);
+    bool markShown = false;
+    QObject::connect(m_vm->git(), &GitViewModel::diffCopiedKeysChanged, copyIcon,
+        [&] { markShown = markShown || copyIcon->property("name").toString() == u"checkmark"_s; });
+    // Clicks are repeated until the window takes one: the card may still be finding its place.
+    ASSERT_TRUE(waitUntil([&] {
+        if (!m_vm->session()->statusText().startsWith(u"Cop"_s))
+            drive->click(copy);
+        return QGuiApplication::clipboard()->text().contains(u"+gamma"_s);
+    }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"-beta"_s));
+    EXPECT_TRUE(waitUntil([&] { return markShown; })) << "the button showed the copied mark";
+
+    // Undo from the card: both files go back, the new one removed; then redo brings them back.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *undo = drive->textItem(u"Undo"_s))
+                drive->click(undo);
+            return !QFile::exists(m_project + u"/new.txt"_s);
+        },
+        30s));
+    EXPECT_EQ(read(u"notes.txt"_s), "alpha\nbeta\n");
+    ASSERT_TRUE(waitUntil([&] { return drive->textItem(u"Redo"_s) != nullptr; }, 30s));
+    drive->saveScreenshot("window-run-changes-undone");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *redo = drive->textItem(u"Redo"_s))
+                drive->click(redo);
+            return QFile::exists(m_project + u"/new.txt"_s);
+        },
+        30s));
+    EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
+    EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
+}
+
+} // namespace

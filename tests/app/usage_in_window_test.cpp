@@ -1,0 +1,77 @@
+#include "edit_and_usage_fixtures.h"
+#include "git_view_driver.h"
+#include "qml_test_loader.h"
+#include "test_window.h"
+#include "viewmodel/usage/usage_view_model.h"
+#include "wait_until.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The application's window, signed in, with Claude usage logs of the last hour in the scratch
+// home and Codex reporting 20% of its five-hour window used.
+class UsageInWindow : public testing::Test
+{
+protected:
+    UsageInWindow()
+    {
+        writeRecentUsageLog(ports.clock->now());
+        ports.codex->rateLimits
+            = CodexRateLimitUsage{ .primary = CodexRateLimitWindow{ .usedPercent = 20, .windowDurationMinutes = 300 } };
+    }
+    ~UsageInWindow() override
+    {
+        object.reset();
+        settleBackgroundWork();
+    }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> object;
+};
+
+TEST_F(UsageInWindow, ThePlusPanelsUsageRowShowsTheRingsTheStatusLineAndTheCard)
+{
+    object = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+    ASSERT_TRUE(object);
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    GitViewDriver drive(*window);
+
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!drive.item(u"plusPanelUsageRow"_s))
+                drive.click(u"composerPlusButton"_s);
+            return (row = drive.item(u"plusPanelUsageRow"_s)) != nullptr && row->mapToScene({}).y() > 100;
+        },
+        60s));
+    ASSERT_TRUE(waitUntil([&] { return row->property("subtitle").toString().contains(u"Codex 80%"_s); }, 60s))
+        << row->property("subtitle").toString().toStdString();
+    EXPECT_TRUE(row->property("subtitle").toString().startsWith(u"Claude "_s))
+        << row->property("subtitle").toString().toStdString();
+    QQuickItem *rings = drive.item(u"usageRings"_s, true, row);
+    ASSERT_TRUE(rings);
+    EXPECT_TRUE(drive.item(u"claudeRing"_s, true, rings));
+
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        drive.pointAt(GitViewDriver::centre(row));
+        return (card = drive.item(u"usageHoverCard"_s)) != nullptr;
+    }));
+    window->grabWindow();
+    drive.saveScreenshot("window-usage-row");
+}
+
+} // namespace
