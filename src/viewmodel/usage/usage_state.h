@@ -22,7 +22,6 @@ struct UsageState {
     Published<bool> hasLoadedUsageData{ false };
     Published<bool> isAwaitingUsageTokenRefresh{ false };
     Published<std::optional<ClaudeSessionUsage>> claudeSessionUsage;
-    Published<std::optional<CodexRateLimitUsage>> codexRateLimitUsage;
     Published<std::optional<ClaudeEstimatedCostUsage>> estimatedCostUsage;
     // Recomputed from the threads of the sidebar after every change of its folders.
     Published<UsageSnapshot> usageSnapshot;
