@@ -411,8 +411,9 @@ TEST_F(ShellWindow, TheConversationBackdropCoversTheTopOfTheChatWhileItHasAHeigh
     QQuickItem *column = item(u"chatColumn"_s);
     ASSERT_TRUE(backdrop && column);
     EXPECT_FALSE(backdrop->isVisible());
+    // Sampled left of the centre, where the notch pill does not cover the chat.
     const auto topCentre = [&] {
-        const QPointF point = column->mapToScene(QPointF(column->width() / 2, 30));
+        const QPointF point = column->mapToScene(QPointF(column->width() / 5, 30));
         return shown->window.grabWindow().pixelColor(point.toPoint());
     };
     const QColor before = topCentre();

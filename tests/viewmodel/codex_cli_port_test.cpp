@@ -6,6 +6,7 @@
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/usage/usage.h"
+#include "wait_until.h"
 #include "writable_state.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +89,12 @@ TEST(CodexCliPort, RateLimitReadsStampTheFiguresOnlyWhenTheyChange)
     const UsageState &usage = WritableState(vm).usage;
     int finished = 0;
     const auto refresh = [&] {
+        const int before = finished;
         vm.usageFeature().refreshUsageData(false, true, [&] { ++finished; });
-        settleBackgroundWork();
+        EXPECT_TRUE(waitUntil([&] {
+            settleBackgroundWork();
+            return finished > before;
+        }));
     };
 
     refresh();
