@@ -11,6 +11,8 @@
 #include "ui/accounts/provider_accounts_face.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
+#include "usage/claude_session_usage.h"
+#include "viewmodel/usage/usage.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
 
@@ -360,4 +362,39 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     EXPECT_EQ(version.readAll(), "2.0.14\n");
     shot(u"update-card-updated"_s);
+}
+
+// The window's usage refresh files what it measured under the active accounts; an estimate made
+// from the local logs is never filed.
+TEST_F(AccountsWindow, AUsageRefreshFilesTheActiveAccountsFigures)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"hello"_s) } } }));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ClaudeSessionUsage measured;
+    measured.sessionEndTime = QDateTime::currentDateTimeUtc().addSecs(3600);
+    measured.planDisplayName = u"Max"_s;
+    measured.sessionPercentUsed = 40;
+    CodexRateLimitUsage limits;
+    limits.primary = CodexRateLimitWindow{ 25, 300, QDateTime::currentDateTimeUtc().addSecs(600) };
+    std::optional<ClaudeSessionUsage> claude;
+    m_vm->usageFeature().refreshUsageData = [&](bool, bool, std::function<void()> finished) {
+        WritableState(*m_vm).usage.claudeSessionUsage.set(claude);
+        WritableState(*m_vm).usage.codexRateLimitUsage.set(limits);
+        finished();
+    };
+    const QString claudeID = m_store->activeAccount(AccountProvider::Claude).id;
+    const QString codexID = m_store->activeAccount(AccountProvider::Codex).id;
+
+    ClaudeSessionUsage estimate = measured;
+    estimate.sessionPercentUsed.reset();
+    claude = estimate;
+    m_vm->usageFeature().requestRefresh(false, true);
+    ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(codexID); }));
+    EXPECT_FALSE(m_store->usage().contains(claudeID)) << "an estimate is not the account's usage";
+
+    claude = measured;
+    m_vm->usageFeature().requestRefresh(false, true);
+    ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(claudeID); }));
+    EXPECT_EQ(m_store->usage().value(claudeID).plan, u"Max"_s);
+    EXPECT_TRUE(waitForAccountTasks());
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/window_accounts.h"
 
 #include "accounts/account_switch_announcement.h"
+#include "accounts/agent_account_usage_source.h"
 #include "accounts/provider_account_store.h"
 #include "accounts/provider_sign_in.h"
 #include "ui/accounts/process_accounts.h"
@@ -9,6 +10,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/startup_controller.h"
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,7 @@ void WindowAccounts::disconnectViewModel()
 {
     if (m_viewModel) {
         disconnect(m_viewModel->session(), nullptr, this, nullptr);
+        disconnect(m_viewModel->usage(), nullptr, this, nullptr);
         m_viewModel->sessionFeature().accountSwitchOnLimit = nullptr;
     }
     if (m_store)
@@ -72,6 +75,9 @@ void WindowAccounts::connectViewModel()
     });
     connect(m_store, &ProviderAccountStore::accountFolderProblem, this,
         [this](const QString &, const QString &reason) { setStatusText(reason); });
+    // Each usage refresh of the window hands the active accounts' figures to the store, which then
+    // refreshes the other accounts.
+    connect(vm->usage(), &UsageViewModel::isRefreshingUsageDataChanged, this, &WindowAccounts::handOverUsage);
 
     connect(vm->session(), &SessionViewModel::providerAuthChallengeChanged, this, &WindowAccounts::challengeChanged);
     connect(vm->session(), &SessionViewModel::providersNeedingAuthChanged, this, &WindowAccounts::challengeChanged);
@@ -199,4 +205,15 @@ QString WindowAccounts::composerText() const
 void WindowAccounts::setComposerText(const QString &text)
 {
     m_viewModel->composerController().setComposerText(text);
+}
+
+void WindowAccounts::handOverUsage()
+{
+    const UsageState &usage = m_viewModel->state().usage;
+    if (!m_store || usage.isRefreshingUsageData.get())
+        return;
+    const std::optional<ClaudeSessionUsage> claude = usage.claudeSessionUsage.get();
+    const std::optional<CodexRateLimitUsage> codex = usage.codexRateLimitUsage.get();
+    m_store->recordActiveUsage(claude ? std::optional(AccountUsageReadings::fromClaude(*claude)) : std::nullopt, false,
+        codex ? std::optional(AccountUsageReadings::fromCodex(*codex)) : std::nullopt);
 }

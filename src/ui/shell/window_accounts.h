@@ -62,6 +62,7 @@ private:
     void connectViewModel();
     void disconnectViewModel();
     void challengeChanged();
+    void handOverUsage();
     std::optional<ClaudeModelOption> alternativeModel() const;
     void saveModalCredentials(const QString &tokenID, const QString &tokenSecret);
     void connectKimiCode(const QString &key);
