@@ -441,7 +441,10 @@ TEST_F(LiveConversation, NewChatAnswerStreamsInAndTheNextMessageContinuesItsSess
 TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
 {
     const QString answer = u"Streamed words arrive one at a time into the same row"_s;
-    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, answer, u"--chunk"_s, u"2"_s, u"--delay-ms"_s, u"120"_s }));
+    // The mock holds the answer after its first words until the test has marked their row.
+    const QString release = TestEnvironment::scratchHome() + u"/release-stream"_s;
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, answer, u"--chunk"_s, u"2"_s, u"--delay-ms"_s, u"120"_s,
+        u"--hold-file"_s, release, u"--hold-after-pieces"_s, u"3"_s }));
     ASSERT_NO_FATAL_FAILURE(type(u"Stream an answer"_s));
     ASSERT_TRUE(waitUntil([&] { return transcriptPage() && pageText().contains(u"Stream an answer"_s); }, 20s));
     auto *coordinator = named(u"transcriptPageHost"_s)->property("coordinator").value<WebTranscriptCoordinator *>();
@@ -475,6 +478,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
             .toList();
     };
     ASSERT_TRUE(waitUntil([&] { return look(true).value(0).toBool(); }, 120s)) << "the answer's first text";
+    TestEnvironment::writeFile(release, QByteArray());
     // While the run lives, the marked row takes the text as it comes; only a full render (a new
     // document, when the rows change, such as the thinking row leaving) makes a new row, which is
     // marked again.

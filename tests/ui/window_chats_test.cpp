@@ -314,8 +314,16 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     EXPECT_TRUE(settle([&] { return panel->selectedStatus() == ChatDeckStatus::Completed; }));
     ASSERT_EQ(panel->cards()->rowCount(), 1);
     EXPECT_EQ(panel->cards()->rows().first().id, u"thread:"_s + finished.id);
-    click(named(u"notchPill:all"_s));
-    ASSERT_TRUE(settle([&] { return panel->cards()->rowCount() == total; }));
+    // The pills move as the "Completed" one comes and goes: "All" is clicked again until it lands.
+    ASSERT_TRUE(settle(
+        [&] {
+            if (panel->cards()->rowCount() == total)
+                return true;
+            if (QQuickItem *all = named(u"notchPill:all"_s))
+                click(all);
+            return false;
+        },
+        100ms));
 
     // The search.
     click(named(u"deckSearchButton"_s));

@@ -385,10 +385,10 @@ TEST_F(ThreadTitles, ALaunchStartsAtMostThirtySixTitleCommands)
 {
     const QStringList ids = writeGeneratedHistory(40, 4, ports.clock->now().addSecs(-60));
     auto window = openTitlingWindow(scripted);
-    // How the titles split over the passes depends on when a pass's last answer lands; their sum
-    // does not.
-    const QList<int> passes = reloadAndTitle(*window);
-    EXPECT_EQ(std::accumulate(passes.begin(), passes.end(), 0), 36);
+    // How the titles split over the passes depends on when a pass's last answer lands; what the
+    // launch titled in all does not.
+    reloadAndTitle(*window);
+    EXPECT_EQ(titledCount(*window), 36);
     EXPECT_EQ(scripted->calls().size(), ThreadTitleController::titleCommandsPerLaunch);
     for (const QString &oldest : ids.mid(36))
         EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(oldest).generatedTitle);

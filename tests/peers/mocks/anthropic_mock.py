@@ -196,7 +196,9 @@ class AnthropicHandler(mock_base.Handler):
             if kind == "text":
                 self.sse("content_block_start", {"type": "content_block_start", "index": index,
                                                  "content_block": {"type": "text", "text": ""}})
-                for piece in self.pieces(block.get("text", "")):
+                for sent, piece in enumerate(self.pieces(block.get("text", ""))):
+                    if a.hold_file and sent == a.hold_after_pieces:
+                        self.hold_until(a.hold_file)
                     self.pause(delay)
                     self.sse("content_block_delta", {"type": "content_block_delta", "index": index,
                                                      "delta": {"type": "text_delta", "text": piece}})

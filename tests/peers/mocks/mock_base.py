@@ -127,6 +127,8 @@ def common_arguments(description, scenarios, default_model):
     p.add_argument("--error-status", type=int, default=None, help="HTTP status of --scenario error")
     p.add_argument("--chunk", type=int, default=16, help="characters per streamed delta")
     p.add_argument("--delay-ms", type=int, default=0, help="pause before every streamed delta")
+    p.add_argument("--hold-file", help="after --hold-after-pieces deltas of a text block, wait until this file exists")
+    p.add_argument("--hold-after-pieces", type=int, default=0)
     p.add_argument("--seed", type=int, help="make the ids the mock hands out repeat from run to run")
     p.add_argument("--lifetime", type=float, default=600, help="stop after this many seconds")
     p.add_argument("--idle", type=float, default=120, help="stop after this many seconds without a request")
