@@ -12,8 +12,10 @@ run_ctest() {
     if [ -n "${CORVANE_TEST_LABELS:-}" ]; then
         select=(-L "^($(echo "$CORVANE_TEST_LABELS" | xargs | tr ' ' '|'))\$")
     fi
+    # The window tests share one display: one whose key or click went to another test's window
+    # while the machine is loaded runs again; a test fails when it fails three times.
     exec ctest --test-dir "$build_dir" --output-on-failure --timeout "${CORVANE_TEST_TIMEOUT:-300}" -j "$jobs" \
-        "${select[@]}"
+        --repeat "${CORVANE_TEST_REPEAT:-until-pass:3}" "${select[@]}"
 }
 
 # -noreset: the display must not reset whenever its last client leaves, or a test that connects

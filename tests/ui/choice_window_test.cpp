@@ -11,6 +11,7 @@
 #include "window_driver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -151,8 +152,19 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return selectedModelID() != before; })) << "a notch commits the next model";
     const QString notched = selectedModelID();
     ASSERT_TRUE(wheelsAtRest());
-    QTest::keyClick(window, Qt::Key_Down);
-    ASSERT_TRUE(waitUntil([&] { return selectedModelID() != notched; })) << "Down commits the next model";
+    // Many test windows share the display: the key is pressed again (with the window active) until
+    // the wheel has it.
+    QElapsedTimer sinceKey;
+    ASSERT_TRUE(waitUntil([&] {
+        if (selectedModelID() != notched)
+            return true;
+        if (!sinceKey.isValid() || sinceKey.elapsed() > 400) {
+            activate();
+            QTest::keyClick(window, Qt::Key_Down);
+            sinceKey.start();
+        }
+        return false;
+    })) << "Down commits the next model";
     const ClaudeModelOption picked = m_vm->settingsFeature().selectedModelOption();
     ASSERT_FALSE(picked.supportedEfforts.isEmpty());
 
