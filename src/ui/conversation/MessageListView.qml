@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt.labs.qmlmodels
 import Corvane.ViewModel
 import Corvane.Ui.Effects
+import Corvane.Ui.Timeline
 import Corvane.Ui.Conversation
 
 // The transcript of the conversation on show, drawn natively: the newest messages (72, more on
@@ -14,6 +14,8 @@ Item {
 
     required property AppViewModel viewModel
     required property MessageListModel messages
+    // The window's timeline services the bubbles draw runs with.
+    required property TimelineHost timelineHost
     // A change is a thread switch.
     required property string conversationID
     required property bool isThreadLoading
@@ -175,56 +177,30 @@ Item {
             }
         }
 
-        delegate: DelegateChooser {
-            role: "kind"
+        // One bubble per message, on the window's timeline services; a permission answered on its
+        // card goes to the window's requests.
+        delegate: Item {
+            id: row
 
-            DelegateChoice {
-                roleValue: MessageKind.Plain
+            required property string messageId
+            required property int index
+            required property int revision
+            // Read again whenever the row changes (its revision rises) or moves.
+            readonly property chatMessage message: (row.revision, window.messageValueAt(row.index))
 
-                PlainMessageBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.ToolCall
+            width: list.width
+            height: bubble.implicitHeight
 
-                ToolCallBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.ToolResult
+            MessageBubble {
+                id: bubble
 
-                ToolResultBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.PermissionRequest
-
-                PermissionRequestBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.TaskNotification
-
-                TaskNotificationBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.AgentRun
-
-                RunCard {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
+                x: (row.width - root.columnWidth) / 2
+                width: root.columnWidth
+                message: row.message
+                host: root.timelineHost
+                skipEntryAnimation: machine.isStabilizing
+                onPermissionAnswered: (requestId, decision) =>
+                    root.viewModel.requests.answerPermissionRequestWithID(requestId, decision)
             }
         }
         // qmllint enable unqualified

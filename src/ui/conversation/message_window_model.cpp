@@ -135,3 +135,11 @@ void MessageWindowModel::updateTokenAndResponse()
         Q_EMIT scrollTokenChanged();
     }
 }
+
+ChatMessageValue MessageWindowModel::messageValueAt(int row) const
+{
+    const QModelIndex shown = index(row, 0);
+    if (!m_messages || !shown.isValid())
+        return {};
+    return ChatMessageValue{ m_messages->messageAt(mapToSource(shown).row()) };
+}

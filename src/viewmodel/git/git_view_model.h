@@ -40,6 +40,8 @@ Q_SIGNALS:
     void gitIsGitHubCLIInstalledChanged();
     void isApplyingGitBulkActionChanged();
     void isLoadingGitDataChanged();
+    // The run diffs the window holds or loads changed (C++ readers take them from the state).
+    void runDiffsChanged();
 
 private:
     WindowState &m_state;
