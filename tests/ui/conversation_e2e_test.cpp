@@ -751,14 +751,19 @@ TEST_F(LiveConversation, TheNativeListShowsARunsTimeline)
 }
 
 // With the page on, a screen reader reads the conversation through the desktop's accessibility
-// tree: the user's message, the approval prompt's buttons while the agent waits, then the answer.
+// tree: the user's message, the answer streamed so far and the approval prompt's buttons while the
+// agent waits for them.
 TEST_F(LiveConversation, TheConversationIsReadableThroughTheAccessibilityTree)
 {
     if (QGuiApplication::platformName() != "xcb"_L1 || !AccessibilityTree::accessibilityBusAvailable())
         GTEST_SKIP() << "needs an X display and a session bus with the accessibility bus (scripts/run-tests.sh)";
-    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"true"_s, u"--final-text"_s,
-                                      u"Readable answer arrived."_s },
-        ToolPermissionMode::Ask));
+    const QJsonObject answerThenCommand{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, u"Readable answer arrived."_s } },
+            QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+                { u"input"_s, QJsonObject{ { u"command"_s, u"touch readable-marker"_s } } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startScripted(
+        u"readable-script"_s, QJsonObject{ { u"replies"_s, QJsonArray{ answerThenCommand, textReply(u"Done."_s) } } }));
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
     ASSERT_NO_FATAL_FAILURE(type(u"Run a harmless command"_s));
     ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
 
@@ -776,11 +781,10 @@ TEST_F(LiveConversation, TheConversationIsReadableThroughTheAccessibilityTree)
             lines.append(node.role + u": "_s + node.name.left(40) + u" | "_s + node.text.left(40));
         return lines.join(u'\n').toStdString();
     };
-    const QString application = QGuiApplication::applicationName();
     EXPECT_TRUE(waitUntil(
         [&] {
-            nodes = AccessibilityTree::applicationNodes(application);
-            return hasNode(nodes, {}, u"Run a harmless command"_s)
+            nodes = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            return hasNode(nodes, {}, u"Run a harmless command"_s) && hasNode(nodes, {}, u"Readable answer arrived."_s)
                 && hasNode(nodes, { u"push button"_s }, u"Allow once"_s)
                 && hasNode(nodes, { u"push button"_s }, u"Deny"_s);
         },
@@ -789,17 +793,10 @@ TEST_F(LiveConversation, TheConversationIsReadableThroughTheAccessibilityTree)
 
     EXPECT_TRUE(waitUntil(
         [&] {
-            if (QQuickItem *button = named(u"permissionAllowOnceButton"_s))
+            if (QQuickItem *button = named(u"permissionDenyButton"_s))
                 click(button);
             return !named(u"permissionPrompt"_s);
         },
         20s));
     ASSERT_TRUE(waitForRunsToEnd());
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            nodes = AccessibilityTree::applicationNodes(application);
-            return hasNode(nodes, {}, u"Readable answer arrived."_s);
-        },
-        60s))
-        << seen();
 }

@@ -183,10 +183,9 @@ Item {
             id: row
 
             required property string messageId
-            required property int index
             required property int revision
-            // Read again whenever the row changes (its revision rises) or moves.
-            readonly property chatMessage message: (row.revision, window.messageValueAt(row.index))
+            // Read again whenever the row changes (its revision rises).
+            readonly property chatMessage message: (row.revision, window.messageValue(row.messageId))
 
             width: list.width
             height: bubble.implicitHeight

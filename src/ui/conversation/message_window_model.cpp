@@ -136,10 +136,10 @@ void MessageWindowModel::updateTokenAndResponse()
     }
 }
 
-ChatMessageValue MessageWindowModel::messageValueAt(int row) const
+ChatMessageValue MessageWindowModel::messageValue(const QString &messageID) const
 {
-    const QModelIndex shown = index(row, 0);
-    if (!m_messages || !shown.isValid())
+    const int row = m_messages ? m_messages->rowOfMessage(messageID) : -1;
+    if (row < 0)
         return {};
-    return ChatMessageValue{ m_messages->messageAt(mapToSource(shown).row()) };
+    return ChatMessageValue{ m_messages->messageAt(row) };
 }

@@ -61,9 +61,9 @@ public:
     Q_INVOKABLE void finishExpanding();
     // The message id of a row shown; empty outside the rows.
     Q_INVOKABLE QString messageIDAt(int row) const;
-    // The whole message of a row shown, as the timeline views take it (a `chatMessage`); a delegate
-    // reads it again when its row's `revision` changes. Empty outside the rows.
-    Q_INVOKABLE ChatMessageValue messageValueAt(int row) const;
+    // The whole message with this id, as the timeline views take it (a `chatMessage`); a delegate
+    // reads it again when its row's `revision` changes. Empty for an id not listed.
+    Q_INVOKABLE ChatMessageValue messageValue(const QString &messageID) const;
 
 Q_SIGNALS:
     void messagesChanged();
