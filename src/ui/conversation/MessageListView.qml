@@ -85,11 +85,22 @@ Item {
 
         function holdBottom() {
             // Not before the list is complete: positioning makes rows from components not ready yet.
-            if (isComplete && machine.holdsBottom && !scrollAnimation.running && !moving)
-                positionViewAtEnd();
+            if (!isComplete || !machine.holdsBottom || scrollAnimation.running || moving)
+                return;
+            // The view moved since it was last put at the end (the scroll bar, a key, a wheel step
+            // between reports): the reader's new place decides, before the report comes.
+            if (!machine.isStabilizing && Math.abs(contentY - heldContentY) > 0.5) {
+                machine.updateGeometryOf(list);
+                if (!machine.holdsBottom)
+                    return;
+            }
+            positionViewAtEnd();
+            heldContentY = contentY;
         }
 
         property bool isComplete: false
+        // Where holding the bottom last left the view.
+        property real heldContentY: NaN
 
         objectName: "messageList"
         anchors.fill: parent
