@@ -1,3 +1,4 @@
+#include "accessibility_tree.h"
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "live_run_support.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,10 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The window's part of the desktop's accessibility tree is published whether or not a screen
+// reader asked for it, so the tests can read it (set before the application starts).
+[[maybe_unused]] const bool accessibilityAlwaysOn = [] { return qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }();
 
 // A window with the test's ports: scripted sign-in, virtual time.
 class ConversationWindow : public testing::Test, protected WindowDriver
@@ -200,6 +206,60 @@ std::chrono::nanoseconds threadCpuTime()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The page's long user message opens as a sheet over the window, and Escape closes it; an image
+// the page shows full size is closed by Escape before anything else hears the key, wherever the
+// keyboard focus is.
+TEST_F(ConversationWindow, ThePageOpensALongMessageAsASheetAndEscapeClosesTheLightboxFirst)
+{
+    open(vm);
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    ChatMessage question;
+    question.id = u"long-question"_s;
+    question.role = ChatMessage::Role::User;
+    question.text = QString(700, u'w') + u" the long request"_s;
+    ChatMessage answer;
+    answer.id = u"short-answer"_s;
+    answer.role = ChatMessage::Role::Assistant;
+    answer.text = u"A short answer."_s;
+    vm.messagesFeature().show({ question, answer });
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"A short answer."_s); }, 20s));
+    settlePage();
+    QQuickItem *host = named(u"transcriptPageHost"_s);
+    ASSERT_TRUE(host);
+    QObject *sheet = host->findChild<QObject *>(u"longMessageSheet"_s);
+    ASSERT_TRUE(sheet);
+
+    WebEngineTest::evaluate(transcriptPage(), u"document.querySelector('[data-cv-long-message=\"1\"]').click()"_s);
+    ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+    EXPECT_TRUE(sheet->property("markdown").toString().endsWith(u" the long request"_s));
+    shot(u"long-message-sheet"_s);
+    // Many test windows share the display: the key goes to this one once it is active.
+    const auto pressEscapeUntil = [&](const std::function<bool()> &done) {
+        return waitUntil([&] {
+            window->requestActivate();
+            if (QTest::qWaitForWindowActive(window))
+                QTest::keyClick(window, Qt::Key_Escape);
+            return done();
+        });
+    };
+    EXPECT_TRUE(pressEscapeUntil([&] { return !sheet->property("opened").toBool(); }));
+
+    // The keyboard in the composer, an image full size in the page.
+    QQuickItem *input = named(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(waitUntil([&] {
+        window->requestActivate();
+        click(input);
+        return input->hasActiveFocus();
+    }));
+    WebEngineTest::evaluate(transcriptPage(), u"cvOpenLightbox('')"_s);
+    ASSERT_TRUE(waitUntil([&] { return host->property("isLightboxOpen").toBool(); }));
+    EXPECT_TRUE(pressEscapeUntil([&] { return !host->property("isLightboxOpen").toBool(); }));
+    EXPECT_FALSE(
+        WebEngineTest::evaluate(transcriptPage(), u"document.getElementById('lightbox').classList.contains('open')"_s)
+            .toBool());
 }
 
 // Where a streamed answer shows: as an assistant message of its own, or as the answer of its run's
@@ -373,6 +433,17 @@ protected:
     }
 
     void type(const QString &message) { typeIntoComposer(*m_vm, message); }
+
+    // Starts the window with the mock answering from this script (see the mock's "script" scenario).
+    void startScripted(const QString &name, const QJsonObject &script)
+    {
+        const QString path = TestEnvironment::scratchHome() + u'/' + name + u".json"_s;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(script).toJson());
+        file.close();
+        ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, path }));
+    }
 
     // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
     // button answers it, and the run goes on to its end. True when the command ran.
@@ -576,9 +647,9 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     EXPECT_EQ(WritableState(*m_vm).conversation.selectedThreadID.get(), thread->id);
 }
 
-// The agent hands a task to a subagent: while the subagent works, its card above the composer shows
-// its nickname and what it does; the card goes with the run. The mock holds the subagent's answer
-// until the card has been seen.
+// The agent hands a task to a subagent: while the subagent works, the background-agent card above
+// the composer lists it by its nickname; the card goes with the run. The mock holds the subagent's
+// answer until the card has been seen.
 TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
 {
     const QString release = TestEnvironment::scratchHome() + u"/subagent-release"_s;
@@ -598,25 +669,147 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
     ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, path }));
     ASSERT_NO_FATAL_FAILURE(type(u"Delegate the survey."_s));
 
-    const auto card
-        = [&] { return findItem([](QQuickItem *item) { return item->objectName().startsWith(u"subagentCard:"_s); }); };
+    const auto card = [&] { return named(u"composerSubagentCard"_s); };
     ASSERT_TRUE(waitUntil([&] { return card() || WritableState(*m_vm).runs.runs.isEmpty(); }, 120s));
     QQuickItem *shown = card();
     ASSERT_TRUE(shown) << "no card while the subagent worked";
-    const QString subagentID = shown->objectName().mid(QStringLiteral("subagentCard:").size());
+    // Above the composer, once the composer's column has made room for it.
+    QQuickItem *input = named(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(waitUntil(
+        [&] { return shown->mapToScene(QPointF(0, shown->height())).y() < input->mapToScene(QPointF(0, 0)).y(); }));
+    // Expanded, it names the subagent by its nickname.
+    click(findItem([](QQuickItem *item) { return item->objectName() == u"cardHeader"_s; }, shown));
+    const QVariantList listed = m_vm->runs()->activeSubagents();
+    ASSERT_FALSE(listed.isEmpty());
+    const QString subagentID = listed.first().toMap().value(u"id"_s).toString();
     const std::optional<QString> nickname
         = WritableState(*m_vm).metadata.threadMetadata.threads.value(subagentID).agentNickname;
     ASSERT_TRUE(nickname);
-    QQuickItem *name = findItem([](QQuickItem *item) { return item->objectName() == u"subagentCardName"_s; }, shown);
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->property("text").toString(), *nickname);
-    // Above the composer, inside the composer's column.
-    QQuickItem *input = named(u"composerTextArea"_s);
-    ASSERT_TRUE(input);
-    EXPECT_LT(shown->mapToScene(QPointF(0, shown->height())).y(), input->mapToScene(QPointF(0, 0)).y());
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem *now = card();
+        return now && findItem([&](QQuickItem *item) { return item->property("name").toString() == *nickname; }, now);
+    }));
     shot(u"subagent-card"_s);
 
     ASSERT_TRUE(releaseSubagent());
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return !card(); })) << "the card goes with the run";
+}
+
+// A run that writes its to-do list shows it in the card above the composer while it works: five
+// items, two done. The mock holds the answer after the list until the test has seen the card.
+TEST_F(LiveConversation, ARunsToDoListShowsAboveTheComposer)
+{
+    const auto todo = [](const QString &content, const QString &status) {
+        return QJsonObject{ { u"content"_s, content }, { u"status"_s, status }, { u"activeForm"_s, content } };
+    };
+    const QJsonObject todoCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"TodoWrite"_s },
+        { u"input"_s,
+            QJsonObject{ { u"todos"_s,
+                QJsonArray{ todo(u"Read the notes"_s, u"completed"_s), todo(u"Sort the notes"_s, u"completed"_s),
+                    todo(u"Summarise the notes"_s, u"in_progress"_s), todo(u"Check the summary"_s, u"pending"_s),
+                    todo(u"Send the summary"_s, u"pending"_s) } } } } };
+    QJsonObject held = textReply(u"Working through the list."_s);
+    held.insert(u"hold_ms"_s, 600000);
+    const QJsonObject script{ { u"replies"_s,
+        QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ todoCall } } }, held } } };
+    ASSERT_NO_FATAL_FAILURE(startScripted(u"todo-script"_s, script));
+    ASSERT_NO_FATAL_FAILURE(type(u"Work through the notes"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerTodoCard"_s); }, 120s));
+    QQuickItem *card = named(u"composerTodoCard"_s);
+    EXPECT_EQ(card->property("headerText").toString(), u"2 out of 5 tasks completed"_s);
+    QQuickItem *input = named(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    // Above the composer once the column has made room for it.
+    EXPECT_TRUE(waitUntil(
+        [&] { return card->mapToScene(QPointF(0, card->height())).y() < input->mapToScene(QPointF(0, 0)).y(); }));
+    click(findItem([](QQuickItem *item) { return item->objectName() == u"cardHeader"_s; }, card));
+    EXPECT_TRUE(waitUntil([&] {
+        return findItem(
+            [](QQuickItem *item) { return item->property("text").toString() == u"Check the summary"_s; }, card);
+    }));
+    shot(u"todo-card"_s);
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
+    click(named(u"composerStopButton"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return !named(u"composerTodoCard"_s); })) << "the card goes with the run";
+}
+
+// With the page off, a run that writes a file shows in the native list as its timeline: the
+// edited file and the final answer, formatted.
+TEST_F(LiveConversation, TheNativeListShowsARunsTimeline)
+{
+    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"write"_s, u"--write-name"_s, u"notes.txt"_s, u"--final-text"_s,
+        u"## Written\n\nThe **notes** are in `notes.txt`."_s }));
+    ASSERT_NO_FATAL_FAILURE(type(u"Write the notes"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"notes.txt"_s); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return findItem([](QQuickItem *item) {
+            if (!item->inherits("QQuickTextEdit"))
+                return false;
+            QString plain;
+            QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
+                Q_ARG(int, item->property("length").toInt()));
+            return plain.contains(u"The notes are in notes.txt."_s);
+        });
+    })) << "the answer reads without its markdown";
+    // The picture once the new chat's hand-off to the transcript has come to rest.
+    EXPECT_TRUE(waitUntil([&] { return named(u"transcriptLoader"_s)->opacity() == 1.0; }, 20s));
+    shot(u"native-run-timeline"_s);
+}
+
+// With the page on, a screen reader reads the conversation through the desktop's accessibility
+// tree: the user's message, the answer streamed so far and the approval prompt's buttons while the
+// agent waits for them.
+TEST_F(LiveConversation, TheConversationIsReadableThroughTheAccessibilityTree)
+{
+    if (QGuiApplication::platformName() != "xcb"_L1 || !AccessibilityTree::accessibilityBusAvailable())
+        GTEST_SKIP() << "needs an X display and a session bus with the accessibility bus (scripts/run-tests.sh)";
+    const QJsonObject answerThenCommand{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, u"Readable answer arrived."_s } },
+            QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+                { u"input"_s, QJsonObject{ { u"command"_s, u"touch readable-marker"_s } } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startScripted(
+        u"readable-script"_s, QJsonObject{ { u"replies"_s, QJsonArray{ answerThenCommand, textReply(u"Done."_s) } } }));
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
+    ASSERT_NO_FATAL_FAILURE(type(u"Run a harmless command"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+
+    const auto hasNode
+        = [](const QList<AccessibilityTree::Node> &nodes, const QStringList &roles, const QString &text) {
+              return std::ranges::any_of(nodes, [&](const AccessibilityTree::Node &node) {
+                  return (roles.isEmpty() || roles.contains(node.role))
+                      && (node.name.contains(text) || node.text.contains(text));
+              });
+          };
+    QList<AccessibilityTree::Node> nodes;
+    const auto seen = [&] {
+        QStringList lines;
+        for (const AccessibilityTree::Node &node : std::as_const(nodes))
+            lines.append(node.role + u": "_s + node.name.left(40) + u" | "_s + node.text.left(40));
+        return lines.join(u'\n').toStdString();
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            nodes = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            return hasNode(nodes, {}, u"Run a harmless command"_s) && hasNode(nodes, {}, u"Readable answer arrived."_s)
+                && hasNode(nodes, { u"push button"_s }, u"Allow once"_s)
+                && hasNode(nodes, { u"push button"_s }, u"Deny"_s);
+        },
+        60s))
+        << seen();
+
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *button = named(u"permissionDenyButton"_s))
+                click(button);
+            return !named(u"permissionPrompt"_s);
+        },
+        20s));
+    ASSERT_TRUE(waitForRunsToEnd());
 }

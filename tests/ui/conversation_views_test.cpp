@@ -83,28 +83,15 @@ TEST_P(ConversationViews, CreatesAndDrawsWithoutWarnings)
 INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
     testing::Values(ViewCase{ "NoThreadSelectedView", "NoThreadSelectedView { anchors.fill: parent }" },
         ViewCase{ "MessageListView",
+            "WindowTimeline { id: timeline; viewModel: vm } "
             "MessageListView { anchors.fill: parent; viewModel: vm; messages: vm.conversation.messages; "
-            "conversationID: \"thread:a\"; isThreadLoading: false; bottomInsetHeight: 148; maxContentWidth: 700; "
+            "timelineHost: timeline.host; conversationID: \"thread:a\"; isThreadLoading: false; bottomInsetHeight: "
+            "148; maxContentWidth: 700; "
             "scrollToBottomRequestID: 0 }" },
         ViewCase{ "TranscriptHistoryLoadRow",
             "TranscriptHistoryLoadRow { width: 600; title: \"Load 64 earlier messages\"; subtitle: \"Showing "
             "latest 72 of 200 messages\"; isLoading: true }" },
         ViewCase{ "LongText", "LongText { width: 500; text: \"line one\\nline two\"; monospace: true }" },
-        ViewCase{ "PlainMessageBubbleUser",
-            "PlainMessageBubble { width: 900; columnWidth: 700; messageId: \"u\"; messageRole: \"user\"; text: "
-            "\"Hello\"; attachmentPaths: [\"/tmp/a.png\"] }" },
-        ViewCase{ "PlainMessageBubbleProgress",
-            "PlainMessageBubble { width: 900; columnWidth: 700; messageId: \"p\"; messageRole: \"progress\"; "
-            "text: \"Running hook\"; attachmentPaths: [] }" },
-        ViewCase{
-            "ToolCallBubble", "ToolCallBubble { width: 900; columnWidth: 700; toolName: \"Bash\"; command: \"ls\" }" },
-        ViewCase{ "ToolResultBubble", "ToolResultBubble { width: 900; columnWidth: 700; summary: \"3 files\" }" },
-        ViewCase{ "PermissionRequestBubble",
-            "PermissionRequestBubble { width: 900; columnWidth: 700; command: \"rm x\"; resolved: false }" },
-        ViewCase{ "TaskNotificationBubble",
-            "TaskNotificationBubble { width: 900; columnWidth: 700; taskNotification: ({ agentDisplayName: "
-            "\"Explorer\", status: \"completed\", summary: \"Found it\", durationText: \"59s\" }) }" },
-        ViewCase{ "RunCard", "RunCard { width: 900; columnWidth: 700; messageId: \"none\"; runCard: null }" },
         ViewCase{ "ScrollToLatestButton", "ScrollToLatestButton { shown: true }" },
         ViewCase{ "ComposerSlot", "ComposerSlot { width: 700; viewModel: vm }" },
         ViewCase{ "PermissionPrompt", "PermissionPrompt { width: 700; viewModel: vm }" },
@@ -117,11 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
             "PlanOptionRow { width: 500; index: 0; modelData: ({ label: \"SQLite\", description: \"One file\", "
             "numberText: \"1.\" }); isChosen: true; isHovered: false }" },
         ViewCase{ "PlanCustomAnswerRow", "PlanAnswerForm { id: f } PlanCustomAnswerRow { width: 500; form: f }" },
-        ViewCase{ "SubagentCardStrip", "SubagentCardStrip { width: 700; cards: vm.runs.subagentCards }" },
-        ViewCase{ "SubagentCard",
-            "SubagentCard { cardId: \"s::subagent::a1\"; displayName: \"Juniper\"; agentType: \"explorer\"; "
-            "agentColor: \"#ff9f0a\"; isBusy: true; hasPendingPermission: true; activityText: \"Awaiting approval\"; "
-            "model: \"claude-mock-1\"; agentDescription: \"Survey the notes\" }" }),
+        ViewCase{ "ComposerCardStack", "ComposerCardStack { width: 700; viewModel: vm }" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The chat column shows the placeholder until a chat is on show; a new chat shows its stage until

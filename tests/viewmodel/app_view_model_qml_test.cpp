@@ -176,6 +176,10 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             // tests cover it.
             if (face == vm.composer() && QLatin1StringView(property.name()) != "gauntletEnabledContextKeys"_L1)
                 continue;
+            // The background agents of the current run are read from their source on a timer, not
+            // from a state write; the window's subagent card test covers them.
+            if (face == vm.runs() && QLatin1StringView(property.name()) == "activeSubagents"_L1)
+                continue;
             const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
             ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
             spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));

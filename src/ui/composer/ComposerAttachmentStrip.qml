@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Composer
+import Corvane.Ui.RichContent
 
 // The composer's attached files, one chip each in the order they were added, scrolling sideways.
 ListView {
@@ -20,8 +21,14 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: attachments
-    delegate: ComposerAttachmentChip {
+    delegate: AttachmentChipView {
+        required property string attachmentId
+        required property bool isImage
+
+        objectName: "composerAttachmentChip:" + attachmentId
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        hasThumbnail: isImage
+        isRemovable: true
         onRemoveRequested: root.removeRequested(attachmentId)
     }
 }

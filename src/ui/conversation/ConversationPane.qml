@@ -133,6 +133,14 @@ Item {
             sourceComponent: pageFeed.isPageEnabled ? pageComponent : listComponent
         }
 
+        // The window's timeline services, shared by the page's cards and the native bubbles.
+        WindowTimeline {
+            id: timeline
+
+            objectName: "windowTimeline"
+            viewModel: root.viewModel
+        }
+
         TranscriptPageFeed {
             id: pageFeed
 
@@ -154,6 +162,7 @@ Item {
                 objectName: "transcriptPageHost"
                 viewModel: root.viewModel
                 feed: pageFeed
+                timelineHost: timeline.host
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 maxContentWidth: root.chatContentMaxWidth
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
@@ -172,6 +181,7 @@ Item {
                 objectName: "messageListView"
                 viewModel: root.viewModel
                 messages: root.viewModel.conversation.messages
+                timelineHost: timeline.host
                 conversationID: root.viewModel.conversation.currentConversationRenderID
                 isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
                 bottomInsetHeight: root.paneState.composerInsetHeight
@@ -259,11 +269,14 @@ Item {
         height: cardStrip.implicitHeight + slot.implicitHeight
         onHeightChanged: state.handleComposerAreaHeightChange(height, slot.composer.isBare)
 
-        SubagentCardStrip {
+        ComposerCardStack {
             id: cardStrip
 
+            objectName: "composerCardStack"
             width: parent.width
-            cards: root.viewModel.runs.subagentCards
+            viewModel: root.viewModel
+            expandedWidth: root.chatContentMaxWidth
+            onSubagentOpenRequested: threadId => root.viewModel.sidebar.selectThread(threadId)
         }
 
         ComposerSlot {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt.labs.qmlmodels
 import Corvane.ViewModel
 import Corvane.Ui.Effects
+import Corvane.Ui.Timeline
 import Corvane.Ui.Conversation
 
 // The transcript of the conversation on show, drawn natively: the newest messages (72, more on
@@ -14,6 +14,8 @@ Item {
 
     required property AppViewModel viewModel
     required property MessageListModel messages
+    // The window's timeline services the bubbles draw runs with.
+    required property TimelineHost timelineHost
     // A change is a thread switch.
     required property string conversationID
     required property bool isThreadLoading
@@ -83,11 +85,22 @@ Item {
 
         function holdBottom() {
             // Not before the list is complete: positioning makes rows from components not ready yet.
-            if (isComplete && machine.holdsBottom && !scrollAnimation.running && !moving)
-                positionViewAtEnd();
+            if (!isComplete || !machine.holdsBottom || scrollAnimation.running || moving)
+                return;
+            // The view moved since it was last put at the end (the scroll bar, a key, a wheel step
+            // between reports): the reader's new place decides, before the report comes.
+            if (!machine.isStabilizing && Math.abs(contentY - heldContentY) > 0.5) {
+                machine.updateGeometryOf(list);
+                if (!machine.holdsBottom)
+                    return;
+            }
+            positionViewAtEnd();
+            heldContentY = contentY;
         }
 
         property bool isComplete: false
+        // Where holding the bottom last left the view.
+        property real heldContentY: NaN
 
         objectName: "messageList"
         anchors.fill: parent
@@ -175,56 +188,29 @@ Item {
             }
         }
 
-        delegate: DelegateChooser {
-            role: "kind"
+        // One bubble per message, on the window's timeline services; a permission answered on its
+        // card goes to the window's requests.
+        delegate: Item {
+            id: row
 
-            DelegateChoice {
-                roleValue: MessageKind.Plain
+            required property string messageId
+            required property int revision
+            // Read again whenever the row changes (its revision rises).
+            readonly property chatMessage message: (row.revision, window.messageValue(row.messageId))
 
-                PlainMessageBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.ToolCall
+            width: list.width
+            height: bubble.implicitHeight
 
-                ToolCallBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.ToolResult
+            MessageBubble {
+                id: bubble
 
-                ToolResultBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.PermissionRequest
-
-                PermissionRequestBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.TaskNotification
-
-                TaskNotificationBubble {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: MessageKind.AgentRun
-
-                RunCard {
-                    width: list.width
-                    columnWidth: root.columnWidth
-                }
+                x: (row.width - root.columnWidth) / 2
+                width: root.columnWidth
+                message: row.message
+                host: root.timelineHost
+                skipEntryAnimation: machine.isStabilizing
+                onPermissionAnswered: (requestId, decision) =>
+                    root.viewModel.requests.answerPermissionRequestWithID(requestId, decision)
             }
         }
         // qmllint enable unqualified

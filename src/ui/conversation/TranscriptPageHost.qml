@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Corvane.ViewModel
+import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 import Corvane.Ui.WebTranscript
 import Corvane.Ui.Conversation
@@ -7,7 +9,9 @@ import Corvane.Ui.Conversation
 // The transcript of the conversation on show as one web page (the web transcript): the page in its
 // view, with the run cards and the subagent hover card floating over it. Reports the same things
 // as the native list (pinned to the bottom, the latest message in view) and answers the page's
-// requests: older messages, a subagent's thread, the run cards.
+// requests: older messages, a subagent's conversation (in a popover), a long message (as a sheet),
+// the run cards. While the page shows an image full size, Escape closes it before anything else
+// hears the key.
 Item {
     id: root
 
@@ -37,7 +41,44 @@ Item {
 
     signal latestMessageVisibilityReported(bool visible)
     signal pinnedToBottomReported(bool pinned)
-    signal longMessageRequested(string messageID)
+
+    // The subagent popover opens for a subagent a shown run spawned; any other id closes it.
+    function openSubagent(threadID: string) {
+        root.isHoveringSubagent = false;
+        const subagent = root.feed.spawnedSubagent(threadID);
+        if (!subagent.id) {
+            subagentPopup.close();
+            return;
+        }
+        subagentPopup.threadID = subagent.id;
+        subagentPopup.name = subagent.nickname;
+        subagentPopup.open();
+    }
+
+    // The sheet opens for a plain user message of the page only.
+    function openLongMessage(messageID: string) {
+        const message = root.feed.longMessage(messageID);
+        if (message.markdown === undefined)
+            return;
+        longMessageSheet.message = message;
+        longMessageSheet.open();
+    }
+
+    // A thread switch closes the cards and the sheet; the subagent popover stays.
+    readonly property string conversationID: root.feed.conversationID
+    onConversationIDChanged: {
+        root.isHoveringSubagent = false;
+        root.reasoningOpen = false;
+        root.changesOpen = false;
+        longMessageSheet.close();
+    }
+
+    Shortcut {
+        objectName: "lightboxEscape"
+        sequences: ["Escape"]
+        enabled: root.isLightboxOpen
+        onActivated: coordinator.closeLightbox()
+    }
 
     WebTranscriptCoordinator {
         id: coordinator
@@ -60,8 +101,8 @@ Item {
         onLightboxOpenChanged: open => root.isLightboxOpen = open
         onLoadOlderMessagesRequested: root.feed.loadOlder()
         onRenderReady: root.feed.finishLoadingOlder()
-        onLongMessageRequested: messageID => root.longMessageRequested(messageID)
-        onSubagentOpenRequested: threadID => root.viewModel.sidebar.selectThread(threadID)
+        onLongMessageRequested: messageID => root.openLongMessage(messageID)
+        onSubagentOpenRequested: threadID => root.openSubagent(threadID)
         onSubagentHoverChanged: payload => {
             if (payload)
                 root.hoverPayload = payload;
@@ -124,5 +165,42 @@ Item {
             }
         }
         // qmllint enable unqualified
+    }
+
+    Popup {
+        id: subagentPopup
+
+        property string threadID
+        property string name
+
+        objectName: "subagentPopover"
+        anchors.centerIn: parent
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: threadID = ""
+
+        SubagentConversationPopover {
+            name: subagentPopup.name
+            refresh: SubagentConversationRefresh {
+                id: refresh
+
+                threadID: subagentPopup.threadID
+                threadBusy: root.viewModel.status.revision, root.viewModel.status.isThreadBusy(refresh.threadID)
+                onLoadRequested: threadID => root.feed.loadSubagentConversation(refresh, threadID)
+            }
+            onCloseRequested: subagentPopup.close()
+        }
+    }
+
+    FullChatMessageSheet {
+        id: longMessageSheet
+
+        property var message: ({})
+
+        objectName: "longMessageSheet"
+        markdown: longMessageSheet.message.markdown ?? ""
+        reasoningEffort: longMessageSheet.message.reasoningEffort ?? ""
+        executionMode: longMessageSheet.message.executionMode ?? "standard"
+        selectedSkills: longMessageSheet.message.selectedSkills ?? []
     }
 }

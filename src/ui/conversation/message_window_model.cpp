@@ -135,3 +135,11 @@ void MessageWindowModel::updateTokenAndResponse()
         Q_EMIT scrollTokenChanged();
     }
 }
+
+ChatMessageValue MessageWindowModel::messageValue(const QString &messageID) const
+{
+    const int row = m_messages ? m_messages->rowOfMessage(messageID) : -1;
+    if (row < 0)
+        return {};
+    return ChatMessageValue{ m_messages->messageAt(row) };
+}

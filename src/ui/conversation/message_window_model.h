@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/conversation/message_history_window.h"
+#include "ui/timeline/timeline_values.h"
 #include "viewmodel/messages/message_list_model.h"
 
 #include <QPointer>
@@ -60,6 +61,9 @@ public:
     Q_INVOKABLE void finishExpanding();
     // The message id of a row shown; empty outside the rows.
     Q_INVOKABLE QString messageIDAt(int row) const;
+    // The whole message with this id, as the timeline views take it (a `chatMessage`); a delegate
+    // reads it again when its row's `revision` changes. Empty for an id not listed.
+    Q_INVOKABLE ChatMessageValue messageValue(const QString &messageID) const;
 
 Q_SIGNALS:
     void messagesChanged();

@@ -1,14 +1,21 @@
 #include "ui/conversation/transcript_page_feed.h"
 
+#include "model/raw_enum.h"
 #include "platform/user_defaults.h"
 #include "ui/richcontent/chat_markdown_settings.h"
+#include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QSet>
 #include <QtQml/qqmlextensionplugin.h>
+
+using namespace Qt::StringLiterals;
 
 // The page's modules come with the pane that hosts it.
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
@@ -38,10 +45,20 @@ void TranscriptPageFeed::setViewModel(AppViewModel *viewModel)
     if (m_viewModel == viewModel)
         return;
     disconnect(m_messagesConnection);
+    disconnect(m_threadListConnection);
     m_viewModel = viewModel;
-    if (m_viewModel)
+    m_spawnedSubagents.forget();
+    m_stableIDs.reset();
+    m_prefetchedCount = -1;
+    if (m_viewModel) {
         m_messagesConnection
             = connect(&m_viewModel->messagesFeature(), &Messages::changed, this, &TranscriptPageFeed::messagesChanged);
+        // A subagent thread listed anew may belong to a shown run.
+        m_threadListConnection = connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, [this] {
+            m_spawnedSubagents.forget();
+            rebuild();
+        });
+    }
     m_lastTotal = totalCount();
     m_window.reset(m_lastTotal);
     rebuild();
@@ -53,6 +70,8 @@ void TranscriptPageFeed::setConversationID(const QString &id)
     if (m_conversationID == id)
         return;
     m_conversationID = id;
+    m_stableIDs.reset();
+    m_prefetchedCount = -1;
     m_lastTotal = totalCount();
     m_window.reset(m_lastTotal);
     rebuild();
@@ -153,7 +172,8 @@ void TranscriptPageFeed::rebuild()
     if (m_viewModel) {
         const QList<ChatMessage> &all = m_viewModel->messagesFeature().list();
         const int visible = m_window.visibleCount(int(all.size()));
-        const QList<ChatMessage> shown = all.mid(all.size() - visible);
+        // A run's thread read back from its transcript keeps the ids its rows were drawn with.
+        const QList<ChatMessage> shown = m_stableIDs.apply(all.mid(all.size() - visible));
         // A run is live while the window still holds its task.
         QSet<QString> liveRunIDs;
         for (const Run &run : m_viewModel->state().runs.runs) {
@@ -165,6 +185,18 @@ void TranscriptPageFeed::rebuild()
             WebTranscriptHostValues::paneThinkingRowID(m_conversationID), m_isConversationWorking,
             content.runLiveStateByRunID);
         content.projectFolder = m_viewModel->conversationFeature().currentProjectPath().value_or(QString());
+        // The changes cards of finished runs have their diffs at hand: asked again whenever the
+        // number of shown messages changes, not on every streamed word.
+        if (shown.size() != m_prefetchedCount) {
+            m_prefetchedCount = shown.size();
+            m_viewModel->runViewQueries().prefetchRunFileDiffs(shown);
+        }
+        const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(*m_viewModel, shown);
+        for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
+            QList<WebTranscriptSpawnedSubagent> &listed = content.spawnedSubagentsByRunID[entry.key()];
+            for (const SpawnedSubagentInfo &info : entry.value())
+                listed.append(SpawnedSubagentLookup::pageEntry(info));
+        }
     }
     content.conversationID = m_conversationID;
     content.renderCacheIdentity = m_conversationID;
@@ -177,4 +209,48 @@ void TranscriptPageFeed::rebuild()
         return;
     m_content = std::move(content);
     Q_EMIT contentChanged();
+}
+
+QVariant TranscriptPageFeed::spawnedSubagent(const QString &id) const
+{
+    for (const QList<WebTranscriptSpawnedSubagent> &listed : m_content.spawnedSubagentsByRunID) {
+        for (const WebTranscriptSpawnedSubagent &subagent : listed) {
+            if (subagent.id == id)
+                return QVariantMap{ { u"id"_s, subagent.id }, { u"nickname"_s, subagent.nickname } };
+        }
+    }
+    return QVariantMap();
+}
+
+void TranscriptPageFeed::loadSubagentConversation(SubagentConversationRefresh *refresh, const QString &threadID)
+{
+    if (!refresh)
+        return;
+    if (!m_viewModel) {
+        refresh->deliver(threadID, {});
+        return;
+    }
+    m_viewModel->viewConveniences().loadSubagentConversation(
+        threadID, [refresh = QPointer(refresh), threadID](const QList<ChatMessage> &messages) {
+            if (refresh)
+                refresh->deliver(threadID, messages);
+        });
+}
+
+QVariant TranscriptPageFeed::longMessage(const QString &messageID) const
+{
+    for (const ChatMessage &message : m_content.messages) {
+        if (message.id != messageID)
+            continue;
+        if (message.role != ChatMessage::Role::User || !std::holds_alternative<ChatMessage::Plain>(message.displayKind))
+            return QVariantMap();
+        QVariantList skills;
+        for (const ChatMessage::SelectedSkill &skill : message.selectedSkills)
+            skills.append(QVariantMap{
+                { u"id"_s, skill.id }, { u"slug"_s, skill.slug }, { u"displayName"_s, skill.displayName } });
+        return QVariantMap{ { u"markdown"_s, message.text },
+            { u"reasoningEffort"_s, message.reasoningEffort ? rawValue(*message.reasoningEffort) : QString() },
+            { u"executionMode"_s, rawValue(message.executionMode) }, { u"selectedSkills"_s, skills } };
+    }
+    return QVariantMap();
 }

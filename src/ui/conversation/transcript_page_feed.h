@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/conversation/message_history_window.h"
+#include "ui/conversation/spawned_subagent_lookup.h"
+#include "ui/conversation/stable_message_ids.h"
 #include "ui/timeline/timeline_values.h"
 #include "ui/webtranscript/spawned_subagents_value.h"
+#include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_input.h"
 
 #include <QDateTime>
@@ -10,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AppViewModel;
@@ -76,6 +80,14 @@ public:
         return SpawnedSubagentsValue{ m_content.spawnedSubagentsByRunID.value(id) };
     }
 
+    // The subagent of a shown run with this id as {id, nickname}; empty when no shown run spawned it.
+    Q_INVOKABLE QVariant spawnedSubagent(const QString &id) const;
+    // Answers the subagent popover's request for a thread's messages (read off the GUI thread).
+    Q_INVOKABLE void loadSubagentConversation(SubagentConversationRefresh *refresh, const QString &threadID);
+    // A shown plain user message for the long-message sheet: {markdown, reasoningEffort,
+    // executionMode, selectedSkills}; empty for any other id.
+    Q_INVOKABLE QVariant longMessage(const QString &messageID) const;
+
 Q_SIGNALS:
     void viewModelChanged();
     void inputsChanged();
@@ -89,6 +101,10 @@ private:
 
     QPointer<AppViewModel> m_viewModel;
     QMetaObject::Connection m_messagesConnection;
+    QMetaObject::Connection m_threadListConnection;
+    SpawnedSubagentLookup m_spawnedSubagents;
+    StableMessageIDs m_stableIDs;
+    qsizetype m_prefetchedCount = -1;
     QString m_conversationID;
     bool m_isConversationWorking = false;
     QString m_liftOffMessageID;

@@ -110,8 +110,11 @@ void AgentRunTimeline::refresh()
     const QList<RunTimeline::SpawnedSubagentEntry> &spawned = m_hostInputs.spawned;
     const QList<RunTimeline::TimelineDisplayRow> rows = RunTimelineCache::timelineRows(record, live, spawned);
     const bool hasFinalSummary = RunTimelineRows::hasFinalSummary(record);
+    // A run still running that this window does not hold (another window's, or one read back from
+    // its record) keeps its narration: it is all the answer there is so far.
+    const bool keepsNarration = live || record.status == AgentRunStatus::Running;
     const QList<RunTimeline::TimelineDisplayRow> visible
-        = RunTimelineRows::visibleTimelineRows(rows, live, hasFinalSummary);
+        = RunTimelineRows::visibleTimelineRows(rows, keepsNarration, hasFinalSummary);
     const RunEditedEntries entries(record, editedFiles(), rows);
     const std::optional<QString> &latestPlanLikeRunID = m_hostInputs.latestPlanLikeRunID;
 

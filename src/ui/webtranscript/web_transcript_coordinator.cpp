@@ -453,6 +453,11 @@ void WebTranscriptCoordinator::runWaitingPatch()
     }
 }
 
+void WebTranscriptCoordinator::closeLightbox()
+{
+    runScript(u"cvCloseLightbox();"_s);
+}
+
 void WebTranscriptCoordinator::runScript(const QString &script)
 {
     if (m_webView)

@@ -121,6 +121,8 @@ public:
     Q_INVOKABLE void handleRenderProcessTerminated();
     // The page has run the streaming patch it was last given (the page's own callback).
     Q_INVOKABLE void streamingPatchApplied();
+    // Closes the image the page shows full size; the page reports it closed (lightboxOpenChanged).
+    Q_INVOKABLE void closeLightbox();
 
 Q_SIGNALS:
     void webViewChanged();

@@ -14,6 +14,8 @@ GitViewModel::GitViewModel(WindowState &state, QObject *parent)
     m_state.git.gitRepositoryRoot.addListener([this] { Q_EMIT gitRepositoryRootChanged(); });
     m_state.git.gitBranchName.addListener([this] { Q_EMIT gitBranchNameChanged(); });
     m_state.git.gitUnavailableReason.addListener([this] { Q_EMIT gitUnavailableReasonChanged(); });
+    m_state.git.runDiffLinesByKey.addListener([this] { Q_EMIT runDiffsChanged(); });
+    m_state.git.runDiffLoadingKeys.addListener([this] { Q_EMIT runDiffsChanged(); });
     m_state.git.gitIsGitHubCLIInstalled.addListener([this] { Q_EMIT gitIsGitHubCLIInstalledChanged(); });
     m_state.git.isApplyingGitBulkAction.addListener([this] { Q_EMIT isApplyingGitBulkActionChanged(); });
     m_state.git.isLoadingGitData.addListener([this] { Q_EMIT isLoadingGitDataChanged(); });

@@ -94,7 +94,12 @@ PermissionRequestController::activeKeyedPermissionRequest() const
     if (!target)
         return std::nullopt;
     for (const KeyedPermissionRequest &entry : sortedPendingPermissionRequests()) {
-        if (entry.second.target == *target)
+        // A bridge request follows its run: asked in a new chat, it stays on show once the chat
+        // becomes its thread, before the bridge is read again.
+        const std::optional<QString> bridgeSessionID = entry.second.kind.bridgeSessionID();
+        const std::optional<PendingPermissionTarget> runTarget
+            = bridgeSessionID ? m_context.permissionTargetForBridgeSession(*bridgeSessionID) : std::nullopt;
+        if (runTarget.value_or(entry.second.target) == *target)
             return entry;
     }
     return std::nullopt;

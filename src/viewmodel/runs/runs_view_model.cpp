@@ -8,6 +8,7 @@
 #include "viewmodel/window/window_state.h"
 
 using namespace FaceValues;
+using namespace Qt::StringLiterals;
 
 RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
     : QObject(parent)
@@ -49,7 +50,22 @@ void RunsViewModel::setSubagentCardSource(
 
 void RunsViewModel::refreshSubagentCards()
 {
-    m_subagentCards->setCards(m_subagentCardSource ? m_subagentCardSource() : QList<ActiveSubagentInfo>());
+    const QList<ActiveSubagentInfo> subagents
+        = m_subagentCardSource ? m_subagentCardSource() : QList<ActiveSubagentInfo>();
+    m_subagentCards->setCards(subagents);
+    QVariantList maps;
+    for (const ActiveSubagentInfo &agent : subagents) {
+        const SubagentCardRow row = SubagentCardRow::of(agent);
+        maps.append(QVariantMap{ { u"id"_s, agent.id }, { u"threadID"_s, agent.threadID.value_or(QString()) },
+            { u"displayName"_s, agent.displayName }, { u"agentType"_s, agent.agentType }, { u"color"_s, row.color },
+            { u"isBusy"_s, agent.isBusy }, { u"activityText"_s, agent.activityText },
+            { u"model"_s, agent.model.value_or(QString()) },
+            { u"agentDescription"_s, agent.agentDescription.value_or(QString()) } });
+    }
+    if (maps != m_activeSubagents) {
+        m_activeSubagents = maps;
+        Q_EMIT activeSubagentsChanged();
+    }
     if (!hasActiveRunInCurrentContext())
         m_subagentCardTimer.stop();
     else if (!m_subagentCardTimer.isActive())

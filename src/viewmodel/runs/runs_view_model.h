@@ -31,6 +31,9 @@ class RunsViewModel : public QObject
         QStringList unseenCompletedThreadIDs READ unseenCompletedThreadIDs NOTIFY unseenCompletedThreadIDsChanged)
     // The subagents of the run in the conversation on screen, one card each; empty without a run.
     Q_PROPERTY(SubagentCardModel *subagentCards READ subagentCards CONSTANT)
+    // The same subagents as the background-agent card reads them: [{id, threadID, displayName,
+    // agentType, color, isBusy, activityText, model, agentDescription}].
+    Q_PROPERTY(QVariantList activeSubagents READ activeSubagents NOTIFY activeSubagentsChanged)
 
 public:
     RunsViewModel(WindowState &state, QObject *parent);
@@ -39,6 +42,7 @@ public:
     bool isAssistantGenerating() const;
     QStringList unseenCompletedThreadIDs() const;
     SubagentCardModel *subagentCards() const { return m_subagentCards; }
+    QVariantList activeSubagents() const { return m_activeSubagents; }
 
     // The controllers behind the invokables, set once by the window.
     void setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries);
@@ -70,6 +74,7 @@ Q_SIGNALS:
     void activeThreadIDsChanged();
     void isAssistantGeneratingChanged();
     void unseenCompletedThreadIDsChanged();
+    void activeSubagentsChanged();
     // The answers of the three readers above may have changed.
     void currentContextRunChanged();
     // A run of the window edited files (once per edit event: a burst sends many).
@@ -83,6 +88,7 @@ private:
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;
     SubagentCardModel *m_subagentCards = nullptr;
+    QVariantList m_activeSubagents;
     std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;
     QTimer m_subagentCardTimer; // the period while a run works here
     QTimer m_subagentCardSoon; // once, after a change of the conversation or its runs

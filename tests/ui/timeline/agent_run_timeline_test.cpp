@@ -57,9 +57,10 @@ TEST_F(AgentRunTimelineTest, LiveRunShowsItsRowsAndWhatItDoes)
     EXPECT_TRUE(view.showsFileBadge());
     EXPECT_EQ(view.fileBadgeText(), u"1 file changed"_s);
     EXPECT_EQ(view.fileBadgeAdditions(), 12);
-    // A running run the window does not follow is not live.
+    // A running run the window does not follow is not live, and still shows what it said so far.
     host.setLiveRunIDs({});
     EXPECT_FALSE(view.isLive());
+    EXPECT_TRUE(rowTexts(view.rows()).contains(u"I'll look at how the parser reads a config line first."_s));
 }
 
 TEST_F(AgentRunTimelineTest, FinishedRunsGiveTheirRowsToTheFinalMessage)

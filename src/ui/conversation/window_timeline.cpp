@@ -1,0 +1,110 @@
+#include "ui/conversation/window_timeline.h"
+
+#include "runs/plan_run_visibility.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/git/git_view_model.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/window/app_view_model.h"
+
+#include <QSet>
+
+WindowTimeline::WindowTimeline(QObject *parent)
+    : QObject(parent)
+{ }
+
+WindowTimeline::~WindowTimeline() = default;
+
+void WindowTimeline::setViewModel(AppViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_viewModel = viewModel;
+    m_host.reset();
+    m_spawnedSubagents.forget();
+    if (m_viewModel) {
+        m_host = std::make_unique<TimelineHost>(m_viewModel->clock());
+        m_connections.append(
+            connect(&m_viewModel->messagesFeature(), &Messages::changed, this, &WindowTimeline::syncRuns));
+        m_connections.append(connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, [this] {
+            m_spawnedSubagents.forget();
+            syncRuns();
+        }));
+        m_connections.append(connect(m_host.get(), &TimelineHost::runFileDiffRequested, this,
+            [this](const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef) {
+                if (!m_viewModel)
+                    return;
+                const auto present
+                    = [](const QString &ref) { return ref.isEmpty() ? std::nullopt : std::optional<QString>(ref); };
+                m_viewModel->sourceControl().loadRunFileDiff(runID, path, present(baselineRef), present(finalRef));
+            }));
+        m_connections.append(connect(m_host.get(), &TimelineHost::statusReported, this, [this](const QString &text) {
+            if (m_viewModel)
+                m_viewModel->sessionFeature().showStatus(text);
+        }));
+        ConversationViewModel *conversation = m_viewModel->conversation();
+        m_connections.append(
+            connect(m_viewModel->runs(), &RunsViewModel::activeThreadIDsChanged, this, &WindowTimeline::syncRuns));
+        m_connections.append(
+            connect(conversation, &ConversationViewModel::selectedThreadIDChanged, this, &WindowTimeline::syncThread));
+        m_connections.append(connect(
+            conversation, &ConversationViewModel::isComposingNewThreadChanged, this, &WindowTimeline::syncThread));
+        m_connections.append(connect(&m_viewModel->conversationFeature(), &Conversation::projectContextChanged, this,
+            &WindowTimeline::syncThread));
+        m_connections.append(
+            connect(m_viewModel->git(), &GitViewModel::runDiffsChanged, this, &WindowTimeline::syncDiffs));
+        syncRuns();
+        syncThread();
+        syncDiffs();
+    }
+    Q_EMIT hostChanged();
+}
+
+void WindowTimeline::syncRuns()
+{
+    if (!m_viewModel || !m_host)
+        return;
+    // A run is live while the window still holds its task.
+    QSet<QString> liveRunIDs;
+    for (const Run &run : m_viewModel->state().runs.runs) {
+        if (run.activeAgentRun)
+            liveRunIDs.insert(run.activeAgentRun->runID);
+    }
+    m_host->setLiveRunIDs(liveRunIDs);
+    const QList<ChatMessage> &messages = m_viewModel->messagesFeature().list();
+    QHash<QString, QList<RunTimeline::SpawnedSubagentEntry>> spawnedByRunID;
+    const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(*m_viewModel, messages);
+    for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
+        QList<RunTimeline::SpawnedSubagentEntry> &listed = spawnedByRunID[entry.key()];
+        for (const SpawnedSubagentInfo &info : entry.value())
+            listed.append(SpawnedSubagentLookup::timelineEntry(info));
+    }
+    m_host->setSpawnedSubagents(spawnedByRunID);
+    const PlanRunVisibilityCache plans = buildPlanRunVisibilityCache(messages);
+    m_host->setPlanRunVisibility(plans.latestPlanLikeRunID, plans.supersededRunIDs);
+}
+
+void WindowTimeline::syncThread()
+{
+    if (!m_viewModel || !m_host)
+        return;
+    m_host->setSelectedThreadID(m_viewModel->state().conversation.selectedThreadID.get());
+    m_host->setPlanFileFolders(
+        {}, m_viewModel->conversationFeature().currentProjectPath(), PlanRequestController::plansFolder());
+}
+
+void WindowTimeline::syncDiffs()
+{
+    if (!m_viewModel || !m_host)
+        return;
+    const WindowState &state = m_viewModel->state();
+    m_host->setRunDiffs(state.git.runDiffLinesByKey.get(), state.git.runDiffLoadingKeys.get());
+}

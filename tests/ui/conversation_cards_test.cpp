@@ -1,0 +1,245 @@
+#include "platform/user_defaults.h"
+#include "qml_test_loader.h"
+#include "shown_item.h"
+#include "test_window.h"
+#include "ui/conversation/transcript_page_feed.h"
+#include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/runs/follow_up.h"
+#include "wait_until.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The conversation pane of a window with the test's ports, showing a new chat, with the native
+// list (the transcript page switched off).
+class NativePane : public testing::Test
+{
+protected:
+    NativePane()
+    {
+        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+        ConversationState &conversation = WritableState(vm).conversation;
+        conversation.isComposingNewThread.set(true);
+        conversation.activeComposingContextID.set(context);
+        vm.composingContextController().restoreComposerDraft();
+        view = loader.createFromData(R"(
+import QtQuick
+import Corvane.ViewModel
+import Corvane.Ui.Conversation
+ConversationPane { required property AppViewModel vm
+    viewModel: vm
+    width: 1000
+    height: 800 }
+)",
+            { { u"vm"_s, QVariant::fromValue(&vm) } });
+        shown = std::make_unique<ShownItem>(view.get(), QSize(1000, 800));
+    }
+
+    QQuickItem *find(const std::function<bool(QQuickItem *)> &matches, QQuickItem *from = nullptr) const
+    {
+        QQuickItem *item = from ? from : shown->item;
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (matches(item))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(matches, child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *named(const QString &name, QQuickItem *from = nullptr) const
+    {
+        return find([&](QQuickItem *item) { return item->objectName() == name; }, from);
+    }
+
+    void click(QQuickItem *item) const
+    {
+        QTest::mouseClick(&shown->window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    // The text every text item of the list shows, as the user reads it (rich text without its
+    // mark-up), one entry per item.
+    QStringList listTexts() const
+    {
+        QStringList texts;
+        QQuickItem *list = named(u"messageList"_s);
+        if (!list)
+            return texts;
+        find(
+            [&](QQuickItem *item) {
+                if (item->inherits("QQuickTextEdit")) {
+                    QString plain;
+                    QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
+                        Q_ARG(int, item->property("length").toInt()));
+                    texts.append(plain);
+                } else if (item->inherits("QQuickText")) {
+                    texts.append(item->property("text").toString());
+                }
+                return false;
+            },
+            list);
+        return texts;
+    }
+
+    QList<PendingSteerInstruction> queue() { return vm.steerQueueController().pendingSteerInstructions(); }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    QUuid context = QUuid::createUuid();
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> view;
+    std::unique_ptr<ShownItem> shown;
+};
+
+ChatMessage message(const QString &id, ChatMessage::Role role, const QString &text)
+{
+    ChatMessage shown;
+    shown.id = id;
+    shown.role = role;
+    shown.text = text;
+    return shown;
+}
+
+} // namespace
+
+// An answer in markdown shows formatted in the native list: its heading, emphasis, code and list
+// items read as text without the markers that made them.
+TEST_F(NativePane, TheListShowsMarkdownFormatted)
+{
+    vm.messagesFeature().show({ message(u"q"_s, ChatMessage::Role::User, u"Format something"_s),
+        message(u"a"_s, ChatMessage::Role::Assistant,
+            u"## Findings\n\nThe **bold claim** and `snake_case_name` hold.\n\n- first point\n- second point\n\n"
+            "```\nlet x = 1;\n```"_s) });
+    ASSERT_TRUE(waitUntil([&] { return listTexts().join(u'\n').contains(u"second point"_s); }));
+    const QString shownText = listTexts().join(u'\n');
+    for (const QString &expected :
+        { u"Findings"_s, u"bold claim"_s, u"snake_case_name"_s, u"first point"_s, u"let x = 1;"_s })
+        EXPECT_TRUE(shownText.contains(expected)) << qPrintable(expected);
+    for (const QString &marker : { u"##"_s, u"**"_s, u"`"_s, u"- first"_s })
+        EXPECT_FALSE(shownText.contains(marker)) << qPrintable(marker) << " in:\n" << qPrintable(shownText);
+    EXPECT_TRUE(shownText.contains(u"Format something"_s));
+
+    // The answer changes in place (as it does while it streams): the row follows.
+    vm.messagesFeature().show({ message(u"q"_s, ChatMessage::Role::User, u"Format something"_s),
+        message(u"a"_s, ChatMessage::Role::Assistant, u"## Findings\n\nNow *revised* twice."_s) });
+    EXPECT_TRUE(waitUntil([&] { return listTexts().join(u'\n').contains(u"Now revised twice."_s); }));
+}
+
+// A permission request shown as a card in its bubble is answered from the card: "Cancel" drops it;
+// "Allow once" runs the user's prompt again with full access. Either way the card goes.
+TEST_F(NativePane, APermissionCardInTheListAnswersItsRequest)
+{
+    struct Case {
+        const char *button;
+        bool resends;
+    };
+    for (const Case &answer : { Case{ "denyButton", false }, Case{ "allowOnceButton", true } }) {
+        SCOPED_TRACE(answer.button);
+        QList<SendMessageRequest> sent;
+        vm.operations().sendMessage = [&](const SendMessageRequest &request) { sent.append(request); };
+        ChatMessage permission;
+        permission.id = u"permission"_s;
+        permission.role = ChatMessage::Role::Assistant;
+        permission.displayKind = ChatMessage::PermissionRequest{ u"touch marker"_s, u"req-1"_s, false };
+        vm.messagesFeature().show({ message(u"q"_s, ChatMessage::Role::User, u"Make the marker"_s), permission });
+        vm.permissionRequestController().reconcilePendingPermissionRequests();
+        ASSERT_TRUE(WritableState(vm).requests.pendingPermissionRequests.contains(u"req-1"_s));
+
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem *list = named(u"messageList"_s);
+            return list && (button = named(QString::fromLatin1(answer.button), list));
+        }));
+        click(button);
+        EXPECT_TRUE(
+            waitUntil([&] { return !WritableState(vm).requests.pendingPermissionRequests.contains(u"req-1"_s); }));
+        EXPECT_EQ(vm.messagesFeature().indexOf(u"permission"_s), -1) << "the card goes with its answer";
+        ASSERT_EQ(sent.size(), answer.resends ? 1 : 0);
+        if (answer.resends) {
+            EXPECT_EQ(sent.first().prompt, u"Make the marker"_s);
+            EXPECT_EQ(sent.first().permissionOverride, ToolPermissionMode::FullAccess);
+        }
+    }
+}
+
+// The steer messages queued in the conversation show in the card above the composer, oldest first,
+// and each row's controls act on its own message: steer now, edit (back into the composer),
+// remove, and the queueing switch.
+TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    const PendingSteerInstruction first{ QUuid::createUuid(), u"first steer"_s, at };
+    const PendingSteerInstruction second{ QUuid::createUuid(), u"second steer"_s, at.addSecs(1) };
+    const PendingSteerInstruction third{ QUuid::createUuid(), u"third steer"_s, at.addSecs(2) };
+    WritableState(vm).conversation.pendingSteerInstructionsByContextKey.set(
+        { { ComposingContextController::draftKey(context), { third, first, second } } });
+    QStringList steered;
+    vm.operations().steerRun = [&](const QString &prompt) { steered.append(prompt); };
+
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = named(u"pendingSteerQueueCard"_s)); }));
+    // The row that shows this prompt.
+    const auto rowOf = [&](const QString &prompt) {
+        return find([&](QQuickItem *item) { return item->property("prompt").toString() == prompt; }, card);
+    };
+    const auto control = [&](const QString &prompt, const QString &name) {
+        QQuickItem *row = rowOf(prompt);
+        return row ? named(name, row) : nullptr;
+    };
+    // Oldest first, once laid out.
+    const auto topOf = [&](const QString &prompt) {
+        QQuickItem *row = rowOf(prompt);
+        return row ? row->mapToItem(card, QPointF()).y() : qQNaN();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return topOf(u"first steer"_s) < topOf(u"second steer"_s) && topOf(u"second steer"_s) < topOf(u"third steer"_s);
+    }));
+
+    QQuickItem *steerNow = control(u"second steer"_s, u"steerNow"_s);
+    ASSERT_TRUE(steerNow);
+    click(steerNow);
+    EXPECT_EQ(steered, QStringList{ u"second steer"_s });
+    QQuickItem *remove = control(u"third steer"_s, u"steerRemove"_s);
+    ASSERT_TRUE(remove);
+    click(remove);
+    ASSERT_TRUE(waitUntil([&] { return queue().size() == 1; }));
+    EXPECT_EQ(queue().first().prompt, u"first steer"_s);
+    EXPECT_TRUE(waitUntil([&] { return !rowOf(u"third steer"_s) && !rowOf(u"second steer"_s); }));
+
+    // The menu's entries: queueing off, then the message back into the composer.
+    EXPECT_TRUE(WritableState(vm).preferences.isSteerQueueingEnabled.get());
+    const auto menuEntry = [&](const QString &name) {
+        QQuickItem *entry = nullptr;
+        QQuickItem *menuButton = control(u"first steer"_s, u"steerMenuButton"_s);
+        EXPECT_TRUE(menuButton);
+        if (!menuButton)
+            return entry;
+        click(menuButton);
+        EXPECT_TRUE(waitUntil([&] {
+            entry = find([&](QQuickItem *item) { return item->objectName() == name; }, shown->window.contentItem());
+            return entry != nullptr;
+        }));
+        return entry;
+    };
+    if (QQuickItem *toggle = menuEntry(u"steerToggleQueueing"_s))
+        click(toggle);
+    EXPECT_TRUE(waitUntil([&] { return !WritableState(vm).preferences.isSteerQueueingEnabled.get(); }));
+    if (QQuickItem *edit = menuEntry(u"steerEdit"_s))
+        click(edit);
+    EXPECT_TRUE(waitUntil([&] { return queue().isEmpty(); }));
+    EXPECT_EQ(WritableState(vm).composerInput.text.get(), u"first steer"_s);
+    EXPECT_TRUE(waitUntil([&] { return !named(u"pendingSteerQueueCard"_s); })) << "an empty queue shows no card";
+}
