@@ -162,14 +162,15 @@ Item {
                 objectName: "transcriptPageHost"
                 viewModel: root.viewModel
                 feed: pageFeed
-                timelineHost: timeline.host
+                // The window's git lends its host where the shell has one (run diffs with copy, undo
+                // and redo); the pane's own otherwise.
+                timelineHost: root.timelineHost ? root.timelineHost : timeline.host
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 maxContentWidth: root.chatContentMaxWidth
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
                 seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
                 holdsSeismicReplies: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
                 veilsSeismicMessage: handoff.isFirstMessageVeiled
-                timelineHost: root.timelineHost
                 onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
             }
         }
