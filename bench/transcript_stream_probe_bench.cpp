@@ -1,8 +1,9 @@
 // A 200 KB answer streaming into the transcript page, one patch every 25 ms as an agent's text
 // arrives, in a real window: the page's worst frame (the longest gap between its animation frames)
 // and the GUI thread's worst stretch of work (the CPU time of one pass of its event loop; under Xvfb
-// the GUI thread also waits for drawing, which is not its work). Needs a display, as the window
-// benchmarks do.
+// the GUI thread also waits for drawing, which is not its work), the engine's own work after each
+// frame's callbacks, and where the page's time went, function by function. Needs a display, as the
+// window benchmarks do.
 
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/transcript_page_engine.h"
@@ -13,6 +14,7 @@
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -20,7 +22,9 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
@@ -84,6 +88,52 @@ QJsonArray numbers(QQuickItem *webView, const QString &name)
     return QJsonDocument::fromJson(json.toUtf8()).array();
 }
 
+// The page's functions whose time the probe keeps, each call timed on its own (a call made inside
+// another call of the same function counts in the outer one): the phases of a patch, the scroll
+// policy around it, and the frame callbacks and timers it schedules.
+const QStringList timedPageFunctions = { u"cvCaptureStreamingPatchScrollState"_s, u"cvChangedPart"_s, u"cvParseRow"_s,
+    u"cvNormalizeStreamingFragments"_s, u"cvMorphNode"_s, u"cvWrapEnteringAnswerElements"_s,
+    u"cvActivateAssistantLineReveal"_s, u"cvBindImageClicks"_s, u"cvBindLongMessageCards"_s, u"cvBindVisualizations"_s,
+    u"cvBindSubagentHover"_s, u"cvBindReasoningPopover"_s, u"cvBindChangesPopover"_s, u"cvBindThinkingOrbs"_s,
+    u"cvUpdateWorkedTimers"_s, u"cvApplyStreamingPatchScrollPolicy"_s, u"cvNotifyScrollState"_s,
+    u"cvUpdateSiriBackdrop"_s, u"cvHandleStreamingResize"_s };
+
+// The page functions that start by reading the layout: with CORVANE_PROBE_LAYOUT=1 in the
+// environment the probe forces the layout itself before each and keeps that time apart ("layout
+// before" the function), so the engine's style and layout work shows apart from the scripts. (Off by
+// default: under reduced motion the reveal reads no layout, and the forced one would add work.)
+const QStringList layoutReadingPageFunctions = { u"cvWrapEnteringAnswerElements"_s, u"cvActivateAssistantLineReveal"_s,
+    u"cvApplyStreamingPatchScrollPolicy"_s, u"cvUpdateSiriBackdrop"_s };
+
+QString jsonList(const QStringList &names)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+}
+
+QString phaseTimers()
+{
+    return u"window.cvProbePhases = {};"
+           "window.cvProbeKeep = function (name, t) {"
+           "  (cvProbePhases[name] = cvProbePhases[name] || []).push(performance.now() - t); };"
+           "JSON.parse('%1').forEach(function (name) {"
+           "  var inner = window[name]; if (typeof inner !== 'function') return; var depth = 0;"
+           "  var layoutFirst = JSON.parse('%2').indexOf(name) >= 0;"
+           "  window[name] = function () {"
+           "    if (depth++) { try { return inner.apply(this, arguments); } finally { depth--; } }"
+           "    var t = performance.now();"
+           "    if (layoutFirst) { void document.documentElement.offsetHeight; cvProbeKeep('layout before ' + name, t);"
+           "      t = performance.now(); }"
+           "    try { return inner.apply(this, arguments); } finally { depth--; cvProbeKeep(name, t); } };"
+           "});"_s.arg(jsonList(timedPageFunctions),
+               jsonList(qEnvironmentVariableIntValue("CORVANE_PROBE_LAYOUT") == 1 ? layoutReadingPageFunctions
+                                                                                  : QStringList()));
+}
+
+double quantile(const std::vector<double> &sorted, int percent)
+{
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * size_t(percent) / 100)];
+}
+
 void streamingFrameProbe(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -118,14 +168,20 @@ void streamingFrameProbe(benchmark::State &state)
         }
         bool done = false;
         evaluate(coordinator.webView(),
-            u"window.cvProbeFrames = []; (function frame(at) { if (window.cvProbeLast) "
-            "cvProbeFrames.push(at - cvProbeLast); window.cvProbeLast = at; requestAnimationFrame(frame); })"
+            u"window.cvProbeFrames = []; window.cvProbeRender = []; window.cvProbePatches = [];"
+            "const after = new MessageChannel(); let frameEnd = 0, patchesAtFrame = 0;"
+            "after.port1.onmessage = function () { if (cvProbePatches.length === patchesAtFrame)"
+            " cvProbeRender.push(performance.now() - frameEnd); };"
+            "(function frame(at) { if (window.cvProbeLast) "
+            "cvProbeFrames.push(at - cvProbeLast); window.cvProbeLast = at; requestAnimationFrame(frame);"
+            " frameEnd = performance.now(); patchesAtFrame = cvProbePatches.length; after.port2.postMessage(0); })"
             "(performance.now());"
-            "window.cvProbePatches = []; const patch = window.cvPatchStreamingMessage;"
+            "const patch = window.cvPatchStreamingMessage;"
             "window.cvPatchStreamingMessage = function (html) { const t = performance.now(); patch(html);"
             " cvProbePatches.push(performance.now() - t); };"
-            "if (%1) document.documentElement.classList.add('cv-reduce-motion'); true"_s.arg(
-                state.range(0) ? u"true"_s : u"false"_s),
+            "if (%1) document.documentElement.classList.add('cv-reduce-motion');"_s.arg(
+                state.range(0) ? u"true"_s : u"false"_s)
+                + phaseTimers() + u"true"_s,
             done);
         if (!coordinator.state().hasLoadedPage || !done) {
             state.SkipWithError("the page did not load");
@@ -163,6 +219,14 @@ void streamingFrameProbe(benchmark::State &state)
             usleep(1000);
         }
         const QJsonArray frames = numbers(coordinator.webView(), u"cvProbeFrames"_s);
+        // The engine's own work after each frame's callbacks (style, layout, paint), in frames no
+        // patch ran beside.
+        std::vector<double> render;
+        for (const QJsonValue &time : numbers(coordinator.webView(), u"cvProbeRender"_s))
+            render.push_back(time.toDouble());
+        std::sort(render.begin(), render.end());
+        state.counters["frameRenderMedianMs"] = quantile(render, 50);
+        state.counters["frameRenderWorstMs"] = render.empty() ? 0 : render.back();
         const QString shown = evaluate(
             coordinator.webView(), u"String(document.getElementById('cv-streaming-msg').textContent.length)"_s, done)
                                   .toString();
@@ -173,7 +237,7 @@ void streamingFrameProbe(benchmark::State &state)
             patchTimes.push_back(time.toDouble());
         std::sort(patchTimes.begin(), patchTimes.end());
         state.counters["patchesApplied"] = double(patchTimes.size());
-        state.counters["patchScriptMedianMs"] = patchTimes.empty() ? 0 : patchTimes[patchTimes.size() / 2];
+        state.counters["patchScriptMedianMs"] = quantile(patchTimes, 50);
         state.counters["patchScriptWorstMs"] = patchTimes.empty() ? 0 : patchTimes.back();
         std::vector<double> deltas;
         for (const QJsonValue &frame : frames)
@@ -182,9 +246,23 @@ void streamingFrameProbe(benchmark::State &state)
         state.counters["patches"] = patches;
         state.counters["pageFrames"] = double(deltas.size());
         state.counters["worstPageFrameMs"] = deltas.empty() ? 0 : deltas.back();
-        state.counters["p99PageFrameMs"] = deltas.empty() ? 0 : deltas[deltas.size() * 99 / 100];
-        state.counters["medianPageFrameMs"] = deltas.empty() ? 0 : deltas[deltas.size() / 2];
+        state.counters["p99PageFrameMs"] = quantile(deltas, 99);
+        state.counters["p95PageFrameMs"] = quantile(deltas, 95);
+        state.counters["medianPageFrameMs"] = quantile(deltas, 50);
         state.counters["worstGuiStretchMs"] = worstStretch;
+        // Where the page's time went: each timed function's calls, median, 95th percentile and worst.
+        const QJsonObject phases = QJsonDocument::fromJson(
+            evaluate(coordinator.webView(), u"JSON.stringify(window.cvProbePhases || {})"_s, done).toString().toUtf8())
+                                       .object();
+        for (auto it = phases.begin(); it != phases.end(); ++it) {
+            std::vector<double> times;
+            for (const QJsonValue &time : it.value().toArray())
+                times.push_back(time.toDouble());
+            std::sort(times.begin(), times.end());
+            std::printf("  %-36s calls %5zu  median %7.2f ms  p95 %7.2f ms  worst %7.2f ms  total %8.1f ms\n",
+                qPrintable(it.key()), times.size(), quantile(times, 50), quantile(times, 95), times.back(),
+                std::accumulate(times.begin(), times.end(), 0.0));
+        }
         state.counters["answerCharsShown"] = shown.toDouble();
     }
 }
