@@ -281,7 +281,8 @@ function cvUpdateSiriBackdrop() {
   var backdrop = document.getElementById("siri-response-backdrop");
   var candidates = Array.prototype.filter.call(
     document.querySelectorAll(".row.assistant .message-text, .row.system .message-text, .row.progress .message-text"),
-    function (text) { return (text.textContent || "").trim() !== "" || text.children.length > 0; });
+    // An element child settles it without building the text of a long answer on every frame.
+    function (text) { return text.children.length > 0 || (text.textContent || "").trim() !== ""; });
   var height = 0;
   if (candidates.length) {
     var last = candidates[candidates.length - 1];
