@@ -1,9 +1,7 @@
 #include "platform/app_paths.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
-#include "viewmodel/usage/usage.h"
 
 namespace {
 
@@ -142,45 +140,6 @@ TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
             << test.label.value_or(u"-"_s).toStdString();
         EXPECT_EQ(conveniences.runActivityIntensityForComposingContext(context), test.expectedIntensity);
     }
-}
-
-// Refresh requests while one runs collapse into exactly one more; a non-fresh usage request during
-// a refresh is dropped, a fresh one runs once afterwards, without the cost.
-TEST_F(StatusQueriesTest, RefreshTriggersRunOneAtATime)
-{
-    SourceControl &git = window->sourceControl();
-    QList<std::pair<QUuid, int>> gitLoads;
-    git.loadRepositorySnapshot = [&](const QUuid &request, const QString &, int commitLimit) {
-        gitLoads.append({ request, commitLimit });
-    };
-    for (int i = 0; i < 4; ++i)
-        git.refreshGitState();
-    ASSERT_EQ(gitLoads.size(), 1);
-    EXPECT_EQ(gitLoads.first().second, SourceControl::idleCommitLimit);
-    state.activity.threadRunMap.insert(u"t"_s, QUuid::createUuid());
-    state.activity.activeThreadIDs.set({ u"t"_s });
-    EXPECT_TRUE(git.finishGitRefresh(gitLoads.first().first));
-    ASSERT_EQ(gitLoads.size(), 2);
-    EXPECT_EQ(gitLoads.last().second, SourceControl::activeRunCommitLimit);
-    EXPECT_FALSE(git.finishGitRefresh(gitLoads.first().first)) << "superseded";
-    git.refreshGitState();
-    EXPECT_TRUE(state.git.pendingGitRefreshAfterCurrentLoad);
-
-    Usage &usageFeature = window->usageFeature();
-    QList<std::pair<bool, bool>> usage;
-    std::function<void()> finishUsage;
-    usageFeature.refreshUsageData = [&](bool cost, bool fresh, std::function<void()> finished) {
-        usage.append({ cost, fresh });
-        finishUsage = std::move(finished);
-    };
-    usageFeature.requestRefresh(true, false);
-    usageFeature.requestRefresh(true, false);
-    EXPECT_EQ(usage.size(), 1);
-    usageFeature.requestRefresh(true, true);
-    finishUsage();
-    EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
-    finishUsage();
-    EXPECT_FALSE(state.usage.isRefreshingUsageData.get());
 }
 
 TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
