@@ -7,7 +7,6 @@
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/usage/usage.h"
 #include "wait_until.h"
-#include "writable_state.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +73,7 @@ TEST(CodexCliPort, ThePickerListsTheModelsOfTheClisCache)
     settleBackgroundWork();
 
     // The cache's listed models, newest generation first, instead of the built-in list.
-    EXPECT_EQ(codexModelIDs(WritableState(vm).preferences.availableModels.get()),
+    EXPECT_EQ(codexModelIDs(vm.settingsFeature().state().availableModels.get()),
         (QStringList{ u"gpt-6.1-sol"_s, u"gpt-6.1-terra"_s, u"gpt-6-luna"_s, u"gpt-6-sol"_s, u"gpt-5.6-sol"_s,
             u"gpt-5.5"_s, u"codex-mini-latest"_s }));
 }
@@ -86,7 +85,7 @@ TEST(CodexCliPort, RateLimitReadsStampTheFiguresOnlyWhenTheyChange)
     Services services = ports.services();
     services.codex = codex;
     AppViewModel vm(services);
-    const UsageState &usage = WritableState(vm).usage;
+    const UsageState &usage = vm.usageFeature().state();
     int finished = 0;
     const auto refresh = [&] {
         const int before = finished;

@@ -3,7 +3,6 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "writable_state.h"
 
 namespace {
 
@@ -24,10 +23,10 @@ std::pair<ClaudeThreadSummary, ClaudeThreadSummary> twoClaudeThreads(const QList
 
 // Selecting B while A's transcript is still being read: A's messages never reach the window and
 // the loading mark follows B.
-TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
+TEST_F(ThreadList, SelectingBWhileALoads_NeverShowsA)
 {
     copyCorpusToHome();
-    auto window = openWindow();
+    auto window = open();
     reload(*window);
     const auto [a, b] = twoClaudeThreads(listedThreads(*window));
     ASSERT_FALSE(a.id.isEmpty());
@@ -44,10 +43,10 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
 
     auto gate = std::make_shared<Gate>();
     ports.transcripts->messageGates.insert(a.id, gate);
-    ConversationState &conversation = WritableState(*window).conversation;
+    const ConversationState &conversation = window->conversation.state();
     QSet<QString> shown;
-    QObject::connect(&window->messagesFeature(), &Messages::changed, [&] {
-        for (const ChatMessage &message : window->messagesFeature().list())
+    QObject::connect(&window->messages, &Messages::changed, [&] {
+        for (const ChatMessage &message : window->messages.list())
             shown.insert(message.id);
     });
     QStringList loadingAfterB;
@@ -57,15 +56,15 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
             loadingAfterB.append(conversation.loadingThreadID.get().value_or(QString()));
     });
 
-    window->threadsFeature().selectThread(a.id);
+    window->threads.selectThread(a.id);
     EXPECT_EQ(conversation.loadingThreadID.get(), a.id);
     bSelected = true;
-    window->threadsFeature().selectThread(b.id);
+    window->threads.selectThread(b.id);
     EXPECT_EQ(conversation.loadingThreadID.get(), b.id);
     ASSERT_TRUE(waitUntil(
         [&] {
             ports.clock->runDue();
-            return !conversation.loadingThreadID.get() && !window->messagesFeature().isEmpty();
+            return !conversation.loadingThreadID.get() && !window->messages.isEmpty();
         },
         std::chrono::seconds(60)));
     gate->open();
@@ -76,40 +75,40 @@ TEST_F(ThreadListWindow, SelectingBWhileALoads_NeverShowsA)
         EXPECT_FALSE(shown.contains(id)) << id.toStdString();
     for (const QString &loading : std::as_const(loadingAfterB))
         EXPECT_TRUE(loading.isEmpty() || loading == b.id) << loading.toStdString();
-    EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
+    EXPECT_EQ(window->messages.model()->rowCount(), window->messages.list().size());
 }
 
 // A thread read in full whose transcript has not changed opens again without a read, its whole
 // list shown at once (not its latest messages first).
-TEST_F(ThreadListWindow, ReselectingAFreshThread_ReadsNoTranscript)
+TEST_F(ThreadList, ReselectingAFreshThread_ReadsNoTranscript)
 {
     copyCorpusToHome();
-    auto window = openWindow();
+    auto window = open();
     reload(*window);
     const auto [a, b] = twoClaudeThreads(listedThreads(*window));
     ASSERT_FALSE(a.id.isEmpty());
-    Threads &selection = window->threadsFeature();
+    Threads &selection = window->threads;
     selection.selectThread(a.id);
     settle();
     selection.selectThread(b.id);
     settle();
     const int reads = ports.transcripts->totalReads();
-    QList<ChatMessage> cached = WritableState(*window).messageCache.cachedMessagesByThreadID.value(a.id);
+    QList<ChatMessage> cached = window->conversation.cache().cachedMessagesByThreadID.value(a.id);
     ASSERT_FALSE(cached.isEmpty());
     for (int i = 0; cached.size() <= MessageCacheController::quickDisplayWindow; ++i) {
         ChatMessage earlier = cached.first();
         earlier.id = u"earlier-%1"_s.arg(i);
         cached.prepend(earlier);
     }
-    WritableState(*window).messageCache.cachedMessagesByThreadID.insert(a.id, cached);
+    window->conversation.legacyCache().cachedMessagesByThreadID.insert(a.id, cached);
 
     selection.selectThread(a.id);
-    EXPECT_EQ(window->messagesFeature().list(), cached);
+    EXPECT_EQ(window->messages.list(), cached);
     settle();
     EXPECT_EQ(ports.transcripts->totalReads(), reads);
-    EXPECT_EQ(window->messagesFeature().list(), cached);
-    EXPECT_FALSE(WritableState(*window).conversation.loadingThreadID.get());
-    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Ready"_s);
+    EXPECT_EQ(window->messages.list(), cached);
+    EXPECT_FALSE(window->conversation.state().loadingThreadID.get());
+    EXPECT_EQ(window->session.state().statusText.get(), u"Ready"_s);
 }
 
 struct TrimCase {
@@ -121,7 +120,7 @@ struct TrimCase {
     int expectedEntries;
 };
 
-class MessageCacheTrim : public ThreadListWindow, public testing::WithParamInterface<TrimCase>
+class MessageCacheTrim : public ThreadList, public testing::WithParamInterface<TrimCase>
 {
 };
 
@@ -130,15 +129,15 @@ class MessageCacheTrim : public ThreadListWindow, public testing::WithParamInter
 TEST_P(MessageCacheTrim, OnePass)
 {
     const TrimCase &c = GetParam();
-    auto window = openWindow();
-    MessageCacheState &cache = WritableState(*window).messageCache;
+    auto window = open();
+    MessageCacheState &cache = window->conversation.legacyCache();
     for (const QString &id : c.order)
         cache.cachedMessagesByThreadID.insert(id, { ChatMessage{ .id = id } });
     for (int i = 0; i < c.unordered; ++i)
         cache.cachedMessagesByThreadID.insert(u"peer-%1"_s.arg(i), { ChatMessage{ .id = u"m"_s } });
     cache.cachedThreadMessageOrder = c.order;
-    WritableState(*window).conversation.selectedThreadID.set(c.selected);
-    window->messageCacheController().trimThreadMessageCache();
+    window->conversation.legacyState().selectedThreadID.set(c.selected);
+    window->conversation.messageCache().trimThreadMessageCache();
     EXPECT_EQ(cache.cachedThreadMessageOrder, c.expectedOrder);
     EXPECT_EQ(cache.cachedMessagesByThreadID.size(), c.expectedEntries);
 }
@@ -156,3 +155,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageCacheTrim,
         TrimCase{ "OnlySelectedOrdered", { u"s"_s }, 14, u"s"_s, { u"s"_s }, 15 },
         TrimCase{ "UnorderedStay", ids(0, 3), 12, u"x"_s, {}, 12 }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The labels a message was sent with come back with every read of its thread: a hover's prefetch
+// and the selected thread's load both bring the messages labelled, and a label found by the
+// message's text and time is kept under its id from then on.
+TEST_F(ThreadList, LoadedMessagesCarryTheirLabels)
+{
+    copyCorpusToHome();
+    auto window = open();
+    reload(*window);
+    const auto [a, b] = twoClaudeThreads(listedThreads(*window));
+    ASSERT_FALSE(a.id.isEmpty());
+    const QList<ChatMessage> read
+        = ClaudeStorageService::loadThreadMessages(a, ClaudeStorageService::ThreadMessageLoadOptions::complete())
+              .messages;
+    const auto sent = std::ranges::find(read, ChatMessage::Role::User, &ChatMessage::role);
+    ASSERT_NE(sent, read.end());
+    ChatMessage labelled = *sent;
+    labelled.id = u"local-id"_s; // as the composer knew it, before the transcript named it
+    labelled.modelLabel = u"Opus"_s;
+    labelled.reasoningEffort = ClaudeEffort::High;
+    window->metadata.recordMessagePresentationFallbacks(labelled, std::nullopt, a.id);
+    ASSERT_FALSE(window->metadata.entry(a.id).messagePresentation);
+
+    const auto labelOf = [&](const QList<ChatMessage> &messages) -> std::optional<QString> {
+        const auto found = std::ranges::find(messages, sent->id, &ChatMessage::id);
+        return found == messages.end() ? std::nullopt : found->modelLabel;
+    };
+    window->threads.prefetchThread(a.id, false);
+    settle();
+    EXPECT_EQ(labelOf(window->conversation.cache().cachedMessagesByThreadID.value(a.id)), u"Opus"_s);
+    const auto promoted = window->metadata.entry(a.id).messagePresentation;
+    ASSERT_TRUE(promoted && promoted->contains(sent->id)) << "the match is kept under the message's id";
+    EXPECT_EQ(promoted->value(sent->id).reasoningEffort, u"high"_s);
+
+    window->threads.selectThread(b.id);
+    settle();
+    window->conversation.legacyCache().cachedMessagesByThreadID.remove(a.id); // a read, not the cache
+    window->threads.selectThread(a.id);
+    settle();
+    ASSERT_FALSE(window->conversation.state().loadingThreadID.get());
+    EXPECT_EQ(labelOf(window->messages.list()), u"Opus"_s);
+    const QList<ChatMessage> shown = window->messages.list();
+    const auto shownSent = std::ranges::find(shown, sent->id, &ChatMessage::id);
+    ASSERT_NE(shownSent, shown.end());
+    EXPECT_EQ(shownSent->reasoningEffort, ClaudeEffort::High);
+}

@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "storage/thread_model_settings.h"
 #include "test_window.h"
+#include "thread_features.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/settings/settings.h"
 
@@ -28,16 +29,18 @@ class UserSettings : public testing::Test
 protected:
     void SetUp() override
     {
-        vm.settingsFeature().legacyState().availableModels.set(
+        features.settings.legacyState().availableModels.set(
             { model(u"wide"_s, { ClaudeEffort::Low, ClaudeEffort::Medium, ClaudeEffort::High, ClaudeEffort::Max }),
                 model(u"no-medium"_s, { ClaudeEffort::Low, ClaudeEffort::High }), model(u"no-efforts"_s, {}),
                 model(u"gpt-5.5"_s, { ClaudeEffort::Low, ClaudeEffort::Medium }) });
-        vm.settingsFeature().selectModel(u"wide"_s);
-        vm.settingsFeature().legacyState().hasLoadedModelPreferences = true;
-        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        features.settings.selectModel(u"wide"_s);
+        features.settings.legacyState().hasLoadedModelPreferences = true;
+        features.session.setAuthState(ClaudeAuth::Authenticated{});
     }
 
-    WritableState state() { return WritableState(vm); }
+    // The thread or folder on screen, set as a selection would leave it.
+    ConversationState &conversation() { return features.conversation.legacyState(); }
+    const PreferencesState &preferences() { return features.settings.state(); }
     QString stored(QLatin1StringView key) { return UserDefaults::value(key).value_or(QVariant()).toString(); }
     std::optional<ThreadModelSettings> threadSettings(const QString &id)
     {
@@ -52,66 +55,66 @@ protected:
     }
 
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
+    ThreadFeatures features{ ports.services() };
 };
 
 } // namespace
 
 TEST_F(UserSettings, AModelKeepsTheEffortAmongItsOwn)
 {
-    state().conversation.selectedThreadID.set(u"t1"_s);
-    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
+    conversation().selectedThreadID.set(u"t1"_s);
+    features.settings.selectEffort(ClaudeEffort::Max);
 
-    vm.settingsFeature().selectModel(u"no-medium"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::High) << "no medium: the model's last effort";
+    features.settings.selectModel(u"no-medium"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::High) << "no medium: the model's last effort";
     EXPECT_EQ(stored(Settings::selectedModelIDKey), u"no-medium"_s);
     EXPECT_EQ(stored(Settings::selectedEffortKey), u"high"_s);
     EXPECT_EQ(threadSettings(u"t1"_s), (ThreadModelSettings{ u"no-medium"_s, u"high"_s }));
 
-    vm.settingsFeature().selectEffort(ClaudeEffort::Low);
-    vm.settingsFeature().selectModel(u"wide"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Low) << "supported: kept";
-    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
-    vm.settingsFeature().selectModel(u"no-efforts"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Max) << "a model without efforts keeps it";
-    vm.settingsFeature().selectModel(u"no-medium"_s);
-    vm.settingsFeature().selectModel(u"wide"_s);
-    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
-    vm.settingsFeature().legacyState().availableModels.modify([](auto &models) {
+    features.settings.selectEffort(ClaudeEffort::Low);
+    features.settings.selectModel(u"wide"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Low) << "supported: kept";
+    features.settings.selectEffort(ClaudeEffort::Max);
+    features.settings.selectModel(u"no-efforts"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Max) << "a model without efforts keeps it";
+    features.settings.selectModel(u"no-medium"_s);
+    features.settings.selectModel(u"wide"_s);
+    features.settings.selectEffort(ClaudeEffort::Max);
+    features.settings.legacyState().availableModels.modify([](auto &models) {
         models.first().supportedEfforts = { ClaudeEffort::Low, ClaudeEffort::Medium };
     });
-    vm.settingsFeature().selectModel(u"wide"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Medium) << "medium when the model has it";
+    features.settings.selectModel(u"wide"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Medium) << "medium when the model has it";
 }
 
 TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
 {
-    state().conversation.selectedThreadID.set(u"t1"_s);
+    conversation().selectedThreadID.set(u"t1"_s);
     EXPECT_EQ(threadSettings(u"t1"_s), (ThreadModelSettings{ u"wide"_s, u"medium"_s }))
         << "a thread without an entry adopts the current choice";
-    vm.settingsFeature().selectModel(u"no-medium"_s);
+    features.settings.selectModel(u"no-medium"_s);
 
-    state().conversation.selectedThreadID.set(u"t2"_s);
-    vm.settingsFeature().selectModel(u"wide"_s);
-    vm.settingsFeature().selectEffort(ClaudeEffort::Max);
+    conversation().selectedThreadID.set(u"t2"_s);
+    features.settings.selectModel(u"wide"_s);
+    features.settings.selectEffort(ClaudeEffort::Max);
 
-    state().conversation.selectedThreadID.set(u"t1"_s);
-    EXPECT_EQ(state().preferences.selectedModelID.get(), u"no-medium"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::High) << "the model moved it off medium";
+    conversation().selectedThreadID.set(u"t1"_s);
+    EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::High) << "the model moved it off medium";
     EXPECT_EQ(stored(Settings::selectedModelIDKey), u"wide"_s)
         << "bringing back a thread's choice does not change the choice for new chats";
     EXPECT_EQ(stored(Settings::selectedEffortKey), u"max"_s);
 
     // A Codex model while Codex is not connected stays unselected; the entry's effort still applies.
     ThreadModelSettingsStore::storeThreadModelSettings(u"t3"_s, { u"gpt-5.5"_s, u"low"_s });
-    state().conversation.selectedThreadID.set(u"t3"_s);
-    EXPECT_EQ(state().preferences.selectedModelID.get(), u"no-medium"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Low);
+    conversation().selectedThreadID.set(u"t3"_s);
+    EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Low);
 
     // Selecting the same thread again changes nothing.
     ThreadModelSettingsStore::storeThreadModelSettings(u"t3"_s, { u"wide"_s, u"high"_s });
-    state().conversation.selectedThreadID.set(u"t3"_s);
-    EXPECT_EQ(state().preferences.selectedEffort.get(), ClaudeEffort::Low);
+    conversation().selectedThreadID.set(u"t3"_s);
+    EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Low);
 }
 
 // One entry a newer version (or a hand edit) wrote differently costs only that entry, and the
@@ -120,10 +123,10 @@ TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
 {
     const QByteArray original = R"({"good":{"modelID":"no-medium","effort":"low"},"odd":{"modelID":"wide"},"num":3})";
     UserDefaults::setValue(ThreadModelSettingsStore::settingsKey, original);
-    state().conversation.selectedThreadID.set(u"good"_s);
-    EXPECT_EQ(state().preferences.selectedModelID.get(), u"no-medium"_s);
+    conversation().selectedThreadID.set(u"good"_s);
+    EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
 
-    vm.settingsFeature().selectEffort(ClaudeEffort::High);
+    features.settings.selectEffort(ClaudeEffort::High);
     const QJsonObject written
         = QJsonDocument::fromJson(UserDefaults::value(ThreadModelSettingsStore::settingsKey)->toByteArray()).object();
     EXPECT_EQ(written.keys(), QStringList{ u"good"_s });
@@ -132,39 +135,39 @@ TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(settings.value(aside.first()).toByteArray(), original);
 
-    vm.settingsFeature().selectEffort(ClaudeEffort::Low);
+    features.settings.selectEffort(ClaudeEffort::Low);
     EXPECT_EQ(settings.allKeys().filter(u".corrupt-"_s).size(), 1) << "kept aside once, before the first overwrite";
 }
 
 TEST_F(UserSettings, StoresEveryAssignmentOfTheToggles)
 {
     UserDefaults::remove(Settings::steerQueueingKey);
-    vm.settingsFeature().setSteerQueueingEnabled(true);
+    features.settings.setSteerQueueingEnabled(true);
     EXPECT_EQ(stored(Settings::steerQueueingKey), u"true"_s) << "an unchanged value is stored too";
 
-    vm.settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
-    EXPECT_EQ(state().preferences.lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
-    vm.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
-    EXPECT_EQ(state().preferences.lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
+    features.settings.setPermissionMode(ToolPermissionMode::Plan);
+    EXPECT_EQ(preferences().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
+    features.settings.setPermissionMode(ToolPermissionMode::Ask);
+    EXPECT_EQ(preferences().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
     EXPECT_EQ(stored(Settings::permissionModeKey), u"ask"_s);
 
-    state().conversation.activeFolderProjectPath.set(u"/work/app"_s);
-    state().conversation.activeFolderProjectPath.set(std::nullopt);
+    conversation().activeFolderProjectPath.set(u"/work/app"_s);
+    conversation().activeFolderProjectPath.set(std::nullopt);
     EXPECT_EQ(stored(ComposingContextController::lastActiveProjectPathKey), u"/work/app"_s);
 }
 
 TEST_F(UserSettings, VisibilityLimitsAreClampedAndReloadTheListOnceStarted)
 {
-    vm.settingsFeature().setThreadVisibilityMaxAgeDays(-3);
-    EXPECT_EQ(state().preferences.threadVisibilityMaxAgeDays.get(), 0);
+    features.settings.setThreadVisibilityMaxAgeDays(-3);
+    EXPECT_EQ(preferences().threadVisibilityMaxAgeDays.get(), 0);
     EXPECT_EQ(stored(Settings::maxAgeDaysKey), u"0"_s);
     EXPECT_EQ(sessionReloads(), 0) << "not before start-up";
 
-    vm.sessionFeature().markStarted();
-    vm.settingsFeature().setThreadVisibilityMaxPrimaryThreads(-1);
-    EXPECT_EQ(state().preferences.threadVisibilityMaxPrimaryThreads.get(), 0);
+    features.session.markStarted();
+    features.settings.setThreadVisibilityMaxPrimaryThreads(-1);
+    EXPECT_EQ(preferences().threadVisibilityMaxPrimaryThreads.get(), 0);
     EXPECT_EQ(sessionReloads(), 1);
-    vm.settingsFeature().setThreadVisibilityMaxPrimaryThreads(0);
+    features.settings.setThreadVisibilityMaxPrimaryThreads(0);
     EXPECT_EQ(stored(Settings::maxPrimaryThreadsKey), u"0"_s);
     EXPECT_EQ(sessionReloads(), 1) << "the same value again stores it and does not reload";
 }

@@ -2,6 +2,7 @@
 #include "runs/sidebar_rules.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "thread_features.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -38,7 +39,7 @@ protected:
     {
         Services services = ports.services();
         services.threadMetadataFile = metadataFile;
-        vm = std::make_unique<AppViewModel>(services);
+        vm = std::make_unique<ThreadFeatures>(services);
     }
 
     QString folder(const QString &name)
@@ -48,17 +49,17 @@ protected:
         return path;
     }
     QStringList stored(QLatin1StringView key) const { return UserDefaults::textList(key); }
-    SidebarState &sidebar() { return WritableState(*vm).sidebar; }
+    // The sidebar's state, written by hand where no operation sets what a test starts from.
+    SidebarState &sidebar() { return vm->threads.legacyState(); }
     QSet<QString> absorb(const QList<ClaudeThreadFolder> &folders)
     {
-        return HandoffLinkController(sidebar(), vm->metadataFeature(), vm->conversationFeature())
-            .absorbHandoffPredecessors(folders);
+        return HandoffLinkController(sidebar(), vm->metadata, vm->conversation).absorbHandoffPredecessors(folders);
     }
-    QString status() { return WritableState(*vm).session.statusText.get(); }
+    QString status() { return vm->session.state().statusText.get(); }
 
     TestPorts ports;
     std::shared_ptr<CountingMetadataFile> metadataFile = std::make_shared<CountingMetadataFile>();
-    std::unique_ptr<AppViewModel> vm;
+    std::unique_ptr<ThreadFeatures> vm;
 };
 
 ClaudeThreadSummary primaryThread(const QString &id, const QDateTime &lastMessageAt)
@@ -79,10 +80,10 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     sidebar().folderOrder = { u"/elsewhere"_s };
 
     // Surrounding white space and a trailing slash name the same folder.
-    vm->sidebar()->addProjectToSidebar(u"  "_s + notes + u"/ "_s);
+    vm->sidebar.addProjectToSidebar(u"  "_s + notes + u"/ "_s);
     EXPECT_EQ(status(), u"Added project notes"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
-    EXPECT_EQ(vm->conversationFeature().state().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(vm->conversation.state().activeFolderProjectPath.get(), notes);
     EXPECT_EQ(UserDefaults::value(ComposingContextController::lastActiveProjectPathKey).value_or(QVariant()).toString(),
         notes);
     EXPECT_EQ(stored(SidebarController::userAddedFolderProjectPathsKey), QStringList{ notes });
@@ -90,13 +91,13 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     EXPECT_EQ(sidebar().folders.get().first().projectPath, notes);
 
     // Another folder while one is active: the active one stays.
-    vm->sidebarController().addProjectToSidebar(app);
+    vm->threads.addProjectToSidebar(app);
     EXPECT_EQ(status(), u"Added project app"_s);
-    EXPECT_EQ(vm->conversationFeature().state().activeFolderProjectPath.get(), notes);
+    EXPECT_EQ(vm->conversation.state().activeFolderProjectPath.get(), notes);
     EXPECT_EQ(sidebar().folderOrder.first(), app);
 
     // The same folder again, listed: the order stays.
-    vm->sidebarController().addProjectToSidebar(notes + u"/."_s);
+    vm->threads.addProjectToSidebar(notes + u"/."_s);
     EXPECT_EQ(status(), u"Project already in sidebar"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ app, notes, u"/elsewhere"_s }));
     EXPECT_EQ(sidebar().userAddedFolderProjectPaths.size(), 2);
@@ -107,7 +108,7 @@ TEST_F(SidebarProjects, AHiddenFolderIsRestoredToTheFront)
     const QString web = folder(u"web"_s);
     sidebar().hiddenFolderProjectPaths = { web };
     sidebar().folderOrder = { u"/a"_s, web };
-    vm->sidebarController().addProjectToSidebar(web);
+    vm->threads.addProjectToSidebar(web);
     EXPECT_EQ(status(), u"Restored project web"_s);
     EXPECT_TRUE(sidebar().hiddenFolderProjectPaths.isEmpty());
     EXPECT_TRUE(stored(SidebarController::hiddenFolderProjectPathsKey).isEmpty());
@@ -118,14 +119,14 @@ TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)
 {
     const QString file = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/readme.md"_s, "x");
     for (const QString &path : { file, TestEnvironment::scratchHome() + u"/missing"_s }) {
-        vm->sidebarController().addProjectToSidebar(path);
+        vm->threads.addProjectToSidebar(path);
         EXPECT_EQ(status(), u"Selected path is not a folder"_s);
     }
-    vm->sessionFeature().showStatus(QString());
-    vm->sidebarController().addProjectToSidebar(u"   "_s);
+    vm->session.showStatus(QString());
+    vm->threads.addProjectToSidebar(u"   "_s);
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(sidebar().userAddedFolderProjectPaths.isEmpty());
-    EXPECT_FALSE(vm->conversationFeature().state().activeFolderProjectPath.get());
+    EXPECT_FALSE(vm->conversation.state().activeFolderProjectPath.get());
 }
 
 TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
@@ -156,11 +157,10 @@ TEST(HandoffLinks, BranchingFamiliesBecomeOneLineByDate)
 TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
 {
     const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    auto &threads = WritableState(*vm).metadata.threadMetadata.threads;
-    threads[u"B"_s].predecessorThreadID = u"A"_s;
-    threads[u"C"_s].predecessorThreadID = u"A"_s;
-    threads[u"C"_s].customTitle = u"Newer"_s;
-    MessageCacheController &cache = vm->messageCacheController();
+    vm->metadata.setPredecessors({ { u"B"_s, u"A"_s }, { u"C"_s, u"A"_s } });
+    vm->metadata.setCustomTitle(u"C"_s, u"Newer"_s);
+    metadataFile->saves = 0;
+    MessageCacheController &cache = vm->conversation.messageCache();
     for (const QString &id : { u"B"_s, u"C"_s }) {
         cache.updateCachedThreadMessages(id, { ChatMessage{} }, false);
         sidebar().historicalChatImagePaths.insert(id, { u"/img.png"_s });
@@ -177,7 +177,7 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).predecessorThreadID, u"B"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).customTitle, u"Newer"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"A"_s);
-    const MessageCacheState &state = WritableState(*vm).messageCache;
+    const MessageCacheState &state = vm->conversation.cache();
     EXPECT_FALSE(state.cachedMessagesByThreadID.contains(u"C"_s));
     EXPECT_FALSE(state.cachedThreadMessageOrder.contains(u"C"_s));
     EXPECT_TRUE(state.cachedMessagesByThreadID.contains(u"B"_s));
@@ -193,10 +193,8 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
 TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
 {
     const QDateTime t0(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    auto &threads = WritableState(*vm).metadata.threadMetadata.threads;
-    threads[u"C"_s].predecessorThreadID = u"B"_s;
-    threads[u"B"_s].predecessorThreadID = u"A"_s;
-    threads[u"D"_s].predecessorThreadID = u"A"_s;
+    vm->metadata.setPredecessors({ { u"C"_s, u"B"_s }, { u"B"_s, u"A"_s }, { u"D"_s, u"A"_s } });
+    metadataFile->saves = 0;
     // D is older than B: the line becomes A <- D <- B <- C; B's link changes, so B and C reload.
     ClaudeThreadFolder folder;
     folder.threads = { primaryThread(u"C"_s, t0.addSecs(300)), primaryThread(u"B"_s, t0.addSecs(200)),

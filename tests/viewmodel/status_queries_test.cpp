@@ -1,9 +1,7 @@
 #include "platform/app_paths.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
-#include "viewmodel/usage/usage.h"
 
 namespace {
 
@@ -30,7 +28,11 @@ class StatusQueriesTest : public ThreadListWindow
 protected:
     StatusQueriesTest()
         : window(openWindow())
-        , state(*window)
+        , state(window->state())
+        , activity(window->activityFeature().legacyState())
+        , conversation(window->conversationFeature().legacyState())
+        , messageCache(window->conversationFeature().legacyCache())
+        , sidebar(window->threadsFeature().legacyState())
         , queries(window->statusQueries())
         , conveniences(window->viewConveniences())
     { }
@@ -45,12 +47,18 @@ protected:
         record.status = AgentRunStatus::Running;
         run.activeAgentRun = record;
         state.runs.runs.insert(runID, run);
-        state.activity.pendingRunByComposingContext.insert(context, runID);
+        activity.pendingRunByComposingContext.insert(context, runID);
         return runID;
     }
 
     std::unique_ptr<AppViewModel> window;
-    WritableState state;
+    // What the queries read, set up by hand: the window's runs and composer input, and the
+    // features' states through their owners.
+    WindowState &state;
+    RunActivityState &activity;
+    ConversationState &conversation;
+    MessageCacheState &messageCache;
+    SidebarState &sidebar;
     StatusQueries &queries;
     ViewConveniences &conveniences;
 };
@@ -63,7 +71,7 @@ TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
     EXPECT_EQ(queries.providersForComposingContext(context), QList{ AIProvider::Claude })
         << "nothing yet: the selected model's provider";
 
-    state.conversation.composingMessagesByContext.insert(context,
+    conversation.composingMessagesByContext.insert(context,
         { message(ChatMessage::Role::User, u"\uFFFC  \n"_s), message(ChatMessage::Role::User, QString(801, u'q')),
             runMessage(AIProvider::Claude), message(ChatMessage::Role::Assistant, u"partial answer"_s) });
     EXPECT_EQ(queries.messagePreviewForComposingContext(context)->text, u"partial answer"_s);
@@ -73,8 +81,8 @@ TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
         << "while the run works: the latest user text, cut to 800 characters";
     EXPECT_EQ(queries.messageCountForComposingContext(context), 4);
 
-    state.conversation.isComposingNewThread.set(true);
-    state.conversation.activeComposingContextID.set(context);
+    conversation.isComposingNewThread.set(true);
+    conversation.activeComposingContextID.set(context);
     EXPECT_EQ(queries.messageCountForComposingContext(context), 0) << "on screen: what the screen shows";
     PendingSidebarThread row;
     row.composingContextID = context;
@@ -85,19 +93,19 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     reload(*window);
-    state.messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
-    state.conversation.selectedThreadID.set(ids[1]);
-    state.messages.show({});
+    messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
+    conversation.selectedThreadID.set(ids[1]);
+    window->messagesFeature().show({});
     EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
-    state.conversation.loadingThreadID.set(ids[1]);
+    conversation.loadingThreadID.set(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));
     EXPECT_FALSE(queries.isThreadBusy(ids[0]));
-    state.activity.threadRunMap.insert(ids[0], QUuid::createUuid());
+    activity.threadRunMap.insert(ids[0], QUuid::createUuid());
     EXPECT_TRUE(queries.isThreadBusy(ids[0]));
     EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
 
     window->settingsFeature().selectModel(u"not-offered"_s);
-    EXPECT_EQ(queries.selectedModelOption().id, state.preferences.availableModels.get().first().id);
+    EXPECT_EQ(queries.selectedModelOption().id, window->settingsFeature().state().availableModels.get().first().id);
     window->settingsFeature().legacyState().availableModels.set({});
     EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
 }
@@ -107,11 +115,11 @@ TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
     const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
     reload(*window);
     const QString project = listedThreads(*window).first().projectPath;
-    state.sidebar.historicalChatImagePaths.insert(ids[0], { u"/shots/b.png"_s });
+    sidebar.historicalChatImagePaths.insert(ids[0], { u"/shots/b.png"_s });
     ChatMessage withImages = message(ChatMessage::Role::Assistant,
         u"See ![a](shots/a.png) and <image path=\"/shots/b.png\"> and ![web](https://x.test/c.png) "
         u"and ![doc](notes.txt)"_s);
-    state.messageCache.cachedMessagesByThreadID.insert(ids[0], { withImages });
+    messageCache.cachedMessagesByThreadID.insert(ids[0], { withImages });
     EXPECT_EQ(queries.imagePathsForThread(ids[0]), QStringList({ u"/shots/b.png"_s, project + u"/shots/a.png"_s }));
 }
 
@@ -142,45 +150,6 @@ TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
             << test.label.value_or(u"-"_s).toStdString();
         EXPECT_EQ(conveniences.runActivityIntensityForComposingContext(context), test.expectedIntensity);
     }
-}
-
-// Refresh requests while one runs collapse into exactly one more; a non-fresh usage request during
-// a refresh is dropped, a fresh one runs once afterwards, without the cost.
-TEST_F(StatusQueriesTest, RefreshTriggersRunOneAtATime)
-{
-    SourceControl &git = window->sourceControl();
-    QList<std::pair<QUuid, int>> gitLoads;
-    git.loadRepositorySnapshot = [&](const QUuid &request, const QString &, int commitLimit) {
-        gitLoads.append({ request, commitLimit });
-    };
-    for (int i = 0; i < 4; ++i)
-        git.refreshGitState();
-    ASSERT_EQ(gitLoads.size(), 1);
-    EXPECT_EQ(gitLoads.first().second, SourceControl::idleCommitLimit);
-    state.activity.threadRunMap.insert(u"t"_s, QUuid::createUuid());
-    state.activity.activeThreadIDs.set({ u"t"_s });
-    EXPECT_TRUE(git.finishGitRefresh(gitLoads.first().first));
-    ASSERT_EQ(gitLoads.size(), 2);
-    EXPECT_EQ(gitLoads.last().second, SourceControl::activeRunCommitLimit);
-    EXPECT_FALSE(git.finishGitRefresh(gitLoads.first().first)) << "superseded";
-    git.refreshGitState();
-    EXPECT_TRUE(state.git.pendingGitRefreshAfterCurrentLoad);
-
-    Usage &usageFeature = window->usageFeature();
-    QList<std::pair<bool, bool>> usage;
-    std::function<void()> finishUsage;
-    usageFeature.refreshUsageData = [&](bool cost, bool fresh, std::function<void()> finished) {
-        usage.append({ cost, fresh });
-        finishUsage = std::move(finished);
-    };
-    usageFeature.requestRefresh(true, false);
-    usageFeature.requestRefresh(true, false);
-    EXPECT_EQ(usage.size(), 1);
-    usageFeature.requestRefresh(true, true);
-    finishUsage();
-    EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
-    finishUsage();
-    EXPECT_FALSE(state.usage.isRefreshingUsageData.get());
 }
 
 TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
@@ -222,7 +191,7 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     QList<ChatMessage> long_;
     for (int i = 0; i < 120; ++i)
         long_.append(message(ChatMessage::Role::User, QString::number(i)));
-    state.messageCache.cachedMessagesByThreadID.insert(ids[0], long_);
+    messageCache.cachedMessagesByThreadID.insert(ids[0], long_);
     const QList<ChatMessage> shown = conveniences.displayMessagesForThread(ids[0]);
     ASSERT_EQ(shown.size(), 48);
     EXPECT_EQ(shown.first().text, u"72"_s);
@@ -231,8 +200,8 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     settle();
     conveniences.refreshThreadPreviewImagePaths(ids[0]);
     settle();
-    EXPECT_EQ(state.sidebar.historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
-    EXPECT_EQ(state.sidebar.chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
+    EXPECT_EQ(sidebar.historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
+    EXPECT_EQ(sidebar.chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
 
     std::optional<QList<ChatMessage>> conversation;
     conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });

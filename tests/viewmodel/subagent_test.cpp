@@ -3,7 +3,6 @@
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/subagents/subagent_controller.h"
-#include "writable_state.h"
 
 #include <sys/stat.h>
 
@@ -59,10 +58,9 @@ TEST_F(ThreadListWindow, SubagentIdentityIsAssignedOnceAndKept)
 {
     auto window = openWindow();
     SubagentController &subagents = window->subagentController();
-    auto &entries = WritableState(*window).metadata.threadMetadata.threads;
     ThreadMetadataEntry named;
     named.agentNickname = u"Juniper"_s;
-    entries.insert(u"s1::subagent::c"_s, named);
+    window->metadataFeature().updateEntries({ { u"s1::subagent::c"_s, named } });
 
     const ThreadMetadataEntry first = subagents.ensureSubagentIdentity(u"s1::subagent::a"_s);
     ASSERT_TRUE(first.agentNickname && first.agentColorIndex);

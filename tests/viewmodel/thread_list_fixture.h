@@ -1,12 +1,12 @@
 #pragma once
 
-// A signed-in window over the real transcript corpus in the test's home, with a history of
-// generated sessions where a test asks for one.
+// The thread list and the conversation, signed in, over the real transcript corpus in the test's
+// home, with a history of generated sessions where a test asks for one.
 
 #include "corpus_fixture.h"
 #include "model/path_text.h"
 #include "test_window.h"
-#include "viewmodel/threads/session_list_loader.h"
+#include "thread_features.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "wait_until.h"
 
@@ -20,30 +20,31 @@
 
 using namespace Qt::StringLiterals;
 
-class ThreadListWindow : public testing::Test
+class ThreadList : public testing::Test
 {
 protected:
-    ThreadListWindow()
+    ThreadList()
     {
         // The real time: the listing dates threads by their files' modification times.
         ports.clock = std::make_shared<VirtualClock>(QDateTime::currentDateTimeUtc());
     }
 
-    // A window whose sign-in check has answered, so that the session list may load.
-    std::unique_ptr<AppViewModel> openWindow()
+    // The features of a window whose sign-in check has answered, so that the session list may load.
+    std::unique_ptr<ThreadFeatures> open()
     {
-        auto window = std::make_unique<AppViewModel>(ports.services());
-        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        return window;
+        auto features = std::make_unique<ThreadFeatures>(ports.services());
+        features->session.setAuthState(ClaudeAuth::Authenticated{});
+        return features;
     }
 
     // Reloads and waits for the final list.
-    void reload(AppViewModel &window)
+    void reload(ThreadFeatures &features) { reload(features.threads, features.session); }
+    void reload(Threads &threads, const Session &session)
     {
-        window.sessionListLoader().reloadSessions();
+        threads.reloadSessions();
         ASSERT_TRUE(waitUntil([&] {
             ports.clock->runDue();
-            return !WritableState(window).session.isRefreshing.get();
+            return !session.state().isRefreshing.get();
         }));
         settle();
     }
@@ -94,13 +95,40 @@ protected:
         ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
-    static QList<ClaudeThreadSummary> listedThreads(const AppViewModel &window)
+    static QList<ClaudeThreadSummary> listedThreads(const ThreadFeatures &features)
+    {
+        return listedThreads(features.threads);
+    }
+    static QList<ClaudeThreadSummary> listedThreads(const Threads &list)
     {
         QList<ClaudeThreadSummary> threads;
-        for (const ClaudeThreadFolder &folder : const_cast<AppViewModel &>(window).state().sidebar.folders.get())
+        for (const ClaudeThreadFolder &folder : list.state().folders.get())
             threads.append(folder.threads);
         return threads;
     }
 
     TestPorts ports;
+};
+
+// The same over a whole window, for the features that need one (the transcript watches, the
+// subagents).
+class ThreadListWindow : public ThreadList
+{
+protected:
+    // A window whose sign-in check has answered, so that the session list may load.
+    std::unique_ptr<AppViewModel> openWindow()
+    {
+        auto window = std::make_unique<AppViewModel>(ports.services());
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        return window;
+    }
+
+    using ThreadList::reload;
+    void reload(AppViewModel &window) { reload(window.threadsFeature(), window.sessionFeature()); }
+
+    using ThreadList::listedThreads;
+    static QList<ClaudeThreadSummary> listedThreads(const AppViewModel &window)
+    {
+        return listedThreads(const_cast<AppViewModel &>(window).threadsFeature());
+    }
 };

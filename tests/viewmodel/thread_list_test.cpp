@@ -1,9 +1,9 @@
 #include "item_model_tester.h"
+#include "platform/user_defaults.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
-#include "writable_state.h"
 
 #include <QSignalSpy>
 
@@ -132,17 +132,17 @@ TEST(MessageListModel, DuplicateIds_ResetInsteadOfAGuess)
 
 // A new window lists 300 sessions (copies of a real one) in three projects: the 250 newest primary
 // threads stay, wherever they are.
-TEST_F(ThreadListWindow, DefaultLimit_ListsTheNewest250PrimaryThreads)
+TEST_F(ThreadList, DefaultLimit_ListsTheNewest250PrimaryThreads)
 {
     const QDateTime now = ports.clock->now();
     const QStringList generated = writeGeneratedHistory(300, 3, now.addSecs(-60));
 
-    auto window = openWindow();
-    SidebarFolderModel *folders = window->sidebar()->folders();
+    auto window = open();
+    SidebarFolderModel *folders = window->sidebar.folders();
     ItemModelTester folderTester(folders);
     reload(*window);
 
-    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Loaded 250 threads"_s);
+    EXPECT_EQ(window->session.state().statusText.get(), u"Loaded 250 threads"_s);
     QStringList listed;
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
         listed.append(thread.id);
@@ -150,7 +150,7 @@ TEST_F(ThreadListWindow, DefaultLimit_ListsTheNewest250PrimaryThreads)
     QStringList newest = generated.first(250);
     newest.sort();
     EXPECT_EQ(listed, newest);
-    EXPECT_EQ(folders->count(), int(WritableState(*window).sidebar.folders.get().size()));
+    EXPECT_EQ(folders->count(), int(window->threads.state().folders.get().size()));
     int rows = 0;
     for (int row = 0; row < folders->count(); ++row) {
         auto *threads
@@ -164,17 +164,17 @@ TEST_F(ThreadListWindow, DefaultLimit_ListsTheNewest250PrimaryThreads)
 
 // Over the corpus alone: the subagent is listed right under its parent with a nickname and colour,
 // an archived thread and a hidden folder follow the settings, and the count takes every row.
-TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
+TEST_F(ThreadList, CorpusThreads_SubagentsArchiveAndHiddenFolders)
 {
     copyCorpusToHome();
-    auto window = openWindow();
+    auto window = open();
     reload(*window);
     const QList<ClaudeThreadSummary> all = listedThreads(*window);
-    ASSERT_EQ(WritableState(*window).session.statusText.get(), u"Loaded %1 threads"_s.arg(all.size()));
+    ASSERT_EQ(window->session.state().statusText.get(), u"Loaded %1 threads"_s.arg(all.size()));
 
     const auto subagent = std::ranges::find(all, ClaudeThreadKind::Subagent, &ClaudeThreadSummary::kind);
     ASSERT_NE(subagent, all.end());
-    SidebarThreadModel *threads = window->sidebar()->folders()->threadsOfFolder(subagent->projectPath);
+    SidebarThreadModel *threads = window->sidebar.folders()->threadsOfFolder(subagent->projectPath);
     ASSERT_NE(threads, nullptr);
     const int subagentRow = threads->rowOfThread(subagent->id);
     ASSERT_GT(subagentRow, 0);
@@ -183,7 +183,7 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     EXPECT_EQ(threads->rows().at(subagentRow - 1).id, row.parentThreadID);
     EXPECT_FALSE(row.nickname.isEmpty());
     EXPECT_GE(row.colorIndex, 0);
-    EXPECT_TRUE(WritableState(*window).metadata.threadMetadata.threads.value(subagent->id).agentNickname);
+    EXPECT_TRUE(window->metadata.entry(subagent->id).agentNickname);
 
     // Archive a primary thread of another folder, and hide the subagent's folder.
     const auto other = std::ranges::find_if(all, [&](const ClaudeThreadSummary &thread) {
@@ -191,18 +191,20 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     });
     ASSERT_NE(other, all.end());
     const ClaudeThreadSummary archived = *other;
-    window->sidebarController().archiveThread(archived);
-    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Thread archived"_s);
-    WritableState(*window).sidebar.hiddenFolderProjectPaths.insert(subagent->projectPath);
+    window->threads.archiveThread(archived);
+    EXPECT_EQ(window->session.state().statusText.get(), u"Thread archived"_s);
+    // A folder the user hid, as the stored customizations say.
+    UserDefaults::setTextList(SidebarController::hiddenFolderProjectPathsKey, { subagent->projectPath });
+    window->threads.loadSidebarCustomizations();
     reload(*window);
     QSet<QString> listed;
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
         listed.insert(thread.id);
     EXPECT_FALSE(listed.contains(archived.id));
     EXPECT_FALSE(listed.contains(subagent->id));
-    EXPECT_EQ(window->sidebar()->folders()->rowOfFolder(subagent->projectPath), -1);
+    EXPECT_EQ(window->sidebar.folders()->rowOfFolder(subagent->projectPath), -1);
 
-    WritableState(*window).sidebar.showArchivedThreads.set(true);
+    window->sidebar.setShowArchivedThreads(true);
     reload(*window);
     listed.clear();
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
@@ -211,41 +213,41 @@ TEST_F(ThreadListWindow, CorpusThreads_SubagentsArchiveAndHiddenFolders)
 }
 
 // A window that lists nothing yet shows the cached list at once while a slow scan runs.
-TEST_F(ThreadListWindow, SlowScan_CachedListShowsFirst)
+TEST_F(ThreadList, SlowScan_CachedListShowsFirst)
 {
     copyCorpusToHome();
     {
-        auto first = openWindow();
+        auto first = open();
         reload(*first); // writes the thread-summary cache
     }
     ports.transcripts->scanGate = std::make_shared<Gate>();
-    auto window = openWindow();
-    window->sessionListLoader().reloadSessions();
+    auto window = open();
+    window->threads.reloadSessions();
     ASSERT_TRUE(waitUntil(
         [&] {
             ports.clock->runDue();
-            return WritableState(*window).session.statusText.get() == u"Updating sessions..."_s;
+            return window->session.state().statusText.get() == u"Updating sessions..."_s;
         },
         std::chrono::seconds(60)));
-    EXPECT_TRUE(WritableState(*window).session.isRefreshing.get());
-    EXPECT_FALSE(WritableState(*window).sidebar.folders.get().isEmpty());
-    EXPECT_GT(window->sidebar()->folders()->count(), 0);
+    EXPECT_TRUE(window->session.state().isRefreshing.get());
+    EXPECT_FALSE(window->threads.state().folders.get().isEmpty());
+    EXPECT_GT(window->sidebar.folders()->count(), 0);
 
     ports.transcripts->scanGate->open();
-    ASSERT_TRUE(waitUntil([&] { return !WritableState(*window).session.isRefreshing.get(); }));
-    EXPECT_TRUE(WritableState(*window).session.statusText.get().startsWith(u"Loaded "_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->session.state().isRefreshing.get(); }));
+    EXPECT_TRUE(window->session.state().statusText.get().startsWith(u"Loaded "_s));
     EXPECT_EQ(ports.transcripts->scans.load(), 2);
 }
 
 // A merge that changes one thread changes that thread's row and nothing else.
-TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
+TEST_F(ThreadList, PartialMerge_ChangesOnlyTheChangedRow)
 {
     copyCorpusToHome();
-    auto window = openWindow();
+    auto window = open();
     reload(*window);
-    SidebarFolderModel *folders = window->sidebar()->folders();
+    SidebarFolderModel *folders = window->sidebar.folders();
     ItemModelTester folderTester(folders);
-    QList<ClaudeThreadFolder> next = WritableState(*window).sidebar.folders.get();
+    QList<ClaudeThreadFolder> next = window->threads.state().folders.get();
     ClaudeThreadSummary &changedThread = next[0].threads[0];
     changedThread.preview = u"a newer line"_s;
     SidebarThreadModel *threads = folders->threadsOfFolder(next[0].id);
@@ -256,7 +258,7 @@ TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
     QSignalSpy threadChanges(threads, &QAbstractItemModel::dataChanged);
     QSignalSpy threadInserts(threads, &QAbstractItemModel::rowsInserted);
     QSignalSpy threadRemovals(threads, &QAbstractItemModel::rowsRemoved);
-    WritableState(*window).sidebar.folders.set(next);
+    window->threads.legacyState().folders.set(next);
 
     EXPECT_EQ(folderChanges.count(), 0);
     EXPECT_EQ(folderResets.count(), 0);
@@ -268,17 +270,17 @@ TEST_F(ThreadListWindow, PartialMerge_ChangesOnlyTheChangedRow)
 
 // A reload whose scan finds every session as it was (its interim list included) sets no folders and
 // leaves every row as it is; one session written again changes its own row and nothing else.
-TEST_F(ThreadListWindow, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
+TEST_F(ThreadList, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
 {
     int folderSets = 0;
     const QDateTime newest = ports.clock->now().addSecs(-3600);
     const QStringList ids = writeGeneratedHistory(20, 2, newest);
     ports.transcripts->reportListAsProgress = true;
-    auto window = openWindow();
+    auto window = open();
     reload(*window);
     reload(*window); // now with the dates as the summary cache keeps them (whole seconds)
-    WritableState(*window).sidebar.folders.addListener([&] { ++folderSets; });
-    SidebarFolderModel *folders = window->sidebar()->folders();
+    window->threads.state().folders.addListener([&] { ++folderSets; });
+    SidebarFolderModel *folders = window->sidebar.folders();
     ItemModelTester folderTester(folders);
     ModelSignals folderSignals(folders);
     // ids[1] is the newest session of the folder that does not hold the selection.
@@ -292,7 +294,7 @@ TEST_F(ThreadListWindow, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
     EXPECT_EQ(folderSets, 0);
     EXPECT_EQ(folderSignals.structural + folderSignals.changed.size(), 0);
     EXPECT_EQ(threadSignals.structural + threadSignals.changed.size(), 0);
-    EXPECT_EQ(WritableState(*window).session.statusText.get(), u"Loaded 20 threads"_s);
+    EXPECT_EQ(window->session.state().statusText.get(), u"Loaded 20 threads"_s);
 
     writeGeneratedHistory(2, 2, newest.addSecs(90), 1); // ids[1] thirty seconds later
     reload(*window);

@@ -7,7 +7,6 @@
 #include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/services/production_ports.h"
 #include "wait_until.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,19 +185,23 @@ TEST_F(Metadata, FallbacksOfOneSendAreReplacedAndTheListIsBounded)
     EXPECT_EQ(file->saves, 0) << "nothing to record";
 }
 
-// A save that fails (a folder where the file goes stops root too) is told once on the status line
-// and tried again; once the file can be written, the latest titles land and the line says so.
+// A save that fails (a folder where the file goes stops root too) is told once on the window's
+// status line and tried again; once the file can be written, the latest titles land and the line
+// says so. The window wires the file's state to its status line, so this builds a window.
 TEST(MetadataSaveFailure, IsToldOnceAndTheRetriedSaveRecovers)
 {
+    // Saves that earlier tests left waiting for a retry land now, and their news is delivered
+    // before this window listens for the file's state.
+    SerialFileWriter::flushAll();
+    QCoreApplication::sendPostedEvents();
     TestPorts ports;
     Services services = ports.services();
     services.threadMetadataFile = ProductionPorts::threadMetadataFile();
     AppViewModel vm(services);
-    WritableState state(vm);
     const QString path = ThreadMetadataFile::defaultPath();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path + u"/in-the-way"_s));
-    const auto status = [&] { return state.session.statusText.get(); };
+    const auto status = [&] { return vm.session()->statusText(); };
 
     vm.metadataFeature().setCustomTitle(u"T1"_s, u"First title"_s);
     SerialFileWriter::forFile(path).flush();

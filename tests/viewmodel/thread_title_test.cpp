@@ -7,7 +7,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/titles/thread_title_controller.h"
-#include "writable_state.h"
+#include "viewmodel/window/window_state.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -95,7 +95,28 @@ private:
     QHash<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
-class ThreadTitles : public ThreadListWindow
+// The titles with their real neighbours: the thread list (whose full reloads start a pass, as the
+// window connects them), the thread metadata and the settings.
+struct TitlingFeatures {
+    explicit TitlingFeatures(Services services)
+        : features(std::move(services))
+    {
+        QObject::connect(&features.threads, &Threads::threadListLoaded, &owner,
+            [this](const QList<ClaudeThreadFolder> &folders) { titles.generateThreadTitles(folders); });
+    }
+
+    ThreadMetadataEntry entry(const QString &threadID) const { return features.metadata.entry(threadID); }
+    // The title state is the window's until it has a feature of its own.
+    TitleState &titleState() { return state.titles; }
+
+    ThreadFeatures features;
+    WindowState state{ features.session, features.settings, features.metadata, features.messages, features.activity,
+        features.conversation, features.threads };
+    QObject owner;
+    ThreadTitleController titles{ state, features.threads, features.services, features.metadata, &owner };
+};
+
+class ThreadTitles : public ThreadList
 {
 protected:
     std::shared_ptr<ScriptedTitles> scripted = std::make_shared<ScriptedTitles>();
@@ -103,33 +124,41 @@ protected:
     // Each test is a launch of its own.
     ThreadTitles() { ThreadTitleController::resetTitleCommandsStarted(); }
 
-    std::unique_ptr<AppViewModel> openTitlingWindow(std::shared_ptr<ThreadTitlePort> titles)
+    std::unique_ptr<TitlingFeatures> openTitling(std::shared_ptr<ThreadTitlePort> titles)
     {
         Services services = ports.services();
         services.threadTitles = std::move(titles);
-        auto window = std::make_unique<AppViewModel>(services);
-        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        window->settingsFeature().setThreadVisibilityMaxAgeDays(0);
+        auto window = std::make_unique<TitlingFeatures>(services);
+        window->features.session.setAuthState(ClaudeAuth::Authenticated{});
+        window->features.settings.setThreadVisibilityMaxAgeDays(0);
         return window;
     }
 
-    static int titledCount(AppViewModel &window)
+    static int titledCount(const TitlingFeatures &window)
     {
         int count = 0;
-        for (const ThreadMetadataEntry &entry : std::as_const(WritableState(window).metadata.threadMetadata.threads))
+        for (const ThreadMetadataEntry &entry : std::as_const(window.features.metadata.store().threads))
             count += entry.generatedTitle ? 1 : 0;
         return count;
     }
 
-    // Reloads and runs the passes it starts to their end; the sizes of the passes, in order.
-    QList<int> reloadAndTitle(AppViewModel &window)
+    using ThreadList::reload;
+    void reload(TitlingFeatures &window) { reload(window.features); }
+    using ThreadList::listedThreads;
+    static QList<ClaudeThreadSummary> listedThreads(const TitlingFeatures &window)
     {
-        window.sessionListLoader().reloadSessions();
+        return listedThreads(window.features);
+    }
+
+    // Reloads and runs the passes it starts to their end; the sizes of the passes, in order.
+    QList<int> reloadAndTitle(TitlingFeatures &window)
+    {
+        window.features.threads.reloadSessions();
         QList<int> passes;
         TaskHandle seen;
         int titledBefore = 0;
         const auto note = [&] {
-            const TaskHandle &pass = WritableState(window).titles.threadTitleGenerationTask;
+            const TaskHandle &pass = window.titleState().threadTitleGenerationTask;
             if (!(pass == seen)) {
                 if (seen)
                     passes.append(titledCount(window) - titledBefore);
@@ -143,8 +172,8 @@ protected:
             [&] {
                 ports.clock->runDue();
                 note();
-                return !WritableState(window).session.isRefreshing.get()
-                    && !WritableState(window).titles.threadTitleGenerationTask;
+                return !window.features.session.state().isRefreshing.get()
+                    && !window.titleState().threadTitleGenerationTask;
             },
             std::chrono::minutes(3)));
         note();
@@ -171,14 +200,12 @@ TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
     const QDateTime now = ports.clock->now();
     const QString old = writeGeneratedHistory(31, 3, now.addDays(-8)).last();
     const QStringList recent = writeGeneratedHistory(30, 3, now.addSecs(-60)); // all but the 31st
-    auto window = openTitlingWindow(ProductionPorts::threadTitles([location] { return location; }));
+    auto window = openTitling(ProductionPorts::threadTitles([location] { return location; }));
 
     EXPECT_EQ(reloadAndTitle(*window), QList<int>({ 12, 12, 7 }));
     for (const QString &id : recent)
-        EXPECT_EQ(
-            WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle, u"Notes Cleanup Plan"_s);
-    EXPECT_EQ(
-        WritableState(*window).metadata.threadMetadata.threads.value(old).generatedTitle, u"Notes Cleanup Plan"_s);
+        EXPECT_EQ(window->entry(id).generatedTitle, u"Notes Cleanup Plan"_s);
+    EXPECT_EQ(window->entry(old).generatedTitle, u"Notes Cleanup Plan"_s);
     for (const ClaudeThreadSummary &thread : listedThreads(*window)) {
         if (recent.contains(thread.id))
             EXPECT_EQ(thread.title, u"Notes Cleanup Plan"_s);
@@ -216,11 +243,11 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), environment };
 
     const QString id = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60)).first();
-    auto window = openTitlingWindow(ProductionPorts::threadTitles([location] { return location; }));
+    auto window = openTitling(ProductionPorts::threadTitles([location] { return location; }));
     const QDateTime start = ports.clock->now();
     reload(*window);
 
-    TitleState &titles = WritableState(*window).titles;
+    TitleState &titles = window->titleState();
     const auto attemptEnds = [&] {
         return waitUntil(
             [&] {
@@ -242,36 +269,39 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     ports.clock->advance(std::chrono::minutes(5));
     settle();
     EXPECT_EQ(startCount(), 5);
-    EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(id).generatedTitle);
+    EXPECT_FALSE(window->entry(id).generatedTitle);
 }
 
 // Which threads a pass takes, and which command each is asked of.
 TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
 {
     const QStringList ids = writeGeneratedHistory(7, 1, ports.clock->now().addSecs(-60));
-    auto window = openTitlingWindow(scripted);
-    WritableState state(*window);
+    auto window = openTitling(scripted);
+    ThreadMetadata &metadata = window->features.metadata;
+    TitleState &titles = window->titleState();
     // Titled, custom-titled, given up, waiting: never asked.
-    state.metadata.threadMetadata.threads[ids[0]].generatedTitle = u"Had One"_s;
-    state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Mine"_s;
-    state.titles.threadTitleGenerationFailedIDs.insert(ids[2]);
-    state.titles.threadTitleGenerationRetryAfterByID.insert(ids[3], ports.clock->now().addSecs(30));
+    metadata.setGeneratedTitle(ids[0], u"Had One"_s);
+    metadata.setCustomTitle(ids[1], u"Mine"_s);
+    titles.threadTitleGenerationFailedIDs.insert(ids[2]);
+    titles.threadTitleGenerationRetryAfterByID.insert(ids[3], ports.clock->now().addSecs(30));
     // A starting model that is still offered wins, whatever its provider; a model labelled on the
     // thread's first message picks the offered model of that label; a Kimi K3 Modal model gives no
     // title and counts a failure.
     QList<ClaudeModelOption> models = claudeModelCatalog();
     const ClaudeModelOption gpt{ .id = u"gpt-5.5"_s, .label = u"GPT-5.5"_s, .cliArgument = u"gpt-5.5"_s };
     models.append({ gpt, kimiModalModelCatalog().first() });
-    window->settingsFeature().legacyState().availableModels.set(models);
-    state.metadata.threadMetadata.threads[ids[4]].titleModelID = gpt.id;
+    window->features.settings.legacyState().availableModels.set(models);
+    metadata.recordThreadTitleModelID(gpt.id, ids[4]);
     const ClaudeModelOption &labelled = claudeModelCatalog().last();
-    state.metadata.threadMetadata.threads[ids[5]].messagePresentationFallbacks = QList{
+    ThreadMetadataEntry labelledEntry;
+    labelledEntry.messagePresentationFallbacks = QList{
         ChatMessagePresentationFallbackMetadata{
             .text = u"later"_s, .timestamp = std::nullopt, .modelLabel = u"Other"_s },
         ChatMessagePresentationFallbackMetadata{
             .text = u"first"_s, .timestamp = ports.clock->now().addDays(-1), .modelLabel = labelled.label },
     };
-    state.metadata.threadMetadata.threads[ids[6]].titleModelID = kimiModalModelCatalog().first().id;
+    metadata.updateEntries({ { ids[5], labelledEntry } });
+    metadata.recordThreadTitleModelID(kimiModalModelCatalog().first().id, ids[6]);
 
     reloadAndTitle(*window);
     QHash<QString, ScriptedTitles::Call> byModel;
@@ -280,16 +310,16 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     ASSERT_EQ(scripted->calls().size(), 2) << "only the untitled, unwaiting threads with a model reach a command";
     EXPECT_EQ(byModel.value(gpt.cliArgument).cli, u"codex"_s);
     EXPECT_EQ(byModel.value(labelled.cliArgument).cli, u"claude"_s);
-    EXPECT_EQ(state.titles.threadTitleGenerationFailureCountByID.value(ids[6]), 1);
-    EXPECT_EQ(state.metadata.threadMetadata.threads.value(ids[4]).generatedTitle, u"Scripted Title"_s);
-    EXPECT_EQ(state.metadata.threadMetadata.threads.value(ids[1]).generatedTitle, std::nullopt);
+    EXPECT_EQ(titles.threadTitleGenerationFailureCountByID.value(ids[6]), 1);
+    EXPECT_EQ(window->entry(ids[4]).generatedTitle, u"Scripted Title"_s);
+    EXPECT_EQ(window->entry(ids[1]).generatedTitle, std::nullopt);
 
     // A Codex thread without a Codex model to ask is skipped without counting a failure.
     ClaudeThreadSummary codexThread = listedThreads(*window).first();
     codexThread.provider = AIProvider::Codex;
-    state.metadata.threadMetadata.threads.remove(codexThread.id);
-    window->settingsFeature().legacyState().availableModels.set(claudeModelCatalog());
-    EXPECT_FALSE(window->threadTitleController().titleGenerationModel(codexThread));
+    metadata.updateEntries({ { codexThread.id, ThreadMetadataEntry{} } });
+    window->features.settings.legacyState().availableModels.set(claudeModelCatalog());
+    EXPECT_FALSE(window->titles.titleGenerationModel(codexThread));
 }
 
 // A success clears earlier failures; the selected thread shows its new title at once, or its custom
@@ -297,26 +327,27 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
 TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
-    auto window = openTitlingWindow(scripted);
-    WritableState state(*window);
-    window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
+    auto window = openTitling(scripted);
+    window->features.settings.setAutomaticThreadTitlesEnabled(false);
     reload(*window);
-    ThreadTitleController &titles = window->threadTitleController();
+    ThreadTitleController &titles = window->titles;
+    const TitleState &state = window->titleState();
+    const ConversationState &conversation = window->features.conversation.state();
 
     for (int i = 0; i < 3; ++i)
         titles.recordTitleGenerationFailure(ids[0]);
     titles.applyGeneratedTitle(u"  Fixed Title \n"_s, ids[0]);
-    EXPECT_FALSE(state.titles.threadTitleGenerationFailureCountByID.contains(ids[0]));
+    EXPECT_FALSE(state.threadTitleGenerationFailureCountByID.contains(ids[0]));
     titles.recordTitleGenerationFailure(ids[0]);
-    EXPECT_EQ(state.titles.threadTitleGenerationRetryAfterByID.value(ids[0]), ports.clock->now().addSecs(2));
+    EXPECT_EQ(state.threadTitleGenerationRetryAfterByID.value(ids[0]), ports.clock->now().addSecs(2));
 
-    window->threadsFeature().selectThread(ids[1]);
+    window->features.threads.selectThread(ids[1]);
     titles.applyGeneratedTitle(u"Generated"_s, ids[1]);
-    EXPECT_EQ(state.conversation.selectedThread.get()->title, u"Generated"_s);
-    state.metadata.threadMetadata.threads[ids[1]].customTitle = u"Custom"_s;
+    EXPECT_EQ(conversation.selectedThread.get()->title, u"Generated"_s);
+    window->features.metadata.setCustomTitle(ids[1], u"Custom"_s);
     titles.applyGeneratedTitle(u"Newer"_s, ids[1]);
-    EXPECT_EQ(state.conversation.selectedThread.get()->title, u"Custom"_s);
-    EXPECT_EQ(state.metadata.threadMetadata.threads.value(ids[1]).generatedTitle, u"Newer"_s);
+    EXPECT_EQ(conversation.selectedThread.get()->title, u"Custom"_s);
+    EXPECT_EQ(window->entry(ids[1]).generatedTitle, u"Newer"_s);
 }
 
 // A retry that falls due during a pass waits in steps of a second and then starts a pass; with
@@ -325,30 +356,30 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     scripted->gate = std::make_shared<QSemaphore>();
-    auto window = openTitlingWindow(scripted);
-    WritableState state(*window);
-    window->settingsFeature().setAutomaticThreadTitlesEnabled(false);
+    auto window = openTitling(scripted);
+    TitleState &state = window->titleState();
+    window->features.settings.setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     EXPECT_TRUE(scripted->calls().isEmpty());
     EXPECT_FALSE(UserDefaults::boolValue(Settings::automaticTitlesKey, true));
 
-    state.titles.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
-    window->settingsFeature().setAutomaticThreadTitlesEnabled(true); // starts a pass over ids[0]
+    state.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
+    window->features.settings.setAutomaticThreadTitlesEnabled(true); // starts a pass over ids[0]
     ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() == 1; }));
-    window->threadTitleController().scheduleTitleGenerationRetry();
+    window->titles.scheduleTitleGenerationRetry();
     ports.clock->advance(std::chrono::milliseconds(2500));
     EXPECT_EQ(scripted->calls().size(), 1) << "the retry waits while the pass runs";
-    EXPECT_TRUE(state.titles.threadTitleGenerationRetryTask);
+    EXPECT_TRUE(state.threadTitleGenerationRetryTask);
 
     scripted->gate->release(10);
     ASSERT_TRUE(waitUntil([&] {
         settleBackgroundWork();
-        return !state.titles.threadTitleGenerationTask;
+        return !state.threadTitleGenerationTask;
     }));
     ports.clock->advance(std::chrono::seconds(1));
     ASSERT_TRUE(waitUntil([&] {
         settleBackgroundWork();
-        return scripted->calls().size() == 2 && !state.titles.threadTitleGenerationTask;
+        return scripted->calls().size() == 2 && !state.threadTitleGenerationTask;
     }));
 }
 
@@ -357,14 +388,14 @@ TEST_F(ThreadTitles, OneTitleCommandRunsAtATimeInTheProcess)
 {
     writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     scripted->gate = std::make_shared<QSemaphore>();
-    std::vector<std::unique_ptr<AppViewModel>> windows;
+    std::vector<std::unique_ptr<TitlingFeatures>> windows;
     for (int i = 0; i < 3; ++i) {
-        windows.push_back(openTitlingWindow(scripted));
-        windows.back()->settingsFeature().setAutomaticThreadTitlesEnabled(false);
+        windows.push_back(openTitling(scripted));
+        windows.back()->features.settings.setAutomaticThreadTitlesEnabled(false);
         reload(*windows.back());
     }
     for (auto &window : windows)
-        window->settingsFeature().setAutomaticThreadTitlesEnabled(true);
+        window->features.settings.setAutomaticThreadTitlesEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return scripted->running == 1; }));
     QThread::msleep(50);
     EXPECT_EQ(scripted->running, 1);
@@ -372,7 +403,7 @@ TEST_F(ThreadTitles, OneTitleCommandRunsAtATimeInTheProcess)
     for (auto &window : windows) {
         ASSERT_TRUE(waitUntil([&] {
             settleBackgroundWork();
-            return !WritableState(*window).titles.threadTitleGenerationTask;
+            return !window->titleState().threadTitleGenerationTask;
         }));
     }
     EXPECT_EQ(scripted->mostRunning, 1);
@@ -384,16 +415,16 @@ TEST_F(ThreadTitles, OneTitleCommandRunsAtATimeInTheProcess)
 TEST_F(ThreadTitles, ALaunchStartsAtMostThirtySixTitleCommands)
 {
     const QStringList ids = writeGeneratedHistory(40, 4, ports.clock->now().addSecs(-60));
-    auto window = openTitlingWindow(scripted);
+    auto window = openTitling(scripted);
     // How the titles split over the passes depends on when a pass's last answer lands; what the
     // launch titled in all does not.
     reloadAndTitle(*window);
     EXPECT_EQ(titledCount(*window), 36);
     EXPECT_EQ(scripted->calls().size(), ThreadTitleController::titleCommandsPerLaunch);
     for (const QString &oldest : ids.mid(36))
-        EXPECT_FALSE(WritableState(*window).metadata.threadMetadata.threads.value(oldest).generatedTitle);
+        EXPECT_FALSE(window->entry(oldest).generatedTitle);
 
-    auto other = openTitlingWindow(scripted);
+    auto other = openTitling(scripted);
     EXPECT_TRUE(reloadAndTitle(*other).isEmpty());
     EXPECT_EQ(scripted->calls().size(), ThreadTitleController::titleCommandsPerLaunch);
 }

@@ -6,7 +6,6 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
-#include "writable_state.h"
 
 #include <QtConcurrent>
 
@@ -19,6 +18,8 @@ bool showsText(const QList<ChatMessage> &messages, const QString &text)
     return std::ranges::any_of(messages, [&](const ChatMessage &message) { return message.text.contains(text); });
 }
 
+// The watches reconcile the permission requests and lay runs over what they read, so these build
+// a whole window.
 class TranscriptSync : public ThreadListWindow
 {
 protected:
@@ -74,7 +75,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
             thread = listed;
     }
     ASSERT_TRUE(thread);
-    ConversationState &conversation = WritableState(*window).conversation;
+    const ConversationState &conversation = window->conversationFeature().state();
     window->threadsFeature().selectThread(thread->id);
     ASSERT_TRUE(waitUntil([&] {
         ports.clock->runDue();
@@ -104,7 +105,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
 
     // Selecting nothing ends the watch.
     window->threadsFeature().selectThread(std::nullopt);
-    EXPECT_FALSE(WritableState(*window).transcriptWatches.selectedTranscriptWatcher);
+    EXPECT_FALSE(window->state().transcriptWatches.selectedTranscriptWatcher);
 }
 
 // Events enqueued in one turn are handled by one drain, in order; an event a handler enqueues goes
@@ -113,7 +114,7 @@ TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirE
 {
     auto window = openWindow();
     TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = WritableState(*window).transcriptWatches;
+    TranscriptWatchState &watches = window->state().transcriptWatches;
     const QUuid runA = QUuid::createUuid();
     const QUuid runB = QUuid::createUuid();
     using Payload = TranscriptRealtimeEventPayload;
@@ -148,9 +149,9 @@ TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit
     thread.parentSessionID = u"s1"_s;
     thread.projectPath = m_work;
     thread.transcriptPath = TestEnvironment::scratchHome() + u"/missing/agent-a1.jsonl"_s;
-    WritableState(*window).sidebar.folders.set({ { m_work, u"app"_s, m_work, { thread } } });
+    window->threadsFeature().legacyState().folders.set({ { m_work, u"app"_s, m_work, { thread } } });
     TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = WritableState(*window).transcriptWatches;
+    TranscriptWatchState &watches = window->state().transcriptWatches;
 
     sync.startPostRelayWatch(thread.id);
     ASSERT_TRUE(watches.postRelayTranscriptWatcherByThreadID.contains(thread.id));

@@ -7,7 +7,6 @@
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/runs/runs_view_model.h"
 #include "viewmodel/runs/send_controller.h"
-#include "writable_state.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ protected:
         run.activeAgentRun = record;
         run.todoItems = QList<AgentTodoItem>{ { u"Read the notes"_s, u"completed"_s, std::nullopt },
             { u"Sort the notes"_s, u"in_progress"_s, u"Sorting the notes"_s } };
-        WritableState(window).runs.runs.insert(runID, run);
+        window.state().runs.runs.insert(runID, run);
         window.activityFeature().startInThread(runID, threadID);
         return runID;
     }
@@ -109,7 +108,7 @@ TEST_F(TwoWindows, AThreadRunningInOneWindowIsBusyInEvery)
     SendMessageRequest request;
     request.prompt = u"A second run of the same session"_s;
     b->sendController().sendMessage(request);
-    EXPECT_TRUE(WritableState(*b).runs.runs.isEmpty()) << "no second run of the thread";
+    EXPECT_TRUE(b->state().runs.runs.isEmpty()) << "no second run of the thread";
 
     b->sidebar()->archiveThread(ids[0]);
     settle();
@@ -118,15 +117,15 @@ TEST_F(TwoWindows, AThreadRunningInOneWindowIsBusyInEvery)
 
     b->sendController().stopFromComposer();
     EXPECT_FALSE(a->activityFeature().runIDForThread(ids[0]));
-    EXPECT_FALSE(WritableState(*a).runs.runs.contains(runID));
+    EXPECT_FALSE(a->state().runs.runs.contains(runID));
     EXPECT_FALSE(composer.showsStopButton());
     EXPECT_FALSE(b->threadsFeature().isThreadBusy(ids[0]));
 
     // Completions: B shows ids[0], not ids[1].
     a->postRunRefresh().markThreadCompleted(ids[1]);
     a->postRunRefresh().markThreadCompleted(ids[0]);
-    const QSet<QString> &unseen = WritableState(*b).activity.unseenCompletedThreadIDs.get();
+    const QSet<QString> &unseen = b->activityFeature().state().unseenCompletedThreadIDs.get();
     EXPECT_TRUE(unseen.contains(ids[1]));
     EXPECT_FALSE(unseen.contains(ids[0]));
-    EXPECT_TRUE(WritableState(*b).activity.completionDatesByThreadID.contains(ids[0]));
+    EXPECT_TRUE(b->activityFeature().state().completionDatesByThreadID.contains(ids[0]));
 }

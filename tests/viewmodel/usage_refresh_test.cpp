@@ -13,21 +13,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A window whose Claude logs (in the scratch home's projects folder) hold usage of the last hours,
-// and whose Codex reports its rate limits.
+// The usage feature and its face, where the Claude logs (in the scratch home's projects folder)
+// hold usage of the last hours and Codex reports its rate limits.
 class UsageRefresh : public testing::Test
 {
 protected:
-    UsageRefresh() { writeRecentUsageLog(ports.clock->now()); }
+    UsageRefresh()
+    {
+        writeRecentUsageLog(ports.clock->now());
+        feature.readCodexRateLimits = [codex = ports.codex] { return codex->fetchRateLimits(); };
+    }
     ~UsageRefresh() override { settleBackgroundWork(); }
 
     bool refreshed()
     {
-        return waitUntil([&] { return !vm.usage()->isRefreshingUsageData() && BackgroundJob::running() == 0; });
+        return waitUntil([&] { return !face.isRefreshingUsageData() && BackgroundJob::running() == 0; });
     }
 
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
+    QObject window;
+    UsageState state;
+    Usage feature{ state, *ports.clock, &window };
+    UsageViewModel face{ state, nullptr };
 };
 
 TEST_F(UsageRefresh, TheLogsAndTheCodexLimitsMakeTheRingsAndTheStatusLine)
@@ -35,44 +42,64 @@ TEST_F(UsageRefresh, TheLogsAndTheCodexLimitsMakeTheRingsAndTheStatusLine)
     ports.codex->rateLimits = CodexRateLimitUsage{ .primary
         = CodexRateLimitWindow{
             .usedPercent = 20, .windowDurationMinutes = 300, .resetsAt = ports.clock->now().addSecs(3600) } };
-    vm.usageFeature().requestRefresh(true, false);
+    feature.requestRefresh(true, false);
     ASSERT_TRUE(refreshed());
 
-    const ProviderUsageSummary summary = vm.usage()->summary();
+    const ProviderUsageSummary summary = face.summary();
     EXPECT_TRUE(summary.claude.hasWindows());
     EXPECT_TRUE(summary.codex.hasWindows());
     EXPECT_NE(summary.statusText(), u"Limits unavailable"_s);
     EXPECT_TRUE(summary.statusText().contains(u"Codex 80%"_s)) << summary.statusText().toStdString();
-    EXPECT_TRUE(vm.usage()->hasLoadedUsageData());
-    ASSERT_TRUE(vm.usageFeature().state().estimatedCostUsage.get());
-    EXPECT_EQ(vm.usageFeature().state().estimatedCostUsage.get()->totalOutputTokens, 15'000);
-    ASSERT_TRUE(vm.usageFeature().state().claudeSessionUsage.get());
+    EXPECT_TRUE(face.hasLoadedUsageData());
+    ASSERT_TRUE(feature.state().estimatedCostUsage.get());
+    EXPECT_EQ(feature.state().estimatedCostUsage.get()->totalOutputTokens, 15'000);
+    ASSERT_TRUE(feature.state().claudeSessionUsage.get());
     // Estimated from the logs: the session's tokens count (no endpoint answers in tests).
-    EXPECT_GT(vm.usageFeature().state().claudeSessionUsage.get()->currentTokens, 0);
+    EXPECT_GT(feature.state().claudeSessionUsage.get()->currentTokens, 0);
 }
 
 TEST_F(UsageRefresh, ATimeStampMovesOnlyWhenItsFigureChanged)
 {
     ports.codex->rateLimits = CodexRateLimitUsage{ .primary = CodexRateLimitWindow{ .usedPercent = 20 } };
-    vm.usageFeature().requestRefresh(false, true);
+    feature.requestRefresh(false, true);
     ASSERT_TRUE(refreshed());
-    const QDateTime codexStamp = vm.usage()->codexUsageLastUpdatedAt();
-    const QDateTime claudeStamp = vm.usage()->claudeUsageLastUpdatedAt();
+    const QDateTime codexStamp = face.codexUsageLastUpdatedAt();
+    const QDateTime claudeStamp = face.claudeUsageLastUpdatedAt();
     ASSERT_TRUE(codexStamp.isValid());
     ASSERT_TRUE(claudeStamp.isValid());
 
     ports.clock->advance(std::chrono::minutes(2));
-    vm.usageFeature().requestRefresh(false, true);
+    feature.requestRefresh(false, true);
     ASSERT_TRUE(refreshed());
-    EXPECT_EQ(vm.usage()->codexUsageLastUpdatedAt(), codexStamp);
-    EXPECT_EQ(vm.usage()->claudeUsageLastUpdatedAt(), claudeStamp);
+    EXPECT_EQ(face.codexUsageLastUpdatedAt(), codexStamp);
+    EXPECT_EQ(face.claudeUsageLastUpdatedAt(), claudeStamp);
     EXPECT_EQ(ports.codex->rateLimitReads, 2);
 
     ports.codex->rateLimits->primary->usedPercent = 50;
     ports.clock->advance(std::chrono::minutes(2));
-    vm.usageFeature().requestRefresh(false, true);
+    feature.requestRefresh(false, true);
     ASSERT_TRUE(refreshed());
-    EXPECT_GT(vm.usage()->codexUsageLastUpdatedAt(), codexStamp);
+    EXPECT_GT(face.codexUsageLastUpdatedAt(), codexStamp);
+}
+
+// A non-fresh request during a refresh is dropped; a fresh one runs once afterwards, without the
+// cost.
+TEST_F(UsageRefresh, ARequestDuringARefreshIsDroppedOrRunsOnceAfter)
+{
+    QList<std::pair<bool, bool>> usage;
+    std::function<void()> finishUsage;
+    feature.refreshUsageData = [&](bool cost, bool fresh, std::function<void()> finished) {
+        usage.append({ cost, fresh });
+        finishUsage = std::move(finished);
+    };
+    feature.requestRefresh(true, false);
+    feature.requestRefresh(true, false);
+    EXPECT_EQ(usage.size(), 1);
+    feature.requestRefresh(true, true);
+    finishUsage();
+    EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
+    finishUsage();
+    EXPECT_FALSE(face.isRefreshingUsageData());
 }
 
 } // namespace

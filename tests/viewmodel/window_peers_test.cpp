@@ -7,7 +7,6 @@
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/status/status_queries.h"
-#include "writable_state.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +31,7 @@ protected:
     static QUuid startRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
         const QUuid runID = QUuid::createUuid();
-        RunTableState &runs = WritableState(window).runs;
+        RunTableState &runs = window.state().runs;
         ::Run run;
         run.runID = runID;
         AgentRunRecord record;
@@ -50,14 +49,14 @@ protected:
     // and in the cache.
     static void showMessages(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
-        WritableState(window).messageCache.cachedMessagesByThreadID.insert(threadID, messages);
-        if (WritableState(window).conversation.selectedThreadID.get() == threadID)
+        window.conversationFeature().legacyCache().cachedMessagesByThreadID.insert(threadID, messages);
+        if (window.conversationFeature().state().selectedThreadID.get() == threadID)
             window.messagesFeature().show(messages);
     }
 
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
     {
-        RunTableState &runs = WritableState(window).runs;
+        RunTableState &runs = window.state().runs;
         const QUuid runID = window.activityFeature().state().threadRunMap.value(threadID);
         window.activityFeature().release(runID);
         runs.runs.remove(runID);
@@ -88,13 +87,13 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     // What A shows: its messages with the run's card.
     const QList<ChatMessage> shown = a->messageViews().messagesForThread(ids[1]);
     ASSERT_GT(shown.size(), live.size());
-    ConversationState &theirs = WritableState(*b).conversation;
+    ConversationState &theirs = b->conversationFeature().legacyState();
     theirs.loadingThreadID.set(ids[1]);
     const quint64 generation = theirs.selectedThreadLoadGeneration;
 
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_EQ(b->messagesFeature().list(), shown);
-    EXPECT_EQ(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]), shown);
+    EXPECT_EQ(b->conversationFeature().cache().cachedMessagesByThreadID.value(ids[1]), shown);
     EXPECT_FALSE(theirs.loadingThreadID.get());
     EXPECT_GT(theirs.selectedThreadLoadGeneration, generation);
     EXPECT_TRUE(b->statusQueries().isThreadBusy(ids[1]));
@@ -104,11 +103,12 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     const QList<ChatMessage> finished{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"done"_s) };
     endRun(*a, ids[1], finished);
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_EQ(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]), finished) << "one last mirror";
+    EXPECT_EQ(b->conversationFeature().cache().cachedMessagesByThreadID.value(ids[1]), finished) << "one last mirror";
     EXPECT_FALSE(b->statusQueries().isThreadBusy(ids[1]));
-    WritableState(*b).messageCache.cachedMessagesByThreadID.insert(ids[1], {});
+    b->conversationFeature().legacyCache().cachedMessagesByThreadID.insert(ids[1], {});
     ports.clock->advance(AppViewModelPeers::tickInterval);
-    EXPECT_TRUE(WritableState(*b).messageCache.cachedMessagesByThreadID.value(ids[1]).isEmpty()) << "observation ended";
+    EXPECT_TRUE(b->conversationFeature().cache().cachedMessagesByThreadID.value(ids[1]).isEmpty())
+        << "observation ended";
 
     a.reset();
     EXPECT_FALSE(registry.isHeartbeatRunning());
@@ -132,14 +132,14 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     EXPECT_EQ(announced.count(), 0) << "idle windows do not redraw on every heartbeat";
 
     // B lost the newest thread from its list; A runs it.
-    QList<ClaudeThreadFolder> folders = WritableState(*b).sidebar.folders.get();
+    QList<ClaudeThreadFolder> folders = b->threadsFeature().state().folders.get();
     folders.first().threads.removeIf([&](const ClaudeThreadSummary &thread) { return thread.id == ids[0]; });
-    WritableState(*b).sidebar.folders.set(folders);
+    b->threadsFeature().legacyState().folders.set(folders);
     startRun(*a, ids[0], { message(u"x"_s, u"working"_s) });
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_GT(announced.count(), 0);
-    EXPECT_EQ(WritableState(*b).sidebar.folders.get().first().threads.first().id, ids[0]);
-    EXPECT_EQ(WritableState(*b).sidebar.folders.get().size(), 1);
+    EXPECT_EQ(b->threadsFeature().state().folders.get().first().threads.first().id, ids[0]);
+    EXPECT_EQ(b->threadsFeature().state().folders.get().size(), 1);
     EXPECT_FALSE(b->windowPeers().peerViewModelRunningThread(ids[1]));
     EXPECT_EQ(b->windowPeers().peerViewModelRunningThread(ids[0]), a.get());
 
@@ -147,8 +147,8 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     threadRequest.target = { PendingPermissionTarget::Thread{ ids[2] } };
     PendingPermissionRequest draftRequest;
     draftRequest.target = { PendingPermissionTarget::ComposingContext{ QUuid::createUuid() } };
-    WritableState(*a).requests.pendingPermissionRequests.insert(u"r1"_s, threadRequest);
-    WritableState(*a).requests.pendingPermissionRequests.insert(u"r2"_s, draftRequest);
+    a->state().requests.pendingPermissionRequests.insert(u"r1"_s, threadRequest);
+    a->state().requests.pendingPermissionRequests.insert(u"r2"_s, draftRequest);
     EXPECT_EQ(b->windowPeers().unresolvedPermissionRequests().keys(), QList<QString>{ u"r1"_s });
     EXPECT_TRUE(b->statusQueries().hasPendingPermissionRequestForThread(ids[2]));
     PendingSidebarThread row;
@@ -170,7 +170,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->threadsFeature().selectThread(ids[1]);
     settle();
     const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-    WritableState(*a).requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);
+    a->state().requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);
     RequestsViewModel &theirs = *a->requests();
     RequestsViewModel &face = *b->requests();
     ports.clock->advance(AppViewModelPeers::tickInterval);
@@ -191,8 +191,8 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->permissionRequestController().permissionBridgeNotificationReceived();
     ports.clock->advance(90ms);
     settle();
-    ASSERT_TRUE(WritableState(*a).requests.pendingPermissionRequests.contains(u"R1"_s));
-    EXPECT_TRUE(WritableState(*b).requests.pendingPermissionRequests.isEmpty());
+    ASSERT_TRUE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_TRUE(b->state().requests.pendingPermissionRequests.isEmpty());
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_GT(faceChanges.count(), 0) << "B redraws within one heartbeat";
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
@@ -212,7 +212,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
 
     face.answerPermissionRequest(RequestsViewModel::Deny);
-    EXPECT_FALSE(WritableState(*a).requests.pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
+    EXPECT_FALSE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
     EXPECT_FALSE(face.hasActivePermissionRequest());
     EXPECT_FALSE(theirs.hasActivePermissionRequest());
     settle();
@@ -224,10 +224,10 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     EXPECT_EQ(decision->second, NativePermissionBridgeDecisionBehavior::deny);
 
     // A key no window holds changes nothing.
-    const quint64 revision = WritableState(*a).requests.revision.get();
+    const quint64 revision = a->state().requests.revision.get();
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     b->permissionRequestController().answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowOnce);
-    EXPECT_EQ(WritableState(*a).requests.revision.get(), revision);
+    EXPECT_EQ(a->state().requests.revision.get(), revision);
 }
 
 // The registry keeps one box per view model and starts the heartbeat at the second live one.

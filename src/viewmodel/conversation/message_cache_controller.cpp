@@ -11,7 +11,8 @@
 namespace {
 
 struct PrefetchResult {
-    ThreadMessagesLoadResult loaded;
+    ThreadMessagesLoadResult loaded; // its messages are taken into `presented`
+    ThreadMetadata::Presented presented;
     std::optional<TranscriptFileSignature> signature;
 };
 
@@ -127,15 +128,20 @@ void MessageCacheController::prefetchThreadMessages(
     tasks.insert(thread.id, task);
     const auto options = ClaudeStorageService::ThreadMessageLoadOptions::latestMessages(window);
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
+    // The labels the messages were sent with are put back on the worker, from a copy of the
+    // thread's entry; matches promoted to ids are stored when the read comes back.
+    const ThreadMetadataEntry labels = m_metadata.entry(thread.id);
     BackgroundJob::run(
         &m_owner,
-        [transcripts, thread, options, task] {
+        [transcripts, thread, options, task, labels] {
             PrefetchResult result;
             if (task.isCancelled())
                 return result;
             // The signature is taken before the read: a file that grows meanwhile reads as changed.
             result.signature = transcripts->transcriptSignature(thread.transcriptPath);
             result.loaded = transcripts->loadThreadMessages(thread, options);
+            result.presented = ThreadMetadata::present(result.loaded.messages, labels);
+            result.loaded.messages.clear();
             return result;
         },
         [this, thread, includeImagePreviews, task](PrefetchResult result) mutable {
@@ -146,10 +152,9 @@ void MessageCacheController::prefetchThreadMessages(
                 return;
             TaskHandle(task).finish();
             MessageCacheState &cache = m_cache;
-            QList<ChatMessage> messages
-                = m_metadata.applyMessagePresentationMetadata(result.loaded.messages, thread.id);
-            messages = mergeOptimisticPlanInputMessages(
-                messages, PendingPermissionTarget{ PendingPermissionTarget::Thread{ thread.id } });
+            m_metadata.adoptPromotedLabels(thread.id, result.presented.promoted);
+            QList<ChatMessage> messages = mergeOptimisticPlanInputMessages(
+                result.presented.messages, PendingPermissionTarget{ PendingPermissionTarget::Thread{ thread.id } });
             if (!cache.cachedFullThreadHydrationByThreadID.value(thread.id, false)) {
                 updateCachedThreadMessages(thread.id, messages, false);
                 storeReadDetails(thread.id, result.loaded.cliContextInputTokens, result.signature, false);

@@ -221,13 +221,18 @@ void ViewConveniences::loadSubagentConversation(const QString &threadID, std::fu
     if (!thread || thread->kind != ClaudeThreadKind::Subagent)
         return done({});
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
+    // Labelled on the worker from a copy of the thread's entry; promoted matches are stored here.
     BackgroundJob::run(
         m_window,
-        [transcripts, thread = *thread] {
-            return transcripts->loadThreadMessages(thread, ClaudeStorageService::ThreadMessageLoadOptions::complete());
+        [transcripts, thread = *thread, labels = m_metadata.entry(threadID)] {
+            return ThreadMetadata::present(
+                transcripts->loadThreadMessages(thread, ClaudeStorageService::ThreadMessageLoadOptions::complete())
+                    .messages,
+                labels);
         },
-        [this, threadID, done = std::move(done)](ThreadMessagesLoadResult loaded) {
-            done(m_metadata.applyMessagePresentationMetadata(loaded.messages, threadID));
+        [this, threadID, done = std::move(done)](ThreadMetadata::Presented presented) {
+            m_metadata.adoptPromotedLabels(threadID, presented.promoted);
+            done(std::move(presented.messages));
         });
 }
 

@@ -1,30 +1,30 @@
 #include "viewmodel/usage/usage_view_model.h"
 
 #include "viewmodel/base/face_values.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/usage/usage_state.h"
 
 using namespace FaceValues;
 
-UsageViewModel::UsageViewModel(WindowState &state, QObject *parent)
+UsageViewModel::UsageViewModel(const UsageState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 {
-    m_state.usage.isRefreshingUsageData.addListener([this] { Q_EMIT isRefreshingUsageDataChanged(); });
-    m_state.usage.hasLoadedUsageData.addListener([this] { Q_EMIT hasLoadedUsageDataChanged(); });
-    m_state.usage.isAwaitingUsageTokenRefresh.addListener([this] { Q_EMIT isAwaitingUsageTokenRefreshChanged(); });
-    m_state.usage.claudeUsageLastUpdatedAt.addListener([this] { Q_EMIT claudeUsageLastUpdatedAtChanged(); });
-    m_state.usage.codexUsageLastUpdatedAt.addListener([this] { Q_EMIT codexUsageLastUpdatedAtChanged(); });
+    m_state.isRefreshingUsageData.addListener([this] { Q_EMIT isRefreshingUsageDataChanged(); });
+    m_state.hasLoadedUsageData.addListener([this] { Q_EMIT hasLoadedUsageDataChanged(); });
+    m_state.isAwaitingUsageTokenRefresh.addListener([this] { Q_EMIT isAwaitingUsageTokenRefreshChanged(); });
+    m_state.claudeUsageLastUpdatedAt.addListener([this] { Q_EMIT claudeUsageLastUpdatedAtChanged(); });
+    m_state.codexUsageLastUpdatedAt.addListener([this] { Q_EMIT codexUsageLastUpdatedAtChanged(); });
     const auto summaryChanged = [this] { Q_EMIT this->summaryChanged(); };
-    m_state.usage.claudeSessionUsage.addListener(summaryChanged);
-    m_state.usage.codexRateLimitUsage.addListener(summaryChanged);
-    m_state.usage.isRefreshingUsageData.addListener(summaryChanged);
-    m_state.usage.isAwaitingUsageTokenRefresh.addListener(summaryChanged);
-    m_state.usage.hasLoadedUsageData.addListener(summaryChanged);
+    m_state.claudeSessionUsage.addListener(summaryChanged);
+    m_state.codexRateLimitUsage.addListener(summaryChanged);
+    m_state.isRefreshingUsageData.addListener(summaryChanged);
+    m_state.isAwaitingUsageTokenRefresh.addListener(summaryChanged);
+    m_state.hasLoadedUsageData.addListener(summaryChanged);
 }
 
 ProviderUsageSummary UsageViewModel::summary() const
 {
-    const UsageState &usage = m_state.usage;
+    const UsageState &usage = m_state;
     return ProviderUsage::makeSummary({
         .claudeSessionUsage = usage.claudeSessionUsage.get(),
         .codexRateLimitUsage = usage.codexRateLimitUsage.get(),
@@ -36,30 +36,30 @@ ProviderUsageSummary UsageViewModel::summary() const
 
 bool UsageViewModel::isRefreshingUsageData() const
 {
-    const auto &v = m_state.usage.isRefreshingUsageData.get();
+    const auto &v = m_state.isRefreshingUsageData.get();
     return v;
 }
 
 bool UsageViewModel::hasLoadedUsageData() const
 {
-    const auto &v = m_state.usage.hasLoadedUsageData.get();
+    const auto &v = m_state.hasLoadedUsageData.get();
     return v;
 }
 
 bool UsageViewModel::isAwaitingUsageTokenRefresh() const
 {
-    const auto &v = m_state.usage.isAwaitingUsageTokenRefresh.get();
+    const auto &v = m_state.isAwaitingUsageTokenRefresh.get();
     return v;
 }
 
 QDateTime UsageViewModel::claudeUsageLastUpdatedAt() const
 {
-    const auto &v = m_state.usage.claudeUsageLastUpdatedAt.get();
+    const auto &v = m_state.claudeUsageLastUpdatedAt.get();
     return v.value_or(QDateTime());
 }
 
 QDateTime UsageViewModel::codexUsageLastUpdatedAt() const
 {
-    const auto &v = m_state.usage.codexUsageLastUpdatedAt.get();
+    const auto &v = m_state.codexUsageLastUpdatedAt.get();
     return v.value_or(QDateTime());
 }

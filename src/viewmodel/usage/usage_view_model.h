@@ -9,10 +9,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-struct WindowState;
+struct UsageState;
 
 // Usage figures of the window (vm.usage).
-// Reads the window's state; a write goes through the property's setter and runs its observers.
+// Reads the usage feature's state.
 class UsageViewModel : public QObject
 {
     Q_OBJECT
@@ -29,7 +29,7 @@ class UsageViewModel : public QObject
     Q_PROPERTY(QVariant summary READ summaryValue NOTIFY summaryChanged)
 
 public:
-    UsageViewModel(WindowState &state, QObject *parent);
+    UsageViewModel(const UsageState &state, QObject *parent);
 
     bool isRefreshingUsageData() const;
     bool hasLoadedUsageData() const;
@@ -48,5 +48,5 @@ Q_SIGNALS:
     void summaryChanged();
 
 private:
-    WindowState &m_state;
+    const UsageState &m_state;
 };
