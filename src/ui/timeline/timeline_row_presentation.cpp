@@ -102,6 +102,10 @@ Row presentRowWith(const TimelineDisplayRow &source, const Context &context, con
     row.id = source.id;
     if (!source.text)
         return row;
+    // Text rows are "text-<entry id>-<lower-cased text>".
+    if (const QString suffix = u'-' + source.text->toLower();
+        source.id.startsWith("text-"_L1) && source.id.endsWith(suffix))
+        row.viewKey = source.id.chopped(suffix.size());
     const QString display
         = TimelineRowText::timelineDisplayText(*source.text, context.isLive && source.id == context.newestRowID);
     row.text = display;
