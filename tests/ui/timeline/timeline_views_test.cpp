@@ -473,6 +473,38 @@ TEST_F(TimelineConversation, ALiveRunsTextStreamsAtItsPaceAndEndsAsMarkdown)
     save(u"finished-answer"_s);
 }
 
+// A subagent the run spawned is named in its colour; the pointer resting on the name brings up its
+// info card (type, model, task) over the row, and leaving the name takes it away.
+TEST_F(TimelineConversation, ASpawnedAgentsNameShowsItsInfoCardOnHover)
+{
+    host.setSpawnedSubagents({ { u"RUN-LIVE"_s,
+        { { u"T-1"_s, u"Scout"_s, u"explorer"_s, RgbaColor{ 1, 0.62, 0.04, 1 }, RunRecordBuilder::origin,
+            u"claude-haiku-4-5"_s, u"Find the callers of parse_line"_s } } } });
+    QQuickItem *bubble = add(runMessage(TimelineTest::readRunEditRun(AgentRunStatus::Running, u"RUN-LIVE"_s)));
+    save(u"spawned"_s);
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        name = named(bubble, u"spawnedAgentName"_s);
+        return name && name->width() > 0;
+    }));
+    QQuickItem *card = named(name, u"agentInfoHoverCard"_s);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isVisible());
+    const QPoint over = name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(&shown->window, over);
+        return card->isVisible() && card->opacity() == 1.0;
+    }));
+    EXPECT_EQ(card->property("agentType").toString(), u"explorer"_s);
+    EXPECT_EQ(card->property("model").toString(), u"Haiku 4.5"_s);
+    EXPECT_EQ(card->property("agentDescription").toString(), u"Find the callers of parse_line"_s);
+    EXPECT_LT(card->mapToScene(QPointF(0, card->height())).y(), name->mapToScene(QPointF(0, name->height())).y())
+        << "the card floats above the name";
+    save(u"spawned-hover"_s);
+    QTest::mouseMove(&shown->window, QPoint(700, 900));
+    EXPECT_TRUE(waitUntil([&] { return !card->isVisible(); }));
+}
+
 TEST_F(TimelineConversation, FinishedRunsWithDiffAndPlan)
 {
     add(runMessage(TimelineTest::readRunEditRun(AgentRunStatus::Completed, u"RUN-DONE"_s)));
