@@ -786,12 +786,7 @@ TEST_F(LiveConversation, TheNativeListShowsARunsTimeline)
     EXPECT_TRUE(waitUntil([&] { return shownText(u"notes.txt"_s); }));
     EXPECT_TRUE(waitUntil([&] {
         return findItem([](QQuickItem *item) {
-            if (!item->inherits("QQuickTextEdit"))
-                return false;
-            QString plain;
-            QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
-                Q_ARG(int, item->property("length").toInt()));
-            return plain.contains(u"The notes are in notes.txt."_s);
+            return item->inherits("QQuickTextEdit") && readableText(item).contains(u"The notes are in notes.txt."_s);
         });
     })) << "the answer reads without its markdown";
     // The picture once the new chat's hand-off to the transcript has come to rest.
