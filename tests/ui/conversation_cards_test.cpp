@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
+#include "test_environment.h"
 #include "test_window.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "viewmodel/composer/steer_queue_controller.h"
@@ -9,8 +10,14 @@
 #include "viewmodel/runs/follow_up.h"
 #include "wait_until.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -116,20 +123,55 @@ ChatMessage message(const QString &id, ChatMessage::Role role, const QString &te
 } // namespace
 
 // An answer in markdown shows formatted in the native list: its heading, emphasis, code and list
-// items read as text without the markers that made them.
+// items read as text without the markers that made them (underscores inside a word stay), its table
+// is a table and its picture (a local image file) is drawn.
 TEST_F(NativePane, TheListShowsMarkdownFormatted)
 {
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(40, 140, 90));
+    const QString picturePath = TestEnvironment::scratchHome() + u"/diagram.png"_s;
+    ASSERT_TRUE(picture.save(picturePath));
     vm.messagesFeature().show({ message(u"q"_s, ChatMessage::Role::User, u"Format something"_s),
         message(u"a"_s, ChatMessage::Role::Assistant,
-            u"## Findings\n\nThe **bold claim** and `snake_case_name` hold.\n\n- first point\n- second point\n\n"
-            "```\nlet x = 1;\n```"_s) });
-    ASSERT_TRUE(waitUntil([&] { return listTexts().join(u'\n').contains(u"second point"_s); }));
+            u"## Findings\n\nThe **bold claim** and snake_case_name hold, with `x + 1`.\n\n- first point\n- second "
+            u"point\n\n"
+            "```\nlet x = 1;\n```\n\n| Stage | Time |\n| --- | --- |\n| parse | 4 ms |\n\n![diagram]("_s
+                + picturePath + u")\n"_s) });
+    // The answer's document holds a table and the picture (a long answer is drawn plain for a moment
+    // before its parse).
+    const auto answerDocument = [&]() -> QTextDocument * {
+        QQuickItem *edit = find(
+            [](QQuickItem *item) {
+                auto *document = item->property("textDocument").value<QQuickTextDocument *>();
+                return document && document->textDocument()->toPlainText().contains(u"Findings"_s);
+            },
+            named(u"messageList"_s));
+        return edit ? edit->property("textDocument").value<QQuickTextDocument *>()->textDocument() : nullptr;
+    };
+    const auto holdsTableAndPicture = [&] {
+        QTextDocument *document = answerDocument();
+        if (!document)
+            return false;
+        bool table = false;
+        for (QTextFrame *frame : document->rootFrame()->childFrames())
+            table = table || qobject_cast<QTextTable *>(frame);
+        bool image = false;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                image = image || it.fragment().charFormat().isImageFormat();
+        }
+        return table && image;
+    };
+    ASSERT_TRUE(waitUntil(holdsTableAndPicture));
     const QString shownText = listTexts().join(u'\n');
     for (const QString &expected :
-        { u"Findings"_s, u"bold claim"_s, u"snake_case_name"_s, u"first point"_s, u"let x = 1;"_s })
+        { u"Findings"_s, u"bold claim"_s, u"snake_case_name"_s, u"first point"_s, u"let x = 1;"_s, u"parse"_s })
         EXPECT_TRUE(shownText.contains(expected)) << qPrintable(expected);
-    for (const QString &marker : { u"##"_s, u"**"_s, u"`"_s, u"- first"_s })
+    for (const QString &marker : { u"##"_s, u"**"_s, u"`"_s, u"- first"_s, u"| ---"_s, u"![diagram]"_s })
         EXPECT_FALSE(shownText.contains(marker)) << qPrintable(marker) << " in:\n" << qPrintable(shownText);
+    shown->window.grabWindow();
+    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        shown->window.grabWindow().save(folder + u"/native-list-markdown.png"_s);
     EXPECT_TRUE(shownText.contains(u"Format something"_s));
 
     // The answer changes in place (as it does while it streams): the row follows.

@@ -691,16 +691,49 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
         return now && findItem([&](QQuickItem *item) { return item->property("name").toString() == *nickname; }, now);
     }));
     shot(u"subagent-card"_s);
+    // The pointer resting on the name brings up the agent's info card: its name, type and task.
+    QQuickItem *name = findItem(
+        [&](QQuickItem *item) {
+            return item->property("name").toString() == *nickname && item->property("isHovering").isValid();
+        },
+        card());
+    ASSERT_TRUE(name);
+    const auto hoverCard = [&] {
+        return findItem([](QQuickItem *item) { return item->objectName() == u"agentInfoHoverCard"_s; }, card());
+    };
+    EXPECT_FALSE(hoverCard());
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(window, name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        return hoverCard() && hoverCard()->opacity() == 1.0;
+    }));
+    if (QQuickItem *info = hoverCard()) {
+        EXPECT_EQ(info->property("name").toString(), *nickname);
+        EXPECT_EQ(info->property("agentType").toString(), listed.first().toMap().value(u"agentType"_s).toString());
+        EXPECT_LT(
+            info->mapToScene(QPointF(0, info->height())).y(), name->mapToScene(QPointF(0, 0)).y() + name->height())
+            << "the card floats over the name";
+        shot(u"subagent-hover-card"_s);
+    }
 
     ASSERT_TRUE(releaseSubagent());
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return !card(); })) << "the card goes with the run";
 }
 
+namespace {
+
+// The live conversation with the transcript page on, and with the native list.
+class LiveConversationLists : public LiveConversation, public testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
 // A run that writes its to-do list shows it in the card above the composer while it works: five
 // items, two done. The mock holds the answer after the list until the test has seen the card.
-TEST_F(LiveConversation, ARunsToDoListShowsAboveTheComposer)
+TEST_P(LiveConversationLists, ARunsToDoListShowsAboveTheComposer)
 {
+    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, GetParam());
     const auto todo = [](const QString &content, const QString &status) {
         return QJsonObject{ { u"content"_s, content }, { u"status"_s, status }, { u"activeForm"_s, content } };
     };
@@ -730,13 +763,16 @@ TEST_F(LiveConversation, ARunsToDoListShowsAboveTheComposer)
         return findItem(
             [](QQuickItem *item) { return item->property("text").toString() == u"Check the summary"_s; }, card);
     }));
-    shot(u"todo-card"_s);
+    shot(GetParam() ? u"todo-card"_s : u"todo-card-native"_s);
 
     ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
     click(named(u"composerStopButton"_s));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return !named(u"composerTodoCard"_s); })) << "the card goes with the run";
 }
+
+INSTANTIATE_TEST_SUITE_P(, LiveConversationLists, testing::Bool(),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Page" : "NativeList"; });
 
 // With the page off, a run that writes a file shows in the native list as its timeline: the
 // edited file and the final answer, formatted.
@@ -750,12 +786,7 @@ TEST_F(LiveConversation, TheNativeListShowsARunsTimeline)
     EXPECT_TRUE(waitUntil([&] { return shownText(u"notes.txt"_s); }));
     EXPECT_TRUE(waitUntil([&] {
         return findItem([](QQuickItem *item) {
-            if (!item->inherits("QQuickTextEdit"))
-                return false;
-            QString plain;
-            QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
-                Q_ARG(int, item->property("length").toInt()));
-            return plain.contains(u"The notes are in notes.txt."_s);
+            return item->inherits("QQuickTextEdit") && readableText(item).contains(u"The notes are in notes.txt."_s);
         });
     })) << "the answer reads without its markdown";
     // The picture once the new chat's hand-off to the transcript has come to rest.

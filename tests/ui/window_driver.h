@@ -112,6 +112,27 @@ protected:
                 " || a.effect.getTiming().iterations === Infinity)"_s));
     }
 
+    // The text an item shows as the user reads (and copies) it: a chat text's short inline code is
+    // drawn as a chip, an object in its document, and reads as its code. Empty for an item without
+    // text.
+    static QString readableText(QQuickItem *item)
+    {
+        const QVariant shown = item->property("text");
+        if (shown.typeId() != QMetaType::QString)
+            return {};
+        if (QQuickItem *view = item->parentItem()) {
+            for (QObject *child : view->children()) {
+                if (child->metaObject()->indexOfMethod("copiedText(int,int)") < 0)
+                    continue;
+                QString copied;
+                QMetaObject::invokeMethod(child, "copiedText", Q_RETURN_ARG(QString, copied), Q_ARG(int, 0),
+                    Q_ARG(int, item->property("length").toInt()));
+                return copied;
+            }
+        }
+        return shown.toString();
+    }
+
     // A text of the transcript that contains `text`, laid out inside the list's viewport; with an
     // object name, only inside the item of that name (such as the run card's answer). With the page
     // on show, the page's web view when its text contains `text`.
@@ -130,8 +151,7 @@ protected:
         }
         return findItem(
             [&](QQuickItem *item) {
-                const QVariant shown = item->property("text");
-                if (shown.typeId() != QMetaType::QString || !shown.toString().contains(text) || item->height() <= 0)
+                if (!readableText(item).contains(text) || item->height() <= 0)
                     return false;
                 const QRectF inList = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
                 return inList.bottom() > 0 && inList.top() < list->height();

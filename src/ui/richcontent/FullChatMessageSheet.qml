@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Corvane.Ui.RichContent
 
-// The full message presented as a sheet over the window: modal, closed by "Done" or Escape.
+// The full message presented as a sheet over the window: modal, closed by "Done" or Escape (once
+// the find bar, if open, is closed).
 Popup {
     id: root
 
@@ -19,10 +20,13 @@ Popup {
     modal: true
     focus: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape
+    // While the find bar is open, Escape closes the bar first.
+    closePolicy: view.isFindBarVisible ? Popup.NoAutoClose : Popup.CloseOnEscape
     background: null
 
     FullChatMessageView {
+        id: view
+
         anchors.fill: parent
         markdown: root.markdown
         reasoningEffort: root.reasoningEffort

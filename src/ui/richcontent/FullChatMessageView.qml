@@ -5,7 +5,8 @@ import Corvane.Ui.RichContent
 
 // A whole message as a document: "Full message" with the effort or Gauntlet mode under it, a "Done"
 // button (Escape too), and the message's skills above its text, which shows as typed (no markdown),
-// scrolls and can be selected.
+// scrolls, can be selected and searched: Ctrl+F opens the find bar over the text, Ctrl+G and
+// Ctrl+Shift+G step through the matches, and Escape closes the bar before it closes the view.
 Item {
     id: root
 
@@ -15,10 +16,67 @@ Item {
     property var selectedSkills: []
     property real documentCornerRadius: 18
     readonly property string subtitle: MessageDocumentWords.subtitle(root.reasoningEffort, root.executionMode)
+    property bool isFindBarVisible: false
+    readonly property alias finder: finder
     signal dismissRequested
+
+    function openFindBar() {
+        root.isFindBarVisible = true;
+        findBar.focusField();
+    }
+    // Closing leaves the current match selected in the text, where the search stood.
+    function closeFindBar() {
+        if (!root.isFindBarVisible)
+            return;
+        root.isFindBarVisible = false;
+        messageText.forceActiveFocus();
+        if (finder.currentIndex >= 0)
+            messageText.select(finder.currentStart, finder.currentEnd);
+    }
+    // Scrolls the current match into view, a third from the top when it was out of sight.
+    function revealCurrentMatch() {
+        if (finder.currentIndex < 0)
+            return;
+        const flick = scroller.contentItem as Flickable;
+        const at = messageText.positionToRectangle(finder.currentStart);
+        if (at.y >= flick.contentY && at.y + at.height <= flick.contentY + flick.height)
+            return;
+        flick.contentY = Math.max(0, Math.min(at.y - flick.height / 3, flick.contentHeight - flick.height));
+    }
 
     implicitWidth: 720
     implicitHeight: 520
+
+    MessageTextFinder {
+        id: finder
+
+        text: root.markdown
+        active: root.isFindBarVisible
+        document: messageText.textDocument
+        onMatchesChanged: root.revealCurrentMatch()
+    }
+    // The linter of Qt 6.4 knows no type for the standard key sequences.
+    // qmllint disable unqualified
+    Shortcut {
+        sequence: StandardKey.Find
+        onActivated: root.openFindBar()
+    }
+    Shortcut {
+        sequence: StandardKey.FindNext
+        enabled: root.isFindBarVisible
+        onActivated: finder.next()
+    }
+    Shortcut {
+        sequence: StandardKey.FindPrevious
+        enabled: root.isFindBarVisible
+        onActivated: finder.previous()
+    }
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: root.isFindBarVisible
+        onActivated: root.closeFindBar()
+    }
+    // qmllint enable unqualified
 
     MessageDocumentFill {
         anchors.fill: parent
@@ -131,12 +189,26 @@ Item {
                     id: skills
                     skills: root.selectedSkills
                 }
+                MessageFindBar {
+                    id: findBar
+
+                    objectName: "messageFindBar"
+                    width: parent.width
+                    visible: root.isFindBarVisible
+                    finder: finder
+                    onCloseRequested: root.closeFindBar()
+                }
                 ScrollView {
+                    id: scroller
+
                     width: parent.width
                     height: parent.height - (skills.visible ? skills.height + parent.spacing : 0)
+                        - (findBar.visible ? findBar.height + parent.spacing : 0)
                     clip: true
 
                     TextArea {
+                        id: messageText
+
                         objectName: "fullMessageText"
                         text: root.markdown
                         readOnly: true
@@ -147,6 +219,18 @@ Item {
                         font.pixelSize: 14
                         background: null
                         padding: 0
+                        // The text keeps the find keys while it has the focus.
+                        Keys.onPressed: event => {
+                            if (event.matches(StandardKey.Find))
+                                root.openFindBar();
+                            else if (root.isFindBarVisible && event.matches(StandardKey.FindNext))
+                                finder.next();
+                            else if (root.isFindBarVisible && event.matches(StandardKey.FindPrevious))
+                                finder.previous();
+                            else
+                                return;
+                            event.accepted = true;
+                        }
                     }
                 }
             }

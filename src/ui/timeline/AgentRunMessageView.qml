@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 
 // One agent run in the conversation: its timeline rows, then once it has finished its final
@@ -50,9 +51,13 @@ Item {
                 width: sections.width
                 spacing: 6
 
-                TimelineMarkdownText {
+                StreamingChatMarkdownView {
+                    objectName: "finalMessageText"
                     width: sections.width
                     markdown: timeline.finalMessageText
+                    isStreaming: timeline.isLive
+                    textColor: Theme.primaryText
+                    linkColor: Theme.accent
                 }
                 CopySummaryButton {
                     timeline: timeline

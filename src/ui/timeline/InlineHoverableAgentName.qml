@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 
 // A subagent's name in bold in its colour. While the pointer rests on it the name brightens and
@@ -37,14 +38,16 @@ Item {
         id: hover
     }
     AgentInfoHoverCard {
+        objectName: "agentInfoHoverCard"
         x: -4
         y: root.height - height - 22
         visible: opacity > 0
         opacity: root.isHovering ? 1 : 0
         scale: root.isHovering ? 1 : 0.96
         transformOrigin: Item.BottomLeft
+        enabled: false
         name: root.name
-        agentColor: root.agentColor
+        color: root.agentColor
         agentType: root.agentType
         model: root.model
         agentDescription: root.agentDescription

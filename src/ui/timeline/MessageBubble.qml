@@ -100,6 +100,7 @@ Item {
             radius: root.bubbleCornerRadius
             textColor: root.textColor
             secondaryColor: root.secondaryColor
+            linkColor: root.linkColor
             onPermissionAnswered: (requestId, decision) => root.permissionAnswered(requestId, decision)
         }
         HoverHandler {

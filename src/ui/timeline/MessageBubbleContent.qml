@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 
 // The content of a message bubble by its display kind: markdown for assistant text and tool lines,
@@ -13,6 +14,7 @@ Item {
     required property real radius
     required property color textColor
     required property color secondaryColor
+    required property color linkColor
 
     signal permissionAnswered(string requestId, int decision)
 
@@ -42,13 +44,35 @@ Item {
     }
     // The kinds' views are made by the loader, which Qt 6.4 does not allow for bound components.
     // qmllint disable unqualified
+    // An assistant's text, collapsed to a preview past 2500 UTF-16 units; a tool line in the
+    // secondary colour.
     Component {
         id: markdown
 
-        TimelineMarkdownText {
+        Loader {
+            width: root.width
+            sourceComponent: root.bubble.kind === MessageBubblePresentation.Plain ? answerText : toolText
+        }
+    }
+    Component {
+        id: answerText
+
+        CollapsibleChatMarkdownView {
             width: root.width
             markdown: root.bubble.markdownText
-            color: root.bubble.kind === MessageBubblePresentation.Plain ? root.textColor : Theme.secondaryText
+            textColor: root.textColor
+            linkColor: root.linkColor
+        }
+    }
+    Component {
+        id: toolText
+
+        ChatMarkdownView {
+            width: root.width
+            markdown: root.bubble.markdownText
+            textColor: Theme.secondaryText
+            linkColor: root.linkColor
+            allowsDeferredRendering: true
         }
     }
     Component {

@@ -20,6 +20,7 @@ Row {
         wrapMode: Text.NoWrap
     }
     InlineHoverableAgentName {
+        objectName: "spawnedAgentName"
         anchors.verticalCenter: parent.verticalCenter
         name: root.agentName
         agentColor: root.agentColor

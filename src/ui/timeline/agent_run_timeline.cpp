@@ -12,6 +12,12 @@
 #include "ui/timeline/timeline_host.h"
 #include "ui/timeline/timeline_row_model.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
+// The run views draw their text with the rich content module's markdown views: whatever loads this
+// module loads that one too.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
+
 using namespace Qt::StringLiterals;
 using TimelineRowPresentation::Row;
 

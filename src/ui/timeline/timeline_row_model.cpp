@@ -15,14 +15,20 @@ TimelineRowModel::~TimelineRowModel() = default;
 void TimelineRowModel::setRows(QList<Row> rows)
 {
     struct Ops {
-        const QString &id(const Row &row) const { return row.id; }
+        // A row keeps its delegate while its key stays: a text row while its text grows, as long as
+        // it is drawn by the same kind of view (a delegate is chosen once, by kind).
+        QString id(const Row &row) const
+        {
+            return row.viewKey.isEmpty() ? row.id : row.viewKey + u'|' + QString::number(int(row.kind));
+        }
         bool same(const ModelRow &shown, const Row &row) const { return shown.row == row; }
         ModelRow make(Row &row) const
         {
             QString model;
             if (row.agent)
                 model = AgentModelNames::modelDisplayName(row.agent->model).value_or(QString());
-            return ModelRow{ row.id, 0, std::move(row), std::move(model) };
+            QString key = id(row);
+            return ModelRow{ std::move(key), 0, std::move(row), std::move(model) };
         }
     };
     const qsizetype before = m_rows.size();
@@ -54,7 +60,7 @@ void TimelineRowModel::setRows(QList<Row> rows)
 const Row *TimelineRowModel::row(const QString &rowID) const
 {
     for (const ModelRow &shown : m_rows) {
-        if (shown.id == rowID)
+        if (shown.row.id == rowID)
             return &shown.row;
     }
     return nullptr;

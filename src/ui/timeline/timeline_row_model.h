@@ -94,7 +94,7 @@ private:
     friend struct KeyedRows;
 
     struct ModelRow {
-        QString id;
+        QString id; // the key the row's delegate is kept by (the row's id, or its view key)
         int revision = 0;
         TimelineRowPresentation::Row row;
         QString agentModel; // the spawned agent's model display name, made once

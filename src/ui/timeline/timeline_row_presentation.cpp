@@ -102,6 +102,12 @@ Row presentRowWith(const TimelineDisplayRow &source, const Context &context, con
     row.id = source.id;
     if (!source.text)
         return row;
+    // Text rows are "text-<entry id>-<lower-cased text>"; the text is compared in place, as a long
+    // answer's row is presented again on every update.
+    if (const qsizetype length = source.text->size(), cut = source.id.size() - length - 1;
+        source.id.startsWith("text-"_L1) && cut > 5 && source.id.at(cut) == u'-'
+        && QStringView(source.id).last(length).compare(*source.text, Qt::CaseInsensitive) == 0)
+        row.viewKey = source.id.first(cut);
     const QString display
         = TimelineRowText::timelineDisplayText(*source.text, context.isLive && source.id == context.newestRowID);
     row.text = display;

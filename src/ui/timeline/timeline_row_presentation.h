@@ -48,6 +48,9 @@ inline constexpr qsizetype inlineDiffLineLimit = 170;
 
 struct Row {
     QString id;
+    // A text row's id without its text ("text-<entry id>"), so that the view of a text that grows
+    // as the agent writes can stay (and pace what it shows); empty for other rows.
+    QString viewKey;
     Kind kind = Kind::Nothing;
     QString text; // the display text; a group's label
     std::optional<QString> symbol; // icon rows and group labels

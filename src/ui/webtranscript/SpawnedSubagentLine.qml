@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 
 // "Spawned <name> (<type>)" in a reasoning row: the name, in the subagent's colour, opens its
@@ -51,7 +52,7 @@ Row {
             x: 0
             y: name.height - height - 24
             name: root.nickname
-            agentColor: root.colorHex
+            color: root.colorHex
             agentType: root.agentType
             model: root.model
             agentDescription: root.agentDescription

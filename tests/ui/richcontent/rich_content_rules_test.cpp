@@ -4,6 +4,7 @@
 #include "ui/richcontent/composer_card_text.h"
 #include "ui/richcontent/image_preview_panel_controller.h"
 #include "ui/richcontent/message_document_style.h"
+#include "ui/richcontent/message_text_finder.h"
 #include "ui/richcontent/provider_marks.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,72 @@ TEST(MessageDocument, FillAndSubtitleFollowModeAndEffort)
     EXPECT_EQ(subtitle(ClaudeEffort::Xhigh, ChatExecutionMode::Standard), u"Extra High reasoning"_s);
     EXPECT_EQ(backgroundStops(ClaudeEffort::Xhigh, ChatExecutionMode::Standard).first().second, QColor(24, 112, 246));
     EXPECT_EQ(backgroundStops(ClaudeEffort::Max, ChatExecutionMode::Standard).first().second, QColor(111, 67, 223));
+}
+
+TEST(MessageFind, MatchesIgnoreCaseNeverOverlapAndSayWhereTheSearchStands)
+{
+    struct Case {
+        const char *text;
+        const char *query;
+        QList<int> starts;
+    };
+    for (const Case &c : {
+             Case{ "Alpha alpha ALPHA", "alpha", { 0, 6, 12 } },
+             Case{ "aaaa", "aa", { 0, 2 } },
+             Case{ "no match here", "zebra", {} },
+             Case{ "anything", "", {} },
+             Case{ "short", "longer than the text", {} },
+             Case{ "# Heading\n**bold**", "**", { 10, 16 } },
+         })
+        EXPECT_EQ(MessageTextFinder::matchStarts(QString::fromUtf8(c.text), QString::fromUtf8(c.query)), c.starts)
+            << c.text << " / " << c.query;
+    EXPECT_EQ(MessageTextFinder::countText(u""_s, -1, 0), QString());
+    EXPECT_EQ(MessageTextFinder::countText(u"x"_s, -1, 0), u"Not found"_s);
+    EXPECT_EQ(MessageTextFinder::countText(u"x"_s, 1, 5), u"2 of 5"_s);
+}
+
+TEST(MessageFind, StepsWrapAndTypingOnKeepsThePlace)
+{
+    MessageTextFinder finder;
+    QSignalSpy changed(&finder, &MessageTextFinder::matchesChanged);
+    finder.setText(u"cat, car, cat, cart"_s);
+    finder.setQuery(u"ca"_s);
+    ASSERT_EQ(finder.matchCount(), 4);
+    EXPECT_EQ(finder.currentIndex(), 0);
+    finder.previous();
+    EXPECT_EQ(finder.currentIndex(), 3) << "previous from the first wraps to the last";
+    finder.next();
+    EXPECT_EQ(finder.currentIndex(), 0) << "next from the last wraps to the first";
+    finder.next();
+    finder.next();
+    EXPECT_EQ(finder.currentStart(), 10);
+    EXPECT_EQ(finder.currentEnd(), 12);
+    EXPECT_EQ(finder.countText(), u"3 of 4"_s);
+
+    // A longer query keeps the match under the search, or takes the next one.
+    finder.setQuery(u"cat"_s);
+    EXPECT_EQ(finder.currentStart(), 10);
+    finder.setQuery(u"cart"_s);
+    EXPECT_EQ(finder.currentStart(), 15);
+    EXPECT_EQ(finder.countText(), u"1 of 1"_s);
+    // Past the last match the search starts over from the top.
+    finder.setQuery(u"cat"_s);
+    EXPECT_EQ(finder.currentStart(), 0);
+    finder.setQuery(u"dog"_s);
+    EXPECT_EQ(finder.currentIndex(), -1);
+    EXPECT_EQ(finder.currentStart(), -1);
+    finder.next();
+    finder.previous();
+    EXPECT_EQ(finder.countText(), u"Not found"_s);
+
+    // The text changes under an open search: the matches follow it.
+    finder.setQuery(u"cat"_s);
+    finder.setText(u"no cats left"_s);
+    EXPECT_EQ(finder.matchCount(), 1);
+    EXPECT_EQ(finder.currentStart(), 3);
+    finder.setText({});
+    EXPECT_EQ(finder.matchCount(), 0);
+    EXPECT_GT(changed.count(), 0);
 }
 
 TEST(ProviderMarks, MarksFillTheSameShareWhateverTheirMargins)

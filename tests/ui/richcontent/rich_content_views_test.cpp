@@ -5,12 +5,17 @@
 #include "ui/richcontent/chat_markdown_text.h"
 #include "ui/richcontent/composer_subagent_list_model.h"
 #include "ui/richcontent/composer_todo_list_model.h"
+#include "ui/richcontent/message_text_finder.h"
 #include "ui/richcontent/pending_steer_queue_model.h"
 #include "ui/richcontent/streaming_markdown_state.h"
 #include "wait_until.h"
 
 #include <QImage>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -51,6 +56,11 @@ protected:
         return shown->item;
     }
     QQuickItem *item(const QString &name) const { return findItem(shown->window.contentItem(), name); }
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&shown->window, c.toLatin1());
+    }
     void click(const QString &name)
     {
         QQuickItem *target = item(name);
@@ -232,6 +242,99 @@ TEST_F(ShownView, StreamingTextGrowsByAppendsAndEndsRich)
     object->setProperty("isStreaming", false);
     EXPECT_TRUE(content->showsRich());
     EXPECT_TRUE(content->document()->textDocument()->toPlainText().startsWith(u"Title"_s));
+}
+
+// The full message's find bar: Ctrl+F opens it with the caret in its field; typing counts and paints
+// the matches in the text (the current one stronger); Return, Shift+Return, Ctrl+G and the arrows
+// step through them; Escape (or "Done") closes the bar and leaves the match selected, and only the
+// next Escape closes the sheet.
+TEST_F(ShownView, FindBarSearchesTheMessageAndEscapeClosesItBeforeTheSheet)
+{
+    QString message = u"# Notes\n\nThe **cache** holds entries.\n"_s;
+    for (int i = 0; i < 80; ++i)
+        message += u"Filler line %1\n"_s.arg(i);
+    message += u"A Cache miss at the end.\n"_s;
+    shown.reset();
+    object = loader.createFromData(R"(
+import QtQuick
+import Corvane.Ui.RichContent
+Item {
+    id: root
+    required property string message
+    property alias sheet: sheet
+    FullChatMessageSheet { id: sheet; markdown: root.message }
+})",
+        { { u"message"_s, message } });
+    shown = std::make_unique<ShownItem>(object.get(), QSize(1000, 700));
+    // Shortcuts go to the window with the keyboard focus.
+    shown->window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown->window));
+    QObject *sheet = object->property("sheet").value<QObject *>();
+    ASSERT_TRUE(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    QQuickItem *text = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (text = item(u"fullMessageText"_s)) && text->isVisible(); }));
+    ASSERT_FALSE(item(u"messageFindBar"_s)->isVisible());
+
+    QTest::keySequence(&shown->window, QKeySequence::Find);
+    QQuickItem *field = item(u"findField"_s);
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
+    typeText(u"CACHE"_s);
+    auto *finder = sheet->findChild<MessageTextFinder *>();
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(item(u"findCount"_s)->property("text").toString(), u"1 of 2"_s);
+    // The matches are painted into the text's layout: both, the current one in another format.
+    const QTextDocument *document = finder->document()->textDocument();
+    const auto paintAt = [&](int position) {
+        const QTextBlock block = document->findBlock(position);
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (block.position() + range.start == position)
+                return range.format.background().color();
+        }
+        return QColor();
+    };
+    const int first = int(message.indexOf(u"cache"_s));
+    const int last = int(message.indexOf(u"Cache miss"_s));
+    EXPECT_TRUE(paintAt(first).isValid());
+    EXPECT_TRUE(paintAt(last).isValid());
+    EXPECT_NE(paintAt(first), paintAt(last)) << "the current match stands out";
+
+    const auto countAfter = [&](auto press) {
+        press();
+        return item(u"findCount"_s)->property("text").toString();
+    };
+    EXPECT_EQ(countAfter([&] { QTest::keyClick(&shown->window, Qt::Key_Return); }), u"2 of 2"_s);
+    const auto flick = [&] { return text->parentItem()->parentItem(); };
+    EXPECT_GT(flick()->property("contentY").toDouble(), 0) << "the match at the end is scrolled into view";
+    EXPECT_EQ(countAfter([&] { QTest::keyClick(&shown->window, Qt::Key_Return, Qt::ShiftModifier); }), u"1 of 2"_s);
+    EXPECT_EQ(countAfter([&] { QTest::keySequence(&shown->window, QKeySequence::FindPrevious); }), u"2 of 2"_s);
+    EXPECT_EQ(countAfter([&] { click(u"findNext"_s); }), u"1 of 2"_s);
+    EXPECT_EQ(countAfter([&] { QTest::keySequence(&shown->window, QKeySequence::FindNext); }), u"2 of 2"_s);
+    typeText(u"zz"_s);
+    EXPECT_EQ(item(u"findCount"_s)->property("text").toString(), u"Not found"_s);
+    EXPECT_FALSE(item(u"findNext"_s)->isEnabled());
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(&shown->window, Qt::Key_Backspace);
+    EXPECT_EQ(item(u"findCount"_s)->property("text").toString(), u"2 of 2"_s);
+    saveShot(shown->window, u"find-bar"_s);
+
+    QTest::keyClick(&shown->window, Qt::Key_Escape);
+    EXPECT_FALSE(item(u"messageFindBar"_s)->isVisible());
+    EXPECT_TRUE(sheet->property("visible").toBool()) << "the first Escape closes only the bar";
+    EXPECT_EQ(text->property("selectedText").toString(), u"Cache"_s);
+    EXPECT_FALSE(paintAt(last).isValid()) << "closing the bar takes the paint away";
+    QTest::keyClick(&shown->window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !sheet->property("visible").toBool(); }));
+
+    // "Done" closes the bar as Escape does.
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(waitUntil([&] { return sheet->property("visible").toBool(); }));
+    QTest::keySequence(&shown->window, QKeySequence::Find);
+    ASSERT_TRUE(waitUntil([&] { return item(u"messageFindBar"_s)->isVisible(); }));
+    shown->window.grabWindow(); // lays the bar out
+    click(u"findDone"_s);
+    EXPECT_FALSE(item(u"messageFindBar"_s)->isVisible());
+    EXPECT_TRUE(sheet->property("visible").toBool());
 }
 
 TEST_F(ShownView, ShimmerNeverTakesAZeroSizeAndRestartsFromTheStart)

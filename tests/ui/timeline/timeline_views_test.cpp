@@ -4,6 +4,9 @@
 #include "test_environment.h"
 #include "timeline_test_support.h"
 #include "ui/effects/render_capabilities.h"
+#include "ui/richcontent/chat_markdown_text.h"
+#include "ui/richcontent/rich_content_clock.h"
+#include "ui/richcontent/streaming_markdown_state.h"
 #include "ui/timeline/agent_run_timeline.h"
 #include "ui/timeline/inline_diff_model.h"
 #include "ui/timeline/timeline_host.h"
@@ -355,6 +358,18 @@ protected:
         item->setWidth(720);
         return item;
     }
+    // The item with this object name in the visual tree below `from` (rows a repeater made are
+    // not its object children).
+    static QQuickItem *named(QQuickItem *from, const QString &name)
+    {
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = named(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     AgentRunTimeline *timelineOf(QQuickItem *bubble) const
     {
         return bubble->findChild<AgentRunTimeline *>(u"agentRunTimeline"_s);
@@ -392,6 +407,102 @@ TEST_F(TimelineConversation, LiveRunAndItsPrompts)
     ASSERT_TRUE(badge);
     EXPECT_TRUE(waitUntil([&] { return badge->opacity() == 1; }));
     save(u"live"_s);
+}
+
+// A live run's own words stream through the streaming view: with a delta every 10 ms the text on
+// screen changes about every 100 ms, a delta that ends a sentence shows at once, and the last text is
+// on screen within 100 ms; a fence or a jump shows at once. When the run has finished its answer is
+// drawn as markdown.
+TEST_F(TimelineConversation, ALiveRunsTextStreamsAtItsPaceAndEndsAsMarkdown)
+{
+    RichContentClock::setForTesting(&clock);
+    const auto restore = qScopeGuard([] { RichContentClock::setForTesting(nullptr); });
+    const auto liveRun = [](const QString &text) {
+        return runMessage(RunBuilder(AgentRunStatus::Running, u"RUN-LIVE"_s)
+                              .milestones({ u"Reading parser.c"_s })
+                              .says(text)
+                              .activity(AgentActivityLabel::Thinking)
+                              .record);
+    };
+    QString text = u"I'll look at how the parser reads a config line"_s;
+    QQuickItem *bubble = add(liveRun(text));
+    save(u"streaming"_s);
+    QQuickItem *streaming = named(bubble, u"timelineStreamingText"_s);
+    ASSERT_TRUE(streaming);
+    auto *state = streaming->findChild<StreamingChatMarkdownState *>();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->isStreaming());
+    ASSERT_EQ(state->displayedMarkdown(), text);
+
+    int commits = 0;
+    QObject::connect(state, &StreamingChatMarkdownState::shownMarkdownChanged, [&] { ++commits; });
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(std::chrono::milliseconds(10));
+        text += u" word"_s;
+        bubble->setProperty("message", messageValue(liveRun(text)));
+    }
+    EXPECT_GE(commits, 2);
+    EXPECT_LE(commits, 3) << "30 deltas in 300 ms";
+    EXPECT_NE(state->displayedMarkdown(), text) << "the last delta waits for its commit";
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(state->displayedMarkdown(), text);
+
+    // A row's text is trimmed, so of the boundaries only a fence and a jump of more than 95 units
+    // can end it; each shows at once.
+    for (const QString &delta : { u" and then:\n```"_s, u" "_s + QString(96, u'x') }) {
+        clock.advance(std::chrono::milliseconds(10));
+        text += delta;
+        bubble->setProperty("message", messageValue(liveRun(text)));
+        EXPECT_EQ(state->displayedMarkdown(), text) << qPrintable(delta);
+    }
+    EXPECT_EQ(named(bubble, u"timelineStreamingText"_s), streaming) << "the same view follows the growing text";
+
+    AgentRunRecord finished = RunBuilder(AgentRunStatus::Completed, u"RUN-LIVE"_s)
+                                  .milestones({ u"Reading parser.c"_s })
+                                  .says(text)
+                                  .summary(u"## Done\n\nThe **parser** skips comment lines."_s)
+                                  .record;
+    bubble->setProperty("message", messageValue(runMessage(finished)));
+    QQuickItem *answer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (answer = named(bubble, u"finalMessageText"_s)) && answer->isVisible(); }));
+    auto *content = answer->findChild<ChatMarkdownText *>();
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(waitUntil([&] { return content->showsRich(); }));
+    EXPECT_EQ(content->document()->textDocument()->toPlainText().trimmed(), u"Done\nThe parser skips comment lines."_s);
+    QTest::qWait(300); // the picture once the sections have faded in and out (decides nothing)
+    save(u"finished-answer"_s);
+}
+
+// A subagent the run spawned is named in its colour; the pointer resting on the name brings up its
+// info card (type, model, task) over the row, and leaving the name takes it away.
+TEST_F(TimelineConversation, ASpawnedAgentsNameShowsItsInfoCardOnHover)
+{
+    host.setSpawnedSubagents({ { u"RUN-LIVE"_s,
+        { { u"T-1"_s, u"Scout"_s, u"explorer"_s, RgbaColor{ 1, 0.62, 0.04, 1 }, RunRecordBuilder::origin,
+            u"claude-haiku-4-5"_s, u"Find the callers of parse_line"_s } } } });
+    QQuickItem *bubble = add(runMessage(TimelineTest::readRunEditRun(AgentRunStatus::Running, u"RUN-LIVE"_s)));
+    save(u"spawned"_s);
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        name = named(bubble, u"spawnedAgentName"_s);
+        return name && name->width() > 0;
+    }));
+    QQuickItem *card = named(name, u"agentInfoHoverCard"_s);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isVisible());
+    const QPoint over = name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(&shown->window, over);
+        return card->isVisible() && card->opacity() == 1.0;
+    }));
+    EXPECT_EQ(card->property("agentType").toString(), u"explorer"_s);
+    EXPECT_EQ(card->property("model").toString(), u"Haiku 4.5"_s);
+    EXPECT_EQ(card->property("agentDescription").toString(), u"Find the callers of parse_line"_s);
+    EXPECT_LT(card->mapToScene(QPointF(0, card->height())).y(), name->mapToScene(QPointF(0, name->height())).y())
+        << "the card floats above the name";
+    save(u"spawned-hover"_s);
+    QTest::mouseMove(&shown->window, QPoint(700, 900));
+    EXPECT_TRUE(waitUntil([&] { return !card->isVisible(); }));
 }
 
 TEST_F(TimelineConversation, FinishedRunsWithDiffAndPlan)
