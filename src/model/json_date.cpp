@@ -43,15 +43,19 @@ std::optional<QDateTime> fromSecondsSince2001(double seconds)
     return date;
 }
 
+QDateTime toWholeSeconds(const QDateTime &date)
+{
+    const QDateTime utc = date.toUTC();
+    return utc.addMSecs(-utc.time().msec());
+}
+
 QJsonValue encode(const QDateTime &date, JsonDateForm form)
 {
     switch (form) {
     case JsonDateForm::Iso8601:
         return toIso8601(date);
-    case JsonDateForm::Iso8601WholeSeconds: {
-        const QDateTime utc = date.toUTC();
-        return toIso8601(utc.addMSecs(-utc.time().msec()));
-    }
+    case JsonDateForm::Iso8601WholeSeconds:
+        return toIso8601(toWholeSeconds(date));
     case JsonDateForm::SecondsSince2001:
         return toSecondsSince2001(date);
     }

@@ -25,6 +25,9 @@ QString toIso8601(const QDateTime &date);
 // seconds. Text without a zone is not a date: it would mean a different instant on every machine.
 std::optional<QDateTime> fromIso8601(QStringView text);
 
+// The date in UTC without its fraction of a second, as Iso8601WholeSeconds writes it.
+QDateTime toWholeSeconds(const QDateTime &date);
+
 double toSecondsSince2001(const QDateTime &date);
 // Absent when the number is not finite or lies outside the dates Qt can represent.
 std::optional<QDateTime> fromSecondsSince2001(double seconds);

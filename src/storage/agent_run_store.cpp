@@ -290,6 +290,16 @@ bool AgentRunStore::isStaleSnapshot(const AgentRunRecord &incoming, const AgentR
     return hasText(stored.planFilePath);
 }
 
+AgentRunRecord AgentRunStore::storedForm(AgentRunRecord record)
+{
+    record.startedAt = JsonDate::toWholeSeconds(record.startedAt);
+    if (record.finishedAt)
+        record.finishedAt = JsonDate::toWholeSeconds(*record.finishedAt);
+    for (AgentRunLogEntry &entry : record.logEntries)
+        entry.timestamp = JsonDate::toWholeSeconds(entry.timestamp);
+    return record;
+}
+
 void AgentRunStore::sortByStart(QList<AgentRunRecord> &records)
 {
     std::stable_sort(records.begin(), records.end(),

@@ -69,6 +69,10 @@ public:
     // message, then whether only the stored record names a plan file.
     static bool isStaleSnapshot(const AgentRunRecord &incoming, const AgentRunRecord &stored);
 
+    // The record as its file gives it back: its dates in whole seconds. A record that stays on show
+    // after it is saved for good takes this form, so that reading the file again changes nothing.
+    static AgentRunRecord storedForm(AgentRunRecord record);
+
     // Ascending by start; records that started at the same time keep their order.
     static void sortByStart(QList<AgentRunRecord> &records);
 

@@ -302,6 +302,26 @@ TEST_F(AgentRunStoreTest, NewProcessReadsTheRecordsInOrderOfTheirStartInWholeSec
     EXPECT_EQ(read, expected) << QJsonDocument(read).toJson().constData();
 }
 
+// A finished record kept on show in its stored form is the record a read of its file gives back,
+// to the millisecond, so a thread read again finds nothing changed.
+TEST_F(AgentRunStoreTest, TheStoredFormOfARecordIsWhatItsFileGivesBack)
+{
+    AgentRunRecord record = run(u"a"_s, S::Completed, 4, 2, u"done"_s);
+    record.startedAt = at(4, 321);
+    record.finishedAt = at(9, 999);
+    record.durationSeconds = 5.678;
+    record.logEntries[1].timestamp = at(6, 500).toLocalTime();
+    upsert(record);
+
+    const AgentRunRecord stored = AgentRunStore::storedForm(record);
+    const QList<AgentRunRecord> read = load();
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0], stored);
+    EXPECT_EQ(stored.finishedAt, at(9)) << "fractions of a second are dropped, not rounded";
+    EXPECT_EQ(stored.durationSeconds, 5.678);
+    EXPECT_EQ(AgentRunStore::storedForm(stored), stored);
+}
+
 // A run left running by a process that has ended (a crash, a kill), or by a version that named no
 // process, can never be finished by its writer: a read closes it as interrupted, keeps the answer
 // it had so far, and writes the file again. Runs of a process that still runs stay running.

@@ -2,6 +2,7 @@
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "live_run_support.h"
+#include "model/raw_enum.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -408,6 +409,55 @@ INSTANTIATE_TEST_SUITE_P(Answers, StreamingWindow, testing::Values(AnswerShape::
 
 namespace {
 
+// The names of the render key's fields that differ between two keys, for a render's log line.
+QStringList renderKeyChanges(const RenderKey &before, const RenderKey &after)
+{
+    QStringList changed;
+    const auto note = [&](const char *name, bool differs) {
+        if (differs)
+            changed.append(QString::fromLatin1(name));
+    };
+#define CV_KEY_FIELD(field) note(#field, before.field != after.field)
+    CV_KEY_FIELD(conversationID);
+    CV_KEY_FIELD(renderCacheIdentity);
+    CV_KEY_FIELD(projectFolder);
+    CV_KEY_FIELD(messagesCount);
+    CV_KEY_FIELD(lastMessageID);
+    CV_KEY_FIELD(messageWindowFingerprint);
+    CV_KEY_FIELD(lastMessageTextLength);
+    CV_KEY_FIELD(lastAssistantResponseTextLength);
+    CV_KEY_FIELD(bottomPadding);
+    CV_KEY_FIELD(topPadding);
+    CV_KEY_FIELD(progressRowShimmerEnabled);
+    CV_KEY_FIELD(markdownEnabled);
+    CV_KEY_FIELD(showImagesEnabled);
+    CV_KEY_FIELD(transcriptMaxWidth);
+    CV_KEY_FIELD(showsTopBackdropProgressiveBlur);
+    CV_KEY_FIELD(entryAnimationMode);
+    CV_KEY_FIELD(latestAnimatedRowCount);
+    CV_KEY_FIELD(sendLiftOffMessageID);
+    CV_KEY_FIELD(sendLiftOffStartedAtMilliseconds);
+    CV_KEY_FIELD(lastMessageRuntimeFingerprint);
+    CV_KEY_FIELD(lastRunStateFingerprint);
+    CV_KEY_FIELD(spawnedSubagentsFingerprint);
+    CV_KEY_FIELD(planStateFingerprint);
+#undef CV_KEY_FIELD
+    return changed;
+}
+
+// The page's rows as a log line: each message's id, role and, for a run, its status.
+QString pageRowsSummary(const QList<ChatMessage> &messages)
+{
+    QStringList rows;
+    for (const ChatMessage &message : messages) {
+        QString row = message.id.left(8) + u':' + rawValue(message.role);
+        if (const AgentRunRecord *run = message.agentRun())
+            row += u'/' + rawValue(run->status);
+        rows.append(row);
+    }
+    return rows.join(u' ');
+}
+
 // A signed-in window whose sends run the real claude against the loopback mock, composing a new
 // chat in the project folder, driven with mouse and key events.
 class LiveConversation : public LiveRunWindow, protected WindowDriver
@@ -520,12 +570,26 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
     ASSERT_TRUE(waitUntil([&] { return transcriptPage() && pageText().contains(u"Stream an answer"_s); }, 20s));
     auto *coordinator = named(u"transcriptPageHost"_s)->property("coordinator").value<WebTranscriptCoordinator *>();
     ASSERT_TRUE(coordinator);
-    int fullRenders = 0;
-    int fullRendersWhileRunning = 0;
+    // Each patch and full render as it is decided, with the key fields that changed since the one
+    // before; the full renders after the last patch are the run's end.
+    QStringList renderLog;
+    int patches = 0;
+    int fullRendersAfterLastPatch = 0;
+    std::optional<RenderKey> loggedKey;
+    const auto logOperation = [&](const QString &what, const RenderKey &key) {
+        renderLog.append(what + u" ["_s + (loggedKey ? renderKeyChanges(*loggedKey, key).join(u", "_s) : u"first"_s)
+            + u"] "_s + pageRowsSummary(coordinator->content().messages));
+        loggedKey = key;
+    };
+    QObject::connect(coordinator, &WebTranscriptCoordinator::streamingPatchStarted, coordinator, [&] {
+        ++patches;
+        fullRendersAfterLastPatch = 0;
+        logOperation(u"patch"_s, *coordinator->state().lastRenderKey);
+    });
     QObject::connect(coordinator, &WebTranscriptCoordinator::renderStarted, coordinator, [&] {
-        ++fullRenders;
-        if (!WritableState(*m_vm).runs.runs.isEmpty())
-            ++fullRendersWhileRunning;
+        ++fullRendersAfterLastPatch;
+        const WebTranscriptCoordinator::State &state = coordinator->state();
+        logOperation(u"full render"_s, state.pendingRender ? state.pendingRender->key : *state.lastRenderKey);
     });
 
     // The run's card row, marked in the page on its first text; each look reports whether the mark
@@ -572,14 +636,15 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
     EXPECT_FALSE(replacedInTheSameDocument) << "the row is replaced only by a full render";
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return pageText().contains(answer); }, 20s));
-    settlePage();
-    // The run's end renders the page once; the thread read back from its transcript (whose
-    // messages carry the transcript's ids) may render it once more.
-    EXPECT_GE(fullRenders - fullRendersWhileRunning, 1) << "a full render at the end of the run";
-    EXPECT_LE(fullRenders - fullRendersWhileRunning, 2);
     const QString threadID = m_vm->conversation()->selectedThreadID();
     ASSERT_FALSE(threadID.isEmpty());
     EXPECT_TRUE(waitUntil([&] { return threadCard(threadID); }));
+    EXPECT_TRUE(waitUntil([&] { return !m_vm->conversation()->isSelectedThreadLoading(); }));
+    settlePage();
+    // The run's end renders the page once: the settled state, listed and read back from the
+    // transcript, draws nothing anew.
+    EXPECT_GT(patches, 0);
+    EXPECT_EQ(fullRendersAfterLastPatch, 1) << qPrintable(renderLog.join(u'\n'));
     shot(u"page-streamed-listed"_s);
 }
 

@@ -379,6 +379,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
 void WebTranscriptCoordinator::sendStreamingPatch()
 {
     const int generation = ++m_state.operationGeneration;
+    Q_EMIT streamingPatchStarted();
     const QPointer<WebTranscriptCoordinator> self(this);
     QtConcurrent::run([message = m_content.messages.constLast(), settings = renderSettings()] {
         return StreamingPatch::patchScript(message, settings);

@@ -134,6 +134,8 @@ Q_SIGNALS:
     void siriBackdropHeightChanged(double height);
     void renderStarted();
     void renderReady();
+    // A streaming patch of the newest row was decided; its script follows from a worker.
+    void streamingPatchStarted();
     void subagentHoverChanged(const QVariant &payload); // a SubagentHoverPayload, or null when it ends
     void subagentOpenRequested(const QString &threadID);
     void reasoningPresentationChanged(const QVariant &payload); // a RunPillPayload, or null

@@ -327,6 +327,9 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
         record.sessionID = run->pendingRunSessionID;
     if (run->pendingAssistantMessageID)
         record.assistantMessageID = run->pendingAssistantMessageID;
+    // The finished record is shown as it is saved: the thread read back from its files then brings
+    // the same record, and its card (a row of the page, a bubble) is not drawn anew.
+    record = AgentRunStore::storedForm(std::move(record));
 
     run->activeAgentRun = record;
     run->pendingPersistenceTask.cancel();
