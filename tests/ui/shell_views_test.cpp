@@ -4,11 +4,13 @@
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "ui/conversation/window_timeline.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
 #include "ui/shell/window_chats.h"
+#include "ui/shell/window_git.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "wait_until.h"
@@ -449,4 +451,31 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
     const QRectF bounds = line->mapRectToItem(root, QRectF(0, 0, line->width(), line->height()));
     EXPECT_TRUE(QRectF(0, 0, root->width(), root->height()).contains(bounds));
     EXPECT_GT(bounds.top(), root->height() / 2);
+}
+
+// The window has one timeline host, the one its conversation pane shows, and the host's copies go
+// to the clipboard of the window's git.
+TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughItsGit)
+{
+    auto *timeline = shell->findChild<WindowTimeline *>(u"windowTimeline"_s);
+    auto *git = shell->findChild<WindowGit *>(u"windowGit"_s);
+    ASSERT_TRUE(timeline && timeline->host() && git && git->controller());
+    EXPECT_EQ(timeline->gitController(), git->controller());
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    QQuickItem *pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (pane = item(u"conversationPane"_s)) != nullptr; }));
+    EXPECT_EQ(pane->property("timelineHost").value<TimelineHost *>(), timeline->host());
+
+    QStringList written;
+    git->controller()->setClipboardWriter([&](const QString &text) {
+        written.append(text);
+        return true;
+    });
+    EXPECT_TRUE(timeline->host()->copyToPasteboard(u"  summary \n"_s, u"Copied run summary"_s));
+    EXPECT_EQ(written, QStringList{ u"summary"_s });
+    EXPECT_EQ(vm.session()->statusText(), u"Copied run summary"_s);
+    git->controller()->setClipboardWriter([](const QString &) { return false; });
+    EXPECT_FALSE(timeline->host()->copyToPasteboard(u"summary"_s, u"Copied run summary"_s));
+    EXPECT_EQ(vm.session()->statusText(), u"Copy failed"_s);
 }
