@@ -149,7 +149,6 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
         ViewCase{ "WindowDropFlightPacket",
             "WindowDropFlightPacket { model: WindowFileDropModel {}\n flightID: \"F\"; from: Qt.point(10, 700); to: "
             "Qt.point(600, 500); lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
-        ViewCase{ "ProjectFolderPicker", "ProjectFolderPicker { viewModel: vm }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
         ViewCase{ "SidebarThreadRow",
             "SidebarThreadRow { width: 380; threadId: \"t\"; title: \"A thread\"; "
@@ -256,37 +255,8 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
     EXPECT_TRUE(waitUntil([&] { return !state->isHoveringDiffResizer(); }));
 }
 
-// The folder dialog opens without blocking; confirming it adds the folder to the sidebar.
-TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
-{
-    TestPorts ports;
-    AppViewModel vm{ ports.services() };
-    QmlTestLoader loader;
-    const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
-    QDir().mkpath(folder);
-    const auto picker
-        = loader.createFromData(imports + "ProjectFolderPicker { required property AppViewModel vm; viewModel: vm }",
-            { { u"vm"_s, QVariant::fromValue(&vm) } });
-    ASSERT_TRUE(picker);
-    ShownItem shown(picker.get(), QSize(1200, 800));
-    QSignalSpy added(picker.get(), SIGNAL(folderAdded(QUrl)));
-    QObject *dialog = picker->property("dialog").value<QObject *>();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
-    EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
-    QMetaObject::invokeMethod(picker.get(), "open");
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
-    QMetaObject::invokeMethod(dialog, "accept");
-    EXPECT_EQ(WritableState(vm).sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
-    EXPECT_EQ(added.count(), 1);
-    for (const QString &w : loader.takeWarnings())
-        ADD_FAILURE() << w.toStdString();
-}
-
-// The chat deck's Add folder button asks for a folder; the plus panel's Diff row opens the shell's
-// diff panel.
+// The chat deck's Add folder button asks for a folder without blocking, and confirming it adds the
+// folder to the sidebar; the plus panel's Diff row opens the shell's diff panel.
 TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
 {
     auto *chats = shell->findChild<WindowChats *>(u"windowChats"_s);
@@ -305,7 +275,15 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return openDialog(); }));
-    QMetaObject::invokeMethod(openDialog(), "reject");
+    QObject *dialog = openDialog();
+    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
+    const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
+    QDir().mkpath(folder);
+    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_TRUE(WritableState(vm).sidebar.userAddedFolderProjectPaths.contains(folder));
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
     chats->closeDeck();
     ports.clock->advance(std::chrono::milliseconds(220));
     EXPECT_FALSE(chats->isDeckMounted());

@@ -425,11 +425,4 @@ Item {
         }
     }
     // qmllint enable unqualified
-
-    ProjectFolderPicker {
-        id: projectFolderPicker
-
-        objectName: "projectFolderPicker"
-        viewModel: root.viewModel
-    }
 }
