@@ -3,8 +3,8 @@
 #include "accounts/account_fallback.h"
 #include "accounts/account_folders.h"
 #include "accounts/detail/account_logging.h"
-#include "accounts/detail/account_tasks.h"
 #include "accounts/provider_account_environment.h"
+#include "platform/background_job.h"
 #include "platform/user_defaults.h"
 
 #include <QJsonArray>
@@ -350,7 +350,7 @@ void ProviderAccountStore::startFolderPreparation(const QList<ProviderAccount> &
 {
     if (accounts.isEmpty())
         return;
-    AccountTasks::run(
+    BackgroundJob::run(
         this,
         [accounts] {
             QList<std::pair<QString, QString>> problems;
@@ -372,7 +372,7 @@ void ProviderAccountStore::startFolderPreparation(const QList<ProviderAccount> &
 
 void ProviderAccountStore::startFileRemoval(const ProviderAccount &account)
 {
-    AccountTasks::run(
+    BackgroundJob::run(
         this,
         [account] {
             const QMutexLocker locker(&folderLock());

@@ -1,7 +1,7 @@
 #include "accounts/account_folders.h"
 #include "accounts/agent_cli_identity.h"
-#include "accounts/detail/account_tasks.h"
 #include "accounts/provider_account_store.h"
+#include "platform/background_job.h"
 
 ProviderAccountStore::AccountFetch ProviderAccountStore::fetchAccount(
     const ProviderAccount &account, AccountUsageSource &usage)
@@ -34,7 +34,7 @@ void ProviderAccountStore::refreshAccounts(const QList<ProviderAccount> &account
 
     auto remaining = std::make_shared<qsizetype>(kept.size());
     for (const ProviderAccount &account : std::as_const(kept)) {
-        AccountTasks::run(
+        BackgroundJob::run(
             this, [account, usage = m_services.usage] { return fetchAccount(account, *usage); },
             [this, remaining](const AccountFetch &fetch) {
                 const std::optional<AccountUsageReading> &reading = fetch.claude ? fetch.claude : fetch.codex;
@@ -98,7 +98,7 @@ void ProviderAccountStore::recordActiveUsage(const std::optional<AccountUsageRea
 void ProviderAccountStore::loadAccountIdentities()
 {
     const QList<ProviderAccount> all = accounts(AccountProvider::Claude) + accounts(AccountProvider::Codex);
-    AccountTasks::run(
+    BackgroundJob::run(
         this,
         [all] {
             QList<std::optional<ProviderAccountIdentity>> read;

@@ -1,8 +1,8 @@
 #include "accounts/account_folders.h"
 #include "accounts/agent_cli_identity.h"
 #include "accounts/detail/account_logging.h"
-#include "accounts/detail/account_tasks.h"
 #include "accounts/provider_account_store.h"
+#include "platform/background_job.h"
 
 void ProviderAccountStore::beginSignIn(const ProviderAccount &account)
 {
@@ -13,7 +13,7 @@ void ProviderAccountStore::beginSignIn(const ProviderAccount &account)
 
 void ProviderAccountStore::runLoginStep(const ProviderAccount &account, quint64 generation)
 {
-    AccountTasks::run(
+    BackgroundJob::run(
         this,
         [account, logins = m_services.logins] {
             if (auto prepared = AccountFolders::prepareAccountDirectory(account); !prepared)
@@ -40,7 +40,7 @@ void ProviderAccountStore::scheduleSignInCheck(const ProviderAccount &account, q
     m_signInTimer = m_services.clock.singleShot(signInPollInterval, this, [this, account, generation, attempts] {
         if (generation != m_signInGeneration)
             return;
-        AccountTasks::run(
+        BackgroundJob::run(
             this, [account] { return AgentCliIdentity::readAccountIdentity(account); },
             [this, account, generation, attempts](const std::optional<ProviderAccountIdentity> &identity) {
                 if (generation != m_signInGeneration)

@@ -1,9 +1,9 @@
 #include "accounts/provider_reauthentication.h"
 
 #include "accounts/detail/account_logging.h"
-#include "accounts/detail/account_tasks.h"
 #include "accounts/provider_account_environment.h"
 #include "model/composer_text.h"
+#include "platform/background_job.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +69,7 @@ void ProviderReauthentication::openProviderLoginInTerminal()
         : ProviderAccountEnvironment::shared().claudeConfigDirectory();
     stopPolling();
     const quint64 generation = m_generation;
-    AccountTasks::run(
+    BackgroundJob::run(
         this, [signIn = m_signIn, provider, folder] { return signIn->openLogin(provider, folder); },
         [this, provider, generation, challengeID = challenge->id](const std::expected<void, QString> &opened) {
             if (generation != m_generation)
@@ -119,7 +119,7 @@ void ProviderReauthentication::schedulePoll(AIProvider provider, quint64 generat
         if (generation != m_generation || !challenge || challenge->provider != provider)
             return;
         m_checkRunning = true;
-        AccountTasks::run(
+        BackgroundJob::run(
             this, [signIn = m_signIn, provider] { return signIn->isSignedIn(provider); },
             [this, provider, generation, failedChecks](bool signedIn) {
                 if (generation != m_generation)

@@ -1,8 +1,8 @@
 #include "skills/installed_skill_library.h"
 
+#include "platform/background_job.h"
 #include "skills/local_skill_catalog.h"
 #include "skills/remote_skill_installer.h"
-#include "skills/skill_tasks.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,7 +22,7 @@ InstalledSkillLibrary &InstalledSkillLibrary::shared()
 void InstalledSkillLibrary::reload(Refresh refresh, QObject *context, std::function<void()> done)
 {
     const quint64 scan = ++m_startedScans;
-    SkillTasks::run(
+    BackgroundJob::run(
         this,
         [roots = m_roots, refresh] {
             if (refresh == Refresh::ComputerUseSkillFirst)

@@ -3,8 +3,8 @@
 #include "accounts/account_folders.h"
 #include "accounts/account_login_launcher.h"
 #include "accounts/account_usage_source.h"
-#include "accounts/detail/account_tasks.h"
 #include "accounts/provider_account.h"
+#include "platform/background_job.h"
 #include "test_environment.h"
 #include "wait_until.h"
 
@@ -129,10 +129,10 @@ inline AccountUsageReading usageLeft(double remaining, std::optional<QString> pl
         .measured = true };
 }
 
-// Waits until the store's background work has handed over its results.
+// Waits until the background work (the store's among it) has handed over its results.
 inline bool waitForAccountTasks()
 {
-    return waitUntil([] { return AccountTasks::running() == 0; });
+    return waitUntil([] { return BackgroundJob::pending() == 0; });
 }
 
 inline void writeJson(const QString &path, const QJsonObject &json)

@@ -1,6 +1,6 @@
-#include "accounts/detail/account_tasks.h"
 #include "accounts/tools/cli_tool_update_service.h"
 #include "cli_tool_test_support.h"
+#include "platform/background_job.h"
 #include "platform/user_defaults.h"
 #include "qt_test_printers.h"
 #include "virtual_clock.h"
@@ -180,7 +180,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(waitUntil([] { return AccountTasks::running() == 0; }, 30s));
+        EXPECT_TRUE(waitUntil([] { return BackgroundJob::pending() == 0; }, 30s));
     }
 
     std::unique_ptr<CLIToolUpdateService> makeService()
@@ -270,7 +270,7 @@ TEST_F(UpdateServiceTest, UpdateThatLeavesTheVersionFailsWithStillOn)
     EXPECT_EQ(phaseOf(*service, CLITool::ClaudeCode), Phase{ Phase::Updating{} });
     service->dismiss(CLITool::ClaudeCode);
     EXPECT_FALSE(service->offer(CLITool::ClaudeCode));
-    EXPECT_TRUE(waitUntil([] { return AccountTasks::running() == 0; }, 30s));
+    EXPECT_TRUE(waitUntil([] { return BackgroundJob::pending() == 0; }, 30s));
     EXPECT_FALSE(service->offer(CLITool::ClaudeCode));
 }
 

@@ -1,6 +1,6 @@
-#include "accounts/detail/account_tasks.h"
 #include "accounts/provider_reauthentication.h"
 #include "cli_tool_test_support.h"
+#include "platform/background_job.h"
 #include "qt_test_printers.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         m_reauth.reset();
-        EXPECT_TRUE(waitUntil([] { return AccountTasks::running() == 0; }, 30s));
+        EXPECT_TRUE(waitUntil([] { return BackgroundJob::pending() == 0; }, 30s));
     }
 
     void challenge(AIProvider provider, const QString &pendingPrompt)
@@ -173,7 +173,7 @@ TEST_F(ReauthenticationTest, ClosedChallengeEndsThePollUnwritten)
     EXPECT_FALSE(m_window.challenge);
     signIn();
     m_clock.advance(ProviderReauthentication::pollInterval * 3);
-    EXPECT_TRUE(waitUntil([] { return AccountTasks::running() == 0; }));
+    EXPECT_TRUE(waitUntil([] { return BackgroundJob::pending() == 0; }));
     EXPECT_TRUE(m_window.composer.isEmpty());
     EXPECT_EQ(m_window.claudeVerifications, 0);
 }
@@ -182,7 +182,7 @@ TEST_F(ReauthenticationTest, KimiHasNoTerminalLogin)
 {
     challenge(AIProvider::Kimi, u"prompt"_s);
     m_reauth->openProviderLoginInTerminal();
-    EXPECT_EQ(AccountTasks::running(), 0);
+    EXPECT_EQ(BackgroundJob::pending(), 0);
     EXPECT_FALSE(m_reauth->isPolling());
     EXPECT_FALSE(m_window.challenge->isAwaitingLogin);
     // The sheet stores the key and then reports the provider usable again.

@@ -1,7 +1,5 @@
-#include "edit_and_usage_fixtures.h"
-#include "git/git_repository_service.h"
+#include "edited_repository_window.h"
 #include "git_view_driver.h"
-#include "live_run_support.h"
 #include "qml_test_loader.h"
 #include "ui/shell/window_git.h"
 #include "ui/webtranscript/page_messages.h"
@@ -27,23 +25,12 @@ namespace {
 
 // The application's window over a repository in which the real `claude` (against the mock)
 // rewrites notes.txt and creates new.txt; the run's changes card is opened as its pill opens it.
-class RunChangesInWindow : public LiveRunWindow
+class RunChangesInWindow : public EditedRepositoryWindow
 {
 protected:
     void SetUp() override
     {
-        const QString script = writeEditScript();
-        ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
-        write(u"notes.txt"_s, "alpha\nbeta\n");
-        for (const QStringList &arguments : { QStringList{ u"init"_s, u"-q"_s }, QStringList{ u"add"_s, u"."_s },
-                 QStringList{ u"commit"_s, u"-qm"_s, u"notes"_s } }) {
-            const auto result = GitRepositoryService::runGit(
-                QStringList{ u"-C"_s, m_project, u"-c"_s, u"user.email=t@example.invalid"_s, u"-c"_s, u"user.name=T"_s }
-                + arguments);
-            ASSERT_TRUE(result && result->exitStatus == 0);
-        }
-        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Auto);
-
+        ASSERT_NO_FATAL_FAILURE(startInRepository());
         object = loader.create(
             QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
         ASSERT_TRUE(object);
@@ -55,19 +42,7 @@ protected:
     void TearDown() override
     {
         object.reset();
-        LiveRunWindow::TearDown();
-    }
-
-    void write(const QString &name, const QByteArray &contents)
-    {
-        QFile file(m_project + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-    QByteArray read(const QString &name) const
-    {
-        QFile file(m_project + u'/' + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        EditedRepositoryWindow::TearDown();
     }
 
     QmlTestLoader loader;
@@ -86,18 +61,10 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
                 && windowGit->controller()->repositoryRootText() == QFileInfo(m_project).canonicalFilePath();
         },
         60s));
-    send(u"Rewrite the notes"_s);
-    ASSERT_TRUE(waitForRunsToEnd());
+    const std::optional<AgentRunRecord> run = runTheEdit();
+    ASSERT_TRUE(run);
     ASSERT_EQ(read(u"new.txt"_s), "fresh\n");
-    QString runID;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const ChatMessage &message : m_vm->messagesFeature().list())
-                if (const AgentRunRecord *run = message.agentRun(); run && run->diffFinalRef)
-                    runID = run->runID;
-            return !runID.isEmpty();
-        },
-        60s));
+    const QString runID = run->runID;
 
     // The run's thread takes the place of the new chat once its list is read.
     ASSERT_TRUE(waitUntil(

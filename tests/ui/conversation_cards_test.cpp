@@ -45,6 +45,8 @@ import Corvane.ViewModel
 import Corvane.Ui.Conversation
 ConversationPane { required property AppViewModel vm
     viewModel: vm
+    timelineHost: timeline.host
+    WindowTimeline { id: timeline; viewModel: vm }
     width: 1000
     height: 800 }
 )",

@@ -121,8 +121,9 @@ TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
     TestPorts ports;
     AppViewModel vm{ ports.services() };
     QmlTestLoader loader;
-    const auto view = loader.createFromData(
-        imports + "ChatDetailView { required property AppViewModel vm\n viewModel: vm\n width: 1000\n height: 700 }\n",
+    const auto view = loader.createFromData(imports
+            + "ChatDetailView { required property AppViewModel vm\n viewModel: vm\n timelineHost: timeline.host\n "
+              "width: 1000\n height: 700\n WindowTimeline { id: timeline; viewModel: vm } }\n",
         { { u"vm"_s, QVariant::fromValue(&vm) } });
     ASSERT_TRUE(view);
     ShownItem shown(view.get(), QSize(1000, 700));

@@ -80,7 +80,8 @@ TEST(PermissionPreviewModel, ListsTheFilesAndOpensTheirDiffs)
     model.setRequestID(u"REQ-2"_s);
     EXPECT_FALSE(value(0, PermissionPreviewModel::IsExpandedRole).toBool());
 
-    EXPECT_EQ(PermissionPreviewModel::filesChangedText(1), u"1 file changed"_s);
+    model.setPreview(QVariantMap{ { u"files"_s, 1 } });
+    EXPECT_EQ(model.filesText(), u"1 file changed"_s);
     EXPECT_EQ(PermissionPreviewModel::diffHeight(2), 90);
     EXPECT_EQ(PermissionPreviewModel::diffHeight(10), 180);
     EXPECT_EQ(PermissionPreviewModel::diffHeight(40), 320);

@@ -4,11 +4,13 @@
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "ui/conversation/window_timeline.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
 #include "ui/shell/window_chats.h"
+#include "ui/shell/window_git.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "wait_until.h"
@@ -147,7 +149,6 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
         ViewCase{ "WindowDropFlightPacket",
             "WindowDropFlightPacket { model: WindowFileDropModel {}\n flightID: \"F\"; from: Qt.point(10, 700); to: "
             "Qt.point(600, 500); lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
-        ViewCase{ "ProjectFolderPicker", "ProjectFolderPicker { viewModel: vm }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
         ViewCase{ "SidebarThreadRow",
             "SidebarThreadRow { width: 380; threadId: \"t\"; title: \"A thread\"; "
@@ -254,37 +255,8 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
     EXPECT_TRUE(waitUntil([&] { return !state->isHoveringDiffResizer(); }));
 }
 
-// The folder dialog opens without blocking; confirming it adds the folder to the sidebar.
-TEST(ProjectFolderPicker, ConfirmingAddsTheFolder)
-{
-    TestPorts ports;
-    AppViewModel vm{ ports.services() };
-    QmlTestLoader loader;
-    const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
-    QDir().mkpath(folder);
-    const auto picker
-        = loader.createFromData(imports + "ProjectFolderPicker { required property AppViewModel vm; viewModel: vm }",
-            { { u"vm"_s, QVariant::fromValue(&vm) } });
-    ASSERT_TRUE(picker);
-    ShownItem shown(picker.get(), QSize(1200, 800));
-    QSignalSpy added(picker.get(), SIGNAL(folderAdded(QUrl)));
-    QObject *dialog = picker->property("dialog").value<QObject *>();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
-    EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
-    QMetaObject::invokeMethod(picker.get(), "open");
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
-    QMetaObject::invokeMethod(dialog, "accept");
-    EXPECT_EQ(WritableState(vm).sidebar.userAddedFolderProjectPaths, QSet<QString>{ folder });
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
-    EXPECT_EQ(added.count(), 1);
-    for (const QString &w : loader.takeWarnings())
-        ADD_FAILURE() << w.toStdString();
-}
-
-// The chat deck's Add folder button asks for a folder; the plus panel's Diff row opens the shell's
-// diff panel.
+// The chat deck's Add folder button asks for a folder without blocking, and confirming it adds the
+// folder to the sidebar; the plus panel's Diff row opens the shell's diff panel.
 TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
 {
     auto *chats = shell->findChild<WindowChats *>(u"windowChats"_s);
@@ -303,7 +275,15 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return openDialog(); }));
-    QMetaObject::invokeMethod(openDialog(), "reject");
+    QObject *dialog = openDialog();
+    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
+    const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
+    QDir().mkpath(folder);
+    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_TRUE(WritableState(vm).sidebar.userAddedFolderProjectPaths.contains(folder));
+    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
     chats->closeDeck();
     ports.clock->advance(std::chrono::milliseconds(220));
     EXPECT_FALSE(chats->isDeckMounted());
@@ -449,4 +429,31 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
     const QRectF bounds = line->mapRectToItem(root, QRectF(0, 0, line->width(), line->height()));
     EXPECT_TRUE(QRectF(0, 0, root->width(), root->height()).contains(bounds));
     EXPECT_GT(bounds.top(), root->height() / 2);
+}
+
+// The window has one timeline host, the one its conversation pane shows, and the host's copies go
+// to the clipboard of the window's git.
+TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughItsGit)
+{
+    auto *timeline = shell->findChild<WindowTimeline *>(u"windowTimeline"_s);
+    auto *git = shell->findChild<WindowGit *>(u"windowGit"_s);
+    ASSERT_TRUE(timeline && timeline->host() && git && git->controller());
+    EXPECT_EQ(timeline->gitController(), git->controller());
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    QQuickItem *pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (pane = item(u"conversationPane"_s)) != nullptr; }));
+    EXPECT_EQ(pane->property("timelineHost").value<TimelineHost *>(), timeline->host());
+
+    QStringList written;
+    git->controller()->setClipboardWriter([&](const QString &text) {
+        written.append(text);
+        return true;
+    });
+    EXPECT_TRUE(timeline->host()->copyToPasteboard(u"  summary \n"_s, u"Copied run summary"_s));
+    EXPECT_EQ(written, QStringList{ u"summary"_s });
+    EXPECT_EQ(vm.session()->statusText(), u"Copied run summary"_s);
+    git->controller()->setClipboardWriter([](const QString &) { return false; });
+    EXPECT_FALSE(timeline->host()->copyToPasteboard(u"summary"_s, u"Copied run summary"_s));
+    EXPECT_EQ(vm.session()->statusText(), u"Copy failed"_s);
 }

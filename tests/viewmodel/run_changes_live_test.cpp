@@ -1,7 +1,5 @@
-#include "edit_and_usage_fixtures.h"
-#include "git/git_repository_service.h"
+#include "edited_repository_window.h"
 #include "git/run_file_diffs.h"
-#include "live_run_support.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/run_changes_controller.h"
@@ -18,64 +16,23 @@ namespace {
 
 // A window whose project is a repository with notes.txt committed (and a staged change in
 // staged.txt), where the real `claude` against the mock rewrites notes.txt and creates new.txt.
-class RunChangesLive : public LiveRunWindow
+class RunChangesLive : public EditedRepositoryWindow
 {
 protected:
     void SetUp() override
     {
-        const QString script = writeEditScript();
-        ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
-        write(u"notes.txt"_s, "alpha\nbeta\n");
-        write(u"staged.txt"_s, "one\n");
-        git({ u"init"_s, u"-q"_s });
-        git({ u"add"_s, u"."_s });
-        git({ u"commit"_s, u"-qm"_s, u"notes"_s });
-        write(u"staged.txt"_s, "one\ntwo\n");
+        ASSERT_NO_FATAL_FAILURE(startInRepository());
+        // A change the user staged, which undo and redo leave alone.
+        ASSERT_NO_FATAL_FAILURE(write(u"staged.txt"_s, "one\n"));
+        git({ u"add"_s, u"staged.txt"_s });
+        git({ u"commit"_s, u"-qm"_s, u"staged"_s });
+        ASSERT_NO_FATAL_FAILURE(write(u"staged.txt"_s, "one\ntwo\n"));
         git({ u"add"_s, u"staged.txt"_s });
         m_vm->sourceControl().adoptPanelRepository(m_project, {}, u"main"_s, QString(), false);
         m_vm->runChanges().writeClipboard = [this](const QString &text) {
             clipboard.append(text);
             return true;
         };
-        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Auto);
-    }
-
-    void write(const QString &name, const QByteArray &contents)
-    {
-        QFile file(m_project + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-    QByteArray read(const QString &name) const
-    {
-        QFile file(m_project + u'/' + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    QString git(const QStringList &arguments) const
-    {
-        const auto result = GitRepositoryService::runGit(
-            QStringList{ u"-C"_s, m_project, u"-c"_s, u"user.email=t@example.invalid"_s, u"-c"_s, u"user.name=T"_s }
-            + arguments);
-        EXPECT_TRUE(result && result->exitStatus == 0) << arguments.join(u' ').toStdString();
-        return result ? result->output : QString();
-    }
-
-    // Runs the edit and returns the finished run's record as the window shows it.
-    std::optional<AgentRunRecord> runTheEdit()
-    {
-        send(u"Rewrite the notes"_s);
-        if (!waitForRunsToEnd())
-            return std::nullopt;
-        std::optional<AgentRunRecord> shown;
-        waitUntil(
-            [&] {
-                for (const ChatMessage &message : m_vm->messagesFeature().list())
-                    if (const AgentRunRecord *run = message.agentRun(); run && run->diffFinalRef)
-                        shown = *run;
-                return shown.has_value();
-            },
-            60s);
-        return shown;
     }
 
     bool waitForIdle()

@@ -1,8 +1,8 @@
 #include "accounts/tools/cli_tool_update_service.h"
 
-#include "accounts/detail/account_tasks.h"
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
+#include "platform/background_job.h"
 #include "platform/user_defaults.h"
 
 #include <QProcess>
@@ -87,7 +87,7 @@ void CLIToolUpdateService::checkTool(qsizetype index)
         checkTool(index + 1);
         return;
     }
-    AccountTasks::run(
+    BackgroundJob::run(
         this, [tool, probe = m_probe] { return CLIToolUpdateProbe::status(tool, probe); },
         [this, tool, index](const std::optional<CLIToolUpdateProbe::Status> &status) {
             applyStatus(tool, status);
@@ -158,7 +158,7 @@ void CLIToolUpdateService::runNextUpdate()
         return;
     }
     m_updateRunning = true;
-    AccountTasks::run(
+    BackgroundJob::run(
         this,
         [copy, probe = m_probe] {
             const CLIToolUpdateProbe::RunResult result = CLIToolUpdateProbe::runInstall(copy.method, probe);

@@ -14,6 +14,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The composer shows the model selector of the model picker module.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ModelPickerPlugin)
+// The plus panel draws the usage rings.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 
 using namespace Qt::StringLiterals;
 

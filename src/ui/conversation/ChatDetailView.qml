@@ -14,7 +14,8 @@ Item {
     property bool continuesStartupStage: false
     // Handed on to the composer (see ComposerSlot).
     property var composerActions: null
-    property TimelineHost timelineHost: null
+    // The window's run views' services.
+    required property TimelineHost timelineHost
     readonly property bool showsPane: viewModel.conversation.isComposingNewThread || viewModel.conversation.hasSelectedThread
 
     NoThreadSelectedView {

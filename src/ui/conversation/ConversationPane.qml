@@ -21,8 +21,8 @@ Item {
     property bool continuesStartupStage: false
     // Handed on to the composer (see ComposerSlot).
     property var composerActions: null
-    // The window's run views' services (run diffs); none leaves the changes card without diffs.
-    property TimelineHost timelineHost: null
+    // The window's run views' services (WindowTimeline's host), shared by the page and the list.
+    required property TimelineHost timelineHost
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state
     // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
@@ -133,14 +133,6 @@ Item {
             sourceComponent: pageFeed.isPageEnabled ? pageComponent : listComponent
         }
 
-        // The window's timeline services, shared by the page's cards and the native bubbles.
-        WindowTimeline {
-            id: timeline
-
-            objectName: "windowTimeline"
-            viewModel: root.viewModel
-        }
-
         TranscriptPageFeed {
             id: pageFeed
 
@@ -162,9 +154,7 @@ Item {
                 objectName: "transcriptPageHost"
                 viewModel: root.viewModel
                 feed: pageFeed
-                // The window's git lends its host where the shell has one (run diffs with copy, undo
-                // and redo); the pane's own otherwise.
-                timelineHost: root.timelineHost ? root.timelineHost : timeline.host
+                timelineHost: root.timelineHost
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 maxContentWidth: root.chatContentMaxWidth
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
@@ -182,7 +172,7 @@ Item {
                 objectName: "messageListView"
                 viewModel: root.viewModel
                 messages: root.viewModel.conversation.messages
-                timelineHost: timeline.host
+                timelineHost: root.timelineHost
                 conversationID: root.viewModel.conversation.currentConversationRenderID
                 isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
                 bottomInsetHeight: root.paneState.composerInsetHeight

@@ -2,6 +2,7 @@
 
 #include "model/git_diff_line.h"
 #include "model/path_text.h"
+#include "runs/run_timeline_text.h"
 
 #include <QJsonObject>
 
@@ -113,7 +114,7 @@ void PermissionPreviewModel::setRequestID(const QString &requestID)
 
 QString PermissionPreviewModel::filesText() const
 {
-    return filesChangedText(m_preview.value(u"files"_s).toLongLong());
+    return RunTimelineText::filesChangedText(m_preview.value(u"files"_s).toLongLong());
 }
 
 QString PermissionPreviewModel::additionsText() const
@@ -136,11 +137,6 @@ void PermissionPreviewModel::toggle(const QString &fileID)
         Q_EMIT dataChanged(index(row), index(row), { IsExpandedRole, DiffLinesRole });
         return;
     }
-}
-
-QString PermissionPreviewModel::filesChangedText(qint64 count)
-{
-    return count == 1 ? u"1 file changed"_s : u"%1 files changed"_s.arg(count);
 }
 
 double PermissionPreviewModel::diffHeight(qsizetype lineCount)

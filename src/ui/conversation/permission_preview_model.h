@@ -54,8 +54,6 @@ public:
     // Opens or closes a file's diff; a file without diff lines stays closed.
     Q_INVOKABLE void toggle(const QString &fileID);
 
-    // "1 file changed", "3 files changed".
-    static QString filesChangedText(qint64 count);
     // The height of an open diff: 18 px a line, between 90 and 320.
     static double diffHeight(qsizetype lineCount);
 

@@ -64,8 +64,37 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
         syncRuns();
         syncThread();
         syncDiffs();
+        syncClipboard();
     }
     Q_EMIT hostChanged();
+}
+
+GitEngineController *WindowTimeline::gitController() const
+{
+    return m_gitController;
+}
+
+void WindowTimeline::setGitController(GitEngineController *controller)
+{
+    if (m_gitController == controller)
+        return;
+    m_gitController = controller;
+    syncClipboard();
+    Q_EMIT gitControllerChanged();
+}
+
+void WindowTimeline::syncClipboard()
+{
+    if (!m_host)
+        return;
+    if (!m_gitController) {
+        m_host->setClipboardWriter(nullptr);
+        return;
+    }
+    // Read at each copy: the controller's writer may be swapped after it is handed in.
+    m_host->setClipboardWriter([controller = m_gitController](const QString &text) {
+        return controller && controller->clipboardWriter() && controller->clipboardWriter()(text);
+    });
 }
 
 void WindowTimeline::syncRuns()

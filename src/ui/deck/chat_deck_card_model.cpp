@@ -1,31 +1,23 @@
 #include "ui/deck/chat_deck_card_model.h"
 
-#include "viewmodel/base/keyed_rows.h"
-
 ChatDeckCardModel::ChatDeckCardModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
 
 void ChatDeckCardModel::setRows(QList<Row> rows)
 {
-    const int before = rowCount();
-    KeyedRows::apply(*this, m_rows, std::move(rows));
-    if (rowCount() != before)
+    if (m_rows.set(*this, std::move(rows)))
         Q_EMIT countChanged();
 }
 
 int ChatDeckCardModel::rowOfItem(const QString &itemID) const
 {
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).id == itemID)
-            return int(row);
-    }
-    return -1;
+    return m_rows.rowOf(itemID);
 }
 
 int ChatDeckCardModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return m_rows.count(parent);
 }
 
 QVariant ChatDeckCardModel::data(const QModelIndex &index, int role) const

@@ -1,22 +1,18 @@
 #include "ui/deck/chat_deck_folder_filter_model.h"
 
-#include "viewmodel/base/keyed_rows.h"
-
 ChatDeckFolderFilterModel::ChatDeckFolderFilterModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
 
 void ChatDeckFolderFilterModel::setRows(QList<Row> rows)
 {
-    const int before = rowCount();
-    KeyedRows::apply(*this, m_rows, std::move(rows));
-    if (rowCount() != before)
+    if (m_rows.set(*this, std::move(rows)))
         Q_EMIT countChanged();
 }
 
 int ChatDeckFolderFilterModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return m_rows.count(parent);
 }
 
 QVariant ChatDeckFolderFilterModel::data(const QModelIndex &index, int role) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/base/keyed_row_list.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QObject>
@@ -30,7 +32,7 @@ public:
     explicit ChatDeckFolderFilterModel(QObject *parent = nullptr);
 
     void setRows(QList<Row> rows);
-    const QList<Row> &rows() const { return m_rows; }
+    const QList<Row> &rows() const { return m_rows.rows(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -41,5 +43,5 @@ Q_SIGNALS:
 
 private:
     friend struct KeyedRows;
-    QList<Row> m_rows;
+    KeyedRowList<Row> m_rows;
 };

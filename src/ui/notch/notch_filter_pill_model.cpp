@@ -1,31 +1,23 @@
 #include "ui/notch/notch_filter_pill_model.h"
 
-#include "viewmodel/base/keyed_rows.h"
-
 NotchFilterPillModel::NotchFilterPillModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
 
 void NotchFilterPillModel::setRows(QList<Row> rows)
 {
-    const int before = rowCount();
-    KeyedRows::apply(*this, m_rows, std::move(rows));
-    if (rowCount() != before)
+    if (m_rows.set(*this, std::move(rows)))
         Q_EMIT countChanged();
 }
 
 int NotchFilterPillModel::rowOfPill(const QString &pillID) const
 {
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).id == pillID)
-            return int(row);
-    }
-    return -1;
+    return m_rows.rowOf(pillID);
 }
 
 int NotchFilterPillModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return m_rows.count(parent);
 }
 
 QVariant NotchFilterPillModel::data(const QModelIndex &index, int role) const

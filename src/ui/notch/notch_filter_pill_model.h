@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/base/keyed_row_list.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QObject>
@@ -32,7 +34,7 @@ public:
     explicit NotchFilterPillModel(QObject *parent = nullptr);
 
     void setRows(QList<Row> rows);
-    const QList<Row> &rows() const { return m_rows; }
+    const QList<Row> &rows() const { return m_rows.rows(); }
     Q_INVOKABLE int rowOfPill(const QString &pillID) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -44,5 +46,5 @@ Q_SIGNALS:
 
 private:
     friend struct KeyedRows;
-    QList<Row> m_rows;
+    KeyedRowList<Row> m_rows;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/base/keyed_row_list.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
@@ -67,7 +69,7 @@ public:
     explicit NotchPanelCardModel(QObject *parent = nullptr);
 
     void setRows(QList<Row> rows);
-    const QList<Row> &rows() const { return m_rows; }
+    const QList<Row> &rows() const { return m_rows.rows(); }
     // The row of a card; -1 when it is not shown.
     Q_INVOKABLE int rowOfItem(const QString &itemID) const;
 
@@ -80,5 +82,5 @@ Q_SIGNALS:
 
 private:
     friend struct KeyedRows;
-    QList<Row> m_rows;
+    KeyedRowList<Row> m_rows;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Accounts
+import Corvane.Ui.Conversation
 import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
@@ -35,6 +36,15 @@ Item {
 
         objectName: "windowGit"
         viewModel: root.viewModel
+    }
+
+    // The window's timeline services, shared by the transcript page's cards and the native bubbles.
+    WindowTimeline {
+        id: windowTimeline
+
+        objectName: "windowTimeline"
+        viewModel: root.viewModel
+        gitController: windowGit.controller
     }
 
     // The window's accounts: the accounts section, the switch toast, the sign-in challenge and
@@ -155,7 +165,7 @@ Item {
                 viewModel: root.viewModel
                 shellState: state
                 gitController: windowGit.controller
-                timelineHost: windowGit.timelineHost
+                timelineHost: windowTimeline.host
             }
 
             // The skills library, with a view model of its own for as long as the section is shown.
@@ -415,11 +425,4 @@ Item {
         }
     }
     // qmllint enable unqualified
-
-    ProjectFolderPicker {
-        id: projectFolderPicker
-
-        objectName: "projectFolderPicker"
-        viewModel: root.viewModel
-    }
 }

@@ -18,7 +18,8 @@ Item {
     required property MainShellState shellState
     // The window's git, which the diff panel and the sheets drive.
     required property GitViewController gitController
-    property TimelineHost timelineHost: null
+    // The window's run views' services.
+    required property TimelineHost timelineHost
 
     // What the composer's plus panel reaches of the window: its sections, terminal, diff and git.
     QtObject {

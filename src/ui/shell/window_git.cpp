@@ -54,13 +54,11 @@ void WindowGit::setViewModel(AppViewModel *viewModel)
         git.loadRepositorySnapshot = nullptr;
         m_viewModel->runChanges().writeClipboard = nullptr;
     }
-    m_timelineHost.reset();
     m_controller.reset();
     m_viewModel = viewModel;
     if (m_viewModel) {
         Clock *clock = m_viewModel->services().clock;
         m_controller = std::make_unique<GitEngineController>(clock ? *clock : Clock::system());
-        m_timelineHost = std::make_unique<TimelineHost>(clock ? *clock : Clock::system());
         connectViewModel();
         connectRunChanges();
         m_controller->setRunActive(m_viewModel->runs()->isAssistantGenerating());
@@ -111,19 +109,6 @@ void WindowGit::connectRunChanges()
     connect(git, &GitViewController::repositoryChanged, this, &WindowGit::adoptRepository);
     connect(git, &GitViewController::actionsInFlightChanged, this, &WindowGit::adoptRepository);
     adoptRepository();
-
-    TimelineHost *host = m_timelineHost.get();
-    const auto showRunDiffs = [this] {
-        m_timelineHost->setRunDiffs(m_viewModel->git()->runDiffLinesByKey(), m_viewModel->git()->runDiffLoadingKeys());
-    };
-    connect(vm->git(), &GitViewModel::runDiffsChanged, this, showRunDiffs);
-    showRunDiffs();
-    connect(host, &TimelineHost::runFileDiffRequested, this,
-        [this](const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef) {
-            m_viewModel->git()->loadRunFileDiff(runID, path, baselineRef, finalRef);
-        });
-    connect(host, &TimelineHost::statusReported, this,
-        [this](const QString &text) { m_viewModel->session()->setStatusText(text); });
 }
 
 void WindowGit::adoptRepository()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/git/git_engine_controller.h"
-#include "ui/timeline/timeline_host.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QObject>
@@ -20,8 +19,8 @@
 //
 // It is the one owner of the window's repository: the view model's git refreshes load through the
 // controller, and the view model reads the controller's repository (its root, changed files and
-// bulk action) for the run diffs, copies and undo of the run views. The run views' timeline host
-// (made with the controller) shows the view model's run diffs and asks it for more. GUI thread only.
+// bulk action) for the run diffs, copies and undo of the run views; the window's timeline takes the
+// controller for its copies (WindowTimeline::gitController). GUI thread only.
 class WindowGit : public QObject
 {
     Q_OBJECT
@@ -29,8 +28,6 @@ class WindowGit : public QObject
     Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged REQUIRED)
     // Made with the view model; null without one.
     Q_PROPERTY(GitEngineController *controller READ controller NOTIFY viewModelChanged)
-    // The run views' services; null without a view model.
-    Q_PROPERTY(TimelineHost *timelineHost READ timelineHost NOTIFY viewModelChanged)
 
 public:
     explicit WindowGit(QObject *parent = nullptr);
@@ -39,7 +36,6 @@ public:
     AppViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(AppViewModel *viewModel);
     GitEngineController *controller() const { return m_controller.get(); }
-    TimelineHost *timelineHost() const { return m_timelineHost.get(); }
 
     // The folder the window's git follows, by the window's target-folder rule; empty for none.
     static QString projectPath(const AppViewModel &viewModel);
@@ -49,7 +45,7 @@ Q_SIGNALS:
 
 private:
     void connectViewModel();
-    // Lends the controller to the view model's git and the run views.
+    // Lends the controller to the view model's git.
     void connectRunChanges();
     void adoptRepository();
     // Takes up the view model's project folder, refreshing when it or the conversation changed.
@@ -59,5 +55,4 @@ private:
 
     QPointer<AppViewModel> m_viewModel;
     std::unique_ptr<GitEngineController> m_controller;
-    std::unique_ptr<TimelineHost> m_timelineHost;
 };

@@ -1,7 +1,7 @@
 // The skills library's installs: the computer-use skill written at once, a remote skill downloaded,
 // confirmed by the user, then written; the lists reload after each success.
+#include "platform/background_job.h"
 #include "skills/installed_skill_library.h"
-#include "skills/skill_tasks.h"
 #include "ui/skills/skills_library_platform.h"
 #include "ui/skills/skills_library_view_model.h"
 #include "ui/skills/skills_logging.h"
@@ -44,7 +44,7 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
         return;
     setInstalling(item.id, true);
     setInstallStatusMessage({});
-    SkillTasks::run(
+    BackgroundJob::run(
         &m_jobs, [roots = m_library.roots()] { return RemoteSkillInstaller::installLocalComputerUseSkill(roots); },
         [this, item](std::expected<void, RemoteSkillInstaller::Error> installed) {
             if (!installed)
@@ -92,7 +92,7 @@ void SkillsLibraryViewModel::confirmPendingInstall()
         return;
     const PendingInstall pending = m_pendingInstalls.takeFirst();
     Q_EMIT pendingInstallChanged();
-    SkillTasks::run(
+    BackgroundJob::run(
         &m_jobs,
         [skill = pending.skill, roots = m_library.roots()] { return RemoteSkillInstaller::write(skill, roots); },
         [this, item = pending.item](std::expected<QStringList, RemoteSkillInstaller::Error> written) {

@@ -1,5 +1,6 @@
 #include "ui/timeline/agent_run_timeline.h"
 
+#include "platform/background_job.h"
 #include "runs/edited_files.h"
 #include "runs/run_edited_entries.h"
 #include "runs/run_timeline_cache.h"
@@ -7,7 +8,6 @@
 #include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
 #include "runs/text_metrics.h"
-#include "ui/timeline/detail/pool_work.h"
 #include "ui/timeline/plan_file_loader.h"
 #include "ui/timeline/timeline_host.h"
 #include "ui/timeline/timeline_row_model.h"
@@ -229,7 +229,7 @@ void AgentRunTimeline::loadSnapshotEditedFiles()
         return;
     m_snapshotFilesKey = key;
     const quint64 generation = ++m_snapshotGeneration;
-    PoolWork::run(
+    BackgroundJob::runPooled(
         this, [record] { return EditedFiles::currentEditedFiles(record); },
         [this, generation](const QList<AgentRunEditedFile> &files) {
             if (generation != m_snapshotGeneration || files == m_snapshotFiles)

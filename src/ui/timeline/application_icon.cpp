@@ -1,7 +1,7 @@
 #include "ui/timeline/application_icon.h"
 
+#include "platform/background_job.h"
 #include "ui/timeline/application_icons.h"
-#include "ui/timeline/detail/pool_work.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +24,7 @@ void ApplicationIcon::setApplicationName(const QString &name)
     if (const auto cached = ApplicationIcons::cachedIcon(name))
         return setImage(*cached);
     setImage({});
-    PoolWork::run(
+    BackgroundJob::runPooled(
         this, [name] { return ApplicationIcons::findIcon(name); },
         [this, generation](const std::optional<QImage> &icon) {
             if (generation == m_generation && icon)

@@ -1,8 +1,8 @@
 #include "ui/timeline/plan_file_loader.h"
 
+#include "platform/background_job.h"
 #include "platform/regular_file.h"
 #include "runs/plan_files.h"
-#include "ui/timeline/detail/pool_work.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -52,7 +52,7 @@ void PlanFileLoader::attempt(int index)
 {
     const quint64 generation = m_generation;
     const bool last = index >= m_attempts;
-    PoolWork::run(
+    BackgroundJob::runPooled(
         this, [path = m_request.planFilePath, search = m_request.search] { return readPlanFile(path, search); },
         [this, generation, index, last](const std::optional<QString> &content) {
             if (generation != m_generation)

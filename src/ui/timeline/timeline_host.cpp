@@ -6,9 +6,23 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace {
+
+bool writeApplicationClipboard(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
+} // namespace
+
 TimelineHost::TimelineHost(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_writeClipboard(writeApplicationClipboard)
 { }
 
 void TimelineHost::setLiveRunIDs(const QSet<QString> &runIDs)
@@ -104,16 +118,15 @@ void TimelineHost::loadRunFileDiff(const QString &runID, const QString &path, co
     Q_EMIT runFileDiffRequested(runID, path, baselineRef.value_or(QString()), finalRef.value_or(QString()));
 }
 
+void TimelineHost::setClipboardWriter(std::function<bool(const QString &)> writer)
+{
+    m_writeClipboard = writer ? std::move(writer) : writeApplicationClipboard;
+}
+
 bool TimelineHost::copyToPasteboard(const QString &text, const QString &successStatus)
 {
     const RunFileDiffs::PasteboardOutcome outcome
-        = RunFileDiffs::copyToPasteboard(text, successStatus, [](const QString &plain) {
-              QClipboard *clipboard = QGuiApplication::clipboard();
-              if (!clipboard)
-                  return false;
-              clipboard->setText(plain);
-              return clipboard->text() == plain;
-          });
+        = RunFileDiffs::copyToPasteboard(text, successStatus, m_writeClipboard);
     Q_EMIT statusReported(outcome.statusText);
     return outcome.copied;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -73,6 +74,9 @@ public:
     void loadRunFileDiff(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
         const std::optional<QString> &finalRef);
 
+    // Where copies go: a writer that reports whether the clipboard took the text. The application's
+    // clipboard until one is set; an empty writer sets that again.
+    void setClipboardWriter(std::function<bool(const QString &)> writer);
     // Puts the trimmed text on the clipboard and reports the status line: "Nothing to copy" for blank
     // text, "Copy failed" when the clipboard did not take it, else `successStatus`. Whether it copied.
     bool copyToPasteboard(const QString &text, const QString &successStatus);
@@ -101,4 +105,5 @@ private:
     QString m_plansFolder;
     QHash<QString, QList<GitDiffLine>> m_diffLinesByKey;
     QSet<QString> m_diffLoadingKeys;
+    std::function<bool(const QString &)> m_writeClipboard;
 };

@@ -2,6 +2,7 @@
 
 #include "git/agent_run_change_action.h"
 #include "runs/run_timeline_records.h"
+#include "runs/run_timeline_text.h"
 
 #include <algorithm>
 
@@ -123,7 +124,7 @@ bool RunChangesCardModel::toggleInlineDiff(const QString &expansionKey)
 
 QString RunChangesCardModel::title() const
 {
-    return titleText(summaryTotals(*m_run.record).files);
+    return RunTimelineText::filesChangedText(summaryTotals(*m_run.record).files);
 }
 
 double RunChangesCardModel::additions() const
@@ -189,11 +190,6 @@ QHash<int, QByteArray> RunChangesCardModel::roleNames() const
 AgentRunSummary RunChangesCardModel::summaryTotals(const AgentRunRecord &run)
 {
     return run.fileSummary.files > 0 ? run.fileSummary : AgentRunSummary::fromEditedFiles(run.editedFiles);
-}
-
-QString RunChangesCardModel::titleText(qint64 files)
-{
-    return files == 1 ? u"1 file changed"_s : QString::number(files) + " files changed"_L1;
 }
 
 bool RunChangesCardModel::canUndo(const AgentRunRecord &run)

@@ -81,8 +81,6 @@ public:
     // The recorded summary when it counts files, else the edited files' count and their line
     // counts (negative counts as 0).
     static AgentRunSummary summaryTotals(const AgentRunRecord &run);
-    // "1 file changed", "<n> files changed".
-    static QString titleText(qint64 files);
     static bool canUndo(const AgentRunRecord &run);
     static bool canRedo(const AgentRunRecord &run);
     static ActionControl actionControlFor(const AgentRunRecord &run, const QString &inFlightAction);

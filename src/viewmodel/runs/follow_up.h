@@ -37,13 +37,13 @@ struct SendMessageRequest {
 // the same values travel from one delivery attempt to the next.
 struct QueuedFollowUp {
     QString prompt;
-    std::optional<ToolPermissionMode> permissionOverride;
+    std::optional<ToolPermissionMode> permissionOverride{};
     std::optional<QString> sessionID; // resumed, and whose runs the follow-up waits for
     std::optional<QString> projectPath;
     bool includeUserMessage = false;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
     // Dropped when the conversation on screen, or the selected model, is another by then; none
     // skips the check.
-    std::optional<PendingPermissionTarget> target;
-    std::optional<QString> modelID;
+    std::optional<PendingPermissionTarget> target{};
+    std::optional<QString> modelID{};
 };

@@ -22,15 +22,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString draftKey(const QUuid &contextID)
-{
-    return u"draft:"_s + contextID.toString(QUuid::WithoutBraces).toUpper();
-}
-
-} // namespace
-
 RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
     const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
     TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunRenderController &render,

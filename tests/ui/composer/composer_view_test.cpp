@@ -48,6 +48,7 @@ import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Composer
+import Corvane.Ui.RichContent
 )";
 
 class ComposerViews : public testing::TestWithParam<ViewCase>
@@ -150,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Composer, ComposerViews,
             " ComposerMenuRow { width: 300; title: 'Terminal'; isDisabled: true; tint: 'orange';"
             " usageCard: Component { Text { text: 'usage' } } } }" },
         ViewCase{ "SmallControls",
-            "Row { property var vm; ComposerCircularProgress { completed: 3; total: 4 }"
-            " ComposerCircularProgress { total: 0 } ComposerMenuIcon { mark: 'x' } }" },
+            "Row { property var vm; ComposerCardProgressRing { completed: 3; total: 4 }"
+            " ComposerCardProgressRing { total: 0 } ComposerMenuIcon { mark: 'x' } }" },
         ViewCase{ "SkillList",
             "Item { required property AppViewModel vm; width: 500; height: 200;"
             " ComposerSkillSuggestionList { width: 500; suggestions: vm.composer.skillSuggestions;"

@@ -148,8 +148,12 @@ TEST(RunChangesCard, TotalsTitleAndMoreFiles)
     EXPECT_EQ(RunChangesCardModel::summaryTotals(run).files, 3) << "a recorded summary wins";
     run.fileSummary = {};
     EXPECT_EQ(RunChangesCardModel::summaryTotals(run).files, 30) << "a summary of no files falls back";
-    EXPECT_EQ(RunChangesCardModel::titleText(1), u"1 file changed"_s);
-    EXPECT_EQ(RunChangesCardModel::titleText(0), u"0 files changed"_s);
+    run.editedFiles = files(1);
+    model.setRun(value(run));
+    EXPECT_EQ(model.title(), u"1 file changed"_s);
+    run.editedFiles.clear();
+    model.setRun(value(run));
+    EXPECT_EQ(model.title(), u"0 files changed"_s);
 }
 
 TEST(RunChangesCard, ActionFollowsTheRunAndTheWindow)

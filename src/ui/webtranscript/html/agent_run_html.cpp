@@ -189,7 +189,7 @@ RunChangeTotals runChangeTotals(const AgentRunRecord &record)
 QString changesPillHTML(const AgentRunRecord &record)
 {
     const RunChangeTotals totals = runChangeTotals(record);
-    const QString label = totals.files == 1 ? u"1 file changed"_s : QString::number(totals.files) + " files changed"_L1;
+    const QString label = RunTimelineText::filesChangedText(totals.files);
     return "<div class=\"changes-separator\">\n  <span class=\"worked-label changes-pill\" role=\"button\" "
            "tabindex=\"0\" "
            "aria-haspopup=\"dialog\" aria-expanded=\"false\" data-cv-changes=\"1\" data-run-id=\""_L1
