@@ -58,6 +58,19 @@ QString composeUserPrompt(
         + PromptLiterals::userRequestHeader + request;
 }
 
+QString composePrompt(const PromptParts &parts)
+{
+    QString prompt = composeUserPrompt(parts.text, parts.attachmentPaths, parts.skills);
+    if (parts.gauntlet)
+        prompt = gauntletInstructionBlock() + prompt;
+    if (parts.handoff)
+        return providerHandoffPrompt(
+            parts.handoff->threadID, parts.handoff->threadProvider, parts.handoff->transcript, prompt);
+    if (parts.relayTarget && !parts.relayTarget->isEmpty())
+        return subagentRelayPrompt(*parts.relayTarget, prompt);
+    return prompt;
+}
+
 QString subagentRelayPrompt(const QString &agentID, const QString &message)
 {
     const QString id = agentID.trimmed();

@@ -56,6 +56,28 @@ QString handoffTranscript(const QList<ChatMessage> &messages);
 QString providerHandoffPrompt(
     const QString &threadID, AIProvider threadProvider, const QString &transcript, const QString &prompt);
 
+// What the whole prompt of a send is made of. The skills' instructions are read from their SKILL.md
+// files when the prompt is composed, so a send composes it on the run's own thread.
+struct PromptParts {
+    QString text; // the user's words
+    QStringList attachmentPaths;
+    QList<SkillLibraryItem> skills;
+    bool gauntlet = false; // starts with the Gauntlet block
+    struct Handoff {
+        QString threadID;
+        AIProvider threadProvider = AIProvider::Claude;
+        QString transcript;
+        bool operator==(const Handoff &) const = default;
+    };
+    std::optional<Handoff> handoff; // the prompt goes into a hand-off
+    std::optional<QString> relayTarget; // else relayed to this subagent, unless blank
+    bool operator==(const PromptParts &) const = default;
+};
+
+// composeUserPrompt of the parts, after the Gauntlet block when asked, then put into the hand-off
+// or the relay.
+QString composePrompt(const PromptParts &parts);
+
 // The environment a relay to a subagent adds: agent teams switched on, unless the target is blank.
 QHash<QString, QString> relayEnvironment(const std::optional<QString> &relayTarget);
 

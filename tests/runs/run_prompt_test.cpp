@@ -84,6 +84,41 @@ TEST(RunPrompt, RelayWrapsTheTrimmedMessageForTheSubagent)
         "behalf of the subagent."_s);
 }
 
+// The parts of a send: the skills' prompt, after the Gauntlet block when asked, goes into the
+// hand-off when there is one, else to the subagent when the target is not blank.
+TEST(RunPrompt, ComposedPromptPutsTheSkillsPromptInsideGauntletHandoffOrRelay)
+{
+    const QList<SkillLibraryItem> skills{ skill(u"Plain"_s, skillFile(u"plain"_s, "Do it.")) };
+    const QString user = composeUserPrompt(u"go"_s, { u"/w/a.txt"_s }, skills);
+    ASSERT_TRUE(user.contains(u"Do it."_s));
+    const QString gauntlet = gauntletInstructionBlock() + user;
+    const PromptParts::Handoff handoff{ u"thread-1"_s, AIProvider::Codex, u"User: before"_s };
+    const struct {
+        const char *name;
+        bool gauntlet;
+        std::optional<PromptParts::Handoff> handoff;
+        std::optional<QString> relayTarget;
+        QString expected;
+    } cases[] = {
+        { "Plain", false, std::nullopt, std::nullopt, user },
+        { "Gauntlet", true, std::nullopt, std::nullopt, gauntlet },
+        { "Handoff", true, handoff, u"agent-1"_s,
+            providerHandoffPrompt(u"thread-1"_s, AIProvider::Codex, u"User: before"_s, gauntlet) },
+        { "Relay", false, std::nullopt, u"agent-1"_s, subagentRelayPrompt(u"agent-1"_s, user) },
+        { "BlankRelay", false, std::nullopt, u""_s, user },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(composePrompt({ .text = u"go"_s,
+                      .attachmentPaths = { u"/w/a.txt"_s },
+                      .skills = skills,
+                      .gauntlet = test.gauntlet,
+                      .handoff = test.handoff,
+                      .relayTarget = test.relayTarget }),
+            test.expected);
+    }
+}
+
 TEST(RunPrompt, AppendedSystemPromptAddsTheApprovalInstructionWhereTheBridgeAsks)
 {
     const QString instruction = approvalInstruction();

@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
+#include "recording_run_commands.h"
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
@@ -193,7 +194,8 @@ TEST_F(NativePane, APermissionCardInTheListAnswersItsRequest)
     for (const Case &answer : { Case{ "denyButton", false }, Case{ "allowOnceButton", true } }) {
         SCOPED_TRACE(answer.button);
         QList<SendMessageRequest> sent;
-        vm.operations().sendMessage = [&](const SendMessageRequest &request) { sent.append(request); };
+        RecordingRunCommands runs(vm);
+        runs.onSendMessage = [&](const SendMessageRequest &request) { sent.append(request); };
         ChatMessage permission;
         permission.id = u"permission"_s;
         permission.role = ChatMessage::Role::Assistant;
@@ -231,7 +233,8 @@ TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
     WritableState(vm).conversation.pendingSteerInstructionsByContextKey.set(
         { { ComposingContextController::draftKey(context), { third, first, second } } });
     QStringList steered;
-    vm.operations().steerRun = [&](const QString &prompt) { steered.append(prompt); };
+    RecordingRunCommands runs(vm);
+    runs.onSteerRun = [&](const QString &prompt) { steered.append(prompt); };
 
     QQuickItem *card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = named(u"pendingSteerQueueCard"_s)); }));

@@ -2,6 +2,7 @@
 #include "cli_environment.h"
 #include "live_run_support.h"
 #include "mock_server.h"
+#include "session_reload_counter.h"
 #include "test_window.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
@@ -73,18 +74,21 @@ TEST_P(ClaudeSignIn, TheStartUpGateFollowsTheRealCli)
     TestPorts ports;
     ports.claude = std::make_shared<LiveClaude>(location);
     AppViewModel vm(ports.services());
-    int reloads = 0;
-    vm.operations().reloadSessions = [&] { ++reloads; };
+    const std::shared_ptr<SessionReloads> reloads = countSessionReloads(vm);
     vm.startUp();
     ASSERT_TRUE(waitUntil(
         [&] { return vm.session()->authState() != SessionViewModel::AuthState::Checking; }, std::chrono::seconds(90)));
     settleBackgroundWork();
 
     EXPECT_EQ(vm.session()->authState(), test.expected) << vm.session()->authMessage().toStdString();
-    EXPECT_EQ(vm.session()->statusText(), QString::fromUtf8(test.status));
+    // A signed-in window goes on to list its sessions, whose texts follow the sign-in's.
+    if (reloads->count > 0)
+        EXPECT_TRUE(reloads->statusesShown.contains(QString::fromUtf8(test.status)));
+    else
+        EXPECT_EQ(vm.session()->statusText(), QString::fromUtf8(test.status));
     EXPECT_EQ(vm.session()->providersNeedingAuth().contains(u"claude"_s),
         test.expected != SessionViewModel::AuthState::Authenticated);
-    EXPECT_EQ(reloads, test.expected == SessionViewModel::AuthState::Authenticated ? 1 : 0);
+    EXPECT_EQ(reloads->count, test.expected == SessionViewModel::AuthState::Authenticated ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Live, ClaudeSignIn,
@@ -101,11 +105,6 @@ namespace {
 class SignIn : public testing::Test
 {
 protected:
-    SignIn()
-    {
-        vm.operations().reloadSessions = [this] { ++reloads; };
-    }
-
     AuthController &auth() { return vm.authController(); }
     const SessionState &session() { return vm.sessionFeature().state(); }
     const PreferencesState &preferences() { return vm.settingsFeature().state(); }
@@ -125,7 +124,7 @@ protected:
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    int reloads = 0;
+    std::shared_ptr<SessionReloads> reloads = countSessionReloads(vm);
 };
 
 } // namespace
@@ -136,15 +135,16 @@ TEST_F(SignIn, AnotherRouteOpensTheWindowWithoutClaude)
     auth().applyCodexConnectionStatus(CodexConnection::Connected{ u"/bin/codex"_s, u"Connected with ChatGPT"_s }, {});
     check();
     EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(session().authState.get()));
-    EXPECT_EQ(session().statusText.get(), u"Claude CLI missing \u2014 using Codex"_s);
+    EXPECT_EQ(reloads->count, 1);
+    EXPECT_TRUE(reloads->statusesShown.contains(u"Claude CLI missing \u2014 using Codex"_s));
     EXPECT_TRUE(session().providersNeedingAuth.get().contains(AIProvider::Claude));
     EXPECT_TRUE(availableIDs().contains(u"gpt-6-astra"_s)) << "the built-in Codex models while Codex lists none";
-    EXPECT_EQ(reloads, 1);
 
     vm.sessionFeature().setKimiConnected(true);
     ports.scriptedClaude().authResult = ClaudeAuth::Unauthenticated{ u"Not logged in."_s };
     check();
-    EXPECT_EQ(session().statusText.get(), u"Ready with Kimi Code"_s) << "Kimi Code is named first";
+    EXPECT_EQ(reloads->count, 2);
+    EXPECT_TRUE(reloads->statusesShown.contains(u"Ready with Kimi Code"_s)) << "Kimi Code is named first";
 }
 
 TEST_F(SignIn, ASignedInWindowKeepsItsShellWhenTheLoginExpires)

@@ -1,5 +1,6 @@
 #include "item_model_tester.h"
 #include "platform/app_paths.h"
+#include "recording_run_commands.h"
 #include "test_window.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
@@ -290,9 +291,10 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     QObject::connect(&vm.soundCues(), &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
         cues.append({ cue, volume });
     });
-    vm.operations().sendFromComposer = [&] { ++sends; };
-    vm.operations().stopFromComposer = [&] { ++stops; };
-    vm.operations().steerRun = [&](const QString &prompt) { steers.append(prompt); };
+    RecordingRunCommands runs(vm);
+    runs.onSendFromComposer = [&] { ++sends; };
+    runs.onStopFromComposer = [&] { ++stops; };
+    runs.onSteerRun = [&](const QString &prompt) { steers.append(prompt); };
     const QUuid context = showNewChat();
     QSignalSpy buttonChanged(vm.composer(), &ComposerViewModel::buttonStateChanged);
 
@@ -323,15 +325,19 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_GE(buttonChanged.count(), 3);
 }
 
-// Without a way to steer, the text stays in the composer rather than being lost.
-TEST_F(Composer, SteeringWithoutARunKeepsTheText)
+// A steer with nothing to send (white space, tokens only) goes nowhere and leaves the composer as
+// it is.
+TEST_F(Composer, SteeringNothingKeepsTheComposer)
 {
     const QUuid context = showNewChat();
     WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    vm.operations().steerRun = {};
-    composer().setComposerText(u"keep me"_s);
+    RecordingRunCommands runs(vm);
+    QStringList steers;
+    runs.onSteerRun = [&](const QString &prompt) { steers.append(prompt); };
+    composer().setComposerText(u"  "_s + token + u" "_s);
     vm.composer()->submitFromTextView();
-    EXPECT_EQ(input().text.get(), u"keep me"_s);
+    EXPECT_TRUE(steers.isEmpty());
+    EXPECT_EQ(input().text.get(), u"  "_s + token + u" "_s);
 }
 
 // The steer queue of the conversation on screen: listed oldest first (equal times by id), taken
@@ -357,7 +363,8 @@ TEST_F(Composer, SteerQueueOperations)
     EXPECT_EQ(listed.at(2).prompt, u"late"_s);
 
     QStringList steered;
-    vm.operations().steerRun = [&](const QString &prompt) { steered.append(prompt); };
+    RecordingRunCommands runs(vm);
+    runs.onSteerRun = [&](const QString &prompt) { steered.append(prompt); };
     queue.sendPendingSteerInstruction(QUuid::createUuid()); // not queued: nothing
     queue.sendPendingSteerInstruction(b.id);
     EXPECT_EQ(steered, QStringList{ u"b"_s });

@@ -9,6 +9,7 @@
 #include "agents/claude/claude_streaming_run.h"
 #include "agents/claude/detail/claude_process_runner.h"
 #include "cli_environment.h"
+#include "recording_run_commands.h"
 #include "test_environment.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
@@ -40,13 +41,14 @@ public:
     LiveRunDriver(AppViewModel &vm, const QString &program, const QProcessEnvironment &environment,
         const QString &threadID, const QString &projectPath)
         : m_vm(vm)
+        , m_runs(vm)
         , m_program(program)
         , m_environment(environment)
         , m_threadID(threadID)
         , m_projectPath(projectPath)
     {
-        m_vm.operations().sendMessage = [this](const SendMessageRequest &request) { send(request); };
-        m_vm.operations().cancelRun = [](const QUuid &runID, bool) { ClaudeCLIService::terminateProcess(runID); };
+        m_runs.onSendMessage = [this](const SendMessageRequest &request) { send(request); };
+        m_runs.onCancelRun = [](const QUuid &runID, bool) { ClaudeCLIService::terminateProcess(runID); };
     }
 
     ~LiveRunDriver()
@@ -88,7 +90,7 @@ public:
         std::optional<QString> bridgeSessionID;
         if (needsApprovalBridge(mode)) {
             bridgeSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            state.requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSessionID);
+            state.runs.runs[runID].permissionBridgeSessionID = bridgeSessionID;
             m_vm.permissionRequestController().schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
         }
         sent.append({ request, runID, mode, bridgeSessionID });
@@ -142,6 +144,7 @@ private:
     }
 
     AppViewModel &m_vm;
+    RecordingRunCommands m_runs;
     QString m_program;
     QProcessEnvironment m_environment;
     QString m_threadID;

@@ -146,7 +146,7 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
     EXPECT_EQ(ready->request.questions[0].question, u"Implement this plan?"_s);
     EXPECT_EQ(ready->sessionID, u"session-1"_s) << "kept from the run";
     EXPECT_EQ(w.state().session.statusText.get(), u"Plan ready to implement."_s);
-    EXPECT_TRUE(w.state().requests.scheduledPlanImplementationRunIDs.isEmpty());
+    EXPECT_TRUE(w.state().requests.planCompletionContextByRunID.isEmpty());
 
     w.vm.requests()->answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
     EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
@@ -185,7 +185,7 @@ TEST(PlanReady, AFifoPlanFileIsNeverReadAndTheLastEvaluationDecides)
     blocked.startRun(u"T1"_s);
     passEvaluations(blocked, 12s);
     EXPECT_FALSE(blocked.plans().activePlanInputRequestID());
-    EXPECT_TRUE(blocked.state().requests.scheduledPlanImplementationRunIDs.isEmpty());
+    EXPECT_TRUE(blocked.state().requests.planCompletionContextByRunID.isEmpty());
 }
 
 // A finished run that names no plan file, or left its plan file empty, has nothing to wait for:
@@ -201,7 +201,7 @@ TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
         w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
         passEvaluations(w, 250ms);
         EXPECT_TRUE(w.plans().activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
-        EXPECT_TRUE(w.state().requests.scheduledPlanImplementationRunIDs.isEmpty());
+        EXPECT_TRUE(w.state().requests.planCompletionContextByRunID.isEmpty());
     }
 }
 
@@ -218,11 +218,11 @@ TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
     for (const QUuid &run : { asked, blank, failed })
         w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.plans().schedulePlanImplementationIfNeeded(standard, ToolPermissionMode::Ask);
-    EXPECT_TRUE(w.state().requests.scheduledPlanImplementationRunIDs.isEmpty());
+    EXPECT_TRUE(w.state().requests.planCompletionContextByRunID.isEmpty());
 
     const QUuid summaryOnly = finishedPlanRun(w, u"T5"_s, std::nullopt);
     w.plans().schedulePlanImplementationIfNeeded(summaryOnly, ToolPermissionMode::Plan);
-    EXPECT_EQ(w.state().requests.scheduledPlanImplementationRunIDs, QSet<QUuid>{ summaryOnly });
+    EXPECT_EQ(w.state().requests.planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
 }
 
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)

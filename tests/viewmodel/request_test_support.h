@@ -4,6 +4,7 @@
 // the scratch home, and the sends and cancels the requests make recorded instead of run.
 
 #include "agents/claude/permission_bridge.h"
+#include "recording_run_commands.h"
 #include "test_window.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
@@ -22,13 +23,14 @@ using namespace std::chrono_literals;
 struct RequestWindow {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    RecordingRunCommands runs{ vm };
     QList<SendMessageRequest> sends;
     QList<std::pair<QUuid, bool>> cancels; // run, quietly
 
     RequestWindow()
     {
-        vm.operations().sendMessage = [this](const SendMessageRequest &request) { sends.append(request); };
-        vm.operations().cancelRun = [this](const QUuid &runID, bool quietly) { cancels.append({ runID, quietly }); };
+        runs.onSendMessage = [this](const SendMessageRequest &request) { sends.append(request); };
+        runs.onCancelRun = [this](const QUuid &runID, bool quietly) { cancels.append({ runID, quietly }); };
     }
 
     WritableState state() { return WritableState(vm); }
@@ -55,10 +57,9 @@ struct RequestWindow {
         run.activeAgentRun = record;
         run.pendingRunSessionID = sessionID;
         run.sendTask = TaskHandle::start();
+        run.permissionBridgeSessionID = bridgeSession;
         state().runs.runs.insert(runID, run);
         vm.activityFeature().startInThread(runID, threadID);
-        if (bridgeSession)
-            state().requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSession);
         return runID;
     }
 

@@ -214,7 +214,9 @@ TEST_F(RequestsLive, BashRequestIsShownAndItsAnswerReachesTheModel)
     EXPECT_TRUE(toolResults()[1].startsWith(u"error|"_s)) << toolResults()[1].toStdString();
     EXPECT_FALSE(QFile::exists(marker)) << "a denied command never runs";
     EXPECT_TRUE(state().requests.pendingPermissionRequests.isEmpty());
-    EXPECT_TRUE(state().requests.permissionBridgeSessionIDByRunID.isEmpty());
+    const RunTable &runs = state().runs.runs;
+    EXPECT_TRUE(std::none_of(
+        runs.cbegin(), runs.cend(), [](const ::Run &run) { return run.permissionBridgeSessionID.has_value(); }));
 }
 
 // An Edit request shows the one file it changes with its line counts before it is allowed.

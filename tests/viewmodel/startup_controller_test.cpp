@@ -1,6 +1,7 @@
 #include "agents/claude/permission_bridge.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
+#include "session_reload_counter.h"
 #include "storage/thread_metadata_file.h"
 #include "test_window.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -50,20 +51,21 @@ void setModificationTime(const QString &path, std::chrono::hours age)
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
 }
 
-// A window with counters on the operations that start-up calls into other parts.
+// A window with counters on what start-up starts in other parts: the session-list reloads, the
+// skill loads, and the bridge's reads of pending requests.
 struct CountingWindow {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    int sessionReloads = 0;
+    std::shared_ptr<SessionReloads> reloads = countSessionReloads(vm);
     int skillLoads = 0;
-    int bridgeRefreshes = 0;
 
     CountingWindow()
     {
-        vm.operations().reloadSessions = [this] { ++sessionReloads; };
         vm.composerController().reloadInstalledSkills = [this] { ++skillLoads; };
-        vm.operations().schedulePermissionBridgeRefresh = [this](std::chrono::milliseconds) { ++bridgeRefreshes; };
     }
+
+    int sessionReloads() const { return reloads->count; }
+    int bridgeRefreshes() const { return ports.bridge->loads; }
 
     void startUp()
     {
@@ -91,10 +93,12 @@ TEST(StartUp, RunsOnceEvenWhenAskedTwice)
         EXPECT_EQ(window.ports.codex->statusChecks, 1);
         EXPECT_EQ(window.ports.scriptedClaude().authChecks, 1);
         EXPECT_EQ(window.skillLoads, 1);
-        EXPECT_EQ(window.bridgeRefreshes, 1);
-        EXPECT_EQ(window.sessionReloads, 1) << "the sign-in check ends with the first session list";
+        window.ports.clock->runDue(); // the bridge's first read is scheduled at once
+        settleBackgroundWork();
+        EXPECT_EQ(window.bridgeRefreshes(), 1);
+        EXPECT_EQ(window.sessionReloads(), 1) << "the sign-in check ends with the first session list";
         EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.vm.state().session.authState.get()));
-        EXPECT_EQ(window.vm.state().session.statusText.get(), u"Ready"_s);
+        EXPECT_TRUE(window.reloads->statusesShown.contains(u"Ready"_s)) << "the sign-in's, before the list's own";
         EXPECT_EQ(window.vm.state().session.codexConnectionDetail.get(),
             u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s);
         for (const char *folder : { "requests", "responses", "configs" })
@@ -163,17 +167,17 @@ TEST(StartUp, RestoresTheStoredSettings)
         UserDefaults::remove(test.key);
         UserDefaults::setValue(test.key, test.stored);
         CountingWindow window;
-        window.vm.operations().reloadSessions = [] {};
         // The list reloads on a changed limit once the window has started (before the sign-in
         // check, the reload itself waits for it).
-        QObject::connect(&window.vm.settingsFeature(), &Settings::threadVisibilityChanged, [&window] {
+        int limitReloads = 0;
+        QObject::connect(&window.vm.settingsFeature(), &Settings::threadVisibilityChanged, [&window, &limitReloads] {
             if (window.vm.sessionFeature().isStarted() && !window.vm.state().preferences.hasLoadedModelPreferences)
-                ++window.sessionReloads;
+                ++limitReloads;
         });
         window.startUp();
         EXPECT_EQ(test.property(window.vm.state()), test.expected);
         EXPECT_EQ(UserDefaults::value(test.key).value_or(QVariant()).toString(), test.storedAfter.toString());
-        EXPECT_EQ(window.sessionReloads, test.sessionReloadsBeforeSignIn) << "reloads caused by the stored limits";
+        EXPECT_EQ(limitReloads, test.sessionReloadsBeforeSignIn) << "reloads caused by the stored limits";
         UserDefaults::remove(test.key);
     }
 }
@@ -270,16 +274,16 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     claude->gate = released;
     TestPorts ports;
     ports.claude = claude;
-    int reloads = 0;
+    std::shared_ptr<SessionReloads> reloads;
     {
         AppViewModel vm(ports.services());
-        vm.operations().reloadSessions = [&] { ++reloads; };
+        reloads = countSessionReloads(vm);
         vm.startUp();
         ASSERT_TRUE(waitUntil([&] { return ports.codex->statusChecks == 1 && BackgroundJob::running() == 1; }));
     }
     release.set_value();
     settleBackgroundWork();
-    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(reloads->count, 0);
 }
 
 TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)

@@ -135,12 +135,16 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
         },
         120s));
 
-    ASSERT_TRUE(state.transcriptWatches.liveTranscriptThreadByRunID.contains(runID)) << "no live watch";
+    const auto liveWatch = [&]() -> const LiveTranscriptWatch * {
+        const auto run = state.runs.runs.constFind(runID);
+        return run == state.runs.runs.cend() || !run->liveTranscriptWatch ? nullptr : &*run->liveTranscriptWatch;
+    };
+    ASSERT_TRUE(liveWatch()) << "no live watch";
     // A forced reload of the subagent's transcript, once no other is under way.
     const auto reloadNow = [&] {
         const auto idle = [&] {
-            return !state.transcriptWatches.liveTranscriptRefreshInFlightRunIDs.contains(runID)
-                && !state.transcriptWatches.liveTranscriptRefreshPendingRunIDs.contains(runID);
+            const LiveTranscriptWatch *watch = liveWatch();
+            return !watch || (!watch->refreshInFlight && !watch->refreshPending);
         };
         if (!waitUntil(idle, 60s))
             return false;

@@ -170,7 +170,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->threadsFeature().selectThread(ids[1]);
     settle();
     const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-    a->state().requests.permissionBridgeSessionIDByRunID.insert(runID, u"S1"_s);
+    a->state().runs.runs[runID].permissionBridgeSessionID = u"S1"_s;
     RequestsViewModel &theirs = *a->requests();
     RequestsViewModel &face = *b->requests();
     ports.clock->advance(AppViewModelPeers::tickInterval);

@@ -42,9 +42,7 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
             [this](const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef) {
                 if (!m_viewModel)
                     return;
-                const auto present
-                    = [](const QString &ref) { return ref.isEmpty() ? std::nullopt : std::optional<QString>(ref); };
-                m_viewModel->sourceControl().loadRunFileDiff(runID, path, present(baselineRef), present(finalRef));
+                m_viewModel->git()->loadRunFileDiff(runID, path, baselineRef, finalRef);
             }));
         m_connections.append(connect(m_host.get(), &TimelineHost::statusReported, this, [this](const QString &text) {
             if (m_viewModel)

@@ -10,6 +10,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/message_views.h"
+#include "viewmodel/runs/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
@@ -45,9 +46,9 @@ struct PreservedFile {
 } // namespace
 
 ComposerController::ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
-    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
-    WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
-    Settings &settings, const MessageViews &views, QObject *window)
+    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
+    ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
+    const MessageViews &views, QObject *window)
     : m_state(state)
     , m_threads(threads)
     , m_conversation(conversation)
@@ -55,7 +56,7 @@ ComposerController::ComposerController(WindowState &state, const Threads &thread
     , m_sounds(sounds)
     , m_session(session)
     , m_metadata(metadata)
-    , m_operations(operations)
+    , m_runs(runs)
     , m_contexts(contexts)
     , m_context(context)
     , m_settings(settings)
@@ -325,11 +326,11 @@ void ComposerController::run(ComposerButtonState::Action action)
 {
     switch (action) {
     case ComposerButtonState::Action::Send:
-        return WindowOperations::call(m_operations.sendFromComposer);
+        return m_runs.sendFromComposer();
     case ComposerButtonState::Action::Steer:
         return steerFromComposer();
     case ComposerButtonState::Action::Stop:
-        return WindowOperations::call(m_operations.stopFromComposer);
+        return m_runs.stopFromComposer();
     }
 }
 
@@ -346,12 +347,11 @@ void ComposerController::submitFromTextView()
 void ComposerController::steerFromComposer()
 {
     const QString prompt = ComposerText::messageText(m_state.composerInput.text.get());
-    // Without a way to steer the text stays where it is rather than being lost.
-    if ((prompt.isEmpty() && m_state.composerInput.attachments.get().isEmpty()) || !m_operations.steerRun)
+    if (prompt.isEmpty() && m_state.composerInput.attachments.get().isEmpty())
         return;
     setComposerText(QString());
     m_sounds.playCue(u"messageSend"_s, 0.72);
-    m_operations.steerRun(prompt);
+    m_runs.steerRun(prompt);
 }
 
 std::optional<AIProvider> ComposerController::currentThreadProvider() const

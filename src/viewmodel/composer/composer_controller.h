@@ -5,7 +5,6 @@
 #include "model/composer_text.h"
 #include "skills/skill_library_item.h"
 #include "viewmodel/composer/composer_submission.h"
-#include "viewmodel/window/window_operations.h"
 
 #include <QList>
 #include <QSet>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class RunCommands;
 class Threads;
 class Conversation;
 class RunActivity;
@@ -40,8 +40,8 @@ class ComposerController
 public:
     ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
         const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
-        WindowOperations &operations, ComposingContextController &contexts, const ConversationContext &context,
-        Settings &settings, const MessageViews &views, QObject *window);
+        RunCommands &runs, ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
+        const MessageViews &views, QObject *window);
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -124,7 +124,7 @@ private:
     SoundRequests &m_sounds;
     Session &m_session;
     ThreadMetadata &m_metadata;
-    WindowOperations &m_operations;
+    RunCommands &m_runs;
     ComposingContextController &m_contexts;
     const ConversationContext &m_context;
     Settings &m_settings;

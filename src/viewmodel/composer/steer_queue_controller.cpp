@@ -3,9 +3,9 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/runs/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <algorithm>
@@ -13,13 +13,12 @@
 using namespace Qt::StringLiterals;
 
 SteerQueueController::SteerQueueController(WindowState &state, Conversation &conversation, Session &session,
-    Settings &settings, WindowOperations &operations, ComposingContextController &contexts,
-    ComposerController &composer)
+    Settings &settings, RunCommands &runs, ComposingContextController &contexts, ComposerController &composer)
     : m_state(state)
     , m_conversation(conversation)
     , m_session(session)
     , m_settings(settings)
-    , m_operations(operations)
+    , m_runs(runs)
     , m_contexts(contexts)
     , m_composer(composer)
 { }
@@ -58,7 +57,7 @@ std::optional<PendingSteerInstruction> SteerQueueController::takeInstruction(con
 void SteerQueueController::sendPendingSteerInstruction(const QUuid &id)
 {
     if (const auto instruction = takeInstruction(id))
-        WindowOperations::call(m_operations.steerRun, instruction->prompt);
+        m_runs.steerRun(instruction->prompt);
 }
 
 void SteerQueueController::movePendingSteerInstructionToComposer(const QUuid &id)

@@ -6,11 +6,11 @@
 #include <QUuid>
 
 class Conversation;
+class RunCommands;
 class Settings;
 class Session;
 class ComposerController;
 class ComposingContextController;
-struct WindowOperations;
 struct WindowState;
 
 // The queue of steer messages of the conversation on screen, as the composer's steer-queue card
@@ -21,7 +21,7 @@ class SteerQueueController
 {
 public:
     SteerQueueController(WindowState &state, Conversation &conversation, Session &session, Settings &settings,
-        WindowOperations &operations, ComposingContextController &contexts, ComposerController &composer);
+        RunCommands &runs, ComposingContextController &contexts, ComposerController &composer);
 
     // Oldest first (equal times by the ids' text); empty without a conversation.
     QList<PendingSteerInstruction> pendingSteerInstructions() const;
@@ -40,7 +40,7 @@ private:
     Conversation &m_conversation;
     Session &m_session;
     Settings &m_settings;
-    WindowOperations &m_operations;
+    RunCommands &m_runs;
     ComposingContextController &m_contexts;
     ComposerController &m_composer;
 };

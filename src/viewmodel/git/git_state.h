@@ -54,7 +54,5 @@ struct GitState {
     bool pendingGitRefreshAfterCurrentLoad = false;
     TaskHandle gitRefreshTask;
     TaskHandle activeRunGitRefreshDebounceTask;
-    QHash<QUuid, QString> chatRunDiffBaselineRefByRunID;
-    QHash<QUuid, QString> chatRunDiffFinalRefByRunID;
     QHash<QString, int> diffCopySuccessGenerationByKey;
 };

@@ -96,10 +96,3 @@ void SourceControl::startActiveRunRefreshLoop() const
     if (activeRunRefreshLoop)
         activeRunRefreshLoop();
 }
-
-void SourceControl::loadRunFileDiff(const QString &runID, const QString &path,
-    const std::optional<QString> &baselineRef, const std::optional<QString> &finalRef) const
-{
-    if (runFileDiffLoader)
-        runFileDiffLoader(runID, path, baselineRef, finalRef);
-}

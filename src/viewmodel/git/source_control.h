@@ -44,9 +44,6 @@ public:
     void scheduleDebouncedRefresh(std::optional<std::chrono::milliseconds> delay = std::nullopt) const;
     // Keeps git state fresh while runs are active; called when a run starts or ends.
     void startActiveRunRefreshLoop() const;
-    // Loads one file's diff of a finished run (between its refs, else its snapshot).
-    void loadRunFileDiff(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
-        const std::optional<QString> &finalRef) const;
 
     // Hooks the git engine fills.
     // Filled by the git engine: reads the project's snapshot off the GUI thread with at most
@@ -56,10 +53,6 @@ public:
     std::function<void(std::optional<std::chrono::milliseconds> delay)> debouncedRefresh;
     // Filled by the git state's refresh loop of running runs.
     std::function<void()> activeRunRefreshLoop;
-    // Filled by the run diffs' loader.
-    std::function<void(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
-        const std::optional<QString> &finalRef)>
-        runFileDiffLoader;
 
 private:
     GitState &m_state;

@@ -89,11 +89,10 @@ struct PendingRequestsState {
     QHash<QString, PendingPlanInputRequest> pendingPlanInputRequests; // by a new UUID text each
     QHash<QString, PendingPlanExitRequest> pendingPlanExitRequests; // by a new UUID text each
     QHash<PendingPermissionTarget, RecentPlanClarificationAnswer> recentPlanClarificationAnswersByTarget;
-    QSet<QUuid> scheduledPlanImplementationRunIDs;
-    QHash<QUuid, PlanCompletionContext> planCompletionContextByRunID; // while scheduled
-    QSet<QUuid> suppressedPlanContinuationRunIDs;
+    // The runs whose plan-ready evaluation is scheduled, each with what it kept of its run; taken
+    // out when the evaluation ends (and at sign-out).
+    QHash<QUuid, PlanCompletionContext> planCompletionContextByRunID;
 
-    QHash<QUuid, QString> permissionBridgeSessionIDByRunID;
     QSet<QString> autoApprovedPermissionBridgeSessionIDs;
     TaskHandle permissionBridgeRefreshTask;
     QHash<QString, int> permissionBridgeRetryCountByRequestID;

@@ -135,7 +135,6 @@ void PermissionRequestController::clearAfterSignOut()
     requests.pendingPlanInputRequests.clear();
     requests.pendingPlanExitRequests.clear();
     requests.recentPlanClarificationAnswersByTarget.clear();
-    requests.scheduledPlanImplementationRunIDs.clear();
     requests.planCompletionContextByRunID.clear();
     requests.revision.set(requests.revision.get() + 1);
 }
@@ -147,7 +146,9 @@ void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
         const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&entry.value().kind.value);
         return approval && approval->runID == runID;
     });
-    if (const std::optional<QString> session = requests.permissionBridgeSessionIDByRunID.take(runID)) {
+    const auto run = m_state.runs.runs.find(runID);
+    if (const std::optional<QString> session
+        = run == m_state.runs.runs.end() ? std::nullopt : std::exchange(run->permissionBridgeSessionID, std::nullopt)) {
         requests.autoApprovedPermissionBridgeSessionIDs.remove(*session);
         requests.pendingPermissionRequests.removeIf(
             [&session](const auto &entry) { return entry.value().kind.bridgeSessionID() == session; });

@@ -13,11 +13,11 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/runs/run_commands.h"
 #include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QDir>
@@ -55,16 +55,16 @@ bool looksLikePlan(const AgentRunRecord &record)
 } // namespace
 
 PlanRequestController::PlanRequestController(WindowState &state, Conversation &conversation,
-    const RunActivity &activity, Messages &messages, Session &session, const Services &services,
-    WindowOperations &operations, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
-    RunRenderController &render, MessageCacheController &messageCache, QObject *window)
+    const RunActivity &activity, Messages &messages, Session &session, const Services &services, RunCommands &runs,
+    const ConversationContext &context, FollowUpController &followUps, Settings &settings, RunRenderController &render,
+    MessageCacheController &messageCache, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_runs(runs)
     , m_context(context)
     , m_followUps(followUps)
     , m_settings(settings)
@@ -247,11 +247,10 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
     const std::optional<PendingPermissionTarget> conversation = target ? target : conversationOfRun(runID);
     PendingRequestsState &requests = m_state.requests;
     if (attempt == 0) {
-        if (requests.scheduledPlanImplementationRunIDs.contains(runID))
+        if (requests.planCompletionContextByRunID.contains(runID))
             return;
-        requests.scheduledPlanImplementationRunIDs.insert(runID);
         requests.planCompletionContextByRunID.insert(runID, {});
-    } else if (!requests.scheduledPlanImplementationRunIDs.contains(runID)) {
+    } else if (!requests.planCompletionContextByRunID.contains(runID)) {
         return;
     }
     // Kept from the run while it is in the table: its clean-up drops the record.
@@ -272,7 +271,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
 void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecutionMode executionMode,
     const std::optional<PendingPermissionTarget> &target, int attempt)
 {
-    if (!m_state.requests.scheduledPlanImplementationRunIDs.contains(runID))
+    if (!m_state.requests.planCompletionContextByRunID.contains(runID))
         return;
     const auto run = m_state.runs.runs.constFind(runID);
     const bool inTable = run != m_state.runs.runs.cend() && run->activeAgentRun;
@@ -306,7 +305,7 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
             return path && (PlanFiles::planFileHasContent(*path) || PlanFiles::isEmptyPlanFile(*path));
         },
         [this, runID, executionMode, target, attempt](bool ready) {
-            if (!m_state.requests.scheduledPlanImplementationRunIDs.contains(runID))
+            if (!m_state.requests.planCompletionContextByRunID.contains(runID))
                 return;
             if (ready && !isRunInProgress(runID))
                 decidePlanCompletion(runID, executionMode, target, attempt);
@@ -348,7 +347,6 @@ void PlanRequestController::retryPlanCompletion(const QUuid &runID, ChatExecutio
 
 void PlanRequestController::endPlanCompletion(const QUuid &runID)
 {
-    m_state.requests.scheduledPlanImplementationRunIDs.remove(runID);
     m_state.requests.planCompletionContextByRunID.remove(runID);
 }
 
@@ -463,7 +461,7 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
         return;
     }
     if (isRunInProgress(request.runID))
-        WindowOperations::call(m_operations.cancelRun, request.runID, true);
+        m_runs.cancelRun(request.runID, true);
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
     if (!text.trimmed().isEmpty())
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
@@ -582,7 +580,7 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         send.resumeSessionID = sessionID;
         send.projectPathOverride = projectPath;
         send.executionMode = request.executionMode;
-        WindowOperations::call(m_operations.sendMessage, send);
+        m_runs.sendMessage(send);
         return;
     }
     if (noLabel && normalized == *noLabel) {

@@ -22,10 +22,10 @@ class ConversationContext;
 class FollowUpController;
 class MessageCacheController;
 class QObject;
+class RunCommands;
 class RunRenderController;
 class Settings;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // What a run in plan mode asks of the user, and the answers:
@@ -43,7 +43,7 @@ class PlanRequestController
 {
 public:
     PlanRequestController(WindowState &state, Conversation &conversation, const RunActivity &activity,
-        Messages &messages, Session &session, const Services &services, WindowOperations &operations,
+        Messages &messages, Session &session, const Services &services, RunCommands &runs,
         const ConversationContext &context, FollowUpController &followUps, Settings &settings,
         RunRenderController &render, MessageCacheController &messageCache, QObject *window);
 
@@ -115,7 +115,7 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    RunCommands &m_runs;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     Settings &m_settings;

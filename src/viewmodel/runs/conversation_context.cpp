@@ -45,10 +45,9 @@ std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForR
 std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForBridgeSession(
     const QString &bridgeSessionID) const
 {
-    const QHash<QUuid, QString> &sessions = m_state.requests.permissionBridgeSessionIDByRunID;
-    for (auto entry = sessions.cbegin(); entry != sessions.cend(); ++entry) {
-        if (entry.value() == bridgeSessionID)
-            return permissionTargetForRun(entry.key());
+    for (const Run &run : std::as_const(m_state.runs.runs)) {
+        if (run.permissionBridgeSessionID == bridgeSessionID)
+            return permissionTargetForRun(run.runID);
     }
     return std::nullopt;
 }

@@ -3,10 +3,11 @@
 #include "model/message_text.h"
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/peers/window_peers.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/run_commands.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -19,13 +20,15 @@ constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
 } // namespace
 
 FollowUpController::FollowUpController(WindowState &state, const RunActivity &activity, Session &session,
-    const Services &services, WindowOperations &operations, const ConversationContext &context, QObject *window)
+    const Services &services, RunCommands &runs, const ConversationContext &context, const WindowPeers &peers,
+    QObject *window)
     : m_state(state)
     , m_activity(activity)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_runs(runs)
     , m_context(context)
+    , m_peers(peers)
     , m_window(window)
 { }
 
@@ -54,7 +57,7 @@ FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const Que
     send.resumeSessionID = followUp.sessionID;
     send.projectPathOverride = followUp.projectPath;
     send.executionMode = followUp.executionMode;
-    WindowOperations::call(m_operations.sendMessage, send);
+    m_runs.sendMessage(send);
     return Delivery::Sent;
 }
 
@@ -71,7 +74,8 @@ bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionI
         thread = m_state.conversation.selectedThread.get();
     }
     if (thread)
-        return m_context.runIDForThread(thread->id).has_value() || (peerRunsThread && peerRunsThread(thread->id));
+        return m_context.runIDForThread(thread->id).has_value()
+            || m_peers.peerViewModelRunningThread(thread->id) != nullptr;
     const auto &context = m_state.conversation.activeComposingContextID.get();
     return context && m_state.activity.pendingRunByComposingContext.contains(*context);
 }

@@ -4,15 +4,15 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class RunActivity;
+class RunCommands;
 class Session;
 class ConversationContext;
 class QObject;
+class WindowPeers;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // Messages the window sends on the user's behalf (plan answers and feedback, a retried prompt):
@@ -23,7 +23,7 @@ class FollowUpController
 {
 public:
     FollowUpController(WindowState &state, const RunActivity &activity, Session &session, const Services &services,
-        WindowOperations &operations, const ConversationContext &context, QObject *window);
+        RunCommands &runs, const ConversationContext &context, const WindowPeers &peers, QObject *window);
 
     enum class Delivery {
         Dropped, // blank text
@@ -39,15 +39,13 @@ public:
     // conversation on screen) still works.
     bool hasRunInProgress(const std::optional<QString> &sessionID) const;
 
-    // Whether another window of the process runs the thread; unset: none does.
-    std::function<bool(const QString &threadID)> peerRunsThread;
-
 private:
     WindowState &m_state;
     const RunActivity &m_activity;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    RunCommands &m_runs;
     const ConversationContext &m_context;
+    const WindowPeers &m_peers;
     QObject *m_window;
 };

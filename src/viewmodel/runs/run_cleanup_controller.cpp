@@ -45,7 +45,6 @@ RunCleanupController::RunCleanupController(WindowState &state, Conversation &con
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
 {
     RunTableState &runs = m_state.runs;
-    m_state.requests.suppressedPlanContinuationRunIDs.remove(runID);
 
     const auto run = runs.runs.find(runID);
     const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
@@ -184,11 +183,14 @@ void RunCleanupController::tearDownRunState()
         m_transcripts.stopLiveTranscriptWatch(run.runID);
     }
     m_transcripts.stopTranscriptWatchers();
+    QList<QString> bridgeSessions;
     for (Run &run : runs.runs) {
         if (run.eventBuffer)
             run.eventBuffer->close();
         run.pendingRenderTask.cancel();
         run.pendingPersistenceTask.cancel();
+        if (run.permissionBridgeSessionID)
+            bridgeSessions.append(*run.permissionBridgeSessionID);
     }
     runs.runs.clear();
     runs.fileTrackingByRunID.clear();
@@ -201,13 +203,8 @@ void RunCleanupController::tearDownRunState()
     requests.pendingPlanInputRequests.clear();
     requests.recentPlanClarificationAnswersByTarget.clear();
     m_conversation.clearOptimisticPlanAnswers();
-    requests.scheduledPlanImplementationRunIDs.clear();
-    requests.suppressedPlanContinuationRunIDs.clear();
-    const QList<QString> bridgeSessions = requests.permissionBridgeSessionIDByRunID.values();
-    requests.permissionBridgeSessionIDByRunID.clear();
+    requests.planCompletionContextByRunID.clear();
 
-    m_state.git.chatRunDiffBaselineRefByRunID.clear();
-    m_state.git.chatRunDiffFinalRefByRunID.clear();
     m_state.git.runDiffLinesByKey.set({});
     m_state.git.runDiffLoadingKeys.set({});
     m_activity.reset();

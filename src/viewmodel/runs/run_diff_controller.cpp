@@ -108,8 +108,8 @@ void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &proj
         [this, runID, folder, final](const std::optional<QString> &ref) {
             if (!ref)
                 return;
-            (final ? m_state.git.chatRunDiffFinalRefByRunID : m_state.git.chatRunDiffBaselineRefByRunID)
-                .insert(runID, *ref);
+            RunFileTracking &kept = m_state.runs.fileTrackingByRunID[runID];
+            (final ? kept.diffFinalRef : kept.diffBaselineRef) = *ref;
             applyRunDiffRefsToRecord(
                 runID, final ? std::nullopt : ref, final ? ref : std::nullopt, std::optional<QString>(folder));
         });
@@ -126,8 +126,19 @@ void RunDiffController::resetRunDiffRefsIfIdle()
 {
     if (!m_state.activity.activeThreadIDs.get().isEmpty() || !m_state.activity.pendingRunByComposingContext.isEmpty())
         return;
-    m_state.git.chatRunDiffBaselineRefByRunID.clear();
-    m_state.git.chatRunDiffFinalRefByRunID.clear();
+    for (const QUuid &runID : m_state.runs.fileTrackingByRunID.keys())
+        dropRunDiffRefs(runID);
+}
+
+void RunDiffController::dropRunDiffRefs(const QUuid &runID)
+{
+    const auto kept = m_state.runs.fileTrackingByRunID.find(runID);
+    if (kept == m_state.runs.fileTrackingByRunID.end())
+        return;
+    kept->diffBaselineRef.reset();
+    kept->diffFinalRef.reset();
+    if (kept->observedFilePaths.isEmpty() && kept->preEditFileSnapshots.isEmpty())
+        m_state.runs.fileTrackingByRunID.erase(kept);
 }
 
 bool RunDiffController::mergeRunDiffRefs(
@@ -153,8 +164,7 @@ void RunDiffController::applyRunDiffRefsToRecord(const QUuid &runID, const std::
     if (!changed || !changed->finishedAt || !changed->diffBaselineRef || !changed->diffFinalRef)
         return;
     startSnapshotDiffHydration(runID, *changed, projectPath);
-    m_state.git.chatRunDiffBaselineRefByRunID.remove(runID);
-    m_state.git.chatRunDiffFinalRefByRunID.remove(runID);
+    dropRunDiffRefs(runID);
 }
 
 void RunDiffController::startSnapshotDiffHydration(
@@ -304,10 +314,11 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     record.editedFiles = finalEditedFiles(record, [&] { return m_edits.editedFilesFromSnapshots(runID); });
     record.fileSummary = AgentRunSummary::fromEditedFiles(record.editedFiles);
 
+    const RunFileTracking kept = m_state.runs.fileTrackingByRunID.value(runID);
     if (!record.diffBaselineRef)
-        record.diffBaselineRef = nonBlank(m_state.git.chatRunDiffBaselineRefByRunID.value(runID));
+        record.diffBaselineRef = nonBlank(kept.diffBaselineRef.value_or(QString()));
     if (!record.diffFinalRef)
-        record.diffFinalRef = nonBlank(m_state.git.chatRunDiffFinalRefByRunID.value(runID));
+        record.diffFinalRef = nonBlank(kept.diffFinalRef.value_or(QString()));
 
     const QHash<QString, QList<GitDiffLine>> rows = m_edits.snapshotInlineDiffLinesByPath(runID, record.editedFiles);
     if (!rows.isEmpty()) {

@@ -56,6 +56,8 @@ public:
     void saveRecord(const AgentRunRecord &record);
 
 private:
+    // Forgets the run's diff refs, and its kept entry when nothing else is in it.
+    void dropRunDiffRefs(const QUuid &runID);
     // Applies `change` to the run's live record, else to the first visible card of the run; a
     // record that changed is shown and saved. The changed record, when one did.
     std::optional<AgentRunRecord> updateRunRecord(

@@ -274,7 +274,7 @@ void RunFinishController::switchAccountIfLimited(bool limited, const RunCompleti
 
 bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome)
 {
-    if (m_state.runs.usageLimitRunIDs.remove(runID))
+    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->reportedUsageLimit)
         return true;
     if (!outcome) {
         const QString description = localizedDescription(outcome.error());

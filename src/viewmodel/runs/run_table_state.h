@@ -11,6 +11,7 @@
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
 #include "viewmodel/runs/follow_up.h"
+#include "viewmodel/transcripts/transcript_watch_state.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -88,6 +89,17 @@ struct Run {
     // The run's event buffer; the run task reaches it through the run's bridge. Closed at teardown.
     std::shared_ptr<StreamEventBuffer> eventBuffer;
     std::optional<ClaudeCLIService::PermissionBridgeMode> permissionBridgeMode; // teardown
+    // The permission bridge session the run's CLI asks through; taken out (and the session's files
+    // removed) when the run's requests are dropped at its clean-up.
+    std::optional<QString> permissionBridgeSessionID;
+    // The run asked a plan question: its streamed text does not continue the plan until the
+    // stream ends.
+    bool suppressesPlanContinuation = false;
+    // The run's output reported a usage limit; read when the finished run is checked for it.
+    bool reportedUsageLimit = false;
+    // A relay run's watch of its subagent's transcript; ended (TranscriptSyncController::
+    // stopLiveTranscriptWatch) by the run's clean-up, or when the thread's run is another.
+    std::optional<LiveTranscriptWatch> liveTranscriptWatch;
 
     // Edit accounting until the run's record is finalised (its observed paths and snapshots outlive
     // the entry: RunFileTracking).
@@ -95,12 +107,15 @@ struct Run {
     QSet<QString> directEditCountedPaths; // counts came with an edit event
 };
 
-// The files a run touched, kept after the run has ended (the diffs and the undo of its edits read
-// them) until the window's run state is torn down.
+// What the window keeps of a run after its entry is gone: the files it touched, until the window's
+// run state is torn down (the diffs and the undo of its edits read them), and the git refs its diff
+// is taken between, until both are in its record or no run of the window works any more.
 struct RunFileTracking {
     QStringList observedFilePaths; // absolute paths seen in the output, oldest first, at most 512
     QSet<QString> observedFilePathSet;
     QHash<QString, FileTextSnapshot> preEditFileSnapshots; // path -> content before the first edit
+    std::optional<QString> diffBaselineRef; // the working tree's ref when the run started
+    std::optional<QString> diffFinalRef; // the one when it was cleaned up
 };
 
 using RunTable = QHash<QUuid, Run>;
@@ -120,8 +135,6 @@ struct RunTableState {
     // Dropped when the conversation on screen is no longer its thread.
     std::optional<DeferredThreadSend> deferredThreadSend;
 
-    // Runs whose output reported a usage limit; taken out when the finished run is checked for it.
-    QSet<QUuid> usageLimitRunIDs;
     QHash<QUuid, RunFileTracking> fileTrackingByRunID;
     QSet<QUuid> pendingSnapshotDiffHydrationRunIDs; // a hydration's git task runs
     // One heartbeat for all runs, alive while a record is running.

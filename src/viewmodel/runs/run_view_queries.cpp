@@ -1,8 +1,8 @@
 #include "viewmodel/runs/run_view_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/run_changes_controller.h"
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
@@ -11,10 +11,10 @@
 using namespace Qt::StringLiterals;
 
 RunViewQueries::RunViewQueries(
-    WindowState &state, Conversation &conversation, const SourceControl &git, const ConversationContext &context)
+    WindowState &state, Conversation &conversation, RunChangesController &changes, const ConversationContext &context)
     : m_state(state)
     , m_conversation(conversation)
-    , m_git(git)
+    , m_changes(changes)
     , m_context(context)
 { }
 
@@ -80,7 +80,7 @@ void RunViewQueries::prefetchRunFileDiffs(const QList<ChatMessage> &messages)
             || (record->persistedInlineDiffLinesByPath && !record->persistedInlineDiffLinesByPath->isEmpty()))
             continue;
         for (const AgentRunEditedFile &file : record->editedFiles) {
-            m_git.loadRunFileDiff(record->runID, file.path, record->diffBaselineRef, record->diffFinalRef);
+            m_changes.loadRunFileDiff(record->runID, file.path, record->diffBaselineRef, record->diffFinalRef);
         }
     }
 }

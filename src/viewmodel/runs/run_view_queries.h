@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class SourceControl;
+class RunChangesController;
 class Conversation;
 class ConversationContext;
 struct WindowState;
@@ -19,8 +19,8 @@ struct WindowState;
 class RunViewQueries
 {
 public:
-    RunViewQueries(
-        WindowState &state, Conversation &conversation, const SourceControl &git, const ConversationContext &context);
+    RunViewQueries(WindowState &state, Conversation &conversation, RunChangesController &changes,
+        const ConversationContext &context);
 
     // The window holds a non-empty cached list of the thread's messages.
     bool cachedMessages(const QString &threadID) const;
@@ -38,6 +38,6 @@ public:
 private:
     WindowState &m_state;
     Conversation &m_conversation;
-    const SourceControl &m_git;
+    RunChangesController &m_changes;
     const ConversationContext &m_context;
 };

@@ -235,17 +235,19 @@ void SendController::sendMessage(const SendMessageRequest &request)
                                  [](const SkillLibraryItem &skill) { return isComputerUseSlug(skill.slug); })
         || (target && threadUsedComputerUseSkill(*target));
 
-    QString prompt = RunPrompt::composeUserPrompt(request.prompt, request.attachmentPaths, request.selectedSkills);
-    if (gauntlet)
-        prompt = RunPrompt::gauntletInstructionBlock() + prompt;
+    // Composed on the run's own thread (the skills' SKILL.md files are read there).
+    RunPrompt::PromptParts prompt{ .text = request.prompt,
+        .attachmentPaths = request.attachmentPaths,
+        .skills = request.selectedSkills,
+        .gauntlet = gauntlet };
     std::optional<QString> relayTarget;
     if (target && target->kind == ClaudeThreadKind::Subagent && !usesCodexCLI(provider))
         relayTarget = target->agentID.value_or(QString()).trimmed();
     if (handoff) {
-        prompt = RunPrompt::providerHandoffPrompt(
-            target->id, target->provider, RunPrompt::handoffTranscript(threadMessages(*target)), prompt);
-    } else if (relayTarget && !relayTarget->isEmpty()) {
-        prompt = RunPrompt::subagentRelayPrompt(*relayTarget, prompt);
+        prompt.handoff = RunPrompt::PromptParts::Handoff{ target->id, target->provider,
+            RunPrompt::handoffTranscript(threadMessages(*target)) };
+    } else {
+        prompt.relayTarget = relayTarget;
     }
 
     // The hosted routes' secrets are read on the run's own thread; whether they are stored is
@@ -352,8 +354,9 @@ void SendController::sendMessage(const SendMessageRequest &request)
     record.status = AgentRunStatus::Running;
     record.currentActivity = AgentActivityLabel::Thinking;
     record.activityHistory = { AgentActivityLabel::Thinking };
-    record.diffBaselineRef = nonBlank(m_state.git.chatRunDiffBaselineRefByRunID.value(runID));
-    record.diffFinalRef = nonBlank(m_state.git.chatRunDiffFinalRefByRunID.value(runID));
+    const RunFileTracking kept = m_state.runs.fileTrackingByRunID.value(runID);
+    record.diffBaselineRef = nonBlank(kept.diffBaselineRef.value_or(QString()));
+    record.diffFinalRef = nonBlank(kept.diffFinalRef.value_or(QString()));
     record.isPlanRun = permissionMode == ToolPermissionMode::Plan;
     record.modelProvider = provider;
     record.modelLabel = option.label;
@@ -377,7 +380,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     entry.agentRunMessageID = record.messageID;
     m_persistence.scheduleAgentRunPersistence(runID, sessionID.has_value());
     if (bridgeSessionID) {
-        m_state.requests.permissionBridgeSessionIDByRunID.insert(runID, *bridgeSessionID);
+        entry.permissionBridgeSessionID = bridgeSessionID;
         m_permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
     }
     if (sessionID)
@@ -392,7 +395,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     inputs.provider = provider;
     inputs.permissionMode = permissionMode;
     inputs.enableComputerUseMCP = computerUse;
-    inputs.prompt = prompt;
+    inputs.promptParts = std::move(prompt);
     inputs.resumeSessionID = sessionID;
     inputs.projectPath = projectPath;
     inputs.model = modelArgument.isEmpty() ? std::nullopt : std::optional(modelArgument);

@@ -77,7 +77,7 @@ void StreamEventHandler::handleBatch(const QUuid &runID, const QList<StreamEvent
 
 bool StreamEventHandler::isPlanContinuationSuppressed(const Run &run) const
 {
-    return m_state.requests.suppressedPlanContinuationRunIDs.contains(run.runID);
+    return run.suppressesPlanContinuation;
 }
 
 bool StreamEventHandler::usesCodexCLI(const Run &run) const
@@ -108,7 +108,7 @@ void StreamEventHandler::handleStreamingEvent(
         closeNarrativeSegment(run, record);
     };
     const auto endOfStream = [&] {
-        m_state.requests.suppressedPlanContinuationRunIDs.remove(runID);
+        run.suppressesPlanContinuation = false;
         reasoningReset(run);
         discardLiveNarrative(run, record);
         setFinalSummary(
@@ -217,7 +217,7 @@ void StreamEventHandler::handleStreamingEvent(
                 record.hadPlanQuestions = true;
                 record.showsInlineChatDisplay = false;
                 discardLiveNarrative(run, record);
-                m_state.requests.suppressedPlanContinuationRunIDs.insert(runID);
+                run.suppressesPlanContinuation = true;
                 m_plans.handlePlanUserInputRequest(plan.request, runID);
                 force = true;
             },
@@ -260,7 +260,7 @@ void StreamEventHandler::handleStreamingEvent(
             },
             [&](const StreamingEvent::Failed &failure) {
                 if (UsageLimitText::isUsageLimitMessage(failure.reason))
-                    m_state.runs.usageLimitRunIDs.insert(runID);
+                    run.reportedUsageLimit = true;
                 endOfStream();
                 if (const QString reason = failure.reason.trimmed(); !reason.isEmpty())
                     RunLog::appendRunLogEntry(record, AgentRunLogKind::Stderr, reason);

@@ -3,6 +3,8 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/stream_event_buffer.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 QString localizedDescription(const RunError &error)
@@ -42,6 +44,8 @@ void start(std::shared_ptr<AgentRunRoute> route, RunTaskInputs inputs, StreamBri
 {
     BackgroundJob::detached([route = std::move(route), inputs = std::move(inputs), bridge = std::move(bridge), task,
                                 finish = std::move(finish)]() mutable {
+        if (inputs.promptParts)
+            inputs.prompt = RunPrompt::composePrompt(*std::exchange(inputs.promptParts, std::nullopt));
         if (inputs.hostedKimiModel) {
             const QHash<QString, QString> hosted
                 = HostedRoute::kimiChildEnvironment(*inputs.hostedKimiModel, inputs.reasoningEnabled);

@@ -7,6 +7,7 @@
 #include "model/claude_model_option.h"
 #include "model/tool_permission_mode.h"
 #include "runs/hosted_route.h"
+#include "runs/run_prompt.h"
 #include "viewmodel/base/task_handle.h"
 
 #include <QHash>
@@ -41,6 +42,9 @@ struct RunTaskInputs {
     ToolPermissionMode permissionMode = ToolPermissionMode::Auto;
     bool enableComputerUseMCP = false;
     QString prompt; // the whole prompt, as the agent gets it
+    // When given, composed into `prompt` on the run's own thread before the route starts (it reads
+    // the selected skills' SKILL.md files, which the GUI thread never does).
+    std::optional<RunPrompt::PromptParts> promptParts;
     std::optional<QString> resumeSessionID;
     QString projectPath;
     std::optional<QString> model; // left out when empty

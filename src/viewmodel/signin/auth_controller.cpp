@@ -8,7 +8,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/window_operations.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -20,12 +20,12 @@ const QString defaultModelID = u"claude-sonnet-5-5"_s;
 } // namespace
 
 AuthController::AuthController(WindowState &state, Messages &messages, Session &session, const Services &services,
-    WindowOperations &operations, Settings &settings, QObject *window)
+    Threads &threads, Settings &settings, QObject *window)
     : m_state(state)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
+    , m_threads(threads)
     , m_settings(settings)
     , m_window(window)
 { }
@@ -72,7 +72,7 @@ void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheck
         m_session.setAuthState(ClaudeAuth::Authenticated{});
         m_session.showStatus(u"Ready"_s);
         refreshModelLists();
-        WindowOperations::call(m_operations.reloadSessions);
+        m_threads.reloadSessions();
         return;
     }
 
@@ -82,7 +82,7 @@ void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheck
             m_session.setAuthState(ClaudeAuth::Authenticated{});
             m_session.showStatus(u"Claude CLI missing \u2014 using "_s + fallbackRouteName());
             refreshModelLists();
-            WindowOperations::call(m_operations.reloadSessions);
+            m_threads.reloadSessions();
         } else {
             m_session.setAuthState(*missing);
             resetConversationStateAfterSignOut();
@@ -96,7 +96,7 @@ void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheck
         m_session.setAuthState(ClaudeAuth::Authenticated{});
         m_session.showStatus(u"Ready with "_s + fallbackRouteName());
         refreshModelLists();
-        WindowOperations::call(m_operations.reloadSessions);
+        m_threads.reloadSessions();
     } else if (wasSignedIn) {
         // The shell stays; the user is asked to sign in again over it.
         presentProviderAuthChallenge(
@@ -122,7 +122,7 @@ void AuthController::verifyClaudeAuthentication()
             if (!m_session.isSignedIn())
                 m_session.setAuthState(ClaudeAuth::Authenticated{});
             refreshModelLists();
-            WindowOperations::call(m_operations.reloadSessions);
+            m_threads.reloadSessions();
         });
 }
 

@@ -14,7 +14,7 @@
 class Messages;
 class Session;
 class Settings;
-struct WindowOperations;
+class Threads;
 struct WindowState;
 
 // The window's sign-in state and the models it may offer: the Claude CLI's sign-in check (which
@@ -28,8 +28,8 @@ struct WindowState;
 class AuthController
 {
 public:
-    AuthController(WindowState &state, Messages &messages, Session &session, const Services &services,
-        WindowOperations &operations, Settings &settings, QObject *window);
+    AuthController(WindowState &state, Messages &messages, Session &session, const Services &services, Threads &threads,
+        Settings &settings, QObject *window);
 
     // The interactive check: shows "Checking Claude authentication...", keeps a signed-in window's
     // shell on screen meanwhile, then applies the answer.
@@ -80,7 +80,7 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
+    Threads &m_threads;
     Settings &m_settings;
     QObject *m_window;
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal

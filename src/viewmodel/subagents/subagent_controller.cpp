@@ -424,7 +424,7 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
         if (run != m_state.runs.runs.cend() && run->activeAgentRun
             && run->activeAgentRun->status == AgentRunStatus::Running) {
             // A run that only relays a message to a subagent does not make the relay target live.
-            if (!run->isSubagentRelay && !m_state.subagents.subagentRelayRunIDs.contains(runID))
+            if (!run->isSubagentRelay)
                 return true;
         }
     }

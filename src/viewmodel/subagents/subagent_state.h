@@ -60,9 +60,8 @@ struct ActiveSubagentCardCacheEntry {
     QList<ActiveSubagentInfo> value;
 };
 
-// Subagents of the window's runs: the relays and the caches of their files.
+// Subagents of the window's runs: the caches of their files.
 struct SubagentState {
-    QSet<QUuid> subagentRelayRunIDs;
     // Transcript path -> (its modification date, its snapshot).
     QHash<QString, std::pair<QDateTime, std::optional<SubagentTranscriptSnapshot>>> subagentTranscriptSnapshotCache;
     QHash<QString, SubagentMetaCacheEntry> subagentMetaSnapshotCache; // by meta-file path

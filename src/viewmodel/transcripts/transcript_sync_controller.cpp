@@ -180,54 +180,58 @@ void TranscriptSyncController::writeTailToCache(const QString &threadID, const Q
 
 // --- The live watch of a relay run --------------------------------------------------------------
 
+LiveTranscriptWatch *TranscriptSyncController::liveWatchOf(const QUuid &runID)
+{
+    const auto run = m_state.runs.runs.find(runID);
+    return run == m_state.runs.runs.end() || !run->liveTranscriptWatch ? nullptr : &*run->liveTranscriptWatch;
+}
+
 void TranscriptSyncController::startLiveTranscriptWatch(const ClaudeThreadSummary &thread, const QUuid &runID)
 {
     stopLiveTranscriptWatch(runID);
-    TranscriptWatchState &watches = m_state.transcriptWatches;
-    watches.liveTranscriptThreadByRunID.insert(runID, thread);
-    watches.liveTranscriptWatcherByRunID.insert(runID, startWatcher(thread.transcriptPath, [this, runID] {
+    const auto run = m_state.runs.runs.find(runID);
+    if (run == m_state.runs.runs.end())
+        return;
+    LiveTranscriptWatch &watch = run->liveTranscriptWatch.emplace();
+    watch.thread = thread;
+    watch.watcher = startWatcher(thread.transcriptPath, [this, runID] {
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, false } });
-    }));
-    watches.liveTranscriptSafetyTasksByRunID.insert(runID, startSafetyPoll([this, runID] {
+    });
+    watch.safetyTask = startSafetyPoll([this, runID] {
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, false } });
         return true;
-    }));
+    });
     enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, true } });
 }
 
 void TranscriptSyncController::stopLiveTranscriptWatch(const QUuid &runID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
-    watches.liveTranscriptSafetyTasksByRunID.take(runID).cancel();
-    if (const auto watcher = watches.liveTranscriptWatcherByRunID.take(runID))
-        watcher->stop();
-    watches.liveTranscriptThreadByRunID.remove(runID);
-    watches.liveTranscriptLastSignatureByRunID.remove(runID);
-    watches.liveTranscriptRefreshInFlightRunIDs.remove(runID);
-    watches.liveTranscriptRefreshPendingRunIDs.remove(runID);
+    if (LiveTranscriptWatch *watch = liveWatchOf(runID)) {
+        watch->safetyTask.cancel();
+        if (watch->watcher)
+            watch->watcher->stop();
+        m_state.runs.runs[runID].liveTranscriptWatch.reset();
+    }
     removeQueuedEvents<TranscriptRealtimeEventPayload::LiveRefresh>(
         [&runID](const auto &payload) { return payload.runID == runID; });
 }
 
 void TranscriptSyncController::handleLiveTranscriptRefresh(const QUuid &runID, bool force)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
-    const auto found = watches.liveTranscriptThreadByRunID.constFind(runID);
-    if (found == watches.liveTranscriptThreadByRunID.constEnd())
+    LiveTranscriptWatch *watch = liveWatchOf(runID);
+    if (!watch)
         return;
-    const ClaudeThreadSummary thread = *found;
+    const ClaudeThreadSummary thread = watch->thread;
     if (m_views.runIDForThread(thread.id) != runID) {
         stopLiveTranscriptWatch(runID);
         return;
     }
-    if (watches.liveTranscriptRefreshInFlightRunIDs.contains(runID)) {
-        watches.liveTranscriptRefreshPendingRunIDs.insert(runID);
+    if (watch->refreshInFlight) {
+        watch->refreshPending = true;
         return;
     }
-    watches.liveTranscriptRefreshInFlightRunIDs.insert(runID);
-    const std::optional<TranscriptFileSignature> last = watches.liveTranscriptLastSignatureByRunID.contains(runID)
-        ? std::optional(watches.liveTranscriptLastSignatureByRunID.value(runID))
-        : std::nullopt;
+    watch->refreshInFlight = true;
+    const std::optional<TranscriptFileSignature> last = watch->lastSignature;
     std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
     BackgroundJob::run(
         m_window,
@@ -238,15 +242,12 @@ void TranscriptSyncController::handleLiveTranscriptRefresh(const QUuid &runID, b
             return reload;
         },
         [this, runID, thread](TranscriptReload reload) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
-            if (!watches.liveTranscriptThreadByRunID.contains(runID))
+            LiveTranscriptWatch *watch = liveWatchOf(runID);
+            if (!watch)
                 return; // stopped meanwhile
             if (reload.unchanged)
                 return finishLiveTranscriptRefresh(runID);
-            if (reload.signature)
-                watches.liveTranscriptLastSignatureByRunID.insert(runID, *reload.signature);
-            else
-                watches.liveTranscriptLastSignatureByRunID.remove(runID);
+            watch->lastSignature = reload.signature;
             applyLiveTranscriptReload(runID, thread, reload);
         });
 }
@@ -312,9 +313,11 @@ QList<ChatMessage> TranscriptSyncController::withPendingUserMessage(
 
 void TranscriptSyncController::finishLiveTranscriptRefresh(const QUuid &runID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
-    watches.liveTranscriptRefreshInFlightRunIDs.remove(runID);
-    if (watches.liveTranscriptRefreshPendingRunIDs.remove(runID))
+    LiveTranscriptWatch *watch = liveWatchOf(runID);
+    if (!watch)
+        return;
+    watch->refreshInFlight = false;
+    if (std::exchange(watch->refreshPending, false))
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, false } });
 }
 
@@ -612,9 +615,7 @@ void TranscriptSyncController::finishSelectedThreadRefresh()
 void TranscriptSyncController::stopTranscriptWatchers()
 {
     TranscriptWatchState &watches = m_state.transcriptWatches;
-    for (const QUuid &runID : watches.liveTranscriptThreadByRunID.keys())
-        stopLiveTranscriptWatch(runID);
-    for (const QUuid &runID : watches.liveTranscriptWatcherByRunID.keys())
+    for (const QUuid &runID : m_state.runs.runs.keys())
         stopLiveTranscriptWatch(runID);
     for (const QString &threadID : watches.postRelayThreadByThreadID.keys())
         stopPostRelayTranscriptWatch(threadID);

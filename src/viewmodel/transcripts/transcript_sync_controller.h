@@ -79,6 +79,8 @@ private:
     QList<ChatMessage> withPendingUserMessage(
         std::optional<ChatMessage> &pending, const QString &threadID, QList<ChatMessage> list);
     void finishLiveTranscriptRefresh(const QUuid &runID);
+    // The run's live watch; null when the run is gone or has none.
+    LiveTranscriptWatch *liveWatchOf(const QUuid &runID);
     void applyPostRelayTranscriptReload(
         const QString &threadID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);
     void finishPostRelayRefresh(const QString &threadID);

@@ -48,22 +48,28 @@ struct TranscriptRealtimeEvent {
     bool operator==(const TranscriptRealtimeEvent &) const = default;
 };
 
-// The transcripts watched during a run (by run id) and after a subagent relay (by thread id).
+// The subagent transcript a relay run follows while it works; held by the run (Run::liveTranscriptWatch)
+// and written by the transcript sync.
+struct LiveTranscriptWatch {
+    ClaudeThreadSummary thread;
+    std::shared_ptr<FileSystemChangeWatcher> watcher;
+    TaskHandle safetyTask;
+    std::optional<TranscriptFileSignature> lastSignature;
+    bool refreshInFlight = false;
+    bool refreshPending = false;
+};
+
+// The transcripts watched after a subagent relay (by thread id) and the selected thread's; a
+// run's own watch is in the run.
 struct TranscriptWatchState {
-    QHash<QUuid, TaskHandle> liveTranscriptSafetyTasksByRunID;
     QHash<QString, TaskHandle> postRelayTranscriptSafetyTasksByThreadID;
-    QHash<QUuid, std::shared_ptr<FileSystemChangeWatcher>> liveTranscriptWatcherByRunID;
     QHash<QString, std::shared_ptr<FileSystemChangeWatcher>> postRelayTranscriptWatcherByThreadID;
-    QHash<QUuid, ClaudeThreadSummary> liveTranscriptThreadByRunID;
     QHash<QString, ClaudeThreadSummary> postRelayThreadByThreadID;
-    QHash<QUuid, TranscriptFileSignature> liveTranscriptLastSignatureByRunID;
     QHash<QString, TranscriptFileSignature> postRelayTranscriptLastSignatureByThreadID;
     QHash<QString, QList<AgentRunRecord>> postRelayStoredRunRecordsByThreadID;
     QHash<QString, QDateTime> postRelayLastActivityAtByThreadID;
     // The relayed user message the subagent's transcript did not hold yet when the relay ended.
     QHash<QString, ChatMessage> postRelayPendingUserMessageByThreadID;
-    QSet<QUuid> liveTranscriptRefreshInFlightRunIDs;
-    QSet<QUuid> liveTranscriptRefreshPendingRunIDs;
     QSet<QString> postRelayRefreshInFlightThreadIDs;
     QSet<QString> postRelayRefreshPendingThreadIDs;
 

@@ -102,13 +102,12 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_status = new StatusViewModel(m_state, this);
 
     m_authController = std::make_unique<AuthController>(
-        m_state, *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_settingsController, this);
+        m_state, *m_messagesFeature, *m_sessionFeature, m_services, *m_threads, *m_settingsController, this);
 
     // The thread list, selection and message cache.
     m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, *this);
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
     m_conversation->attach(m_conversationFeature->contexts());
-    m_operations.reloadSessions = [this] { m_threads->reloadSessions(); };
     m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
     m_usageFeature = std::make_unique<Usage>(m_state.usage, *m_services.clock, this);
     m_usageFeature->readCodexRateLimits
@@ -124,16 +123,15 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
 
-    m_followUpController = std::make_unique<FollowUpController>(
-        m_state, *m_activity, *m_sessionFeature, m_services, m_operations, *m_conversationContext, this);
+    m_followUpController = std::make_unique<FollowUpController>(m_state, *m_activity, *m_sessionFeature, m_services,
+        m_runCommands, *m_conversationContext, *m_windowPeers, this);
     m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
         *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, *m_conversationContext,
         *m_followUpController, *m_windowPeers, this);
     m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_operations, *m_conversationContext, *m_followUpController,
+        *m_messagesFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext, *m_followUpController,
         *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
-    wireRequestOperations();
 
     // Transcript sync.
     m_transcriptSyncController
@@ -147,11 +145,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
     m_runChanges = std::make_unique<RunChangesController>(m_state, *m_sessionFeature, *m_messagesFeature,
         *m_runEditTracker, *m_runDiffController, *m_sourceControl, *m_services.clock, this);
-    m_sourceControl->runFileDiffLoader
-        = [this](const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
-              const std::optional<QString> &finalRef) {
-              m_runChanges->loadRunFileDiff(runID, path, baselineRef, finalRef);
-          };
     m_git->attach(*m_runChanges);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
@@ -163,10 +156,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // The composer.
     m_composerController = std::make_unique<ComposerController>(m_state, *m_threads, *m_conversationFeature,
-        *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_operations,
+        *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_runCommands,
         m_conversationFeature->contexts(), *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_conversationFeature, *m_sessionFeature,
-        *m_settingsController, m_operations, m_conversationFeature->contexts(), *m_composerController);
+        *m_settingsController, m_runCommands, m_conversationFeature->contexts(), *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         m_state, *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
@@ -199,17 +192,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
     m_runViewQueries
-        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_sourceControl, *m_conversationContext);
+        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
     // The window's git (the shell's) follows a run's edits through the runs face.
     m_sourceControl->debouncedRefresh
         = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
-
-    m_operations.sendMessage = [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); };
-    m_operations.sendFromComposer = [this] { m_sendController->sendFromComposer(); };
-    m_operations.stopFromComposer = [this] { m_sendController->stopFromComposer(); };
-    m_operations.cancelRun
-        = [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); };
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
@@ -218,12 +205,11 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
-    m_followUpController->peerRunsThread
-        = [this](const QString &threadID) { return m_windowPeers->peerViewModelRunningThread(threadID) != nullptr; };
     m_steerController = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController,
         *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
-    m_operations.steerRun = [this](const QString &text) { m_steerController->steerRun(text); };
+    // The composer, follow-ups and plan answers reach the runs from here on.
+    m_runCommands.attach(*m_sendController, *m_runCleanupController, *m_steerController);
 
     m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
     // A run another window finished: unseen here unless this window shows the thread.
@@ -281,7 +267,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_runDiffController->resetRunDiffRefsIfIdle();
     });
 
-    m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services, m_operations,
+    m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
         *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runRenderController, this);
 
@@ -291,13 +277,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 void AppViewModel::refreshUsageSnapshot()
 {
     m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
-}
-
-void AppViewModel::wireRequestOperations()
-{
-    PermissionRequestController &permissions = *m_permissionRequestController;
-    m_operations.schedulePermissionBridgeRefresh
-        = [&permissions](std::chrono::milliseconds delay) { permissions.schedulePermissionBridgeRefresh(delay); };
 }
 
 AppViewModel::~AppViewModel()

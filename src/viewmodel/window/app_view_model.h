@@ -6,6 +6,7 @@
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/runs/window_run_commands.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
@@ -14,7 +15,6 @@
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QObject>
@@ -129,7 +129,7 @@ public:
     const MessageTokenEstimate &messageTokenEstimate() const { return *m_messageTokenEstimate; }
     RunActivity &activityFeature() { return *m_activity; }
     const Services &services() const { return m_services; }
-    WindowOperations &operations() { return m_operations; }
+    WindowRunCommands &runCommands() { return m_runCommands; }
     Settings &settingsFeature() { return *m_settingsController; }
     ThreadMetadata &metadataFeature() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
@@ -175,8 +175,6 @@ public:
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
-    // Fills the operation slots of the permission and plan requests.
-    void wireRequestOperations();
     // Counts the listed threads again at the current time.
     void refreshUsageSnapshot();
 
@@ -190,7 +188,7 @@ private:
     std::unique_ptr<Conversation> m_conversationFeature;
     std::unique_ptr<Threads> m_threads;
     WindowState m_state;
-    WindowOperations m_operations;
+    WindowRunCommands m_runCommands;
 
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<SourceControl> m_sourceControl;

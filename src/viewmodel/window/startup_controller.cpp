@@ -14,7 +14,6 @@
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/window/window_operations.h"
 #include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
@@ -28,13 +27,12 @@ constexpr int usageRefreshWaitLimit = 40;
 } // namespace
 
 StartupController::StartupController(WindowState &state, Session &session, const Services &services,
-    WindowOperations &operations, ComposerController &composer, Usage &usage, Settings &settings,
-    ThreadMetadata &metadata, Threads &threads, AuthController &auth, PermissionRequestController &permissions,
-    TranscriptSyncController &transcripts, RunRenderController &render, QObject *window)
+    ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
+    AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
+    RunRenderController &render, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
-    , m_operations(operations)
     , m_composer(composer)
     , m_usage(usage)
     , m_settings(settings)
@@ -90,7 +88,7 @@ void StartupController::installPermissionBridgeObserver()
             [this] { m_permissions.permissionBridgeNotificationReceived(); });
         m_state.requests.hasPermissionBridgeObserver = true;
     }
-    WindowOperations::call(m_operations.schedulePermissionBridgeRefresh, 0ms);
+    m_permissions.schedulePermissionBridgeRefresh(0ms);
 }
 
 void StartupController::finishStartUp(
@@ -134,8 +132,6 @@ void StartupController::tearDown()
     m_render.closeStreamingEventBuffers();
     m_transcripts.stopTranscriptWatchers();
 
-    for (TaskHandle &task : m_state.transcriptWatches.liveTranscriptSafetyTasksByRunID)
-        task.cancel();
     for (TaskHandle &task : m_state.transcriptWatches.postRelayTranscriptSafetyTasksByThreadID)
         task.cancel();
     for (Run &run : m_state.runs.runs)

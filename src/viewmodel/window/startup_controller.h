@@ -19,7 +19,6 @@ class RunRenderController;
 class Settings;
 class ThreadMetadata;
 struct Services;
-struct WindowOperations;
 struct WindowState;
 
 // The window's start-up, once, when its content is first shown: the permission bridge's folders
@@ -30,10 +29,10 @@ struct WindowState;
 class StartupController
 {
 public:
-    StartupController(WindowState &state, Session &session, const Services &services, WindowOperations &operations,
-        ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
-        AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
-        RunRenderController &render, QObject *window);
+    StartupController(WindowState &state, Session &session, const Services &services, ComposerController &composer,
+        Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth,
+        PermissionRequestController &permissions, TranscriptSyncController &transcripts, RunRenderController &render,
+        QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -59,7 +58,6 @@ private:
     WindowState &m_state;
     Session &m_session;
     const Services &m_services;
-    WindowOperations &m_operations;
     ComposerController &m_composer;
     Usage &m_usage;
     Settings &m_settings;

@@ -1,5 +1,6 @@
 #include "model/composer_text.h"
 #include "qml_test_loader.h"
+#include "recording_run_commands.h"
 #include "test_window.h"
 #include "ui/composer/composer_text_controller.h"
 #include "ui/composer/skill_token_object.h"
@@ -67,8 +68,8 @@ protected:
     ComposerWindow()
     {
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        vm.operations().sendFromComposer = [this] { ++sends; };
-        vm.operations().stopFromComposer = [this] { ++stops; };
+        runs.onSendFromComposer = [this] { ++sends; };
+        runs.onStopFromComposer = [this] { ++stops; };
         object = loader.create(
             QUrl(u"qrc:/Corvane/Ui/Composer/Composer.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
         composer = qobject_cast<QQuickItem *>(object.get());
@@ -103,6 +104,7 @@ protected:
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    RecordingRunCommands runs{ vm };
     QmlTestLoader loader;
     QQuickWindow window;
     std::unique_ptr<QObject> object;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "viewmodel/session/session.h"
+#include "viewmodel/window/app_view_model.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// The session-list reloads of a window that started (the session turned to refreshing), and every
+// status line the window showed meanwhile: what the sign-in said stays visible there after a
+// reload's own texts replaced it.
+struct SessionReloads {
+    int count = 0;
+    QStringList statusesShown;
+};
+
+inline std::shared_ptr<SessionReloads> countSessionReloads(AppViewModel &vm)
+{
+    auto reloads = std::make_shared<SessionReloads>();
+    const SessionState &session = vm.sessionFeature().state();
+    session.isRefreshing.addObserver([reloads, &session](const bool &previous) {
+        if (!previous && session.isRefreshing.get())
+            ++reloads->count;
+    });
+    session.statusText.addObserver(
+        [reloads, &session](const QString &) { reloads->statusesShown.append(session.statusText.get()); });
+    return reloads;
+}
