@@ -163,6 +163,17 @@ protected:
         return screen && screen->session() && screen->hasActiveFocus() && !screen->screenText().trimmed().isEmpty();
     }
 
+    // Until the terminal is ready. Other test windows on the display can take the activation (and
+    // with it the screen's focus) at any time, so the window asks for it again on every turn.
+    bool untilTerminalReady() const
+    {
+        return untilTheShellShows([&] {
+            if (!window->isActive())
+                window->requestActivate();
+            return terminalReady();
+        });
+    }
+
     bool terminalHasLine(const QString &text) const
     {
         return terminalScreen() && terminalScreen()->screenText().split(u'\n').contains(text);
@@ -178,7 +189,7 @@ protected:
             active = QTest::qWaitForWindowActive(window);
         }
         ASSERT_TRUE(active);
-        ASSERT_TRUE(untilTheShellShows([&] { return terminalReady(); }));
+        ASSERT_TRUE(untilTerminalReady());
         for (const QChar c : line)
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
@@ -321,7 +332,7 @@ TEST_F(WindowTools, TerminalFromThePlusPanel_RunsAShellInTheProjectFolder)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_FALSE(named(u"bottomTerminalDock"_s));
     ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelTerminalRow"_s, [&] { return terminalScreen(); }));
-    ASSERT_TRUE(untilTheShellShows([&] { return terminalReady(); }));
+    ASSERT_TRUE(untilTerminalReady());
     EXPECT_TRUE(shellState()->isTerminalVisible());
     // The dock sits below the chat, which gives it the column's bottom.
     QQuickItem *dock = named(u"bottomTerminalDock"_s);
@@ -376,7 +387,7 @@ TEST_F(WindowTools, TerminalBelongsToItsChatContext)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelTerminalRow"_s, [&] { return terminalScreen(); }));
-    ASSERT_TRUE(waitUntil([&] { return terminalReady(); }, 20s));
+    ASSERT_TRUE(untilTerminalReady());
     const pid_t first = terminalScreen()->session()->processId();
     MainShellState *state = shellState();
     state->setTerminalPanelHeight(300);
@@ -385,7 +396,7 @@ TEST_F(WindowTools, TerminalBelongsToItsChatContext)
     state->selectSection(MainShellState::Section::Skills);
     EXPECT_TRUE(groupEnds(first));
     state->selectSection(MainShellState::Section::Threads);
-    ASSERT_TRUE(waitUntil([&] { return terminalReady(); }, 20s));
+    ASSERT_TRUE(untilTerminalReady());
     const pid_t second = terminalScreen()->session()->processId();
     EXPECT_NE(second, first);
     EXPECT_DOUBLE_EQ(named(u"bottomTerminalDock"_s)->property("panelHeight").toDouble(), 300);
