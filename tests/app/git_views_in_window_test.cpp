@@ -66,16 +66,17 @@ protected:
     // Opens the plus panel's row and waits for the sheet it presents.
     QObject *openSheetFromPlusPanel(const QString &row, const QString &popupName, const QString &readyItem)
     {
-        QQuickItem *choice = nullptr;
         const bool shown = waitUntil([&] {
             if (!drive->item(row))
                 drive->click(u"composerPlusButton"_s);
-            return (choice = drive->item(row)) != nullptr && choice->isEnabled() && choice->mapToScene({}).y() > 100;
+            QQuickItem *choice = drive->item(row);
+            return choice && choice->isEnabled() && choice->mapToScene({}).y() > 100;
         });
         if (!shown)
             return nullptr;
         drive->saveScreenshot("window-plus-panel");
-        if (!drive->click(choice))
+        // Found again: the panel may have made its rows anew meanwhile.
+        if (!drive->click(drive->item(row)))
             return nullptr;
         auto *popup = window->findChild<QObject *>(popupName);
         if (!popup || !waitUntil([&] { return popup->property("opened").toBool() && drive->item(readyItem); }))
@@ -164,9 +165,8 @@ TEST_F(GitInWindow, VersionHistoryChecksOutACommitAndReloadsTheSessions)
     QObject *sheet
         = openSheetFromPlusPanel(u"plusPanelVersionHistoryRow"_s, u"versionHistorySheetPopup"_s, u"commitList"_s);
     ASSERT_TRUE(sheet);
-    QQuickItem *older = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (older = drive->textItem(u"First"_s)) != nullptr; }));
-    ASSERT_TRUE(drive->click(older));
+    ASSERT_TRUE(waitUntil([&] { return drive->textItem(u"First"_s) != nullptr; }));
+    ASSERT_TRUE(drive->click(drive->textItem(u"First"_s)));
     drive->saveScreenshot("window-version-history-sheet");
     ASSERT_TRUE(drive->click(u"goToSelectedVersionButton"_s));
 

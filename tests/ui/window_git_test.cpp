@@ -5,6 +5,7 @@
 #include "wait_until.h"
 #include "writable_state.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,26 @@ TEST_F(WindowGitTest, FollowsTheWindowsProjectFolderWhileSignedIn)
     EXPECT_TRUE(git().isLoadingGitData());
     ASSERT_TRUE(settled());
     EXPECT_EQ(git().repositoryRootText(), repo.root());
+}
+
+// A window with no folder at all (none remembered, none listed) shows no repository, and asks git
+// nothing: not even when the process was started inside a repository.
+TEST_F(WindowGitTest, WithoutAFolderNoRepositoryIsReadNotEvenTheWorkingFolders)
+{
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(repo.root()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(startedIn); });
+    windowGit.setViewModel(&vm);
+    vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+    vm.threadsFeature().reloadSessions();
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(vm).session.isRefreshing.get(); }));
+    ASSERT_TRUE(WritableState(vm).sidebar.folders.get().isEmpty());
+    EXPECT_TRUE(WritableState(vm).conversation.isComposingNewThread.get());
+    EXPECT_EQ(WritableState(vm).conversation.activeFolderProjectPath.get().value_or(QString()), QString());
+    EXPECT_EQ(git().projectPath(), QString());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(git().repositoryRootText(), QString());
+    EXPECT_EQ(git().state().unavailableReason, u"No Git repository selected."_s);
 }
 
 // The controller's status texts are the window's status line (the same text again too), a

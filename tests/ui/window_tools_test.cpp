@@ -134,10 +134,12 @@ protected:
     // gets to it.
     static bool groupEnds(pid_t group)
     {
-        return waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return processGroupIsGone(group);
-        });
+        return waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return processGroupIsGone(group);
+            },
+            shellDeadline);
     }
 
     TerminalScreenItem *terminalScreen() const
@@ -146,11 +148,30 @@ protected:
         return dock ? qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QObject *>()) : nullptr;
     }
 
+    // What the shell prints is waited for until the screen shows it; the deadline is only the bound
+    // after which the test fails, generous for a loaded machine.
+    static constexpr std::chrono::seconds shellDeadline{ 120 };
+    template <typename Condition> static bool untilTheShellShows(Condition condition)
+    {
+        return waitUntil(condition, shellDeadline);
+    }
+
     // The shell is up, its prompt drawn, and the screen has the keyboard.
     bool terminalReady() const
     {
         TerminalScreenItem *screen = terminalScreen();
         return screen && screen->session() && screen->hasActiveFocus() && !screen->screenText().trimmed().isEmpty();
+    }
+
+    // Until the terminal is ready. Other test windows on the display can take the activation (and
+    // with it the screen's focus) at any time, so the window asks for it again on every turn.
+    bool untilTerminalReady() const
+    {
+        return untilTheShellShows([&] {
+            if (!window->isActive())
+                window->requestActivate();
+            return terminalReady();
+        });
     }
 
     bool terminalHasLine(const QString &text) const
@@ -168,7 +189,7 @@ protected:
             active = QTest::qWaitForWindowActive(window);
         }
         ASSERT_TRUE(active);
-        ASSERT_TRUE(waitUntil([&] { return terminalReady(); }));
+        ASSERT_TRUE(untilTerminalReady());
         for (const QChar c : line)
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
@@ -311,7 +332,7 @@ TEST_F(WindowTools, TerminalFromThePlusPanel_RunsAShellInTheProjectFolder)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_FALSE(named(u"bottomTerminalDock"_s));
     ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelTerminalRow"_s, [&] { return terminalScreen(); }));
-    ASSERT_TRUE(waitUntil([&] { return terminalReady(); }, 20s));
+    ASSERT_TRUE(untilTerminalReady());
     EXPECT_TRUE(shellState()->isTerminalVisible());
     // The dock sits below the chat, which gives it the column's bottom.
     QQuickItem *dock = named(u"bottomTerminalDock"_s);
@@ -320,25 +341,26 @@ TEST_F(WindowTools, TerminalFromThePlusPanel_RunsAShellInTheProjectFolder)
     EXPECT_DOUBLE_EQ(dock->property("panelHeight").toDouble(), 220);
 
     ASSERT_NO_FATAL_FAILURE(typeIntoTerminal(u"pwd"_s));
-    ASSERT_TRUE(waitUntil([&] { return terminalHasLine(m_project); })) << terminalScreen()->screenText().toStdString();
+    ASSERT_TRUE(untilTheShellShows([&] { return terminalHasLine(m_project); }))
+        << terminalScreen()->screenText().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(typeIntoTerminal(u"printf '\\e[31mred\\e[0m\\n'"_s));
     TerminalSession *session = terminalScreen()->session();
     const QRgb red = TerminalPalette::ansiColors()[1];
-    ASSERT_TRUE(waitUntil([&] { return TerminalScreenProbe::charactersIn(*session, red) == 3; }))
+    ASSERT_TRUE(untilTheShellShows([&] { return TerminalScreenProbe::charactersIn(*session, red) == 3; }))
         << terminalScreen()->screenText().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return TerminalScreenProbe::redPixels(window->grabWindow()) > 10; }));
+    EXPECT_TRUE(untilTheShellShows([&] { return TerminalScreenProbe::redPixels(window->grabWindow()) > 10; }));
     shot(u"terminal-dock"_s);
 
     // A narrower window narrows the shell's terminal.
     ASSERT_NO_FATAL_FAILURE(typeIntoTerminal(u"echo cols=$(tput cols)"_s));
-    ASSERT_TRUE(waitUntil([&] { return lastReported(u"cols"_s).has_value(); }));
+    ASSERT_TRUE(untilTheShellShows([&] { return lastReported(u"cols"_s).has_value(); }));
     const int before = *lastReported(u"cols"_s);
     EXPECT_EQ(before, terminalScreen()->columns());
     window->resize(1180, 900);
-    ASSERT_TRUE(waitUntil([&] { return terminalScreen()->columns() < before; }));
+    ASSERT_TRUE(untilTheShellShows([&] { return terminalScreen()->columns() < before; }));
     ASSERT_NO_FATAL_FAILURE(typeIntoTerminal(u"clear; echo cols=$(tput cols)"_s));
-    ASSERT_TRUE(waitUntil([&] { return lastReported(u"cols"_s) == terminalScreen()->columns(); }))
+    ASSERT_TRUE(untilTheShellShows([&] { return lastReported(u"cols"_s) == terminalScreen()->columns(); }))
         << terminalScreen()->screenText().toStdString();
     EXPECT_LT(*lastReported(u"cols"_s), before);
 
@@ -346,6 +368,10 @@ TEST_F(WindowTools, TerminalFromThePlusPanel_RunsAShellInTheProjectFolder)
     const pid_t shell = session->processId();
     ASSERT_GT(shell, 0);
     ASSERT_NO_FATAL_FAILURE(typeIntoTerminal(u"sleep 600 &"_s));
+    // The shell reports the job once it has started it.
+    static const QRegularExpression jobLine(u"^\\[1\\] \\d+"_s, QRegularExpression::MultilineOption);
+    ASSERT_TRUE(untilTheShellShows([&] { return jobLine.match(terminalScreen()->screenText()).hasMatch(); }))
+        << terminalScreen()->screenText().toStdString();
     QQuickItem *closeButton = named(u"terminalCloseButton"_s);
     ASSERT_TRUE(closeButton);
     click(closeButton);
@@ -361,7 +387,7 @@ TEST_F(WindowTools, TerminalBelongsToItsChatContext)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelTerminalRow"_s, [&] { return terminalScreen(); }));
-    ASSERT_TRUE(waitUntil([&] { return terminalReady(); }, 20s));
+    ASSERT_TRUE(untilTerminalReady());
     const pid_t first = terminalScreen()->session()->processId();
     MainShellState *state = shellState();
     state->setTerminalPanelHeight(300);
@@ -370,7 +396,7 @@ TEST_F(WindowTools, TerminalBelongsToItsChatContext)
     state->selectSection(MainShellState::Section::Skills);
     EXPECT_TRUE(groupEnds(first));
     state->selectSection(MainShellState::Section::Threads);
-    ASSERT_TRUE(waitUntil([&] { return terminalReady(); }, 20s));
+    ASSERT_TRUE(untilTerminalReady());
     const pid_t second = terminalScreen()->session()->processId();
     EXPECT_NE(second, first);
     EXPECT_DOUBLE_EQ(named(u"bottomTerminalDock"_s)->property("panelHeight").toDouble(), 300);

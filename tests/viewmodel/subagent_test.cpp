@@ -4,6 +4,10 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/subagents/subagent_controller.h"
 
+#include <QSignalSpy>
+
+#include <atomic>
+#include <semaphore>
 #include <sys/stat.h>
 
 namespace {
@@ -11,6 +15,26 @@ namespace {
 QString writeTranscript(const QString &path, const QByteArray &content = "{\"type\":\"user\"}\n")
 {
     return TestEnvironment::writeFile(path, content);
+}
+
+// Until the reads the controller asked for have landed.
+bool readsLanded(SubagentController &subagents)
+{
+    return waitUntil([&] { return !subagents.files().isReading(); }, std::chrono::seconds(60));
+}
+
+// The query's answer once what it reads has landed: asked until it no longer changes.
+template <typename Query> auto settledAnswer(SubagentController &subagents, Query query)
+{
+    auto answer = query();
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_TRUE(readsLanded(subagents));
+        auto next = query();
+        if (next == answer)
+            break;
+        answer = std::move(next);
+    }
+    return answer;
 }
 
 } // namespace
@@ -41,7 +65,8 @@ TEST_F(ThreadListWindow, SubagentFilesAreFoundUnderTheConfigurationFolder)
     ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + u"/agent-b1.meta.json"_s).constData(), 0600), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + u"/agent-c3.jsonl"_s).constData(), 0600), 0);
 
-    const QList<LiveSubagentHandle> handles = subagents.liveSubagentHandles(u"s1"_s, project);
+    const QList<LiveSubagentHandle> handles
+        = settledAnswer(subagents, [&] { return subagents.liveSubagentHandles(u"s1"_s, project); });
     QStringList ids;
     for (const LiveSubagentHandle &handle : handles)
         ids.append(handle.threadID);
@@ -75,4 +100,62 @@ TEST_F(ThreadListWindow, SubagentIdentityIsAssignedOnceAndKept)
     const ThreadMetadataStore saved = ProductionPorts::threadMetadataFile()->load();
     EXPECT_EQ(saved.threads.value(u"s1::subagent::a"_s), first);
     EXPECT_EQ(saved.threads.value(u"s1::subagent::c"_s), kept);
+}
+
+// The files are read on a worker: while a transcript's read is held there, the GUI thread goes on
+// turning its event loop and the queries answer at once with what has been read so far (nothing);
+// once the read lands the snapshot is known and the views are told. A FIFO under the meta file's
+// name is passed over on the worker too. A read under way when the caches are dropped is dropped
+// with them.
+TEST_F(ThreadListWindow, SubagentFilesAreReadOffTheGuiThread)
+{
+    auto window = openWindow();
+    SubagentController &subagents = window->subagentController();
+    const QString project = TestEnvironment::scratchHome() + u"/work/app"_s;
+    const QString folder = *subagents.subagentsDirectory(u"s1"_s, project);
+    const QString transcript = writeTranscript(folder + u"/agent-a1.jsonl"_s,
+        R"({"type":"assistant","message":{"model":"claude-haiku-4-5","content":[{"type":"tool_use","name":"Read","input":{}}]}})"
+        "\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u"/agent-a1.meta.json"_s).constData(), 0600), 0);
+    const QDateTime modified = QFileInfo(transcript).lastModified().toUTC();
+
+    std::counting_semaphore<8> release(0);
+    std::atomic_int held = 0;
+    subagents.files().setReadFunction([&](const QString &path, const std::optional<SubagentFileFacts> &known) {
+        ++held;
+        release.acquire();
+        return SubagentFileReader::readFacts(path, known);
+    });
+    const auto releaseAll = qScopeGuard([&] { release.release(8); });
+
+    EXPECT_FALSE(subagents.subagentTranscriptSnapshot(transcript, modified)) << "nothing is read on the GUI thread";
+    ASSERT_TRUE(waitUntil([&] { return held.load() == 1; }));
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { turned = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_TRUE(subagents.files().isReading());
+    EXPECT_FALSE(subagents.subagentTranscriptSnapshot(transcript, modified));
+
+    QSignalSpy read(&subagents.files(), &SubagentFileReader::filesRead);
+    release.release();
+    ASSERT_TRUE(readsLanded(subagents));
+    EXPECT_EQ(read.count(), 1);
+    const std::optional<SubagentTranscriptSnapshot> snapshot
+        = subagents.subagentTranscriptSnapshot(transcript, modified);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->model, u"claude-haiku-4-5"_s);
+    EXPECT_FALSE(snapshot->isCompleted);
+    EXPECT_FALSE(subagents.subagentMetaSnapshot(transcript)) << "the FIFO is no meta file";
+    EXPECT_EQ(subagents.subagentAgentType(transcript, std::nullopt), u"agent"_s);
+    EXPECT_FALSE(subagents.files().isReading()) << "what was read serves the same modification again";
+
+    // Dropped caches: the answer of the read under way is dropped too.
+    EXPECT_TRUE(subagents.files().recheckedFacts(transcript));
+    ASSERT_TRUE(waitUntil([&] { return held.load() == 2; }));
+    subagents.clearCaches();
+    release.release();
+    ASSERT_TRUE(readsLanded(subagents));
+    EXPECT_EQ(read.count(), 1);
+    EXPECT_FALSE(subagents.subagentTranscriptSnapshot(transcript, modified));
 }

@@ -9,6 +9,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -46,6 +47,7 @@ void TranscriptPageFeed::setViewModel(AppViewModel *viewModel)
         return;
     disconnect(m_messagesConnection);
     disconnect(m_threadListConnection);
+    disconnect(m_subagentFilesConnection);
     m_viewModel = viewModel;
     m_spawnedSubagents.forget();
     m_stableIDs.reset();
@@ -54,10 +56,15 @@ void TranscriptPageFeed::setViewModel(AppViewModel *viewModel)
         m_messagesConnection
             = connect(&m_viewModel->messagesFeature(), &Messages::changed, this, &TranscriptPageFeed::messagesChanged);
         // A subagent thread listed anew may belong to a shown run.
-        m_threadListConnection = connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, [this] {
+        const auto readSpawnedAgain = [this] {
             m_spawnedSubagents.forget();
             rebuild();
-        });
+        };
+        m_threadListConnection
+            = connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, readSpawnedAgain);
+        // So may a subagent file read since.
+        m_subagentFilesConnection = connect(
+            &m_viewModel->subagentController().files(), &SubagentFileReader::filesRead, this, readSpawnedAgain);
     }
     m_lastTotal = totalCount();
     m_window.reset(m_lastTotal);

@@ -102,6 +102,7 @@ private:
     QPointer<AppViewModel> m_viewModel;
     QMetaObject::Connection m_messagesConnection;
     QMetaObject::Connection m_threadListConnection;
+    QMetaObject::Connection m_subagentFilesConnection;
     SpawnedSubagentLookup m_spawnedSubagents;
     StableMessageIDs m_stableIDs;
     qsizetype m_prefetchedCount = -1;

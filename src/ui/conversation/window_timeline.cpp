@@ -9,6 +9,7 @@
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/runs/runs_view_model.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -34,10 +35,15 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
         m_host = std::make_unique<TimelineHost>(m_viewModel->clock());
         m_connections.append(
             connect(&m_viewModel->messagesFeature(), &Messages::changed, this, &WindowTimeline::syncRuns));
-        m_connections.append(connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, [this] {
+        // A subagent thread listed anew, or a subagent file read since, may belong to a shown run.
+        const auto readSpawnedAgain = [this] {
             m_spawnedSubagents.forget();
             syncRuns();
-        }));
+        };
+        m_connections.append(
+            connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, readSpawnedAgain));
+        m_connections.append(connect(
+            &m_viewModel->subagentController().files(), &SubagentFileReader::filesRead, this, readSpawnedAgain));
         m_connections.append(connect(m_host.get(), &TimelineHost::runFileDiffRequested, this,
             [this](const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef) {
                 if (!m_viewModel)

@@ -12,8 +12,6 @@
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 
-#include <QDir>
-
 ViewModelChatWindow::ViewModelChatWindow(AppViewModel &viewModel, QObject *parent)
     : NotchChatWindow(parent)
     , m_viewModel(&viewModel)
@@ -168,7 +166,7 @@ QString ViewModelChatWindow::currentConversationRenderID() const
 
 QString ViewModelChatWindow::currentProjectPath() const
 {
-    return m_viewModel ? m_viewModel->threadsFeature().currentProjectPath() : QDir::currentPath();
+    return m_viewModel ? m_viewModel->threadsFeature().currentProjectPath() : QString();
 }
 
 void ViewModelChatWindow::selectThread(const QString &threadID)

@@ -6,11 +6,9 @@
 #include "model/path_text.h"
 #include "model/subagent_color_palette.h"
 #include "platform/clock.h"
-#include "platform/regular_file.h"
 #include "runs/run_keys.h"
 #include "runs/sidebar_rules.h"
 #include "runs/subagent_nicknames.h"
-#include "runs/transcript_tail.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -22,41 +20,13 @@
 #include "viewmodel/window/window_state.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString subagentSeparator = u"::subagent::"_s;
-
-std::optional<QDateTime> modificationDate(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    const QDateTime modified = info.lastModified().toUTC();
-    return modified.isValid() ? std::optional(modified) : std::nullopt;
-}
-
-// The meta file beside a transcript: its last extension replaced by "meta.json".
-QString metaPathOf(const QString &transcriptPath)
-{
-    const QFileInfo info(transcriptPath);
-    QString name = info.fileName();
-    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
-        name.truncate(dot);
-    return info.path() + u'/' + name + u".meta.json"_s;
-}
-
-std::optional<QString> stringMember(const QJsonObject &object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? MessageText::nonBlankTrimmed(value.toString()) : std::nullopt;
-}
 
 std::optional<QString> nonBlank(const std::optional<QString> &text)
 {
@@ -76,7 +46,12 @@ SubagentController::SubagentController(WindowState &state, const RunActivity &ac
     , m_threads(threads)
     , m_views(views)
     , m_send(send)
-{ }
+    , m_files(std::make_unique<SubagentFileReader>())
+{
+    // Cards worked out before a read landed are worked out again at the next refresh.
+    QObject::connect(m_files.get(), &SubagentFileReader::filesRead, m_files.get(),
+        [this] { m_state.subagents.activeSubagentCardCache.reset(); });
+}
 
 template <typename Visit> void SubagentController::forEachThread(Visit visit) const
 {
@@ -88,10 +63,8 @@ template <typename Visit> void SubagentController::forEachThread(Visit visit) co
 
 void SubagentController::clearCaches()
 {
-    SubagentState &subagents = m_state.subagents;
-    subagents.subagentTranscriptSnapshotCache.clear();
-    subagents.subagentMetaSnapshotCache.clear();
-    subagents.activeSubagentCardCache.reset();
+    m_files->clear();
+    m_state.subagents.activeSubagentCardCache.reset();
 }
 
 // --- Snapshots ----------------------------------------------------------------------------------
@@ -99,46 +72,21 @@ void SubagentController::clearCaches()
 std::optional<SubagentTranscriptSnapshot> SubagentController::subagentTranscriptSnapshot(
     const QString &transcriptPath, const QDateTime &modifiedAt)
 {
-    auto &cache = m_state.subagents.subagentTranscriptSnapshotCache;
-    if (const auto cached = cache.constFind(transcriptPath); cached != cache.cend() && cached->first == modifiedAt)
-        return cached->second;
-    // Only the end of the file is read, leniently: a long transcript, or one whose last line is
-    // being written, costs one bounded read.
-    std::optional<SubagentTranscriptSnapshot> snapshot = TranscriptTail::subagentSnapshotOfFile(transcriptPath);
-    cache.insert(transcriptPath, { modifiedAt, snapshot });
-    return snapshot;
+    const std::optional<SubagentFileFacts> facts = m_files->facts(transcriptPath, modifiedAt);
+    return facts ? facts->snapshot : std::nullopt;
 }
 
-std::optional<SubagentMetaSnapshot> SubagentController::subagentMetaSnapshot(const QString &transcriptPath)
+std::optional<SubagentMetaSnapshot> SubagentController::subagentMetaSnapshot(
+    const QString &transcriptPath, const QDateTime &modifiedAt)
 {
-    const QString metaPath = metaPathOf(transcriptPath);
-    const std::optional<QDateTime> modifiedAt = modificationDate(metaPath);
-    auto &cache = m_state.subagents.subagentMetaSnapshotCache;
-    if (const auto cached = cache.constFind(metaPath); cached != cache.cend() && cached->modifiedAt == modifiedAt)
-        return cached->snapshot;
-
-    std::optional<SubagentMetaSnapshot> snapshot;
-    // Only a regular file: a FIFO under the meta file's name would block the open for good.
-    QFile file;
-    const QJsonDocument document
-        = RegularFile::openForReading(file, metaPath) ? QJsonDocument::fromJson(file.read(1 << 20)) : QJsonDocument();
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        SubagentMetaSnapshot read{ stringMember(object, "agentType"_L1), stringMember(object, "description"_L1) };
-        if (read.agentType || read.description)
-            snapshot = read;
-    } else {
-        const SubagentMetaSnapshot rollout = SubagentTranscriptLines::codexSubagentIdentity(transcriptPath);
-        if (rollout.agentType || rollout.description)
-            snapshot = rollout;
-    }
-    cache.insert(metaPath, { modifiedAt, snapshot });
-    return snapshot;
+    const std::optional<SubagentFileFacts> facts = m_files->facts(transcriptPath, modifiedAt);
+    return facts ? facts->meta : std::nullopt;
 }
 
-QString SubagentController::subagentAgentType(const QString &transcriptPath, const std::optional<QString> &title)
+QString SubagentController::subagentAgentType(
+    const QString &transcriptPath, const std::optional<QString> &title, const QDateTime &modifiedAt)
 {
-    if (const auto meta = subagentMetaSnapshot(transcriptPath); meta && meta->agentType)
+    if (const auto meta = subagentMetaSnapshot(transcriptPath, modifiedAt); meta && meta->agentType)
         return *meta->agentType;
     return ActiveSubagentInfo::agentTypeFromTitle(title.value_or(QString()));
 }
@@ -230,22 +178,21 @@ QList<LiveSubagentHandle> SubagentController::liveSubagentHandles(
     for (const ClaudeThreadSummary &thread : std::as_const(listed)) {
         handles.insert(thread.id,
             { thread.id, thread.id, thread.transcriptPath, thread.modifiedAt,
-                subagentAgentType(thread.transcriptPath, thread.title) });
+                subagentAgentType(thread.transcriptPath, thread.title, thread.modifiedAt) });
     }
 
     if (const std::optional<QString> folder = subagentsDirectory(parentSessionID, projectPath)) {
-        const QFileInfoList entries = QDir(*folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.suffix() != "jsonl"_L1)
+        for (const SubagentFolderEntry &entry : m_files->folderEntries(*folder)) {
+            if (entry.suffix != "jsonl"_L1)
                 continue;
-            QString agentID = entry.completeBaseName();
+            QString agentID = entry.completeBaseName;
             if (agentID.startsWith("agent-"_L1))
                 agentID.remove(0, 6);
             agentID = agentID.trimmed();
             if (agentID.isEmpty())
                 continue;
             const QString threadID = parentSessionID + subagentSeparator + agentID;
-            QDateTime date = entry.lastModified().toUTC();
+            QDateTime date = entry.modifiedAt;
             if (!date.isValid())
                 date = JsonDate::distantPast();
             LiveSubagentHandle handle;
@@ -255,9 +202,9 @@ QList<LiveSubagentHandle> SubagentController::liveSubagentHandles(
             } else {
                 handle.threadID = threadID;
                 handle.modifiedAt = date;
-                handle.agentType = subagentAgentType(entry.filePath(), std::nullopt);
+                handle.agentType = subagentAgentType(entry.filePath, std::nullopt, date);
             }
-            handle.transcriptPath = entry.filePath();
+            handle.transcriptPath = entry.filePath;
             handles.insert(threadID, handle);
         }
     }
@@ -342,7 +289,7 @@ std::optional<ActiveSubagentInfo> SubagentController::activeSubagentCard(const L
     else
         activity = snapshot->activity;
 
-    const auto meta = subagentMetaSnapshot(handle.transcriptPath);
+    const auto meta = subagentMetaSnapshot(handle.transcriptPath, handle.modifiedAt);
     return ActiveSubagentInfo{ handle.threadID, handle.discoveredThreadID, identity.agentNickname.value_or(u"Agent"_s),
         handle.agentType, subagentColor(identity.agentColorIndex.value_or(0)), isBusy, hasPermission, activity,
         snapshot ? snapshot->model : std::nullopt, meta ? meta->description : std::nullopt };
@@ -389,7 +336,8 @@ QList<SpawnedSubagentInfo> SubagentController::spawnedSubagents(const AgentRunRe
     forEachThread([&](const ClaudeThreadSummary &thread) {
         if (thread.kind != ClaudeThreadKind::Subagent || thread.parentSessionID != record.sessionID)
             return;
-        QDateTime created = QFileInfo(thread.transcriptPath).birthTime().toUTC();
+        const std::optional<SubagentFileFacts> facts = m_files->facts(thread.transcriptPath, thread.modifiedAt);
+        QDateTime created = facts ? facts->createdAt : QDateTime();
         if (!created.isValid())
             created = thread.modifiedAt;
         if (created < record.startedAt || (record.finishedAt && created > *record.finishedAt))
@@ -409,10 +357,11 @@ SpawnedSubagentInfo SubagentController::spawnedSubagentInfo(
 {
     const ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(thread.id);
     const auto snapshot = subagentTranscriptSnapshot(thread.transcriptPath, thread.modifiedAt);
-    const auto meta = subagentMetaSnapshot(thread.transcriptPath);
+    const auto meta = subagentMetaSnapshot(thread.transcriptPath, thread.modifiedAt);
     return { thread.id, entry.agentNickname.value_or(u"Agent"_s),
-        subagentAgentType(thread.transcriptPath, thread.title), subagentColor(entry.agentColorIndex.value_or(0)),
-        createdAt, snapshot ? snapshot->model : std::nullopt, meta ? meta->description : std::nullopt };
+        subagentAgentType(thread.transcriptPath, thread.title, thread.modifiedAt),
+        subagentColor(entry.agentColorIndex.value_or(0)), createdAt, snapshot ? snapshot->model : std::nullopt,
+        meta ? meta->description : std::nullopt };
 }
 
 bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
@@ -453,9 +402,9 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
     });
     if (!parent || !m_threads.isThreadBusy(parent->id))
         return false;
-    const auto snapshot = subagentTranscriptSnapshot(
-        thread.transcriptPath, modificationDate(thread.transcriptPath).value_or(thread.modifiedAt));
-    return snapshot && !snapshot->isCompleted;
+    // The transcript may have moved on since the thread was listed: it is looked at again.
+    const std::optional<SubagentFileFacts> facts = m_files->recheckedFacts(thread.transcriptPath);
+    return facts && facts->snapshot && !facts->snapshot->isCompleted;
 }
 
 AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const

@@ -4,6 +4,7 @@
 #include "model/agent_run_record.h"
 #include "model/claude_thread_summary.h"
 #include "model/thread_metadata.h"
+#include "viewmodel/subagents/subagent_file_reader.h"
 #include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -26,8 +28,9 @@ struct WindowState;
 // The subagents a run spawns: what their transcript and meta files say (cached by modification
 // date), where they lie on disk, the cards above the composer while the run works (recomputed at
 // most every 0.6 s) with a nickname and colour kept per subagent thread in the thread metadata,
-// the subagent rows of a run's timeline, and whether a run or subagent still works. GUI thread; the
-// card and snapshot reads are bounded tail reads and one folder listing.
+// the subagent rows of a run's timeline, and whether a run or subagent still works. GUI thread. The
+// files are read by its SubagentFileReader on a worker: every query answers at once from what has
+// been read so far and asks for what is missing, and files().filesRead() says when more is known.
 class SubagentController
 {
 public:
@@ -37,11 +40,14 @@ public:
         const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
         const SendController &send);
 
-    // Snapshots of one subagent's files.
+    // Snapshots of one subagent's files, as read so far; `modifiedAt` is the transcript's newest
+    // modification the caller knows of (invalid: none).
     std::optional<SubagentTranscriptSnapshot> subagentTranscriptSnapshot(
         const QString &transcriptPath, const QDateTime &modifiedAt);
-    std::optional<SubagentMetaSnapshot> subagentMetaSnapshot(const QString &transcriptPath);
-    QString subagentAgentType(const QString &transcriptPath, const std::optional<QString> &title);
+    std::optional<SubagentMetaSnapshot> subagentMetaSnapshot(
+        const QString &transcriptPath, const QDateTime &modifiedAt = {});
+    QString subagentAgentType(
+        const QString &transcriptPath, const std::optional<QString> &title, const QDateTime &modifiedAt = {});
 
     // Discovery.
     std::optional<std::pair<QString, QString>> currentSubagentParentContext() const;
@@ -60,8 +66,10 @@ public:
     bool isSubagentThreadRunning(const ClaudeThreadSummary &thread);
     AgentRunRecord activeAgentRunRecord(const AgentRunRecord &record) const;
 
-    // The sign-in reset: the snapshot and card caches are emptied.
+    // The sign-in reset: what was read and the card cache are dropped.
     void clearCaches();
+
+    SubagentFileReader &files() { return *m_files; }
 
 private:
     std::optional<QUuid> currentRunID() const;
@@ -77,4 +85,5 @@ private:
     const Threads &m_threads;
     const MessageViews &m_views;
     const SendController &m_send;
+    std::unique_ptr<SubagentFileReader> m_files;
 };

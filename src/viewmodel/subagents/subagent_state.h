@@ -2,7 +2,6 @@
 
 #include "model/active_subagent_info.h"
 #include "model/rgba_color.h"
-#include "runs/subagent_transcript_lines.h"
 #include "viewmodel/base/task_handle.h"
 
 #include <QDateTime>
@@ -14,13 +13,6 @@
 
 #include <optional>
 #include <utility>
-
-// A meta file's snapshot, valid while the file's modification date is unchanged.
-struct SubagentMetaCacheEntry {
-    std::optional<QDateTime> modifiedAt;
-    std::optional<SubagentMetaSnapshot> snapshot;
-    bool operator==(const SubagentMetaCacheEntry &) const = default;
-};
 
 // One subagent transcript found for the current run.
 struct LiveSubagentHandle {
@@ -60,10 +52,8 @@ struct ActiveSubagentCardCacheEntry {
     QList<ActiveSubagentInfo> value;
 };
 
-// Subagents of the window's runs: the caches of their files.
+// Subagents of the window's runs: the cards' cache. What was read of their files is kept by the
+// SubagentController's file reader.
 struct SubagentState {
-    // Transcript path -> (its modification date, its snapshot).
-    QHash<QString, std::pair<QDateTime, std::optional<SubagentTranscriptSnapshot>>> subagentTranscriptSnapshotCache;
-    QHash<QString, SubagentMetaCacheEntry> subagentMetaSnapshotCache; // by meta-file path
     std::optional<ActiveSubagentCardCacheEntry> activeSubagentCardCache;
 };

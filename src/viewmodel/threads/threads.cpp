@@ -15,7 +15,6 @@
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/sidebar_controller.h"
 
-#include <QDir>
 #include <QSet>
 
 namespace {
@@ -108,7 +107,9 @@ QString Threads::currentProjectPath() const
         return *path;
     if (!m_state.folders.get().isEmpty())
         return m_state.folders.get().first().projectPath;
-    return QDir::currentPath();
+    // No folder at all: none. The folder the process was started in is nobody's project, and the
+    // window's git must not read a repository there.
+    return QString();
 }
 
 bool Threads::isThreadBusy(const QString &threadID) const

@@ -47,8 +47,8 @@ public:
     // The threads a thread continues through hand-offs, nearest first; a loop ends the chain.
     QList<ClaudeThreadSummary> predecessorThreadSummaries(const ClaudeThreadSummary &thread) const;
     QString folderTitleForProjectPath(const QString &projectPath) const;
-    // The project folder of the conversation on screen, never empty: the selected thread's, the
-    // active folder, the first listed folder, else the working folder.
+    // The project folder of the conversation on screen: the selected thread's, the active folder,
+    // the first listed folder; empty when there is none (never the process's working folder).
     QString currentProjectPath() const;
     // Loading, or bound to a run of this window.
     bool isThreadBusy(const QString &threadID) const;

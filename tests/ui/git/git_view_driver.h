@@ -68,25 +68,33 @@ public:
             QTest::keyClick(&m_window, c.toLatin1());
     }
 
-    // Opens the diff panel's row of the file and waits until its lines show.
+    // Opens the diff panel's row of the file and waits until its lines show. A refresh may replace
+    // any row, so no item is kept from one turn of the event loop to the next: each is found again.
     void openFile(const QString &path)
     {
-        ASSERT_TRUE(waitUntil([&] { return textItem(path) != nullptr; })) << path.toStdString();
-        ASSERT_TRUE(click(textItem(path)));
+        ASSERT_TRUE(waitUntil([&] { return click(textItem(path)); })) << path.toStdString();
         ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("diffLines")) != nullptr; }));
+    }
+    // The row of the diff line that shows this text, found anew.
+    QQuickItem *diffLineRow(const QString &lineText) const
+    {
+        QQuickItem *text = textItem(lineText);
+        return text ? text->parentItem()->parentItem()->parentItem() : nullptr;
     }
     // Hovers the diff line with that text and presses the button of its capsule.
     void pressLineButton(const QString &lineText, const QString &button)
     {
-        QQuickItem *text = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (text = textItem(lineText)) != nullptr; })) << lineText.toStdString();
-        QQuickItem *row = text->parentItem()->parentItem()->parentItem();
-        QQuickItem *target = nullptr;
         ASSERT_TRUE(waitUntil([&] {
+            QQuickItem *text = textItem(lineText);
+            if (!text)
+                return false;
             pointAt(centre(text));
-            return (target = item(button, true, row)) != nullptr;
-        }));
-        ASSERT_TRUE(click(target));
+            // The hover shows the capsule in a later turn; the row is looked up again then.
+            QQuickItem *row = diffLineRow(lineText);
+            QQuickItem *target = row ? item(button, true, row) : nullptr;
+            return target && click(target);
+        })) << lineText.toStdString()
+            << " " << button.toStdString();
     }
 
     // Saves a picture of the window into the folder CORVANE_GIT_VIEW_SCREENSHOTS names, if any.

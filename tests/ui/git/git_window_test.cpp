@@ -194,16 +194,19 @@ TEST_F(GitWindow, WithoutGhThePullRequestStepSaysSo)
     ASSERT_FALSE(git.state().isGitHubCLIInstalled);
 
     showSheet("github");
-    QQuickItem *title = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (title = drive.textItem(u"Commit and create PR"_s)) != nullptr; }));
-    QQuickItem *row = title->parentItem()->parentItem();
-    EXPECT_EQ(row->property("unavailableReason").toString(), u"GitHub CLI (`gh`) is not installed."_s);
-    EXPECT_FALSE(row->property("isAvailable").toBool());
-    QTest::mouseClick(&view, Qt::LeftButton, {}, drive.centre(title));
-    EXPECT_FALSE(row->property("isSelected").toBool());
+    // The sheet's rows may be made anew by any turn of the event loop: each is found again.
+    const auto title = [&] { return drive.textItem(u"Commit and create PR"_s); };
+    const auto row = [&] { return title()->parentItem()->parentItem(); };
+    ASSERT_TRUE(waitUntil([&] { return title() != nullptr; }));
+    EXPECT_EQ(row()->property("unavailableReason").toString(), u"GitHub CLI (`gh`) is not installed."_s);
+    EXPECT_FALSE(row()->property("isAvailable").toBool());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, drive.centre(title()));
+    ASSERT_TRUE(title());
+    EXPECT_FALSE(row()->property("isSelected").toBool());
     // Pointing at the dimmed row tells why.
     EXPECT_TRUE(waitUntil([&] {
-        drive.pointAt(drive.centre(title));
+        if (QQuickItem *shown = title())
+            drive.pointAt(drive.centre(shown));
         return drive.textItem(u"GitHub CLI (`gh`) is not installed."_s) != nullptr;
     }));
 }
@@ -242,10 +245,9 @@ TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
     refresh();
 
     showSheet("history");
-    QQuickItem *older = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (older = drive.textItem(u"First"_s)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"First"_s) != nullptr; }));
     drive.saveScreenshot("version-history-sheet");
-    ASSERT_TRUE(drive.click(older));
+    ASSERT_TRUE(drive.click(drive.textItem(u"First"_s)));
     ASSERT_TRUE(drive.click(u"goToSelectedVersionButton"_s));
 
     ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
