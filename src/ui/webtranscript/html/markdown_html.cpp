@@ -86,16 +86,21 @@ public:
 
     void paragraph(QStringView text)
     {
-        const QString inner = MarkdownInline::toHTML(text, m_showImages, m_projectFolder);
         QString &html = m_blocks.next();
         html += "<p>"_L1;
-        qsizetype copied = 0;
-        for (qsizetype at = inner.indexOf(u'\n'); at >= 0; at = inner.indexOf(u'\n', copied)) {
-            html += QStringView(inner).mid(copied, at - copied);
-            html += "<br>"_L1;
-            copied = at + 1;
+        const qsizetype start = html.size();
+        appendInlineHTML(html, text);
+        if (html.indexOf(u'\n', start) >= 0) {
+            const QString inner = html.sliced(start);
+            html.truncate(start);
+            qsizetype copied = 0;
+            for (qsizetype at = inner.indexOf(u'\n'); at >= 0; at = inner.indexOf(u'\n', copied)) {
+                html += QStringView(inner).mid(copied, at - copied);
+                html += "<br>"_L1;
+                copied = at + 1;
+            }
+            html += QStringView(inner).sliced(copied);
         }
-        html += QStringView(inner).sliced(copied);
         html += "</p>"_L1;
     }
 
