@@ -58,9 +58,17 @@ public:
 
     void listEnd()
     {
-        if (!m_listItems.isEmpty())
-            m_blocks.next() += u'<' + m_listKind + u'>' + m_listItems + "</"_L1 + m_listKind + u'>';
-        m_listItems.clear();
+        if (!m_listItems.isEmpty()) {
+            QString &html = m_blocks.next();
+            html += u'<';
+            html += m_listKind;
+            html += u'>';
+            html += m_listItems;
+            html += "</"_L1;
+            html += m_listKind;
+            html += u'>';
+        }
+        m_listItems.truncate(0); // keeps the buffer for the next list
     }
 
     void codeBlock(QStringView fenceInfo, QStringView code, bool complete)
