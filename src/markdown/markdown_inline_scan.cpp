@@ -5,6 +5,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace MarkdownInlineScan {
 
 namespace {
@@ -86,7 +90,26 @@ quint8 marksOf(QStringView text)
         return marks;
     }();
     quint8 marks = 0;
-    for (const QChar c : text)
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight code units at a time: which of the four marks any of them is.
+    const __m128i backtick = _mm_set1_epi16(u'`');
+    const __m128i bracket = _mm_set1_epi16(u'[');
+    const __m128i star = _mm_set1_epi16(u'*');
+    const __m128i underscore = _mm_set1_epi16(u'_');
+    __m128i seen[4] = { _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128() };
+    const char16_t *chars = text.utf16();
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        seen[0] = _mm_or_si128(seen[0], _mm_cmpeq_epi16(v, backtick));
+        seen[1] = _mm_or_si128(seen[1], _mm_cmpeq_epi16(v, bracket));
+        seen[2] = _mm_or_si128(seen[2], _mm_cmpeq_epi16(v, star));
+        seen[3] = _mm_or_si128(seen[3], _mm_cmpeq_epi16(v, underscore));
+    }
+    for (int m = 0; m < 4; ++m)
+        marks |= _mm_movemask_epi8(seen[m]) ? quint8(1 << m) : 0;
+#endif
+    for (const QChar c : text.sliced(i))
         marks |= c.unicode() < 128 ? table[c.unicode()] : 0;
     return marks;
 }

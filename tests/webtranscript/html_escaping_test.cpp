@@ -22,6 +22,54 @@ TEST(HtmlEscaping, EscapesTheFiveCharactersAndNothingElse)
         EXPECT_EQ(HtmlEscaping::escapeHTML(c.input), c.escaped) << c.input.toStdString();
 }
 
+// Plain runs are skipped several code units at a time: a special character at every position of
+// texts of many lengths, alone and next to others, must come out the same as one read unit by unit.
+TEST(HtmlEscaping, EscapesAtEveryPositionOfLongRuns)
+{
+    const auto reference = [](const QString &text) {
+        QString out;
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case u'&':
+                out += "&amp;"_L1;
+                break;
+            case u'<':
+                out += "&lt;"_L1;
+                break;
+            case u'>':
+                out += "&gt;"_L1;
+                break;
+            case u'"':
+                out += "&quot;"_L1;
+                break;
+            case u'\'':
+                out += "&#39;"_L1;
+                break;
+            default:
+                out += c;
+            }
+        }
+        return out;
+    };
+    for (const QChar special : { u'&', u'<', u'>', u'"', u'\'' }) {
+        for (qsizetype length = 1; length <= 40; ++length) {
+            for (qsizetype at = 0; at < length; ++at) {
+                QString text(length, u'\u0126'); // a unit whose low byte is '&'
+                text[at] = special;
+                if (at + 3 < length)
+                    text[at + 3] = u'>';
+                QString appended = u"x"_s;
+                HtmlEscaping::appendEscapedHTML(appended, text);
+                ASSERT_EQ(HtmlEscaping::escapeHTML(text), reference(text)) << length << ' ' << at;
+                ASSERT_EQ(appended, u'x' + reference(text)) << length << ' ' << at;
+                QString inPlace = text;
+                HtmlEscaping::escapeHTMLIn(inPlace);
+                ASSERT_EQ(inPlace, reference(text)) << length << ' ' << at;
+            }
+        }
+    }
+}
+
 TEST(HtmlEscaping, EmphasisWrapsTheFirstGroup)
 {
     EXPECT_EQ(HtmlEscaping::strongEmphasisHTML({ u"**x**"_s, u"x"_s }), u"<strong>x</strong>"_s);

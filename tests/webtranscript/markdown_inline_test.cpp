@@ -260,3 +260,26 @@ TEST(MarkdownInline, HostileTextIsScannedInLinearWork)
         EXPECT_LT(work.examined, 40 * text.size()) << "unit: " << unit.toStdString();
     }
 }
+
+// The marks are found several code units at a time: each one at every position of texts of many
+// lengths, among units whose low byte is a mark.
+TEST(MarkdownInline, MarksAreFoundAtEveryPosition)
+{
+    using namespace MarkdownInlineScan;
+    const std::pair<QChar, quint8> marks[]
+        = { { u'`', Backtick }, { u'[', Bracket }, { u'*', Star }, { u'_', Underscore } };
+    EXPECT_EQ(marksOf(QString(40, u'\u012a')), 0);
+    for (const auto &[mark, bit] : marks) {
+        for (qsizetype length = 1; length <= 40; ++length) {
+            for (qsizetype at = 0; at < length; ++at) {
+                QString text(length, u'\u012a');
+                text[at] = mark;
+                ASSERT_EQ(marksOf(text), bit) << length << ' ' << at;
+                if (at > 0) {
+                    text[0] = u'_';
+                    ASSERT_EQ(marksOf(text), bit | Underscore) << length << ' ' << at;
+                }
+            }
+        }
+    }
+}

@@ -1,68 +1,103 @@
 #include "ui/webtranscript/html/html_escaping.h"
 
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace HtmlEscaping {
 
+namespace {
+
+// The five characters the rule changes all lie below 64: one bit each.
+constexpr quint64 specialBits
+    = (quint64(1) << u'&') | (quint64(1) << u'<') | (quint64(1) << u'>') | (quint64(1) << u'"') | (quint64(1) << u'\'');
+
+inline bool isSpecial(char16_t c)
+{
+    return c < 64 && (specialBits >> c) & 1;
+}
+
+// The position of the first character the rule changes, or the text's length.
+qsizetype firstSpecial(const char16_t *chars, qsizetype from, qsizetype size)
+{
+#ifdef __SSE2__
+    // Eight code units at a time while none of them is special.
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i gt = _mm_set1_epi16(u'>');
+    const __m128i quot = _mm_set1_epi16(u'"');
+    const __m128i apos = _mm_set1_epi16(u'\'');
+    for (; from + 8 <= size; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, quot)), _mm_cmpeq_epi16(v, apos)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return from + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    while (from < size && !isSpecial(chars[from]))
+        ++from;
+    return from;
+}
+
+QLatin1StringView entity(char16_t c)
+{
+    switch (c) {
+    case u'&':
+        return "&amp;"_L1;
+    case u'<':
+        return "&lt;"_L1;
+    case u'>':
+        return "&gt;"_L1;
+    case u'"':
+        return "&quot;"_L1;
+    default:
+        return "&#39;"_L1;
+    }
+}
+
+// Appends the text from `from` on, its first character (if any) being one the rule changes.
+void appendEscapedFrom(QString &out, const char16_t *chars, qsizetype from, qsizetype size)
+{
+    while (from < size) {
+        out.append(entity(chars[from]));
+        const qsizetype next = firstSpecial(chars, from + 1, size);
+        out.append(QStringView(chars + from + 1, next - from - 1));
+        from = next;
+    }
+}
+
+} // namespace
+
 QString escapeHTML(QStringView text)
 {
-    qsizetype extra = 0;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            extra += 4;
-            break;
-        case u'<':
-        case u'>':
-            extra += 3;
-            break;
-        case u'"':
-            extra += 5;
-            break;
-        case u'\'':
-            extra += 4;
-            break;
-        default:
-            break;
-        }
-    }
-    if (extra == 0)
+    const char16_t *chars = text.utf16();
+    const qsizetype first = firstSpecial(chars, 0, text.size());
+    if (first == text.size())
         return text.toString();
     QString out;
-    out.reserve(text.size() + extra);
-    appendEscapedHTML(out, text);
+    out.reserve(text.size() + text.size() / 8 + 16);
+    out.append(text.first(first));
+    appendEscapedFrom(out, chars, first, text.size());
     return out;
+}
+
+void escapeHTMLIn(QString &text)
+{
+    if (firstSpecial(QStringView(text).utf16(), 0, text.size()) < text.size())
+        text = escapeHTML(text);
 }
 
 void appendEscapedHTML(QString &out, QStringView text)
 {
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QLatin1StringView entity;
-        switch (text[i].unicode()) {
-        case u'&':
-            entity = "&amp;"_L1;
-            break;
-        case u'<':
-            entity = "&lt;"_L1;
-            break;
-        case u'>':
-            entity = "&gt;"_L1;
-            break;
-        case u'"':
-            entity = "&quot;"_L1;
-            break;
-        case u'\'':
-            entity = "&#39;"_L1;
-            break;
-        default:
-            continue;
-        }
-        out.append(text.mid(copied, i - copied));
-        out.append(entity);
-        copied = i + 1;
-    }
-    out.append(text.mid(copied));
+    const char16_t *chars = text.utf16();
+    const qsizetype first = firstSpecial(chars, 0, text.size());
+    out.append(text.first(first));
+    appendEscapedFrom(out, chars, first, text.size());
 }
 
 static QString capture(const QStringList &captures, qsizetype index)

@@ -15,6 +15,8 @@ namespace HtmlEscaping {
 QString escapeHTML(QStringView text);
 // The same rule, appending to `out` (the builders' hot paths write into one buffer).
 void appendEscapedHTML(QString &out, QStringView text);
+// The same rule applied to `text` itself, which keeps its buffer when nothing needs escaping.
+void escapeHTMLIn(QString &text);
 
 // Replacement of a bold or italic match; captures[0] is the whole match, captures[1] the already
 // escaped inner text (empty when absent).

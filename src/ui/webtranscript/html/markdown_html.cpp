@@ -58,9 +58,17 @@ public:
 
     void listEnd()
     {
-        if (!m_listItems.isEmpty())
-            m_blocks.next() += u'<' + m_listKind + u'>' + m_listItems + "</"_L1 + m_listKind + u'>';
-        m_listItems.clear();
+        if (!m_listItems.isEmpty()) {
+            QString &html = m_blocks.next();
+            html += u'<';
+            html += m_listKind;
+            html += u'>';
+            html += m_listItems;
+            html += "</"_L1;
+            html += m_listKind;
+            html += u'>';
+        }
+        m_listItems.truncate(0); // keeps the buffer for the next list
     }
 
     void codeBlock(QStringView fenceInfo, QStringView code, bool complete)
@@ -86,16 +94,21 @@ public:
 
     void paragraph(QStringView text)
     {
-        const QString inner = MarkdownInline::toHTML(text, m_showImages, m_projectFolder);
         QString &html = m_blocks.next();
         html += "<p>"_L1;
-        qsizetype copied = 0;
-        for (qsizetype at = inner.indexOf(u'\n'); at >= 0; at = inner.indexOf(u'\n', copied)) {
-            html += QStringView(inner).mid(copied, at - copied);
-            html += "<br>"_L1;
-            copied = at + 1;
+        const qsizetype start = html.size();
+        appendInlineHTML(html, text);
+        if (html.indexOf(u'\n', start) >= 0) {
+            const QString inner = html.sliced(start);
+            html.truncate(start);
+            qsizetype copied = 0;
+            for (qsizetype at = inner.indexOf(u'\n'); at >= 0; at = inner.indexOf(u'\n', copied)) {
+                html += QStringView(inner).mid(copied, at - copied);
+                html += "<br>"_L1;
+                copied = at + 1;
+            }
+            html += QStringView(inner).sliced(copied);
         }
-        html += QStringView(inner).sliced(copied);
         html += "</p>"_L1;
     }
 

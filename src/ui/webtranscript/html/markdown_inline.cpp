@@ -14,42 +14,57 @@ namespace {
 
 using namespace MarkdownInlineScan;
 
-// Finished HTML that later passes must not touch, held under the tokens that stand for it.
+// Finished HTML that later passes must not touch, held under the tokens that stand for it. The
+// entries lie end to end in one buffer.
 class Tokens
 {
 public:
-    // Records the HTML and appends its token to `out`. Tokens inside the HTML (a code span in an
-    // image's alt text or a link's target) are put back first, so the final restoration is one pass.
-    void add(QString &out, QString html)
+    bool isEmpty() const { return m_ends.isEmpty(); }
+
+    // Appends the token of a new entry to `out` and returns the buffer to append the entry's HTML
+    // to; close() ends the entry.
+    QString &open(QString &out)
     {
-        appendToken(out, m_html.size());
-        m_html.append(!m_html.isEmpty() && nextToken(html, 0, m_html.size()) ? restore(html) : std::move(html));
+        appendToken(out, m_ends.size());
+        return m_html;
     }
 
-    QString restore(const QString &text) const
+    // Tokens inside the entry (a code span in an image's alt text or a link's target) are put back
+    // here, so the final restoration is one pass.
+    void close()
     {
-        if (m_html.isEmpty())
-            return text;
-        QString out;
-        qsizetype copied = 0;
-        for (auto token = nextToken(text, 0, m_html.size()); token; token = nextToken(text, copied, m_html.size())) {
-            if (out.isEmpty())
-                out.reserve(text.size() + text.size() / 2);
-            out += QStringView(text).mid(copied, token->start - copied);
-            out += m_html.at(token->index);
-            copied = token->end;
+        const qsizetype start = m_ends.isEmpty() ? 0 : m_ends.last();
+        if (!m_ends.isEmpty() && nextToken(QStringView(m_html).sliced(start), 0, m_ends.size())) {
+            QString restored;
+            appendRestored(restored, QStringView(m_html).sliced(start));
+            m_html.truncate(start);
+            m_html += restored;
         }
-        if (copied == 0)
-            return text;
-        out += QStringView(text).sliced(copied);
-        return out;
+        m_ends.append(m_html.size());
+    }
+
+    // Appends the text with its tokens expanded to `out`, which is not the entries' buffer.
+    void appendRestored(QString &out, QStringView text) const
+    {
+        qsizetype copied = 0;
+        if (!m_ends.isEmpty()) {
+            for (auto token = nextToken(text, 0, m_ends.size()); token;
+                 token = nextToken(text, copied, m_ends.size())) {
+                out += text.mid(copied, token->start - copied);
+                const qsizetype start = token->index == 0 ? 0 : m_ends.at(token->index - 1);
+                out += QStringView(m_html).mid(start, m_ends.at(token->index) - start);
+                copied = token->end;
+            }
+        }
+        out += text.sliced(copied);
     }
 
 private:
-    QStringList m_html;
+    QString m_html;
+    QList<qsizetype> m_ends;
 };
 
-QString imageHTML(QStringView alt, QStringView target, bool showImages, const QString &projectFolder)
+void appendImageHTML(QString &out, QStringView alt, QStringView target, bool showImages, const QString &projectFolder)
 {
     const QString source = target.trimmed().toString();
     const QString name = HtmlEscaping::imageSourceName(source);
@@ -59,15 +74,15 @@ QString imageHTML(QStringView alt, QStringView target, bool showImages, const QS
             const QStringView label = !alt.isEmpty() ? alt
                 : !name.isEmpty()                    ? QStringView(name)
                                                      : QStringView(u"image");
-            QString html = u"<img loading=\"lazy\" alt=\""_s;
-            HtmlEscaping::appendEscapedHTML(html, label);
-            html += "\" src=\""_L1;
-            HtmlEscaping::appendEscapedHTML(html, *src);
-            html += "\">"_L1;
-            return html;
+            out += "<img loading=\"lazy\" alt=\""_L1;
+            HtmlEscaping::appendEscapedHTML(out, label);
+            out += "\" src=\""_L1;
+            HtmlEscaping::appendEscapedHTML(out, *src);
+            out += "\">"_L1;
+            return;
         }
     }
-    return HtmlEscaping::escapeHTML(HtmlEscaping::imagePlaceholderText({ QString(), QString(), source }));
+    HtmlEscaping::appendEscapedHTML(out, HtmlEscaping::imagePlaceholderText({ QString(), QString(), source }));
 }
 
 // The inverse of escapeHTML for its five entities.
@@ -101,7 +116,7 @@ QString unescapeHTML(QStringView text)
 
 void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work)
 {
-    const quint8 marks = marksOf(text);
+    quint8 marks = marksOf(text);
     if (marks == 0) {
         HtmlEscaping::appendEscapedHTML(out, text);
         return;
@@ -112,25 +127,31 @@ void appendHTML(QString &out, QStringView text, bool showImages, const QString &
     QString s = text.toString();
     if (marks & Backtick)
         s = replaceCodeSpans(s, counted, [&](QString &html, QStringView code) {
-            QString span = u"<code>"_s;
+            QString &span = tokens.open(html);
+            span += "<code>"_L1;
             HtmlEscaping::appendEscapedHTML(span, code);
             span += "</code>"_L1;
-            tokens.add(html, std::move(span));
+            tokens.close();
         });
     if (marks & Bracket)
         s = replaceImages(s, counted, [&](QString &html, QStringView alt, QStringView target) {
-            tokens.add(html, imageHTML(alt, target, showImages, projectFolder));
+            appendImageHTML(tokens.open(html), alt, target, showImages, projectFolder);
+            tokens.close();
         });
-    s = HtmlEscaping::escapeHTML(s);
+    // Marks inside code and images are gone; the passes after skip what the rest of the text lacks.
+    if (!tokens.isEmpty())
+        marks = marksOf(s);
+    HtmlEscaping::escapeHTMLIn(s);
     // Links in the escaped text: the opening tag becomes a token, so the emphasis passes change the
     // link's text but never its href. The target was read from escaped text: the href is made from
     // the target as written and escaped once for the attribute.
     if (marks & Bracket)
         s = replaceLinks(s, u"&quot;", counted, [&](QString &html, QStringView linkText, QStringView target) {
-            QString open = u"<a href=\""_s;
+            QString &open = tokens.open(html);
+            open += "<a href=\""_L1;
             HtmlEscaping::appendEscapedHTML(open, MarkdownLinks::linkHref(unescapeHTML(target), projectFolder));
             open += "\">"_L1;
-            tokens.add(html, std::move(open));
+            tokens.close();
             html += linkText;
             html += "</a>"_L1;
         });
@@ -140,7 +161,7 @@ void appendHTML(QString &out, QStringView text, bool showImages, const QString &
         else
             HtmlEscaping::appendEmphasisHTML(html, inner);
     });
-    out += tokens.restore(s);
+    tokens.appendRestored(out, s);
 }
 
 QString toHTML(QStringView text, bool showImages, const QString &projectFolder, Work *work)
