@@ -95,6 +95,12 @@ TEST(StartUp, RunsOnceEvenWhenAskedTwice)
         EXPECT_EQ(window.skillLoads, 1);
         window.ports.clock->runDue(); // the bridge's first read is scheduled at once
         settleBackgroundWork();
+        // Other test processes on this session bus post bridge notifications too: one that lands
+        // before the first read postpones it by the notification delay, and it still runs once.
+        if (window.bridgeRefreshes() == 0) {
+            window.ports.clock->advance(std::chrono::seconds(1));
+            settleBackgroundWork();
+        }
         EXPECT_EQ(window.bridgeRefreshes(), 1);
         EXPECT_EQ(window.sessionReloads(), 1) << "the sign-in check ends with the first session list";
         EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.vm.state().session.authState.get()));
