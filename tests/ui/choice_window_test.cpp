@@ -196,7 +196,19 @@ TEST_F(ChoiceWindow, SignedOutProviderRaisesItsChallenge)
     ASSERT_NO_FATAL_FAILURE(start());
     const QString before = selectedModelID();
     ASSERT_NO_FATAL_FAILURE(openWheel());
-    QTest::keyClick(window, Qt::Key_Right);
+    // As above: the key is pressed again (with the window active) until the wheel has moved to
+    // Codex's source and offers its sign-in.
+    QElapsedTimer sinceKey;
+    ASSERT_TRUE(waitUntil([&] {
+        if (named(u"modelPickerSignInPrompt"_s))
+            return true;
+        if (!sinceKey.isValid() || sinceKey.elapsed() > 400) {
+            activate();
+            QTest::keyClick(window, Qt::Key_Right);
+            sinceKey.start();
+        }
+        return false;
+    })) << "Right moves to the next provider";
     ASSERT_TRUE(clickWhenStill(u"modelPickerSignInPrompt"_s));
     ASSERT_TRUE(waitUntil([&] { return m_vm->state().session.providerAuthChallenge.get().has_value(); }));
     const ProviderAuthChallenge challenge = *m_vm->state().session.providerAuthChallenge.get();
