@@ -265,7 +265,8 @@ QString replaceMarkdownImages(const QString &text)
     const Finder find(text, work);
     RememberedSearch closeBracket([&](qsizetype from) { return find(u']', from); });
     RememberedSearch closeParen([&](qsizetype from) { return find(u')', from); });
-    Rewriter out(text);
+    QString replaced;
+    Rewriter out(text, replaced);
     const qsizetype n = text.size();
     for (qsizetype i = text.indexOf(u"!["); i >= 0 && i < n; i = text.indexOf(u"![", i + 1)) {
         const qsizetype close = closeBracket(i + 2);
@@ -282,7 +283,7 @@ QString replaceMarkdownImages(const QString &text)
         out.replace(i, end + 1) += "[Image: "_L1 + label + u']';
         i = end;
     }
-    return out.result();
+    return out.finish() ? replaced : text;
 }
 
 } // namespace ChatMarkdownParser

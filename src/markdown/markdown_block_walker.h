@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/markdown_blocks.h"
+#include "markdown/markdown_inline_scan.h"
 #include "markdown/markdown_table_rows.h"
 
 #include <QStringView>
@@ -38,9 +39,7 @@ public:
     {
         qsizetype start = 0;
         while (start <= m_text.size()) {
-            qsizetype end = m_text.indexOf(u'\n', start);
-            if (end < 0)
-                end = m_text.size();
+            const qsizetype end = MarkdownInlineScan::findUnit(m_text, start, u'\n');
             line(start, end);
             start = end + 1;
         }

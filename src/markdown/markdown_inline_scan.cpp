@@ -5,10 +5,6 @@
 
 #include <array>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace MarkdownInlineScan {
 
 namespace {
@@ -16,8 +12,8 @@ namespace {
 // A search for the first letter is quicker than one for the whole prefix.
 qsizetype nextTokenStart(QStringView text, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(tokenPrefix.front(), from); at >= 0;
-         at = text.indexOf(tokenPrefix.front(), at + 1)) {
+    const char16_t first = tokenPrefix.front().unicode();
+    for (qsizetype at = findUnit(text, from, first); at < text.size(); at = findUnit(text, at + 1, first)) {
         if (text.sliced(at).startsWith(tokenPrefix))
             return at;
     }
@@ -116,20 +112,21 @@ quint8 marksOf(QStringView text)
 
 QString &Rewriter::replace(qsizetype from, qsizetype to)
 {
-    if (!m_changed)
+    if (!m_changed) {
+        m_out.truncate(0); // keeps the buffer's capacity
         m_out.reserve(m_in.size() + m_in.size() / 2 + 32);
-    m_out += QStringView(m_in).mid(m_copied, from - m_copied);
+        m_changed = true;
+    }
+    m_out += m_in.mid(m_copied, from - m_copied);
     m_copied = to;
-    m_changed = true;
     return m_out;
 }
 
-QString Rewriter::result()
+bool Rewriter::finish()
 {
-    if (!m_changed)
-        return m_in;
-    m_out += QStringView(m_in).sliced(m_copied);
-    return std::move(m_out);
+    if (m_changed)
+        m_out += m_in.sliced(m_copied);
+    return m_changed;
 }
 
 BracketTargets::BracketTargets(QStringView text, QStringView quote, qsizetype minText, Work &work)

@@ -3,9 +3,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The scanners of message markdown's inline level, shared by every converter of it (the transcript
 // page's HTML, the native views' styled text). A conversion runs passes over the block's text:
@@ -50,24 +56,58 @@ QString imageSourceName(const QString &source);
 enum Mark : quint8 { Backtick = 1, Bracket = 2, Star = 4, Underscore = 8 };
 quint8 marksOf(QStringView text);
 
-// Builds a pass's output: the input with some ranges replaced; the input itself when none was.
+// The first position at or after `from` of the code unit `c` in chars[0, size), or `size` when there
+// is none. Inline: the passes look for marks a few characters apart, where a library call costs
+// more than the search.
+inline qsizetype findUnit(const char16_t *chars, qsizetype from, qsizetype size, char16_t c)
+{
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    for (; from + 8 <= size; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, needle)))
+            return from + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    while (from < size && chars[from] != c)
+        ++from;
+    return from;
+}
+
+inline qsizetype findUnit(QStringView text, qsizetype from, QChar c)
+{
+    return findUnit(text.utf16(), from, text.size(), c.unicode());
+}
+
+// Builds a pass's output in a buffer of the caller's: the input with some ranges replaced. The
+// buffer is written only once a range is replaced, so a pass that replaces nothing copies nothing.
 class Rewriter
 {
 public:
-    explicit Rewriter(const QString &in)
+    Rewriter(QStringView in, QString &out)
         : m_in(in)
+        , m_out(out)
     { }
     // Copies what comes before `from` and skips the input up to `to`; the caller appends the
     // replacement to the output returned.
     QString &replace(qsizetype from, qsizetype to);
-    QString result();
+    // Copies the rest of the input; whether any range was replaced (else the buffer is untouched
+    // and the input is the output).
+    bool finish();
 
 private:
-    const QString &m_in;
-    QString m_out;
+    QStringView m_in;
+    QString &m_out;
     qsizetype m_copied = 0;
     bool m_changed = false;
 };
+
+// A pass run into a new string: the pass's output, or the input itself when it replaced nothing.
+template <typename Pass> QString rewritten(const QString &text, Pass pass)
+{
+    QString out;
+    return pass(QStringView(text), out) ? out : text;
+}
 
 // The first position at or after `from` of a character or text, or the text's length when there
 // is none; counts what it looks at.
@@ -82,8 +122,13 @@ public:
     {
         if (from >= m_text.size())
             return m_text.size();
-        const qsizetype at = m_text.indexOf(needle, from);
-        const qsizetype found = at < 0 ? m_text.size() : at;
+        qsizetype found;
+        if constexpr (std::is_convertible_v<Needle, QChar>) {
+            found = findUnit(m_text, from, QChar(needle));
+        } else {
+            const qsizetype at = m_text.indexOf(needle, from);
+            found = at < 0 ? m_text.size() : at;
+        }
         m_work.examined += found - from + 1;
         return found;
     }
@@ -150,12 +195,12 @@ private:
 };
 
 // Every image "![alt](source)" (with an optional quoted title) replaced by what `replace(out, alt,
-// source)` appends to the output.
-template <typename Replace> QString replaceImages(const QString &text, Work &work, Replace replace)
+// source)` appends to the output, written to `result`; whether any was.
+template <typename Replace> bool replaceImagesInto(QStringView text, QString &result, Work &work, Replace replace)
 {
     const Finder find(text, work);
     BracketTargets targets(text, u"\"", 0, work);
-    Rewriter out(text);
+    Rewriter out(text, result);
     const qsizetype n = text.size();
     for (qsizetype i = find(u'!', 0); i < n; i = find(u'!', i + 1)) {
         if (i + 1 >= n || text[i + 1] != u'[')
@@ -165,15 +210,21 @@ template <typename Replace> QString replaceImages(const QString &text, Work &wor
             i = match->end - 1;
         }
     }
-    return out.result();
+    return out.finish();
+}
+
+template <typename Replace> QString replaceImages(const QString &text, Work &work, Replace replace)
+{
+    return rewritten(text, [&](QStringView in, QString &out) { return replaceImagesInto(in, out, work, replace); });
 }
 
 // Code spans: a backtick, one or more characters that are neither a backtick nor a line feed, a
-// backtick; each replaced by what `replace(out, code)` appends.
-template <typename Replace> QString replaceCodeSpans(const QString &text, Work &work, Replace replace)
+// backtick; each replaced by what `replace(out, code)` appends. Written to `result`; whether any
+// was.
+template <typename Replace> bool replaceCodeSpansInto(QStringView text, QString &result, Work &work, Replace replace)
 {
     const Finder find(text, work);
-    Rewriter out(text);
+    Rewriter out(text, result);
     const qsizetype n = text.size();
     qsizetype i = find(u'`', 0);
     while (i < n) {
@@ -182,23 +233,30 @@ template <typename Replace> QString replaceCodeSpans(const QString &text, Work &
             ++k;
         work.examined += k - i;
         if (k < n && text[k] == u'`' && k > i + 1) {
-            replace(out.replace(i, k + 1), QStringView(text).mid(i + 1, k - i - 1));
+            replace(out.replace(i, k + 1), text.mid(i + 1, k - i - 1));
             i = find(u'`', k + 1);
         } else {
             // Any later span starts at or after the backtick or line feed that ended this one.
             i = find(u'`', k);
         }
     }
-    return out.result();
+    return out.finish();
+}
+
+template <typename Replace> QString replaceCodeSpans(const QString &text, Work &work, Replace replace)
+{
+    return rewritten(text, [&](QStringView in, QString &out) { return replaceCodeSpansInto(in, out, work, replace); });
 }
 
 // Links "[text](target)" not preceded by "!", their titles quoted by `quote`: each replaced by what
-// `replace(out, text, target)` appends. The text stays in the output for the later passes.
-template <typename Replace> QString replaceLinks(const QString &text, QStringView quote, Work &work, Replace replace)
+// `replace(out, text, target)` appends. The text stays in the output for the later passes. Written
+// to `result`; whether any was.
+template <typename Replace>
+bool replaceLinksInto(QStringView text, QString &result, QStringView quote, Work &work, Replace replace)
 {
     const Finder find(text, work);
     BracketTargets targets(text, quote, 1, work);
-    Rewriter out(text);
+    Rewriter out(text, result);
     qsizetype i = find(u'[', 0);
     while (i < text.size()) {
         if (i == 0 || text[i - 1] != u'!') {
@@ -210,7 +268,13 @@ template <typename Replace> QString replaceLinks(const QString &text, QStringVie
         }
         i = find(u'[', i + 1);
     }
-    return out.result();
+    return out.finish();
+}
+
+template <typename Replace> QString replaceLinks(const QString &text, QStringView quote, Work &work, Replace replace)
+{
+    return rewritten(
+        text, [&](QStringView in, QString &out) { return replaceLinksInto(in, out, quote, work, replace); });
 }
 
 // Whether an underscore at a word's edge touches a letter or digit on the given side. A token
@@ -222,11 +286,12 @@ bool letterAfter(QStringView s, qsizetype i);
 // that starts with neither the mark nor a line feed and holds no mark; a single mark is not part of
 // a doubled one. An underscore does not open after, or close before, a letter or digit, so
 // underscores inside a word ("snake_case_name") stay as written. Each match is replaced by what
-// `wrap(out, inner)` appends.
-template <typename Wrap> QString replaceEmphasis(const QString &text, QChar mark, int width, Work &work, Wrap wrap)
+// `wrap(out, inner)` appends. Written to `result`; whether any was.
+template <typename Wrap>
+bool replaceEmphasisInto(QStringView text, QString &result, QChar mark, int width, Work &work, Wrap wrap)
 {
     const Finder find(text, work);
-    Rewriter out(text);
+    Rewriter out(text, result);
     const qsizetype n = text.size();
     const bool underscore = mark == u'_';
     for (qsizetype i = find(mark, 0); i < n; i = find(mark, i + 1)) {
@@ -240,23 +305,33 @@ template <typename Wrap> QString replaceEmphasis(const QString &text, QChar mark
         if (after > n || text[after - 1] != mark || (width == 1 && after < n && text[after] == mark)
             || (underscore && letterAfter(text, after)))
             continue;
-        wrap(out.replace(i, after), QStringView(text).mid(inner, close - inner));
+        wrap(out.replace(i, after), text.mid(inner, close - inner));
         i = after - 1;
     }
-    return out.result();
+    return out.finish();
 }
 
 // The strong and emphasis passes in the dialect's order (doubled marks first, stars before
-// underscores), for the marks the text holds; `wrap(out, inner, width)`.
-template <typename Wrap> QString replaceAllEmphasis(QString text, quint8 marks, Work &work, Wrap wrap)
+// underscores), for the marks the text holds; `wrap(out, inner, width)`. `pass(run)` runs each:
+// `run(in, out)` writes the pass's output and says whether it replaced anything.
+template <typename Pass, typename Wrap> void forEachEmphasisPass(quint8 marks, Work &work, Pass pass, Wrap wrap)
 {
     for (const int width : { 2, 1 }) {
         const auto wrapWidth = [&](QString &out, QStringView inner) { wrap(out, inner, width); };
-        if (marks & Star)
-            text = replaceEmphasis(text, u'*', width, work, wrapWidth);
-        if (marks & Underscore)
-            text = replaceEmphasis(text, u'_', width, work, wrapWidth);
+        for (const QChar mark : { QChar(u'*'), QChar(u'_') }) {
+            if (marks & (mark == u'*' ? Star : Underscore))
+                pass([&](QStringView in, QString &out) {
+                    return replaceEmphasisInto(in, out, mark, width, work, wrapWidth);
+                });
+        }
     }
+}
+
+// The same passes over a string.
+template <typename Wrap> QString replaceAllEmphasis(QString text, quint8 marks, Work &work, Wrap wrap)
+{
+    forEachEmphasisPass(
+        marks, work, [&](auto run) { text = rewritten(text, run); }, wrap);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "markdown/markdown_table_rows.h"
 
+#include "markdown/markdown_inline_scan.h"
+
 #include <algorithm>
 
 namespace MarkdownTableRows {
@@ -89,7 +91,7 @@ TableCollector::Step TableCollector::step(QStringView trimmed, std::optional<QSt
         }
         flush(emit);
     }
-    if (!trimmed.contains(u'|'))
+    if (MarkdownInlineScan::findUnit(trimmed, 0, u'|') == trimmed.size())
         return Step::NotConsumed;
     const QList<QStringView> cells = splitCells(trimmed);
     if (cells.size() <= 1)

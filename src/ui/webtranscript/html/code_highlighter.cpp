@@ -32,10 +32,17 @@ QStringView openingTag(CodeTokens::CodeTokenKind kind)
 
 QString highlightedCodeHTML(QStringView code, QStringView language)
 {
-    if (code.isEmpty())
-        return {};
     QString out;
-    out.reserve(code.size() * 2);
+    if (!code.isEmpty())
+        out.reserve(code.size() * 2);
+    appendHighlightedCodeHTML(out, code, language);
+    return out;
+}
+
+void appendHighlightedCodeHTML(QString &out, QStringView code, QStringView language)
+{
+    if (code.isEmpty())
+        return;
     qsizetype written = 0;
     for (const CodeTokens::CodeToken &token : CodeTokens::codeTokens(code, language)) {
         HtmlEscaping::appendEscapedHTML(out, code.mid(written, token.start - written));
@@ -45,7 +52,6 @@ QString highlightedCodeHTML(QStringView code, QStringView language)
         written = token.start + token.length;
     }
     HtmlEscaping::appendEscapedHTML(out, code.sliced(written));
-    return out;
 }
 
 } // namespace CodeHighlighter

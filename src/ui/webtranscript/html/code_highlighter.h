@@ -21,5 +21,7 @@ using CodeTokens::WebCodeSegmentKind;
 
 // The highlighted HTML of one code block; empty for empty code.
 QString highlightedCodeHTML(QStringView code, QStringView language);
+// The same, appended to `out`.
+void appendHighlightedCodeHTML(QString &out, QStringView code, QStringView language);
 
 } // namespace CodeHighlighter

@@ -44,19 +44,19 @@ qsizetype firstSpecial(const char16_t *chars, qsizetype from, qsizetype size)
     return from;
 }
 
-QLatin1StringView entity(char16_t c)
+QStringView entity(char16_t c)
 {
     switch (c) {
     case u'&':
-        return "&amp;"_L1;
+        return u"&amp;";
     case u'<':
-        return "&lt;"_L1;
+        return u"&lt;";
     case u'>':
-        return "&gt;"_L1;
+        return u"&gt;";
     case u'"':
-        return "&quot;"_L1;
+        return u"&quot;";
     default:
-        return "&#39;"_L1;
+        return u"&#39;";
     }
 }
 
@@ -92,6 +92,19 @@ void escapeHTMLIn(QString &text)
         text = escapeHTML(text);
 }
 
+bool escapeHTMLInto(QStringView text, QString &out)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype first = firstSpecial(chars, 0, text.size());
+    if (first == text.size())
+        return false;
+    out.truncate(0); // keeps the buffer's capacity
+    out.reserve(text.size() + text.size() / 8 + 16);
+    out.append(text.first(first));
+    appendEscapedFrom(out, chars, first, text.size());
+    return true;
+}
+
 void appendEscapedHTML(QString &out, QStringView text)
 {
     const char16_t *chars = text.utf16();
@@ -121,16 +134,16 @@ QString emphasisHTML(const QStringList &captures)
 
 void appendStrongEmphasisHTML(QString &out, QStringView text)
 {
-    out += "<strong>"_L1;
+    out += u"<strong>";
     out += text;
-    out += "</strong>"_L1;
+    out += u"</strong>";
 }
 
 void appendEmphasisHTML(QString &out, QStringView text)
 {
-    out += "<em>"_L1;
+    out += u"<em>";
     out += text;
-    out += "</em>"_L1;
+    out += u"</em>";
 }
 
 QString imagePlaceholderText(const QStringList &captures)

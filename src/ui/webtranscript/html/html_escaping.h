@@ -17,6 +17,9 @@ QString escapeHTML(QStringView text);
 void appendEscapedHTML(QString &out, QStringView text);
 // The same rule applied to `text` itself, which keeps its buffer when nothing needs escaping.
 void escapeHTMLIn(QString &text);
+// When anything in `text` needs escaping, its escaped form replaces what `out` held and the answer
+// is true; else `out` is untouched and the answer false.
+bool escapeHTMLInto(QStringView text, QString &out);
 
 // Replacement of a bold or italic match; captures[0] is the whole match, captures[1] the already
 // escaped inner text (empty when absent).

@@ -29,31 +29,31 @@ public:
     {
         const QChar digit(u'0' + level);
         QString &html = m_blocks.next();
-        html += "<h"_L1;
+        html += u"<h";
         html += digit;
         html += u'>';
         appendInlineHTML(html, text);
-        html += "</h"_L1;
+        html += u"</h";
         html += digit;
         html += u'>';
     }
 
-    void rule() { m_blocks.next() += "<hr>"_L1; }
+    void rule() { m_blocks.next() += u"<hr>"; }
 
     void quote(QStringView text)
     {
         QString &html = m_blocks.next();
-        html += "<blockquote>"_L1;
+        html += u"<blockquote>";
         appendInlineHTML(html, text);
-        html += "</blockquote>"_L1;
+        html += u"</blockquote>";
     }
 
     void listItem(MarkdownBlocks::ListKind kind, QStringView text)
     {
-        m_listKind = kind == MarkdownBlocks::ListKind::Ordered ? "ol"_L1 : "ul"_L1;
-        m_listItems += "<li>"_L1;
+        m_listKind = kind == MarkdownBlocks::ListKind::Ordered ? u"ol" : u"ul";
+        m_listItems += u"<li>";
         appendInlineHTML(m_listItems, text);
-        m_listItems += "</li>"_L1;
+        m_listItems += u"</li>";
     }
 
     void listEnd()
@@ -64,7 +64,7 @@ public:
             html += m_listKind;
             html += u'>';
             html += m_listItems;
-            html += "</"_L1;
+            html += u"</";
             html += m_listKind;
             html += u'>';
         }
@@ -81,52 +81,57 @@ public:
         }
         const QString language = MarkdownBlocks::codeLanguageClass(fenceInfo);
         QString &html = m_blocks.next();
-        html += "<pre><code"_L1;
+        html += u"<pre><code";
         if (!language.isEmpty()) {
-            html += " class=\"language-"_L1;
+            html += u" class=\"language-";
             HtmlEscaping::appendEscapedHTML(html, language);
             html += u'"';
         }
         html += u'>';
-        html += CodeHighlighter::highlightedCodeHTML(code, language);
-        html += "</code></pre>"_L1;
+        CodeHighlighter::appendHighlightedCodeHTML(html, code, language);
+        html += u"</code></pre>";
     }
 
     void paragraph(QStringView text)
     {
         QString &html = m_blocks.next();
-        html += "<p>"_L1;
+        html += u"<p>";
         const qsizetype start = html.size();
         appendInlineHTML(html, text);
-        if (html.indexOf(u'\n', start) >= 0) {
-            const QString inner = html.sliced(start);
-            html.truncate(start);
+        // Each line feed of the paragraph's HTML becomes a line break: the HTML from the first one
+        // on is moved aside and written back with the breaks.
+        if (const qsizetype first = MarkdownInlineScan::findUnit(html, start, u'\n'); first < html.size()) {
+            QString &rest = m_scratch.spare;
+            rest.truncate(0);
+            rest += QStringView(html).sliced(first);
+            html.truncate(first);
             qsizetype copied = 0;
-            for (qsizetype at = inner.indexOf(u'\n'); at >= 0; at = inner.indexOf(u'\n', copied)) {
-                html += QStringView(inner).mid(copied, at - copied);
-                html += "<br>"_L1;
+            for (qsizetype at = 0; at < rest.size(); at = MarkdownInlineScan::findUnit(rest, copied, u'\n')) {
+                html += QStringView(rest).mid(copied, at - copied);
+                html += u"<br>";
                 copied = at + 1;
             }
-            html += QStringView(inner).sliced(copied);
+            html += QStringView(rest).sliced(copied);
         }
-        html += "</p>"_L1;
+        html += u"</p>";
     }
 
     void table(const MarkdownTableRows::CollectedTable &table)
     {
-        MarkdownTable::writeTable(table, m_showImages, m_projectFolder, m_blocks);
+        MarkdownTable::writeTable(table, m_showImages, m_projectFolder, m_scratch, m_blocks);
     }
 
 private:
-    void appendInlineHTML(QString &out, QStringView text) const
+    void appendInlineHTML(QString &out, QStringView text)
     {
-        MarkdownInline::appendHTML(out, text, m_showImages, m_projectFolder);
+        MarkdownInline::appendHTML(out, text, m_showImages, m_projectFolder, m_scratch);
     }
 
     bool m_showImages;
     const QString &m_projectFolder;
     MarkdownBlocks::BlockOutput m_blocks;
-    QLatin1StringView m_listKind; // "ul" or "ol" while a list is open
+    MarkdownInline::Scratch m_scratch; // reused by every block of the conversion
+    QStringView m_listKind; // "ul" or "ol" while a list is open
     QString m_listItems;
     int m_vizIndex = 0;
 };

@@ -15,10 +15,18 @@ namespace {
 using namespace MarkdownInlineScan;
 
 // Finished HTML that later passes must not touch, held under the tokens that stand for it. The
-// entries lie end to end in one buffer.
+// entries lie end to end in one buffer of the scratch space.
 class Tokens
 {
 public:
+    Tokens(QString &html, QList<qsizetype> &ends)
+        : m_html(html)
+        , m_ends(ends)
+    {
+        m_html.truncate(0); // keeps the buffers' capacity
+        m_ends.resize(0);
+    }
+
     bool isEmpty() const { return m_ends.isEmpty(); }
 
     // Appends the token of a new entry to `out` and returns the buffer to append the entry's HTML
@@ -60,8 +68,36 @@ public:
     }
 
 private:
-    QString m_html;
-    QList<qsizetype> m_ends;
+    QString &m_html;
+    QList<qsizetype> &m_ends;
+};
+
+// The text of one conversion as its passes rewrite it: a pass reads the current text and writes
+// into the buffer the current text is not in; the block's own text is never copied.
+class Passes
+{
+public:
+    Passes(QStringView text, QString (&buffers)[2])
+        : m_current(text)
+        , m_buffers(buffers)
+    { }
+
+    QStringView current() const { return m_current; }
+
+    // `pass(in, out)` writes the pass's output to `out` and says whether it changed anything.
+    template <typename Pass> void run(Pass pass)
+    {
+        QString &out = m_buffers[m_next];
+        if (pass(m_current, out)) {
+            m_current = out;
+            m_next ^= 1;
+        }
+    }
+
+private:
+    QStringView m_current;
+    QString (&m_buffers)[2];
+    int m_next = 0;
 };
 
 void appendImageHTML(QString &out, QStringView alt, QStringView target, bool showImages, const QString &projectFolder)
@@ -74,11 +110,11 @@ void appendImageHTML(QString &out, QStringView alt, QStringView target, bool sho
             const QStringView label = !alt.isEmpty() ? alt
                 : !name.isEmpty()                    ? QStringView(name)
                                                      : QStringView(u"image");
-            out += "<img loading=\"lazy\" alt=\""_L1;
+            out += u"<img loading=\"lazy\" alt=\"";
             HtmlEscaping::appendEscapedHTML(out, label);
-            out += "\" src=\""_L1;
+            out += u"\" src=\"";
             HtmlEscaping::appendEscapedHTML(out, *src);
-            out += "\">"_L1;
+            out += u"\">";
             return;
         }
     }
@@ -114,7 +150,8 @@ QString unescapeHTML(QStringView text)
 
 } // namespace
 
-void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work)
+void appendHTML(
+    QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch, Work *work)
 {
     quint8 marks = marksOf(text);
     if (marks == 0) {
@@ -123,45 +160,60 @@ void appendHTML(QString &out, QStringView text, bool showImages, const QString &
     }
     Work ownWork;
     Work &counted = work ? *work : ownWork;
-    Tokens tokens;
-    QString s = text.toString();
+    Tokens tokens(scratch.tokenHTML, scratch.tokenEnds);
+    Passes passes(text, scratch.passes);
     if (marks & Backtick)
-        s = replaceCodeSpans(s, counted, [&](QString &html, QStringView code) {
-            QString &span = tokens.open(html);
-            span += "<code>"_L1;
-            HtmlEscaping::appendEscapedHTML(span, code);
-            span += "</code>"_L1;
-            tokens.close();
+        passes.run([&](QStringView in, QString &result) {
+            return replaceCodeSpansInto(in, result, counted, [&](QString &html, QStringView code) {
+                QString &span = tokens.open(html);
+                span += u"<code>";
+                HtmlEscaping::appendEscapedHTML(span, code);
+                span += u"</code>";
+                tokens.close();
+            });
         });
     if (marks & Bracket)
-        s = replaceImages(s, counted, [&](QString &html, QStringView alt, QStringView target) {
-            appendImageHTML(tokens.open(html), alt, target, showImages, projectFolder);
-            tokens.close();
+        passes.run([&](QStringView in, QString &result) {
+            return replaceImagesInto(in, result, counted, [&](QString &html, QStringView alt, QStringView target) {
+                appendImageHTML(tokens.open(html), alt, target, showImages, projectFolder);
+                tokens.close();
+            });
         });
     // Marks inside code and images are gone; the passes after skip what the rest of the text lacks.
     if (!tokens.isEmpty())
-        marks = marksOf(s);
-    HtmlEscaping::escapeHTMLIn(s);
+        marks = marksOf(passes.current());
+    passes.run(HtmlEscaping::escapeHTMLInto);
     // Links in the escaped text: the opening tag becomes a token, so the emphasis passes change the
     // link's text but never its href. The target was read from escaped text: the href is made from
     // the target as written and escaped once for the attribute.
     if (marks & Bracket)
-        s = replaceLinks(s, u"&quot;", counted, [&](QString &html, QStringView linkText, QStringView target) {
-            QString &open = tokens.open(html);
-            open += "<a href=\""_L1;
-            HtmlEscaping::appendEscapedHTML(open, MarkdownLinks::linkHref(unescapeHTML(target), projectFolder));
-            open += "\">"_L1;
-            tokens.close();
-            html += linkText;
-            html += "</a>"_L1;
+        passes.run([&](QStringView in, QString &result) {
+            return replaceLinksInto(
+                in, result, u"&quot;", counted, [&](QString &html, QStringView linkText, QStringView target) {
+                    QString &open = tokens.open(html);
+                    open += u"<a href=\"";
+                    HtmlEscaping::appendEscapedHTML(open, MarkdownLinks::linkHref(unescapeHTML(target), projectFolder));
+                    open += u"\">";
+                    tokens.close();
+                    html += linkText;
+                    html += u"</a>";
+                });
         });
-    s = replaceAllEmphasis(std::move(s), marks, counted, [](QString &html, QStringView inner, int width) {
-        if (width == 2)
-            HtmlEscaping::appendStrongEmphasisHTML(html, inner);
-        else
-            HtmlEscaping::appendEmphasisHTML(html, inner);
-    });
-    tokens.appendRestored(out, s);
+    forEachEmphasisPass(
+        marks, counted, [&](auto pass) { passes.run(pass); },
+        [](QString &html, QStringView inner, int width) {
+            if (width == 2)
+                HtmlEscaping::appendStrongEmphasisHTML(html, inner);
+            else
+                HtmlEscaping::appendEmphasisHTML(html, inner);
+        });
+    tokens.appendRestored(out, passes.current());
+}
+
+void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work)
+{
+    Scratch scratch;
+    appendHTML(out, text, showImages, projectFolder, scratch, work);
 }
 
 QString toHTML(QStringView text, bool showImages, const QString &projectFolder, Work *work)

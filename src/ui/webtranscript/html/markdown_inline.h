@@ -2,6 +2,7 @@
 
 #include "markdown/markdown_inline_scan.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,15 @@ namespace MarkdownInline {
 // the length of hostile input).
 using Work = MarkdownInlineScan::Work;
 
+// Buffers one conversion reuses from block to block, so that once they have grown converting a
+// block's text allocates nothing. Not shared between threads.
+struct Scratch {
+    QString passes[2]; // the text between passes, each pass reading one and writing the other
+    QString tokenHTML; // the HTML the tokens stand for, end to end
+    QList<qsizetype> tokenEnds; // where each token's HTML ends in tokenHTML
+    QString spare; // for the caller's own rewrites of what it appended
+};
+
 // The HTML of one block's text. Images load from http(s), data and local files (through the
 // cv-file scheme) when showImages is set, else show as "[Image: name]"; relative paths resolve
 // against projectFolder.
@@ -22,6 +32,8 @@ QString toHTML(QStringView text, bool showImages, const QString &projectFolder, 
 
 // The same, appended to `out`.
 void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work = nullptr);
+void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch,
+    Work *work = nullptr);
 
 // The text with every markdown image replaced by its "[Image: name]" placeholder (markdown text,
 // not HTML) when images are off; unchanged when they are on.

@@ -64,7 +64,7 @@ bool isNumericCell(QStringView cell)
 }
 
 void writeTable(const MarkdownTableRows::CollectedTable &table, bool showImages, const QString &projectFolder,
-    MarkdownBlocks::BlockOutput &blocks)
+    MarkdownInline::Scratch &scratch, MarkdownBlocks::BlockOutput &blocks)
 {
     const QList<QList<QStringView>> &rows = table.rows;
     const qsizetype firstBodyRow = table.hasSeparator ? 1 : 0;
@@ -88,34 +88,34 @@ void writeTable(const MarkdownTableRows::CollectedTable &table, bool showImages,
         if (anyValue && numeric)
             parts.append(u"num"_s);
         if (c < table.alignments.size() && table.alignments[c])
-            parts.append("align-"_L1 + alignmentName(*table.alignments[c]));
+            parts.append(u"align-" + alignmentName(*table.alignments[c]));
         columnClasses.append(parts.isEmpty() ? QString() : " class=\""_L1 + parts.join(u' ') + u'"');
     }
     QString &html = blocks.next();
-    html += "<div class=\"cv-table-wrap\"><table>"_L1;
-    const auto appendRow = [&](const QList<QStringView> &row, QLatin1StringView tag) {
-        html += "<tr>"_L1;
+    html += u"<div class=\"cv-table-wrap\"><table>";
+    const auto appendRow = [&](const QList<QStringView> &row, QStringView tag) {
+        html += u"<tr>";
         for (qsizetype c = 0; c < row.size(); ++c) {
             html += u'<';
             html += tag;
             html += columnClasses[c];
             html += u'>';
-            MarkdownInline::appendHTML(html, row[c], showImages, projectFolder);
-            html += "</"_L1;
+            MarkdownInline::appendHTML(html, row[c], showImages, projectFolder, scratch);
+            html += u"</";
             html += tag;
             html += u'>';
         }
-        html += "</tr>"_L1;
+        html += u"</tr>";
     };
     if (table.hasSeparator) {
-        html += "<thead>"_L1;
-        appendRow(rows.first(), "th"_L1);
-        html += "</thead>"_L1;
+        html += u"<thead>";
+        appendRow(rows.first(), u"th");
+        html += u"</thead>";
     }
-    html += "<tbody>"_L1;
+    html += u"<tbody>";
     for (qsizetype r = firstBodyRow; r < rows.size(); ++r)
-        appendRow(rows[r], "td"_L1);
-    html += "</tbody></table></div>"_L1;
+        appendRow(rows[r], u"td");
+    html += u"</tbody></table></div>";
 }
 
 } // namespace MarkdownTable

@@ -2,6 +2,7 @@
 
 #include "markdown/markdown_blocks.h"
 #include "markdown/markdown_table_rows.h"
+#include "ui/webtranscript/html/markdown_inline.h"
 
 #include <QString>
 #include <QStringView>
@@ -19,8 +20,8 @@ using MarkdownTableRows::tableRowCells;
 // and an optional unit ("12%", "~5 ms", "$1,200", "4x").
 bool isNumericCell(QStringView cell);
 
-// Writes a collected table as one block.
+// Writes a collected table as one block; the cells convert in the conversion's scratch space.
 void writeTable(const MarkdownTableRows::CollectedTable &table, bool showImages, const QString &projectFolder,
-    MarkdownBlocks::BlockOutput &blocks);
+    MarkdownInline::Scratch &scratch, MarkdownBlocks::BlockOutput &blocks);
 
 } // namespace MarkdownTable
