@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -105,22 +106,45 @@ struct Run {
     qsizetype to;
 };
 
-void appendRun(QList<Run> &runs, WebCodeSegmentKind kind, qsizetype from, qsizetype to)
+// Hands runs on to `emit` with neighbours of the same kind joined (two strings or two comments
+// written one after the other are one run).
+template <typename Emit> class RunJoiner
 {
-    if (to <= from)
-        return;
-    if (!runs.isEmpty() && runs.last().kind == kind)
-        runs.last().to = to;
-    else
-        runs.append({ kind, from, to });
-}
+public:
+    explicit RunJoiner(Emit &emit)
+        : m_emit(emit)
+    { }
+    void add(WebCodeSegmentKind kind, qsizetype from, qsizetype to)
+    {
+        if (to <= from)
+            return;
+        if (m_pending && m_pending->kind == kind) {
+            m_pending->to = to;
+            return;
+        }
+        finish();
+        m_pending = Run{ kind, from, to };
+    }
+    void finish()
+    {
+        if (m_pending)
+            m_emit(*m_pending);
+        m_pending.reset();
+    }
+
+private:
+    Emit &m_emit;
+    std::optional<Run> m_pending;
+};
 
 template <typename Characters> inline bool isQuote(const Characters &chars, qsizetype k)
 {
     return chars.is(k, u'"') || chars.is(k, u'\'') || chars.is(k, u'`');
 }
 
-template <typename Characters> QList<Run> segmentRuns(const Characters &chars, const CommentStyle &style)
+// Calls `emit(run)` for each run of the code, in order.
+template <typename Characters, typename Emit>
+void forEachRun(const Characters &chars, const CommentStyle &style, Emit emit)
 {
     const qsizetype n = chars.size();
     const auto blockStarts
@@ -135,7 +159,7 @@ template <typename Characters> QList<Run> segmentRuns(const Characters &chars, c
         return k < n ? k + 1 : n;
     };
 
-    QList<Run> runs;
+    RunJoiner<Emit> runs(emit);
     qsizetype i = 0;
     while (i < n) {
         qsizetype end;
@@ -169,10 +193,10 @@ template <typename Characters> QList<Run> segmentRuns(const Characters &chars, c
             while (end < n && !blockStarts(end) && !slashStarts(end) && !hashStarts(end) && !isQuote(chars, end))
                 ++end;
         }
-        appendRun(runs, kind, i, end);
+        runs.add(kind, i, end);
         i = end;
     }
-    return runs;
+    runs.finish();
 }
 
 // A keyword list, lower-cased and grouped by first letter; words compare ignoring case.
@@ -423,8 +447,9 @@ QList<WebCodeSegment> codeSegments(QStringView code, QStringView language)
 {
     return withCharacters(code, [&](const auto &chars) {
         QList<WebCodeSegment> segments;
-        for (const Run &run : segmentRuns(chars, commentStyle(language)))
+        forEachRun(chars, commentStyle(language), [&](const Run &run) {
             segments.append({ run.kind, chars.slice(run.from, run.to).toString() });
+        });
         return segments;
     });
 }
@@ -432,11 +457,17 @@ QList<WebCodeSegment> codeSegments(QStringView code, QStringView language)
 QList<CodeToken> codeTokens(QStringView code, QStringView language)
 {
     QList<CodeToken> tokens;
+    appendCodeTokens(tokens, code, language);
+    return tokens;
+}
+
+void appendCodeTokens(QList<CodeToken> &tokens, QStringView code, QStringView language)
+{
     if (code.isEmpty())
-        return tokens;
+        return;
     const KeywordSet &keywords = keywordSet(language);
     withCharacters(code, [&](const auto &chars) {
-        for (const Run &run : segmentRuns(chars, commentStyle(language))) {
+        forEachRun(chars, commentStyle(language), [&](const Run &run) {
             const QStringView text = chars.slice(run.from, run.to);
             switch (run.kind) {
             case WebCodeSegmentKind::Comment:
@@ -449,9 +480,8 @@ QList<CodeToken> codeTokens(QStringView code, QStringView language)
                 appendPlainTokens(tokens, code, chars, run.from, run.to, keywords);
                 break;
             }
-        }
+        });
     });
-    return tokens;
 }
 
 } // namespace CodeTokens

@@ -50,5 +50,7 @@ struct CodeToken {
 // segment, and in plain runs the number literals, keywords, names followed by "(" (functions) and
 // other names that start with a capital A to Z (types).
 QList<CodeToken> codeTokens(QStringView code, QStringView language);
+// The same, appended to `tokens` (a caller converting many blocks reuses one list).
+void appendCodeTokens(QList<CodeToken> &tokens, QStringView code, QStringView language);
 
 } // namespace CodeTokens

@@ -2,6 +2,8 @@
 
 #include "markdown/markdown_inline_scan.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace MarkdownBlocks {
@@ -34,6 +36,18 @@ std::optional<QStringView> textAfterSpace(QStringView rest)
     if (rest.size() >= 2)
         return rest.last(1);
     return std::nullopt;
+}
+
+// The class without the "-" and "_" at its ends.
+QString trimmedClass(const QString &out)
+{
+    qsizetype from = 0;
+    qsizetype to = out.size();
+    while (from < to && (out[from] == u'-' || out[from] == u'_'))
+        ++from;
+    while (to > from && (out[to - 1] == u'-' || out[to - 1] == u'_'))
+        --to;
+    return out.mid(from, to - from);
 }
 
 } // namespace
@@ -107,11 +121,27 @@ std::optional<QStringView> orderedItemText(QStringView line)
 
 QString codeLanguageClass(QStringView fenceInfo)
 {
-    const QString lower = fenceInfo.toString().toLower();
     QString out;
-    out.reserve(lower.size());
+    out.reserve(fenceInfo.size());
     // Letters, marks and digits of every script, "-" and "_" stay; anything else is a "-"; a run of
     // "-" is one.
+    const auto keepOrDash = [&out](bool kept, QStringView character) {
+        if (kept && character != u"-")
+            out.append(character);
+        else if (!out.endsWith(u'-'))
+            out.append(u'-');
+    };
+    if (std::ranges::all_of(fenceInfo, [](QChar c) { return c.unicode() < 0x80; })) {
+        // ASCII (the usual "ts", "python"): lower-cased a unit at a time.
+        for (const QChar c : fenceInfo) {
+            const char16_t lower = c >= u'A' && c <= u'Z' ? c.unicode() + (u'a' - u'A') : c.unicode();
+            const bool kept = (lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9') || lower == u'_'
+                || lower == u'-';
+            keepOrDash(kept, QStringView(&lower, 1));
+        }
+        return trimmedClass(out);
+    }
+    const QString lower = fenceInfo.toString().toLower();
     for (qsizetype i = 0; i < lower.size(); ++i) {
         char32_t c = lower[i].unicode();
         qsizetype units = 1;
@@ -120,19 +150,10 @@ QString codeLanguageClass(QStringView fenceInfo)
             units = 2;
         }
         const bool kept = QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == u'_' || c == u'-';
-        if (kept && c != u'-')
-            out.append(QStringView(lower).mid(i, units));
-        else if (!out.endsWith(u'-'))
-            out.append(u'-');
+        keepOrDash(kept, QStringView(lower).mid(i, units));
         i += units - 1;
     }
-    qsizetype from = 0;
-    qsizetype to = out.size();
-    while (from < to && (out[from] == u'-' || out[from] == u'_'))
-        ++from;
-    while (to > from && (out[to - 1] == u'-' || out[to - 1] == u'_'))
-        --to;
-    return out.mid(from, to - from);
+    return trimmedClass(out);
 }
 
 } // namespace MarkdownBlocks

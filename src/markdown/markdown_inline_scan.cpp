@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace MarkdownInlineScan {
@@ -14,7 +15,7 @@ qsizetype nextTokenStart(QStringView text, qsizetype from)
 {
     const char16_t first = tokenPrefix.front().unicode();
     for (qsizetype at = findUnit(text, from, first); at < text.size(); at = findUnit(text, at + 1, first)) {
-        if (text.sliced(at).startsWith(tokenPrefix))
+        if (at + 1 < text.size() && text[at + 1] == tokenPrefix[1] && text.sliced(at).startsWith(tokenPrefix))
             return at;
     }
     return -1;
@@ -38,16 +39,20 @@ char32_t scalarBefore(QStringView s, qsizetype i)
 
 void appendToken(QString &out, qsizetype index)
 {
-    out += tokenPrefix;
+    // The prefix, the digits and the suffix in one buffer, appended at once.
+    char16_t token[tokenPrefix.size() + 20 + tokenSuffix.size()];
+    std::copy(tokenPrefix.begin(), tokenPrefix.end(), token);
     char16_t digits[20];
     qsizetype count = 0;
     do {
         digits[count++] = u'0' + index % 10;
         index /= 10;
     } while (index > 0);
+    qsizetype size = tokenPrefix.size();
     while (count > 0)
-        out += QChar(digits[--count]);
-    out += tokenSuffix;
+        token[size++] = digits[--count];
+    std::copy(tokenSuffix.begin(), tokenSuffix.end(), token + size);
+    out.append(QStringView(token, size + tokenSuffix.size()));
 }
 
 std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype count)
@@ -200,7 +205,7 @@ bool letterBefore(QStringView s, qsizetype i)
 {
     if (i == 0 || !QChar::isLetterOrNumber(scalarBefore(s, i)))
         return false;
-    if (!s.first(i).endsWith(tokenSuffix))
+    if (s[i - 1] != tokenSuffix.back() || !s.first(i).endsWith(tokenSuffix))
         return true;
     qsizetype k = i - tokenSuffix.size();
     while (k > 0 && s[k - 1].isDigit() && s[k - 1].unicode() < 0x80 && i - k < 32)
@@ -210,7 +215,8 @@ bool letterBefore(QStringView s, qsizetype i)
 
 bool letterAfter(QStringView s, qsizetype i)
 {
-    return i < s.size() && QChar::isLetterOrNumber(scalarAt(s, i)) && !s.sliced(i).startsWith(tokenPrefix);
+    return i < s.size() && QChar::isLetterOrNumber(scalarAt(s, i))
+        && (s[i] != tokenPrefix.front() || !s.sliced(i).startsWith(tokenPrefix));
 }
 
 } // namespace MarkdownInlineScan

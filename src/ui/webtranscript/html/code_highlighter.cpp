@@ -35,16 +35,20 @@ QString highlightedCodeHTML(QStringView code, QStringView language)
     QString out;
     if (!code.isEmpty())
         out.reserve(code.size() * 2);
-    appendHighlightedCodeHTML(out, code, language);
+    QList<CodeTokens::CodeToken> tokens;
+    appendHighlightedCodeHTML(out, code, language, tokens);
     return out;
 }
 
-void appendHighlightedCodeHTML(QString &out, QStringView code, QStringView language)
+void appendHighlightedCodeHTML(
+    QString &out, QStringView code, QStringView language, QList<CodeTokens::CodeToken> &tokens)
 {
     if (code.isEmpty())
         return;
+    tokens.resize(0); // keeps the list's capacity
+    CodeTokens::appendCodeTokens(tokens, code, language);
     qsizetype written = 0;
-    for (const CodeTokens::CodeToken &token : CodeTokens::codeTokens(code, language)) {
+    for (const CodeTokens::CodeToken &token : std::as_const(tokens)) {
         HtmlEscaping::appendEscapedHTML(out, code.mid(written, token.start - written));
         out += openingTag(token.kind);
         HtmlEscaping::appendEscapedHTML(out, code.mid(token.start, token.length));

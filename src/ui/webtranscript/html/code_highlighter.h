@@ -21,7 +21,8 @@ using CodeTokens::WebCodeSegmentKind;
 
 // The highlighted HTML of one code block; empty for empty code.
 QString highlightedCodeHTML(QStringView code, QStringView language);
-// The same, appended to `out`.
-void appendHighlightedCodeHTML(QString &out, QStringView code, QStringView language);
+// The same, appended to `out`; `tokens` is a list to reuse for the code's tokens.
+void appendHighlightedCodeHTML(
+    QString &out, QStringView code, QStringView language, QList<CodeTokens::CodeToken> &tokens);
 
 } // namespace CodeHighlighter

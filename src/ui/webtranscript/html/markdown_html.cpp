@@ -88,7 +88,7 @@ public:
             html += u'"';
         }
         html += u'>';
-        CodeHighlighter::appendHighlightedCodeHTML(html, code, language);
+        CodeHighlighter::appendHighlightedCodeHTML(html, code, language, m_codeTokens);
         html += u"</code></pre>";
     }
 
@@ -96,23 +96,7 @@ public:
     {
         QString &html = m_blocks.next();
         html += u"<p>";
-        const qsizetype start = html.size();
-        appendInlineHTML(html, text);
-        // Each line feed of the paragraph's HTML becomes a line break: the HTML from the first one
-        // on is moved aside and written back with the breaks.
-        if (const qsizetype first = MarkdownInlineScan::findUnit(html, start, u'\n'); first < html.size()) {
-            QString &rest = m_scratch.spare;
-            rest.truncate(0);
-            rest += QStringView(html).sliced(first);
-            html.truncate(first);
-            qsizetype copied = 0;
-            for (qsizetype at = 0; at < rest.size(); at = MarkdownInlineScan::findUnit(rest, copied, u'\n')) {
-                html += QStringView(rest).mid(copied, at - copied);
-                html += u"<br>";
-                copied = at + 1;
-            }
-            html += QStringView(rest).sliced(copied);
-        }
+        MarkdownInline::appendHTMLWithLineBreaks(html, text, m_showImages, m_projectFolder, m_scratch);
         html += u"</p>";
     }
 
@@ -131,6 +115,7 @@ private:
     const QString &m_projectFolder;
     MarkdownBlocks::BlockOutput m_blocks;
     MarkdownInline::Scratch m_scratch; // reused by every block of the conversion
+    QList<CodeTokens::CodeToken> m_codeTokens; // reused by every code block
     QStringView m_listKind; // "ul" or "ol" while a list is open
     QString m_listItems;
     int m_vizIndex = 0;

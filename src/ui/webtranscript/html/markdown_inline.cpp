@@ -14,6 +14,22 @@ namespace {
 
 using namespace MarkdownInlineScan;
 
+enum class LineFeeds { Kept, Breaks };
+
+// Appends the text, each of its line feeds as a line break when asked.
+void appendLines(QString &out, QStringView text, LineFeeds lineFeeds)
+{
+    qsizetype copied = 0;
+    if (lineFeeds == LineFeeds::Breaks) {
+        for (qsizetype at = findUnit(text, 0, u'\n'); at < text.size(); at = findUnit(text, copied, u'\n')) {
+            out += text.mid(copied, at - copied);
+            out += u"<br>";
+            copied = at + 1;
+        }
+    }
+    out += text.sliced(copied);
+}
+
 // Finished HTML that later passes must not touch, held under the tokens that stand for it. The
 // entries lie end to end in one buffer of the scratch space.
 class Tokens
@@ -52,19 +68,19 @@ public:
     }
 
     // Appends the text with its tokens expanded to `out`, which is not the entries' buffer.
-    void appendRestored(QString &out, QStringView text) const
+    void appendRestored(QString &out, QStringView text, LineFeeds lineFeeds = LineFeeds::Kept) const
     {
         qsizetype copied = 0;
         if (!m_ends.isEmpty()) {
             for (auto token = nextToken(text, 0, m_ends.size()); token;
                  token = nextToken(text, copied, m_ends.size())) {
-                out += text.mid(copied, token->start - copied);
+                appendLines(out, text.mid(copied, token->start - copied), lineFeeds);
                 const qsizetype start = token->index == 0 ? 0 : m_ends.at(token->index - 1);
-                out += QStringView(m_html).mid(start, m_ends.at(token->index) - start);
+                appendLines(out, QStringView(m_html).mid(start, m_ends.at(token->index) - start), lineFeeds);
                 copied = token->end;
             }
         }
-        out += text.sliced(copied);
+        appendLines(out, text.sliced(copied), lineFeeds);
     }
 
 private:
@@ -148,14 +164,21 @@ QString unescapeHTML(QStringView text)
     return out;
 }
 
-} // namespace
-
-void appendHTML(
-    QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch, Work *work)
+void appendConverted(QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch,
+    Work *work, LineFeeds lineFeeds)
 {
     quint8 marks = marksOf(text);
     if (marks == 0) {
-        HtmlEscaping::appendEscapedHTML(out, text);
+        // Escaping neither makes nor takes a line feed, so the text can be escaped line by line.
+        qsizetype copied = 0;
+        if (lineFeeds == LineFeeds::Breaks) {
+            for (qsizetype at = findUnit(text, 0, u'\n'); at < text.size(); at = findUnit(text, copied, u'\n')) {
+                HtmlEscaping::appendEscapedHTML(out, text.mid(copied, at - copied));
+                out += u"<br>";
+                copied = at + 1;
+            }
+        }
+        HtmlEscaping::appendEscapedHTML(out, text.sliced(copied));
         return;
     }
     Work ownWork;
@@ -207,7 +230,21 @@ void appendHTML(
             else
                 HtmlEscaping::appendEmphasisHTML(html, inner);
         });
-    tokens.appendRestored(out, passes.current());
+    tokens.appendRestored(out, passes.current(), lineFeeds);
+}
+
+} // namespace
+
+void appendHTML(
+    QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch, Work *work)
+{
+    appendConverted(out, text, showImages, projectFolder, scratch, work, LineFeeds::Kept);
+}
+
+void appendHTMLWithLineBreaks(
+    QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch)
+{
+    appendConverted(out, text, showImages, projectFolder, scratch, nullptr, LineFeeds::Breaks);
 }
 
 void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work)

@@ -22,7 +22,6 @@ struct Scratch {
     QString passes[2]; // the text between passes, each pass reading one and writing the other
     QString tokenHTML; // the HTML the tokens stand for, end to end
     QList<qsizetype> tokenEnds; // where each token's HTML ends in tokenHTML
-    QString spare; // for the caller's own rewrites of what it appended
 };
 
 // The HTML of one block's text. Images load from http(s), data and local files (through the
@@ -34,6 +33,10 @@ QString toHTML(QStringView text, bool showImages, const QString &projectFolder, 
 void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Work *work = nullptr);
 void appendHTML(QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch,
     Work *work = nullptr);
+
+// The same with each line feed of the HTML written as "<br>" (a paragraph's lines).
+void appendHTMLWithLineBreaks(
+    QString &out, QStringView text, bool showImages, const QString &projectFolder, Scratch &scratch);
 
 // The text with every markdown image replaced by its "[Image: name]" placeholder (markdown text,
 // not HTML) when images are off; unchanged when they are on.
