@@ -10,12 +10,20 @@ namespace MarkdownInlineScan {
 
 namespace {
 
+// Whether the text holds the token prefix at `at`.
+bool startsWithToken(QStringView text, qsizetype at)
+{
+    static constexpr char16_t prefix[] = u"CVTOKENPLACEHOLDER";
+    static_assert(std::size(prefix) - 1 == tokenPrefix.size());
+    return text.size() - at >= tokenPrefix.size() && std::equal(prefix, prefix + tokenPrefix.size(), text.utf16() + at);
+}
+
 // A search for the first letter is quicker than one for the whole prefix.
 qsizetype nextTokenStart(QStringView text, qsizetype from)
 {
     const char16_t first = tokenPrefix.front().unicode();
     for (qsizetype at = findUnit(text, from, first); at < text.size(); at = findUnit(text, at + 1, first)) {
-        if (at + 1 < text.size() && text[at + 1] == tokenPrefix[1] && text.sliced(at).startsWith(tokenPrefix))
+        if (startsWithToken(text, at))
             return at;
     }
     return -1;
@@ -52,7 +60,7 @@ void appendToken(QString &out, qsizetype index)
     while (count > 0)
         token[size++] = digits[--count];
     std::copy(tokenSuffix.begin(), tokenSuffix.end(), token + size);
-    out.append(QStringView(token, size + tokenSuffix.size()));
+    appendUnits(out, QStringView(token, size + tokenSuffix.size()));
 }
 
 std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype count)
@@ -122,7 +130,7 @@ QString &Rewriter::replace(qsizetype from, qsizetype to)
         m_out.reserve(m_in.size() + m_in.size() / 2 + 32);
         m_changed = true;
     }
-    m_out += m_in.mid(m_copied, from - m_copied);
+    appendUnits(m_out, m_in.mid(m_copied, from - m_copied));
     m_copied = to;
     return m_out;
 }
@@ -130,7 +138,7 @@ QString &Rewriter::replace(qsizetype from, qsizetype to)
 bool Rewriter::finish()
 {
     if (m_changed)
-        m_out += m_in.sliced(m_copied);
+        appendUnits(m_out, m_in.sliced(m_copied));
     return m_changed;
 }
 
@@ -215,8 +223,7 @@ bool letterBefore(QStringView s, qsizetype i)
 
 bool letterAfter(QStringView s, qsizetype i)
 {
-    return i < s.size() && QChar::isLetterOrNumber(scalarAt(s, i))
-        && (s[i] != tokenPrefix.front() || !s.sliced(i).startsWith(tokenPrefix));
+    return i < s.size() && QChar::isLetterOrNumber(scalarAt(s, i)) && !startsWithToken(s, i);
 }
 
 } // namespace MarkdownInlineScan

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -77,6 +78,28 @@ inline qsizetype findUnit(const char16_t *chars, qsizetype from, qsizetype size,
 inline qsizetype findUnit(QStringView text, qsizetype from, QChar c)
 {
     return findUnit(text.utf16(), from, text.size(), c.unicode());
+}
+
+// Appends `text` to `out`. The converters make HTML from many short pieces into buffers whose
+// capacity is reserved up front, so a piece that fits is copied in place (as the string builder of
+// the library does), which costs a fraction of a call to append(); anything else goes through it.
+inline void appendUnits(QString &out, QStringView text)
+{
+    QString::DataPointer &d = out.data_ptr();
+    if (!d.needsDetach() && d.freeSpaceAtEnd() > text.size()) {
+        char16_t *end = d.data() + d.size;
+        std::memcpy(end, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        d.size += text.size();
+        end[text.size()] = u'\0';
+        return;
+    }
+    out.append(text);
+}
+
+inline void appendUnits(QString &out, QChar c)
+{
+    const char16_t unit = c.unicode();
+    appendUnits(out, QStringView(&unit, 1));
 }
 
 // Builds a pass's output in a buffer of the caller's: the input with some ranges replaced. The

@@ -40,10 +40,14 @@ QList<QStringView> splitCells(QStringView line)
         line = line.sliced(1);
     if (line.endsWith(u'|'))
         line = line.chopped(1);
-    QList<QStringView> cells = line.split(u'|');
-    for (QStringView &cell : cells)
-        cell = trimmedHorizontally(cell);
-    return cells;
+    QList<QStringView> cells;
+    for (qsizetype from = 0;;) {
+        const qsizetype bar = MarkdownInlineScan::findUnit(line, from, u'|');
+        cells.append(trimmedHorizontally(line.mid(from, bar - from)));
+        if (bar == line.size())
+            return cells;
+        from = bar + 1;
+    }
 }
 
 QStringList tableRowCells(QStringView trimmedLine)

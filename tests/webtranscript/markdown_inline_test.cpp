@@ -283,3 +283,37 @@ TEST(MarkdownInline, MarksAreFoundAtEveryPosition)
         }
     }
 }
+
+// Blocks converted one after another through one scratch space give what each gives alone: nothing
+// of an earlier block (its tokens, its longer pass text) shows up in a later one.
+TEST(MarkdownInline, OneScratchServesEveryBlockOfAConversion)
+{
+    const QStringList blocks{ u"`a` `b` `c` **d** [e](f) ![g](h.png) `i` `j` `k` `l` `m` then a long tail of words"_s,
+        u"`x` and *y*"_s, u"plain & <text>"_s, u"CVTOKENPLACEHOLDER0END *z*"_s, u"line one\n`two`\nthree"_s, u""_s,
+        u"[link](a_b) __bold__"_s };
+    MarkdownInline::Scratch scratch;
+    QString shared;
+    QString separate;
+    for (const QString &block : blocks) {
+        MarkdownInline::appendHTML(shared, block, true, u"/p"_s, scratch);
+        separate += MarkdownInline::toHTML(block, true, u"/p"_s);
+    }
+    EXPECT_EQ(shared, separate);
+}
+
+// Appending in place never writes into a string that shares its buffer with another.
+TEST(MarkdownInline, InPlaceAppendLeavesSharedCopiesAlone)
+{
+    QString original;
+    original.reserve(64);
+    original += u"abc"_s;
+    QString copy = original;
+    MarkdownInlineScan::appendUnits(copy, u"def");
+    MarkdownInlineScan::appendUnits(copy, QChar(u'g'));
+    EXPECT_EQ(original, u"abc"_s);
+    EXPECT_EQ(copy, u"abcdefg"_s);
+    QString empty;
+    MarkdownInlineScan::appendUnits(empty, u"xyz");
+    EXPECT_EQ(empty, u"xyz"_s);
+    EXPECT_EQ(empty.constData()[3], u'\0');
+}

@@ -50,9 +50,9 @@ void appendHighlightedCodeHTML(
     qsizetype written = 0;
     for (const CodeTokens::CodeToken &token : std::as_const(tokens)) {
         HtmlEscaping::appendEscapedHTML(out, code.mid(written, token.start - written));
-        out += openingTag(token.kind);
+        MarkdownInlineScan::appendUnits(out, openingTag(token.kind));
         HtmlEscaping::appendEscapedHTML(out, code.mid(token.start, token.length));
-        out += u"</span>";
+        MarkdownInlineScan::appendUnits(out, u"</span>");
         written = token.start + token.length;
     }
     HtmlEscaping::appendEscapedHTML(out, code.sliced(written));

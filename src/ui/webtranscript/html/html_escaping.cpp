@@ -64,9 +64,9 @@ QStringView entity(char16_t c)
 void appendEscapedFrom(QString &out, const char16_t *chars, qsizetype from, qsizetype size)
 {
     while (from < size) {
-        out.append(entity(chars[from]));
+        MarkdownInlineScan::appendUnits(out, entity(chars[from]));
         const qsizetype next = firstSpecial(chars, from + 1, size);
-        out.append(QStringView(chars + from + 1, next - from - 1));
+        MarkdownInlineScan::appendUnits(out, QStringView(chars + from + 1, next - from - 1));
         from = next;
     }
 }
@@ -81,7 +81,7 @@ QString escapeHTML(QStringView text)
         return text.toString();
     QString out;
     out.reserve(text.size() + text.size() / 8 + 16);
-    out.append(text.first(first));
+    MarkdownInlineScan::appendUnits(out, text.first(first));
     appendEscapedFrom(out, chars, first, text.size());
     return out;
 }
@@ -100,7 +100,7 @@ bool escapeHTMLInto(QStringView text, QString &out)
         return false;
     out.truncate(0); // keeps the buffer's capacity
     out.reserve(text.size() + text.size() / 8 + 16);
-    out.append(text.first(first));
+    MarkdownInlineScan::appendUnits(out, text.first(first));
     appendEscapedFrom(out, chars, first, text.size());
     return true;
 }
@@ -109,7 +109,7 @@ void appendEscapedHTML(QString &out, QStringView text)
 {
     const char16_t *chars = text.utf16();
     const qsizetype first = firstSpecial(chars, 0, text.size());
-    out.append(text.first(first));
+    MarkdownInlineScan::appendUnits(out, text.first(first));
     appendEscapedFrom(out, chars, first, text.size());
 }
 
@@ -134,16 +134,16 @@ QString emphasisHTML(const QStringList &captures)
 
 void appendStrongEmphasisHTML(QString &out, QStringView text)
 {
-    out += u"<strong>";
-    out += text;
-    out += u"</strong>";
+    MarkdownInlineScan::appendUnits(out, u"<strong>");
+    MarkdownInlineScan::appendUnits(out, text);
+    MarkdownInlineScan::appendUnits(out, u"</strong>");
 }
 
 void appendEmphasisHTML(QString &out, QStringView text)
 {
-    out += u"<em>";
-    out += text;
-    out += u"</em>";
+    MarkdownInlineScan::appendUnits(out, u"<em>");
+    MarkdownInlineScan::appendUnits(out, text);
+    MarkdownInlineScan::appendUnits(out, u"</em>");
 }
 
 QString imagePlaceholderText(const QStringList &captures)

@@ -29,13 +29,13 @@ public:
     {
         const QChar digit(u'0' + level);
         QString &html = m_blocks.next();
-        html += u"<h";
-        html += digit;
-        html += u'>';
+        MarkdownInlineScan::appendUnits(html, u"<h");
+        MarkdownInlineScan::appendUnits(html, digit);
+        MarkdownInlineScan::appendUnits(html, u'>');
         appendInlineHTML(html, text);
-        html += u"</h";
-        html += digit;
-        html += u'>';
+        MarkdownInlineScan::appendUnits(html, u"</h");
+        MarkdownInlineScan::appendUnits(html, digit);
+        MarkdownInlineScan::appendUnits(html, u'>');
     }
 
     void rule() { m_blocks.next() += u"<hr>"; }
@@ -43,30 +43,30 @@ public:
     void quote(QStringView text)
     {
         QString &html = m_blocks.next();
-        html += u"<blockquote>";
+        MarkdownInlineScan::appendUnits(html, u"<blockquote>");
         appendInlineHTML(html, text);
-        html += u"</blockquote>";
+        MarkdownInlineScan::appendUnits(html, u"</blockquote>");
     }
 
     void listItem(MarkdownBlocks::ListKind kind, QStringView text)
     {
         m_listKind = kind == MarkdownBlocks::ListKind::Ordered ? u"ol" : u"ul";
-        m_listItems += u"<li>";
+        MarkdownInlineScan::appendUnits(m_listItems, u"<li>");
         appendInlineHTML(m_listItems, text);
-        m_listItems += u"</li>";
+        MarkdownInlineScan::appendUnits(m_listItems, u"</li>");
     }
 
     void listEnd()
     {
         if (!m_listItems.isEmpty()) {
             QString &html = m_blocks.next();
-            html += u'<';
-            html += m_listKind;
-            html += u'>';
-            html += m_listItems;
-            html += u"</";
-            html += m_listKind;
-            html += u'>';
+            MarkdownInlineScan::appendUnits(html, u'<');
+            MarkdownInlineScan::appendUnits(html, m_listKind);
+            MarkdownInlineScan::appendUnits(html, u'>');
+            MarkdownInlineScan::appendUnits(html, m_listItems);
+            MarkdownInlineScan::appendUnits(html, u"</");
+            MarkdownInlineScan::appendUnits(html, m_listKind);
+            MarkdownInlineScan::appendUnits(html, u'>');
         }
         m_listItems.truncate(0); // keeps the buffer for the next list
     }
@@ -81,23 +81,23 @@ public:
         }
         const QString language = MarkdownBlocks::codeLanguageClass(fenceInfo);
         QString &html = m_blocks.next();
-        html += u"<pre><code";
+        MarkdownInlineScan::appendUnits(html, u"<pre><code");
         if (!language.isEmpty()) {
-            html += u" class=\"language-";
+            MarkdownInlineScan::appendUnits(html, u" class=\"language-");
             HtmlEscaping::appendEscapedHTML(html, language);
-            html += u'"';
+            MarkdownInlineScan::appendUnits(html, u'"');
         }
-        html += u'>';
+        MarkdownInlineScan::appendUnits(html, u'>');
         CodeHighlighter::appendHighlightedCodeHTML(html, code, language, m_codeTokens);
-        html += u"</code></pre>";
+        MarkdownInlineScan::appendUnits(html, u"</code></pre>");
     }
 
     void paragraph(QStringView text)
     {
         QString &html = m_blocks.next();
-        html += u"<p>";
+        MarkdownInlineScan::appendUnits(html, u"<p>");
         MarkdownInline::appendHTMLWithLineBreaks(html, text, m_showImages, m_projectFolder, m_scratch);
-        html += u"</p>";
+        MarkdownInlineScan::appendUnits(html, u"</p>");
     }
 
     void table(const MarkdownTableRows::CollectedTable &table)

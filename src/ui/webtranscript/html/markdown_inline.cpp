@@ -22,12 +22,12 @@ void appendLines(QString &out, QStringView text, LineFeeds lineFeeds)
     qsizetype copied = 0;
     if (lineFeeds == LineFeeds::Breaks) {
         for (qsizetype at = findUnit(text, 0, u'\n'); at < text.size(); at = findUnit(text, copied, u'\n')) {
-            out += text.mid(copied, at - copied);
-            out += u"<br>";
+            appendUnits(out, text.mid(copied, at - copied));
+            appendUnits(out, u"<br>");
             copied = at + 1;
         }
     }
-    out += text.sliced(copied);
+    appendUnits(out, text.sliced(copied));
 }
 
 // Finished HTML that later passes must not touch, held under the tokens that stand for it. The
@@ -126,11 +126,11 @@ void appendImageHTML(QString &out, QStringView alt, QStringView target, bool sho
             const QStringView label = !alt.isEmpty() ? alt
                 : !name.isEmpty()                    ? QStringView(name)
                                                      : QStringView(u"image");
-            out += u"<img loading=\"lazy\" alt=\"";
+            appendUnits(out, u"<img loading=\"lazy\" alt=\"");
             HtmlEscaping::appendEscapedHTML(out, label);
-            out += u"\" src=\"";
+            appendUnits(out, u"\" src=\"");
             HtmlEscaping::appendEscapedHTML(out, *src);
-            out += u"\">";
+            appendUnits(out, u"\">");
             return;
         }
     }
@@ -174,7 +174,7 @@ void appendConverted(QString &out, QStringView text, bool showImages, const QStr
         if (lineFeeds == LineFeeds::Breaks) {
             for (qsizetype at = findUnit(text, 0, u'\n'); at < text.size(); at = findUnit(text, copied, u'\n')) {
                 HtmlEscaping::appendEscapedHTML(out, text.mid(copied, at - copied));
-                out += u"<br>";
+                appendUnits(out, u"<br>");
                 copied = at + 1;
             }
         }
@@ -189,9 +189,9 @@ void appendConverted(QString &out, QStringView text, bool showImages, const QStr
         passes.run([&](QStringView in, QString &result) {
             return replaceCodeSpansInto(in, result, counted, [&](QString &html, QStringView code) {
                 QString &span = tokens.open(html);
-                span += u"<code>";
+                appendUnits(span, u"<code>");
                 HtmlEscaping::appendEscapedHTML(span, code);
-                span += u"</code>";
+                appendUnits(span, u"</code>");
                 tokens.close();
             });
         });
@@ -214,12 +214,12 @@ void appendConverted(QString &out, QStringView text, bool showImages, const QStr
             return replaceLinksInto(
                 in, result, u"&quot;", counted, [&](QString &html, QStringView linkText, QStringView target) {
                     QString &open = tokens.open(html);
-                    open += u"<a href=\"";
+                    appendUnits(open, u"<a href=\"");
                     HtmlEscaping::appendEscapedHTML(open, MarkdownLinks::linkHref(unescapeHTML(target), projectFolder));
-                    open += u"\">";
+                    appendUnits(open, u"\">");
                     tokens.close();
-                    html += linkText;
-                    html += u"</a>";
+                    appendUnits(html, linkText);
+                    appendUnits(html, u"</a>");
                 });
         });
     forEachEmphasisPass(

@@ -2,6 +2,8 @@
 
 #include "ui/webtranscript/html/markdown_inline.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -17,10 +19,20 @@ bool isNumericValue(QStringView cell)
 {
     if (!cell.contains(u'*') && !cell.contains(u'`'))
         return isNumericCell(trimmedHorizontally(cell));
-    QString value = cell.toString();
-    value.remove("**"_L1);
-    value.remove(u'`');
-    return isNumericCell(trimmedHorizontally(value));
+    // Every "**" (left to right, not overlapping) goes first, then every backtick.
+    QVarLengthArray<char16_t, 128> withoutBold;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (cell[i] == u'*' && i + 1 < cell.size() && cell[i + 1] == u'*')
+            ++i;
+        else
+            withoutBold.append(cell[i].unicode());
+    }
+    QVarLengthArray<char16_t, 128> value;
+    for (const char16_t c : withoutBold) {
+        if (c != u'`')
+            value.append(c);
+    }
+    return isNumericCell(trimmedHorizontally(QStringView(value.data(), value.size())));
 }
 
 QLatin1StringView alignmentName(MarkdownTableRows::TableAlignment alignment)
@@ -34,6 +46,23 @@ QLatin1StringView alignmentName(MarkdownTableRows::TableAlignment alignment)
         return "right"_L1;
     }
     return "left"_L1;
+}
+
+// The class attribute of a column's cells, with its leading space; nothing for a plain column.
+void appendClassAttribute(QString &html, bool numeric, std::optional<MarkdownTableRows::TableAlignment> alignment)
+{
+    if (!numeric && !alignment)
+        return;
+    MarkdownInlineScan::appendUnits(html, u" class=\"");
+    if (numeric)
+        MarkdownInlineScan::appendUnits(html, u"num");
+    if (alignment) {
+        if (numeric)
+            MarkdownInlineScan::appendUnits(html, u' ');
+        MarkdownInlineScan::appendUnits(html, u"align-");
+        html += alignmentName(*alignment);
+    }
+    MarkdownInlineScan::appendUnits(html, u'"');
 }
 
 } // namespace
@@ -71,7 +100,12 @@ void writeTable(const MarkdownTableRows::CollectedTable &table, bool showImages,
     qsizetype columns = 0;
     for (const QList<QStringView> &row : rows)
         columns = std::max(columns, row.size());
-    QStringList columnClasses; // the class attribute of each column's cells, with its leading space
+    // Each column's cells: whether they all read as numbers, and the column's alignment.
+    struct ColumnLook {
+        bool numeric = false;
+        std::optional<MarkdownTableRows::TableAlignment> alignment;
+    };
+    QVarLengthArray<ColumnLook, 16> looks(columns);
     for (qsizetype c = 0; c < columns; ++c) {
         bool anyValue = false;
         bool numeric = true;
@@ -84,38 +118,35 @@ void writeTable(const MarkdownTableRows::CollectedTable &table, bool showImages,
             anyValue = true;
             numeric = isNumericValue(cell);
         }
-        QStringList parts;
-        if (anyValue && numeric)
-            parts.append(u"num"_s);
-        if (c < table.alignments.size() && table.alignments[c])
-            parts.append(u"align-" + alignmentName(*table.alignments[c]));
-        columnClasses.append(parts.isEmpty() ? QString() : " class=\""_L1 + parts.join(u' ') + u'"');
+        looks[c].numeric = anyValue && numeric;
+        if (c < table.alignments.size())
+            looks[c].alignment = table.alignments[c];
     }
     QString &html = blocks.next();
-    html += u"<div class=\"cv-table-wrap\"><table>";
+    MarkdownInlineScan::appendUnits(html, u"<div class=\"cv-table-wrap\"><table>");
     const auto appendRow = [&](const QList<QStringView> &row, QStringView tag) {
-        html += u"<tr>";
+        MarkdownInlineScan::appendUnits(html, u"<tr>");
         for (qsizetype c = 0; c < row.size(); ++c) {
-            html += u'<';
-            html += tag;
-            html += columnClasses[c];
-            html += u'>';
+            MarkdownInlineScan::appendUnits(html, u'<');
+            MarkdownInlineScan::appendUnits(html, tag);
+            appendClassAttribute(html, looks[c].numeric, looks[c].alignment);
+            MarkdownInlineScan::appendUnits(html, u'>');
             MarkdownInline::appendHTML(html, row[c], showImages, projectFolder, scratch);
-            html += u"</";
-            html += tag;
-            html += u'>';
+            MarkdownInlineScan::appendUnits(html, u"</");
+            MarkdownInlineScan::appendUnits(html, tag);
+            MarkdownInlineScan::appendUnits(html, u'>');
         }
-        html += u"</tr>";
+        MarkdownInlineScan::appendUnits(html, u"</tr>");
     };
     if (table.hasSeparator) {
-        html += u"<thead>";
+        MarkdownInlineScan::appendUnits(html, u"<thead>");
         appendRow(rows.first(), u"th");
-        html += u"</thead>";
+        MarkdownInlineScan::appendUnits(html, u"</thead>");
     }
-    html += u"<tbody>";
+    MarkdownInlineScan::appendUnits(html, u"<tbody>");
     for (qsizetype r = firstBodyRow; r < rows.size(); ++r)
         appendRow(rows[r], u"td");
-    html += u"</tbody></table></div>";
+    MarkdownInlineScan::appendUnits(html, u"</tbody></table></div>");
 }
 
 } // namespace MarkdownTable
