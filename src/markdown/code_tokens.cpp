@@ -243,8 +243,10 @@ private:
 
 bool isAnyOf(QStringView language, std::initializer_list<QLatin1StringView> names)
 {
-    return std::ranges::any_of(
-        names, [&](QLatin1StringView name) { return language.compare(name, Qt::CaseInsensitive) == 0; });
+    // Case folding maps each code unit to one, so only names of the same length can match.
+    return std::ranges::any_of(names, [&](QLatin1StringView name) {
+        return language.size() == name.size() && language.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 const KeywordSet &keywordSet(QStringView language)

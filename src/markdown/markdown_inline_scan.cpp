@@ -10,12 +10,17 @@ namespace MarkdownInlineScan {
 
 namespace {
 
-// Whether the text holds the token prefix at `at`.
+// Whether the text holds `part` (the token's prefix or suffix) at `at`.
+bool holdsAt(QStringView text, qsizetype at, QLatin1StringView part)
+{
+    return at >= 0 && text.size() - at >= part.size()
+        && std::equal(part.begin(), part.end(), text.utf16() + at,
+            [](char latin, char16_t unit) { return char16_t(uchar(latin)) == unit; });
+}
+
 bool startsWithToken(QStringView text, qsizetype at)
 {
-    static constexpr char16_t prefix[] = u"CVTOKENPLACEHOLDER";
-    static_assert(std::size(prefix) - 1 == tokenPrefix.size());
-    return text.size() - at >= tokenPrefix.size() && std::equal(prefix, prefix + tokenPrefix.size(), text.utf16() + at);
+    return holdsAt(text, at, tokenPrefix);
 }
 
 // A search for the first letter is quicker than one for the whole prefix.
@@ -72,7 +77,7 @@ std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype cou
             index = index * 10 + (text[end].unicode() - u'0');
             ++end;
         }
-        if (end == at + tokenPrefix.size() || index >= count || !text.sliced(end).startsWith(tokenSuffix))
+        if (end == at + tokenPrefix.size() || index >= count || !holdsAt(text, end, tokenSuffix))
             continue;
         return TokenAt{ at, end + tokenSuffix.size(), index };
     }
@@ -213,12 +218,12 @@ bool letterBefore(QStringView s, qsizetype i)
 {
     if (i == 0 || !QChar::isLetterOrNumber(scalarBefore(s, i)))
         return false;
-    if (s[i - 1] != tokenSuffix.back() || !s.first(i).endsWith(tokenSuffix))
+    if (!holdsAt(s, i - tokenSuffix.size(), tokenSuffix))
         return true;
     qsizetype k = i - tokenSuffix.size();
     while (k > 0 && s[k - 1].isDigit() && s[k - 1].unicode() < 0x80 && i - k < 32)
         --k;
-    return !s.first(k).endsWith(tokenPrefix);
+    return !holdsAt(s, k - tokenPrefix.size(), tokenPrefix);
 }
 
 bool letterAfter(QStringView s, qsizetype i)
