@@ -25,7 +25,7 @@ public:
     MarkdownInlineText run(QStringView text, Work &work)
     {
         const quint8 marks = marksOf(text);
-        if (marks == 0) {
+        if (hasNoMarks(marks)) {
             appendText(text);
             return finish();
         }

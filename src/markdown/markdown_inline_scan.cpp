@@ -101,6 +101,7 @@ quint8 marksOf(QStringView text)
         marks[u'['] = Bracket;
         marks[u'*'] = Star;
         marks[u'_'] = Underscore;
+        marks[u'!'] = Bang;
         return marks;
     }();
     quint8 marks = 0;
@@ -111,7 +112,9 @@ quint8 marksOf(QStringView text)
     const __m128i bracket = _mm_set1_epi16(u'[');
     const __m128i star = _mm_set1_epi16(u'*');
     const __m128i underscore = _mm_set1_epi16(u'_');
-    __m128i seen[4] = { _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128() };
+    const __m128i bang = _mm_set1_epi16(u'!');
+    __m128i seen[5]
+        = { _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128() };
     const char16_t *chars = text.utf16();
     for (; i + 8 <= text.size(); i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
@@ -119,8 +122,9 @@ quint8 marksOf(QStringView text)
         seen[1] = _mm_or_si128(seen[1], _mm_cmpeq_epi16(v, bracket));
         seen[2] = _mm_or_si128(seen[2], _mm_cmpeq_epi16(v, star));
         seen[3] = _mm_or_si128(seen[3], _mm_cmpeq_epi16(v, underscore));
+        seen[4] = _mm_or_si128(seen[4], _mm_cmpeq_epi16(v, bang));
     }
-    for (int m = 0; m < 4; ++m)
+    for (int m = 0; m < 5; ++m)
         marks |= _mm_movemask_epi8(seen[m]) ? quint8(1 << m) : 0;
 #endif
     for (const QChar c : text.sliced(i))

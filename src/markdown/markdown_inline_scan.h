@@ -54,7 +54,12 @@ QString imageSourceName(const QString &source);
 
 // Which marks a text holds: a pass whose mark is missing cannot match, and later passes only add
 // tokens, entities and tags, none of which holds a mark. Most text of an answer has none.
-enum Mark : quint8 { Backtick = 1, Bracket = 2, Star = 4, Underscore = 8 };
+// An image needs a bang as well as a bracket; a text with only bangs has nothing to convert.
+enum Mark : quint8 { Backtick = 1, Bracket = 2, Star = 4, Underscore = 8, Bang = 16 };
+inline bool hasNoMarks(quint8 marks)
+{
+    return (marks & ~Bang) == 0;
+}
 quint8 marksOf(QStringView text);
 
 // The first position at or after `from` of the code unit `c` in chars[0, size), or `size` when there
@@ -64,6 +69,13 @@ inline qsizetype findUnit(const char16_t *chars, qsizetype from, qsizetype size,
 {
 #ifdef __SSE2__
     const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    // Sixteen units a turn while none matches, then eight.
+    for (; from + 16 <= size; from += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from + 8));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(low, needle), _mm_cmpeq_epi16(high, needle))))
+            break;
+    }
     for (; from + 8 <= size; from += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
         if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, needle)))

@@ -267,7 +267,7 @@ TEST(MarkdownInline, MarksAreFoundAtEveryPosition)
 {
     using namespace MarkdownInlineScan;
     const std::pair<QChar, quint8> marks[]
-        = { { u'`', Backtick }, { u'[', Bracket }, { u'*', Star }, { u'_', Underscore } };
+        = { { u'`', Backtick }, { u'[', Bracket }, { u'*', Star }, { u'_', Underscore }, { u'!', Bang } };
     EXPECT_EQ(marksOf(QString(40, u'\u012a')), 0);
     for (const auto &[mark, bit] : marks) {
         for (qsizetype length = 1; length <= 40; ++length) {

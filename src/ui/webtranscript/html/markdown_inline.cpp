@@ -168,7 +168,7 @@ void appendConverted(QString &out, QStringView text, bool showImages, const QStr
     Work *work, LineFeeds lineFeeds)
 {
     quint8 marks = marksOf(text);
-    if (marks == 0) {
+    if (hasNoMarks(marks)) {
         // Escaping neither makes nor takes a line feed, so the text can be escaped line by line.
         qsizetype copied = 0;
         if (lineFeeds == LineFeeds::Breaks) {
@@ -195,7 +195,7 @@ void appendConverted(QString &out, QStringView text, bool showImages, const QStr
                 tokens.close();
             });
         });
-    if (marks & Bracket)
+    if ((marks & Bang) && (marks & Bracket))
         passes.run([&](QStringView in, QString &result) {
             return replaceImagesInto(in, result, counted, [&](QString &html, QStringView alt, QStringView target) {
                 appendImageHTML(tokens.open(html), alt, target, showImages, projectFolder);
