@@ -234,7 +234,9 @@ private:
         if (lower.isEmpty() || lower.front() < u'a' || lower.front() > u'z')
             return false;
         const QStringList &bucket = m_byFirstLetter[lower.front().unicode() - u'a'];
-        return std::ranges::any_of(bucket, [&](const QString &keyword) { return QStringView(keyword) == lower; });
+        return std::ranges::any_of(bucket, [&](const QString &keyword) {
+            return keyword.size() == lower.size() && std::equal(lower.begin(), lower.end(), keyword.begin());
+        });
     }
 
     QStringList m_written;
