@@ -65,9 +65,16 @@ TEST(HtmlEscaping, EscapesAtEveryPositionOfLongRuns)
                 QString inPlace = text;
                 HtmlEscaping::escapeHTMLIn(inPlace);
                 ASSERT_EQ(inPlace, reference(text)) << length << ' ' << at;
+                QString into = u"stale"_s;
+                ASSERT_TRUE(HtmlEscaping::escapeHTMLInto(text, into)) << length << ' ' << at;
+                ASSERT_EQ(into, reference(text)) << length << ' ' << at;
             }
         }
     }
+    // Nothing to escape: the buffer is left as it was.
+    QString untouched = u"kept"_s;
+    EXPECT_FALSE(HtmlEscaping::escapeHTMLInto(u"plain text", untouched));
+    EXPECT_EQ(untouched, u"kept"_s);
 }
 
 TEST(HtmlEscaping, EmphasisWrapsTheFirstGroup)

@@ -284,6 +284,27 @@ TEST(MarkdownInline, MarksAreFoundAtEveryPosition)
     }
 }
 
+// The search for one unit finds the first one wherever it stands, past units that only share its
+// low byte, and gives the length when there is none.
+TEST(MarkdownInline, UnitSearchFindsTheFirstMatchAtEveryPosition)
+{
+    using MarkdownInlineScan::findUnit;
+    for (qsizetype length = 0; length <= 40; ++length) {
+        const QString none(length, u'\u012a'); // low byte '*'
+        ASSERT_EQ(findUnit(none, 0, u'*'), length);
+        for (qsizetype at = 0; at < length; ++at) {
+            QString text = none;
+            text[at] = u'*';
+            if (at + 5 < length)
+                text[at + 5] = u'*';
+            for (qsizetype from = 0; from <= length; ++from) {
+                const qsizetype expected = from <= at ? at : (at + 5 < length && from <= at + 5 ? at + 5 : length);
+                ASSERT_EQ(findUnit(text, from, u'*'), expected) << length << ' ' << at << ' ' << from;
+            }
+        }
+    }
+}
+
 // Blocks converted one after another through one scratch space give what each gives alone: nothing
 // of an earlier block (its tokens, its longer pass text) shows up in a later one.
 TEST(MarkdownInline, OneScratchServesEveryBlockOfAConversion)

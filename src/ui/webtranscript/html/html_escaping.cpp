@@ -31,11 +31,18 @@ qsizetype firstSpecial(const char16_t *chars, qsizetype from, qsizetype size)
     const __m128i gt = _mm_set1_epi16(u'>');
     const __m128i quot = _mm_set1_epi16(u'"');
     const __m128i apos = _mm_set1_epi16(u'\'');
-    for (; from + 8 <= size; from += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
+    const auto hits = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, quot)), _mm_cmpeq_epi16(v, apos)));
-        if (const int mask = _mm_movemask_epi8(hits))
+    };
+    // Sixteen units a turn while none is special, then eight.
+    for (; from + 16 <= size; from += 16) {
+        if (_mm_movemask_epi8(_mm_or_si128(hits(from), hits(from + 8))))
+            break;
+    }
+    for (; from + 8 <= size; from += 8) {
+        if (const int mask = _mm_movemask_epi8(hits(from)))
             return from + std::countr_zero(unsigned(mask)) / 2;
     }
 #endif
