@@ -41,6 +41,7 @@ QList<QStringView> splitCells(QStringView line)
     if (line.endsWith(u'|'))
         line = line.chopped(1);
     QList<QStringView> cells;
+    cells.reserve(std::count(line.begin(), line.end(), u'|') + 1);
     for (qsizetype from = 0;;) {
         const qsizetype bar = MarkdownInlineScan::findUnit(line, from, u'|');
         cells.append(trimmedHorizontally(line.mid(from, bar - from)));

@@ -51,6 +51,8 @@ public:
     void listItem(MarkdownBlocks::ListKind kind, QStringView text)
     {
         m_listKind = kind == MarkdownBlocks::ListKind::Ordered ? u"ol" : u"ul";
+        if (m_listItems.isEmpty())
+            m_listItems.reserve(1024); // a no-op once the buffer has grown; it then grows by doubling
         MarkdownInlineScan::appendUnits(m_listItems, u"<li>");
         appendInlineHTML(m_listItems, text);
         MarkdownInlineScan::appendUnits(m_listItems, u"</li>");

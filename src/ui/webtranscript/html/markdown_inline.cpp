@@ -41,6 +41,9 @@ public:
     {
         m_html.truncate(0); // keeps the buffers' capacity
         m_ends.resize(0);
+        // Room for the tokens of a usual block, so a conversion grows these once or not at all.
+        m_html.reserve(512);
+        m_ends.reserve(16);
     }
 
     bool isEmpty() const { return m_ends.isEmpty(); }
