@@ -16,18 +16,25 @@ using namespace MarkdownInlineScan;
 
 enum class LineFeeds { Kept, Breaks };
 
-// Appends the text, each of its line feeds as a line break when asked.
-void appendLines(QString &out, QStringView text, LineFeeds lineFeeds)
+// Writes the text through `write(line)` with each of its line feeds as a line break appended to
+// `out` when asked; else the whole text is one line.
+template <typename Write> void writeLines(QString &out, QStringView text, LineFeeds lineFeeds, Write write)
 {
     qsizetype copied = 0;
     if (lineFeeds == LineFeeds::Breaks) {
         for (qsizetype at = findUnit(text, 0, u'\n'); at < text.size(); at = findUnit(text, copied, u'\n')) {
-            appendUnits(out, text.mid(copied, at - copied));
+            write(text.mid(copied, at - copied));
             appendUnits(out, u"<br>");
             copied = at + 1;
         }
     }
-    appendUnits(out, text.sliced(copied));
+    write(text.sliced(copied));
+}
+
+// Appends the text, each of its line feeds as a line break when asked.
+void appendLines(QString &out, QStringView text, LineFeeds lineFeeds)
+{
+    writeLines(out, text, lineFeeds, [&out](QStringView line) { appendUnits(out, line); });
 }
 
 // Finished HTML that later passes must not touch, held under the tokens that stand for it. The
@@ -173,15 +180,7 @@ void appendConverted(QString &out, QStringView text, bool showImages, const QStr
     quint8 marks = marksOf(text);
     if (hasNoMarks(marks)) {
         // Escaping neither makes nor takes a line feed, so the text can be escaped line by line.
-        qsizetype copied = 0;
-        if (lineFeeds == LineFeeds::Breaks) {
-            for (qsizetype at = findUnit(text, 0, u'\n'); at < text.size(); at = findUnit(text, copied, u'\n')) {
-                HtmlEscaping::appendEscapedHTML(out, text.mid(copied, at - copied));
-                appendUnits(out, u"<br>");
-                copied = at + 1;
-            }
-        }
-        HtmlEscaping::appendEscapedHTML(out, text.sliced(copied));
+        writeLines(out, text, lineFeeds, [&out](QStringView line) { HtmlEscaping::appendEscapedHTML(out, line); });
         return;
     }
     Work ownWork;
