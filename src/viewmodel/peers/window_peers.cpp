@@ -94,6 +94,11 @@ void WindowPeers::mirrorThread(const QString &threadID, const PeerWindow &owner)
     m_threads.listThreadOfPeer(*theirFolder, *summary);
 }
 
+std::optional<PeerWindow> WindowPeers::peerWindowRunningThread(const QString &threadID) const
+{
+    return m_views.peerWindowRunningThread(threadID);
+}
+
 AppViewModel *WindowPeers::peerViewModelRunningThread(const QString &threadID) const
 {
     return m_views.peerRunningThread(threadID);

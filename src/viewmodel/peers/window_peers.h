@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodel/peers/peer_window.h"
 #include "viewmodel/requests/pending_requests_state.h"
 
 #include <QHash>
@@ -17,7 +18,6 @@ class Messages;
 class AppViewModel;
 class MessageViews;
 class OtherWindows;
-struct PeerWindow;
 struct WindowState;
 
 // What a window sees of the runs other windows of the process own: it mirrors their live messages
@@ -37,6 +37,7 @@ public:
     void syncPeerRunObservations();
 
     // The first other window, in registry order, that runs the thread; none when no window does.
+    std::optional<PeerWindow> peerWindowRunningThread(const QString &threadID) const;
     AppViewModel *peerViewModelRunningThread(const QString &threadID) const;
     // This window's permission requests, then the thread requests of the other windows by request
     // id (a later window's entry replaces an earlier one); resolved ones included.
