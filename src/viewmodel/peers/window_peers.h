@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodel/peers/peer_window.h"
 #include "viewmodel/requests/pending_requests_state.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@ class RunActivity;
 class Messages;
 class AppViewModel;
 class MessageViews;
+class OtherWindows;
 struct WindowState;
 
 // What a window sees of the runs other windows of the process own: it mirrors their live messages
@@ -26,15 +28,16 @@ class WindowPeers
 {
 public:
     WindowPeers(WindowState &state, Threads &threads, Conversation &conversation, const RunActivity &activity,
-        Messages &messages, const MessageViews &views, AppViewModel &self);
+        Messages &messages, const MessageViews &views, const OtherWindows &otherWindows);
 
-    // Follows the threads whose runs the peers own (called by the heartbeat with the other live
-    // windows, and before a selection or a stop). `announceChange` runs once when anything is
+    // Follows the threads whose runs the other live windows own (called by the registry's
+    // heartbeat, and before a selection or a stop). `announceChange` runs once when anything is
     // followed. When the peers' permission requests changed since the last call, this window's
     // `peerRequestsRevision` is raised, so its prompt shows or leaves.
-    void syncPeerRunObservations(const QList<AppViewModel *> &peers);
+    void syncPeerRunObservations();
 
     // The first other window, in registry order, that runs the thread; none when no window does.
+    std::optional<PeerWindow> peerWindowRunningThread(const QString &threadID) const;
     AppViewModel *peerViewModelRunningThread(const QString &threadID) const;
     // This window's permission requests, then the thread requests of the other windows by request
     // id (a later window's entry replaces an earlier one); resolved ones included.
@@ -48,7 +51,7 @@ public:
     std::function<void()> announceChange;
 
 private:
-    void mirrorThread(const QString &threadID, AppViewModel &owner);
+    void mirrorThread(const QString &threadID, const PeerWindow &owner);
 
     WindowState &m_state;
     Threads &m_threads;
@@ -56,5 +59,5 @@ private:
     const RunActivity &m_activity;
     Messages &m_messages;
     const MessageViews &m_views;
-    AppViewModel &m_self;
+    const OtherWindows &m_otherWindows;
 };

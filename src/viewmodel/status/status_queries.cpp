@@ -8,7 +8,6 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity,
@@ -142,7 +141,7 @@ bool StatusQueries::hasPendingPermissionRequestForPendingThread(const PendingSid
 bool StatusQueries::isThreadBusy(const QString &threadID) const
 {
     return m_state.conversation.loadingThreadID.get() == threadID || m_views.runIDForThread(threadID)
-        || m_peers.peerViewModelRunningThread(threadID);
+        || m_peers.peerWindowRunningThread(threadID);
 }
 
 std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForComposingContext(const QUuid &contextID) const
@@ -156,8 +155,8 @@ std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForThread(const Q
 {
     // The owner answers for its own run (and is not asked to ask on, so two windows listing the
     // same thread never ask each other in a circle).
-    if (AppViewModel *owner = m_peers.peerViewModelRunningThread(threadID))
-        return owner->viewConveniences().runEnergyTint(owner->messageViews().runIDForThread(threadID));
+    if (const std::optional<PeerWindow> owner = m_peers.peerWindowRunningThread(threadID))
+        return ViewConveniences::runEnergyTint(owner->state->runs, owner->views->runIDForThread(threadID));
     return m_conveniences.runEnergyTint(m_views.runIDForThread(threadID));
 }
 

@@ -14,7 +14,6 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
@@ -110,18 +109,34 @@ int ViewConveniences::addComposerAttachments(const QList<QUrl> &urls)
 
 std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(const std::optional<QUuid> &runID) const
 {
-    if (!runID)
-        return std::nullopt;
-    const auto run = m_state.runs.runs.constFind(*runID);
-    if (run == m_state.runs.runs.constEnd() || !run->activeAgentRun
-        || run->activeAgentRun->status != AgentRunStatus::Running)
-        return std::nullopt;
-    return run->activeAgentRun;
+    return runningAgentRunRecord(m_state.runs, runID);
 }
 
 std::optional<ReasoningEnergyTint> ViewConveniences::runEnergyTint(const std::optional<QUuid> &runID) const
 {
-    const std::optional<AgentRunRecord> record = runningAgentRunRecord(runID);
+    return runEnergyTint(m_state.runs, runID);
+}
+
+std::optional<double> ViewConveniences::runEnergyIntensity(const std::optional<QUuid> &runID) const
+{
+    return runEnergyIntensity(m_state.runs, runID);
+}
+
+std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(
+    const RunTableState &runs, const std::optional<QUuid> &runID)
+{
+    if (!runID)
+        return std::nullopt;
+    const auto run = runs.runs.constFind(*runID);
+    if (run == runs.runs.constEnd() || !run->activeAgentRun || run->activeAgentRun->status != AgentRunStatus::Running)
+        return std::nullopt;
+    return run->activeAgentRun;
+}
+
+std::optional<ReasoningEnergyTint> ViewConveniences::runEnergyTint(
+    const RunTableState &runs, const std::optional<QUuid> &runID)
+{
+    const std::optional<AgentRunRecord> record = runningAgentRunRecord(runs, runID);
     if (!record)
         return std::nullopt;
     if (record->reasoningTint == u"blue"_s)
@@ -133,9 +148,9 @@ std::optional<ReasoningEnergyTint> ViewConveniences::runEnergyTint(const std::op
     return std::nullopt;
 }
 
-std::optional<double> ViewConveniences::runEnergyIntensity(const std::optional<QUuid> &runID) const
+std::optional<double> ViewConveniences::runEnergyIntensity(const RunTableState &runs, const std::optional<QUuid> &runID)
 {
-    const std::optional<AgentRunRecord> record = runningAgentRunRecord(runID);
+    const std::optional<AgentRunRecord> record = runningAgentRunRecord(runs, runID);
     if (!record)
         return std::nullopt;
     if (const auto effort = parseClaudeEffort(record->reasoningLabel.value_or(QString())))
@@ -150,8 +165,8 @@ std::optional<double> ViewConveniences::runEnergyIntensity(const std::optional<Q
 std::optional<double> ViewConveniences::runActivityIntensityForThread(const QString &threadID) const
 {
     // The owner answers for its own run.
-    if (AppViewModel *owner = m_peers.peerViewModelRunningThread(threadID))
-        return owner->viewConveniences().runEnergyIntensity(owner->messageViews().runIDForThread(threadID));
+    if (const std::optional<PeerWindow> owner = m_peers.peerWindowRunningThread(threadID))
+        return runEnergyIntensity(owner->state->runs, owner->views->runIDForThread(threadID));
     return runEnergyIntensity(m_views.runIDForThread(threadID));
 }
 

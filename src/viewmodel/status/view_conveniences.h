@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+struct RunTableState;
+
 class Threads;
 class RunActivity;
 class Messages;
@@ -46,6 +48,12 @@ public:
     std::optional<AgentRunRecord> runningAgentRunRecord(const std::optional<QUuid> &runID) const;
     std::optional<ReasoningEnergyTint> runEnergyTint(const std::optional<QUuid> &runID) const;
     std::optional<double> runEnergyIntensity(const std::optional<QUuid> &runID) const;
+    // The same over a run table, for a run another window owns.
+    static std::optional<AgentRunRecord> runningAgentRunRecord(
+        const RunTableState &runs, const std::optional<QUuid> &runID);
+    static std::optional<ReasoningEnergyTint> runEnergyTint(
+        const RunTableState &runs, const std::optional<QUuid> &runID);
+    static std::optional<double> runEnergyIntensity(const RunTableState &runs, const std::optional<QUuid> &runID);
     std::optional<double> runActivityIntensityForThread(const QString &threadID) const;
     std::optional<double> runActivityIntensityForComposingContext(const QUuid &contextID) const;
 
