@@ -585,7 +585,12 @@ function cvPatchStreamingMessage(html) {
     cvFragmentHostSink = null;
   }
   current.__cvAnswerSource = part ? part.source : cvAnswerSource(html);
-  cvActivateAssistantLineReveal(current, current.__cvFragmentHosts);
+  // The reveal reads where its words landed. It starts once the patch's script is done, before the
+  // page draws: the scroll policy after the patch has laid the page out by then, so the patch costs
+  // one layout, not one for the reveal and another for the policy.
+  queueMicrotask(function () {
+    if (current.isConnected) cvActivateAssistantLineReveal(current, current.__cvFragmentHosts);
+  });
   cvBindImageClicks(current);
   cvBindLongMessageCards(current);
   cvBindVisualizations(current);
@@ -595,6 +600,16 @@ function cvPatchStreamingMessage(html) {
   if (typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(current);
   cvUpdateWorkedTimers();
   cvScheduleSiriBackdropUpdate();
+}
+
+// The application sends the next streaming patch once the page has drawn this one: the report
+// leaves after the rendering of the frame that follows the patch.
+function cvReportPatchDrawn(patch) {
+  window.requestAnimationFrame(function () {
+    var afterFrame = new MessageChannel();
+    afterFrame.port1.onmessage = function () { cvPost("cvPatchPainted", patch); };
+    afterFrame.port2.postMessage(0);
+  });
 }
 
 function cvPrepareAssistantResponse(root) {

@@ -30,8 +30,10 @@ void PageScriptTest::recordAfterEveryPatch(const QString &expression)
              "  window.cvPatchCount = 0;"
              "  window.cvPatchStreamingMessage = function (html) {"
              "    patch(html);"
-             "    window.cvPatchCount += 1;"
-             "    window.cvAfterPatch = JSON.stringify((function () { return %1; })());"
+             "    queueMicrotask(function () {"
+             "      window.cvPatchCount += 1;"
+             "      window.cvAfterPatch = JSON.stringify((function () { return %1; })());"
+             "    });"
              "  };"
              "})(); true"_s.arg(expression));
 }

@@ -21,7 +21,7 @@ protected:
     void update(const WebTranscriptContent &content);
 
     // After every patch the page keeps what the expression gives, as JSON, in window.cvAfterPatch:
-    // read at once after the patch, before any timer of the page runs.
+    // read once the patch's script is done (its reveal started), before any timer of the page runs.
     void recordAfterEveryPatch(const QString &expression);
     QJsonValue afterPatch();
     // The number of patches the page has applied since recordAfterEveryPatch.

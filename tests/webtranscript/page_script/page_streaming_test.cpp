@@ -5,6 +5,7 @@
 #include "page_script_fixture.h"
 #include "ui/webtranscript/transcript_document.h"
 #include "virtual_clock.h"
+#include "wait_until.h"
 #include "web_engine_test_support.h"
 
 #include <QDateTime>
@@ -186,6 +187,58 @@ TEST_F(PageScriptTest, LongAnswerPatches_ParseOnlyTheChangedEndAndMatchAFullRend
         ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s));
         EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
     }
+}
+
+// Patches go at the pace of the page's frames: while the page has not reported the patch it was
+// sent as drawn, newer ones wait and only the newest of them goes once it does; a report of an
+// earlier patch releases nothing, and a page that never reports takes the next patch after a wait.
+TEST_F(PageScriptTest, PatchesWaitForThePageToDrawTheOneBefore)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Count"_s), assistant(u"A1"_s, u"one"_s) };
+    show(thread(messages));
+    VirtualClock clock(QDateTime::currentDateTimeUtc());
+    m_coordinator->setClock(clock);
+    // The page's reports of drawn patches are held until the test lets one go.
+    evaluate(u"window.cvHeldReports = []; const report = window.cvReportPatchDrawn;"
+             "window.cvReportPatchDrawn = (patch) => cvHeldReports.push(patch);"
+             "window.cvReleaseReport = () => report(cvHeldReports.shift()); true"_s);
+    recordAfterEveryPatch(u"document.querySelector('#cv-streaming-msg .cv-assistant-response').textContent.trim()"_s);
+    const WebTranscriptCoordinator::PatchPacing &pacing = m_coordinator->patchPacing();
+    const auto grow = [&](const QString &text) {
+        messages.last().text = text;
+        update(thread(messages));
+    };
+    // Until the newest patch built waits for the one in the page.
+    const auto newestWaits = [&] {
+        const int newest = m_coordinator->state().operationGeneration;
+        return waitUntil([&] { return pacing.waiting && pacing.waiting->generation == newest; });
+    };
+
+    grow(u"one two"_s);
+    ASSERT_TRUE(waitForPage(u"window.cvHeldReports.length === 1"_s));
+    const int first = pacing.inPage;
+    EXPECT_GT(first, 0);
+    grow(u"one two three"_s);
+    grow(u"one two three four"_s);
+    ASSERT_TRUE(newestWaits());
+    EXPECT_EQ(patchCount(), 1) << "nothing more goes before the page has drawn the first";
+
+    evaluate(u"cvReleaseReport(); true"_s);
+    ASSERT_TRUE(waitForPage(u"window.cvHeldReports.length === 1"_s));
+    EXPECT_EQ(patchCount(), 2) << "the patches that waited went as one";
+    EXPECT_EQ(afterPatch().toString(), u"one two three four"_s);
+    EXPECT_FALSE(pacing.waiting);
+
+    grow(u"one two three four five"_s);
+    ASSERT_TRUE(newestWaits());
+    m_coordinator->receivePageMessage(u"cvPatchPainted", QJsonValue(first));
+    EXPECT_TRUE(pacing.waiting) << "a report of an earlier patch releases nothing";
+    // The page ran the patch but its report never comes: the wait runs out.
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingTimerCount() == 1; }));
+    clock.advance(std::chrono::milliseconds(WebTranscriptCoordinator::patchPaintWaitMilliseconds));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 3"_s));
+    EXPECT_EQ(afterPatch().toString(), u"one two three four five"_s);
+    m_coordinator->setClock(Clock::system());
 }
 
 // Direct patches of the streaming row, as the application's patch script calls them.
