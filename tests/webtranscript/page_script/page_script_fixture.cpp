@@ -51,7 +51,10 @@ int PageScriptTest::patchCount()
 
 QString PageScriptTest::streamingContentHTML()
 {
-    return evaluate(u"document.querySelector('#cv-streaming-msg .content').innerHTML"_s).toString();
+    return evaluate(
+        u"(function () { const content = document.querySelector('#cv-streaming-msg .content').cloneNode(true);"
+        " cvDissolveSettledGroups(content); return content.innerHTML; })()"_s)
+        .toString();
 }
 
 QString PageScriptTest::fullRenderContentHTML(const ChatMessage &message)

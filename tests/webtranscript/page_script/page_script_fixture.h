@@ -27,8 +27,9 @@ protected:
     // The number of patches the page has applied since recordAfterEveryPatch.
     int patchCount();
 
-    // The streaming row's content as the page shows it, and as a full render of the message draws it
-    // (once no reveal is running the two are the same).
+    // The streaming row's content as the page shows it (the groups a long answer keeps its settled
+    // elements in dissolved), and as a full render of the message draws it (once no reveal is running
+    // the two are the same).
     QString streamingContentHTML();
     QString fullRenderContentHTML(const ChatMessage &message);
 
