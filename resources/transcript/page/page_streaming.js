@@ -499,6 +499,72 @@ function cvCommonPrefixLength(a, b) {
   return low;
 }
 
+// A long answer keeps the elements that no longer change in groups of their own (class
+// cv-settled-blocks: plain blocks that draw nothing, margins collapse through them), always first in
+// the answer, so laying out the answer's changing end visits a few dozen children instead of
+// thousands. An element settles once a patch has kept it and it lies more than a live tail before the
+// end, with its reveal done; the groups dissolve again when a patch changes what they hold.
+var cvSettledGroupSize = 32;
+var cvLiveTailLength = 16;
+var cvUnsettled = '[data-cv-text-fragment="1"], .cv-assistant-reveal-block, [data-cv-exiting], .cv-viz, iframe';
+
+function cvIsSettledGroup(node) {
+  return cvHasClass(node, "cv-settled-blocks");
+}
+
+// The answer's settled groups and the number of elements they hold.
+function cvSettledGroups(answer) {
+  var settled = { groups: [], count: 0 };
+  for (var child = answer.firstElementChild; child && cvIsSettledGroup(child); child = child.nextElementSibling) {
+    settled.groups.push(child);
+    settled.count += child.childElementCount;
+  }
+  return settled;
+}
+
+function cvAnswerElementCount(answer) {
+  var settled = cvSettledGroups(answer);
+  return settled.count + answer.childElementCount - settled.groups.length;
+}
+
+// Puts every settled element under root back in its answer's own list, as a full render has it.
+function cvDissolveSettledGroups(root) {
+  var groups = root.querySelectorAll(".cv-settled-blocks");
+  for (var i = 0; i < groups.length; i++) {
+    var group = groups[i];
+    while (group.firstChild) group.parentNode.insertBefore(group.firstChild, group);
+    group.parentNode.removeChild(group);
+  }
+}
+
+// Groups the answer's elements before its live tail (of the first `kept`, which the patch left
+// alone), a group at a time, up to the first that is still revealing or holds a frame (moving a
+// frame would reload it).
+function cvSettleAnswerElements(answer, kept) {
+  var settled = cvSettledGroups(answer);
+  var settling = kept - cvLiveTailLength - settled.count;
+  var first = settled.groups.length ? settled.groups[settled.groups.length - 1].nextSibling : answer.firstChild;
+  while (settling >= cvSettledGroupSize) {
+    var elements = 0;
+    var end = first;
+    for (; end && elements < cvSettledGroupSize; end = end.nextSibling) {
+      if (!cvIsElement(end)) continue;
+      if (end.matches(cvUnsettled) || end.querySelector(cvUnsettled)) return;
+      elements += 1;
+    }
+    if (elements < cvSettledGroupSize) return;
+    var group = document.createElement("div");
+    group.className = "cv-settled-blocks";
+    answer.insertBefore(group, first);
+    while (first !== end) {
+      var next = first.nextSibling;
+      group.appendChild(first);
+      first = next;
+    }
+    settling -= elements;
+  }
+}
+
 function cvLastAnswer(row) {
   var answers = row.querySelectorAll(".cv-assistant-response");
   return answers.length ? answers[answers.length - 1] : null;
@@ -519,7 +585,7 @@ function cvAnswerSource(html) {
 function cvChangedPart(current, html) {
   var last = current.__cvAnswerSource;
   var answer = last ? cvLastAnswer(current) : null;
-  if (!answer || answer.childElementCount !== last.ends.length) return null;
+  if (!answer || cvAnswerElementCount(answer) !== last.ends.length) return null;
   var shared = cvCommonPrefixLength(last.html, html);
   if (shared < last.open || html.lastIndexOf(cvAnswerOpenTag) + cvAnswerOpenTag.length !== last.open) return null;
   var kept = 0;
@@ -569,23 +635,37 @@ function cvPatchStreamingMessage(html) {
     if (currentResponse && incomingResponse && currentResponse.querySelector(".cv-assistant-reveal-active") &&
         currentResponse.textContent === incomingResponse.textContent) preserved = currentResponse;
   }
+  // The morph pairs the answer's elements with the incoming ones: those it goes through stand in the
+  // answer itself.
+  if (part ? part.kept <= cvSettledGroups(part.answer).count : !preserved) cvDissolveSettledGroups(current);
   cvNormalizeStreamingFragments(current, preserved);
   if (!current.__cvFragmentHosts) current.__cvFragmentHosts = [];
   cvFragmentHostSink = current.__cvFragmentHosts;
   cvEnteringAnswerElements = [];
-  cvKeptAnswerElements = part && part.kept ? { answer: part.answer, last: part.answer.children[part.kept - 1] } : null;
+  if (part && part.kept) {
+    // The last element kept stands in the answer itself, after its groups.
+    var settled = cvSettledGroups(part.answer);
+    var lastKept = part.answer.children[settled.groups.length + part.kept - 1 - settled.count];
+    cvKeptAnswerElements = { answer: part.answer, last: lastKept };
+  }
   try {
     cvMorphNode(current, incoming, false, preserved);
     var entering = cvEnteringAnswerElements;
     cvEnteringAnswerElements = null;
     cvWrapEnteringAnswerElements(entering);
+    if (part) cvSettleAnswerElements(part.answer, part.kept);
   } finally {
     cvEnteringAnswerElements = null;
     cvKeptAnswerElements = null;
     cvFragmentHostSink = null;
   }
   current.__cvAnswerSource = part ? part.source : cvAnswerSource(html);
-  cvActivateAssistantLineReveal(current, current.__cvFragmentHosts);
+  // The reveal reads where its words landed. It starts once the patch's script is done, before the
+  // page draws: the scroll policy after the patch has laid the page out by then, so the patch costs
+  // one layout, not one for the reveal and another for the policy.
+  queueMicrotask(function () {
+    if (current.isConnected) cvActivateAssistantLineReveal(current, current.__cvFragmentHosts);
+  });
   cvBindImageClicks(current);
   cvBindLongMessageCards(current);
   cvBindVisualizations(current);
@@ -595,6 +675,16 @@ function cvPatchStreamingMessage(html) {
   if (typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(current);
   cvUpdateWorkedTimers();
   cvScheduleSiriBackdropUpdate();
+}
+
+// The application sends the next streaming patch once the page has drawn this one: the report
+// leaves after the rendering of the frame that follows the patch.
+function cvReportPatchDrawn(patch) {
+  window.requestAnimationFrame(function () {
+    var afterFrame = new MessageChannel();
+    afterFrame.port1.onmessage = function () { cvPost("cvPatchPainted", patch); };
+    afterFrame.port2.postMessage(0);
+  });
 }
 
 function cvPrepareAssistantResponse(root) {

@@ -5,7 +5,7 @@
 // A link the user clicks is handed to the application, which opens a web or mail address outside
 // and shows a file in the file manager: the page itself never navigates.
 (function () {
-  var names = ["cvLightbox", "cvScrollState", "cvSiriBackdrop", "cvRenderReady", "cvSubagentHover",
+  var names = ["cvLightbox", "cvScrollState", "cvSiriBackdrop", "cvRenderReady", "cvPatchPainted", "cvSubagentHover",
     "cvSubagentOpen", "cvReasoningPopover", "cvChangesPopover", "cvLongMessage", "cvOpenLink"];
   var bridge = null;
   var queued = [];

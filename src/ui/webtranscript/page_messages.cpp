@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +117,10 @@ std::optional<Message> read(QStringView name, const QJsonValue &body)
     } else if (name == u"cvRenderReady") {
         if (body.isString())
             return RenderReady{ body.toString() };
+    } else if (name == u"cvPatchPainted") {
+        if (body.isDouble() && body.toDouble() >= 1 && body.toDouble() <= std::numeric_limits<int>::max()
+            && body.toDouble() == std::trunc(body.toDouble()))
+            return PatchPainted{ int(body.toDouble()) };
     } else if (name == u"cvSubagentHover") {
         if (body.isObject())
             return SubagentHover{ hoverPayload(object) };

@@ -73,6 +73,10 @@ struct SiriBackdrop {
 struct RenderReady {
     QString token;
 };
+// The page has drawn the streaming patch of that number.
+struct PatchPainted {
+    int patch = 0;
+};
 struct SubagentHover {
     std::optional<SubagentHoverPayload> payload;
 };
@@ -92,8 +96,8 @@ struct OpenLink {
     QUrl url; // a web, mail or file address
 };
 
-using Message = std::variant<Lightbox, ScrollState, SiriBackdrop, RenderReady, SubagentHover, SubagentOpen,
-    ReasoningPopover, ChangesPopover, LongMessage, OpenLink>;
+using Message = std::variant<Lightbox, ScrollState, SiriBackdrop, RenderReady, PatchPainted, SubagentHover,
+    SubagentOpen, ReasoningPopover, ChangesPopover, LongMessage, OpenLink>;
 
 // The message of that name with that body; nothing for an unknown name or a body that changes nothing.
 std::optional<Message> read(QStringView name, const QJsonValue &body);

@@ -39,6 +39,12 @@ QString patchSuffix()
 })();)"_s;
 }
 
+QString reportingDrawn(const QString &script, int generation)
+{
+    return u"try {\n"_s + script
+        + u"\n} finally {\n  if (window.cvReportPatchDrawn) { window.cvReportPatchDrawn(%1); }\n}"_s.arg(generation);
+}
+
 QString patchScript(const ChatMessage &message, const MessageContentHtml::RenderSettings &settings)
 {
     const QString row = TranscriptDocument::messageRowHTML(message, true, std::nullopt, false, settings);

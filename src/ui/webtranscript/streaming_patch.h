@@ -19,4 +19,8 @@ QString patchScript(const ChatMessage &message, const MessageContentHtml::Render
 QString patchPrefix();
 QString patchSuffix();
 
+// The patch script that, once run (whether or not it succeeded), has the page report patch
+// `generation` as cvPatchPainted when it has drawn it.
+QString reportingDrawn(const QString &script, int generation);
+
 } // namespace StreamingPatch

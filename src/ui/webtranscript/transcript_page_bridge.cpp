@@ -26,6 +26,11 @@ void TranscriptPageBridge::cvRenderReady(const QJsonValue &body)
     m_coordinator.receivePageMessage(u"cvRenderReady", body);
 }
 
+void TranscriptPageBridge::cvPatchPainted(const QJsonValue &body)
+{
+    m_coordinator.receivePageMessage(u"cvPatchPainted", body);
+}
+
 void TranscriptPageBridge::cvSubagentHover(const QJsonValue &body)
 {
     m_coordinator.receivePageMessage(u"cvSubagentHover", body);

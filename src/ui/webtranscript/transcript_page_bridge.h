@@ -18,6 +18,7 @@ public:
     Q_INVOKABLE void cvScrollState(const QJsonValue &body);
     Q_INVOKABLE void cvSiriBackdrop(const QJsonValue &body);
     Q_INVOKABLE void cvRenderReady(const QJsonValue &body);
+    Q_INVOKABLE void cvPatchPainted(const QJsonValue &body);
     Q_INVOKABLE void cvSubagentHover(const QJsonValue &body);
     Q_INVOKABLE void cvSubagentOpen(const QJsonValue &body);
     Q_INVOKABLE void cvReasoningPopover(const QJsonValue &body);

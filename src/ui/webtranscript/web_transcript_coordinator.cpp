@@ -15,11 +15,9 @@
 #include <QQmlWebChannel>
 #include <QQuickItem>
 #include <QScreen>
-#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent>
 
-#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -57,9 +55,7 @@ void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
     if (m_webView == webView)
         return;
     m_webView = webView;
-    m_patchInPage = false;
-    m_patchPaused = false;
-    m_waitingPatch.reset();
+    resetPatchPacing();
     if (m_webView) {
         // File drops belong to the window, which attaches them to the composer.
         m_webView->setFlag(QQuickItem::ItemAcceptsDrops, false);
@@ -368,9 +364,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     m_state.lastScrollToken = scrollToken;
     QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::renderStarted, Qt::QueuedConnection);
     // A new page: no patch of the old one is awaited any more.
-    m_patchInPage = false;
-    m_patchPaused = false;
-    m_waitingPatch.reset();
+    resetPatchPacing();
     m_documentUrl = PageUrlSchemes::documentUrl(values.renderToken);
     if (m_webView)
         m_webView->setProperty("url", m_documentUrl);
@@ -396,62 +390,66 @@ void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const Q
     // faster than its HTML is built, each finished patch shows more than the page has.
     if (generation <= m_fullRenderGeneration || generation <= m_sentPatchGeneration)
         return;
-    // One patch at a time in the page: while one runs, the newest waits and older ones are dropped,
-    // so a page slower than the stream falls behind by one patch, never by a queue of them.
-    if (m_patchInPage) {
-        if (!m_waitingPatch || m_waitingPatch->generation < generation)
-            m_waitingPatch = WaitingPatch{ generation, script };
+    // One patch at a time, paced by the page's frames: while one runs or waits to be drawn, the
+    // newest waits and older ones are dropped (each carries the whole row, so the newest holds
+    // everything that arrived), and a page slower than the stream falls behind by one patch, never
+    // by a queue of them.
+    if (m_patchPacing.inPage) {
+        if (!m_patchPacing.waiting || m_patchPacing.waiting->generation < generation)
+            m_patchPacing.waiting = WaitingPatch{ generation, script };
         return;
     }
-    m_sentPatchGeneration = generation;
-    runPatchScript(script);
+    runPatchScript(generation, script);
 }
 
-void WebTranscriptCoordinator::runPatchScript(const QString &script)
+void WebTranscriptCoordinator::runPatchScript(int generation, const QString &script)
 {
+    m_sentPatchGeneration = generation;
     QQmlEngine *engine = m_webView ? qmlEngine(m_webView) : nullptr;
     if (!engine) {
         runScript(script);
         return;
     }
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    const QJSValue applied
-        = engine
-              ->evaluate(u"(function (coordinator) { return function () { coordinator.streamingPatchApplied(); }; })"_s)
-              .call({ engine->newQObject(this) });
-    m_patchInPage = true;
-    m_patchClock.start();
-    QMetaObject::invokeMethod(m_webView, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, applied));
+    const QJSValue applied = engine
+                                 ->evaluate(u"(function (coordinator, generation) { return function () {"
+                                            " coordinator.streamingPatchApplied(generation); }; })"_s)
+                                 .call({ engine->newQObject(this), generation });
+    m_patchPacing.inPage = generation;
+    QMetaObject::invokeMethod(m_webView, "runJavaScript",
+        Q_ARG(QString, StreamingPatch::reportingDrawn(script, generation)), Q_ARG(QJSValue, applied));
 }
 
-void WebTranscriptCoordinator::streamingPatchApplied()
+void WebTranscriptCoordinator::streamingPatchApplied(int generation)
 {
-    if (!m_waitingPatch) {
-        m_patchInPage = false;
+    // The page reports the patch drawn from its next frame; one that never does (no frames, no
+    // channel) takes the next patch after a while all the same.
+    if (m_patchPacing.inPage != generation)
         return;
-    }
-    // The page draws the patch it took before it takes the next: a stream faster than the page
-    // never keeps it from drawing frames. Newer patches replace the waiting one meanwhile.
-    constexpr qint64 frameMilliseconds = 16;
-    constexpr qint64 longestPauseMilliseconds = 100;
-    const qint64 pause = std::clamp(m_patchClock.elapsed(), frameMilliseconds, longestPauseMilliseconds);
-    m_patchPaused = true;
-    QTimer::singleShot(pause, this, &WebTranscriptCoordinator::runWaitingPatch);
+    m_patchPaintWait.cancel();
+    m_patchPaintWait = m_clock->singleShot(std::chrono::milliseconds(patchPaintWaitMilliseconds), this,
+        [this, generation] { streamingPatchPainted(generation); });
 }
 
-void WebTranscriptCoordinator::runWaitingPatch()
+void WebTranscriptCoordinator::streamingPatchPainted(int generation)
 {
-    // A full render since the pause began dropped the waiting patch and the pause with it.
-    if (!std::exchange(m_patchPaused, false))
+    // A report of a patch the page no longer runs (a new page, or one the wait gave up on) changes
+    // nothing.
+    if (generation == 0 || m_patchPacing.inPage != generation)
         return;
-    m_patchInPage = false;
-    if (!m_waitingPatch)
+    m_patchPaintWait.cancel();
+    m_patchPacing.inPage = 0;
+    if (!m_patchPacing.waiting)
         return;
-    const WaitingPatch waiting = *std::exchange(m_waitingPatch, std::nullopt);
-    if (waiting.generation > m_fullRenderGeneration && waiting.generation > m_sentPatchGeneration) {
-        m_sentPatchGeneration = waiting.generation;
-        runPatchScript(waiting.script);
-    }
+    const WaitingPatch waiting = *std::exchange(m_patchPacing.waiting, std::nullopt);
+    if (waiting.generation > m_fullRenderGeneration && waiting.generation > m_sentPatchGeneration)
+        runPatchScript(waiting.generation, waiting.script);
+}
+
+void WebTranscriptCoordinator::resetPatchPacing()
+{
+    m_patchPaintWait.cancel();
+    m_patchPacing = PatchPacing();
 }
 
 void WebTranscriptCoordinator::closeLightbox()

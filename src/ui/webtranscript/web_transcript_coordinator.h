@@ -7,7 +7,6 @@
 #include "ui/webtranscript/transcript_document.h"
 #include "ui/webtranscript/web_transcript_input.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -88,6 +87,21 @@ public:
     };
 
     static constexpr int openingAnimationGraceMilliseconds = 420;
+    // How long a page whose streaming patch has run may take to report it drawn: after that the next
+    // patch goes anyway (a page that cannot report, or draws no frames, still takes the newest).
+    static constexpr int patchPaintWaitMilliseconds = 500;
+
+    // A streaming patch waiting for the page to draw the one before it.
+    struct WaitingPatch {
+        int generation = 0;
+        QString script;
+    };
+    // Streaming patches between the coordinator and the page: one at a time, from the moment its
+    // script is sent until the page reports it drawn.
+    struct PatchPacing {
+        int inPage = 0; // the generation of the patch the page runs or draws; 0 when none
+        std::optional<WaitingPatch> waiting; // the newest patch built meanwhile
+    };
 
     explicit WebTranscriptCoordinator(QObject *parent = nullptr);
     ~WebTranscriptCoordinator() override;
@@ -119,8 +133,9 @@ public:
     Q_INVOKABLE void handleNewWindowRequest(QWebEngineNewWindowRequest *request);
     // The page's process ended: the next update renders the page again.
     Q_INVOKABLE void handleRenderProcessTerminated();
-    // The page has run the streaming patch it was last given (the page's own callback).
-    Q_INVOKABLE void streamingPatchApplied();
+    // The page has run the script of that streaming patch (the page's own callback).
+    Q_INVOKABLE void streamingPatchApplied(int generation);
+    const PatchPacing &patchPacing() const { return m_patchPacing; }
     // Closes the image the page shows full size; the page reports it closed (lightboxOpenChanged).
     Q_INVOKABLE void closeLightbox();
 
@@ -162,10 +177,13 @@ private:
         bool autoScroll, bool restoreScroll);
     void sendStreamingPatch();
     void applyStreamingPatchScript(int generation, const QString &script);
-    void runPatchScript(const QString &script);
+    void runPatchScript(int generation, const QString &script);
+    void streamingPatchPainted(int generation);
+    void resetPatchPacing();
 
     void handle(const PageMessages::ScrollState &message);
     void handle(const PageMessages::RenderReady &message);
+    void handle(const PageMessages::PatchPainted &message) { streamingPatchPainted(message.patch); }
     void setPinnedToBottom(bool pinned);
     void markOpeningAnimationRendered(const QString &conversationID);
     bool isOpeningAnimationActive(const QString &conversationID, const QDateTime &now);
@@ -202,20 +220,10 @@ private:
     TranscriptPageBridge *m_bridge;
     QString m_publishedToken;
     QUrl m_documentUrl;
-    // A streaming patch the page is running, and the newest one waiting for it.
-    struct WaitingPatch {
-        int generation = 0;
-        QString script;
-    };
-    bool m_patchInPage = false;
-    std::optional<WaitingPatch> m_waitingPatch;
+    PatchPacing m_patchPacing;
+    TimerHandle m_patchPaintWait;
     // The generations of the last full render and of the newest patch sent to the page: a patch
     // built before either is stale, any later one is newer than what the page shows.
     int m_fullRenderGeneration = 0;
     int m_sentPatchGeneration = 0;
-    // How long the page took over the patch it ran last: the page gets as long again (at least a
-    // frame) to lay out and draw before the next one.
-    QElapsedTimer m_patchClock;
-    bool m_patchPaused = false;
-    void runWaitingPatch();
 };

@@ -27,7 +27,8 @@ void WebTranscriptCoordinator::receivePageMessage(QStringView name, const QJsonV
             using T = std::decay_t<decltype(read)>;
             if constexpr (std::is_same_v<T, Lightbox>) {
                 Q_EMIT lightboxOpenChanged(read.isOpen);
-            } else if constexpr (std::is_same_v<T, ScrollState> || std::is_same_v<T, RenderReady>) {
+            } else if constexpr (
+                std::is_same_v<T, ScrollState> || std::is_same_v<T, RenderReady> || std::is_same_v<T, PatchPainted>) {
                 handle(read);
             } else if constexpr (std::is_same_v<T, SiriBackdrop>) {
                 Q_EMIT siriBackdropHeightChanged(read.height);

@@ -38,8 +38,16 @@ TEST(PageMessages, UnknownNamesAndBodiesOfTheWrongKindChangeNothing)
              Case{ "cvSubagentHover", "true" }, Case{ "cvSubagentOpen", R"({"threadID":7})" },
              Case{ "cvReasoningPopover", R"("open")" }, Case{ "cvLongMessage", R"({"messageID":""})" },
              Case{ "cvLongMessage", R"({"messageID":["M"]})" }, Case{ "cvOpenLink", R"({"href":"javascript:void 0"})" },
-             Case{ "cvOpenLink", R"("file:///tmp")" } })
+             Case{ "cvOpenLink", R"("file:///tmp")" }, Case{ "cvPatchPainted", R"("3")" },
+             Case{ "cvPatchPainted", "0" }, Case{ "cvPatchPainted", "2.5" }, Case{ "cvPatchPainted", "1e12" } })
         EXPECT_FALSE(read(QString::fromLatin1(c.name), json(c.body))) << c.name << " " << c.body;
+}
+
+TEST(PageMessages, APaintedPatchIsNamedByItsNumber)
+{
+    const std::optional<PatchPainted> painted = readAs<PatchPainted>(u"cvPatchPainted", "17");
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(painted->patch, 17);
 }
 
 TEST(PageMessages, BooleansAreReadLeniently)

@@ -30,8 +30,10 @@ void PageScriptTest::recordAfterEveryPatch(const QString &expression)
              "  window.cvPatchCount = 0;"
              "  window.cvPatchStreamingMessage = function (html) {"
              "    patch(html);"
-             "    window.cvPatchCount += 1;"
-             "    window.cvAfterPatch = JSON.stringify((function () { return %1; })());"
+             "    queueMicrotask(function () {"
+             "      window.cvPatchCount += 1;"
+             "      window.cvAfterPatch = JSON.stringify((function () { return %1; })());"
+             "    });"
              "  };"
              "})(); true"_s.arg(expression));
 }
@@ -49,7 +51,10 @@ int PageScriptTest::patchCount()
 
 QString PageScriptTest::streamingContentHTML()
 {
-    return evaluate(u"document.querySelector('#cv-streaming-msg .content').innerHTML"_s).toString();
+    return evaluate(
+        u"(function () { const content = document.querySelector('#cv-streaming-msg .content').cloneNode(true);"
+        " cvDissolveSettledGroups(content); return content.innerHTML; })()"_s)
+        .toString();
 }
 
 QString PageScriptTest::fullRenderContentHTML(const ChatMessage &message)

@@ -21,14 +21,15 @@ protected:
     void update(const WebTranscriptContent &content);
 
     // After every patch the page keeps what the expression gives, as JSON, in window.cvAfterPatch:
-    // read at once after the patch, before any timer of the page runs.
+    // read once the patch's script is done (its reveal started), before any timer of the page runs.
     void recordAfterEveryPatch(const QString &expression);
     QJsonValue afterPatch();
     // The number of patches the page has applied since recordAfterEveryPatch.
     int patchCount();
 
-    // The streaming row's content as the page shows it, and as a full render of the message draws it
-    // (once no reveal is running the two are the same).
+    // The streaming row's content as the page shows it (the groups a long answer keeps its settled
+    // elements in dissolved), and as a full render of the message draws it (once no reveal is running
+    // the two are the same).
     QString streamingContentHTML();
     QString fullRenderContentHTML(const ChatMessage &message);
 

@@ -5,6 +5,7 @@
 #include "page_script_fixture.h"
 #include "ui/webtranscript/transcript_document.h"
 #include "virtual_clock.h"
+#include "wait_until.h"
 #include "web_engine_test_support.h"
 
 #include <QDateTime>
@@ -186,6 +187,107 @@ TEST_F(PageScriptTest, LongAnswerPatches_ParseOnlyTheChangedEndAndMatchAFullRend
         ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s));
         EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
     }
+}
+
+// A long answer keeps the elements that patches no longer change in groups of their own, which
+// change nothing drawn: every element stands where it stands without them, the newest words are
+// still exactly the new reveal spans, and a patch that changes a settled element dissolves them.
+TEST_F(PageScriptTest, LongAnswer_SettlesUnchangedElementsWithoutMovingAnything)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Explain"_s), assistant(u"A1"_s, u"Start"_s) };
+    show(thread(messages));
+    evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
+    const auto patch = [&](const QString &text) {
+        messages.last().text = text;
+        const QString row = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
+        return evaluate(u"cvPatchStreamingMessage(%1); Array.from(document.querySelectorAll("
+                        "'#cv-streaming-msg .cv-assistant-reveal-word')).map((word) => word.textContent)"_s.arg(
+                            TranscriptDocument::scriptLiteral(row)))
+            .toStringList();
+    };
+    // Paragraphs, headings and lists, one element or two a patch.
+    QString text = u"Start"_s;
+    for (int step = 1; step <= 90; ++step) {
+        text += step % 9 == 0 ? u"\n\n## Part %1\n\n- one\n- two"_s.arg(step)
+                              : u"\n\nParagraph %1 says a little about the tokenizer."_s.arg(step);
+        patch(text);
+    }
+    const QStringList newest = patch(text + u"\n\nThe last words"_s);
+    EXPECT_EQ(newest, (QStringList{ u"The"_s, u"last"_s, u"words"_s }));
+    EXPECT_TRUE(evaluate(u"document.getElementById('cv-streaming-msg') === window.cvMarkedRow"_s).toBool());
+    EXPECT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 2);
+
+    // Where every element of the answer stands in the row, with the groups and without them.
+    const QString places = uR"((function () {
+        const row = document.getElementById("cv-streaming-msg");
+        const top = row.getBoundingClientRect().top;
+        const answer = row.querySelector(".cv-assistant-response");
+        return [row.getBoundingClientRect().height].concat(Array.from(answer.querySelectorAll("p, h2, ul, li"))
+            .map((element) => element.getBoundingClientRect().top - top));
+    })())"_s;
+    const QVariantList grouped = evaluate(places).toList();
+    evaluate(u"cvDissolveSettledGroups(document.getElementById('cv-streaming-msg')); true"_s);
+    EXPECT_EQ(grouped, evaluate(places).toList());
+
+    // A settled element changes: the whole answer is morphed, and ends as a full render draws it.
+    patch(text + u"\n\nMore"_s);
+    ASSERT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 1);
+    patch(u"Changed start"_s + text.mid(5) + u"\n\nMore"_s);
+    EXPECT_EQ(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 0);
+    ASSERT_TRUE(waitForPage(u"!document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s));
+    EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
+}
+
+// Patches go at the pace of the page's frames: while the page has not reported the patch it was
+// sent as drawn, newer ones wait and only the newest of them goes once it does; a report of an
+// earlier patch releases nothing, and a page that never reports takes the next patch after a wait.
+TEST_F(PageScriptTest, PatchesWaitForThePageToDrawTheOneBefore)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Count"_s), assistant(u"A1"_s, u"one"_s) };
+    show(thread(messages));
+    VirtualClock clock(QDateTime::currentDateTimeUtc());
+    m_coordinator->setClock(clock);
+    // The page's reports of drawn patches are held until the test lets one go.
+    evaluate(u"window.cvHeldReports = []; const report = window.cvReportPatchDrawn;"
+             "window.cvReportPatchDrawn = (patch) => cvHeldReports.push(patch);"
+             "window.cvReleaseReport = () => report(cvHeldReports.shift()); true"_s);
+    recordAfterEveryPatch(u"document.querySelector('#cv-streaming-msg .cv-assistant-response').textContent.trim()"_s);
+    const WebTranscriptCoordinator::PatchPacing &pacing = m_coordinator->patchPacing();
+    const auto grow = [&](const QString &text) {
+        messages.last().text = text;
+        update(thread(messages));
+    };
+    // Until the newest patch built waits for the one in the page.
+    const auto newestWaits = [&] {
+        const int newest = m_coordinator->state().operationGeneration;
+        return waitUntil([&] { return pacing.waiting && pacing.waiting->generation == newest; });
+    };
+
+    grow(u"one two"_s);
+    ASSERT_TRUE(waitForPage(u"window.cvHeldReports.length === 1"_s));
+    const int first = pacing.inPage;
+    EXPECT_GT(first, 0);
+    grow(u"one two three"_s);
+    grow(u"one two three four"_s);
+    ASSERT_TRUE(newestWaits());
+    EXPECT_EQ(patchCount(), 1) << "nothing more goes before the page has drawn the first";
+
+    evaluate(u"cvReleaseReport(); true"_s);
+    ASSERT_TRUE(waitForPage(u"window.cvHeldReports.length === 1"_s));
+    EXPECT_EQ(patchCount(), 2) << "the patches that waited went as one";
+    EXPECT_EQ(afterPatch().toString(), u"one two three four"_s);
+    EXPECT_FALSE(pacing.waiting);
+
+    grow(u"one two three four five"_s);
+    ASSERT_TRUE(newestWaits());
+    m_coordinator->receivePageMessage(u"cvPatchPainted", QJsonValue(first));
+    EXPECT_TRUE(pacing.waiting) << "a report of an earlier patch releases nothing";
+    // The page ran the patch but its report never comes: the wait runs out.
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingTimerCount() == 1; }));
+    clock.advance(std::chrono::milliseconds(WebTranscriptCoordinator::patchPaintWaitMilliseconds));
+    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 3"_s));
+    EXPECT_EQ(afterPatch().toString(), u"one two three four five"_s);
+    m_coordinator->setClock(Clock::system());
 }
 
 // Direct patches of the streaming row, as the application's patch script calls them.
