@@ -84,6 +84,8 @@ TEST(CodexCliPort, RateLimitReadsStampTheFiguresOnlyWhenTheyChange)
     Services services = ports.services();
     services.codex = codex;
     WindowFeatures window(services);
+    // The window reads the limits through its Codex port.
+    window.usage.readCodexRateLimits = [codex] { return codex->fetchRateLimits(); };
     const UsageState &usage = window.usage.state();
     int finished = 0;
     const auto refresh = [&] {

@@ -3,6 +3,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/message_list_model.h"
 
 namespace {
 

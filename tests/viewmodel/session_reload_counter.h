@@ -1,13 +1,12 @@
 #pragma once
 
 #include "viewmodel/session/session.h"
-#include "viewmodel/window/app_view_model.h"
 
 #include <QStringList>
 
 #include <memory>
 
-// The session-list reloads of a window that started (the session turned to refreshing), and every
+// The session-list reloads of a window's session that started (the session turned to refreshing), and every
 // status line the window showed meanwhile: what the sign-in said stays visible there after a
 // reload's own texts replaced it.
 struct SessionReloads {
@@ -15,10 +14,10 @@ struct SessionReloads {
     QStringList statusesShown;
 };
 
-inline std::shared_ptr<SessionReloads> countSessionReloads(AppViewModel &vm)
+inline std::shared_ptr<SessionReloads> countSessionReloads(const Session &feature)
 {
     auto reloads = std::make_shared<SessionReloads>();
-    const SessionState &session = vm.sessionFeature().state();
+    const SessionState &session = feature.state();
     session.isRefreshing.addObserver([reloads, &session](const bool &previous) {
         if (!previous && session.isRefreshing.get())
             ++reloads->count;

@@ -1,7 +1,7 @@
 #include "platform/user_defaults.h"
 #include "runs/sidebar_rules.h"
 #include "test_environment.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "thread_features.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"

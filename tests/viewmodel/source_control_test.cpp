@@ -1,4 +1,4 @@
-#include "test_window.h"
+#include "test_ports.h"
 #include "thread_features.h"
 #include "viewmodel/git/git_state.h"
 #include "viewmodel/git/source_control.h"

@@ -3,7 +3,7 @@
 #include "platform/user_defaults.h"
 #include "session_reload_counter.h"
 #include "storage/thread_metadata_file.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/settings.h"
@@ -11,6 +11,7 @@
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
+#include "window_features.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -51,25 +52,26 @@ void setModificationTime(const QString &path, std::chrono::hours age)
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
 }
 
-// A window with counters on what start-up starts in other parts: the session-list reloads, the
-// skill loads, and the bridge's reads of pending requests.
+// The start-up with its real neighbours, counting what it starts in them: the session-list
+// reloads, the skill loads, and the bridge's reads of pending requests.
 struct CountingWindow {
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
-    std::shared_ptr<SessionReloads> reloads = countSessionReloads(vm);
+    WindowFeatures features{ ports.services() };
+    std::shared_ptr<SessionReloads> reloads = countSessionReloads(features.session);
     int skillLoads = 0;
 
     CountingWindow()
     {
-        vm.composerController().reloadInstalledSkills = [this] { ++skillLoads; };
+        features.composer.reloadInstalledSkills = [this] { ++skillLoads; };
     }
 
+    WindowState &state() { return features.state; }
     int sessionReloads() const { return reloads->count; }
     int bridgeRefreshes() const { return ports.bridge->loads; }
 
     void startUp()
     {
-        vm.startUp();
+        features.startup.startUp();
         settleBackgroundWork();
     }
 };
@@ -82,10 +84,10 @@ TEST(StartUp, RunsOnceEvenWhenAskedTwice)
     ASSERT_TRUE(rulesBefore) << "the session bus of the test run keeps connection statistics";
     {
         CountingWindow window;
-        window.vm.startUp();
-        window.vm.startUp();
+        window.features.startup.startUp();
+        window.features.startup.startUp();
         settleBackgroundWork();
-        window.vm.startUp();
+        window.features.startup.startUp();
         settleBackgroundWork();
 
         EXPECT_EQ(sessionBusMatchRules(), *rulesBefore + 1) << "one subscription to the bridge's notification";
@@ -103,9 +105,9 @@ TEST(StartUp, RunsOnceEvenWhenAskedTwice)
         }
         EXPECT_EQ(window.bridgeRefreshes(), 1);
         EXPECT_EQ(window.sessionReloads(), 1) << "the sign-in check ends with the first session list";
-        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.vm.state().session.authState.get()));
+        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.state().session.authState.get()));
         EXPECT_TRUE(window.reloads->statusesShown.contains(u"Ready"_s)) << "the sign-in's, before the list's own";
-        EXPECT_EQ(window.vm.state().session.codexConnectionDetail.get(),
+        EXPECT_EQ(window.state().session.codexConnectionDetail.get(),
             u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s);
         for (const char *folder : { "requests", "responses", "configs" })
             EXPECT_TRUE(QFileInfo(window.ports.bridge->rootFolder() + u'/' + QLatin1StringView(folder)).isDir());
@@ -176,12 +178,12 @@ TEST(StartUp, RestoresTheStoredSettings)
         // The list reloads on a changed limit once the window has started (before the sign-in
         // check, the reload itself waits for it).
         int limitReloads = 0;
-        QObject::connect(&window.vm.settingsFeature(), &Settings::threadVisibilityChanged, [&window, &limitReloads] {
-            if (window.vm.sessionFeature().isStarted() && !window.vm.state().preferences.hasLoadedModelPreferences)
+        QObject::connect(&window.features.settings, &Settings::threadVisibilityChanged, [&window, &limitReloads] {
+            if (window.features.session.isStarted() && !window.state().preferences.hasLoadedModelPreferences)
                 ++limitReloads;
         });
         window.startUp();
-        EXPECT_EQ(test.property(window.vm.state()), test.expected);
+        EXPECT_EQ(test.property(window.state()), test.expected);
         EXPECT_EQ(UserDefaults::value(test.key).value_or(QVariant()).toString(), test.storedAfter.toString());
         EXPECT_EQ(limitReloads, test.sessionReloadsBeforeSignIn) << "reloads caused by the stored limits";
         UserDefaults::remove(test.key);
@@ -215,8 +217,8 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
         window.ports.scriptedClaude().effort = test.cliEffort;
         window.ports.credentials->kimiKey = test.kimiKey;
         window.startUp();
-        EXPECT_EQ(window.vm.state().preferences.selectedModelID.get(), test.model);
-        EXPECT_EQ(window.vm.state().preferences.selectedEffort.get(), test.expected);
+        EXPECT_EQ(window.state().preferences.selectedModelID.get(), test.model);
+        EXPECT_EQ(window.state().preferences.selectedEffort.get(), test.expected);
         EXPECT_EQ(
             UserDefaults::value(Settings::selectedEffortKey).value_or(QVariant()).toString(), rawValue(test.expected));
     }
@@ -241,7 +243,7 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     CountingWindow window;
     window.startUp();
     SerialFileWriter::flushAll();
-    WritableState state(window.vm);
+    const WindowState &state = window.state();
 
     const ThreadMetadataStore saved = ThreadMetadataFile::load();
     EXPECT_EQ(saved.threads.value(u"plain"_s).customTitle, u"Kept title"_s);
@@ -282,9 +284,9 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     ports.claude = claude;
     std::shared_ptr<SessionReloads> reloads;
     {
-        AppViewModel vm(ports.services());
-        reloads = countSessionReloads(vm);
-        vm.startUp();
+        WindowFeatures window(ports.services());
+        reloads = countSessionReloads(window.session);
+        window.startup.startUp();
         ASSERT_TRUE(waitUntil([&] { return ports.codex->statusChecks == 1 && BackgroundJob::running() == 1; }));
     }
     release.set_value();
@@ -296,16 +298,16 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
 {
     CountingWindow window;
     int usageRequests = 0;
-    window.vm.usageFeature().refreshUsageData = [&](bool includeCost, bool forceFresh, std::function<void()>) {
+    window.features.usage.refreshUsageData = [&](bool includeCost, bool forceFresh, std::function<void()>) {
         EXPECT_FALSE(includeCost);
         EXPECT_FALSE(forceFresh);
         ++usageRequests;
     };
     VirtualClock &clock = *window.ports.clock;
-    UsageState &usage = window.vm.state().usage;
+    UsageState &usage = window.state().usage;
 
     usage.isRefreshingUsageData.set(true);
-    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Codex);
+    window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Codex);
     settleBackgroundWork();
     EXPECT_EQ(window.ports.codex->statusChecks, 1);
     clock.advance(1000ms);
@@ -318,14 +320,14 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
     // is still followed by the ask, one still running then is given up on (the ask is dropped while
     // it runs, and its end later asks nothing).
     usage.isRefreshingUsageData.set(true);
-    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Claude);
+    window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Claude);
     clock.advance(9750ms);
     EXPECT_EQ(usageRequests, 1);
     usage.isRefreshingUsageData.set(false);
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 2);
     usage.isRefreshingUsageData.set(true);
-    window.vm.startupController().handleActiveAccountChanged(StartupController::AccountProvider::Codex);
+    window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Codex);
     clock.advance(10000ms);
     usage.isRefreshingUsageData.set(false);
     clock.advance(1000ms);

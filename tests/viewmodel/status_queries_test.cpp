@@ -2,6 +2,7 @@
 #include "thread_list_fixture.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
+#include "window_features.h"
 
 namespace {
 
@@ -23,19 +24,23 @@ ChatMessage runMessage(AIProvider provider)
     return made;
 }
 
-class StatusQueriesTest : public ThreadListWindow
+// The status queries and the views' conveniences with their real neighbours, signed in.
+class StatusQueriesTest : public ThreadList
 {
 protected:
     StatusQueriesTest()
-        : window(openWindow())
-        , state(window->state())
-        , activity(window->activityFeature().legacyState())
-        , conversation(window->conversationFeature().legacyState())
-        , messageCache(window->conversationFeature().legacyCache())
-        , sidebar(window->threadsFeature().legacyState())
-        , queries(window->statusQueries())
-        , conveniences(window->viewConveniences())
+        : window(open<WindowFeatures>())
+        , state(window->state)
+        , activity(window->activity.legacyState())
+        , conversation(window->conversation.legacyState())
+        , messageCache(window->conversation.legacyCache())
+        , sidebar(window->threads.legacyState())
+        , queries(window->statusQueries)
+        , conveniences(window->conveniences)
     { }
+
+    void reload() { ThreadList::reload(window->threads, window->session); }
+    QList<ClaudeThreadSummary> listed() const { return listedThreads(window->threads); }
 
     // A pending run of a new chat with a running record.
     QUuid startPendingRun(const QUuid &context, std::optional<AIProvider> provider, AgentRunRecord record = {})
@@ -51,7 +56,7 @@ protected:
         return runID;
     }
 
-    std::unique_ptr<AppViewModel> window;
+    std::unique_ptr<WindowFeatures> window;
     // What the queries read, set up by hand: the window's runs and composer input, and the
     // features' states through their owners.
     WindowState &state;
@@ -92,10 +97,10 @@ TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
 TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
-    reload(*window);
+    reload();
     messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
     conversation.selectedThreadID.set(ids[1]);
-    window->messagesFeature().show({});
+    window->messages.show({});
     EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
     conversation.loadingThreadID.set(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));
@@ -104,17 +109,17 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
     EXPECT_TRUE(queries.isThreadBusy(ids[0]));
     EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
 
-    window->settingsFeature().selectModel(u"not-offered"_s);
-    EXPECT_EQ(queries.selectedModelOption().id, window->settingsFeature().state().availableModels.get().first().id);
-    window->settingsFeature().legacyState().availableModels.set({});
+    window->settings.selectModel(u"not-offered"_s);
+    EXPECT_EQ(queries.selectedModelOption().id, window->settings.state().availableModels.get().first().id);
+    window->settings.legacyState().availableModels.set({});
     EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
 }
 
 TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
 {
     const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
-    reload(*window);
-    const QString project = listedThreads(*window).first().projectPath;
+    reload();
+    const QString project = listed().first().projectPath;
     sidebar.historicalChatImagePaths.insert(ids[0], { u"/shots/b.png"_s });
     ChatMessage withImages = message(ChatMessage::Role::Assistant,
         u"See ![a](shots/a.png) and <image path=\"/shots/b.png\"> and ![web](https://x.test/c.png) "
@@ -187,7 +192,7 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     file.close();
     content.replace("What is this project for?", "What is this project for? ![shot](/shots/one.png)");
     TestEnvironment::writeFile(path, content);
-    reload(*window);
+    reload();
     QList<ChatMessage> long_;
     for (int i = 0; i < 120; ++i)
         long_.append(message(ChatMessage::Role::User, QString::number(i)));
@@ -207,5 +212,5 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });
     ASSERT_TRUE(conversation) << "a primary thread answers at once";
     EXPECT_TRUE(conversation->isEmpty());
-    EXPECT_EQ(conveniences.projectPathForThread(ids[0]), listedThreads(*window).first().projectPath);
+    EXPECT_EQ(conveniences.projectPathForThread(ids[0]), listed().first().projectPath);
 }

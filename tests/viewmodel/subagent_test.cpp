@@ -3,6 +3,7 @@
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/subagents/subagent_controller.h"
+#include "window_features.h"
 
 #include <QSignalSpy>
 
@@ -37,15 +38,18 @@ template <typename Query> auto settledAnswer(SubagentController &subagents, Quer
     return answer;
 }
 
+// The subagents with their real neighbours.
+using Subagents = ThreadList;
+
 } // namespace
 
 // Files of the subagents folder of a session whose thread is not listed: found under the CLI's
 // configuration folder with the CLI's folder-name encoding; one handle per transcript, sorted by
 // thread id, the kind from the meta file or the title; only regular files are read.
-TEST_F(ThreadListWindow, SubagentFilesAreFoundUnderTheConfigurationFolder)
+TEST_F(Subagents, SubagentFilesAreFoundUnderTheConfigurationFolder)
 {
-    auto window = openWindow();
-    SubagentController &subagents = window->subagentController();
+    auto window = open<WindowFeatures>();
+    SubagentController &subagents = window->subagents;
     const QString project = TestEnvironment::scratchHome() + u"/work/my_app.v2 beta"_s;
     const std::optional<QString> folder = subagents.subagentsDirectory(u"s1"_s, project);
     ASSERT_TRUE(folder);
@@ -79,13 +83,13 @@ TEST_F(ThreadListWindow, SubagentFilesAreFoundUnderTheConfigurationFolder)
 
 // The first card of a subagent gives it a nickname and colour of its own among its siblings and
 // saves them; later calls keep them; a stored nickname keeps its name and only gains a colour.
-TEST_F(ThreadListWindow, SubagentIdentityIsAssignedOnceAndKept)
+TEST_F(Subagents, SubagentIdentityIsAssignedOnceAndKept)
 {
-    auto window = openWindow();
-    SubagentController &subagents = window->subagentController();
+    auto window = open<WindowFeatures>();
+    SubagentController &subagents = window->subagents;
     ThreadMetadataEntry named;
     named.agentNickname = u"Juniper"_s;
-    window->metadataFeature().updateEntries({ { u"s1::subagent::c"_s, named } });
+    window->metadata.updateEntries({ { u"s1::subagent::c"_s, named } });
 
     const ThreadMetadataEntry first = subagents.ensureSubagentIdentity(u"s1::subagent::a"_s);
     ASSERT_TRUE(first.agentNickname && first.agentColorIndex);
@@ -107,10 +111,10 @@ TEST_F(ThreadListWindow, SubagentIdentityIsAssignedOnceAndKept)
 // once the read lands the snapshot is known and the views are told. A FIFO under the meta file's
 // name is passed over on the worker too. A read under way when the caches are dropped is dropped
 // with them.
-TEST_F(ThreadListWindow, SubagentFilesAreReadOffTheGuiThread)
+TEST_F(Subagents, SubagentFilesAreReadOffTheGuiThread)
 {
-    auto window = openWindow();
-    SubagentController &subagents = window->subagentController();
+    auto window = open<WindowFeatures>();
+    SubagentController &subagents = window->subagents;
     const QString project = TestEnvironment::scratchHome() + u"/work/app"_s;
     const QString folder = *subagents.subagentsDirectory(u"s1"_s, project);
     const QString transcript = writeTranscript(folder + u"/agent-a1.jsonl"_s,

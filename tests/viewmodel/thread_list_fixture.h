@@ -5,7 +5,7 @@
 
 #include "corpus_fixture.h"
 #include "model/path_text.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "thread_features.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "wait_until.h"
@@ -29,10 +29,11 @@ protected:
         ports.clock = std::make_shared<VirtualClock>(QDateTime::currentDateTimeUtc());
     }
 
-    // The features of a window whose sign-in check has answered, so that the session list may load.
-    std::unique_ptr<ThreadFeatures> open()
+    // The features of a window whose sign-in check has answered, so that the session list may load
+    // (ThreadFeatures, or a stack above them: window_features.h).
+    template <typename Features = ThreadFeatures> std::unique_ptr<Features> open()
     {
-        auto features = std::make_unique<ThreadFeatures>(ports.services());
+        auto features = std::make_unique<Features>(ports.services());
         features->session.setAuthState(ClaudeAuth::Authenticated{});
         return features;
     }
@@ -108,27 +109,4 @@ protected:
     }
 
     TestPorts ports;
-};
-
-// The same over a whole window, for the features that need one (the transcript watches, the
-// subagents).
-class ThreadListWindow : public ThreadList
-{
-protected:
-    // A window whose sign-in check has answered, so that the session list may load.
-    std::unique_ptr<AppViewModel> openWindow()
-    {
-        auto window = std::make_unique<AppViewModel>(ports.services());
-        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        return window;
-    }
-
-    using ThreadList::reload;
-    void reload(AppViewModel &window) { reload(window.threadsFeature(), window.sessionFeature()); }
-
-    using ThreadList::listedThreads;
-    static QList<ClaudeThreadSummary> listedThreads(const AppViewModel &window)
-    {
-        return listedThreads(const_cast<AppViewModel &>(window).threadsFeature());
-    }
 };

@@ -2,10 +2,11 @@
 #include "platform/serial_file_writer.h"
 #include "storage/thread_metadata_file.h"
 #include "test_environment.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/session/session.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -187,7 +188,7 @@ TEST_F(Metadata, FallbacksOfOneSendAreReplacedAndTheListIsBounded)
 
 // A save that fails (a folder where the file goes stops root too) is told once on the window's
 // status line and tried again; once the file can be written, the latest titles land and the line
-// says so. The window wires the file's state to its status line, so this builds a window.
+// says so. The session tells the status line of the file's state, as a window has it do.
 TEST(MetadataSaveFailure, IsToldOnceAndTheRetriedSaveRecovers)
 {
     // Saves that earlier tests left waiting for a retry land now, and their news is delivered
@@ -197,20 +198,22 @@ TEST(MetadataSaveFailure, IsToldOnceAndTheRetriedSaveRecovers)
     TestPorts ports;
     Services services = ports.services();
     services.threadMetadataFile = ProductionPorts::threadMetadataFile();
-    AppViewModel vm(services);
+    Session session;
+    session.reportStoreFileSaves();
+    ThreadMetadata metadata(services);
     const QString path = ThreadMetadataFile::defaultPath();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path + u"/in-the-way"_s));
-    const auto status = [&] { return vm.session()->statusText(); };
+    const auto status = [&] { return session.state().statusText.get(); };
 
-    vm.metadataFeature().setCustomTitle(u"T1"_s, u"First title"_s);
+    metadata.setCustomTitle(u"T1"_s, u"First title"_s);
     SerialFileWriter::forFile(path).flush();
     ASSERT_TRUE(waitUntil([&] { return status().startsWith(u"The file thread-metadata.json could not be saved"_s); },
         std::chrono::seconds(10)))
         << status().toStdString();
 
-    vm.sessionFeature().showStatus(u"Ready"_s);
-    vm.metadataFeature().setCustomTitle(u"T2"_s, u"Second title"_s);
+    session.showStatus(u"Ready"_s);
+    metadata.setCustomTitle(u"T2"_s, u"Second title"_s);
     SerialFileWriter::forFile(path).flush();
     QCoreApplication::processEvents();
     EXPECT_EQ(status(), u"Ready"_s) << "a file that keeps failing is told of once";

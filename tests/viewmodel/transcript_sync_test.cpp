@@ -5,7 +5,9 @@
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "window_features.h"
 
 #include <QtConcurrent>
 
@@ -18,9 +20,9 @@ bool showsText(const QList<ChatMessage> &messages, const QString &text)
     return std::ranges::any_of(messages, [&](const ChatMessage &message) { return message.text.contains(text); });
 }
 
-// The watches reconcile the permission requests and lay runs over what they read, so these build
-// a whole window.
-class TranscriptSync : public ThreadListWindow
+// The watches with their real neighbours: they reconcile the permission requests and lay runs
+// over what they read.
+class TranscriptSync : public ThreadList
 {
 protected:
     void SetUp() override
@@ -67,19 +69,19 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     ASSERT_EQ(first.exitCode, 0) << first.describe().toStdString();
     const QString sessionID = first.jsonLines().first().value("session_id"_L1).toString();
 
-    auto window = openWindow();
-    reload(*window);
+    auto window = open<WindowFeatures>();
+    reload(window->threads, window->session);
     std::optional<ClaudeThreadSummary> thread;
-    for (const ClaudeThreadSummary &listed : listedThreads(*window)) {
+    for (const ClaudeThreadSummary &listed : listedThreads(window->threads)) {
         if (listed.sessionID == sessionID)
             thread = listed;
     }
     ASSERT_TRUE(thread);
-    const ConversationState &conversation = window->conversationFeature().state();
-    window->threadsFeature().selectThread(thread->id);
+    const ConversationState &conversation = window->conversation.state();
+    window->threads.selectThread(thread->id);
     ASSERT_TRUE(waitUntil([&] {
         ports.clock->runDue();
-        return !conversation.loadingThreadID.get() && showsText(window->messagesFeature().list(), u"first answer"_s);
+        return !conversation.loadingThreadID.get() && showsText(window->messages.list(), u"first answer"_s);
     }));
     settle();
     const int readsBefore = ports.transcripts->reads(thread->id);
@@ -94,27 +96,27 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     ASSERT_TRUE(second);
     QFuture<CliRunResult> resumed = QtConcurrent::run(
         [run = claudeRun(*second, u"second question"_s, { u"--resume"_s, sessionID })] { return CliRunner::run(run); });
-    ASSERT_TRUE(waitUntil(
-        [&] { return showsText(window->messagesFeature().list(), u"second answer"_s); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(showsText(window->messagesFeature().list(), u"second question"_s));
-    EXPECT_TRUE(showsText(window->messagesFeature().list(), u"first answer"_s));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(window->messages.list(), u"second answer"_s); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(showsText(window->messages.list(), u"second question"_s));
+    EXPECT_TRUE(showsText(window->messages.list(), u"first answer"_s));
     EXPECT_GT(ports.transcripts->reads(thread->id), readsBefore);
     resumed.waitForFinished();
     EXPECT_EQ(resumed.result().exitCode, 0) << resumed.result().describe().toStdString();
-    EXPECT_EQ(window->conversation()->messages()->count(), window->messagesFeature().list().size());
+    EXPECT_EQ(window->messages.model()->count(), window->messages.list().size());
 
     // Selecting nothing ends the watch.
-    window->threadsFeature().selectThread(std::nullopt);
-    EXPECT_FALSE(window->state().transcriptWatches.selectedTranscriptWatcher);
+    window->threads.selectThread(std::nullopt);
+    EXPECT_FALSE(window->state.transcriptWatches.selectedTranscriptWatcher);
 }
 
 // Events enqueued in one turn are handled by one drain, in order; an event a handler enqueues goes
 // to the next drain; stopping a watch removes its queued events and keeps the others in order.
 TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirEvents)
 {
-    auto window = openWindow();
-    TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = window->state().transcriptWatches;
+    auto window = open<WindowFeatures>();
+    TranscriptSyncController &sync = window->transcripts;
+    TranscriptWatchState &watches = window->state.transcriptWatches;
     const QUuid runA = QUuid::createUuid();
     const QUuid runB = QUuid::createUuid();
     using Payload = TranscriptRealtimeEventPayload;
@@ -141,7 +143,7 @@ TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirE
 
 TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit)
 {
-    auto window = openWindow();
+    auto window = open<WindowFeatures>();
     ClaudeThreadSummary thread;
     thread.id = u"s1::subagent::a1"_s;
     thread.sessionID = u"a1"_s;
@@ -149,9 +151,9 @@ TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit
     thread.parentSessionID = u"s1"_s;
     thread.projectPath = m_work;
     thread.transcriptPath = TestEnvironment::scratchHome() + u"/missing/agent-a1.jsonl"_s;
-    window->threadsFeature().legacyState().folders.set({ { m_work, u"app"_s, m_work, { thread } } });
-    TranscriptSyncController &sync = window->transcriptSyncController();
-    TranscriptWatchState &watches = window->state().transcriptWatches;
+    window->threads.legacyState().folders.set({ { m_work, u"app"_s, m_work, { thread } } });
+    TranscriptSyncController &sync = window->transcripts;
+    TranscriptWatchState &watches = window->state.transcriptWatches;
 
     sync.startPostRelayWatch(thread.id);
     ASSERT_TRUE(watches.postRelayTranscriptWatcherByThreadID.contains(thread.id));

@@ -1,7 +1,7 @@
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
-#include "thread_list_fixture.h"
+#include "thread_list_window.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/runs/post_run_refresh.h"
 #include "viewmodel/runs/run_view_queries.h"

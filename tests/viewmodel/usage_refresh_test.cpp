@@ -1,5 +1,5 @@
 #include "edit_and_usage_fixtures.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "wait_until.h"

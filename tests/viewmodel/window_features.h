@@ -1,52 +1,163 @@
 #pragma once
 
-// The features of a window below its composer and runs, built as the window builds them and in the
-// same order, over a test's services: the thread-list stack, the window's state, its faces, sign-in,
-// source control and usage. `window` stands for the window object: the context of the features'
-// timers and background jobs. Nothing above (composer, requests, runs) exists.
+// The features a window builds above the thread list, built as the window builds them and in the
+// same order, over a test's services, without a window: `SignInFeatures` adds the sign-in to
+// ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
+// controllers (stream events, diffs, clean-up, finish, send, steering), and connects what the
+// conversation and the session tell them as the window does. The runs are reached only through
+// RunCommands, which here records what was asked; no other window exists unless a test lists one.
 
 #include "thread_features.h"
-#include "viewmodel/composer/composer_input_view_model.h"
-#include "viewmodel/composer/composer_view_model.h"
-#include "viewmodel/conversation/conversation_view_model.h"
-#include "viewmodel/git/git_view_model.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/git/source_control.h"
-#include "viewmodel/runs/runs_view_model.h"
-#include "viewmodel/session/session_view_model.h"
-#include "viewmodel/settings/models_view_model.h"
-#include "viewmodel/settings/settings_view_model.h"
+#include "viewmodel/peers/other_windows.h"
+#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/runs/message_views.h"
+#include "viewmodel/runs/run_commands.h"
+#include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/status/status_queries.h"
+#include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/usage/usage_view_model.h"
+#include "viewmodel/window/startup_controller.h"
 #include "viewmodel/window/window_state.h"
 
+#include <QList>
 #include <QObject>
 
-struct WindowFeatures : ThreadFeatures {
-    explicit WindowFeatures(Services withServices)
-        : ThreadFeatures(std::move(withServices))
+// What the features asked of the runs; nothing is carried out unless a test names runs to carry it
+// out (`forward`).
+class RecordedRunCommands final : public RunCommands
+{
+public:
+    QList<SendMessageRequest> sent;
+    QList<std::pair<QUuid, bool>> cancelled;
+    int composerSends = 0;
+    int composerStops = 0;
+    QStringList steers;
+    RunCommands *forward = nullptr;
+
+    void sendMessage(const SendMessageRequest &request) override
     {
-        usage.readCodexRateLimits
-            = [codex = services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
+        sent.append(request);
+        if (forward)
+            forward->sendMessage(request);
     }
+    void cancelRun(const QUuid &runID, bool quietly) override
+    {
+        cancelled.append({ runID, quietly });
+        if (forward)
+            forward->cancelRun(runID, quietly);
+    }
+    void sendFromComposer() override
+    {
+        ++composerSends;
+        if (forward)
+            forward->sendFromComposer();
+    }
+    void stopFromComposer() override
+    {
+        ++composerStops;
+        if (forward)
+            forward->stopFromComposer();
+    }
+    void steerRun(const QString &prompt) override
+    {
+        steers.append(prompt);
+        if (forward)
+            forward->steerRun(prompt);
+    }
+};
 
+// The other windows a test lists (none at first).
+class ListedWindows final : public OtherWindows
+{
+public:
+    QList<PeerWindow> windows;
+    QList<PeerWindow> list() const override { return windows; }
+};
+
+struct SignInFeatures {
+    explicit SignInFeatures(Services services)
+        : features(std::move(services))
+    { }
+    SignInFeatures(const SignInFeatures &) = delete;
+    SignInFeatures &operator=(const SignInFeatures &) = delete;
+
+    const Services &services() const { return features.services; }
+
+    ThreadFeatures features;
+    Session &session = features.session;
+    Settings &settings = features.settings;
+    ThreadMetadata &metadata = features.metadata;
+    Messages &messages = features.messages;
+    RunActivity &activity = features.activity;
+    Conversation &conversation = features.conversation;
+    Threads &threads = features.threads;
+    WindowState state{ features.session, features.settings, features.metadata, features.messages, features.activity,
+        features.conversation, features.threads };
+    // Guards the background work of the features as the window object does.
     QObject window;
+    AuthController auth{ state, features.messages, features.session, features.services, features.threads,
+        features.settings, &window };
+};
+
+struct WindowFeatures : SignInFeatures {
+    explicit WindowFeatures(Services services)
+        : SignInFeatures(std::move(services))
+    {
+        QObject::connect(&conversation, &Conversation::selecting, &window, [this] { peers.syncPeerRunObservations(); });
+        QObject::connect(&conversation, &Conversation::threadShown, &window, [this](const QString &threadID) {
+            const QList<ChatMessage> overlaid = views.overlayInFlightRunMessages(messages.list(), threadID);
+            if (overlaid != messages.list())
+                messages.show(overlaid);
+        });
+        QObject::connect(&conversation, &Conversation::threadLoaded, &window,
+            [this](const ClaudeThreadSummary &) { permissions.reconcilePendingPermissionRequests(); });
+        QObject::connect(&conversation, &Conversation::projectContextChanged, &window,
+            [this] { sourceControl.refreshGitState(); });
+        QObject::connect(&session, &Session::signedOut, &window, [this] {
+            permissions.clearAfterSignOut();
+            composer.clearComposerInput();
+            subagents.clearCaches();
+            sourceControl.resetAfterSignOut();
+        });
+    }
+    // As the window goes away.
+    ~WindowFeatures() { startup.tearDown(); }
+
+    RecordedRunCommands runCommands;
+    ListedWindows otherWindows;
     SoundRequests sounds;
-    WindowState state{ session, settings, metadata, messages, activity, conversation, threads };
-
-    // The faces listen first, as in the window.
-    SessionViewModel sessionFace{ session, nullptr };
-    ModelsViewModel modelsFace{ settings, nullptr };
-    SettingsViewModel settingsFace{ settings, nullptr };
-    ConversationViewModel conversationFace{ state, nullptr };
-    ComposerViewModel composerFace{ state, nullptr };
-    ComposerInputViewModel composerInputFace{ state, nullptr };
-    RunsViewModel runsFace{ state, nullptr };
-    GitViewModel gitFace{ state, nullptr };
-    UsageViewModel usageFace{ state.usage, nullptr };
-
-    AuthController auth{ state, messages, session, services, threads, settings, &window };
-    SourceControl sourceControl{ state.git, activity, conversation };
-    Usage usage{ state.usage, *services.clock, &window };
+    MessageViews views{ state, features.activity, features.messages, otherWindows };
+    ConversationContext context{ state, features.activity, views };
+    SourceControl sourceControl{ state.git, features.activity, features.conversation };
+    Usage usage{ state.usage, *features.services.clock, &window };
+    RunRenderController render{ state, features.conversation, features.activity, features.messages, features.services,
+        &window };
+    WindowPeers peers{ state, features.threads, features.conversation, features.activity, features.messages, views,
+        otherWindows };
+    FollowUpController followUps{ state, features.activity, features.session, features.services, runCommands, context,
+        peers, &window };
+    PermissionRequestController permissions{ state, features.conversation, features.activity, features.messages,
+        features.session, features.settings, features.services, context, followUps, peers, &window };
+    TranscriptSyncController transcripts{ state, features.threads, features.conversation, features.messages,
+        features.services, permissions, features.metadata, views, &window };
+    ComposerController composer{ state, features.threads, features.conversation, features.activity, sounds,
+        features.session, features.metadata, runCommands, features.conversation.contexts(), context, features.settings,
+        views, &window };
+    ViewConveniences conveniences{ state, features.threads, features.activity, features.messages, features.services,
+        composer, views, peers, features.metadata, features.conversation.contexts(), &window };
+    StatusQueries statusQueries{ state, features.threads, features.activity, features.messages, features.settings,
+        views, peers, conveniences };
+    SubagentController subagents{ state, features.activity, features.messages, features.services, features.metadata,
+        features.threads, views, context };
+    StartupController startup{ state, features.session, features.services, composer, usage, features.settings,
+        features.metadata, features.threads, auth, permissions, transcripts, render, &window };
 };

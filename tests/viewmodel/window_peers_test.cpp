@@ -1,5 +1,5 @@
 #include "agents/claude/permission_bridge.h"
-#include "thread_list_fixture.h"
+#include "thread_list_window.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"

@@ -56,6 +56,16 @@ QList<AppViewModel *> AppViewModelPeers::peersOf(const AppViewModel *viewModel) 
     return peers;
 }
 
+QList<PeerWindow> AppViewModelPeers::peerWindowsOf(const QObject *viewModel) const
+{
+    QList<PeerWindow> peers;
+    for (AppViewModel *peer : liveViewModels()) {
+        if (peer != viewModel)
+            peers.append(peer->peerWindow());
+    }
+    return peers;
+}
+
 void AppViewModelPeers::updateHeartbeat()
 {
     const QList<AppViewModel *> live = liveViewModels();
@@ -82,7 +92,7 @@ void AppViewModelPeers::tick()
     for (AppViewModel *viewModel : live) {
         // A window closed by the work of another one in this tick is skipped.
         if (m_boxes.contains(viewModel))
-            viewModel->windowPeers().syncPeerRunObservations(peersOf(viewModel));
+            viewModel->windowPeers().syncPeerRunObservations();
     }
 }
 

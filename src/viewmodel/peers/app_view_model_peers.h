@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "viewmodel/peers/peer_window.h"
 
 #include <QList>
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     QList<AppViewModel *> liveViewModels() const;
     // The live view models other than this one, in registry order.
     QList<AppViewModel *> peersOf(const AppViewModel *viewModel) const;
+    // The same windows as their features see each other.
+    QList<PeerWindow> peerWindowsOf(const QObject *viewModel) const;
     bool isHeartbeatRunning() const { return m_heartbeat.isActive(); }
     int windowCount() const { return int(liveViewModels().size()); }
 

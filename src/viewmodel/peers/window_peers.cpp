@@ -3,42 +3,41 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/peers/other_windows.h"
 #include "viewmodel/runs/message_views.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QSet>
 
 WindowPeers::WindowPeers(WindowState &state, Threads &threads, Conversation &conversation, const RunActivity &activity,
-    Messages &messages, const MessageViews &views, AppViewModel &self)
+    Messages &messages, const MessageViews &views, const OtherWindows &otherWindows)
     : m_state(state)
     , m_threads(threads)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_views(views)
-    , m_self(self)
+    , m_otherWindows(otherWindows)
 { }
 
-void WindowPeers::syncPeerRunObservations(const QList<AppViewModel *> &peers)
+void WindowPeers::syncPeerRunObservations()
 {
     PeerState &peerState = m_state.peers;
+    const QList<PeerWindow> peers = m_otherWindows.list();
     QSet<QString> current;
     QHash<QString, PeerRunObservation> owners;
     QList<PeerRequestsRevision> requestRevisions;
-    for (AppViewModel *peer : peers) {
-        if (!peer || peer == &m_self)
-            continue;
-        const auto &threadRunMap = peer->state().activity.threadRunMap;
+    for (const PeerWindow &peer : peers) {
+        const WindowState &theirs = *peer.state;
+        const auto &threadRunMap = theirs.activity.threadRunMap;
         for (auto it = threadRunMap.cbegin(); it != threadRunMap.cend(); ++it) {
             current.insert(it.key());
-            owners.insert(it.key(), PeerRunObservation{ peer });
+            owners.insert(it.key(), PeerRunObservation{ peer.object });
         }
         // Only windows with requests count, so idle windows opening and closing change nothing here.
-        if (!peer->state().requests.pendingPermissionRequests.isEmpty())
-            requestRevisions.append({ peer, peer->state().requests.revision.get() });
+        if (!theirs.requests.pendingPermissionRequests.isEmpty())
+            requestRevisions.append({ peer.object, theirs.requests.revision.get() });
     }
     const QSet<QString> previous = std::exchange(peerState.observedPeerThreadIDs, current);
     const QHash<QString, PeerRunObservation> previousOwners = std::exchange(peerState.observedPeerOwners, owners);
@@ -61,25 +60,29 @@ void WindowPeers::syncPeerRunObservations(const QList<AppViewModel *> &peers)
             if (observation == previousOwners.constEnd())
                 continue;
         }
-        if (auto *owner = qobject_cast<AppViewModel *>(observation->owner.data()))
+        // An owner that has closed since is gone from the list too.
+        const QObject *ownerObject = observation->owner.data();
+        const auto owner = std::ranges::find_if(
+            peers, [&](const PeerWindow &peer) { return ownerObject && peer.object == ownerObject; });
+        if (owner != peers.end())
             mirrorThread(threadID, *owner);
     }
 }
 
-void WindowPeers::mirrorThread(const QString &threadID, AppViewModel &owner)
+void WindowPeers::mirrorThread(const QString &threadID, const PeerWindow &owner)
 {
-    const WindowState &theirs = owner.state();
+    const WindowState &theirs = *owner.state;
     const ConversationState &theirConversation = theirs.conversation;
     const QList<ChatMessage> source = theirConversation.selectedThreadID.get() == threadID
         ? theirs.messages.list()
         : theirs.messageCache.cachedMessagesByThreadID.value(threadID);
-    const QList<ChatMessage> mirrored = owner.messageViews().overlayInFlightRunMessages(source, threadID);
+    const QList<ChatMessage> mirrored = owner.views->overlayInFlightRunMessages(source, threadID);
 
     if (!mirrored.isEmpty()) {
         m_conversation.showPeerMessages(threadID, mirrored);
     }
 
-    const std::optional<ClaudeThreadSummary> summary = owner.threadsFeature().threadSummaryForID(threadID);
+    const std::optional<ClaudeThreadSummary> summary = owner.threads->threadSummaryForID(threadID);
     if (!summary || m_threads.threadSummaryForID(threadID))
         return;
     const auto &theirFolders = theirs.sidebar.folders.get();
@@ -99,8 +102,8 @@ AppViewModel *WindowPeers::peerViewModelRunningThread(const QString &threadID) c
 QHash<QString, PendingPermissionRequest> WindowPeers::unresolvedPermissionRequests() const
 {
     QHash<QString, PendingPermissionRequest> requests = m_state.requests.pendingPermissionRequests;
-    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
-        const auto &theirs = peer->state().requests.pendingPermissionRequests;
+    for (const PeerWindow &peer : m_otherWindows.list()) {
+        const auto &theirs = peer.state->requests.pendingPermissionRequests;
         for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
             if (std::holds_alternative<PendingPermissionTarget::Thread>(it->target.value))
                 requests.insert(it.key(), *it);
@@ -111,9 +114,9 @@ QHash<QString, PendingPermissionRequest> WindowPeers::unresolvedPermissionReques
 
 AppViewModel *WindowPeers::peerHoldingPermissionRequest(const QString &requestID) const
 {
-    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_self)) {
-        if (peer->state().requests.pendingPermissionRequests.contains(requestID))
-            return peer;
+    for (const PeerWindow &peer : m_otherWindows.list()) {
+        if (peer.state->requests.pendingPermissionRequests.contains(requestID))
+            return peer.window;
     }
     return nullptr;
 }

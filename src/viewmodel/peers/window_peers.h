@@ -16,6 +16,8 @@ class RunActivity;
 class Messages;
 class AppViewModel;
 class MessageViews;
+class OtherWindows;
+struct PeerWindow;
 struct WindowState;
 
 // What a window sees of the runs other windows of the process own: it mirrors their live messages
@@ -26,13 +28,13 @@ class WindowPeers
 {
 public:
     WindowPeers(WindowState &state, Threads &threads, Conversation &conversation, const RunActivity &activity,
-        Messages &messages, const MessageViews &views, AppViewModel &self);
+        Messages &messages, const MessageViews &views, const OtherWindows &otherWindows);
 
-    // Follows the threads whose runs the peers own (called by the heartbeat with the other live
-    // windows, and before a selection or a stop). `announceChange` runs once when anything is
+    // Follows the threads whose runs the other live windows own (called by the registry's
+    // heartbeat, and before a selection or a stop). `announceChange` runs once when anything is
     // followed. When the peers' permission requests changed since the last call, this window's
     // `peerRequestsRevision` is raised, so its prompt shows or leaves.
-    void syncPeerRunObservations(const QList<AppViewModel *> &peers);
+    void syncPeerRunObservations();
 
     // The first other window, in registry order, that runs the thread; none when no window does.
     AppViewModel *peerViewModelRunningThread(const QString &threadID) const;
@@ -48,7 +50,7 @@ public:
     std::function<void()> announceChange;
 
 private:
-    void mirrorThread(const QString &threadID, AppViewModel &owner);
+    void mirrorThread(const QString &threadID, const PeerWindow &owner);
 
     WindowState &m_state;
     Threads &m_threads;
@@ -56,5 +58,5 @@ private:
     const RunActivity &m_activity;
     Messages &m_messages;
     const MessageViews &m_views;
-    AppViewModel &m_self;
+    const OtherWindows &m_otherWindows;
 };

@@ -4,8 +4,7 @@
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/peers/app_view_model_peers.h"
-#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/peers/other_windows.h"
 #include "viewmodel/window/window_state.h"
 
 #include <QSet>
@@ -25,11 +24,11 @@ QString cleanedText(const QString &text)
 } // namespace
 
 MessageViews::MessageViews(
-    WindowState &state, const RunActivity &activity, const Messages &messages, const AppViewModel &window)
+    WindowState &state, const RunActivity &activity, const Messages &messages, const OtherWindows &otherWindows)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
-    , m_window(window)
+    , m_otherWindows(otherWindows)
 { }
 
 QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contextID) const
@@ -58,13 +57,13 @@ QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
     const QList<ChatMessage> &messages, const QString &threadID) const
 {
     // A run another window owns is shown as that window shows it.
-    if (AppViewModel *owner = peerRunningThread(threadID)) {
-        if (owner->state().conversation.selectedThreadID.get() == threadID)
-            return owner->messageViews().overlayInFlightRunMessages(owner->state().messages.list(), threadID);
-        const auto &cache = owner->state().messageCache.cachedMessagesByThreadID;
+    if (const std::optional<PeerWindow> owner = peerWindowRunningThread(threadID)) {
+        const WindowState &theirs = *owner->state;
+        if (theirs.conversation.selectedThreadID.get() == threadID)
+            return owner->views->overlayInFlightRunMessages(theirs.messages.list(), threadID);
+        const auto &cache = theirs.messageCache.cachedMessagesByThreadID;
         const auto cached = cache.constFind(threadID);
-        return owner->messageViews().overlayInFlightRunMessages(
-            cached == cache.constEnd() ? messages : *cached, threadID);
+        return owner->views->overlayInFlightRunMessages(cached == cache.constEnd() ? messages : *cached, threadID);
     }
     const std::optional<QUuid> runID = runIDForThread(threadID);
     if (!runID)
@@ -72,13 +71,19 @@ QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
     return applyActiveRunRecordToMessages(messages, *runID);
 }
 
-AppViewModel *MessageViews::peerRunningThread(const QString &threadID) const
+std::optional<PeerWindow> MessageViews::peerWindowRunningThread(const QString &threadID) const
 {
-    for (AppViewModel *peer : AppViewModelPeers::shared().peersOf(&m_window)) {
-        if (peer->messageViews().runIDForThread(threadID))
+    for (const PeerWindow &peer : m_otherWindows.list()) {
+        if (peer.views->runIDForThread(threadID))
             return peer;
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+AppViewModel *MessageViews::peerRunningThread(const QString &threadID) const
+{
+    const std::optional<PeerWindow> peer = peerWindowRunningThread(threadID);
+    return peer ? peer->window : nullptr;
 }
 
 QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(

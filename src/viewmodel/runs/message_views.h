@@ -4,6 +4,7 @@
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "viewmodel/conversation/conversation_state.h"
+#include "viewmodel/peers/peer_window.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +15,7 @@
 class RunActivity;
 class Messages;
 class AppViewModel;
+class OtherWindows;
 struct WindowState;
 
 // Read-only views of the window's message lists and thread summaries: the messages of a thread or
@@ -23,7 +25,8 @@ struct WindowState;
 class MessageViews
 {
 public:
-    MessageViews(WindowState &state, const RunActivity &activity, const Messages &messages, const AppViewModel &window);
+    MessageViews(
+        WindowState &state, const RunActivity &activity, const Messages &messages, const OtherWindows &otherWindows);
 
     QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const;
     QList<ChatMessage> messagesForThread(const QString &threadID) const;
@@ -40,6 +43,7 @@ public:
     // The run bound to the thread, or to a thread it continues; none for a blank id.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
     // The other window whose run works in the thread; none when no other window runs it.
+    std::optional<PeerWindow> peerWindowRunningThread(const QString &threadID) const;
     AppViewModel *peerRunningThread(const QString &threadID) const;
 
     // The latest user or assistant text (or finished run summary), cleaned and cut to 800
@@ -55,5 +59,5 @@ private:
     WindowState &m_state;
     const RunActivity &m_activity;
     const Messages &m_messages;
-    const AppViewModel &m_window;
+    const OtherWindows &m_otherWindows;
 };

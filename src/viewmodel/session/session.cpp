@@ -1,5 +1,9 @@
 #include "viewmodel/session/session.h"
 
+#include "platform/store_file_status.h"
+
+#include <QFileInfo>
+
 Session::Session(QObject *parent)
     : QObject(parent)
 { }
@@ -63,6 +67,15 @@ void Session::clearProviderNeedsAuth(AIProvider provider)
 void Session::setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge)
 {
     m_state.providerAuthChallenge.set(challenge);
+}
+
+void Session::reportStoreFileSaves()
+{
+    connect(&StoreFileStatus::instance(), &StoreFileStatus::saveFailed, this,
+        [this](const QString &, const QString &message) { showStatus(message); });
+    connect(&StoreFileStatus::instance(), &StoreFileStatus::saveRecovered, this, [this](const QString &path) {
+        showStatus(QStringLiteral("The file %1 is saved again.").arg(QFileInfo(path).fileName()));
+    });
 }
 
 void Session::markStarted()

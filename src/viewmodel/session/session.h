@@ -22,6 +22,9 @@ public:
 
     // The window's one-line status, as every feature reports what it is doing.
     void showStatus(const QString &text);
+    // From now on a file of the application that cannot be saved is told once on the status line
+    // (the save is retried meanwhile), and so is its first good save after that.
+    void reportStoreFileSaves();
 
     void setAuthState(const ClaudeAuthState &state);
     void setAuthStatusNote(const QString &note);

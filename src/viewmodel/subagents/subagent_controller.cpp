@@ -14,7 +14,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/current_run_record.h"
 #include "viewmodel/runs/message_views.h"
-#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/runs/conversation_context.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/window_state.h"
@@ -37,7 +37,7 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 
 SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
     const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
-    const SendController &send)
+    const ConversationContext &context)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
@@ -45,7 +45,7 @@ SubagentController::SubagentController(WindowState &state, const RunActivity &ac
     , m_metadata(metadata)
     , m_threads(threads)
     , m_views(views)
-    , m_send(send)
+    , m_context(context)
     , m_files(std::make_unique<SubagentFileReader>())
 {
     // Cards worked out before a read landed are worked out again at the next refresh.
@@ -96,8 +96,20 @@ QString SubagentController::subagentAgentType(
 std::optional<QUuid> SubagentController::currentRunID() const
 {
     if (const auto &selected = m_state.conversation.selectedThreadID.get())
-        return m_send.runIDForThread(*selected);
-    return m_send.pendingRunIDForActiveComposingContext();
+        return m_context.runIDForThread(*selected);
+    return m_context.pendingRunIDForActiveComposingContext();
+}
+
+std::optional<QString> SubagentController::activeComposingContextProjectPath() const
+{
+    const ConversationState &conversation = m_state.conversation;
+    const auto &context = conversation.activeComposingContextID.get();
+    if (!context)
+        return std::nullopt;
+    const auto row = conversation.pendingSidebarThreadByComposingContext.constFind(*context);
+    if (row == conversation.pendingSidebarThreadByComposingContext.cend())
+        return std::nullopt;
+    return row->projectPath;
 }
 
 std::optional<std::pair<QString, QString>> SubagentController::currentSubagentParentContext() const
@@ -128,16 +140,16 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     if (!session && hasRun)
         session = nonBlank(run->pendingRunSessionID);
     if (!session)
-        session = nonBlank(m_send.currentSessionID());
+        session = nonBlank(m_context.currentSessionID());
     if (!session)
         return std::nullopt;
     std::optional<QString> project = hasRun ? nonBlank(run->projectPath) : std::nullopt;
     if (!project) {
-        if (const auto thread = m_send.threadSummaryForSession(*session))
+        if (const auto thread = m_context.threadSummaryForSession(*session))
             project = nonBlank(thread->projectPath);
     }
     if (!project)
-        project = nonBlank(m_send.activeComposingContextProjectPath());
+        project = nonBlank(activeComposingContextProjectPath());
     if (!project)
         project = nonBlank(m_state.conversation.activeFolderProjectPath.get());
     if (!project)
@@ -237,7 +249,7 @@ QList<ActiveSubagentInfo> SubagentController::activeSubagentCards()
 {
     const std::optional<QUuid> runID = currentRunID();
     const auto parent = currentSubagentParentContext();
-    const bool active = m_send.hasActiveRunInCurrentContext();
+    const bool active = m_context.hasActiveRunInCurrentContext();
     const ActiveSubagentCardCacheKey key{ active, runID, m_state.conversation.selectedThreadID.get(),
         parent ? std::optional(parent->first) : std::nullopt, parent ? std::optional(parent->second) : std::nullopt };
     const QDateTime now = m_services.clock->now();
@@ -271,7 +283,7 @@ std::optional<ActiveSubagentInfo> SubagentController::activeSubagentCard(const L
 
     bool isBusy = true;
     if (!awaiting && (!snapshot || snapshot->isCompleted)) {
-        if (!m_send.hasActiveRunInCurrentContext())
+        if (!m_context.hasActiveRunInCurrentContext())
             return std::nullopt;
         isBusy = false;
     }
@@ -377,7 +389,7 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
                 return true;
         }
     }
-    if (m_send.hasActiveRunInCurrentContext())
+    if (m_context.hasActiveRunInCurrentContext())
         return true;
     if (const auto &selected = m_state.conversation.selectedThread.get()) {
         if (selected->kind == ClaudeThreadKind::Subagent)

@@ -19,7 +19,7 @@
 class RunActivity;
 class Messages;
 class MessageViews;
-class SendController;
+class ConversationContext;
 class Threads;
 class ThreadMetadata;
 struct Services;
@@ -38,7 +38,7 @@ public:
 
     SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
         const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
-        const SendController &send);
+        const ConversationContext &context);
 
     // Snapshots of one subagent's files, as read so far; `modifiedAt` is the transcript's newest
     // modification the caller knows of (invalid: none).
@@ -73,6 +73,8 @@ public:
 
 private:
     std::optional<QUuid> currentRunID() const;
+    // The folder of the new chat being composed, as its pending sidebar row names it.
+    std::optional<QString> activeComposingContextProjectPath() const;
     bool hasPendingPermissionRequestForThread(const QString &threadID) const;
     bool hasPendingPlanRequestForThread(const QString &threadID) const;
     template <typename Visit> void forEachThread(Visit visit) const;
@@ -84,6 +86,6 @@ private:
     ThreadMetadata &m_metadata;
     const Threads &m_threads;
     const MessageViews &m_views;
-    const SendController &m_send;
+    const ConversationContext &m_context;
     std::unique_ptr<SubagentFileReader> m_files;
 };

@@ -1,7 +1,6 @@
 #include "viewmodel/window/app_view_model.h"
 
 #include "platform/clock.h"
-#include "platform/store_file_status.h"
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
@@ -60,8 +59,6 @@
 #include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/startup_controller.h"
 
-#include <QFileInfo>
-
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
 { }
@@ -105,7 +102,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_messagesFeature, *m_sessionFeature, m_services, *m_threads, *m_settingsController, this);
 
     // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, *this);
+    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_otherWindows);
     m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
     m_conversation->attach(m_conversationFeature->contexts());
     m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
@@ -120,7 +117,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, this);
     // Window peers, and the permission and plan requests and transcript watches runs report to.
     m_windowPeers = std::make_unique<WindowPeers>(
-        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, *this);
+        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, m_otherWindows);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
 
     m_followUpController = std::make_unique<FollowUpController>(m_state, *m_activity, *m_sessionFeature, m_services,
@@ -200,7 +197,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
-        *m_threadMetadataController, *m_threads, *m_messageViews, *m_sendController);
+        *m_threadMetadataController, *m_threads, *m_messageViews, *m_conversationContext);
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
@@ -221,8 +218,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // What the features above the conversation and the thread list add when these tell them.
     Conversation &conversation = *m_conversationFeature;
-    connect(&conversation, &Conversation::selecting, this,
-        [this] { m_windowPeers->syncPeerRunObservations(AppViewModelPeers::shared().peersOf(this)); });
+    connect(&conversation, &Conversation::selecting, this, [this] { m_windowPeers->syncPeerRunObservations(); });
     connect(&conversation, &Conversation::conversationLeft, this,
         [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
     connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
@@ -249,13 +245,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
     connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { refreshUsageSnapshot(); });
 
-    // A file of the application that cannot be saved is told once on the status line (the save is
-    // retried meanwhile), and so is its first good save after that.
-    connect(&StoreFileStatus::instance(), &StoreFileStatus::saveFailed, this,
-        [this](const QString &, const QString &message) { m_sessionFeature->showStatus(message); });
-    connect(&StoreFileStatus::instance(), &StoreFileStatus::saveRecovered, this, [this](const QString &path) {
-        m_sessionFeature->showStatus(QStringLiteral("The file %1 is saved again.").arg(QFileInfo(path).fileName()));
-    });
+    m_sessionFeature->reportStoreFileSaves();
 
     // Sign-out: the runs stop first, then what the features above the thread list hold goes.
     connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });
@@ -295,6 +285,13 @@ std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUu
         runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
             m_streamEventHandler->handleBatch(id, batch);
         });
+}
+
+PeerWindow AppViewModel::peerWindow()
+{
+    return PeerWindow{
+        .window = this, .object = this, .state = &m_state, .views = m_messageViews.get(), .threads = m_threads.get()
+    };
 }
 
 MessageCacheController &AppViewModel::messageCacheController()

@@ -4,6 +4,8 @@
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/peers/peer_window.h"
+#include "viewmodel/peers/registered_windows.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/runs/runs_view_model.h"
 #include "viewmodel/runs/window_run_commands.h"
@@ -170,6 +172,9 @@ public:
     SubagentController &subagentController() { return *m_subagentController; }
     SteerController &steerController() { return *m_steerController; }
 
+    // This window as the features of the other windows see it.
+    PeerWindow peerWindow();
+
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
@@ -189,6 +194,7 @@ private:
     std::unique_ptr<Threads> m_threads;
     WindowState m_state;
     WindowRunCommands m_runCommands;
+    RegisteredWindows m_otherWindows{ *this };
 
     std::unique_ptr<AuthController> m_authController;
     std::unique_ptr<SourceControl> m_sourceControl;
