@@ -2,7 +2,7 @@
 // cache in the picker, and the plan's rate limits in the usage figures.
 
 #include "test_environment.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "viewmodel/services/production_ports.h"
 #include "wait_until.h"
 #include "window_features.h"

@@ -4,7 +4,7 @@
 // given (and on which thread it ran) and holds the run until the test opens the gate; a stop opens
 // it too. An opened gate lets every later run end at once.
 
-#include "test_window.h"
+#include "test_ports.h"
 #include "viewmodel/services/run_task.h"
 
 #include <QMutex>

@@ -1,13 +1,10 @@
-// A send of the window through a route of the test's, without an agent CLI.
+// A send through a route of the test's, without an agent CLI.
 
 #include "held_route.h"
+#include "run_features.h"
 #include "runs/run_prompt.h"
 #include "test_environment.h"
-#include "test_window.h"
-#include "viewmodel/runs/send_controller.h"
-#include "viewmodel/session/session.h"
 #include "wait_until.h"
-#include "writable_state.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +36,14 @@ TEST(RunSend, ASendWithASkillStartsItsRunWithTheSkillsInstructions)
         TestPorts ports;
         auto route = std::make_shared<HeldRoute>();
         ports.claudeRoute = route;
-        AppViewModel vm(ports.services());
-        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        RunFeatures features(ports.services());
+        features.session.setAuthState(ClaudeAuth::Authenticated{});
 
         SendMessageRequest request;
         request.prompt = u"check the build"_s;
         request.selectedSkills = { test.skill };
-        vm.sendController().sendMessage(request);
-        ASSERT_EQ(WritableState(vm).runs.runs.size(), 1) << "the run is registered when the send returns";
+        features.send.sendMessage(request);
+        ASSERT_EQ(features.state.runs.runs.size(), 1) << "the run is registered when the send returns";
 
         ASSERT_TRUE(waitUntil([&] { return !route->given().isEmpty(); }));
         const RunTaskInputs given = route->given().first();
