@@ -120,8 +120,8 @@ struct WindowFeatures : SignInFeatures {
         });
         QObject::connect(&conversation, &Conversation::threadLoaded, &window,
             [this](const ClaudeThreadSummary &) { permissions.reconcilePendingPermissionRequests(); });
-        QObject::connect(&conversation, &Conversation::projectContextChanged, &window,
-            [this] { sourceControl.refreshGitState(); });
+        QObject::connect(
+            &conversation, &Conversation::projectContextChanged, &window, [this] { sourceControl.refreshGitState(); });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();
