@@ -1,6 +1,6 @@
+#include "held_route.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
-#include "recording_run_commands.h"
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
@@ -36,6 +36,7 @@ protected:
     NativePane()
     {
         UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         ConversationState &conversation = WritableState(vm).conversation;
         conversation.isComposingNewThread.set(true);
         conversation.activeComposingContextID.set(context);
@@ -53,6 +54,16 @@ ConversationPane { required property AppViewModel vm
 )",
             { { u"vm"_s, QVariant::fromValue(&vm) } });
         shown = std::make_unique<ShownItem>(view.get(), QSize(1000, 800));
+    }
+    // The views go while their window is there (a held run's card is live), then the held runs end.
+    ~NativePane() override
+    {
+        if (shown)
+            shown->item = nullptr;
+        view.reset();
+        shown.reset();
+        route->gate.open();
+        settleBackgroundWork();
     }
 
     QQuickItem *find(const std::function<bool(QQuickItem *)> &matches, QQuickItem *from = nullptr) const
@@ -106,7 +117,19 @@ ConversationPane { required property AppViewModel vm
 
     QList<PendingSteerInstruction> queue() { return vm.steerQueueController().pendingSteerInstructions(); }
 
-    TestPorts ports;
+    // The prompts and permission modes of the runs started so far (held: no settling of the
+    // background work while they are).
+    QList<std::pair<QString, ToolPermissionMode>> runsStarted()
+    {
+        QList<std::pair<QString, ToolPermissionMode>> started;
+        for (const RunTaskInputs &inputs : route->given())
+            started.append({ inputs.prompt, inputs.permissionMode });
+        return started;
+    }
+
+    // The window's runs go to a route of the test's, held until the test ends.
+    std::shared_ptr<HeldRoute> route = std::make_shared<HeldRoute>();
+    TestPorts ports{ .claudeRoute = route };
     AppViewModel vm{ ports.services() };
     QUuid context = QUuid::createUuid();
     QmlTestLoader loader;
@@ -193,9 +216,6 @@ TEST_F(NativePane, APermissionCardInTheListAnswersItsRequest)
     };
     for (const Case &answer : { Case{ "denyButton", false }, Case{ "allowOnceButton", true } }) {
         SCOPED_TRACE(answer.button);
-        QList<SendMessageRequest> sent;
-        RecordingRunCommands runs(vm);
-        runs.onSendMessage = [&](const SendMessageRequest &request) { sent.append(request); };
         ChatMessage permission;
         permission.id = u"permission"_s;
         permission.role = ChatMessage::Role::Assistant;
@@ -213,10 +233,13 @@ TEST_F(NativePane, APermissionCardInTheListAnswersItsRequest)
         EXPECT_TRUE(
             waitUntil([&] { return !WritableState(vm).requests.pendingPermissionRequests.contains(u"req-1"_s); }));
         EXPECT_EQ(vm.messagesFeature().indexOf(u"permission"_s), -1) << "the card goes with its answer";
-        ASSERT_EQ(sent.size(), answer.resends ? 1 : 0);
         if (answer.resends) {
-            EXPECT_EQ(sent.first().prompt, u"Make the marker"_s);
-            EXPECT_EQ(sent.first().permissionOverride, ToolPermissionMode::FullAccess);
+            EXPECT_TRUE(waitUntil([&] { return !runsStarted().isEmpty(); }));
+            EXPECT_EQ(runsStarted(),
+                (QList<std::pair<QString, ToolPermissionMode>>{
+                    { u"Make the marker"_s, ToolPermissionMode::FullAccess } }));
+        } else {
+            EXPECT_TRUE(runsStarted().isEmpty());
         }
     }
 }
@@ -232,9 +255,6 @@ TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
     const PendingSteerInstruction third{ QUuid::createUuid(), u"third steer"_s, at.addSecs(2) };
     WritableState(vm).conversation.pendingSteerInstructionsByContextKey.set(
         { { ComposingContextController::draftKey(context), { third, first, second } } });
-    QStringList steered;
-    RecordingRunCommands runs(vm);
-    runs.onSteerRun = [&](const QString &prompt) { steered.append(prompt); };
 
     QQuickItem *card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = named(u"pendingSteerQueueCard"_s)); }));
@@ -258,7 +278,10 @@ TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
     QQuickItem *steerNow = control(u"second steer"_s, u"steerNow"_s);
     ASSERT_TRUE(steerNow);
     click(steerNow);
-    EXPECT_EQ(steered, QStringList{ u"second steer"_s });
+    // No run works in the conversation: the steer starts one.
+    EXPECT_TRUE(waitUntil([&] { return !runsStarted().isEmpty(); }));
+    ASSERT_EQ(runsStarted().size(), 1);
+    EXPECT_EQ(runsStarted().first().first, u"second steer"_s);
     QQuickItem *remove = control(u"third steer"_s, u"steerRemove"_s);
     ASSERT_TRUE(remove);
     click(remove);

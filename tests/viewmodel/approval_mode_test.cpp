@@ -1,6 +1,6 @@
 #include "platform/user_defaults.h"
-#include "test_window.h"
-#include "viewmodel/settings/settings.h"
+#include "stream_features.h"
+#include "test_ports.h"
 
 #include <QSignalSpy>
 
@@ -10,11 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ApprovalWindow {
+// The approval modes as the requests' face offers them, over the settings that keep them.
+struct Approvals {
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
+    StreamFeatures features{ ports.services() };
+    RequestsViewModel &face = features.requestsFace;
 
-    ToolPermissionMode mode() { return WritableState(vm).preferences.selectedPermissionMode.get(); }
+    ToolPermissionMode mode() { return features.settings.state().selectedPermissionMode.get(); }
     QString stored() const { return UserDefaults::value(Settings::permissionModeKey).value_or(QVariant()).toString(); }
 };
 
@@ -22,35 +24,35 @@ struct ApprovalWindow {
 
 TEST(ApprovalMode, PlanModeToggledTwiceReturnsToTheModeBefore)
 {
-    ApprovalWindow window;
-    window.vm.requests()->selectApprovalMode(u"fullAccess"_s);
-    window.vm.requests()->togglePlanMode();
-    EXPECT_EQ(window.mode(), ToolPermissionMode::Plan);
-    EXPECT_EQ(window.vm.requests()->nonPlanPermissionMode(), u"fullAccess"_s);
-    EXPECT_EQ(window.stored(), u"plan"_s);
-    window.vm.requests()->togglePlanMode();
-    EXPECT_EQ(window.mode(), ToolPermissionMode::FullAccess);
-    EXPECT_EQ(window.stored(), u"fullAccess"_s);
+    Approvals approvals;
+    approvals.face.selectApprovalMode(u"fullAccess"_s);
+    approvals.face.togglePlanMode();
+    EXPECT_EQ(approvals.mode(), ToolPermissionMode::Plan);
+    EXPECT_EQ(approvals.face.nonPlanPermissionMode(), u"fullAccess"_s);
+    EXPECT_EQ(approvals.stored(), u"plan"_s);
+    approvals.face.togglePlanMode();
+    EXPECT_EQ(approvals.mode(), ToolPermissionMode::FullAccess);
+    EXPECT_EQ(approvals.stored(), u"fullAccess"_s);
 }
 
 TEST(ApprovalMode, ChoosingAModeInPlanModeLeavesPlanModeWithOneSave)
 {
-    ApprovalWindow window;
-    window.vm.requests()->selectApprovalMode(u"ask"_s);
-    window.vm.requests()->togglePlanMode();
-    ASSERT_EQ(window.mode(), ToolPermissionMode::Plan);
+    Approvals approvals;
+    approvals.face.selectApprovalMode(u"ask"_s);
+    approvals.face.togglePlanMode();
+    ASSERT_EQ(approvals.mode(), ToolPermissionMode::Plan);
 
-    QSignalSpy saved(window.vm.settings(), &SettingsViewModel::selectedPermissionModeChanged);
-    window.vm.requests()->selectApprovalMode(u"auto"_s);
-    EXPECT_EQ(window.mode(), ToolPermissionMode::Auto);
-    EXPECT_FALSE(window.vm.requests()->isPlanMode());
-    EXPECT_EQ(window.vm.state().preferences.lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
-    EXPECT_EQ(window.stored(), u"auto"_s);
+    QSignalSpy saved(&approvals.features.settingsFace, &SettingsViewModel::selectedPermissionModeChanged);
+    approvals.face.selectApprovalMode(u"auto"_s);
+    EXPECT_EQ(approvals.mode(), ToolPermissionMode::Auto);
+    EXPECT_FALSE(approvals.face.isPlanMode());
+    EXPECT_EQ(approvals.features.settings.state().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
+    EXPECT_EQ(approvals.stored(), u"auto"_s);
     EXPECT_EQ(saved.count(), 1);
 
     // Plan mode is not a row of the menu; unknown names change nothing.
     for (const QString &ignored : { u"plan"_s, u"sometimes"_s })
-        window.vm.requests()->selectApprovalMode(ignored);
-    EXPECT_EQ(window.mode(), ToolPermissionMode::Auto);
+        approvals.face.selectApprovalMode(ignored);
+    EXPECT_EQ(approvals.mode(), ToolPermissionMode::Auto);
     EXPECT_EQ(saved.count(), 1);
 }

@@ -2,11 +2,10 @@
 // cache in the picker, and the plan's rate limits in the usage figures.
 
 #include "test_environment.h"
-#include "test_window.h"
+#include "test_ports.h"
 #include "viewmodel/services/production_ports.h"
-#include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/usage/usage.h"
 #include "wait_until.h"
+#include "window_features.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +67,12 @@ TEST(CodexCliPort, ThePickerListsTheModelsOfTheClisCache)
     TestPorts ports;
     Services services = ports.services();
     services.codex = std::make_shared<CachedModelsCodex>(context);
-    AppViewModel vm(services);
-    vm.authController().beginCodexConnectionCheck(false);
+    WindowFeatures window(services);
+    window.auth.beginCodexConnectionCheck(false);
     settleBackgroundWork();
 
     // The cache's listed models, newest generation first, instead of the built-in list.
-    EXPECT_EQ(codexModelIDs(vm.settingsFeature().state().availableModels.get()),
+    EXPECT_EQ(codexModelIDs(window.settings.state().availableModels.get()),
         (QStringList{ u"gpt-6.1-sol"_s, u"gpt-6.1-terra"_s, u"gpt-6-luna"_s, u"gpt-6-sol"_s, u"gpt-5.6-sol"_s,
             u"gpt-5.5"_s, u"codex-mini-latest"_s }));
 }
@@ -84,12 +83,14 @@ TEST(CodexCliPort, RateLimitReadsStampTheFiguresOnlyWhenTheyChange)
     const auto codex = std::make_shared<RateLimitCodex>();
     Services services = ports.services();
     services.codex = codex;
-    AppViewModel vm(services);
-    const UsageState &usage = vm.usageFeature().state();
+    WindowFeatures window(services);
+    // The window reads the limits through its Codex port.
+    window.usage.readCodexRateLimits = [codex] { return codex->fetchRateLimits(); };
+    const UsageState &usage = window.usage.state();
     int finished = 0;
     const auto refresh = [&] {
         const int before = finished;
-        vm.usageFeature().refreshUsageData(false, true, [&] { ++finished; });
+        window.usage.refreshUsageData(false, true, [&] { ++finished; });
         EXPECT_TRUE(waitUntil([&] {
             settleBackgroundWork();
             return finished > before;

@@ -1,14 +1,8 @@
+#include "composer_features.h"
 #include "item_model_tester.h"
 #include "platform/app_paths.h"
-#include "recording_run_commands.h"
-#include "test_window.h"
-#include "viewmodel/composer/composer_controller.h"
-#include "viewmodel/composer/provider_settings_controller.h"
-#include "viewmodel/composer/steer_queue_controller.h"
+#include "test_ports.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/usage/usage.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,18 +31,18 @@ SkillLibraryItem skill(const QString &name, const QString &summary = QString())
 class Composer : public testing::Test
 {
 protected:
-    Composer() { vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{}); }
+    Composer() { features.session.setAuthState(ClaudeAuth::Authenticated{}); }
 
-    ComposerInputState &input() { return WritableState(vm).composerInput; }
-    ComposerController &composer() { return vm.composerController(); }
+    ComposerInputState &input() { return features.state.composerInput; }
+    ComposerController &composer() { return features.composer; }
 
     // Shows a new chat of its own (a composing context) and returns its id.
     QUuid showNewChat(QUuid context = QUuid::createUuid())
     {
-        ConversationState &conversation = WritableState(vm).conversation;
+        ConversationState &conversation = features.conversation.legacyState();
         conversation.isComposingNewThread.set(true);
         conversation.activeComposingContextID.set(context);
-        vm.composingContextController().restoreComposerDraft();
+        features.conversation.contexts().restoreComposerDraft();
         return context;
     }
 
@@ -61,7 +55,7 @@ protected:
     }
 
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
+    ComposerFeatures features{ ports.services() };
 };
 
 // Counts every signal of an object.
@@ -96,22 +90,23 @@ TEST_F(Composer, TypingNotifiesOnlyTheComposer)
 {
     showNewChat();
     std::vector<std::unique_ptr<SignalCounter>> others;
-    for (QObject *face : std::initializer_list<QObject *>{ vm.session(), vm.models(), vm.settings(), vm.sidebar(),
-             vm.conversation(), vm.runs(), vm.git(), vm.usage() })
+    for (QObject *face : std::initializer_list<QObject *>{ &features.sessionFace, &features.modelsFace,
+             &features.settingsFace, &features.features.sidebar, &features.conversationFace, &features.runsFace,
+             &features.gitFace, &features.usageFace })
         others.push_back(std::make_unique<SignalCounter>(face));
-    QSignalSpy textChanged(vm.composerInput(), &ComposerInputViewModel::textChanged);
+    QSignalSpy textChanged(&features.composerInputFace, &ComposerInputViewModel::textChanged);
 
-    vm.composer()->setComposerText(u"h"_s);
-    vm.composer()->setComposerText(u"he"_s);
+    features.composerFace.setComposerText(u"h"_s);
+    features.composerFace.setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
-    EXPECT_EQ(vm.composerInput()->text(), u"he"_s);
+    EXPECT_EQ(features.composerInputFace.text(), u"he"_s);
     for (const auto &counter : others)
         EXPECT_EQ(counter->count(), 0);
 
-    WritableState(vm).conversation.composerDraftByContextKey.clear();
-    vm.composer()->setComposerText(u"he"_s);
+    features.conversation.legacyState().composerDraftByContextKey.clear();
+    features.composerFace.setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
-    EXPECT_TRUE(WritableState(vm).conversation.composerDraftByContextKey.isEmpty());
+    EXPECT_TRUE(features.conversation.legacyState().composerDraftByContextKey.isEmpty());
 }
 
 // The text follows the composing context as its draft; attachments and skills stay. Emptying the
@@ -128,8 +123,8 @@ TEST_F(Composer, DraftsFollowTheContext)
     EXPECT_EQ(input().text.get(), u"first draft"_s);
 
     composer().setComposerText(QString());
-    EXPECT_FALSE(
-        WritableState(vm).conversation.composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
+    EXPECT_FALSE(features.conversation.legacyState().composerDraftByContextKey.contains(
+        ComposingContextController::draftKey(first)));
 }
 
 // The picker opens with a query, stays open while an edit keeps one, closes on an edit without
@@ -155,12 +150,12 @@ TEST_F(Composer, SkillPickerFollowsTheQuery)
 // At most 8 suggestions, never a selected skill, matching name, slug or summary in any case.
 TEST_F(Composer, SuggestionsMatchAndAreCapped)
 {
-    ItemModelTester tester(vm.composer()->skillSuggestions());
+    ItemModelTester tester(features.composerFace.skillSuggestions());
     QList<SkillLibraryItem> installed;
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    WritableState(vm).composerInput.installedComposerSkills.set(installed);
+    features.state.composerInput.installedComposerSkills.set(installed);
     input().selectedSkillIDs.set({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
@@ -173,10 +168,10 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     ASSERT_EQ(suggestions.size(), 1);
     EXPECT_EQ(suggestions.first().displayName, u"Deploy"_s);
 
-    EXPECT_EQ(vm.composer()->skillSuggestions()->count(), 1);
-    EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:deploy"_s);
+    EXPECT_EQ(features.composerFace.skillSuggestions()->count(), 1);
+    EXPECT_EQ(features.composerFace.highlightedSuggestionID(), u"installed:deploy"_s);
     composer().updateSkillSearch(std::nullopt, std::nullopt);
-    EXPECT_EQ(vm.composer()->skillSuggestions()->count(), 0);
+    EXPECT_EQ(features.composerFace.skillSuggestions()->count(), 0);
 }
 
 // A picked skill replaces the query by a token and is selected at the token's place among the
@@ -184,8 +179,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    WritableState(vm).composerInput.installedComposerSkills.set(
-        { skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    features.state.composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {
@@ -211,7 +205,7 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
         EXPECT_EQ(input().text.get(), c.expectedText);
         EXPECT_EQ(input().selectedSkillIDs.get(), c.expectedIDs);
         EXPECT_FALSE(input().isSkillPickerActive.get());
-        EXPECT_EQ(WritableState(vm).conversation.composerDraftByContextKey.value(
+        EXPECT_EQ(features.conversation.legacyState().composerDraftByContextKey.value(
                       ComposingContextController::draftKey(context)),
             c.expectedText);
     }
@@ -231,7 +225,7 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
 // folder is passed over, a file that cannot be copied says so in the status line.
 TEST_F(Composer, AttachmentsAppearWhenCopied)
 {
-    ItemModelTester tester(vm.composerInput()->attachments());
+    ItemModelTester tester(features.composerInputFace.attachments());
     const QString picture = writeFile(u"shot.png"_s, "not really a png");
     const QString folder = TestEnvironment::scratchHome() + u"/picked/folder"_s;
     QDir().mkpath(folder);
@@ -247,14 +241,14 @@ TEST_F(Composer, AttachmentsAppearWhenCopied)
     const QString copy = items.first().url.toLocalFile();
     EXPECT_TRUE(copy.startsWith(AppPaths::dataPath(u"Attachments/"_s))) << copy.toStdString();
     EXPECT_TRUE(copy.endsWith(u"/shot.png"_s));
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Could not attach gone.txt"_s);
+    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Could not attach gone.txt"_s);
 
-    ComposerAttachmentModel *model = vm.composerInput()->attachments();
+    ComposerAttachmentModel *model = features.composerInputFace.attachments();
     ASSERT_EQ(model->count(), 1);
     EXPECT_EQ(model->index(0).data(ComposerAttachmentModel::FileNameRole).toString(), u"shot.png"_s);
     EXPECT_TRUE(model->index(0).data(ComposerAttachmentModel::IsImageRole).toBool());
 
-    vm.composer()->removeComposerAttachment(items.first().id.toString());
+    features.composerFace.removeComposerAttachment(items.first().id.toString());
     EXPECT_TRUE(input().attachments.get().isEmpty());
 }
 
@@ -284,42 +278,38 @@ TEST_F(Composer, ClearingWhatWasSent)
 // softer than a send's); a run without text stops from the button and does nothing from Enter.
 TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 {
-    int sends = 0;
-    int stops = 0;
-    QStringList steers;
+    const int &sends = features.runCommands.composerSends;
+    const int &stops = features.runCommands.composerStops;
+    const QStringList &steers = features.runCommands.steers;
     QList<std::pair<QString, double>> cues;
-    QObject::connect(&vm.soundCues(), &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
+    QObject::connect(&features.sounds, &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
         cues.append({ cue, volume });
     });
-    RecordingRunCommands runs(vm);
-    runs.onSendFromComposer = [&] { ++sends; };
-    runs.onStopFromComposer = [&] { ++stops; };
-    runs.onSteerRun = [&](const QString &prompt) { steers.append(prompt); };
     const QUuid context = showNewChat();
-    QSignalSpy buttonChanged(vm.composer(), &ComposerViewModel::buttonStateChanged);
+    QSignalSpy buttonChanged(&features.composerFace, &ComposerViewModel::buttonStateChanged);
 
     composer().setComposerText(u"hello"_s);
-    vm.composer()->submitFromTextView();
+    features.composerFace.submitFromTextView();
     EXPECT_EQ(sends, 1);
-    EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Send (Enter)"_s);
+    EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Send (Enter)"_s);
 
-    WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    WritableState(vm).activity.isAssistantGenerating.set(true);
-    EXPECT_TRUE(vm.composer()->hasActiveRunInCurrentContext());
-    EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Steer response"_s);
-    EXPECT_FALSE(vm.composer()->showsStopButton());
+    features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    features.activity.legacyState().isAssistantGenerating.set(true);
+    EXPECT_TRUE(features.composerFace.hasActiveRunInCurrentContext());
+    EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Steer response"_s);
+    EXPECT_FALSE(features.composerFace.showsStopButton());
     composer().setComposerText(u" also "_s + token + u"this "_s);
-    vm.composer()->submitFromTextView();
+    features.composerFace.submitFromTextView();
     EXPECT_EQ(steers, QStringList{ u"also this"_s });
     EXPECT_EQ(cues, (QList<std::pair<QString, double>>{ { u"messageSend"_s, 0.72 } }));
     EXPECT_EQ(input().text.get(), QString());
-    EXPECT_TRUE(vm.composer()->showsStopButton());
-    EXPECT_EQ(vm.composer()->sendButtonTitle(), u"Stop response"_s);
+    EXPECT_TRUE(features.composerFace.showsStopButton());
+    EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Stop response"_s);
 
-    vm.composer()->submitFromTextView();
+    features.composerFace.submitFromTextView();
     EXPECT_EQ(steers.size(), 1);
     EXPECT_EQ(stops, 0);
-    vm.composer()->performPrimaryAction();
+    features.composerFace.performPrimaryAction();
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(sends, 1);
     EXPECT_GE(buttonChanged.count(), 3);
@@ -330,12 +320,10 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 TEST_F(Composer, SteeringNothingKeepsTheComposer)
 {
     const QUuid context = showNewChat();
-    WritableState(vm).activity.pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    RecordingRunCommands runs(vm);
-    QStringList steers;
-    runs.onSteerRun = [&](const QString &prompt) { steers.append(prompt); };
+    features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    const QStringList &steers = features.runCommands.steers;
     composer().setComposerText(u"  "_s + token + u" "_s);
-    vm.composer()->submitFromTextView();
+    features.composerFace.submitFromTextView();
     EXPECT_TRUE(steers.isEmpty());
     EXPECT_EQ(input().text.get(), u"  "_s + token + u" "_s);
 }
@@ -344,7 +332,7 @@ TEST_F(Composer, SteeringNothingKeepsTheComposer)
 // out one by one, trimmed to the newest when queueing is switched off.
 TEST_F(Composer, SteerQueueOperations)
 {
-    SteerQueueController &queue = vm.steerQueueController();
+    SteerQueueController &queue = features.steerQueue;
     EXPECT_TRUE(queue.pendingSteerInstructions().isEmpty()); // no conversation, no queue
     const QUuid context = showNewChat();
     const QString key = ComposingContextController::draftKey(context);
@@ -353,7 +341,7 @@ TEST_F(Composer, SteerQueueOperations)
         at.addSecs(5) };
     const PendingSteerInstruction b{ QUuid::fromString(u"00000000-0000-0000-0000-00000000000b"_s), u"b"_s, at };
     const PendingSteerInstruction a{ QUuid::fromString(u"00000000-0000-0000-0000-000000000001"_s), u"a"_s, at };
-    auto &queues = WritableState(vm).conversation.pendingSteerInstructionsByContextKey;
+    auto &queues = features.conversation.legacyState().pendingSteerInstructionsByContextKey;
     queues.set({ { key, { late, b, a } } });
 
     QList<PendingSteerInstruction> listed = queue.pendingSteerInstructions();
@@ -362,50 +350,48 @@ TEST_F(Composer, SteerQueueOperations)
     EXPECT_EQ(listed.at(1).prompt, u"b"_s);
     EXPECT_EQ(listed.at(2).prompt, u"late"_s);
 
-    QStringList steered;
-    RecordingRunCommands runs(vm);
-    runs.onSteerRun = [&](const QString &prompt) { steered.append(prompt); };
+    const QStringList &steered = features.runCommands.steers;
     queue.sendPendingSteerInstruction(QUuid::createUuid()); // not queued: nothing
     queue.sendPendingSteerInstruction(b.id);
     EXPECT_EQ(steered, QStringList{ u"b"_s });
     composer().setComposerText(u"typed"_s);
     queue.movePendingSteerInstructionToComposer(a.id);
     EXPECT_EQ(input().text.get(), u"a"_s);
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Steer message moved to composer"_s);
+    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Steer message moved to composer"_s);
     queue.removePendingSteerInstruction(late.id);
     EXPECT_FALSE(queues.get().contains(key)); // an empty queue leaves no entry
 
     queues.set({ { key, { a, b, late } } });
-    ASSERT_TRUE(WritableState(vm).preferences.isSteerQueueingEnabled.get());
+    ASSERT_TRUE(features.settings.legacyState().isSteerQueueingEnabled.get());
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Queueing disabled"_s);
+    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Queueing disabled"_s);
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Queueing enabled"_s);
+    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Queueing enabled"_s);
 }
 
 // The provider controls: the reasoning switch of the selected model's route, the detail shown
 // for a provider, the challenge that keeps the one on screen, and the throttled usage refresh.
 TEST_F(Composer, ProviderControls)
 {
-    ProviderSettingsController &providers = vm.providerSettingsController();
-    PreferencesState &preferences = vm.settingsFeature().legacyState();
+    ProviderSettingsController &providers = features.providerSettings;
+    PreferencesState &preferences = features.settings.legacyState();
     preferences.availableModels.set(claudeModelCatalog() + kimiModalModelCatalog());
     preferences.selectedModelID.set(kimiModalModelCatalog().first().id);
     providers.setSelectedModelReasoningEnabled(false);
     EXPECT_FALSE(preferences.isKimiModalReasoningEnabled.get());
     EXPECT_TRUE(preferences.isKimiReasoningEnabled.get());
 
-    SessionState &session = vm.sessionFeature().legacyState();
+    SessionState &session = features.session.legacyState();
     session.authStatusNote.set(u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Claude), u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::KimiModal), QString());
-    vm.authController().presentProviderAuthChallenge(
+    features.auth.presentProviderAuthChallenge(
         AIProvider::Codex, ProviderAuthChallenge::Origin::Send, u"  "_s, QString());
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Codex), session.codexConnectionDetail.get());
     const QUuid first = session.providerAuthChallenge.get()->id;
-    vm.authController().presentProviderAuthChallenge(
+    features.auth.presentProviderAuthChallenge(
         AIProvider::Codex, ProviderAuthChallenge::Origin::Session, u"expired"_s, u"retry this"_s);
     EXPECT_EQ(session.providerAuthChallenge.get()->id, first);
     EXPECT_EQ(session.providerAuthChallenge.get()->pendingPrompt, u"retry this"_s);
@@ -413,7 +399,7 @@ TEST_F(Composer, ProviderControls)
     EXPECT_TRUE(session.providersNeedingAuth.get().contains(AIProvider::Codex));
 
     int refreshes = 0;
-    vm.usageFeature().refreshUsageData = [&](bool, bool fresh, const std::function<void()> &finished) {
+    features.usage.refreshUsageData = [&](bool, bool fresh, const std::function<void()> &finished) {
         refreshes += fresh ? 1 : 0;
         finished();
     };
@@ -431,7 +417,7 @@ TEST_F(Composer, ProviderControls)
 // its model is selected falls back to the default Claude model.
 TEST_F(Composer, KimiModalConnection)
 {
-    ProviderSettingsController &providers = vm.providerSettingsController();
+    ProviderSettingsController &providers = features.providerSettings;
     std::optional<std::optional<QString>> outcome;
     const auto done = [&](std::optional<QString> error) { outcome = error; };
 
@@ -441,26 +427,26 @@ TEST_F(Composer, KimiModalConnection)
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && *outcome);
-    EXPECT_FALSE(WritableState(vm).session.isKimiModalConnected.get());
+    EXPECT_FALSE(features.session.legacyState().isKimiModalConnected.get());
 
     ports.credentials->saveFailure.reset();
     outcome.reset();
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && !*outcome);
-    EXPECT_TRUE(WritableState(vm).session.isKimiModalConnected.get());
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Kimi K3 Modal connected"_s);
-    const auto &models = WritableState(vm).preferences.availableModels.get();
+    EXPECT_TRUE(features.session.legacyState().isKimiModalConnected.get());
+    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Kimi K3 Modal connected"_s);
+    const auto &models = features.settings.legacyState().availableModels.get();
     ASSERT_TRUE(
         std::ranges::any_of(models, [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 
-    vm.settingsFeature().selectModel(u"kimi-modal-k3"_s);
+    features.settings.selectModel(u"kimi-modal-k3"_s);
     providers.disconnectKimiModal();
     settleBackgroundWork();
-    EXPECT_FALSE(WritableState(vm).session.isKimiModalConnected.get());
+    EXPECT_FALSE(features.session.legacyState().isKimiModalConnected.get());
     EXPECT_FALSE(ports.credentials->kimiModal);
-    EXPECT_EQ(WritableState(vm).preferences.selectedModelID.get(), u"claude-sonnet-5-5"_s);
-    EXPECT_TRUE(std::ranges::none_of(WritableState(vm).preferences.availableModels.get(),
+    EXPECT_EQ(features.settings.legacyState().selectedModelID.get(), u"claude-sonnet-5-5"_s);
+    EXPECT_TRUE(std::ranges::none_of(features.settings.legacyState().availableModels.get(),
         [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 }
 
@@ -468,47 +454,48 @@ TEST_F(Composer, KimiModalConnection)
 // stored and connects the route, which clears its sign-in mark.
 TEST_F(Composer, KimiCodeConnection)
 {
-    ProviderSettingsController &providers = vm.providerSettingsController();
+    ProviderSettingsController &providers = features.providerSettings;
     std::optional<std::optional<QString>> outcome;
     const auto done = [&](std::optional<QString> error) { outcome = error; };
-    vm.sessionFeature().markProviderNeedsAuth(AIProvider::Kimi);
+    features.session.markProviderNeedsAuth(AIProvider::Kimi);
 
     providers.connectKimiCode(u"  "_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, u"Enter a Kimi Code API key."_s);
-    EXPECT_FALSE(WritableState(vm).session.isKimiConnected.get());
+    EXPECT_FALSE(features.session.legacyState().isKimiConnected.get());
 
     outcome.reset();
     providers.connectKimiCode(u"sk-kimi-test"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && !*outcome);
     EXPECT_TRUE(ports.credentials->kimiKey);
-    EXPECT_TRUE(WritableState(vm).session.isKimiConnected.get());
-    EXPECT_FALSE(WritableState(vm).session.providersNeedingAuth.get().contains(AIProvider::Kimi));
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Kimi Code connected"_s);
+    EXPECT_TRUE(features.session.legacyState().isKimiConnected.get());
+    EXPECT_FALSE(features.session.legacyState().providersNeedingAuth.get().contains(AIProvider::Kimi));
+    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Kimi Code connected"_s);
 }
 
 TEST_F(Composer, GauntletFollowsLinkedContexts)
 {
     const QUuid context = QUuid::createUuid();
     const QString draftKey = u"draft:"_s + context.toString(QUuid::WithoutBraces).toUpper();
-    WritableState(vm).conversation.sessionIDByComposingContext.insert(context, u" S1 "_s);
-    vm.composerController().setGauntletEnabled(true, draftKey);
-    EXPECT_EQ(WritableState(vm).metadata.gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
-    EXPECT_EQ(vm.metadataFeature().entry(u"S1"_s).isGauntletEnabled, true);
+    features.conversation.legacyState().sessionIDByComposingContext.insert(context, u" S1 "_s);
+    features.composer.setGauntletEnabled(true, draftKey);
+    EXPECT_EQ(
+        features.metadata.legacyState().gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
+    EXPECT_EQ(features.metadata.entry(u"S1"_s).isGauntletEnabled, true);
 
     const QUuid handoffRun = QUuid::createUuid();
-    vm.activityFeature().startHandoff(handoffRun, u"A"_s, u"Old title"_s);
-    vm.activityFeature().noteHandoffSuccessor(handoffRun, u"B"_s);
-    vm.composerController().setGauntletEnabled(true, u"thread:B"_s);
-    EXPECT_TRUE(WritableState(vm).metadata.gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
-    EXPECT_EQ(vm.metadataFeature().entry(u"A"_s).isGauntletEnabled, true);
-    EXPECT_EQ(vm.metadataFeature().entry(u"B"_s).isGauntletEnabled, true);
+    features.activity.startHandoff(handoffRun, u"A"_s, u"Old title"_s);
+    features.activity.noteHandoffSuccessor(handoffRun, u"B"_s);
+    features.composer.setGauntletEnabled(true, u"thread:B"_s);
+    EXPECT_TRUE(features.metadata.legacyState().gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
+    EXPECT_EQ(features.metadata.entry(u"A"_s).isGauntletEnabled, true);
+    EXPECT_EQ(features.metadata.entry(u"B"_s).isGauntletEnabled, true);
 
-    vm.metadataFeature().carryGauntletFlagBetweenThreads(u"A"_s, u"C"_s);
-    EXPECT_EQ(vm.metadataFeature().entry(u"C"_s).isGauntletEnabled, true);
-    vm.composerController().setGauntletEnabled(false, u"thread:"_s);
-    EXPECT_FALSE(WritableState(vm).metadata.threadMetadata.threads.contains(QString()))
+    features.metadata.carryGauntletFlagBetweenThreads(u"A"_s, u"C"_s);
+    EXPECT_EQ(features.metadata.entry(u"C"_s).isGauntletEnabled, true);
+    features.composer.setGauntletEnabled(false, u"thread:"_s);
+    EXPECT_FALSE(features.metadata.legacyState().threadMetadata.threads.contains(QString()))
         << "an empty thread id has no entry";
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs of a window with the real `claude` against the loopback mock, for the live tests of the
-// requests: a stand-in for the window's send pipeline that starts each send as a run of the engine
+// Runs with the real `claude` against the loopback mock, for the live tests of the requests: a
+// stand-in for the send pipeline (it takes the features' run commands) that starts each send as a
+// run of the engine
 // (sendMessageStreaming on a thread of its own), with its entry in the run table, its event buffer
 // and, in the ask and auto modes, a permission-bridge session served by the built `corvane`; at
 // its end the run is finished and cleaned up the way run completion does it.
@@ -9,15 +10,9 @@
 #include "agents/claude/claude_streaming_run.h"
 #include "agents/claude/detail/claude_process_runner.h"
 #include "cli_environment.h"
-#include "recording_run_commands.h"
+#include "stream_features.h"
 #include "test_environment.h"
-#include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/runs/follow_up.h"
-#include "viewmodel/runs/run_render_controller.h"
-#include "viewmodel/services/stream_event_buffer.h"
-#include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -28,7 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-class LiveRunDriver
+class LiveRunDriver final : public RunCommands
 {
 public:
     struct Sent {
@@ -38,21 +33,20 @@ public:
         std::optional<QString> bridgeSessionID;
     };
 
-    LiveRunDriver(AppViewModel &vm, const QString &program, const QProcessEnvironment &environment,
+    LiveRunDriver(StreamFeatures &features, const QString &program, const QProcessEnvironment &environment,
         const QString &threadID, const QString &projectPath)
-        : m_vm(vm)
-        , m_runs(vm)
+        : m_features(features)
         , m_program(program)
         , m_environment(environment)
         , m_threadID(threadID)
         , m_projectPath(projectPath)
     {
-        m_runs.onSendMessage = [this](const SendMessageRequest &request) { send(request); };
-        m_runs.onCancelRun = [](const QUuid &runID, bool) { ClaudeCLIService::terminateProcess(runID); };
+        m_features.runCommands.forward = this;
     }
 
     ~LiveRunDriver()
     {
+        m_features.runCommands.forward = nullptr;
         for (const Sent &sent : sent)
             ClaudeCLIService::terminateProcess(sent.runID);
         for (std::thread &thread : m_threads)
@@ -63,11 +57,18 @@ public:
     int finishedRuns = 0;
     std::optional<QString> lastSessionID;
 
+    // The sends and cancels the requests ask for; nothing else is asked of these runs.
+    void sendMessage(const SendMessageRequest &request) override { send(request); }
+    void cancelRun(const QUuid &runID, bool) override { ClaudeCLIService::terminateProcess(runID); }
+    void sendFromComposer() override { }
+    void stopFromComposer() override { }
+    void steerRun(const QString &) override { }
+
     void send(const SendMessageRequest &request)
     {
-        WritableState state(m_vm);
+        WindowState &state = m_features.state;
         const ToolPermissionMode mode
-            = request.permissionOverride.value_or(state.preferences.selectedPermissionMode.get());
+            = request.permissionOverride.value_or(m_features.settings.state().selectedPermissionMode.get());
         const QUuid runID = QUuid::createUuid();
         AgentRunRecord record;
         record.id = record.runID = runID.toString(QUuid::WithoutBraces).toUpper();
@@ -83,15 +84,15 @@ public:
         run.activeAgentRun = record;
         run.pendingRunSessionID = request.resumeSessionID;
         run.sendTask = TaskHandle::start();
-        run.eventBuffer = m_vm.makeStreamEventBuffer(runID);
+        run.eventBuffer = m_features.makeStreamEventBuffer(runID);
         state.runs.runs.insert(runID, run);
-        m_vm.activityFeature().startInThread(runID, m_threadID);
+        m_features.activity.startInThread(runID, m_threadID);
 
         std::optional<QString> bridgeSessionID;
         if (needsApprovalBridge(mode)) {
             bridgeSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
             state.runs.runs[runID].permissionBridgeSessionID = bridgeSessionID;
-            m_vm.permissionRequestController().schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
+            m_features.permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
         }
         sent.append({ request, runID, mode, bridgeSessionID });
 
@@ -108,7 +109,7 @@ public:
         path.insert(u"PATH"_s, QFileInfo(m_program).absolutePath());
         const ClaudeCLIService::LocationContext location{ TestEnvironment::scratchHome(), path };
         const std::shared_ptr<StreamEventBuffer> buffer = run.eventBuffer;
-        QPointer<AppViewModel> window(&m_vm);
+        QPointer<QObject> window(&m_features.window);
         m_threads.emplace_back([this, engine, location, buffer, runID, mode, window] {
             const auto result = ClaudeCLIService::sendMessageStreaming(
                 engine, [buffer](const ClaudeCLIService::StreamingEvent &event) { buffer->enqueue(event); }, location);
@@ -124,7 +125,7 @@ private:
     // What run completion and the run's clean-up do with a run that ended.
     void finish(const QUuid &runID, ToolPermissionMode mode, bool succeeded)
     {
-        WritableState state(m_vm);
+        WindowState &state = m_features.state;
         const auto run = state.runs.runs.find(runID);
         if (run == state.runs.runs.end())
             return;
@@ -135,16 +136,15 @@ private:
             if (run->activeAgentRun->sessionID)
                 lastSessionID = run->activeAgentRun->sessionID;
         }
-        m_vm.planRequestController().schedulePlanImplementationIfNeeded(runID, mode);
-        m_vm.permissionRequestController().dropRunPermissionRequests(runID);
-        m_vm.runRenderController().clearAgentRunStreamingState(runID);
+        m_features.plans.schedulePlanImplementationIfNeeded(runID, mode);
+        m_features.permissions.dropRunPermissionRequests(runID);
+        m_features.render.clearAgentRunStreamingState(runID);
         state.runs.runs.remove(runID);
-        m_vm.activityFeature().release(runID);
+        m_features.activity.release(runID);
         ++finishedRuns;
     }
 
-    AppViewModel &m_vm;
-    RecordingRunCommands m_runs;
+    StreamFeatures &m_features;
     QString m_program;
     QProcessEnvironment m_environment;
     QString m_threadID;

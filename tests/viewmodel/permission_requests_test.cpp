@@ -28,28 +28,28 @@ PendingPermissionTarget thread(const QString &id)
 
 TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
 {
-    RequestWindow w;
+    RequestFeatures w;
     const QString project = TestEnvironment::scratchHome() + u"/app"_s;
     const QString file = TestEnvironment::writeFile(project + u"/a.txt"_s, "one\ntwo\nthree\n");
     w.startRun(u"T1"_s, u"S1"_s, u"session-1"_s, project);
-    w.state().sidebar.folders.set({ ClaudeThreadFolder{ project, u"app"_s, project,
+    w.threads.legacyState().folders.set({ ClaudeThreadFolder{ project, u"app"_s, project,
         { ClaudeThreadSummary{ .id = u"T1"_s, .sessionID = u"session-1"_s, .projectPath = project } } } });
     w.show(u"T1"_s);
-    QSignalSpy faceChanges(w.vm.requests(), &RequestsViewModel::changed);
+    QSignalSpy faceChanges(&w.requestsFace, &RequestsViewModel::changed);
 
     w.writeRequest(u"R1"_s, u"S1"_s, u"Edit"_s, editInput(u"a.txt"_s, "two", "TWO\nand more"), u"Edit a.txt"_s);
     w.readAfterNotification();
 
-    ASSERT_TRUE(w.state().requests.pendingPermissionRequests.contains(u"R1"_s));
-    const PendingPermissionRequest entry = w.state().requests.pendingPermissionRequests[u"R1"_s];
+    ASSERT_TRUE(w.state.requests.pendingPermissionRequests.contains(u"R1"_s));
+    const PendingPermissionRequest entry = w.state.requests.pendingPermissionRequests[u"R1"_s];
     EXPECT_EQ(entry.target, thread(u"T1"_s));
     EXPECT_EQ(entry.kind.bridgeSessionID(), u"S1"_s);
-    EXPECT_EQ(w.state().session.statusText.get(), u"Waiting for permission choice..."_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for permission choice..."_s);
     ASSERT_TRUE(entry.editPreview) << "built off the GUI thread from the file on disk";
     EXPECT_EQ(entry.editPreview->summary, (AgentRunSummary{ 1, 2, 1 }));
     EXPECT_EQ(entry.editPreview->files[0].path, u"a.txt"_s);
 
-    RequestsViewModel &face = *w.vm.requests();
+    RequestsViewModel &face = w.requestsFace;
     EXPECT_GT(faceChanges.count(), 0);
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
     EXPECT_EQ(face.activePermissionPrompt(), u"Do you want to allow these file changes?"_s);
@@ -59,7 +59,7 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
 
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     EXPECT_FALSE(face.hasActivePermissionRequest());
-    EXPECT_EQ(w.state().session.statusText.get(), u"Running Claude CLI..."_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Running Claude CLI..."_s);
     settleBackgroundWork();
     EXPECT_EQ(w.decision(u"S1"_s, u"R1"_s), u"allow"_s);
     EXPECT_EQ(PermissionPromptBridge::loadPendingPermissionBridgeRequests(w.root()).size(), 0);
@@ -68,38 +68,38 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
 
 TEST(PermissionBridgeRequests, AnsweredOrVanishedRequestsLeaveAndTheStatusSettles)
 {
-    RequestWindow w;
+    RequestFeatures w;
     const QUuid run = w.startRun(u"T1"_s, u"S1"_s);
     w.show(u"T1"_s);
     w.writeRequest(u"R1"_s, u"S1"_s, u"Bash"_s);
     w.readAfterNotification();
-    ASSERT_EQ(w.state().requests.pendingPermissionRequests.size(), 1);
+    ASSERT_EQ(w.state.requests.pendingPermissionRequests.size(), 1);
     // A Codex approval of the same conversation is not the bridge's to drop.
-    w.permissions().handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(4) }, .summary = u"make"_s }, run);
+    w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(4) }, .summary = u"make"_s }, run);
 
     PermissionPromptBridge::writePermissionBridgeResponse(
         u"R1"_s, u"S1"_s, NativePermissionBridgeDecisionBehavior::deny, w.root());
     w.readAfterNotification();
-    EXPECT_EQ(w.state().requests.pendingPermissionRequests.size(), 1) << "answered elsewhere: gone";
-    EXPECT_FALSE(w.state().requests.pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_EQ(w.state.requests.pendingPermissionRequests.size(), 1) << "answered elsewhere: gone";
+    EXPECT_FALSE(w.state.requests.pendingPermissionRequests.contains(u"R1"_s));
 
-    w.sessionFeature().showStatus(u"Waiting for permission choice..."_s);
+    w.session.showStatus(u"Waiting for permission choice..."_s);
     w.endRun(run);
-    w.permissions().dropRunPermissionRequests(run);
-    EXPECT_TRUE(w.state().requests.pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
+    w.permissions.dropRunPermissionRequests(run);
+    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
     settleBackgroundWork(); // the session's folder is removed before the next read
     w.readAfterNotification();
-    EXPECT_EQ(w.state().session.statusText.get(), u"Ready"_s);
-    w.sessionFeature().showStatus(u"Something else"_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Ready"_s);
+    w.session.showStatus(u"Something else"_s);
     w.readAfterNotification();
-    EXPECT_EQ(w.state().session.statusText.get(), u"Something else"_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Something else"_s);
 }
 
 // A request of a session no run of this window uses is another window's: it is re-read every
 // 250 ms for its first six sightings, then only on notifications, and never shown or answered.
 TEST(PermissionBridgeRequests, AnUnmatchedRequestIsRereadSixTimesAndLeftAlone)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.writeRequest(u"R1"_s, u"OTHER"_s, u"Bash"_s);
     w.readAfterNotification();
     EXPECT_EQ(w.ports.bridge->loads, 1);
@@ -108,36 +108,36 @@ TEST(PermissionBridgeRequests, AnUnmatchedRequestIsRereadSixTimesAndLeftAlone)
         settleBackgroundWork();
     }
     EXPECT_EQ(w.ports.bridge->loads, 7);
-    EXPECT_EQ(w.state().requests.permissionBridgeRetryCountByRequestID.value(u"R1"_s), 7);
+    EXPECT_EQ(w.state.requests.permissionBridgeRetryCountByRequestID.value(u"R1"_s), 7);
     w.readAfterNotification();
-    EXPECT_EQ(w.state().requests.permissionBridgeRetryCountByRequestID.value(u"R1"_s), 8);
+    EXPECT_EQ(w.state.requests.permissionBridgeRetryCountByRequestID.value(u"R1"_s), 8);
     w.ports.clock->advance(2s);
     settleBackgroundWork();
     EXPECT_EQ(w.ports.bridge->loads, 8);
-    EXPECT_TRUE(w.state().requests.pendingPermissionRequests.isEmpty());
+    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.isEmpty());
     EXPECT_FALSE(w.decision(u"OTHER"_s, u"R1"_s));
 
     // Once a run of this window records the session, the next read shows it.
     w.startRun(u"T1"_s, u"OTHER"_s);
     w.readAfterNotification();
-    EXPECT_TRUE(w.state().requests.pendingPermissionRequests.contains(u"R1"_s));
-    EXPECT_FALSE(w.state().requests.permissionBridgeRetryCountByRequestID.contains(u"R1"_s));
+    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_FALSE(w.state.requests.permissionBridgeRetryCountByRequestID.contains(u"R1"_s));
 }
 
 // "Allow all (this session)" allows the rest of that bridge session only: the window's permission
 // mode is neither changed nor saved, and another session still asks.
 TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
 {
-    RequestWindow w;
-    w.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
+    RequestFeatures w;
+    w.settings.setPermissionMode(ToolPermissionMode::Ask);
     int modeWrites = 0;
-    w.state().preferences.selectedPermissionMode.addListener([&] { ++modeWrites; });
+    w.settings.legacyState().selectedPermissionMode.addListener([&] { ++modeWrites; });
     w.startRun(u"T1"_s, u"S1"_s);
     w.startRun(u"T2"_s, u"S2"_s);
     w.show(u"T1"_s);
     w.writeRequest(u"R1"_s, u"S1"_s, u"Bash"_s);
     w.readAfterNotification();
-    w.permissions().answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowForSession);
+    w.permissions.answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowForSession);
     settleBackgroundWork();
     EXPECT_EQ(w.decision(u"S1"_s, u"R1"_s), u"allow"_s);
 
@@ -147,19 +147,19 @@ TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
     w.readAfterNotification();
     settleBackgroundWork();
     EXPECT_EQ(w.decision(u"S1"_s, u"R2"_s), u"allow"_s) << "allowed without asking";
-    EXPECT_FALSE(w.state().requests.pendingPermissionRequests.contains(u"R2"_s));
-    EXPECT_TRUE(w.state().requests.pendingPermissionRequests.contains(u"R3"_s)) << "another session still asks";
-    EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_FALSE(w.state.requests.pendingPermissionRequests.contains(u"R2"_s));
+    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.contains(u"R3"_s)) << "another session still asks";
+    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_EQ(modeWrites, 0);
 
-    w.permissions().answerPermissionRequest(u"R3"_s, PermissionPromptChoice::Deny);
+    w.permissions.answerPermissionRequest(u"R3"_s, PermissionPromptChoice::Deny);
     settleBackgroundWork();
     EXPECT_EQ(w.decision(u"S2"_s, u"R3"_s), u"deny"_s);
 }
 
 TEST(PermissionRequests, TheOldestRequestOfTheConversationOnScreenIsActive)
 {
-    RequestWindow w;
+    RequestFeatures w;
     const QDateTime t = w.ports.clock->now();
     const auto request = [&](const PendingPermissionTarget &target, const QDateTime &at) {
         return PendingPermissionRequest{ .target = target,
@@ -167,26 +167,26 @@ TEST(PermissionRequests, TheOldestRequestOfTheConversationOnScreenIsActive)
             .createdAt = at,
             .requestedToolName = u"Bash"_s };
     };
-    auto &pending = w.state().requests.pendingPermissionRequests;
+    auto &pending = w.state.requests.pendingPermissionRequests;
     pending.insert(u"old-other"_s, request(thread(u"T2"_s), t.addSecs(-10)));
     pending.insert(u"b"_s, request(thread(u"T1"_s), t));
     pending.insert(u"a"_s, request(thread(u"T1"_s), t));
     pending.insert(u"new"_s, request(thread(u"T1"_s), t.addSecs(-1).addSecs(2)));
 
-    EXPECT_EQ(w.permissions().activePermissionRequestID(), std::nullopt) << "nothing on screen";
-    w.state().conversation.selectedThreadID.set(u"  "_s);
-    w.state().conversation.selectedThread.set(ClaudeThreadSummary{ .id = u"T1"_s });
-    EXPECT_EQ(w.permissions().activePermissionRequestID(), u"a"_s) << "equal dates: the smaller key";
-    EXPECT_EQ(w.permissions().activePermissionPrompt(), u"Do you want to allow this command?"_s);
+    EXPECT_EQ(w.permissions.activePermissionRequestID(), std::nullopt) << "nothing on screen";
+    w.conversation.legacyState().selectedThreadID.set(u"  "_s);
+    w.conversation.legacyState().selectedThread.set(ClaudeThreadSummary{ .id = u"T1"_s });
+    EXPECT_EQ(w.permissions.activePermissionRequestID(), u"a"_s) << "equal dates: the smaller key";
+    EXPECT_EQ(w.permissions.activePermissionPrompt(), u"Do you want to allow this command?"_s);
 
-    w.state().conversation.isComposingNewThread.set(true);
-    EXPECT_EQ(w.permissions().activePermissionRequestID(), std::nullopt)
+    w.conversation.legacyState().isComposingNewThread.set(true);
+    EXPECT_EQ(w.permissions.activePermissionRequestID(), std::nullopt)
         << "a new chat without a context id has no request, whatever thread is selected";
 }
 
 TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
 {
-    RequestWindow w;
+    RequestFeatures w;
     const QString project = TestEnvironment::scratchHome() + u"/app"_s;
     QDir().mkpath(project);
     const QUuid context = QUuid::createUuid();
@@ -194,11 +194,11 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     ::Run entry;
     entry.runID = run;
     entry.projectPath = project;
-    w.state().runs.runs.insert(run, entry);
-    w.vm.activityFeature().startInComposingContext(run, context);
+    w.state.runs.runs.insert(run, entry);
+    w.activity.startInComposingContext(run, context);
 
     const QString patch = u"*** Begin Patch\n*** Add File: notes.md\n+hello\n*** End Patch"_s;
-    w.permissions().handleApprovalRequest(
+    w.permissions.handleApprovalRequest(
         AgentApprovalRequest{ .id = { u"call-7"_s },
             .kind = AgentApprovalRequest::Kind::FileChange,
             .summary = u"Add notes.md"_s,
@@ -206,14 +206,14 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
             .detailJSON = QString::fromUtf8(QJsonDocument(QJsonObject{ { u"patch"_s, patch } }).toJson()) },
         run);
     w.ports.clock->advance(1ms);
-    w.permissions().handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(8) }, .summary = u"ls"_s }, run);
+    w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(8) }, .summary = u"ls"_s }, run);
     settleBackgroundWork();
-    ASSERT_EQ(w.state().requests.pendingPermissionRequests.size(), 2);
-    EXPECT_EQ(w.state().session.statusText.get(), u"Waiting for approval..."_s);
+    ASSERT_EQ(w.state.requests.pendingPermissionRequests.size(), 2);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for approval..."_s);
 
-    w.state().conversation.isComposingNewThread.set(true);
-    w.state().conversation.activeComposingContextID.set(context);
-    const std::optional<PendingPermissionRequest> first = w.permissions().activePermissionRequest();
+    w.conversation.legacyState().isComposingNewThread.set(true);
+    w.conversation.legacyState().activeComposingContextID.set(context);
+    const std::optional<PendingPermissionRequest> first = w.permissions.activePermissionRequest();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->requestedToolName, u"apply_patch"_s);
     EXPECT_EQ(first->command, u"Add notes.md (to take notes)"_s);
@@ -221,28 +221,28 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     ASSERT_TRUE(first->editPreview);
     EXPECT_EQ(first->editPreview->files[0].kind, PermissionEditPreviewChangeKind::Added);
 
-    const ToolPermissionMode mode = w.state().preferences.selectedPermissionMode.get();
-    w.permissions().answerPermissionRequest(
-        *w.permissions().activePermissionRequestID(), PermissionPromptChoice::AllowForSession);
-    EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), mode) << "the window's mode stays";
-    EXPECT_EQ(w.permissions().activePermissionCommand(), u"ls"_s) << "the second approval is next";
-    EXPECT_EQ(w.state().session.statusText.get(), u"Running Codex CLI..."_s);
+    const ToolPermissionMode mode = w.settings.legacyState().selectedPermissionMode.get();
+    w.permissions.answerPermissionRequest(
+        *w.permissions.activePermissionRequestID(), PermissionPromptChoice::AllowForSession);
+    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), mode) << "the window's mode stays";
+    EXPECT_EQ(w.permissions.activePermissionCommand(), u"ls"_s) << "the second approval is next";
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Running Codex CLI..."_s);
 
     const QUuid orphan = QUuid::createUuid();
-    w.state().conversation.activeComposingContextID.set(std::nullopt);
-    w.permissions().handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(9) }, .summary = u"rm"_s }, orphan);
+    w.conversation.legacyState().activeComposingContextID.set(std::nullopt);
+    w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(9) }, .summary = u"rm"_s }, orphan);
     EXPECT_EQ(w.ports.codex->answers,
         (QList<CountingCodex::Answer>{ { run, { u"call-7"_s }, AgentApprovalChoice::AllowForSession },
             { orphan, { qint64(9) }, AgentApprovalChoice::Deny } }))
         << "an approval of no conversation is declined at once";
-    EXPECT_EQ(w.state().requests.pendingPermissionRequests.size(), 1);
+    EXPECT_EQ(w.state.requests.pendingPermissionRequests.size(), 1);
 }
 
 // After a reload only the newest unanswered permission message stays; its retry runs the prompt
 // before it again, once, with full access, and never changes the window's mode.
 TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFullAccess)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
     const auto message = [](const QString &id, ChatMessage::Role role, const QString &text,
                              ChatMessage::DisplayKind kind = ChatMessage::Plain{}) {
@@ -258,7 +258,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     };
     ChatMessage gauntlet = message(u"u2"_s, ChatMessage::Role::User, u"  "_s);
     gauntlet.executionMode = ChatExecutionMode::Gauntlet;
-    w.state().messages.show({
+    w.messages.show({
         message(u"u1"_s, ChatMessage::Role::User, u" build it "_s),
         message(u"p1"_s, ChatMessage::Role::Assistant, {}, permission("make", "Q1")),
         message(u"p2"_s, ChatMessage::Role::Assistant, {}, permission("make all", "Q2")),
@@ -266,52 +266,52 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
         message(u"t1"_s, ChatMessage::Role::Assistant, u"ran"_s, ChatMessage::ToolCall{ u"Bash"_s, u"ls"_s }),
         message(u"p3"_s, ChatMessage::Role::Assistant, {}, permission("make install", "Q3")),
     });
-    w.permissions().reconcilePendingPermissionRequests();
+    w.permissions.reconcilePendingPermissionRequests();
 
     QStringList ids;
-    for (const ChatMessage &kept : w.state().messages.list())
+    for (const ChatMessage &kept : w.messages.list())
         ids.append(kept.id);
     EXPECT_EQ(ids, (QStringList{ u"u1"_s, u"u2"_s, u"t1"_s, u"p3"_s }));
-    ASSERT_EQ(w.state().requests.pendingPermissionRequests.keys(), QStringList{ u"Q3"_s });
-    const PendingPermissionRequest retry = w.state().requests.pendingPermissionRequests[u"Q3"_s];
+    ASSERT_EQ(w.state.requests.pendingPermissionRequests.keys(), QStringList{ u"Q3"_s });
+    const PendingPermissionRequest retry = w.state.requests.pendingPermissionRequests[u"Q3"_s];
     const auto &kind = std::get<PendingPermissionRequestKind::LegacyRetry>(retry.kind.value);
     EXPECT_EQ(kind.prompt, u"build it"_s);
     EXPECT_EQ(kind.executionMode, ChatExecutionMode::Gauntlet) << "from the nearest plain user message";
     EXPECT_EQ(retry.command, u"make install"_s);
-    EXPECT_EQ(w.vm.requests()->allowOnceLabel(), u"Retry with full access"_s);
+    EXPECT_EQ(w.requestsFace.allowOnceLabel(), u"Retry with full access"_s);
 
-    const ToolPermissionMode mode = w.state().preferences.selectedPermissionMode.get();
-    w.permissions().answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowForSession);
+    const ToolPermissionMode mode = w.settings.legacyState().selectedPermissionMode.get();
+    w.permissions.answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowForSession);
     ASSERT_EQ(w.sends.size(), 1);
     EXPECT_EQ(w.sends[0].prompt, u"build it"_s);
     EXPECT_EQ(w.sends[0].permissionOverride, ToolPermissionMode::FullAccess);
     EXPECT_FALSE(w.sends[0].includeUserMessage);
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
-    EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), mode);
-    EXPECT_EQ(w.state().messages.list().size(), 3) << "its message leaves with it";
+    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), mode);
+    EXPECT_EQ(w.messages.list().size(), 3) << "its message leaves with it";
 
-    w.permissions().answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowOnce);
+    w.permissions.answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowOnce);
     EXPECT_EQ(w.sends.size(), 1) << "a second answer finds nothing";
 }
 
 TEST(LegacyPermissionRetries, ARetryWaitsForTheSessionsRunAndDenyKeepsTheStatus)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     PendingPermissionRequestKind::LegacyRetry retry{ u"do it"_s, u"session-1"_s, std::nullopt, {} };
     const auto add = [&](const QString &key) {
-        w.state().requests.pendingPermissionRequests.insert(key,
+        w.state.requests.pendingPermissionRequests.insert(key,
             PendingPermissionRequest{
                 .target = thread(u"T1"_s), .kind = { retry }, .createdAt = w.ports.clock->now() });
     };
     add(u"A"_s);
     add(u"B"_s);
-    w.sessionFeature().showStatus(u"Working"_s);
-    w.permissions().answerPermissionRequest(u"B"_s, PermissionPromptChoice::Deny);
-    EXPECT_EQ(w.state().session.statusText.get(), u"Working"_s) << "another run still works";
+    w.session.showStatus(u"Working"_s);
+    w.permissions.answerPermissionRequest(u"B"_s, PermissionPromptChoice::Deny);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Working"_s) << "another run still works";
 
-    w.permissions().answerPermissionRequest(u"A"_s, PermissionPromptChoice::AllowOnce);
+    w.permissions.answerPermissionRequest(u"A"_s, PermissionPromptChoice::AllowOnce);
     w.ports.clock->advance(1s);
     EXPECT_TRUE(w.sends.isEmpty()) << "the session's run is still in progress";
     w.endRun(run);

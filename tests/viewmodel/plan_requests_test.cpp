@@ -26,7 +26,7 @@ PlanUserInputRequest scopeQuestion(const char *header = "Scope")
 }
 
 // Lets the plan-ready evaluations of `duration` happen, 0.25 s apart, with their file checks.
-void passEvaluations(RequestWindow &w, std::chrono::milliseconds duration)
+void passEvaluations(RequestFeatures &w, std::chrono::milliseconds duration)
 {
     for (auto passed = 0ms; passed < duration; passed += 250ms) {
         w.ports.clock->advance(250ms);
@@ -35,10 +35,10 @@ void passEvaluations(RequestWindow &w, std::chrono::milliseconds duration)
 }
 
 // A finished plan run of the thread, as run completion leaves it just before its clean-up.
-QUuid finishedPlanRun(RequestWindow &w, const QString &threadID, const std::optional<QString> &planFile)
+QUuid finishedPlanRun(RequestFeatures &w, const QString &threadID, const std::optional<QString> &planFile)
 {
     const QUuid run = w.startRun(threadID, std::nullopt, u"session-1"_s);
-    ::Run &entry = w.state().runs.runs[run];
+    ::Run &entry = w.state.runs.runs[run];
     entry.sendTask = {};
     entry.activeAgentRun->status = AgentRunStatus::Completed;
     entry.activeAgentRun->isPlanRun = true;
@@ -51,19 +51,19 @@ QUuid finishedPlanRun(RequestWindow &w, const QString &threadID, const std::opti
 
 TEST(PlanQuestions, AQuestionWaitsForItsAnswerWhichResumesTheSession)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s, u"/work/app"_s);
-    w.plans().handlePlanUserInputRequest(scopeQuestion(), run);
+    w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
 
-    EXPECT_EQ(w.state().session.statusText.get(), u"Waiting for plan answer..."_s);
-    RequestsViewModel &face = *w.vm.requests();
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for plan answer..."_s);
+    RequestsViewModel &face = w.requestsFace;
     ASSERT_TRUE(face.hasActivePlanInputRequest());
     EXPECT_EQ(face.activePlanInputKind(), u"clarification"_s);
     EXPECT_EQ(face.activePlanQuestion().value(u"question"_s).toString(), u"Which files?"_s);
     EXPECT_EQ(face.activePlanQuestion().value(u"options"_s).toList().size(), 2);
     EXPECT_EQ(face.activePlanInputLastQuestionIndex(), 1);
-    const PendingPlanInputRequest pending = *w.plans().activePlanInputRequest();
+    const PendingPlanInputRequest pending = *w.plans.activePlanInputRequest();
     EXPECT_EQ(pending.sessionID, u"session-1"_s);
     EXPECT_EQ(pending.projectPath, u"/work/app"_s);
 
@@ -73,7 +73,7 @@ TEST(PlanQuestions, AQuestionWaitsForItsAnswerWhichResumesTheSession)
     face.answerPlanQuestion(u" B "_s);
     EXPECT_FALSE(face.hasActivePlanInputRequest());
     EXPECT_EQ(w.cancels, (QList<std::pair<QUuid, bool>>{ { run, true } })) << "the asking run stops quietly";
-    EXPECT_EQ(w.state().session.statusText.get(), u"Queued plan response"_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Queued plan response"_s);
     EXPECT_TRUE(w.sends.isEmpty()) << "its session's run is still in progress";
     w.endRun(run);
     w.ports.clock->advance(200ms);
@@ -89,20 +89,20 @@ TEST(PlanQuestions, AQuestionWaitsForItsAnswerWhichResumesTheSession)
 // a third time, they are shown again.
 TEST(PlanQuestions, TheSameQuestionsRightAfterTheAnswerAreAnsweredOnce)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
     const QUuid first = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
-    w.plans().handlePlanUserInputRequest(scopeQuestion(), first);
-    w.plans().answerPlanQuestion(*w.plans().activePlanInputRequestID(), u"A"_s);
+    w.plans.handlePlanUserInputRequest(scopeQuestion(), first);
+    w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
     w.endRun(first);
     w.ports.clock->advance(200ms);
     ASSERT_EQ(w.sends.size(), 1);
 
     const QUuid second = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.ports.clock->advance(19s);
-    w.plans().handlePlanUserInputRequest(scopeQuestion("  SCOPE "), second);
-    EXPECT_FALSE(w.plans().activePlanInputRequestID()) << "letter case and blanks keep the questions the same";
-    EXPECT_EQ(w.state().session.statusText.get(), u"Queued plan response"_s);
+    w.plans.handlePlanUserInputRequest(scopeQuestion("  SCOPE "), second);
+    EXPECT_FALSE(w.plans.activePlanInputRequestID()) << "letter case and blanks keep the questions the same";
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Queued plan response"_s);
     w.endRun(second);
     w.ports.clock->advance(200ms);
     ASSERT_EQ(w.sends.size(), 2);
@@ -110,53 +110,53 @@ TEST(PlanQuestions, TheSameQuestionsRightAfterTheAnswerAreAnsweredOnce)
     EXPECT_EQ(w.sends[1].prompt, RunPrompt::clarificationAnswerText(scopeQuestion("  SCOPE ").questions, u"A"_s));
 
     const QUuid third = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
-    w.plans().handlePlanUserInputRequest(scopeQuestion(), third);
-    EXPECT_TRUE(w.plans().activePlanInputRequestID()) << "the stored answer was used up";
-    w.plans().answerPlanQuestion(*w.plans().activePlanInputRequestID(), u"A"_s);
+    w.plans.handlePlanUserInputRequest(scopeQuestion(), third);
+    EXPECT_TRUE(w.plans.activePlanInputRequestID()) << "the stored answer was used up";
+    w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
     w.ports.clock->advance(21s);
-    w.plans().handlePlanUserInputRequest(scopeQuestion(), third);
-    EXPECT_TRUE(w.plans().activePlanInputRequestID()) << "21 s later the question is asked again";
+    w.plans.handlePlanUserInputRequest(scopeQuestion(), third);
+    EXPECT_TRUE(w.plans.activePlanInputRequestID()) << "21 s later the question is asked again";
 }
 
 // The plan-ready question waits until the plan file has content, also after the run's clean-up
 // dropped its record; the plan file is found in the active configuration folder's plans folder.
 TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
-    w.settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
-    w.settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
+    w.settings.setPermissionMode(ToolPermissionMode::Ask);
+    w.settings.setPermissionMode(ToolPermissionMode::Plan);
     const QUuid run = finishedPlanRun(w, u"T1"_s, u"bright-plan.md"_s);
-    w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
-    w.plans().handlePlanExitModeRequest(run);
-    EXPECT_EQ(w.state().session.statusText.get(), u"Finalizing plan..."_s);
+    w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+    w.plans.handlePlanExitModeRequest(run);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Finalizing plan..."_s);
     w.endRun(run);
 
     passEvaluations(w, 1s);
-    EXPECT_FALSE(w.plans().activePlanInputRequestID());
+    EXPECT_FALSE(w.plans.activePlanInputRequestID());
     const QString plans = PlanRequestController::plansFolder();
     EXPECT_TRUE(plans.startsWith(qEnvironmentVariable("CLAUDE_CONFIG_DIR")));
     TestEnvironment::writeFile(plans + u"/bright-plan.md"_s, "# Plan\n1. Do it\n");
     passEvaluations(w, 250ms);
 
-    const std::optional<PendingPlanInputRequest> ready = w.plans().activePlanInputRequest();
+    const std::optional<PendingPlanInputRequest> ready = w.plans.activePlanInputRequest();
     ASSERT_TRUE(ready);
-    EXPECT_EQ(w.state().requests.pendingPlanInputRequests.size(), 1) << "one schedule for the two starts";
+    EXPECT_EQ(w.state.requests.pendingPlanInputRequests.size(), 1) << "one schedule for the two starts";
     EXPECT_EQ(ready->kind, PendingPlanInputKind::ImplementPlan);
     EXPECT_EQ(ready->request.questions[0].question, u"Implement this plan?"_s);
     EXPECT_EQ(ready->sessionID, u"session-1"_s) << "kept from the run";
-    EXPECT_EQ(w.state().session.statusText.get(), u"Plan ready to implement."_s);
-    EXPECT_TRUE(w.state().requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready to implement."_s);
+    EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
 
-    w.vm.requests()->answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
-    EXPECT_EQ(w.state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    w.requestsFace.answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
+    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     ASSERT_EQ(w.sends.size(), 1);
     EXPECT_EQ(w.sends[0].prompt, u"Let's implement this plan."_s);
     EXPECT_EQ(w.sends[0].permissionOverride, ToolPermissionMode::Ask);
     EXPECT_EQ(w.sends[0].resumeSessionID, u"session-1"_s);
     EXPECT_TRUE(w.sends[0].includeUserMessage);
     EXPECT_TRUE(w.cancels.isEmpty());
-    EXPECT_TRUE(w.state().requests.recentPlanClarificationAnswersByTarget.isEmpty());
+    EXPECT_TRUE(w.state.requests.recentPlanClarificationAnswersByTarget.isEmpty());
 }
 
 // A plan path that is a FIFO without a writer never blocks an evaluation; the question comes at
@@ -164,28 +164,28 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
 // holds it back for good.
 TEST(PlanReady, AFifoPlanFileIsNeverReadAndTheLastEvaluationDecides)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
     const QString fifo = PlanRequestController::plansFolder() + u"/pipe.md"_s;
     QDir().mkpath(PlanRequestController::plansFolder());
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QUuid run = finishedPlanRun(w, u"T1"_s, fifo);
-    w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+    w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.endRun(run);
     passEvaluations(w, 9s);
-    EXPECT_FALSE(w.plans().activePlanInputRequestID());
+    EXPECT_FALSE(w.plans.activePlanInputRequestID());
     passEvaluations(w, 250ms);
-    EXPECT_TRUE(w.plans().activePlanInputRequestID());
+    EXPECT_TRUE(w.plans.activePlanInputRequestID());
 
-    RequestWindow blocked;
+    RequestFeatures blocked;
     blocked.show(u"T1"_s);
     const QUuid planRun = finishedPlanRun(blocked, u"T1"_s, u"none.md"_s);
-    blocked.plans().schedulePlanImplementationIfNeeded(planRun, ToolPermissionMode::Plan);
+    blocked.plans.schedulePlanImplementationIfNeeded(planRun, ToolPermissionMode::Plan);
     blocked.endRun(planRun);
     blocked.startRun(u"T1"_s);
     passEvaluations(blocked, 12s);
-    EXPECT_FALSE(blocked.plans().activePlanInputRequestID());
-    EXPECT_TRUE(blocked.state().requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_FALSE(blocked.plans.activePlanInputRequestID());
+    EXPECT_TRUE(blocked.state.requests.planCompletionContextByRunID.isEmpty());
 }
 
 // A finished run that names no plan file, or left its plan file empty, has nothing to wait for:
@@ -195,73 +195,73 @@ TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
     const QString emptyPlan = PlanRequestController::plansFolder() + u"/empty-plan.md"_s;
     TestEnvironment::writeFile(emptyPlan, "");
     for (const std::optional<QString> &planFile : { std::optional<QString>(), std::optional(emptyPlan) }) {
-        RequestWindow w;
+        RequestFeatures w;
         w.show(u"T1"_s);
         const QUuid run = finishedPlanRun(w, u"T1"_s, planFile);
-        w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+        w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
         passEvaluations(w, 250ms);
-        EXPECT_TRUE(w.plans().activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
-        EXPECT_TRUE(w.state().requests.planCompletionContextByRunID.isEmpty());
+        EXPECT_TRUE(w.plans.activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
+        EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
     }
 }
 
 TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
 {
-    RequestWindow w;
+    RequestFeatures w;
     const QUuid asked = finishedPlanRun(w, u"T1"_s, std::nullopt);
-    w.state().runs.runs[asked].activeAgentRun->hadPlanQuestions = true;
+    w.state.runs.runs[asked].activeAgentRun->hadPlanQuestions = true;
     const QUuid blank = finishedPlanRun(w, u"T2"_s, std::nullopt);
-    w.state().runs.runs[blank].activeAgentRun->finalSummary = u"  "_s;
+    w.state.runs.runs[blank].activeAgentRun->finalSummary = u"  "_s;
     const QUuid failed = finishedPlanRun(w, u"T3"_s, u"p.md"_s);
-    w.state().runs.runs[failed].activeAgentRun->status = AgentRunStatus::Failed;
+    w.state.runs.runs[failed].activeAgentRun->status = AgentRunStatus::Failed;
     const QUuid standard = finishedPlanRun(w, u"T4"_s, u"p.md"_s);
     for (const QUuid &run : { asked, blank, failed })
-        w.plans().schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
-    w.plans().schedulePlanImplementationIfNeeded(standard, ToolPermissionMode::Ask);
-    EXPECT_TRUE(w.state().requests.planCompletionContextByRunID.isEmpty());
+        w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+    w.plans.schedulePlanImplementationIfNeeded(standard, ToolPermissionMode::Ask);
+    EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
 
     const QUuid summaryOnly = finishedPlanRun(w, u"T5"_s, std::nullopt);
-    w.plans().schedulePlanImplementationIfNeeded(summaryOnly, ToolPermissionMode::Plan);
-    EXPECT_EQ(w.state().requests.planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
+    w.plans.schedulePlanImplementationIfNeeded(summaryOnly, ToolPermissionMode::Plan);
+    EXPECT_EQ(w.state.requests.planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
 }
 
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
 {
-    RequestWindow w;
-    const QHash<QString, QList<ChatMessage>> &cached = w.state().messageCache.cachedMessagesByThreadID;
+    RequestFeatures w;
+    const QHash<QString, QList<ChatMessage>> &cached = w.conversation.legacyCache().cachedMessagesByThreadID;
     w.show(u"T1"_s);
     const QUuid run = finishedPlanRun(w, u"T1"_s, std::nullopt);
-    w.plans().presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
-    w.plans().presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
-    EXPECT_EQ(w.state().requests.pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
-    w.vm.requests()->answerPlanQuestion(u"no, and explain what to do differently"_s);
-    EXPECT_EQ(w.state().session.statusText.get(), u"Plan ready for feedback"_s);
+    w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
+    w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
+    EXPECT_EQ(w.state.requests.pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
+    w.requestsFace.answerPlanQuestion(u"no, and explain what to do differently"_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready for feedback"_s);
     EXPECT_TRUE(w.sends.isEmpty());
-    EXPECT_FALSE(w.plans().activePlanInputRequestID());
+    EXPECT_FALSE(w.plans.activePlanInputRequestID());
 
     w.endRun(run);
     for (int i = 0; i < 2; ++i) {
-        w.plans().presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, thread(u"T1"_s));
-        w.vm.requests()->answerPlanQuestion(u"Use   a queue instead"_s);
+        w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, thread(u"T1"_s));
+        w.requestsFace.answerPlanQuestion(u"Use   a queue instead"_s);
     }
-    EXPECT_EQ(w.state().session.statusText.get(), u"Queued plan feedback"_s);
+    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Queued plan feedback"_s);
     ASSERT_EQ(w.sends.size(), 2);
     EXPECT_FALSE(w.sends[0].includeUserMessage) << "the feedback shows as its optimistic message";
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
-    ASSERT_EQ(w.state().messages.list().size(), 1) << "shown once";
-    const ChatMessage shown = w.state().messages.list().first();
+    ASSERT_EQ(w.messages.list().size(), 1) << "shown once";
+    const ChatMessage shown = w.messages.list().first();
     EXPECT_EQ(shown.role, ChatMessage::Role::User);
     EXPECT_EQ(shown.text, u"Use   a queue instead"_s);
     EXPECT_EQ(cached.value(u"T1"_s).size(), 1) << "a thread never loaded gets a list of just that message";
-    EXPECT_FALSE(w.state().messageCache.cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
-    EXPECT_EQ(w.state().conversation.optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
+    EXPECT_FALSE(w.conversation.legacyCache().cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
+    EXPECT_EQ(w.conversation.legacyState().optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
 }
 
 // A clarification answer hides the plan-like runs of its conversation that ended after the
 // question was asked; other runs stay.
 TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
 {
-    RequestWindow w;
+    RequestFeatures w;
     w.show(u"T1"_s);
     const QDateTime asked = w.ports.clock->now();
     const auto card = [&](const char *id, AgentRunStatus status, const char *summary, qint64 endedAfterMs) {
@@ -277,22 +277,22 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
         message.displayKind = ChatMessage::AgentRun{ record };
         return message;
     };
-    w.state().messages.show({
+    w.messages.show({
         card("before", AgentRunStatus::Completed, "Plan: old", -1),
         card("overtaken", AgentRunStatus::Completed, "## Context\nthe plan", 0),
         card("running", AgentRunStatus::Running, "Plan: still going", 10),
         card("ordinary", AgentRunStatus::Completed, "Done.", 10),
     });
-    w.state().messageCache.cachedMessagesByThreadID.insert(u"T1"_s, w.state().messages.list());
+    w.conversation.legacyCache().cachedMessagesByThreadID.insert(u"T1"_s, w.messages.list());
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
-    w.plans().handlePlanUserInputRequest(scopeQuestion(), run);
-    w.state().requests.pendingPlanInputRequests.begin()->createdAt = asked;
-    w.plans().answerPlanQuestion(*w.plans().activePlanInputRequestID(), u"A"_s);
+    w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
+    w.state.requests.pendingPlanInputRequests.begin()->createdAt = asked;
+    w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
 
     QStringList shown;
-    for (const ChatMessage &message : w.state().messages.list())
+    for (const ChatMessage &message : w.messages.list())
         shown.append(message.id);
     EXPECT_EQ(shown, (QStringList{ u"before"_s, u"running"_s, u"ordinary"_s }));
-    EXPECT_EQ(w.state().messageCache.cachedMessagesByThreadID.value(u"T1"_s).size(), 3);
+    EXPECT_EQ(w.conversation.legacyCache().cachedMessagesByThreadID.value(u"T1"_s).size(), 3);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-// A window for the tests of permission and plan requests: virtual time, the real bridge folders in
-// the scratch home, and the sends and cancels the requests make recorded instead of run.
+// The features of the permission and plan requests, for their tests: virtual time, the real bridge
+// folders in the scratch home, and the sends and cancels the requests make recorded instead of run.
 
 #include "agents/claude/permission_bridge.h"
-#include "recording_run_commands.h"
-#include "test_window.h"
-#include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/requests/plan_request_controller.h"
+#include "stream_features.h"
+#include "test_ports.h"
 #include "viewmodel/runs/follow_up.h"
 
 #include <QFile>
@@ -20,24 +18,18 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-struct RequestWindow {
+struct RequestPorts {
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
-    RecordingRunCommands runs{ vm };
-    QList<SendMessageRequest> sends;
-    QList<std::pair<QUuid, bool>> cancels; // run, quietly
+};
 
-    RequestWindow()
-    {
-        runs.onSendMessage = [this](const SendMessageRequest &request) { sends.append(request); };
-        runs.onCancelRun = [this](const QUuid &runID, bool quietly) { cancels.append({ runID, quietly }); };
-    }
+struct RequestFeatures : RequestPorts, StreamFeatures {
+    RequestFeatures()
+        : StreamFeatures(ports.services())
+    { }
 
-    WritableState state() { return WritableState(vm); }
-    Session &sessionFeature() { return vm.sessionFeature(); }
-    Settings &settingsFeature() { return vm.settingsFeature(); }
-    PermissionRequestController &permissions() { return vm.permissionRequestController(); }
-    PlanRequestController &plans() { return vm.planRequestController(); }
+    const QList<SendMessageRequest> &sends = runCommands.sent;
+    const QList<std::pair<QUuid, bool>> &cancels = runCommands.cancelled; // run, quietly
+
     QString root() const { return ports.bridge->rootFolder(); }
 
     // A running run of this window in the thread (or, with a context id, in that new chat).
@@ -58,24 +50,24 @@ struct RequestWindow {
         run.pendingRunSessionID = sessionID;
         run.sendTask = TaskHandle::start();
         run.permissionBridgeSessionID = bridgeSession;
-        state().runs.runs.insert(runID, run);
-        vm.activityFeature().startInThread(runID, threadID);
+        state.runs.runs.insert(runID, run);
+        activity.startInThread(runID, threadID);
         return runID;
     }
 
     // The run has ended and its clean-up took it out of the table.
     void endRun(const QUuid &runID)
     {
-        vm.activityFeature().release(runID);
-        state().runs.runs.remove(runID);
+        activity.release(runID);
+        state.runs.runs.remove(runID);
     }
 
-    void show(const QString &threadID) { state().conversation.selectedThreadID.set(threadID); }
+    void show(const QString &threadID) { conversation.legacyState().selectedThreadID.set(threadID); }
 
     // The bridge announced a change: the read 90 ms later, with its file reads and previews.
     void readAfterNotification()
     {
-        permissions().permissionBridgeNotificationReceived();
+        permissions.permissionBridgeNotificationReceived();
         ports.clock->advance(90ms);
         settleBackgroundWork();
     }

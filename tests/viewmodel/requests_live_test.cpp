@@ -1,4 +1,4 @@
-// Permission and plan requests of a window with the real `claude` against the loopback mock: ask
+// Permission and plan requests with the real `claude` against the loopback mock: ask
 // mode with the built `corvane` as the permission bridge, and plan mode with its question and the
 // plan-ready question. Real time throughout.
 
@@ -6,9 +6,7 @@
 #include "live_run_driver.h"
 #include "peers_test_support.h"
 #include "qt_test_printers.h"
-#include "test_window.h"
-#include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/runs/conversation_context.h"
+#include "test_ports.h"
 #include "wait_until.h"
 
 #include <QDirIterator>
@@ -38,12 +36,13 @@ protected:
     void TearDown() override
     {
         m_driver.reset();
-        m_vm.reset();
+        m_features.reset();
         ClaudeCLIService::setPermissionBridgeExecutablePath(std::nullopt);
         ClaudeCLIService::forgetProbeResults();
     }
 
-    // A started window in real time, showing thread T1 of the work folder, and its runs.
+    // The requests' features in real time, started as a window starts, showing thread T1 of the work
+    // folder, and their runs.
     void startWindow(const QJsonObject &script)
     {
         ASSERT_TRUE(startMock({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
@@ -51,24 +50,25 @@ protected:
         Services services = m_ports.services();
         services.clock = &Clock::system();
         services.permissionBridge = ProductionPorts::permissionBridge();
-        m_vm = std::make_unique<AppViewModel>(services);
-        m_vm->startUp();
+        m_features = std::make_unique<StreamFeatures>(services);
+        m_features->startup.startUp();
         QProcessEnvironment environment = CliEnvironment::claude(m_folders, *m_mock);
         // The bridge runs as claude's child: it must find the test's data folder and session bus.
         for (const char *name : { "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS" })
             environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
-        m_driver = std::make_unique<LiveRunDriver>(*m_vm, m_program, environment, u"T1"_s, m_work);
+        m_driver = std::make_unique<LiveRunDriver>(*m_features, m_program, environment, u"T1"_s, m_work);
         // Start-up ends with the session list, which opens a new chat; the runs work in thread T1.
+        ConversationState &conversation = m_features->conversation.legacyState();
         ASSERT_TRUE(waitUntil(
-            [&] { return !state().session.isRefreshing.get() && !state().conversation.needsInitialComposingContext; },
+            [&] {
+                return !m_features->session.state().isRefreshing.get() && !conversation.needsInitialComposingContext;
+            },
             30s));
-        state().conversation.isComposingNewThread.set(false);
-        state().conversation.selectedThreadID.set(u"T1"_s);
-        ASSERT_EQ(m_vm->conversationContext().currentPermissionTarget(),
+        conversation.isComposingNewThread.set(false);
+        conversation.selectedThreadID.set(u"T1"_s);
+        ASSERT_EQ(m_features->context.currentPermissionTarget(),
             (PendingPermissionTarget{ PendingPermissionTarget::Thread{ u"T1"_s } }));
     }
-
-    WritableState state() { return WritableState(*m_vm); }
 
     void send(const QString &prompt, ToolPermissionMode mode, std::optional<QString> session = std::nullopt)
     {
@@ -93,7 +93,7 @@ protected:
             [&] {
                 if (!fileSeen && QDirIterator(folder, { u"*.json"_s }, QDir::Files).hasNext())
                     fileSeen = clock.elapsed();
-                if (state().requests.pendingPermissionRequests.isEmpty())
+                if (m_features->state.requests.pendingPermissionRequests.isEmpty())
                     return false;
                 shown = clock.elapsed();
                 return true;
@@ -159,7 +159,7 @@ protected:
     }
 
     TestPorts m_ports;
-    std::unique_ptr<AppViewModel> m_vm;
+    std::unique_ptr<StreamFeatures> m_features;
     std::unique_ptr<LiveRunDriver> m_driver;
 };
 
@@ -196,11 +196,11 @@ TEST_F(RequestsLive, BashRequestIsShownAndItsAnswerReachesTheModel)
 
     send(u"run the allowed command"_s, ToolPermissionMode::Ask);
     ASSERT_TRUE(waitForPermissionRequest());
-    RequestsViewModel &face = *m_vm->requests();
+    RequestsViewModel &face = m_features->requestsFace;
     EXPECT_EQ(face.activePermissionCommand(), u"echo corvane-$((6*7))"_s);
     EXPECT_EQ(face.activePermissionToolName(), u"Bash"_s);
     EXPECT_EQ(face.activePermissionPrompt(), u"Do you want to allow this command?"_s);
-    EXPECT_EQ(state().session.statusText.get(), u"Waiting for permission choice..."_s);
+    EXPECT_EQ(m_features->session.state().statusText.get(), u"Waiting for permission choice..."_s);
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     ASSERT_TRUE(waitForRuns(1));
     EXPECT_EQ(toolResults(), QStringList{ u"ok|corvane-42"_s });
@@ -213,8 +213,8 @@ TEST_F(RequestsLive, BashRequestIsShownAndItsAnswerReachesTheModel)
     ASSERT_EQ(toolResults().size(), 2);
     EXPECT_TRUE(toolResults()[1].startsWith(u"error|"_s)) << toolResults()[1].toStdString();
     EXPECT_FALSE(QFile::exists(marker)) << "a denied command never runs";
-    EXPECT_TRUE(state().requests.pendingPermissionRequests.isEmpty());
-    const RunTable &runs = state().runs.runs;
+    EXPECT_TRUE(m_features->state.requests.pendingPermissionRequests.isEmpty());
+    const RunTable &runs = m_features->state.runs.runs;
     EXPECT_TRUE(std::none_of(
         runs.cbegin(), runs.cend(), [](const ::Run &run) { return run.permissionBridgeSessionID.has_value(); }));
 }
@@ -232,7 +232,7 @@ TEST_F(RequestsLive, EditRequestShowsTheChangeItWouldMake)
 
     send(u"edit the notes"_s, ToolPermissionMode::Ask);
     ASSERT_TRUE(waitForPermissionRequest());
-    RequestsViewModel &face = *m_vm->requests();
+    RequestsViewModel &face = m_features->requestsFace;
     ASSERT_TRUE(waitUntil([&] { return !face.activePermissionEditPreview().isEmpty(); }, 10s));
     const QVariantMap preview = face.activePermissionEditPreview();
     EXPECT_EQ(preview.value(u"files"_s).toInt(), 1);
@@ -277,12 +277,12 @@ TEST_F(RequestsLive, PlanQuestionsAndThePlanReadyQuestion)
                         { u"replies"_s, QJsonArray{ text(u"Implemented."_s) } } },
                 } } });
     ASSERT_FALSE(HasFatalFailure());
-    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
-    m_vm->requests()->togglePlanMode();
-    ASSERT_EQ(state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Plan);
+    m_features->settings.setPermissionMode(ToolPermissionMode::Ask);
+    m_features->requestsFace.togglePlanMode();
+    ASSERT_EQ(m_features->settings.state().selectedPermissionMode.get(), ToolPermissionMode::Plan);
 
     send(u"plan the colour"_s, ToolPermissionMode::Plan);
-    RequestsViewModel &face = *m_vm->requests();
+    RequestsViewModel &face = m_features->requestsFace;
     ASSERT_TRUE(waitUntil([&] { return face.hasActivePlanInputRequest(); }, 90s));
     EXPECT_EQ(face.activePlanInputKind(), u"clarification"_s);
     EXPECT_EQ(face.activePlanQuestion().value(u"question"_s).toString(), u"Which color?"_s);
@@ -304,14 +304,14 @@ TEST_F(RequestsLive, PlanQuestionsAndThePlanReadyQuestion)
     TestEnvironment::writeFile(planFile, "# Plan\n1. Paint it blue\n");
     ASSERT_TRUE(waitUntil([&] { return face.activePlanInputKind() == u"implementPlan"_s; }, 15s));
     EXPECT_EQ(face.activePlanQuestion().value(u"question"_s).toString(), u"Implement this plan?"_s);
-    EXPECT_EQ(state().session.statusText.get(), u"Plan ready to implement."_s);
+    EXPECT_EQ(m_features->session.state().statusText.get(), u"Plan ready to implement."_s);
 
     face.answerPlanQuestion(u"Yes, implement this plan"_s);
     ASSERT_EQ(m_driver->sent.size(), 3);
     EXPECT_EQ(m_driver->sent[2].request.prompt, u"Let's implement this plan."_s);
     EXPECT_EQ(m_driver->sent[2].mode, ToolPermissionMode::Ask);
     EXPECT_EQ(m_driver->sent[2].request.resumeSessionID, session);
-    EXPECT_EQ(state().preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_EQ(m_features->settings.state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     ASSERT_TRUE(waitForRuns(3));
     EXPECT_EQ(userTurns().value(2), u"Let's implement this plan."_s) << userTurns().join(u" | "_s).toStdString();
 }

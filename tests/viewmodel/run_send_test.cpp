@@ -1,59 +1,14 @@
-// A send of the window through a route of the test's, without an agent CLI.
+// A send through a route of the test's, without an agent CLI.
 
+#include "held_route.h"
+#include "run_features.h"
 #include "runs/run_prompt.h"
 #include "test_environment.h"
-#include "test_window.h"
-#include "viewmodel/runs/send_controller.h"
-#include "viewmodel/session/session.h"
 #include "wait_until.h"
-#include "writable_state.h"
-
-#include <QMutex>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Keeps what each run was given (and on which thread it ran), and holds the run until the test
-// opens the gate.
-class HeldRoute final : public AgentRunRoute
-{
-public:
-    Gate gate;
-
-    RunOutcome run(const RunTaskInputs &inputs, const StreamBridge &) override
-    {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_given.append(inputs);
-            m_threads.append(QThread::currentThread());
-        }
-        gate.wait();
-        return QString();
-    }
-    void stop(const QUuid &) override { gate.open(); }
-
-    QList<RunTaskInputs> given()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_given;
-    }
-    QList<QThread *> threads()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_threads;
-    }
-
-private:
-    QMutex m_mutex;
-    QList<RunTaskInputs> m_given;
-    QList<QThread *> m_threads;
-};
-
-} // namespace
 
 // The skills' instructions are read where the run starts, off the GUI thread, and the run starts
 // with them ahead of the user's words, as the send asked; a skill without a readable SKILL.md
@@ -81,14 +36,14 @@ TEST(RunSend, ASendWithASkillStartsItsRunWithTheSkillsInstructions)
         TestPorts ports;
         auto route = std::make_shared<HeldRoute>();
         ports.claudeRoute = route;
-        AppViewModel vm(ports.services());
-        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        RunFeatures features(ports.services());
+        features.session.setAuthState(ClaudeAuth::Authenticated{});
 
         SendMessageRequest request;
         request.prompt = u"check the build"_s;
         request.selectedSkills = { test.skill };
-        vm.sendController().sendMessage(request);
-        ASSERT_EQ(WritableState(vm).runs.runs.size(), 1) << "the run is registered when the send returns";
+        features.send.sendMessage(request);
+        ASSERT_EQ(features.state.runs.runs.size(), 1) << "the run is registered when the send returns";
 
         ASSERT_TRUE(waitUntil([&] { return !route->given().isEmpty(); }));
         const RunTaskInputs given = route->given().first();

@@ -1,12 +1,10 @@
-// The streaming-event handler, the run-record saves and the render throttle of one window, in
-// virtual time.
+// The streaming-event handler, the run-record saves and the render throttle, in virtual time.
 
 #include "item_model_tester.h"
 #include "run_test_support.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/messages/run_card_model.h"
 #include "viewmodel/runs/runs_view_model.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,18 +17,16 @@ using ClaudeCLIService::StreamingEvent;
 
 namespace {
 
-struct StoreWindow {
+// The features over a run store in the scratch home.
+struct StoreFeatures {
     TestPorts ports;
     QString folder = TestEnvironment::scratchHome() + u"/agent-runs"_s;
     std::shared_ptr<AgentRunStore> store = std::make_shared<AgentRunStore>(folder);
-    std::unique_ptr<AppViewModel> vm;
-
-    StoreWindow()
-    {
+    StreamFeatures features{ [this] {
         Services services = ports.services();
         services.agentRunStore = store;
-        vm = std::make_unique<AppViewModel>(services);
-    }
+        return services;
+    }() };
 
     QList<AgentRunRecord> stored(const QString &key) { return store->loadRuns(key).result(); }
     bool fileExists(const QString &key) { return QFileInfo::exists(folder + u'/' + key + u".json"_s); }
@@ -40,12 +36,12 @@ struct StoreWindow {
 
 TEST(RunPersistence, TenQuickEventsMakeOneSaveOfTheLastState)
 {
-    StoreWindow w;
+    StoreFeatures w;
     StreamingRun run;
     const QString session = u"5d7c1e2a-0000-4000-8000-000000000001"_s;
-    run.start(*w.vm, session);
+    run.start(w.features, session);
     for (int i = 1; i <= 10; ++i) {
-        run.handle(*w.vm, StreamingEvent::StdoutLine{ u"line %1"_s.arg(i) });
+        run.handle(w.features, StreamingEvent::StdoutLine{ u"line %1"_s.arg(i) });
         w.ports.clock->advance(30ms);
     }
     w.ports.clock->advance(349ms); // 0.649 s after the first event
@@ -63,21 +59,21 @@ TEST(RunPersistence, TenQuickEventsMakeOneSaveOfTheLastState)
 
 TEST(RunPersistence, SessionIDSavesAtOnceAndKeysAreChecked)
 {
-    StoreWindow w;
+    StoreFeatures w;
     StreamingRun run;
-    run.start(*w.vm);
-    run.handle(*w.vm, StreamingEvent::StdoutLine{ u"before the session"_s });
+    run.start(w.features);
+    run.handle(w.features, StreamingEvent::StdoutLine{ u"before the session"_s });
     w.ports.clock->advance(1s);
     EXPECT_TRUE(QDir(w.folder).isEmpty()) << "no session id, no save";
 
     const QString session = u"0b9f3c7e-1111-4222-8333-444455556666"_s;
-    run.handle(*w.vm, StreamingEvent::SessionID{ session });
+    run.handle(w.features, StreamingEvent::SessionID{ session });
     EXPECT_EQ(w.stored(session).size(), 1) << "saved without waiting";
 
     StreamingRun hostile;
-    hostile.start(*w.vm);
-    hostile.handle(*w.vm, StreamingEvent::SessionID{ u"../../escape"_s });
-    hostile.handle(*w.vm, StreamingEvent::StdoutLine{ u"more"_s });
+    hostile.start(w.features);
+    hostile.handle(w.features, StreamingEvent::SessionID{ u"../../escape"_s });
+    hostile.handle(w.features, StreamingEvent::StdoutLine{ u"more"_s });
     w.ports.clock->advance(1s);
     w.store->loadRuns(session).waitForFinished();
     EXPECT_EQ(QDir(w.folder).entryList(QDir::Files), QStringList{ session + u".json"_s });
@@ -86,13 +82,13 @@ TEST(RunPersistence, SessionIDSavesAtOnceAndKeysAreChecked)
 
 TEST(RunPersistence, TeardownCancelsThePendingSave)
 {
-    StoreWindow w;
+    StoreFeatures w;
     StreamingRun run;
     const QString session = u"7a7a7a7a-0000-4000-8000-000000000002"_s;
-    run.start(*w.vm, session);
-    run.handle(*w.vm, StreamingEvent::StdoutLine{ u"change"_s });
+    run.start(w.features, session);
+    run.handle(w.features, StreamingEvent::StdoutLine{ u"change"_s });
     w.ports.clock->advance(300ms);
-    w.vm->runRenderController().clearAgentRunStreamingState(run.runID);
+    w.features.render.clearAgentRunStreamingState(run.runID);
     w.ports.clock->advance(1s);
     EXPECT_TRUE(w.stored(session).isEmpty());
 }
@@ -102,10 +98,10 @@ TEST(RunPersistence, TeardownCancelsThePendingSave)
 TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
 {
     TestPorts ports;
-    AppViewModel vm(ports.services());
+    StreamFeatures features(ports.services());
     StreamingRun run;
-    run.start(vm);
-    MessageListModel *rows = vm.conversation()->messages();
+    run.start(features);
+    MessageListModel *rows = features.conversationFace.messages();
     const int cardRow = rows->rowOfMessage(run.messageID);
     RunCardModel *card = rows->data(rows->index(cardRow), MessageListModel::RunCardRole).value<RunCardModel *>();
     ASSERT_NE(card, nullptr);
@@ -115,14 +111,14 @@ TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
 
     int assignments = 0;
     int inPlace = 0;
-    QObject::connect(&vm.messagesFeature(), &Messages::changed, [&] { ++assignments; });
+    QObject::connect(&features.messages, &Messages::changed, [&] { ++assignments; });
     QObject::connect(rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex &top, const QModelIndex &bottom) {
         if (top.row() == cardRow && bottom.row() == cardRow)
             ++inPlace;
     });
     QSignalSpy structural(rows, &QAbstractItemModel::rowsInserted);
     for (int i = 0; i < 3000; ++i) {
-        run.handle(vm,
+        run.handle(features,
             i % 10 == 0 ? StreamingEvent::Value(StreamingEvent::StdoutLine{ u"step %1"_s.arg(i) })
                         : StreamingEvent::Value(StreamingEvent::AssistantDelta{ u"word "_s }));
         ports.clock->advance(1ms);
@@ -133,63 +129,63 @@ TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
     EXPECT_EQ(inPlace, assignments) << "every redraw replaced the card's own row";
     EXPECT_EQ(structural.count(), 0);
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(card->rowCount(), run.record(vm).logEntries.size());
-    EXPECT_EQ(card->finalText(), run.record(vm).finalSummary);
+    EXPECT_EQ(card->rowCount(), run.record(features).logEntries.size());
+    EXPECT_EQ(card->finalText(), run.record(features).finalSummary);
 }
 
 TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
 {
     TestPorts ports;
-    AppViewModel vm(ports.services());
+    StreamFeatures features(ports.services());
     StreamingRun run;
-    run.start(vm);
-    vm.runRenderController().startAgentRunHeartbeatIfNeeded();
+    run.start(features);
+    features.render.startAgentRunHeartbeatIfNeeded();
     int assignments = 0;
-    QObject::connect(&vm.messagesFeature(), &Messages::changed, [&] { ++assignments; });
+    QObject::connect(&features.messages, &Messages::changed, [&] { ++assignments; });
 
-    run.handle(vm, StreamingEvent::Command{ u"make test"_s });
+    run.handle(features, StreamingEvent::Command{ u"make test"_s });
     EXPECT_EQ(assignments, 1) << "the first event after a quiet period draws at once";
     ports.clock->advance(30ms);
-    run.handle(vm, StreamingEvent::StdoutLine{ u"ok"_s });
+    run.handle(features, StreamingEvent::StdoutLine{ u"ok"_s });
     EXPECT_EQ(assignments, 1);
     ports.clock->advance(69ms);
     EXPECT_EQ(assignments, 1);
     ports.clock->advance(1ms);
     EXPECT_EQ(assignments, 2) << "one delayed render at the end of the interval";
-    run.handle(vm, StreamingEvent::StdoutLine{ u"more"_s });
-    run.handle(vm, StreamingEvent::AssistantMessageID{ u"msg_01"_s });
+    run.handle(features, StreamingEvent::StdoutLine{ u"more"_s });
+    run.handle(features, StreamingEvent::AssistantMessageID{ u"msg_01"_s });
     EXPECT_EQ(assignments, 3) << "a forced event draws at once and takes the delayed render's place";
     ports.clock->advance(200ms);
     EXPECT_EQ(assignments, 3);
-    EXPECT_EQ(run.record(vm).currentActivity, AgentActivityLabel::Running);
+    EXPECT_EQ(run.record(features).currentActivity, AgentActivityLabel::Running);
 
     ports.clock->advance(2200ms);
-    EXPECT_EQ(run.record(vm).currentActivity, AgentActivityLabel::Thinking) << "silent for 1.8 s";
-    EXPECT_EQ(vm.messagesFeature().list().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
+    EXPECT_EQ(run.record(features).currentActivity, AgentActivityLabel::Thinking) << "silent for 1.8 s";
+    EXPECT_EQ(features.messages.list().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
 
-    vm.runRenderController().clearAgentRunStreamingState(run.runID);
-    EXPECT_FALSE(WritableState(vm).runs.agentRunHeartbeatTask) << "no running record left";
-    run.handle(vm, StreamingEvent::StdoutLine{ u"after teardown"_s });
-    EXPECT_FALSE(WritableState(vm).runs.runs[run.runID].activeAgentRun);
+    features.render.clearAgentRunStreamingState(run.runID);
+    EXPECT_FALSE(features.state.runs.agentRunHeartbeatTask) << "no running record left";
+    run.handle(features, StreamingEvent::StdoutLine{ u"after teardown"_s });
+    EXPECT_FALSE(features.state.runs.runs[run.runID].activeAgentRun);
 }
 
 // A stream the CLI retried after it broke off mid-message: the text of the broken attempt comes off
 // the summary and the narrative, and the retried message is not glued to it.
 TEST(RunStreaming, ARetriedMessageDropsThePartialTextOfTheBrokenAttempt)
 {
-    StoreWindow w;
+    StoreFeatures w;
     StreamingRun run;
-    run.start(*w.vm, u"5d7c1e2a-0000-4000-8000-000000000009"_s);
-    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"The answer is"_s });
-    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u" forty"_s });
-    run.handle(*w.vm,
+    run.start(w.features, u"5d7c1e2a-0000-4000-8000-000000000009"_s);
+    run.handle(w.features, StreamingEvent::AssistantDelta{ u"The answer is"_s });
+    run.handle(w.features, StreamingEvent::AssistantDelta{ u" forty"_s });
+    run.handle(w.features,
         StreamingEvent::JsonEvent{ .kind = ClaudeCLIService::MilestoneKind::ApiRetry,
             .summary = u"Retrying the request (attempt 1 of 10)"_s,
             .discardedText = u"The answer is forty"_s });
-    EXPECT_EQ(run.record(*w.vm).finalSummary, QString());
-    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"The answer is 42."_s });
-    EXPECT_EQ(run.record(*w.vm).finalSummary, u"The answer is 42."_s);
-    for (const AgentRunLogEntry &entry : run.record(*w.vm).logEntries)
+    EXPECT_EQ(run.record(w.features).finalSummary, QString());
+    run.handle(w.features, StreamingEvent::AssistantDelta{ u"The answer is 42."_s });
+    EXPECT_EQ(run.record(w.features).finalSummary, u"The answer is 42."_s);
+    for (const AgentRunLogEntry &entry : run.record(w.features).logEntries)
         EXPECT_FALSE(entry.text.contains(u"forty"_s)) << entry.text.toStdString();
 }
 
@@ -197,14 +193,14 @@ TEST(RunStreaming, ARetriedMessageDropsThePartialTextOfTheBrokenAttempt)
 // so the run's summary is what it wrote after its last step.
 TEST(RunStreaming, AHostedRunsSummaryStartsAgainAfterAToolStep)
 {
-    StoreWindow w;
+    StoreFeatures w;
     StreamingRun run;
-    run.start(*w.vm, u"5d7c1e2a-0000-4000-8000-00000000000a"_s, AIProvider::KimiModal);
-    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"Let me look at the folder."_s });
-    run.handle(*w.vm, StreamingEvent::Command{ u"ls"_s });
-    run.handle(*w.vm, StreamingEvent::AssistantDelta{ u"It holds two files."_s });
-    EXPECT_EQ(run.record(*w.vm).finalSummary, u"It holds two files."_s);
-    const QList<AgentRunLogEntry> &log = run.record(*w.vm).logEntries;
+    run.start(w.features, u"5d7c1e2a-0000-4000-8000-00000000000a"_s, AIProvider::KimiModal);
+    run.handle(w.features, StreamingEvent::AssistantDelta{ u"Let me look at the folder."_s });
+    run.handle(w.features, StreamingEvent::Command{ u"ls"_s });
+    run.handle(w.features, StreamingEvent::AssistantDelta{ u"It holds two files."_s });
+    EXPECT_EQ(run.record(w.features).finalSummary, u"It holds two files."_s);
+    const QList<AgentRunLogEntry> &log = run.record(w.features).logEntries;
     EXPECT_TRUE(std::ranges::any_of(log, [](const AgentRunLogEntry &entry) {
         return entry.kind == AgentRunLogKind::AssistantText && entry.text.contains(u"Let me look"_s);
     })) << "the narration stays in the run's log";

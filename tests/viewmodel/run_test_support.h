@@ -1,11 +1,10 @@
 #pragma once
 
-// A window with one streaming run in its run table and the run's card on screen, for the tests of
-// the streaming-event handler, the render throttle and the run-record saves.
+// One streaming run in the run table of a test's features and the run's card on screen, for the
+// tests of the streaming-event handler, the render throttle and the run-record saves.
 
-#include "test_window.h"
-#include "viewmodel/runs/run_render_controller.h"
-#include "viewmodel/runs/stream_event_handler.h"
+#include "stream_features.h"
+#include "test_ports.h"
 
 #include <QUuid>
 
@@ -21,14 +20,14 @@ struct StreamingRun {
     QString messageID = upperID(QUuid::createUuid());
 
     // Adds the run's entry with a running record and shows its card after a user message.
-    void start(AppViewModel &vm, std::optional<QString> sessionID = std::nullopt,
+    void start(StreamFeatures &features, std::optional<QString> sessionID = std::nullopt,
         AIProvider provider = AIProvider::Claude, std::optional<QString> projectPath = std::nullopt)
     {
         AgentRunRecord record;
         record.id = record.runID = upperID(runID);
         record.messageID = messageID;
         record.status = AgentRunStatus::Running;
-        record.startedAt = vm.services().clock->now();
+        record.startedAt = features.services().clock->now();
         record.sessionID = sessionID;
         record.modelProvider = provider;
         Run run;
@@ -38,7 +37,7 @@ struct StreamingRun {
         run.activeAgentRun = record;
         run.agentRunMessageID = messageID;
         run.todoItems = QList<AgentTodoItem>();
-        WritableState(vm).runs.runs.insert(runID, run);
+        features.state.runs.runs.insert(runID, run);
 
         ChatMessage user;
         user.id = upperID(QUuid::createUuid());
@@ -47,13 +46,16 @@ struct StreamingRun {
         ChatMessage card;
         card.id = messageID;
         card.displayKind = ChatMessage::AgentRun{ record };
-        vm.messagesFeature().show({ user, card });
+        features.messages.show({ user, card });
     }
 
-    const AgentRunRecord &record(AppViewModel &vm) const { return *WritableState(vm).runs.runs[runID].activeAgentRun; }
-
-    void handle(AppViewModel &vm, ClaudeCLIService::StreamingEvent::Value event) const
+    const AgentRunRecord &record(StreamFeatures &features) const
     {
-        vm.streamEventHandler().handleStreamingEvent(runID, { std::move(event) }, std::nullopt);
+        return *features.state.runs.runs[runID].activeAgentRun;
+    }
+
+    void handle(StreamFeatures &features, ClaudeCLIService::StreamingEvent::Value event) const
+    {
+        features.stream.handleStreamingEvent(runID, { std::move(event) }, std::nullopt);
     }
 };

@@ -1,5 +1,5 @@
-#include "test_window.h"
 #include "viewmodel/services/stream_event_buffer.h"
+#include "virtual_clock.h"
 #include "wait_until.h"
 
 #include <QElapsedTimer>
@@ -187,10 +187,13 @@ TEST(StreamEventBuffer, FourProducersKeepTheirOrder)
 // producers and the run's end carry on.
 TEST(StreamEventBuffer, WindowDestroyedMidStream)
 {
-    TestPorts ports;
-    auto vm = std::make_unique<AppViewModel>(ports.services());
-    const QUuid runID = QUuid::createUuid();
-    std::shared_ptr<StreamEventBuffer> buffer = vm->makeStreamEventBuffer(runID);
+    VirtualClock clock;
+    auto window = std::make_unique<QObject>();
+    bool windowGone = false;
+    int batchesBefore = 0;
+    int batchesAfter = 0;
+    std::shared_ptr<StreamEventBuffer> buffer = StreamEventBuffer::create(QUuid::createUuid(), window.get(), clock,
+        [&](const QUuid &, const QList<StreamEventBuffer::Entry> &) { ++(windowGone ? batchesAfter : batchesBefore); });
     std::atomic_bool stop = false;
     std::vector<std::thread> threads;
     for (int p = 0; p < 4; ++p) {
@@ -201,12 +204,14 @@ TEST(StreamEventBuffer, WindowDestroyedMidStream)
     }
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
-        ports.clock->advance(33ms);
+        clock.advance(33ms);
         QThread::msleep(1);
     }
-    vm.reset();
+    window.reset();
+    windowGone = true;
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
+        clock.advance(33ms);
         QThread::msleep(1);
     }
     stop = true;
@@ -216,5 +221,7 @@ TEST(StreamEventBuffer, WindowDestroyedMidStream)
     buffer->finish([&] { finished = true; });
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    EXPECT_GT(batchesBefore, 0) << "the stream reached the window while it lived";
+    EXPECT_EQ(batchesAfter, 0);
     EXPECT_FALSE(finished) << "a run whose window is gone is not finished there";
 }

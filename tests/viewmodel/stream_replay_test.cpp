@@ -1,4 +1,4 @@
-// The real, pinned claude CLI's recorded streams, replayed through a window's event buffer and
+// The real, pinned claude CLI's recorded streams, replayed through a run's event buffer and the
 // streaming-event handler, give the run record that the transcript reader rebuilds from the same
 // session.
 
@@ -10,7 +10,6 @@
 #include "storage/thread_message_loader.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "wait_until.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,9 +26,9 @@ namespace {
 
 // Feeds the stream's lines through the parser on a thread of its own, as the run's output reader
 // does, into the run's event buffer; returns once the GUI thread has applied the last batch.
-void replayOutput(AppViewModel &vm, const StreamingRun &run, const QByteArray &output)
+void replayOutput(StreamFeatures &features, const StreamingRun &run, const QByteArray &output)
 {
-    const std::shared_ptr<StreamEventBuffer> buffer = vm.makeStreamEventBuffer(run.runID);
+    const std::shared_ptr<StreamEventBuffer> buffer = features.makeStreamEventBuffer(run.runID);
     std::thread reader([&] {
         AttemptCapture capture;
         const EventHandler onEvent = [&](const StreamingEvent &event) { buffer->enqueue(event); };
@@ -43,15 +42,15 @@ void replayOutput(AppViewModel &vm, const StreamingRun &run, const QByteArray &o
     ASSERT_TRUE(waitUntil([&] { return finished; }));
 }
 
-void replay(AppViewModel &vm, const StreamingRun &run, const QString &fixture)
+void replay(StreamFeatures &features, const StreamingRun &run, const QString &fixture)
 {
-    replayOutput(vm, run, TestEnvironment::readFixture(fixture));
+    replayOutput(features, run, TestEnvironment::readFixture(fixture));
 }
 
-std::optional<FileUndoSnapshot> preEditSnapshot(AppViewModel &vm, const StreamingRun &run, const QString &path)
+std::optional<FileUndoSnapshot> preEditSnapshot(StreamFeatures &features, const StreamingRun &run, const QString &path)
 {
-    const auto tracking = WritableState(vm).runs.fileTrackingByRunID.constFind(run.runID);
-    if (tracking == WritableState(vm).runs.fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
+    const auto tracking = features.state.runs.fileTrackingByRunID.constFind(run.runID);
+    if (tracking == features.state.runs.fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
         return std::nullopt;
     return tracking->preEditFileSnapshots.value(path);
 }
@@ -88,11 +87,11 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
     const AgentRunRecord &fromTranscript = loaded.transcriptRunRecords.first();
 
     TestPorts ports;
-    AppViewModel vm(ports.services());
+    StreamFeatures features(ports.services());
     StreamingRun run;
-    run.start(vm, std::nullopt, AIProvider::Claude, thread.projectPath);
-    replay(vm, run, u"corpus/streams/"_s + QString::fromLatin1(GetParam().stream));
-    const AgentRunRecord &streamed = run.record(vm);
+    run.start(features, std::nullopt, AIProvider::Claude, thread.projectPath);
+    replay(features, run, u"corpus/streams/"_s + QString::fromLatin1(GetParam().stream));
+    const AgentRunRecord &streamed = run.record(features);
 
     EXPECT_EQ(streamed.sessionID, sessionID);
     EXPECT_EQ(streamed.finalSummary, fromTranscript.finalSummary);
@@ -103,11 +102,11 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
         EXPECT_EQ(streamed.editedFiles[i].path, fromTranscript.editedFiles[i].path);
     EXPECT_TRUE(kinds(streamed).contains(kinds(fromTranscript)))
         << "streamed " << kinds(streamed).size() << " kinds, transcript " << kinds(fromTranscript).size();
-    EXPECT_EQ(vm.messagesFeature().list().last().text, streamed.finalSummary) << "the card shows it";
+    EXPECT_EQ(features.messages.list().last().text, streamed.finalSummary) << "the card shows it";
     // The file the run created and then edited had nothing before the run: the edit's report of
     // the text it changed is of a later state.
     const QString written = streamed.editedFiles.first().path;
-    EXPECT_EQ(preEditSnapshot(vm, run, written), (FileUndoSnapshot{ false, std::nullopt }));
+    EXPECT_EQ(preEditSnapshot(features, run, written), (FileUndoSnapshot{ false, std::nullopt }));
 }
 
 // By the time the window handles the announcement of an edit, the CLI may have written the file:
@@ -131,13 +130,13 @@ TEST(EditSnapshotReplay, TheFilesContentBeforeTheEditIsTheOneTheCliReported)
         u"PATH"_s, pathJson);
 
     TestPorts ports;
-    AppViewModel vm(ports.services());
+    StreamFeatures features(ports.services());
     StreamingRun run;
-    run.start(vm, std::nullopt, AIProvider::Claude, project);
-    replayOutput(vm, run, stream.toUtf8());
-    EXPECT_EQ(preEditSnapshot(vm, run, path), (FileUndoSnapshot{ true, u"before\n"_s }));
-    ASSERT_EQ(run.record(vm).editedFiles.size(), 1);
-    EXPECT_EQ(run.record(vm).editedFiles.first().path, path);
+    run.start(features, std::nullopt, AIProvider::Claude, project);
+    replayOutput(features, run, stream.toUtf8());
+    EXPECT_EQ(preEditSnapshot(features, run, path), (FileUndoSnapshot{ true, u"before\n"_s }));
+    ASSERT_EQ(run.record(features).editedFiles.size(), 1);
+    EXPECT_EQ(run.record(features).editedFiles.first().path, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Claude, CorpusReplay,
@@ -172,11 +171,11 @@ TEST_P(RecordedStreamReplay, EndsWithTheResultAndTheEdits)
         parseStreamLine(line, StreamOutputMode::StreamJson, collect, capture, QUuid());
 
     TestPorts ports;
-    AppViewModel vm(ports.services());
+    StreamFeatures features(ports.services());
     StreamingRun run;
-    run.start(vm);
-    replay(vm, run, fixture);
-    const AgentRunRecord &record = run.record(vm);
+    run.start(features);
+    replay(features, run, fixture);
+    const AgentRunRecord &record = run.record(features);
     // What the summary keeps of the result: an echo of an activity ("Edited notes.txt.") is not prose.
     EXPECT_EQ(record.finalSummary, RunNarrative::narrationText(capture.resultText()));
     EXPECT_EQ(record.editedFiles, edits);

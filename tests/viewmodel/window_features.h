@@ -31,7 +31,8 @@
 #include <QList>
 #include <QObject>
 
-// What the features asked of the runs; nothing is carried out.
+// What the features asked of the runs; nothing is carried out unless a test names runs to carry it
+// out (`forward`).
 class RecordedRunCommands final : public RunCommands
 {
 public:
@@ -40,12 +41,38 @@ public:
     int composerSends = 0;
     int composerStops = 0;
     QStringList steers;
+    RunCommands *forward = nullptr;
 
-    void sendMessage(const SendMessageRequest &request) override { sent.append(request); }
-    void cancelRun(const QUuid &runID, bool quietly) override { cancelled.append({ runID, quietly }); }
-    void sendFromComposer() override { ++composerSends; }
-    void stopFromComposer() override { ++composerStops; }
-    void steerRun(const QString &prompt) override { steers.append(prompt); }
+    void sendMessage(const SendMessageRequest &request) override
+    {
+        sent.append(request);
+        if (forward)
+            forward->sendMessage(request);
+    }
+    void cancelRun(const QUuid &runID, bool quietly) override
+    {
+        cancelled.append({ runID, quietly });
+        if (forward)
+            forward->cancelRun(runID, quietly);
+    }
+    void sendFromComposer() override
+    {
+        ++composerSends;
+        if (forward)
+            forward->sendFromComposer();
+    }
+    void stopFromComposer() override
+    {
+        ++composerStops;
+        if (forward)
+            forward->stopFromComposer();
+    }
+    void steerRun(const QString &prompt) override
+    {
+        steers.append(prompt);
+        if (forward)
+            forward->steerRun(prompt);
+    }
 };
 
 // The other windows a test lists (none at first).

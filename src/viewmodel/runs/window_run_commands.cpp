@@ -13,40 +13,30 @@ void WindowRunCommands::attach(SendController &send, RunCleanupController &clean
 
 void WindowRunCommands::sendMessage(const SendMessageRequest &request)
 {
-    if (m_diverted)
-        return m_diverted->sendMessage(request);
     Q_ASSERT(m_send);
     m_send->sendMessage(request);
 }
 
 void WindowRunCommands::cancelRun(const QUuid &runID, bool quietly)
 {
-    if (m_diverted)
-        return m_diverted->cancelRun(runID, quietly);
     Q_ASSERT(m_cleanup);
     m_cleanup->cancelRun(runID, quietly);
 }
 
 void WindowRunCommands::sendFromComposer()
 {
-    if (m_diverted)
-        return m_diverted->sendFromComposer();
     Q_ASSERT(m_send);
     m_send->sendFromComposer();
 }
 
 void WindowRunCommands::stopFromComposer()
 {
-    if (m_diverted)
-        return m_diverted->stopFromComposer();
     Q_ASSERT(m_send);
     m_send->stopFromComposer();
 }
 
 void WindowRunCommands::steerRun(const QString &prompt)
 {
-    if (m_diverted)
-        return m_diverted->steerRun(prompt);
     Q_ASSERT(m_steer);
     m_steer->steerRun(prompt);
 }

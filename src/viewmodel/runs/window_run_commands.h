@@ -13,9 +13,6 @@ class WindowRunCommands final : public RunCommands
 {
 public:
     void attach(SendController &send, RunCleanupController &cleanup, SteerController &steer);
-    // Sends every command to another implementation instead (a test's recorder); nullptr sends
-    // them to the run controllers again.
-    void divert(RunCommands *to) { m_diverted = to; }
 
     void sendMessage(const SendMessageRequest &request) override;
     void cancelRun(const QUuid &runID, bool quietly) override;
@@ -27,5 +24,4 @@ private:
     SendController *m_send = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     SteerController *m_steer = nullptr;
-    RunCommands *m_diverted = nullptr;
 };

@@ -1,11 +1,12 @@
+#include "held_route.h"
 #include "model/composer_text.h"
 #include "qml_test_loader.h"
-#include "recording_run_commands.h"
 #include "test_window.h"
 #include "ui/composer/composer_text_controller.h"
 #include "ui/composer/skill_token_object.h"
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "wait_until.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -60,16 +61,15 @@ protected:
     QmlTestLoader loader;
 };
 
-// The composer in a window of its own, shown, with its text area focused and a window that counts
-// the send pipeline's calls.
+// The composer in a window of its own, shown, with its text area focused; the window's runs go to a
+// route of the test's, which lets each end at once.
 class ComposerWindow : public testing::Test
 {
 protected:
     ComposerWindow()
     {
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        runs.onSendFromComposer = [this] { ++sends; };
-        runs.onStopFromComposer = [this] { ++stops; };
+        route->gate.open();
         object = loader.create(
             QUrl(u"qrc:/Corvane/Ui/Composer/Composer.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
         composer = qobject_cast<QQuickItem *>(object.get());
@@ -102,17 +102,28 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&window, key, modifiers); }
     double textViewHeight() const { return textArea ? textArea->parentItem()->parentItem()->height() : 0; }
 
-    TestPorts ports;
+    // The prompts of the runs the composer started, once each run has ended.
+    QStringList sentPrompts()
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            settleBackgroundWork();
+            return WritableState(vm).runs.runs.isEmpty();
+        }));
+        QStringList prompts;
+        for (const RunTaskInputs &inputs : route->given())
+            prompts.append(inputs.prompt);
+        return prompts;
+    }
+
+    std::shared_ptr<HeldRoute> route = std::make_shared<HeldRoute>();
+    TestPorts ports{ .claudeRoute = route };
     AppViewModel vm{ ports.services() };
-    RecordingRunCommands runs{ vm };
     QmlTestLoader loader;
     QQuickWindow window;
     std::unique_ptr<QObject> object;
     QQuickItem *composer = nullptr;
     QQuickItem *textArea = nullptr;
     ComposerTextController *controller = nullptr;
-    int sends = 0;
-    int stops = 0;
 };
 
 } // namespace
@@ -167,19 +178,25 @@ TEST_F(ComposerWindow, EnterSendsShiftEnterBreaksTheLine)
 {
     ASSERT_TRUE(textArea && textArea->hasActiveFocus());
     EXPECT_TRUE(composer->property("isBare").toBool());
-    type(u"hello"_s);
-    EXPECT_EQ(text(), u"hello"_s);
-    EXPECT_FALSE(composer->property("isBare").toBool());
-    press(Qt::Key_Return, Qt::ShiftModifier);
-    type(u"world"_s);
-    EXPECT_EQ(text(), u"hello\nworld"_s);
-    EXPECT_EQ(sends, 0);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } enters[] = { { Qt::Key_Return, {} }, { Qt::Key_Return, Qt::AltModifier }, { Qt::Key_Enter, Qt::KeypadModifier } };
+    QStringList expected;
+    for (const auto &enter : enters) {
+        type(u"hello"_s);
+        EXPECT_EQ(text(), u"hello"_s);
+        EXPECT_FALSE(composer->property("isBare").toBool());
+        press(Qt::Key_Return, Qt::ShiftModifier);
+        type(u"world"_s);
+        EXPECT_EQ(text(), u"hello\nworld"_s);
+        EXPECT_EQ(sentPrompts(), expected);
 
-    press(Qt::Key_Return);
-    press(Qt::Key_Return, Qt::AltModifier);
-    press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(sends, 3);
-    EXPECT_EQ(text(), u"hello\nworld"_s);
+        press(enter.key, enter.modifiers);
+        expected.append(u"hello\nworld"_s);
+        EXPECT_EQ(sentPrompts(), expected) << "sent as typed, without a line break";
+        EXPECT_EQ(text(), QString()) << "the send took the text";
+    }
 }
 
 // Paste inserts plain text only: no formatting, no token characters; only an image pastes nothing.
@@ -238,7 +255,7 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
     press(Qt::Key_Down);
     EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:refactor"_s);
     press(Qt::Key_Return);
-    EXPECT_EQ(sends, 0);
+    EXPECT_TRUE(sentPrompts().isEmpty());
     EXPECT_EQ(text(), u"please "_s + token);
     EXPECT_EQ(WritableState(vm).composerInput.selectedSkillIDs.get(), QStringList{ u"installed:refactor"_s });
     EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:refactor"_s });

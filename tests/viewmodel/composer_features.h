@@ -1,0 +1,41 @@
+#pragma once
+
+// The window's features with the whole composer: above WindowFeatures, the steer queue and the
+// provider settings, and the faces the composer's views read (the composer's own attached). What
+// the composer asks of the runs is recorded by `runCommands`.
+
+#include "viewmodel/composer/composer_input_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/composer/provider_settings_controller.h"
+#include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/git/git_view_model.h"
+#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/models_view_model.h"
+#include "viewmodel/settings/settings_view_model.h"
+#include "viewmodel/usage/usage_view_model.h"
+#include "window_features.h"
+
+struct ComposerFeatures : WindowFeatures {
+    explicit ComposerFeatures(Services services)
+        : WindowFeatures(std::move(services))
+    {
+        conversationFace.attach(conversation.contexts());
+        composerFace.attach(composer, steerQueue, providerSettings);
+    }
+
+    SteerQueueController steerQueue{ state, conversation, session, settings, runCommands, conversation.contexts(),
+        composer };
+    ProviderSettingsController providerSettings{ state, session, features.services, usage, settings, auth, &window };
+
+    SessionViewModel sessionFace{ session, nullptr };
+    ModelsViewModel modelsFace{ settings, nullptr };
+    SettingsViewModel settingsFace{ settings, nullptr };
+    ConversationViewModel conversationFace{ state, nullptr };
+    ComposerViewModel composerFace{ state, nullptr };
+    ComposerInputViewModel composerInputFace{ state, nullptr };
+    RunsViewModel runsFace{ state, nullptr };
+    GitViewModel gitFace{ state, nullptr };
+    UsageViewModel usageFace{ state.usage, nullptr };
+};
