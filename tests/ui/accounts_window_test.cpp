@@ -281,6 +281,10 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     const ScopedEnvironment terminalEnvironment(terminalVariable);
     ASSERT_NO_FATAL_FAILURE(openWindow());
 
+    // What the status line said, for a failure's message.
+    QStringList statusLines;
+    QObject::connect(m_vm->session(), &SessionViewModel::statusTextChanged, window,
+        [&] { statusLines.append(m_vm->session()->statusText()); });
     const QString prompt = u"Summarise the notes"_s;
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt));
     ASSERT_TRUE(waitUntil([&] { return named(u"providerAuthChallengeSheet"_s); }, 120s)) << statusText().toStdString();
@@ -308,7 +312,8 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
 
     const qsizetype before = m_mock->requests().size();
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, QString()));
-    EXPECT_TRUE(waitUntil([&] { return shownText(u"Signed in and answered"_s); }, 120s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Signed in and answered"_s); }, 120s))
+        << statusLines.join(u" | "_s).toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenRelogin) });
 }

@@ -48,15 +48,7 @@ protected:
         ASSERT_TRUE(activate());
     }
 
-    bool activate()
-    {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            window->requestActivate();
-            if (QTest::qWaitForWindowActive(window))
-                return true;
-        }
-        return false;
-    }
+    bool activate() { return WindowActivation::activate(window, 60s); }
 
     // Clicks the item once it is shown and has stopped moving (popovers grow in).
     bool clickWhenStill(const QString &name)

@@ -169,7 +169,7 @@ protected:
     {
         return untilTheShellShows([&] {
             if (!window->isActive())
-                window->requestActivate();
+                WindowActivation::request(window);
             return terminalReady();
         });
     }
@@ -183,12 +183,7 @@ protected:
     // window is activated first.
     void typeIntoTerminal(const QString &line)
     {
-        bool active = false;
-        for (int attempt = 0; attempt < 20 && !active; ++attempt) {
-            window->requestActivate();
-            active = QTest::qWaitForWindowActive(window);
-        }
-        ASSERT_TRUE(active);
+        ASSERT_TRUE(WindowActivation::activate(window, 60s));
         ASSERT_TRUE(untilTerminalReady());
         for (const QChar c : line)
             QTest::keyClick(window, c.toLatin1());
