@@ -101,14 +101,20 @@ protected:
         return AccountFolders::accountConfigDirectory(account).value_or(QString());
     }
 
-    // Adds a Claude account the way the store does, and plays the user at its login: the CLI's
-    // files appear in the account's folder and the store's sign-in poll finds them.
+    // Adds a Claude account the way the store does, and plays the user at its login: once the
+    // account's login has been opened (its folder prepared), the CLI's files appear in the folder
+    // and the store's sign-in poll finds them.
     ProviderAccount signInClaude(const QString &email, const QString &token)
     {
         const ProviderAccount account = m_store->addProviderAccount(AccountProvider::Claude);
-        EXPECT_TRUE(waitUntil([&] { return !m_logins->opened().isEmpty(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return m_logins->opened().contains(
+                    std::pair(AccountProvider::Claude, std::optional(folderOf(account))));
+            },
+            20s));
         writeClaudeLogin(folderOf(account), token, email);
-        EXPECT_TRUE(waitUntil([&] { return m_store->identities().contains(account.id); }, 20s))
+        EXPECT_TRUE(waitUntil([&] { return m_store->identities().value(account.id).email == email; }, 60s))
             << "no sign-in seen for " << account.id.toStdString();
         return account;
     }

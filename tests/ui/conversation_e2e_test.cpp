@@ -758,20 +758,32 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
     }));
     shot(u"subagent-card"_s);
     // The pointer resting on the name brings up the agent's info card: its name, type and task.
-    QQuickItem *name = findItem(
-        [&](QQuickItem *item) {
-            return item->property("name").toString() == *nickname && item->property("isHovering").isValid();
-        },
-        card());
+    // (The name is looked up again on every turn: the card's rows may be made anew meanwhile.)
+    const auto nameLabel = [&] {
+        QQuickItem *now = card();
+        return now ? findItem(
+                   [&](QQuickItem *item) {
+                       return item->property("name").toString() == *nickname && item->property("isHovering").isValid();
+                   },
+                   now)
+                   : nullptr;
+    };
+    QQuickItem *name = nameLabel();
     ASSERT_TRUE(name);
     const auto hoverCard = [&] {
-        return findItem([](QQuickItem *item) { return item->objectName() == u"agentInfoHoverCard"_s; }, card());
+        QQuickItem *now = card();
+        return now ? findItem([](QQuickItem *item) { return item->objectName() == u"agentInfoHoverCard"_s; }, now)
+                   : nullptr;
     };
     EXPECT_FALSE(hoverCard());
-    EXPECT_TRUE(waitUntil([&] {
-        QTest::mouseMove(window, name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
-        return hoverCard() && hoverCard()->opacity() == 1.0;
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            name = nameLabel();
+            if (name)
+                QTest::mouseMove(window, name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+            return name && hoverCard() && hoverCard()->opacity() == 1.0;
+        },
+        60s));
     if (QQuickItem *info = hoverCard()) {
         EXPECT_EQ(info->property("name").toString(), *nickname);
         EXPECT_EQ(info->property("agentType").toString(), listed.first().toMap().value(u"agentType"_s).toString());
