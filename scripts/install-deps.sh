@@ -23,6 +23,8 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+    # the window tests hand their window the keyboard focus on the shared display through xcb
+    libxcb1-dev
     # the sound tests' null sink
     pulseaudio
     # the accessibility bus that the transcript page's accessibility test reads (AT-SPI)

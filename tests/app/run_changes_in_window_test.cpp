@@ -1,6 +1,8 @@
 #include "edited_repository_window.h"
 #include "git_view_driver.h"
 #include "qml_test_loader.h"
+#include "ui/conversation/conversation_pane_state.h"
+#include "ui/conversation/new_chat_handoff.h"
 #include "ui/shell/window_git.h"
 #include "ui/webtranscript/page_messages.h"
 #include "viewmodel/base/background_job.h"
@@ -74,6 +76,22 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
         },
         60s));
 
+    // The new chat's hand-off from its first send plays until the answer shows (its bridge at least
+    // 2.68 s); the card is opened once it is over, and nothing below brings the new-chat stage back.
+    auto *handoff = window->findChild<NewChatHandoff *>(u"newChatHandoff"_s);
+    auto *pane = window->findChild<ConversationPaneState *>(u"conversationPaneState"_s);
+    ASSERT_TRUE(handoff && pane);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !handoff->isNewChatBridgeVisible() && !handoff->isFirstMessageEjectionExclusive(); }, 30s));
+    QStringList stageSeen;
+    const auto watchStage = [&] {
+        if (handoff->isNewChatBridgeVisible() || handoff->firstMessageEjectionProgress() > 0
+            || pane->showsNewChatEmptyState())
+            stageSeen.append(m_vm->session()->statusText());
+    };
+    QObject::connect(handoff, &NewChatHandoff::stateChanged, window, watchStage);
+    QObject::connect(pane, &ConversationPaneState::inputsChanged, window, watchStage);
+
     // The page's changes pill opens the card of the run (again, should the pane be made anew).
     const auto shownRow = [&](const QString &name) -> QQuickItem * {
         if (!drive->item(u"changesCard"_s)) {
@@ -136,6 +154,7 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
         30s));
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
+    EXPECT_TRUE(stageSeen.isEmpty()) << "the new-chat stage showed at: " << stageSeen.join(u" | "_s).toStdString();
 }
 
 } // namespace

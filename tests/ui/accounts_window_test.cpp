@@ -101,14 +101,20 @@ protected:
         return AccountFolders::accountConfigDirectory(account).value_or(QString());
     }
 
-    // Adds a Claude account the way the store does, and plays the user at its login: the CLI's
-    // files appear in the account's folder and the store's sign-in poll finds them.
+    // Adds a Claude account the way the store does, and plays the user at its login: once the
+    // account's login has been opened (its folder prepared), the CLI's files appear in the folder
+    // and the store's sign-in poll finds them.
     ProviderAccount signInClaude(const QString &email, const QString &token)
     {
         const ProviderAccount account = m_store->addProviderAccount(AccountProvider::Claude);
-        EXPECT_TRUE(waitUntil([&] { return !m_logins->opened().isEmpty(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return m_logins->opened().contains(
+                    std::pair(AccountProvider::Claude, std::optional(folderOf(account))));
+            },
+            20s));
         writeClaudeLogin(folderOf(account), token, email);
-        EXPECT_TRUE(waitUntil([&] { return m_store->identities().contains(account.id); }, 20s))
+        EXPECT_TRUE(waitUntil([&] { return m_store->identities().value(account.id).email == email; }, 60s))
             << "no sign-in seen for " << account.id.toStdString();
         return account;
     }
@@ -281,6 +287,10 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     const ScopedEnvironment terminalEnvironment(terminalVariable);
     ASSERT_NO_FATAL_FAILURE(openWindow());
 
+    // What the status line said, for a failure's message.
+    QStringList statusLines;
+    QObject::connect(m_vm->session(), &SessionViewModel::statusTextChanged, window,
+        [&] { statusLines.append(m_vm->session()->statusText()); });
     const QString prompt = u"Summarise the notes"_s;
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt));
     ASSERT_TRUE(waitUntil([&] { return named(u"providerAuthChallengeSheet"_s); }, 120s)) << statusText().toStdString();
@@ -308,7 +318,8 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
 
     const qsizetype before = m_mock->requests().size();
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, QString()));
-    EXPECT_TRUE(waitUntil([&] { return shownText(u"Signed in and answered"_s); }, 120s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Signed in and answered"_s); }, 120s))
+        << statusLines.join(u" | "_s).toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenRelogin) });
 }

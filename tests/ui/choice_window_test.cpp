@@ -48,15 +48,7 @@ protected:
         ASSERT_TRUE(activate());
     }
 
-    bool activate()
-    {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            window->requestActivate();
-            if (QTest::qWaitForWindowActive(window))
-                return true;
-        }
-        return false;
-    }
+    bool activate() { return WindowActivation::activate(window, 60s); }
 
     // Clicks the item once it is shown and has stopped moving (popovers grow in).
     bool clickWhenStill(const QString &name)
@@ -177,8 +169,8 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return m_vm->state().preferences.selectedEffort.get() == lowest; }));
     shot(u"selector-panel"_s);
 
-    QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !selectorPresented(); })) << "Return is done: the popover closes";
+    ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return !selectorPresented(); }))
+        << "Return is done: the popover closes";
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"which model"_s));
     ASSERT_TRUE(waitForRunsToEnd());
@@ -247,12 +239,28 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
     ASSERT_TRUE(waitUntil([&] { return (search = named(u"projectSearchField"_s)) && search->hasActiveFocus(); }));
     EXPECT_GE(selector->picker()->rowCount(), 2);
     shot(u"project-picker"_s);
-    for (const QChar character : u"ph"_s)
-        QTest::keyClick(window, character.toLatin1());
-    ASSERT_TRUE(waitUntil([&] { return selector->picker()->rowCount() == 1; })) << "\"ph\" leaves zephyr alone";
-    QTest::keyClick(window, Qt::Key_Up);
-    QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return m_vm->state().conversation.activeFolderProjectPath.get() == other; }));
+    // Other test windows on the display can take the keyboard at any time: the search is typed
+    // again until the field holds it, and the choice is made again until the folder is chosen.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (search->property("text").toString() != u"ph"_s && WindowActivation::activate(window, 5s)) {
+                search->setProperty("text", QString());
+                for (const QChar character : u"ph"_s)
+                    QTest::keyClick(window, character.toLatin1());
+            }
+            return waitUntil([&] { return selector->picker()->rowCount() == 1; }, 1s);
+        },
+        60s))
+        << "\"ph\" leaves zephyr alone";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (selector->showsPicker() && WindowActivation::activate(window, 5s)) {
+                QTest::keyClick(window, Qt::Key_Up);
+                QTest::keyClick(window, Qt::Key_Return);
+            }
+            return waitUntil([&] { return m_vm->state().conversation.activeFolderProjectPath.get() == other; }, 1s);
+        },
+        60s));
     EXPECT_FALSE(selector->showsPicker());
     EXPECT_EQ(selector->projectTitle(), u"zephyr"_s);
 

@@ -236,28 +236,21 @@ TEST_F(ConversationWindow, ThePageOpensALongMessageAsASheetAndEscapeClosesTheLig
     ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
     EXPECT_TRUE(sheet->property("markdown").toString().endsWith(u" the long request"_s));
     shot(u"long-message-sheet"_s);
-    // Many test windows share the display: the key goes to this one once it is active.
-    const auto pressEscapeUntil = [&](const std::function<bool()> &done) {
-        return waitUntil([&] {
-            window->requestActivate();
-            if (QTest::qWaitForWindowActive(window))
-                QTest::keyClick(window, Qt::Key_Escape);
-            return done();
-        });
-    };
-    EXPECT_TRUE(pressEscapeUntil([&] { return !sheet->property("opened").toBool(); }));
+    EXPECT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !sheet->property("opened").toBool(); }));
 
     // The keyboard in the composer, an image full size in the page.
     QQuickItem *input = named(u"composerTextArea"_s);
     ASSERT_TRUE(input);
-    EXPECT_TRUE(waitUntil([&] {
-        window->requestActivate();
-        click(input);
-        return input->hasActiveFocus();
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (WindowActivation::activate(window, 5s))
+                click(input);
+            return input->hasActiveFocus();
+        },
+        60s));
     WebEngineTest::evaluate(transcriptPage(), u"cvOpenLightbox('')"_s);
     ASSERT_TRUE(waitUntil([&] { return host->property("isLightboxOpen").toBool(); }));
-    EXPECT_TRUE(pressEscapeUntil([&] { return !host->property("isLightboxOpen").toBool(); }));
+    EXPECT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !host->property("isLightboxOpen").toBool(); }));
     EXPECT_FALSE(
         WebEngineTest::evaluate(transcriptPage(), u"document.getElementById('lightbox').classList.contains('open')"_s)
             .toBool());
@@ -708,7 +701,7 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
     const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
     ASSERT_EQ(runs.size(), 2) << "both turns belong to the one Codex thread";
-    EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
+    EXPECT_EQ(runs[1].status, AgentRunStatus::Completed) << runs[1].finalSummary.toStdString();
     EXPECT_EQ(WritableState(*m_vm).conversation.selectedThreadID.get(), thread->id);
 }
 
@@ -745,8 +738,16 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
         [&] { return shown->mapToScene(QPointF(0, shown->height())).y() < input->mapToScene(QPointF(0, 0)).y(); }));
     // Expanded, it names the subagent by its nickname.
     click(findItem([](QQuickItem *item) { return item->objectName() == u"cardHeader"_s; }, shown));
-    const QVariantList listed = m_vm->runs()->activeSubagents();
-    ASSERT_FALSE(listed.isEmpty());
+    // Listed as soon as the run reports it, with the type of its Agent call once its files are read.
+    QVariantList listed;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            listed = m_vm->runs()->activeSubagents();
+            return !listed.isEmpty() && listed.first().toMap().value(u"agentType"_s) == u"general-purpose"_s;
+        },
+        60s))
+        << (listed.isEmpty() ? "nothing listed"
+                             : listed.first().toMap().value(u"agentType"_s).toString().toStdString());
     const QString subagentID = listed.first().toMap().value(u"id"_s).toString();
     const std::optional<QString> nickname
         = WritableState(*m_vm).metadata.threadMetadata.threads.value(subagentID).agentNickname;
@@ -757,20 +758,32 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
     }));
     shot(u"subagent-card"_s);
     // The pointer resting on the name brings up the agent's info card: its name, type and task.
-    QQuickItem *name = findItem(
-        [&](QQuickItem *item) {
-            return item->property("name").toString() == *nickname && item->property("isHovering").isValid();
-        },
-        card());
+    // (The name is looked up again on every turn: the card's rows may be made anew meanwhile.)
+    const auto nameLabel = [&] {
+        QQuickItem *now = card();
+        return now ? findItem(
+                   [&](QQuickItem *item) {
+                       return item->property("name").toString() == *nickname && item->property("isHovering").isValid();
+                   },
+                   now)
+                   : nullptr;
+    };
+    QQuickItem *name = nameLabel();
     ASSERT_TRUE(name);
     const auto hoverCard = [&] {
-        return findItem([](QQuickItem *item) { return item->objectName() == u"agentInfoHoverCard"_s; }, card());
+        QQuickItem *now = card();
+        return now ? findItem([](QQuickItem *item) { return item->objectName() == u"agentInfoHoverCard"_s; }, now)
+                   : nullptr;
     };
     EXPECT_FALSE(hoverCard());
-    EXPECT_TRUE(waitUntil([&] {
-        QTest::mouseMove(window, name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
-        return hoverCard() && hoverCard()->opacity() == 1.0;
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            name = nameLabel();
+            if (name)
+                QTest::mouseMove(window, name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+            return name && hoverCard() && hoverCard()->opacity() == 1.0;
+        },
+        60s));
     if (QQuickItem *info = hoverCard()) {
         EXPECT_EQ(info->property("name").toString(), *nickname);
         EXPECT_EQ(info->property("agentType").toString(), listed.first().toMap().value(u"agentType"_s).toString());

@@ -7,6 +7,7 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"
+#include "window_activation.h"
 #include "writable_state.h"
 
 #include <QQuickItem>
@@ -165,6 +166,19 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
 
+    // Presses the key until `done` holds: other test windows on the display can take the keyboard
+    // focus at any time, so the window is made active before each press.
+    bool pressKeyUntil(Qt::Key key, const std::function<bool()> &done, std::chrono::milliseconds deadline = 60s) const
+    {
+        return waitUntil(
+            [&] {
+                if (WindowActivation::activate(window, 5s))
+                    QTest::keyClick(window, key);
+                return waitUntil(done, 500ms);
+            },
+            deadline);
+    }
+
     // Clicks into the composer and types the text after what it holds, then presses Return unless
     // asked not to send. Other test windows on the display can take the keyboard focus meanwhile,
     // so the window is activated first and the typing is done again until the composer holds the
@@ -178,8 +192,7 @@ protected:
         // Many test windows share the display: a busy one can hold the focus for a while.
         for (int attempt = 0; attempt < 20; ++attempt) {
             viewModel.composerController().setComposerText(before);
-            window->requestActivate();
-            if (!QTest::qWaitForWindowActive(window))
+            if (!WindowActivation::activate(window))
                 continue;
             click(input);
             if (!waitUntil([&] { return input->hasActiveFocus(); }))

@@ -169,7 +169,7 @@ protected:
     {
         return untilTheShellShows([&] {
             if (!window->isActive())
-                window->requestActivate();
+                WindowActivation::request(window);
             return terminalReady();
         });
     }
@@ -179,20 +179,43 @@ protected:
         return terminalScreen() && terminalScreen()->screenText().split(u'\n').contains(text);
     }
 
-    // Types a line into the shell. Other test windows on the display can take the keyboard, so the
-    // window is activated first.
+    // The last line of the screen that holds anything: the prompt with what is typed after it.
+    QString lastScreenLine() const
+    {
+        const QStringList lines = terminalScreen()->screenText().split(u'\n');
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            if (!line->trimmed().isEmpty())
+                return line->trimmed();
+        }
+        return {};
+    }
+
+    // Types a line into the shell and enters it. Other test windows on the display can take the
+    // keyboard at any time and keys go missing: the line is typed again (after Ctrl+U clears what
+    // did arrive) until the shell echoes it whole, and Return is pressed again until the shell took
+    // the line (an extra one enters an empty line).
     void typeIntoTerminal(const QString &line)
     {
-        bool active = false;
-        for (int attempt = 0; attempt < 20 && !active; ++attempt) {
-            window->requestActivate();
-            active = QTest::qWaitForWindowActive(window);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            ASSERT_TRUE(untilTerminalReady());
+            QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+            for (const QChar c : line)
+                QTest::keyClick(window, c.toLatin1());
+            if (!waitUntil([&] { return lastScreenLine().endsWith(line); }, 10s))
+                continue;
+            const bool entered = waitUntil(
+                [&] {
+                    if (!window->isActive())
+                        WindowActivation::request(window);
+                    else if (lastScreenLine().endsWith(line) && terminalReady())
+                        QTest::keyClick(window, Qt::Key_Return);
+                    return waitUntil([&] { return !lastScreenLine().endsWith(line); }, 2s);
+                },
+                shellDeadline);
+            ASSERT_TRUE(entered) << terminalScreen()->screenText().toStdString();
+            return;
         }
-        ASSERT_TRUE(active);
-        ASSERT_TRUE(untilTerminalReady());
-        for (const QChar c : line)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
+        FAIL() << "the shell did not take the line " << line.toStdString();
     }
 
     // The value of the last "<name>=<number>" line on the terminal's screen.

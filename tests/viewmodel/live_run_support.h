@@ -132,7 +132,11 @@ protected:
         ASSERT_TRUE(executable) << executable.error().toStdString();
         const MockServer::Api api
             = m_mockApi.value_or(cli == AgentCli::Claude ? MockServer::Api::Anthropic : MockServer::Api::OpenAi);
-        auto mock = MockServer::start(api, TestEnvironment::scratchHome() + u"/mock"_s, mockOptions);
+        // The window's mock may sit unused for a long while on a loaded machine (a test that waits
+        // for a sign-in before its first request): it stops with the test, or at its lifetime.
+        MockServerOptions options = mockOptions;
+        options.idleSeconds = options.lifetimeSeconds;
+        auto mock = MockServer::start(api, TestEnvironment::scratchHome() + u"/mock"_s, options);
         ASSERT_TRUE(mock) << mock.error().toStdString();
         m_mock = std::move(*mock);
         m_project = TestEnvironment::scratchHome() + u"/projects/app"_s;

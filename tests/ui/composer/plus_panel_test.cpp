@@ -1,6 +1,7 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "wait_until.h"
+#include "window_activation.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -178,8 +179,7 @@ TEST_F(PlusPanel, EscapeClosesThePopoverWhileTheTextHasTheFocus)
     QQuickItem *text = item(u"composerTextArea"_s);
     ASSERT_TRUE(text);
     const auto focusText = [&] {
-        window.requestActivate();
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!WindowActivation::activate(&window))
             return false;
         QMetaObject::invokeMethod(composer, "focusInput");
         return waitUntil([&] { return text->hasActiveFocus(); });

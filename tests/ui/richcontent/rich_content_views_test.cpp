@@ -9,6 +9,7 @@
 #include "ui/richcontent/pending_steer_queue_model.h"
 #include "ui/richcontent/streaming_markdown_state.h"
 #include "wait_until.h"
+#include "window_activation.h"
 
 #include <QImage>
 #include <QQuickTextDocument>
@@ -267,8 +268,7 @@ Item {
         { { u"message"_s, message } });
     shown = std::make_unique<ShownItem>(object.get(), QSize(1000, 700));
     // Shortcuts go to the window with the keyboard focus.
-    shown->window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown->window));
+    ASSERT_TRUE(WindowActivation::activate(&shown->window));
     QObject *sheet = object->property("sheet").value<QObject *>();
     ASSERT_TRUE(sheet);
     QMetaObject::invokeMethod(sheet, "open");
