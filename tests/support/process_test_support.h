@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -44,8 +43,12 @@ inline bool processIsAlive(pid_t pid)
 {
     if (::kill(pid, 0) != 0)
         return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A process can end between the listing and this read: its file then reads as empty (a stream
+    // would throw from the failed read).
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const std::string content = stat.readAll().toStdString();
     const auto afterName = content.rfind(')');
     return afterName == std::string::npos || afterName + 2 >= content.size() || content[afterName + 2] != 'Z';
 }
@@ -66,8 +69,12 @@ inline bool processEnds(pid_t pid, std::chrono::milliseconds within = std::chron
 // is gone.
 inline std::string statField(pid_t pid, int index)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A process can end between the listing and this read: its file then reads as empty (a stream
+    // would throw from the failed read).
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const std::string content = stat.readAll().toStdString();
     const auto afterName = content.rfind(')');
     if (afterName == std::string::npos)
         return {};
