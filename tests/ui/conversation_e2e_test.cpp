@@ -649,7 +649,15 @@ TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
     ASSERT_NO_FATAL_FAILURE(type(u"Tell me slowly"_s));
     ASSERT_TRUE(waitUntil([&] { return shownText(u"A long"_s, u"runCardAnswer"_s); }, 120s));
     ASSERT_TRUE(waitUntil([&] { return named(u"composerStopButton"_s); }));
-    const QString sessionID = *WritableState(*m_vm).runs.runs.cbegin()->pendingRunSessionID;
+    // The run knows its session from the CLI's first event; read it only once it is there.
+    QString sessionID;
+    ASSERT_TRUE(waitUntil([&] {
+        const RunTable &runs = WritableState(*m_vm).runs.runs;
+        if (runs.size() == 1 && runs.cbegin()->pendingRunSessionID)
+            sessionID = *runs.cbegin()->pendingRunSessionID;
+        return !sessionID.isEmpty();
+    })) << "runs: "
+        << WritableState(*m_vm).runs.runs.size();
     shot(u"stop-while-streaming"_s);
     click(named(u"composerStopButton"_s));
     ASSERT_TRUE(waitForRunsToEnd());
