@@ -249,9 +249,16 @@ void WebTranscriptCoordinator::decideRender(const RenderKey &key, const std::opt
         return;
     }
     m_state.lastRenderKey = key;
-    if (m_state.hasLoadedPage && !m_state.isRenderInFlight && stableUnchanged && !m_content.messages.isEmpty()) {
-        sendStreamingPatch();
-        return;
+    if (stableUnchanged && !m_content.messages.isEmpty()) {
+        // A render in flight is not started again for text that grew: on a machine where a render
+        // takes longer than the stream's next words, a page that starts over would never show the
+        // answer. The render completes, and the page catches up with a patch once it is ready.
+        if (m_state.isRenderInFlight)
+            return;
+        if (m_state.hasLoadedPage) {
+            sendStreamingPatch();
+            return;
+        }
     }
     const bool tokenIsNew = m_state.lastScrollToken != m_scrollToBottomToken;
     startFullRender(m_state.isPinnedToBottom || tokenIsNew, !tokenIsNew);
@@ -333,10 +340,15 @@ void WebTranscriptCoordinator::completeFullRender(int generation, const RenderKe
     bool restoreScroll)
 {
     // A newer render or patch has started since, or a newer decision is pending: it completes the work.
-    if (generation != m_state.operationGeneration || m_state.lastRenderKey != key)
+    if (generation != m_state.operationGeneration || !isCurrentRender(key))
         return;
     DocumentCache::shared().insert(HTMLCacheKey(key), document, document->byteSize());
     loadTranscriptDocument(*document, key, scrollToken, autoScroll, restoreScroll);
+}
+
+bool WebTranscriptCoordinator::isCurrentRender(const RenderKey &key) const
+{
+    return m_state.lastRenderKey && StableRenderKey(*m_state.lastRenderKey) == StableRenderKey(key);
 }
 
 void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::Built &document, const RenderKey &key,

@@ -170,6 +170,9 @@ private:
     void checkScrollToken();
 
     void startFullRender(bool autoScroll, bool restoreScroll);
+    // Whether a render of `key` still draws what the page should show: only the streaming row may
+    // have moved on since (a patch brings it up to date).
+    bool isCurrentRender(const RenderKey &key) const;
     void completeFullRender(int generation, const RenderKey &key,
         const std::shared_ptr<const TranscriptDocument::Built> &document, int scrollToken, bool autoScroll,
         bool restoreScroll);

@@ -80,7 +80,7 @@ void WebTranscriptCoordinator::handle(const PageMessages::RenderReady &message)
     // A ready of an earlier load, or of a render whose key a newer decision replaced, changes nothing.
     if (!m_state.pendingRender || m_state.pendingRender->token != message.token)
         return;
-    if (m_state.lastRenderKey != m_state.pendingRender->key)
+    if (!isCurrentRender(m_state.pendingRender->key))
         return;
     const RenderKey key = m_state.pendingRender->key;
     m_state.pendingRender.reset();
@@ -98,6 +98,13 @@ void WebTranscriptCoordinator::handle(const PageMessages::RenderReady &message)
     applySeismicPresentation();
     Q_EMIT renderReady();
     runScript(u"window.cvNotifyScrollState?.()"_s);
+    // The stream went on while the page loaded: the last row catches up.
+    const RenderKey &now = *m_state.lastRenderKey;
+    if ((now.lastMessageTextLength != key.lastMessageTextLength
+            || now.lastAssistantResponseTextLength != key.lastAssistantResponseTextLength
+            || now.lastMessageRuntimeFingerprint != key.lastMessageRuntimeFingerprint)
+        && !m_content.messages.isEmpty())
+        sendStreamingPatch();
 }
 
 void WebTranscriptCoordinator::setPinnedToBottom(bool pinned)

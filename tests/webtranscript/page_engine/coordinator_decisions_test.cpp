@@ -74,7 +74,7 @@ TEST_F(CoordinatorDecisions, TheFirstRenderOpensTheHistoryAtTheBottom)
     EXPECT_EQ(state().lastScrollToken, 0);
 }
 
-TEST_F(CoordinatorDecisions, GrowthPatchesOnAReadyPageAndRendersAgainWhileInFlight)
+TEST_F(CoordinatorDecisions, GrowthPatchesOnAReadyPageAndAfterTheRenderInFlight)
 {
     update();
     acceptRender();
@@ -90,11 +90,15 @@ TEST_F(CoordinatorDecisions, GrowthPatchesOnAReadyPageAndRendersAgainWhileInFlig
     m_content.messages.append(message(u"U2"_s, ChatMessage::Role::User, u"More"_s));
     update();
     EXPECT_TRUE(state().isRenderInFlight) << "a new message is a full render";
+    // Growth during a render does not start it over, or a page slower than the stream would never
+    // show the answer: the render goes on, and a patch brings the row up to date once it is ready.
     m_content.messages.last().text += u"!"_s;
     update();
-    EXPECT_EQ(state().operationGeneration, generation + 3) << "growth during a render renders again";
+    EXPECT_EQ(state().operationGeneration, generation + 2) << "the render in flight goes on";
     acceptRender();
+    EXPECT_EQ(state().operationGeneration, generation + 3) << "a patch once the page is ready";
     EXPECT_EQ(state().lastRenderKey->lastMessageTextLength, 5);
+    EXPECT_FALSE(state().isRenderInFlight);
 }
 
 TEST_F(CoordinatorDecisions, AKeyOnlyChangeDuringARenderKeepsTheRendersKey)
