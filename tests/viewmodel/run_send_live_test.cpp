@@ -291,6 +291,8 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     case Ending::Completed:
         EXPECT_EQ(records[0].status, AgentRunStatus::Completed);
         EXPECT_EQ(records[0].finalSummary, u"PONG"_s);
+        // The completion's notification is posted after the run has ended.
+        EXPECT_TRUE(waitUntil([] { return !NotificationLines::lines().isEmpty(); }));
         EXPECT_EQ(NotificationLines::lines().size(), 1);
         EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
         break;
