@@ -10,6 +10,7 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QJsonArray>
@@ -129,6 +130,16 @@ QString phaseTimers()
                                                                                   : QStringList()));
 }
 
+// A script the page runs before the answer streams, from the file CORVANE_PROBE_TRIAL_SCRIPT names
+// (none by default): a way to try a change to the page's scripts or styles against the same build.
+QString trialScript()
+{
+    QFile file(qEnvironmentVariable("CORVANE_PROBE_TRIAL_SCRIPT"));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return u";"_s + QString::fromUtf8(file.readAll()) + u";"_s;
+}
+
 double quantile(const std::vector<double> &sorted, int percent)
 {
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * size_t(percent) / 100)];
@@ -181,7 +192,7 @@ void streamingFrameProbe(benchmark::State &state)
             " cvProbePatches.push(performance.now() - t); };"
             "if (%1) document.documentElement.classList.add('cv-reduce-motion');"_s.arg(
                 state.range(0) ? u"true"_s : u"false"_s)
-                + phaseTimers() + u"true"_s,
+                + trialScript() + phaseTimers() + u"true"_s,
             done);
         if (!coordinator.state().hasLoadedPage || !done) {
             state.SkipWithError("the page did not load");

@@ -47,22 +47,22 @@ function cvNoteFragmentHost(element) {
   if (sink) sink.push(element);
 }
 
+function cvEscapeMarkup(text) {
+  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+}
+
+// The words are written as mark-up and parsed once: one parse builds a patch's hundreds of spans
+// faster than creating and filling each.
 function cvCreateAssistantTextFragment(text) {
-  var fragment = document.createDocumentFragment();
-  var runs = String(text).match(/\s+|\S+/g) || [];
-  for (var i = 0; i < runs.length; i++) {
-    if (/^\s/.test(runs[i])) {
-      fragment.appendChild(document.createTextNode(runs[i]));
-      continue;
-    }
-    var word = document.createElement("span");
-    word.className = "cv-assistant-reveal-word";
-    word.setAttribute("data-cv-text-fragment", "1");
-    word.setAttribute("data-cv-reveal-text", runs[i]);
-    word.textContent = runs[i];
-    fragment.appendChild(word);
-  }
-  return fragment;
+  var markup = String(text).replace(/\s+|\S+/g, function (run) {
+    var escaped = cvEscapeMarkup(run);
+    if (/^\s/.test(run)) return escaped;
+    return '<span class="cv-assistant-reveal-word" data-cv-text-fragment="1" data-cv-reveal-text="' + escaped +
+      '">' + escaped + "</span>";
+  });
+  var template = document.createElement("template");
+  template.innerHTML = markup;
+  return template.content;
 }
 
 function cvCreateAnimatedTextFragment(text) {
@@ -184,9 +184,11 @@ function cvActivateAssistantLineReveal(root, scopes) {
     var delay = reduced ? 0 :
       Math.floor(line / linesPerBand) * bandStep + (line % linesPerBand) * lineStep + phase * 2;
     longest = Math.max(longest, delay);
-    units[u].style.setProperty("--cv-assistant-wave-delay", delay.toFixed(1) + "ms");
-    units[u].style.setProperty("--cv-assistant-wave-start-y", (-8 - wave * 1.8).toFixed(2) + "px");
-    units[u].style.setProperty("--cv-assistant-wave-start-tilt", (-10 - wave * 3.2).toFixed(2) + "deg");
+    // The three properties in one write: one parse of the unit's style instead of three.
+    var waves = "--cv-assistant-wave-delay:" + delay.toFixed(1) + "ms;--cv-assistant-wave-start-y:" +
+      (-8 - wave * 1.8).toFixed(2) + "px;--cv-assistant-wave-start-tilt:" + (-10 - wave * 3.2).toFixed(2) + "deg";
+    var own = units[u].getAttribute("style");
+    units[u].setAttribute("style", own ? own + ";" + waves : waves);
     units[u].classList.add("cv-assistant-reveal-active");
   }
 
@@ -202,6 +204,24 @@ function cvQueryIncludingSelf(element, selector) {
   var found = Array.prototype.slice.call(element.querySelectorAll(selector));
   if (element.matches(selector)) found.unshift(element);
   return found;
+}
+
+// Puts a fragment's text into the text before it, with the text after it, so a patch's words become
+// one text node again without a node made for each; a fragment with no text before it becomes one.
+function cvSettleTextFragment(fragment) {
+  var before = fragment.previousSibling;
+  if (!before || before.nodeType !== 3) {
+    fragment.parentNode.replaceChild(document.createTextNode(fragment.textContent), fragment);
+    return;
+  }
+  var text = fragment.textContent;
+  var after = fragment.nextSibling;
+  fragment.parentNode.removeChild(fragment);
+  if (after && after.nodeType === 3) {
+    text += after.nodeValue;
+    after.parentNode.removeChild(after);
+  }
+  before.appendData(text);
 }
 
 // Turns animation fragments back into plain text and reveal blocks into plain blocks. A root whose
@@ -227,7 +247,7 @@ function cvNormalizeStreamingFragments(root, preservedAssistantResponse) {
     for (var i = 0; i < fragments.length; i++) {
       var fragment = fragments[i];
       if (spared(fragment) || !fragment.parentNode) continue;
-      fragment.parentNode.replaceChild(document.createTextNode(fragment.textContent), fragment);
+      cvSettleTextFragment(fragment);
     }
     var blocks = cvQueryIncludingSelf(host, ".cv-assistant-reveal-block");
     for (var b = 0; b < blocks.length; b++) {

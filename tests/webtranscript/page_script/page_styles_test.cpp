@@ -41,7 +41,14 @@ const QString revealingWord = uR"((function () {
         animation.currentTime = animation.effect.getComputedTiming().delay + 60;
     });
     const style = getComputedStyle(word);
-    return { text: word.textContent, animations: animations.length, opacity: Number(style.opacity),
+    // How much of the word shows, whether its opacity or its text colour (against the colour of the
+    // text around it) carries the fade.
+    const alpha = (element) => {
+        const channels = getComputedStyle(element).color.match(/[\d.]+/g).map(Number);
+        return channels.length > 3 ? channels[3] : 1;
+    };
+    const shown = Number(style.opacity) * alpha(word) / alpha(word.parentElement);
+    return { text: word.textContent, animations: animations.length, shown: shown,
         filter: style.filter, transform: style.transform, glint: getComputedStyle(word, "::after").display };
 })())"_s;
 
@@ -187,8 +194,8 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
     EXPECT_EQ(drawn.value("filter"_L1).toString(), u"none"_s);
     EXPECT_EQ(drawn.value("transform"_L1).toString(), u"none"_s);
     EXPECT_EQ(drawn.value("glint"_L1).toString(), u"none"_s);
-    EXPECT_GT(drawn.value("opacity"_L1).toDouble(), 0.05) << "fading in";
-    EXPECT_LT(drawn.value("opacity"_L1).toDouble(), 0.95) << "fading in";
+    EXPECT_GT(drawn.value("shown"_L1).toDouble(), 0.05) << "fading in";
+    EXPECT_LT(drawn.value("shown"_L1).toDouble(), 0.95) << "fading in";
 
     // The window's answer changes while the page is shown.
     RenderCapabilities::instance().setUsesPlainEffects(false);
@@ -206,5 +213,5 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
                             " && document.documentElement.classList.contains('cv-plain-effects')"_s));
     drawn = grow(u"still"_s);
     EXPECT_EQ(drawn.value("animations"_L1).toInt(), 0);
-    EXPECT_EQ(drawn.value("opacity"_L1).toDouble(), 1.0);
+    EXPECT_EQ(drawn.value("shown"_L1).toDouble(), 1.0);
 }
