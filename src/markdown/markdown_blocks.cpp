@@ -41,13 +41,7 @@ std::optional<QStringView> textAfterSpace(QStringView rest)
 // The class without the "-" and "_" at its ends.
 QString trimmedClass(const QString &out)
 {
-    qsizetype from = 0;
-    qsizetype to = out.size();
-    while (from < to && (out[from] == u'-' || out[from] == u'_'))
-        ++from;
-    while (to > from && (out[to - 1] == u'-' || out[to - 1] == u'_'))
-        --to;
-    return out.mid(from, to - from);
+    return MarkdownInlineScan::trimmedWhere(out, [](QChar c) { return c == u'-' || c == u'_'; }).toString();
 }
 
 } // namespace

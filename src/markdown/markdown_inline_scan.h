@@ -92,6 +92,18 @@ inline qsizetype findUnit(QStringView text, qsizetype from, QChar c)
     return findUnit(text.utf16(), from, text.size(), c.unicode());
 }
 
+// The text without the units `trim` takes at either end.
+template <typename Trim> QStringView trimmedWhere(QStringView text, Trim trim)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && trim(text[from]))
+        ++from;
+    while (to > from && trim(text[to - 1]))
+        --to;
+    return text.sliced(from, to - from);
+}
+
 // Appends `text` to `out`. The converters make HTML from many short pieces into buffers whose
 // capacity is reserved up front, so a piece that fits is copied in place (as the string builder of
 // the library does), which costs a fraction of a call to append(); anything else goes through it.

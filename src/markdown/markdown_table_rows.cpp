@@ -25,13 +25,7 @@ std::optional<TableAlignment> alignment(QStringView cell)
 
 QStringView trimmedHorizontally(QStringView text)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
-        ++from;
-    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
-        --to;
-    return text.mid(from, to - from);
+    return MarkdownInlineScan::trimmedWhere(text, [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
 QList<QStringView> splitCells(QStringView line)

@@ -11,7 +11,6 @@
 #include "window_driver.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -144,19 +143,8 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return selectedModelID() != before; })) << "a notch commits the next model";
     const QString notched = selectedModelID();
     ASSERT_TRUE(wheelsAtRest());
-    // Many test windows share the display: the key is pressed again (with the window active) until
-    // the wheel has it.
-    QElapsedTimer sinceKey;
-    ASSERT_TRUE(waitUntil([&] {
-        if (selectedModelID() != notched)
-            return true;
-        if (!sinceKey.isValid() || sinceKey.elapsed() > 400) {
-            activate();
-            QTest::keyClick(window, Qt::Key_Down);
-            sinceKey.start();
-        }
-        return false;
-    })) << "Down commits the next model";
+    ASSERT_TRUE(pressKeyUntil(Qt::Key_Down, [&] { return selectedModelID() != notched; }))
+        << "Down commits the next model";
     const ClaudeModelOption picked = m_vm->settingsFeature().selectedModelOption();
     ASSERT_FALSE(picked.supportedEfforts.isEmpty());
 
@@ -188,19 +176,8 @@ TEST_F(ChoiceWindow, SignedOutProviderRaisesItsChallenge)
     ASSERT_NO_FATAL_FAILURE(start());
     const QString before = selectedModelID();
     ASSERT_NO_FATAL_FAILURE(openWheel());
-    // As above: the key is pressed again (with the window active) until the wheel has moved to
-    // Codex's source and offers its sign-in.
-    QElapsedTimer sinceKey;
-    ASSERT_TRUE(waitUntil([&] {
-        if (named(u"modelPickerSignInPrompt"_s))
-            return true;
-        if (!sinceKey.isValid() || sinceKey.elapsed() > 400) {
-            activate();
-            QTest::keyClick(window, Qt::Key_Right);
-            sinceKey.start();
-        }
-        return false;
-    })) << "Right moves to the next provider";
+    ASSERT_TRUE(pressKeyUntil(Qt::Key_Right, [&] { return named(u"modelPickerSignInPrompt"_s) != nullptr; }))
+        << "Right moves to the wheel's next provider, which offers Codex's sign-in";
     ASSERT_TRUE(clickWhenStill(u"modelPickerSignInPrompt"_s));
     ASSERT_TRUE(waitUntil([&] { return m_vm->state().session.providerAuthChallenge.get().has_value(); }));
     const ProviderAuthChallenge challenge = *m_vm->state().session.providerAuthChallenge.get();

@@ -783,7 +783,12 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
         return now ? findItem([](QQuickItem *item) { return item->objectName() == u"agentInfoHoverCard"_s; }, now)
                    : nullptr;
     };
-    EXPECT_FALSE(hoverCard());
+    // The display's pointer is shared with other test windows and may rest on the name already:
+    // it is moved off the name first, until no info card shows.
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(window, QPoint(2, 2));
+        return !hoverCard();
+    })) << "the info card shows only while the pointer rests on the name";
     EXPECT_TRUE(waitUntil(
         [&] {
             name = nameLabel();
