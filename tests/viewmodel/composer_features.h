@@ -32,7 +32,7 @@ struct ComposerFeatures : WindowFeatures {
     SessionViewModel sessionFace{ session, nullptr };
     ModelsViewModel modelsFace{ settings, nullptr };
     SettingsViewModel settingsFace{ settings, nullptr };
-    ConversationViewModel conversationFace{ state, nullptr };
+    ConversationViewModel conversationFace{ conversation, messages, nullptr };
     ComposerViewModel composerFace{ state, nullptr };
     ComposerInputViewModel composerInputFace{ state, nullptr };
     RunsViewModel runsFace{ state, nullptr };

@@ -1,8 +1,8 @@
 #include "edited_repository_window.h"
 #include "git/run_file_diffs.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/source_control.h"
-#include "viewmodel/runs/run_changes_controller.h"
 #include "writable_state.h"
 
 #include <QJsonArray>

@@ -4,10 +4,10 @@
 // the clean-up, the post-run refresh, run completion and the send, built in the window's order.
 
 #include "stream_features.h"
+#include "viewmodel/git/run_changes_controller.h"
+#include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_changes_controller.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_finish_controller.h"
 #include "viewmodel/runs/send_controller.h"
 

@@ -1,7 +1,7 @@
 #include "test_ports.h"
 #include "thread_features.h"
-#include "viewmodel/git/git_state.h"
 #include "viewmodel/git/source_control.h"
+#include "viewmodel/state/git_state.h"
 
 #include <gtest/gtest.h>
 

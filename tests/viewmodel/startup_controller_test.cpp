@@ -7,9 +7,9 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/startup/startup_controller.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/window/startup_controller.h"
 #include "wait_until.h"
 #include "window_features.h"
 

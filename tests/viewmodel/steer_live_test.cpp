@@ -3,7 +3,7 @@
 
 #include "live_run_support.h"
 #include "qt_test_printers.h"
-#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/run_views/conversation_context.h"
 #include "writable_state.h"
 
 #include <QJsonArray>

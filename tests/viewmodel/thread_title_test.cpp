@@ -6,8 +6,8 @@
 #include "storage/thread_metadata_file.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/titles/thread_title_controller.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QMutex>
 #include <QSemaphore>

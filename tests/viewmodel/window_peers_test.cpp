@@ -1,12 +1,12 @@
 #include "agents/claude/permission_bridge.h"
 #include "thread_list_window.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/status/status_queries.h"
+#include "viewmodel/window/app_view_model_peers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

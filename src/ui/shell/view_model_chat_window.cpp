@@ -4,7 +4,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"

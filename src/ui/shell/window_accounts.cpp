@@ -10,8 +10,8 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/startup/startup_controller.h"
 #include "viewmodel/usage/usage_view_model.h"
-#include "viewmodel/window/startup_controller.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "git/git_actions.h"
 #include "platform/clock.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/source_control.h"
-#include "viewmodel/runs/run_changes_controller.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/message_views.h"
-#include "viewmodel/runs/run_commands.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
 

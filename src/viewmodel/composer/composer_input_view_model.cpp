@@ -2,7 +2,7 @@
 
 #include "model/path_text.h"
 #include "runs/chat_attachment_image_cache.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 ComposerInputViewModel::ComposerInputViewModel(WindowState &state, QObject *parent)
     : QObject(parent)

@@ -7,7 +7,7 @@
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace FaceValues;
 using namespace Qt::StringLiterals;

@@ -6,8 +6,8 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,10 @@
 #include <QtQml/qqmlregistration.h>
 
 class ComposingContextController;
-struct WindowState;
+class Conversation;
+class Messages;
+struct ConversationState;
+struct MessageCacheState;
 
 // What the conversation pane shows (vm.conversation).
 // Reads the window's state; a write goes through the property's setter and runs its observers.
@@ -42,7 +45,7 @@ class ConversationViewModel : public QObject
     Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
 
 public:
-    ConversationViewModel(WindowState &state, QObject *parent);
+    ConversationViewModel(const Conversation &conversation, const Messages &messages, QObject *parent);
     // The controller the render id comes from; set once by the window.
     void attach(const ComposingContextController &composingContexts);
 
@@ -73,7 +76,8 @@ Q_SIGNALS:
     void composerSendLiftOffChanged();
 
 private:
-    WindowState &m_state;
+    const ConversationState &m_conversation;
+    const MessageCacheState &m_cache;
     MessageListModel *m_messages = nullptr;
     const ComposingContextController *m_composingContexts = nullptr;
 };

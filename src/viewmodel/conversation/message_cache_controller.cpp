@@ -6,7 +6,6 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/window/window_state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "model/raw_enum.h"
 #include "viewmodel/base/face_values.h"
-#include "viewmodel/runs/run_changes_controller.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/git/run_changes_controller.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace FaceValues;
 

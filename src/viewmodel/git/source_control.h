@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/git/git_state.h"
+#include "viewmodel/state/git_state.h"
 
 #include <QString>
 #include <QUuid>

@@ -3,10 +3,10 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/peers/other_windows.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/other_windows.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QSet>
 
@@ -99,7 +99,7 @@ std::optional<PeerWindow> WindowPeers::peerWindowRunningThread(const QString &th
     return m_views.peerWindowRunningThread(threadID);
 }
 
-AppViewModel *WindowPeers::peerViewModelRunningThread(const QString &threadID) const
+PeerRunControl *WindowPeers::peerViewModelRunningThread(const QString &threadID) const
 {
     return m_views.peerRunningThread(threadID);
 }
@@ -117,7 +117,7 @@ QHash<QString, PendingPermissionRequest> WindowPeers::unresolvedPermissionReques
     return requests;
 }
 
-AppViewModel *WindowPeers::peerHoldingPermissionRequest(const QString &requestID) const
+PeerRunControl *WindowPeers::peerHoldingPermissionRequest(const QString &requestID) const
 {
     for (const PeerWindow &peer : m_otherWindows.list()) {
         if (peer.state->requests.pendingPermissionRequests.contains(requestID))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "viewmodel/peers/peer_window.h"
-#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/run_views/peer_window.h"
+#include "viewmodel/state/pending_requests_state.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +15,7 @@ class Threads;
 class Conversation;
 class RunActivity;
 class Messages;
-class AppViewModel;
+class PeerRunControl;
 class MessageViews;
 class OtherWindows;
 struct WindowState;
@@ -38,12 +38,12 @@ public:
 
     // The first other window, in registry order, that runs the thread; none when no window does.
     std::optional<PeerWindow> peerWindowRunningThread(const QString &threadID) const;
-    AppViewModel *peerViewModelRunningThread(const QString &threadID) const;
+    PeerRunControl *peerViewModelRunningThread(const QString &threadID) const;
     // This window's permission requests, then the thread requests of the other windows by request
     // id (a later window's entry replaces an earlier one); resolved ones included.
     QHash<QString, PendingPermissionRequest> unresolvedPermissionRequests() const;
     // The first other window, in registry order, that holds a permission request under the key.
-    AppViewModel *peerHoldingPermissionRequest(const QString &requestID) const;
+    PeerRunControl *peerHoldingPermissionRequest(const QString &requestID) const;
     // The run of the new chat being composed here; none while a thread is selected.
     std::optional<QUuid> pendingRunIDForActiveComposingContext() const;
 

@@ -8,13 +8,13 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/requests/follow_up_controller.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <algorithm>
 
@@ -449,8 +449,8 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
     // A request another window holds (its run's prompt, shown here too) is answered there; this
     // window only redraws.
     if (!m_state.requests.pendingPermissionRequests.contains(requestID)) {
-        if (AppViewModel *holder = m_peers.peerHoldingPermissionRequest(requestID)) {
-            holder->permissionRequestController().answerPermissionRequest(requestID, choice);
+        if (PeerRunControl *holder = m_peers.peerHoldingPermissionRequest(requestID)) {
+            holder->answerPermissionRequest(requestID, choice);
             changed();
         }
         return;

@@ -5,7 +5,7 @@
 #include "model/permission_edit_preview.h"
 #include "model/tool_permission_mode.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/state/pending_requests_state.h"
 
 #include <QList>
 #include <QString>

@@ -11,14 +11,14 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/follow_up_controller.h"
-#include "viewmodel/runs/run_commands.h"
-#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/requests/follow_up_controller.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/run_commands.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include "model/chat_message.h"
 #include "model/plan_requests.h"
 #include "model/tool_permission_mode.h"
-#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/state/pending_requests_state.h"
 
 #include <QDateTime>
 #include <QList>

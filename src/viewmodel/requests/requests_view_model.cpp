@@ -3,7 +3,7 @@
 #include "model/raw_enum.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <QJsonObject>
 #include <QVariantList>

@@ -13,9 +13,9 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
-#include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,20 +5,20 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/runs/run_diff_controller.h"
-#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
-#include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,17 +8,17 @@
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/runs/post_run_refresh.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "model/ai_provider.h"
 #include "model/tool_permission_mode.h"
-#include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/services/run_task.h"
+#include "viewmodel/state/pending_requests_state.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,10 +1,10 @@
 #include "viewmodel/runs/run_view_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/run_changes_controller.h"
-#include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/git/run_changes_controller.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/state/window_state.h"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
     std::optional<QUuid> runID = m_context.currentRunID();
     if (!runID) {
         if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
-            runs = &peerRun->owner->state().runs;
+            runs = &peerRun->owner->runTable();
             runID = peerRun->runID;
         }
     }

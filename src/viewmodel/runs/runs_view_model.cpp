@@ -5,7 +5,7 @@
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/runs/send_controller.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace FaceValues;
 using namespace Qt::StringLiterals;

@@ -10,26 +10,26 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/run_views/run_persistence_controller.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_diff_controller.h"
 #include "viewmodel/runs/run_finish_controller.h"
-#include "viewmodel/runs/run_persistence_controller.h"
-#include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
-#include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -154,7 +154,7 @@ void SendController::stopFromComposer()
         // The thread on screen may run in another window: that window stops it.
         if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
             m_sounds.playCue(u"runStopped"_s, 1.0);
-            peerRun->owner->runCleanupController().cancelRun(peerRun->runID, false);
+            peerRun->owner->cancelRun(peerRun->runID, false);
         }
         return;
     }

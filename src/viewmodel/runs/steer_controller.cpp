@@ -8,16 +8,16 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/requests/follow_up_controller.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +67,11 @@ bool SteerController::steerPeerRun(const QString &text, ChatExecutionMode mode)
     const auto &selectedID = m_state.conversation.selectedThreadID.get();
     if (!selected || !selectedID)
         return false;
-    AppViewModel *owner = m_peers.peerViewModelRunningThread(*selectedID);
-    const std::optional<QUuid> run = owner ? owner->conversationContext().runIDForThread(selected->id) : std::nullopt;
+    PeerRunControl *owner = m_peers.peerViewModelRunningThread(*selectedID);
+    const std::optional<QUuid> run = owner ? owner->runIDForThread(selected->id) : std::nullopt;
     if (!run)
         return false;
-    owner->runCleanupController().cancelRun(*run, true);
+    owner->cancelRun(*run, true);
     m_followUps.deliverQueuedFollowUp({ .prompt = text,
         .sessionID = selected->sessionID,
         .projectPath = selected->projectPath,

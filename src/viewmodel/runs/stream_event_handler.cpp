@@ -12,11 +12,11 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/runs/run_edit_tracker.h"
-#include "viewmodel/runs/run_persistence_controller.h"
-#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/run_views/run_edit_tracker.h"
+#include "viewmodel/run_views/run_persistence_controller.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 using ClaudeCLIService::MilestoneKind;

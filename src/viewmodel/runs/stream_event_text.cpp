@@ -8,7 +8,7 @@
 #include "runs/run_narrative.h"
 #include "viewmodel/runs/stream_event_handler.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <QSet>
 

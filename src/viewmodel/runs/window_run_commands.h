@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/runs/run_commands.h"
+#include "viewmodel/run_views/run_commands.h"
 
 class RunCleanupController;
 class SendController;

@@ -8,8 +8,8 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,11 +4,11 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity,
     const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,

@@ -5,7 +5,7 @@
 #include "model/claude_model_option.h"
 #include "model/pending_sidebar_thread.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/state/pending_requests_state.h"
 
 #include <QList>
 #include <QString>

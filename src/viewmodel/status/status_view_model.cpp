@@ -2,10 +2,10 @@
 
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/window/window_state.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QFileInfo>
 #include <QImage>

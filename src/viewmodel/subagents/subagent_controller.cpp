@@ -12,12 +12,12 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/current_run_record.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/current_run_record.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QDir>
 #include <QFileInfo>

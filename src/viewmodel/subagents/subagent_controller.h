@@ -4,8 +4,8 @@
 #include "model/agent_run_record.h"
 #include "model/claude_thread_summary.h"
 #include "model/thread_metadata.h"
+#include "viewmodel/state/subagent_state.h"
 #include "viewmodel/subagents/subagent_file_reader.h"
-#include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>
 #include <QList>

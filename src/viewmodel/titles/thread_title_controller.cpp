@@ -9,8 +9,8 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QSemaphore>
 

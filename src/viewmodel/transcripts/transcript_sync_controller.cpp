@@ -13,10 +13,10 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/window_state.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "viewmodel/transcripts/transcript_watch_state.h"
+#include "viewmodel/state/transcript_watch_state.h"
 
 #include <QString>
 #include <QUuid>

@@ -14,24 +14,23 @@
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/git/run_changes_controller.h"
+#include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/message_token_estimate.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/peers/app_view_model_peers.h"
 #include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/follow_up_controller.h"
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/run_edit_tracker.h"
+#include "viewmodel/run_views/run_persistence_controller.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_changes_controller.h"
 #include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_diff_controller.h"
-#include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/run_finish_controller.h"
-#include "viewmodel/runs/run_persistence_controller.h"
-#include "viewmodel/runs/run_render_controller.h"
 #include "viewmodel/runs/run_view_queries.h"
 #include "viewmodel/runs/runs_view_model.h"
 #include "viewmodel/runs/send_controller.h"
@@ -45,6 +44,7 @@
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/sound/sound_view_model.h"
+#include "viewmodel/startup/startup_controller.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/status/view_conveniences.h"
@@ -57,7 +57,7 @@
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
-#include "viewmodel/window/startup_controller.h"
+#include "viewmodel/window/app_view_model_peers.h"
 
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
@@ -90,7 +90,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_settings = new SettingsViewModel(*m_settingsController, this);
     m_sidebar
         = new SidebarViewModel(*m_threads, *m_conversationFeature, *m_activity, *m_threadMetadataController, this);
-    m_conversation = new ConversationViewModel(m_state, this);
+    m_conversation = new ConversationViewModel(*m_conversationFeature, *m_messagesFeature, this);
     m_composer = new ComposerViewModel(m_state, this);
     m_composerInput = new ComposerInputViewModel(m_state, this);
     m_runs = new RunsViewModel(m_state, this);
@@ -292,6 +292,26 @@ PeerWindow AppViewModel::peerWindow()
     return PeerWindow{
         .window = this, .object = this, .state = &m_state, .views = m_messageViews.get(), .threads = m_threads.get()
     };
+}
+
+std::optional<QUuid> AppViewModel::runIDForThread(const QString &threadID) const
+{
+    return m_conversationContext->runIDForThread(threadID);
+}
+
+const RunTableState &AppViewModel::runTable() const
+{
+    return m_state.runs;
+}
+
+void AppViewModel::cancelRun(const QUuid &runID, bool quietly)
+{
+    m_runCleanupController->cancelRun(runID, quietly);
+}
+
+void AppViewModel::answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice)
+{
+    m_permissionRequestController->answerPermissionRequest(requestID, choice);
 }
 
 MessageCacheController &AppViewModel::messageCacheController()

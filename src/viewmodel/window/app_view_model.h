@@ -4,9 +4,9 @@
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/peers/peer_window.h"
-#include "viewmodel/peers/registered_windows.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/run_views/peer_window.h"
 #include "viewmodel/runs/runs_view_model.h"
 #include "viewmodel/runs/window_run_commands.h"
 #include "viewmodel/services/services.h"
@@ -14,10 +14,11 @@
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/sound/sound_view_model.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/window/registered_windows.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -73,7 +74,7 @@ class WindowPeers;
 // (`AppViewModel {}`, with the application's services), or C++ hands one in with its own services.
 // GUI thread only. Destroying it tears down what would outlive the window and saves the records of
 // its runs as they are; the runs it started finish on their own.
-class AppViewModel : public QObject
+class AppViewModel : public QObject, public PeerRunControl
 {
     Q_OBJECT
     QML_ELEMENT
@@ -180,6 +181,12 @@ public:
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 private:
+    // What other windows ask of this window's runs.
+    std::optional<QUuid> runIDForThread(const QString &threadID) const override;
+    const RunTableState &runTable() const override;
+    void cancelRun(const QUuid &runID, bool quietly) override;
+    void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) override;
+
     // Counts the listed threads again at the current time.
     void refreshUsageSnapshot();
 

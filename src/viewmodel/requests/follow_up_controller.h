@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/runs/follow_up.h"
+#include "viewmodel/state/follow_up.h"
 
 #include <QString>
 

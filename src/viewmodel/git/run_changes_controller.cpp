@@ -1,17 +1,17 @@
-#include "viewmodel/runs/run_changes_controller.h"
+#include "viewmodel/git/run_changes_controller.h"
 
 #include "git/run_changes.h"
 #include "git/run_file_diffs.h"
 #include "runs/edited_files.h"
 #include "runs/run_keys.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/current_run_record.h"
-#include "viewmodel/runs/run_diff_controller.h"
-#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/run_views/current_run_record.h"
+#include "viewmodel/run_views/run_edit_tracker.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 namespace {
 

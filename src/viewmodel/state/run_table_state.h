@@ -10,8 +10,8 @@
 #include "runs/summary_index.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/runs/follow_up.h"
-#include "viewmodel/transcripts/transcript_watch_state.h"
+#include "viewmodel/state/follow_up.h"
+#include "viewmodel/state/transcript_watch_state.h"
 
 #include <QDateTime>
 #include <QHash>

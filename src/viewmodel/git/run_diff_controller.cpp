@@ -1,4 +1,4 @@
-#include "viewmodel/runs/run_diff_controller.h"
+#include "viewmodel/git/run_diff_controller.h"
 
 #include "git/git_repository_service.h"
 #include "model/message_text.h"
@@ -9,10 +9,10 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/run_edit_tracker.h"
-#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/run_views/run_edit_tracker.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <QFileInfo>
 

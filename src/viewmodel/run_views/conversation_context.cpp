@@ -1,10 +1,10 @@
-#include "viewmodel/runs/conversation_context.h"
+#include "viewmodel/run_views/conversation_context.h"
 
 #include "model/message_text.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/runs/message_views.h"
-#include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/state/window_state.h"
 
 ConversationContext::ConversationContext(
     const WindowState &state, const RunActivity &activity, const MessageViews &views)
@@ -109,10 +109,10 @@ std::optional<ConversationContext::PeerRun> ConversationContext::peerRunOfSelect
     const auto &selected = m_state.conversation.selectedThreadID.get();
     if (!selected)
         return std::nullopt;
-    AppViewModel *owner = m_views.peerRunningThread(*selected);
+    PeerRunControl *owner = m_views.peerRunningThread(*selected);
     if (!owner)
         return std::nullopt;
-    const std::optional<QUuid> runID = owner->conversationContext().runIDForThread(*selected);
+    const std::optional<QUuid> runID = owner->runIDForThread(*selected);
     if (!runID)
         return std::nullopt;
     return PeerRun{ owner, *runID };

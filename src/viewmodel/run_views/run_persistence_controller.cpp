@@ -1,10 +1,10 @@
-#include "viewmodel/runs/run_persistence_controller.h"
+#include "viewmodel/run_views/run_persistence_controller.h"
 
 #include "model/logging_category.h"
 #include "platform/clock.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <chrono>
 

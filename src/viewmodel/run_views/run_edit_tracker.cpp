@@ -1,4 +1,4 @@
-#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/run_views/run_edit_tracker.h"
 
 #include "model/line_changes.h"
 #include "runs/edited_files.h"
@@ -7,7 +7,7 @@
 #include "runs/run_keys.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "viewmodel/window/startup_controller.h"
+#include "viewmodel/startup/startup_controller.h"
 
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
@@ -6,15 +6,15 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/run_views/run_render_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
-#include "viewmodel/window/window_state.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

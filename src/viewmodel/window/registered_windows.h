@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/peers/other_windows.h"
+#include "viewmodel/run_views/other_windows.h"
 
 class QObject;
 

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/git/git_state.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/peers/peer_state.h"
-#include "viewmodel/requests/pending_requests_state.h"
-#include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/subagents/subagent_state.h"
+#include "viewmodel/state/composer_input_state.h"
+#include "viewmodel/state/git_state.h"
+#include "viewmodel/state/peer_state.h"
+#include "viewmodel/state/pending_requests_state.h"
+#include "viewmodel/state/run_table_state.h"
+#include "viewmodel/state/subagent_state.h"
+#include "viewmodel/state/title_state.h"
+#include "viewmodel/state/transcript_watch_state.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/titles/title_state.h"
-#include "viewmodel/transcripts/transcript_watch_state.h"
 #include "viewmodel/usage/usage_state.h"
 
 // All state of one window, grouped by concern. Plain data: the operations live in the controllers

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/state/pending_requests_state.h"
 
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
-class AppViewModel;
+class PeerRunControl;
 class RunActivity;
 class MessageViews;
 struct WindowState;
@@ -44,7 +44,7 @@ public:
     // Another window's run of the selected thread (while no new chat is composed): its window and
     // run id.
     struct PeerRun {
-        AppViewModel *owner = nullptr;
+        PeerRunControl *owner = nullptr;
         QUuid runID;
     };
     std::optional<PeerRun> peerRunOfSelectedThread() const;

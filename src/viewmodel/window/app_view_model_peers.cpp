@@ -1,4 +1,4 @@
-#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/window/app_view_model_peers.h"
 
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/window/app_view_model.h"

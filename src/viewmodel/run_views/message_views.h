@@ -4,7 +4,7 @@
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/peers/peer_window.h"
+#include "viewmodel/run_views/peer_window.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,7 @@
 
 class RunActivity;
 class Messages;
-class AppViewModel;
+class PeerRunControl;
 class OtherWindows;
 struct WindowState;
 
@@ -44,7 +44,7 @@ public:
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
     // The other window whose run works in the thread; none when no other window runs it.
     std::optional<PeerWindow> peerWindowRunningThread(const QString &threadID) const;
-    AppViewModel *peerRunningThread(const QString &threadID) const;
+    PeerRunControl *peerRunningThread(const QString &threadID) const;
 
     // The latest user or assistant text (or finished run summary), cleaned and cut to 800
     // characters; none when no message gives one.

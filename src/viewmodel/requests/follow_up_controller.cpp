@@ -1,14 +1,14 @@
-#include "viewmodel/runs/follow_up_controller.h"
+#include "viewmodel/requests/follow_up_controller.h"
 
 #include "model/message_text.h"
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/runs/conversation_context.h"
-#include "viewmodel/runs/run_commands.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/run_views/run_render_controller.h"
 
 #include "platform/clock.h"
 #include "runs/run_message_placement.h"
@@ -7,7 +7,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/state/window_state.h"
 
 #include <chrono>
 

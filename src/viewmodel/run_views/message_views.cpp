@@ -1,11 +1,11 @@
-#include "viewmodel/runs/message_views.h"
+#include "viewmodel/run_views/message_views.h"
 
 #include "model/visible_characters.h"
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/peers/other_windows.h"
-#include "viewmodel/window/window_state.h"
+#include "viewmodel/run_views/other_windows.h"
+#include "viewmodel/state/window_state.h"
 
 #include <QSet>
 
@@ -80,7 +80,7 @@ std::optional<PeerWindow> MessageViews::peerWindowRunningThread(const QString &t
     return std::nullopt;
 }
 
-AppViewModel *MessageViews::peerRunningThread(const QString &threadID) const
+PeerRunControl *MessageViews::peerRunningThread(const QString &threadID) const
 {
     const std::optional<PeerWindow> peer = peerWindowRunningThread(threadID);
     return peer ? peer->window : nullptr;

@@ -1,6 +1,6 @@
-#include "viewmodel/peers/registered_windows.h"
+#include "viewmodel/window/registered_windows.h"
 
-#include "viewmodel/peers/app_view_model_peers.h"
+#include "viewmodel/window/app_view_model_peers.h"
 
 QList<PeerWindow> RegisteredWindows::list() const
 {

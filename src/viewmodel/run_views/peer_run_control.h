@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/agent_approval_request.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+struct RunTableState;
+
+// What a window lets another window ask of its runs: find the run of a thread, read its run table,
+// stop a run and answer a permission prompt it holds. The window's AppViewModel implements it; a
+// feature that acts on another window's run holds this face, never the window.
+class PeerRunControl
+{
+public:
+    virtual std::optional<QUuid> runIDForThread(const QString &threadID) const = 0;
+    virtual const RunTableState &runTable() const = 0;
+    // `quietly`: no cancelled message, as when a steer replaces the run.
+    virtual void cancelRun(const QUuid &runID, bool quietly) = 0;
+    virtual void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) = 0;
+
+protected:
+    ~PeerRunControl() = default;
+};
