@@ -87,6 +87,8 @@ mkdir -p "$home/.config" "$home/.local/share" "$home/.cache/tmp" "$home/.local/s
 path=/usr/local/bin:/usr/bin:/bin
 [ "$agent_clis" -eq 1 ] && path="$build/agent-clis/node_modules/.bin:$path"
 env_args+=(PATH="$path")
+# The page's engine refuses to run as root with its sandbox on; pass the caller's choice through.
+[ -n "${QTWEBENGINE_DISABLE_SANDBOX:-}" ] && env_args+=(QTWEBENGINE_DISABLE_SANDBOX="$QTWEBENGINE_DISABLE_SANDBOX")
 
 env -i DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" LANG=C.UTF-8 \
     "${env_args[@]}" "$app" >"$home/.cache/corvane-screenshot.log" 2>&1 &
