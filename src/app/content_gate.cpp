@@ -49,9 +49,7 @@ void ContentGate::setViewModel(AppViewModel *viewModel)
 
 Clock &ContentGate::clock() const
 {
-    if (m_viewModel && m_viewModel->services().clock)
-        return *m_viewModel->services().clock;
-    return Clock::system();
+    return m_viewModel ? m_viewModel->clock() : Clock::system();
 }
 
 void ContentGate::followAuthState()

@@ -64,13 +64,13 @@ void NewChatStageFeed::connectSources()
 void NewChatStageFeed::refresh()
 {
     if (m_viewModel && m_selector)
-        m_selector->setInput(selectorInput(*m_viewModel));
+        m_selector->setInput(selectorInput(m_viewModel->newChatStageInputs()));
 }
 
-NewChatProjectSelectorInput NewChatStageFeed::selectorInput(AppViewModel &viewModel)
+NewChatProjectSelectorInput NewChatStageFeed::selectorInput(const NewChatStageInputs &window)
 {
-    const WindowState &state = viewModel.state();
-    const Settings &settings = viewModel.settingsFeature();
+    const WindowState &state = window.state;
+    const Settings &settings = window.settings;
     NewChatProjectSelectorInput input;
     input.folders = state.sidebar.folders.get();
     if (const auto &thread = state.conversation.selectedThread.get())
@@ -78,8 +78,8 @@ NewChatProjectSelectorInput NewChatStageFeed::selectorInput(AppViewModel &viewMo
     input.activeFolderProjectPath = state.conversation.activeFolderProjectPath.get();
     if (const auto path
         = input.selectedThreadProjectPath ? input.selectedThreadProjectPath : input.activeFolderProjectPath)
-        input.newChatProjectTitle = viewModel.threadsFeature().folderTitleForProjectPath(*path);
-    input.isGauntletMode = viewModel.composerController().isGauntletEnabledForCurrentContext();
+        input.newChatProjectTitle = window.threads.folderTitleForProjectPath(*path);
+    input.isGauntletMode = window.composer.isGauntletEnabledForCurrentContext();
     const ReasoningChoice choice{ settings.selectedModelOption(), settings.state().selectedEffort.get(),
         settings.isSelectedModelReasoningEnabled(), input.isGauntletMode };
     input.reasoningHaloIsMaximumTier = ReasoningHalo::isMaximumTier(choice);
@@ -90,7 +90,7 @@ NewChatProjectSelectorInput NewChatStageFeed::selectorInput(AppViewModel &viewMo
 void NewChatStageFeed::selectProject(const ClaudeThreadFolder &folder)
 {
     if (m_viewModel)
-        m_viewModel->conversationFeature().selectNewChatProject(folder);
+        m_viewModel->newChatStageInputs().conversation.selectNewChatProject(folder);
 }
 
 void NewChatStageFeed::addChosenFolder(const QString &folderPath)
@@ -98,9 +98,9 @@ void NewChatStageFeed::addChosenFolder(const QString &folderPath)
     if (!m_viewModel)
         return;
     const QString path = TextNormalizers::standardizedDirectoryPath(folderPath);
-    m_viewModel->threadsFeature().addProjectToSidebar(path);
+    m_viewModel->newChatStageInputs().threads.addProjectToSidebar(path);
     // A path that is no folder is refused (and said so) by the list; nothing changes then.
-    const QList<ClaudeThreadFolder> &folders = m_viewModel->state().sidebar.folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_viewModel->newChatStageInputs().state.sidebar.folders.get();
     const auto added = std::ranges::find(folders, path, &ClaudeThreadFolder::projectPath);
     if (added != folders.end())
         selectProject(*added);

@@ -27,7 +27,7 @@ public:
     void setSelector(NewChatProjectSelectorModel *selector);
 
     // What the selector shows now, from the view model's state.
-    static NewChatProjectSelectorInput selectorInput(AppViewModel &viewModel);
+    static NewChatProjectSelectorInput selectorInput(const NewChatStageInputs &window);
 
     // The user chose a folder in the chooser: it joins the project list and the new chat runs in it.
     void addChosenFolder(const QString &folderPath);

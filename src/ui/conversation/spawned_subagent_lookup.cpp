@@ -1,14 +1,15 @@
 #include "ui/conversation/spawned_subagent_lookup.h"
 
 #include "ui/webtranscript/html/model_display_names.h"
+#include "viewmodel/state/window_state.h"
 #include "viewmodel/subagents/subagent_controller.h"
-#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/transcript_view_inputs.h"
 
 QHash<QString, QList<SpawnedSubagentInfo>> SpawnedSubagentLookup::byRunID(
-    AppViewModel &viewModel, const QList<ChatMessage> &messages)
+    const TranscriptViewInputs &window, const QList<ChatMessage> &messages)
 {
     QHash<QString, QList<SpawnedSubagentInfo>> spawnedByRunID;
-    const std::optional<ClaudeThreadSummary> &selected = viewModel.state().conversation.selectedThread.get();
+    const std::optional<ClaudeThreadSummary> &selected = window.state.conversation.selectedThread.get();
     if (selected && selected->kind == ClaudeThreadKind::Subagent)
         return spawnedByRunID;
     for (const ChatMessage &message : messages) {
@@ -21,7 +22,7 @@ QHash<QString, QList<SpawnedSubagentInfo>> SpawnedSubagentLookup::byRunID(
         if (kept != m_finished.cend() && kept->status == record.status && kept->finishedAt == record.finishedAt) {
             spawned = kept->spawned;
         } else {
-            spawned = viewModel.subagentController().spawnedSubagents(record);
+            spawned = window.subagents.spawnedSubagents(record);
             if (record.status != AgentRunStatus::Running)
                 m_finished.insert(record.id, { record.status, record.finishedAt, spawned });
         }

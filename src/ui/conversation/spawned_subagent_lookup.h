@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class AppViewModel;
+struct TranscriptViewInputs;
 
 // The subagents each shown run spawned, by the record's run id (runs without any are left out; none
 // at all while a subagent's own thread is shown). A finished run's list is kept until forget(); a
@@ -20,7 +20,8 @@ class AppViewModel;
 class SpawnedSubagentLookup
 {
 public:
-    QHash<QString, QList<SpawnedSubagentInfo>> byRunID(AppViewModel &viewModel, const QList<ChatMessage> &messages);
+    QHash<QString, QList<SpawnedSubagentInfo>> byRunID(
+        const TranscriptViewInputs &window, const QList<ChatMessage> &messages);
     // The thread list changed: every list is read again.
     void forget() { m_finished.clear(); }
 

@@ -53,18 +53,18 @@ void TranscriptPageFeed::setViewModel(AppViewModel *viewModel)
     m_stableIDs.reset();
     m_prefetchedCount = -1;
     if (m_viewModel) {
+        const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
         m_messagesConnection
-            = connect(&m_viewModel->messagesFeature(), &Messages::changed, this, &TranscriptPageFeed::messagesChanged);
+            = connect(&window.messages, &Messages::changed, this, &TranscriptPageFeed::messagesChanged);
         // A subagent thread listed anew may belong to a shown run.
         const auto readSpawnedAgain = [this] {
             m_spawnedSubagents.forget();
             rebuild();
         };
-        m_threadListConnection
-            = connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, readSpawnedAgain);
+        m_threadListConnection = connect(&window.threads, &Threads::threadListLoaded, this, readSpawnedAgain);
         // So may a subagent file read since.
-        m_subagentFilesConnection = connect(
-            &m_viewModel->subagentController().files(), &SubagentFileReader::filesRead, this, readSpawnedAgain);
+        m_subagentFilesConnection
+            = connect(&window.subagents.files(), &SubagentFileReader::filesRead, this, readSpawnedAgain);
     }
     m_lastTotal = totalCount();
     m_window.reset(m_lastTotal);
@@ -114,7 +114,7 @@ void TranscriptPageFeed::setLiftOffStartedAt(const QDateTime &at)
 
 int TranscriptPageFeed::totalCount() const
 {
-    return m_viewModel ? int(m_viewModel->messagesFeature().list().size()) : 0;
+    return m_viewModel ? int(m_viewModel->transcriptViewInputs().messages.list().size()) : 0;
 }
 
 int TranscriptPageFeed::hiddenCount() const
@@ -177,13 +177,14 @@ void TranscriptPageFeed::rebuild()
 {
     WebTranscriptContent content;
     if (m_viewModel) {
-        const QList<ChatMessage> &all = m_viewModel->messagesFeature().list();
+        const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
+        const QList<ChatMessage> &all = window.messages.list();
         const int visible = m_window.visibleCount(int(all.size()));
         // A run's thread read back from its transcript keeps the ids its rows were drawn with.
         const QList<ChatMessage> shown = m_stableIDs.apply(all.mid(all.size() - visible));
         // A run is live while the window still holds its task.
         QSet<QString> liveRunIDs;
-        for (const Run &run : m_viewModel->state().runs.runs) {
+        for (const Run &run : window.state.runs.runs) {
             if (run.activeAgentRun)
                 liveRunIDs.insert(run.activeAgentRun->runID);
         }
@@ -191,14 +192,14 @@ void TranscriptPageFeed::rebuild()
         content.messages = WebTranscriptHostValues::messagesWithThinkingRow(shown,
             WebTranscriptHostValues::paneThinkingRowID(m_conversationID), m_isConversationWorking,
             content.runLiveStateByRunID);
-        content.projectFolder = m_viewModel->conversationFeature().currentProjectPath().value_or(QString());
+        content.projectFolder = window.conversation.currentProjectPath().value_or(QString());
         // The changes cards of finished runs have their diffs at hand: asked again whenever the
         // number of shown messages changes, not on every streamed word.
         if (shown.size() != m_prefetchedCount) {
             m_prefetchedCount = shown.size();
-            m_viewModel->runViewQueries().prefetchRunFileDiffs(shown);
+            window.runViewQueries.prefetchRunFileDiffs(shown);
         }
-        const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(*m_viewModel, shown);
+        const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(window, shown);
         for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
             QList<WebTranscriptSpawnedSubagent> &listed = content.spawnedSubagentsByRunID[entry.key()];
             for (const SpawnedSubagentInfo &info : entry.value())
@@ -237,7 +238,7 @@ void TranscriptPageFeed::loadSubagentConversation(SubagentConversationRefresh *r
         refresh->deliver(threadID, {});
         return;
     }
-    m_viewModel->viewConveniences().loadSubagentConversation(
+    m_viewModel->transcriptViewInputs().conveniences.loadSubagentConversation(
         threadID, [refresh = QPointer(refresh), threadID](const QList<ChatMessage> &messages) {
             if (refresh)
                 refresh->deliver(threadID, messages);

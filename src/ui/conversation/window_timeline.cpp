@@ -33,17 +33,16 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
     m_spawnedSubagents.forget();
     if (m_viewModel) {
         m_host = std::make_unique<TimelineHost>(m_viewModel->clock());
-        m_connections.append(
-            connect(&m_viewModel->messagesFeature(), &Messages::changed, this, &WindowTimeline::syncRuns));
+        const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
+        m_connections.append(connect(&window.messages, &Messages::changed, this, &WindowTimeline::syncRuns));
         // A subagent thread listed anew, or a subagent file read since, may belong to a shown run.
         const auto readSpawnedAgain = [this] {
             m_spawnedSubagents.forget();
             syncRuns();
         };
+        m_connections.append(connect(&window.threads, &Threads::threadListLoaded, this, readSpawnedAgain));
         m_connections.append(
-            connect(&m_viewModel->threadsFeature(), &Threads::threadListLoaded, this, readSpawnedAgain));
-        m_connections.append(connect(
-            &m_viewModel->subagentController().files(), &SubagentFileReader::filesRead, this, readSpawnedAgain));
+            connect(&window.subagents.files(), &SubagentFileReader::filesRead, this, readSpawnedAgain));
         m_connections.append(connect(m_host.get(), &TimelineHost::runFileDiffRequested, this,
             [this](const QString &runID, const QString &path, const QString &baselineRef, const QString &finalRef) {
                 if (!m_viewModel)
@@ -52,7 +51,7 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
             }));
         m_connections.append(connect(m_host.get(), &TimelineHost::statusReported, this, [this](const QString &text) {
             if (m_viewModel)
-                m_viewModel->sessionFeature().showStatus(text);
+                m_viewModel->transcriptViewInputs().session.showStatus(text);
         }));
         ConversationViewModel *conversation = m_viewModel->conversation();
         m_connections.append(
@@ -61,8 +60,8 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
             connect(conversation, &ConversationViewModel::selectedThreadIDChanged, this, &WindowTimeline::syncThread));
         m_connections.append(connect(
             conversation, &ConversationViewModel::isComposingNewThreadChanged, this, &WindowTimeline::syncThread));
-        m_connections.append(connect(&m_viewModel->conversationFeature(), &Conversation::projectContextChanged, this,
-            &WindowTimeline::syncThread));
+        m_connections.append(
+            connect(&window.conversation, &Conversation::projectContextChanged, this, &WindowTimeline::syncThread));
         m_connections.append(
             connect(m_viewModel->git(), &GitViewModel::runDiffsChanged, this, &WindowTimeline::syncDiffs));
         syncRuns();
@@ -105,16 +104,17 @@ void WindowTimeline::syncRuns()
 {
     if (!m_viewModel || !m_host)
         return;
+    const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
     // A run is live while the window still holds its task.
     QSet<QString> liveRunIDs;
-    for (const Run &run : m_viewModel->state().runs.runs) {
+    for (const Run &run : window.state.runs.runs) {
         if (run.activeAgentRun)
             liveRunIDs.insert(run.activeAgentRun->runID);
     }
     m_host->setLiveRunIDs(liveRunIDs);
-    const QList<ChatMessage> &messages = m_viewModel->messagesFeature().list();
+    const QList<ChatMessage> &messages = window.messages.list();
     QHash<QString, QList<RunTimeline::SpawnedSubagentEntry>> spawnedByRunID;
-    const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(*m_viewModel, messages);
+    const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(window, messages);
     for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
         QList<RunTimeline::SpawnedSubagentEntry> &listed = spawnedByRunID[entry.key()];
         for (const SpawnedSubagentInfo &info : entry.value())
@@ -129,15 +129,15 @@ void WindowTimeline::syncThread()
 {
     if (!m_viewModel || !m_host)
         return;
-    m_host->setSelectedThreadID(m_viewModel->state().conversation.selectedThreadID.get());
-    m_host->setPlanFileFolders(
-        {}, m_viewModel->conversationFeature().currentProjectPath(), PlanRequestController::plansFolder());
+    m_host->setSelectedThreadID(m_viewModel->transcriptViewInputs().state.conversation.selectedThreadID.get());
+    m_host->setPlanFileFolders({}, m_viewModel->transcriptViewInputs().conversation.currentProjectPath(),
+        PlanRequestController::plansFolder());
 }
 
 void WindowTimeline::syncDiffs()
 {
     if (!m_viewModel || !m_host)
         return;
-    const WindowState &state = m_viewModel->state();
+    const WindowState &state = m_viewModel->transcriptViewInputs().state;
     m_host->setRunDiffs(state.git.runDiffLinesByKey.get(), state.git.runDiffLoadingKeys.get());
 }

@@ -47,9 +47,7 @@ void WindowFileDropModel::setViewModel(AppViewModel *viewModel)
 
 Clock &WindowFileDropModel::clock() const
 {
-    if (m_viewModel && m_viewModel->services().clock)
-        return *m_viewModel->services().clock;
-    return Clock::system();
+    return m_viewModel ? m_viewModel->clock() : Clock::system();
 }
 
 QString WindowFileDropModel::flightID() const

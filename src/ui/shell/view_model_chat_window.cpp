@@ -24,252 +24,253 @@ ViewModelChatWindow::ViewModelChatWindow(AppViewModel &viewModel, QObject *paren
 
 ViewModelChatWindow::~ViewModelChatWindow() = default;
 
+ChatDeckInputs ViewModelChatWindow::inputs() const
+{
+    return m_viewModel->chatDeckInputs();
+}
+
 QList<PendingSidebarThread> ViewModelChatWindow::pendingSidebarThreads() const
 {
-    return m_viewModel ? m_viewModel->state().conversation.pendingSidebarThreads.get() : QList<PendingSidebarThread>();
+    return m_viewModel ? inputs().state.conversation.pendingSidebarThreads.get() : QList<PendingSidebarThread>();
 }
 
 QList<ClaudeThreadFolder> ViewModelChatWindow::folders() const
 {
-    return m_viewModel ? m_viewModel->state().sidebar.folders.get() : QList<ClaudeThreadFolder>();
+    return m_viewModel ? inputs().state.sidebar.folders.get() : QList<ClaudeThreadFolder>();
 }
 
 bool ViewModelChatWindow::isRefreshing() const
 {
-    return m_viewModel && m_viewModel->state().session.isRefreshing.get();
+    return m_viewModel && inputs().state.session.isRefreshing.get();
 }
 
 qint64 ViewModelChatWindow::messageCountForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().messageCountForThread(threadID) : 0;
+    return m_viewModel ? inputs().statusQueries.messageCountForThread(threadID) : 0;
 }
 
 bool ViewModelChatWindow::hasMessagesForThread(const QString &threadID) const
 {
-    return m_viewModel && m_viewModel->statusQueries().hasMessagesForThread(threadID);
+    return m_viewModel && inputs().statusQueries.hasMessagesForThread(threadID);
 }
 
 qint64 ViewModelChatWindow::chatImageRevision(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->state().sidebar.chatImageRevisions.value(threadID) : 0;
+    return m_viewModel ? inputs().state.sidebar.chatImageRevisions.value(threadID) : 0;
 }
 
 QStringList ViewModelChatWindow::imagePathsForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().imagePathsForThread(threadID) : QStringList();
+    return m_viewModel ? inputs().statusQueries.imagePathsForThread(threadID) : QStringList();
 }
 
 bool ViewModelChatWindow::isUnseenCompletedThread(const QString &threadID) const
 {
-    return m_viewModel && m_viewModel->state().activity.unseenCompletedThreadIDs.get().contains(threadID);
+    return m_viewModel && inputs().state.activity.unseenCompletedThreadIDs.get().contains(threadID);
 }
 
 bool ViewModelChatWindow::hasPendingPlanRequestForThread(const QString &threadID) const
 {
-    return m_viewModel && m_viewModel->statusQueries().hasPendingPlanRequestForThread(threadID);
+    return m_viewModel && inputs().statusQueries.hasPendingPlanRequestForThread(threadID);
 }
 
 bool ViewModelChatWindow::hasPendingPermissionRequestForThread(const QString &threadID) const
 {
-    return m_viewModel && m_viewModel->statusQueries().hasPendingPermissionRequestForThread(threadID);
+    return m_viewModel && inputs().statusQueries.hasPendingPermissionRequestForThread(threadID);
 }
 
 bool ViewModelChatWindow::isThreadBusy(const QString &threadID) const
 {
-    return m_viewModel && m_viewModel->statusQueries().isThreadBusy(threadID);
+    return m_viewModel && inputs().statusQueries.isThreadBusy(threadID);
 }
 
 std::optional<ReasoningEnergyTint> ViewModelChatWindow::runActivityForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().runEnergyTintForThread(threadID) : std::nullopt;
+    return m_viewModel ? inputs().statusQueries.runEnergyTintForThread(threadID) : std::nullopt;
 }
 
 qint64 ViewModelChatWindow::messageCountForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().messageCountForComposingContext(contextID) : 0;
+    return m_viewModel ? inputs().statusQueries.messageCountForComposingContext(contextID) : 0;
 }
 
 QList<ChatMessage> ViewModelChatWindow::messagesForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->messageViews().messagesForComposingContext(contextID) : QList<ChatMessage>();
+    return m_viewModel ? inputs().messageViews.messagesForComposingContext(contextID) : QList<ChatMessage>();
 }
 
 QList<AIProvider> ViewModelChatWindow::providersForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().providersForComposingContext(contextID) : QList<AIProvider>();
+    return m_viewModel ? inputs().statusQueries.providersForComposingContext(contextID) : QList<AIProvider>();
 }
 
 std::optional<QString> ViewModelChatWindow::messagePreviewForComposingContext(const QUuid &contextID) const
 {
     if (!m_viewModel)
         return std::nullopt;
-    if (const auto preview = m_viewModel->statusQueries().messagePreviewForComposingContext(contextID))
+    if (const auto preview = inputs().statusQueries.messagePreviewForComposingContext(contextID))
         return preview->text;
     return std::nullopt;
 }
 
 QStringList ViewModelChatWindow::imagePathsForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().imagePathsForComposingContext(contextID) : QStringList();
+    return m_viewModel ? inputs().statusQueries.imagePathsForComposingContext(contextID) : QStringList();
 }
 
 bool ViewModelChatWindow::hasPendingPlanRequestForPendingThread(const PendingSidebarThread &chat) const
 {
-    return m_viewModel && m_viewModel->statusQueries().hasPendingPlanRequestForPendingThread(chat);
+    return m_viewModel && inputs().statusQueries.hasPendingPlanRequestForPendingThread(chat);
 }
 
 bool ViewModelChatWindow::hasPendingPermissionRequestForPendingThread(const PendingSidebarThread &chat) const
 {
-    return m_viewModel && m_viewModel->statusQueries().hasPendingPermissionRequestForPendingThread(chat);
+    return m_viewModel && inputs().statusQueries.hasPendingPermissionRequestForPendingThread(chat);
 }
 
 bool ViewModelChatWindow::hasPendingRunForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel && m_viewModel->statusQueries().hasPendingRunForComposingContext(contextID);
+    return m_viewModel && inputs().statusQueries.hasPendingRunForComposingContext(contextID);
 }
 
 std::optional<ReasoningEnergyTint> ViewModelChatWindow::runActivityForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->statusQueries().runEnergyTintForComposingContext(contextID) : std::nullopt;
+    return m_viewModel ? inputs().statusQueries.runEnergyTintForComposingContext(contextID) : std::nullopt;
 }
 
 QString ViewModelChatWindow::selectedModelID() const
 {
-    return m_viewModel ? m_viewModel->state().preferences.selectedModelID.get() : QString();
+    return m_viewModel ? inputs().state.preferences.selectedModelID.get() : QString();
 }
 
 std::optional<QString> ViewModelChatWindow::selectedThreadID() const
 {
-    return m_viewModel ? m_viewModel->state().conversation.selectedThreadID.get() : std::nullopt;
+    return m_viewModel ? inputs().state.conversation.selectedThreadID.get() : std::nullopt;
 }
 
 std::optional<ClaudeThreadSummary> ViewModelChatWindow::selectedThread() const
 {
-    return m_viewModel ? m_viewModel->state().conversation.selectedThread.get() : std::nullopt;
+    return m_viewModel ? inputs().state.conversation.selectedThread.get() : std::nullopt;
 }
 
 bool ViewModelChatWindow::isPendingThreadActive(const PendingSidebarThread &chat) const
 {
-    return m_viewModel && m_viewModel->statusQueries().isPendingThreadActive(chat);
+    return m_viewModel && inputs().statusQueries.isPendingThreadActive(chat);
 }
 
 std::optional<QString> ViewModelChatWindow::conversationRenderIDForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->composingContextController().conversationRenderIDForThread(threadID)
-                       : std::nullopt;
+    return m_viewModel ? inputs().composingContexts.conversationRenderIDForThread(threadID) : std::nullopt;
 }
 
 QString ViewModelChatWindow::currentConversationRenderID() const
 {
-    return m_viewModel ? m_viewModel->conversationFeature().currentConversationRenderID() : QStringLiteral("none");
+    return m_viewModel ? inputs().conversation.currentConversationRenderID() : QStringLiteral("none");
 }
 
 QString ViewModelChatWindow::currentProjectPath() const
 {
-    return m_viewModel ? m_viewModel->threadsFeature().currentProjectPath() : QString();
+    return m_viewModel ? inputs().threads.currentProjectPath() : QString();
 }
 
 void ViewModelChatWindow::selectThread(const QString &threadID)
 {
     if (m_viewModel)
-        m_viewModel->threadsFeature().selectThread(threadID.isEmpty() ? std::nullopt : std::optional(threadID));
+        inputs().threads.selectThread(threadID.isEmpty() ? std::nullopt : std::optional(threadID));
 }
 
 void ViewModelChatWindow::selectComposingContext(const PendingSidebarThread &chat)
 {
     if (m_viewModel && !chat.composingContextID.isNull())
-        m_viewModel->conversationFeature().selectComposingContext(chat.composingContextID);
+        inputs().conversation.selectComposingContext(chat.composingContextID);
 }
 
 void ViewModelChatWindow::prefetchThread(const QString &threadID)
 {
     if (m_viewModel)
-        m_viewModel->threadsFeature().prefetchThread(threadID, false);
+        inputs().threads.prefetchThread(threadID, false);
 }
 
 void ViewModelChatWindow::archiveThread(const ClaudeThreadSummary &thread)
 {
     if (m_viewModel)
-        m_viewModel->threadsFeature().archiveThread(thread);
+        inputs().threads.archiveThread(thread);
 }
 
 void ViewModelChatWindow::setActiveFolderProjectPath(const QString &projectPath)
 {
     if (m_viewModel)
-        m_viewModel->conversationFeature().setActiveFolder(
-            projectPath.isEmpty() ? std::nullopt : std::optional(projectPath));
+        inputs().conversation.setActiveFolder(projectPath.isEmpty() ? std::nullopt : std::optional(projectPath));
 }
 
 void ViewModelChatWindow::startNewThread(const QString &projectPath)
 {
     if (m_viewModel)
-        m_viewModel->threadsFeature().startNewThread(projectPath);
+        inputs().threads.startNewThread(projectPath);
 }
 
 void ViewModelChatWindow::addProjectToSidebar(const QString &folderPath)
 {
     if (m_viewModel)
-        m_viewModel->threadsFeature().addProjectToSidebar(folderPath);
+        inputs().threads.addProjectToSidebar(folderPath);
 }
 
 void ViewModelChatWindow::renameThread(const ClaudeThreadSummary &thread, const QString &title)
 {
     if (m_viewModel)
-        m_viewModel->threadsFeature().renameThread(thread, title);
+        inputs().threads.renameThread(thread, title);
 }
 
 bool ViewModelChatWindow::isComposingNewThread() const
 {
-    return m_viewModel && m_viewModel->state().conversation.isComposingNewThread.get();
+    return m_viewModel && inputs().state.conversation.isComposingNewThread.get();
 }
 
 std::optional<QUuid> ViewModelChatWindow::activeComposingContextID() const
 {
-    return m_viewModel ? m_viewModel->state().conversation.activeComposingContextID.get() : std::nullopt;
+    return m_viewModel ? inputs().state.conversation.activeComposingContextID.get() : std::nullopt;
 }
 
 std::optional<double> ViewModelChatWindow::runActivityIntensityForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->viewConveniences().runActivityIntensityForThread(threadID) : std::nullopt;
+    return m_viewModel ? inputs().conveniences.runActivityIntensityForThread(threadID) : std::nullopt;
 }
 
 std::optional<double> ViewModelChatWindow::runActivityIntensityForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->viewConveniences().runActivityIntensityForComposingContext(contextID)
-                       : std::nullopt;
+    return m_viewModel ? inputs().conveniences.runActivityIntensityForComposingContext(contextID) : std::nullopt;
 }
 
 std::optional<QDateTime> ViewModelChatWindow::unseenCompletionDateForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->viewConveniences().unseenCompletionDateForThread(threadID) : std::nullopt;
+    return m_viewModel ? inputs().conveniences.unseenCompletionDateForThread(threadID) : std::nullopt;
 }
 
 QList<ChatMessage> ViewModelChatWindow::displayMessagesForThread(const QString &threadID) const
 {
-    return m_viewModel ? m_viewModel->viewConveniences().displayMessagesForThread(threadID) : QList<ChatMessage>();
+    return m_viewModel ? inputs().conveniences.displayMessagesForThread(threadID) : QList<ChatMessage>();
 }
 
 QList<ChatMessage> ViewModelChatWindow::displayMessagesForComposingContext(const QUuid &contextID) const
 {
-    return m_viewModel ? m_viewModel->viewConveniences().displayMessagesForComposingContext(contextID)
-                       : QList<ChatMessage>();
+    return m_viewModel ? inputs().conveniences.displayMessagesForComposingContext(contextID) : QList<ChatMessage>();
 }
 
 void ViewModelChatWindow::dismissUnseenCompletion(const QString &threadID)
 {
     if (m_viewModel)
-        m_viewModel->activityFeature().markSeen(threadID);
+        inputs().activity.markSeen(threadID);
 }
 
 void ViewModelChatWindow::prefetchThreadForPreview(const QString &threadID)
 {
     // With the image previews the prefetch also warms the markdown of the cached last messages.
     if (m_viewModel)
-        m_viewModel->threadsFeature().prefetchThread(threadID, true);
+        inputs().threads.prefetchThread(threadID, true);
 }
 
 void ViewModelChatWindow::loadThreadPreviewImages(const QString &threadID)
 {
     if (m_viewModel)
-        m_viewModel->viewConveniences().refreshThreadPreviewImagePaths(threadID);
+        inputs().conveniences.refreshThreadPreviewImagePaths(threadID);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/notch/notch_chat_window.h"
+#include "viewmodel/window/chat_deck_inputs.h"
 
 #include <QPointer>
 
@@ -72,5 +73,8 @@ public:
     void loadThreadPreviewImages(const QString &threadID) override;
 
 private:
+    // Only while the view model lives.
+    ChatDeckInputs inputs() const;
+
     QPointer<AppViewModel> m_viewModel;
 };

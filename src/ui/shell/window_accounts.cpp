@@ -40,7 +40,7 @@ void WindowAccounts::disconnectViewModel()
     if (m_viewModel) {
         disconnect(m_viewModel->session(), nullptr, this, nullptr);
         disconnect(m_viewModel->usage(), nullptr, this, nullptr);
-        m_viewModel->sessionFeature().accountSwitchOnLimit = nullptr;
+        m_viewModel->accountsInputs().session.accountSwitchOnLimit = nullptr;
     }
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
@@ -66,10 +66,10 @@ void WindowAccounts::connectViewModel()
     m_reauthentication
         = std::make_unique<ProviderReauthentication>(vm->clock(), std::make_shared<AgentCliSignIn>(), *this);
 
-    vm->sessionFeature().accountSwitchOnLimit
+    vm->accountsInputs().session.accountSwitchOnLimit
         = [this](AIProvider provider, const std::optional<QString> &prompt) { switchOnLimitReached(provider, prompt); };
     connect(m_store, &ProviderAccountStore::activeAccountChanged, this, [this](AccountProvider provider) {
-        m_viewModel->startupController().handleActiveAccountChanged(provider == AccountProvider::Codex
+        m_viewModel->accountsInputs().startup.handleActiveAccountChanged(provider == AccountProvider::Codex
                 ? StartupController::AccountProvider::Codex
                 : StartupController::AccountProvider::Claude);
     });
@@ -112,20 +112,20 @@ std::optional<ClaudeModelOption> WindowAccounts::alternativeModel() const
     const std::optional<ProviderAuthChallenge> challenge = providerAuthChallenge();
     if (!challenge)
         return std::nullopt;
-    const WindowState &state = m_viewModel->state();
+    const WindowState &state = m_viewModel->accountsInputs().state;
     return ProviderReauthentication::firstAlternativeModel(
         state.preferences.availableModels.get(), state.session.providersNeedingAuth.get(), challenge->provider);
 }
 
 void WindowAccounts::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
 {
-    m_viewModel->providerSettingsController().saveKimiModalCredentials(
+    m_viewModel->accountsInputs().providerSettings.saveKimiModalCredentials(
         tokenID, tokenSecret, credentialsSaved(AIProvider::KimiModal));
 }
 
 void WindowAccounts::connectKimiCode(const QString &key)
 {
-    m_viewModel->providerSettingsController().connectKimiCode(key, credentialsSaved(AIProvider::Kimi));
+    m_viewModel->accountsInputs().providerSettings.connectKimiCode(key, credentialsSaved(AIProvider::Kimi));
 }
 
 std::function<void(std::optional<QString>)> WindowAccounts::credentialsSaved(AIProvider provider)
@@ -159,57 +159,57 @@ void WindowAccounts::announceLimitAccountSwitch(const std::optional<QString> &pr
 
 std::optional<ProviderAuthChallenge> WindowAccounts::providerAuthChallenge() const
 {
-    return m_viewModel->state().session.providerAuthChallenge.get();
+    return m_viewModel->accountsInputs().state.session.providerAuthChallenge.get();
 }
 
 void WindowAccounts::setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge)
 {
-    m_viewModel->sessionFeature().setProviderAuthChallenge(challenge);
+    m_viewModel->accountsInputs().session.setProviderAuthChallenge(challenge);
 }
 
 void WindowAccounts::clearProviderNeedsAuth(AIProvider provider)
 {
-    m_viewModel->authController().clearProviderNeedsAuth(provider);
+    m_viewModel->accountsInputs().auth.clearProviderNeedsAuth(provider);
 }
 
 void WindowAccounts::setStatusText(const QString &text)
 {
-    m_viewModel->sessionFeature().showStatus(text);
+    m_viewModel->accountsInputs().session.showStatus(text);
 }
 
 void WindowAccounts::setAuthStatusNote(const QString &text)
 {
-    m_viewModel->sessionFeature().setAuthStatusNote(text);
+    m_viewModel->accountsInputs().session.setAuthStatusNote(text);
 }
 
 void WindowAccounts::selectModel(const QString &modelID)
 {
-    m_viewModel->settingsFeature().selectModel(modelID);
+    m_viewModel->accountsInputs().settings.selectModel(modelID);
 }
 
 void WindowAccounts::verifyClaudeAuthentication()
 {
-    m_viewModel->authController().verifyClaudeAuthentication();
+    m_viewModel->accountsInputs().auth.verifyClaudeAuthentication();
 }
 
 void WindowAccounts::beginCodexConnectionCheck()
 {
-    m_viewModel->authController().beginCodexConnectionCheck(false);
+    m_viewModel->accountsInputs().auth.beginCodexConnectionCheck(false);
 }
 
 QString WindowAccounts::composerText() const
 {
-    return m_viewModel->state().composerInput.text.get();
+    return m_viewModel->accountsInputs().state.composerInput.text.get();
 }
 
 void WindowAccounts::setComposerText(const QString &text)
 {
-    m_viewModel->composerController().setComposerText(text);
+    m_viewModel->accountsInputs().composer.setComposerText(text);
 }
 
 void WindowAccounts::handOverUsage()
 {
-    const UsageState &usage = m_viewModel->state().usage;
+    const UsageState &usage = m_viewModel->accountsInputs().state.usage;
     if (!m_store || usage.isRefreshingUsageData.get())
         return;
     const std::optional<ClaudeSessionUsage> claude = usage.claudeSessionUsage.get();

@@ -23,8 +23,8 @@ WindowGit::~WindowGit()
 {
     // The view model may outlive the shell: it must not call into this one's controller.
     if (m_viewModel) {
-        m_viewModel->sourceControl().loadRepositorySnapshot = nullptr;
-        m_viewModel->runChanges().writeClipboard = nullptr;
+        m_viewModel->gitInputs().sourceControl.loadRepositorySnapshot = nullptr;
+        m_viewModel->gitInputs().runChanges.writeClipboard = nullptr;
     }
 }
 
@@ -50,15 +50,14 @@ void WindowGit::setViewModel(AppViewModel *viewModel)
                  m_viewModel->sidebar()->folders(), m_viewModel->runs(), m_viewModel->session() })
             disconnect(face, nullptr, this, nullptr);
         disconnect(m_viewModel->git(), nullptr, this, nullptr);
-        SourceControl &git = m_viewModel->sourceControl();
+        SourceControl &git = m_viewModel->gitInputs().sourceControl;
         git.loadRepositorySnapshot = nullptr;
-        m_viewModel->runChanges().writeClipboard = nullptr;
+        m_viewModel->gitInputs().runChanges.writeClipboard = nullptr;
     }
     m_controller.reset();
     m_viewModel = viewModel;
     if (m_viewModel) {
-        Clock *clock = m_viewModel->services().clock;
-        m_controller = std::make_unique<GitEngineController>(clock ? *clock : Clock::system());
+        m_controller = std::make_unique<GitEngineController>(m_viewModel->clock());
         connectViewModel();
         connectRunChanges();
         m_controller->setRunActive(m_viewModel->runs()->isAssistantGenerating());
@@ -99,12 +98,12 @@ void WindowGit::connectRunChanges()
     GitEngineController *git = m_controller.get();
     // The view model's refreshes (a run's end, an undo) load through the panel's controller, which
     // keeps one load at a time itself.
-    vm->sourceControl().loadRepositorySnapshot = [this](const QUuid &requestID, const QString &, int) {
+    vm->gitInputs().sourceControl.loadRepositorySnapshot = [this](const QUuid &requestID, const QString &, int) {
         if (isSignedIn())
             m_controller->refreshGitState();
-        m_viewModel->sourceControl().finishGitRefresh(requestID);
+        m_viewModel->gitInputs().sourceControl.finishGitRefresh(requestID);
     };
-    vm->runChanges().writeClipboard
+    vm->gitInputs().runChanges.writeClipboard
         = [git](const QString &text) { return git->clipboardWriter() && git->clipboardWriter()(text); };
     connect(git, &GitViewController::repositoryChanged, this, &WindowGit::adoptRepository);
     connect(git, &GitViewController::actionsInFlightChanged, this, &WindowGit::adoptRepository);
@@ -114,7 +113,7 @@ void WindowGit::connectRunChanges()
 void WindowGit::adoptRepository()
 {
     const GitViewState &shown = m_controller->state();
-    m_viewModel->sourceControl().adoptPanelRepository(
+    m_viewModel->gitInputs().sourceControl.adoptPanelRepository(
         shown.repositoryRoot, shown.diffFiles, shown.branchName, shown.unavailableReason, shown.isApplyingBulkAction);
 }
 

@@ -344,6 +344,34 @@ Clock &AppViewModel::clock() const
     return m_services.clock ? *m_services.clock : Clock::system();
 }
 
+ChatDeckInputs AppViewModel::chatDeckInputs()
+{
+    return { m_state, *m_statusQueries, *m_viewConveniences, *m_messageViews, composingContextController(),
+        *m_conversationFeature, *m_threads, *m_activity };
+}
+
+TranscriptViewInputs AppViewModel::transcriptViewInputs()
+{
+    return { m_state, *m_messagesFeature, *m_conversationFeature, *m_threads, *m_subagentController, *m_runViewQueries,
+        *m_viewConveniences, *m_sessionFeature };
+}
+
+NewChatStageInputs AppViewModel::newChatStageInputs()
+{
+    return { m_state, *m_settingsController, *m_composerController, *m_conversationFeature, *m_threads };
+}
+
+AccountsInputs AppViewModel::accountsInputs()
+{
+    return { m_state, *m_sessionFeature, *m_authController, *m_startupController, *m_providerSettingsController,
+        *m_settingsController, *m_composerController };
+}
+
+GitInputs AppViewModel::gitInputs()
+{
+    return { *m_sourceControl, *m_runChanges };
+}
+
 void AppViewModel::startUp()
 {
     m_startupController->startUp();

@@ -18,7 +18,12 @@
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
+#include "viewmodel/window/accounts_inputs.h"
+#include "viewmodel/window/chat_deck_inputs.h"
+#include "viewmodel/window/git_inputs.h"
+#include "viewmodel/window/new_chat_stage_inputs.h"
 #include "viewmodel/window/registered_windows.h"
+#include "viewmodel/window/transcript_view_inputs.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -123,9 +128,20 @@ public:
     SoundViewModel *sound() const { return m_sound; }
     // The window's clock, for the views' own timelines.
     Clock &clock() const;
+    // The sound requests the process's sound engine plays (the window's wiring connects them).
     SoundRequests &soundCues() { return *m_soundRequests; }
 
-    // For the controllers and the tests.
+    // What each native helper of the window (src/ui, src/app) reads and starts: one typed bundle
+    // per helper, no more than it uses.
+    ChatDeckInputs chatDeckInputs();
+    TranscriptViewInputs transcriptViewInputs();
+    NewChatStageInputs newChatStageInputs();
+    AccountsInputs accountsInputs();
+    GitInputs gitInputs();
+
+    // The window's internals, for the wiring inside src/viewmodel and for the tests only: the
+    // helpers in src/ui and src/app use the faces and the bundles above
+    // (scripts/check-viewmodel-internals.py, run as SourceChecks.ViewModelInternals, checks it).
     WindowState &state() { return m_state; }
     Session &sessionFeature() { return *m_sessionFeature; }
     Messages &messagesFeature() { return *m_messagesFeature; }
