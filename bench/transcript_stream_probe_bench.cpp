@@ -296,7 +296,8 @@ int main(int argc, char **argv)
 {
     // As the tests run the engine: no GPU, software drawing, no sandbox as root.
     qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
+    // CORVANE_PROBE_CHROMIUM_FLAGS adds engine switches for a trial (none by default).
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server " + qgetenv("CORVANE_PROBE_CHROMIUM_FLAGS"));
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TranscriptPageEngine::initializeBeforeApplication();
