@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,6 +215,10 @@ void streamingFrameProbe(benchmark::State &state)
                 coordinator.updateNow();
                 worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
                 ++patches;
+                // CORVANE_PROBE_GRAB=<file.png>: a picture of the window halfway through the answer (and one
+                // at its end, in <file>-end.png).
+                if (patches == answerBytes / 1024 && !qEnvironmentVariableIsEmpty("CORVANE_PROBE_GRAB"))
+                    view.grabWindow().save(qEnvironmentVariable("CORVANE_PROBE_GRAB"));
                 length += step;
                 nextPatch += patchIntervalMs;
             }
@@ -228,6 +233,14 @@ void streamingFrameProbe(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
             usleep(1000);
+        }
+        if (!qEnvironmentVariableIsEmpty("CORVANE_PROBE_GRAB")) {
+            // Once the page has drawn the last patch and its reveal has run.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            view.grabWindow().save(qEnvironmentVariable("CORVANE_PROBE_GRAB").replace(u".png"_s, u"-end.png"_s));
         }
         const QJsonArray frames = numbers(coordinator.webView(), u"cvProbeFrames"_s);
         // The engine's own work after each frame's callbacks (style, layout, paint), in frames no
