@@ -124,9 +124,7 @@ TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
     QString text = u"Start"_s;
     for (int paragraph = 1; paragraph <= 200; ++paragraph)
         text += u"\n\nParagraph %1 says a little about the tokenizer and how it reads quotes."_s.arg(paragraph);
-    messages.last().text = text;
-    update(thread(messages));
-    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    ASSERT_TRUE(patchNewest(messages, text));
     const QString revealed = afterPatch().toString();
     ASSERT_EQ(revealed.size(), 201);
     EXPECT_TRUE(revealed.startsWith(u".ww"_s)) << revealed.toStdString() << ": the first paragraph grew in place";
@@ -170,9 +168,7 @@ TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheWordsNearTheViewport)
     QString text = u"Start"_s;
     for (int word = 1; word <= 1200; ++word)
         text += u" word%1"_s.arg(word);
-    messages.last().text = text;
-    update(thread(messages));
-    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    ASSERT_TRUE(patchNewest(messages, text));
     const QJsonObject after = afterPatch().toObject();
     EXPECT_EQ(after.value("words"_L1).toInt(), 1200) << "the paragraph grew in place: every new word is a span";
     EXPECT_EQ(after.value("active"_L1).toInt(), 1200);
