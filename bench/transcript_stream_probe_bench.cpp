@@ -215,9 +215,10 @@ void streamingFrameProbe(benchmark::State &state)
                 coordinator.updateNow();
                 worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
                 ++patches;
-                // CORVANE_PROBE_GRAB=<file.png>: a picture of the window halfway through the answer (and one
-                // at its end, in <file>-end.png).
-                if (patches == answerBytes / 1024 && !qEnvironmentVariableIsEmpty("CORVANE_PROBE_GRAB"))
+                // CORVANE_PROBE_GRAB=<file.png>: a picture of the window after the patch numbered
+                // CORVANE_PROBE_GRAB_AT (one at the answer's end in <file>-end.png).
+                if (patches == qEnvironmentVariableIntValue("CORVANE_PROBE_GRAB_AT")
+                    && !qEnvironmentVariableIsEmpty("CORVANE_PROBE_GRAB"))
                     view.grabWindow().save(qEnvironmentVariable("CORVANE_PROBE_GRAB"));
                 length += step;
                 nextPatch += patchIntervalMs;
