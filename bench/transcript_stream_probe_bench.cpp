@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,6 +215,11 @@ void streamingFrameProbe(benchmark::State &state)
                 coordinator.updateNow();
                 worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
                 ++patches;
+                // CORVANE_PROBE_GRAB=<file.png>: a picture of the window after the patch numbered
+                // CORVANE_PROBE_GRAB_AT (one at the answer's end in <file>-end.png).
+                if (patches == qEnvironmentVariableIntValue("CORVANE_PROBE_GRAB_AT")
+                    && !qEnvironmentVariableIsEmpty("CORVANE_PROBE_GRAB"))
+                    view.grabWindow().save(qEnvironmentVariable("CORVANE_PROBE_GRAB"));
                 length += step;
                 nextPatch += patchIntervalMs;
             }
@@ -228,6 +234,14 @@ void streamingFrameProbe(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
             usleep(1000);
+        }
+        if (!qEnvironmentVariableIsEmpty("CORVANE_PROBE_GRAB")) {
+            // Once the page has drawn the last patch and its reveal has run.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            view.grabWindow().save(qEnvironmentVariable("CORVANE_PROBE_GRAB").replace(u".png"_s, u"-end.png"_s));
         }
         const QJsonArray frames = numbers(coordinator.webView(), u"cvProbeFrames"_s);
         // The engine's own work after each frame's callbacks (style, layout, paint), in frames no
@@ -296,7 +310,8 @@ int main(int argc, char **argv)
 {
     // As the tests run the engine: no GPU, software drawing, no sandbox as root.
     qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
+    // CORVANE_PROBE_CHROMIUM_FLAGS adds engine switches for a trial (none by default).
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server " + qgetenv("CORVANE_PROBE_CHROMIUM_FLAGS"));
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TranscriptPageEngine::initializeBeforeApplication();

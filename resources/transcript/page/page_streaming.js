@@ -143,6 +143,16 @@ function cvPendingRevealUnits(scopes) {
   return units;
 }
 
+// A word more than half a screen above or below the viewport shows at its end state at once:
+// starting a word's fade costs the engine about three times styling the word, and nobody would see
+// it (a patch that brings several screens at once starts hundreds of fades otherwise). It keeps its
+// place in the ripple, so the words in view fade as they would.
+var cvRevealedAtOnce = ";animation:none;opacity:1";
+
+function cvFarFromView(rect, viewport) {
+  return rect.bottom < -viewport / 2 || rect.top > viewport * 1.5;
+}
+
 // Starts the reveal of the words and blocks under `root` (or, given `scopes`, under just those
 // elements of it).
 function cvActivateAssistantLineReveal(root, scopes) {
@@ -153,7 +163,9 @@ function cvActivateAssistantLineReveal(root, scopes) {
   // Read every unit's place and the entry delay first, then write: one layout and one style
   // pass for the whole reveal. Under reduced motion nothing ripples, and nothing is read.
   var reduced = cvPrefersReducedMotion();
-  var tops = units.map(function (unit) { return reduced ? 0 : unit.getBoundingClientRect().top; });
+  var rects = units.map(function (unit) { return reduced ? null : unit.getBoundingClientRect(); });
+  var tops = rects.map(function (rect) { return rect ? rect.top : 0; });
+  var viewport = cvViewportHeight();
   var entryDelay = reduced ? 0 :
     cvParseCssTime(window.getComputedStyle(units[0]).getPropertyValue("--cv-assistant-entry-delay"));
   var lineOf = [];
@@ -187,6 +199,9 @@ function cvActivateAssistantLineReveal(root, scopes) {
     // The three properties in one write: one parse of the unit's style instead of three.
     var waves = "--cv-assistant-wave-delay:" + delay.toFixed(1) + "ms;--cv-assistant-wave-start-y:" +
       (-8 - wave * 1.8).toFixed(2) + "px;--cv-assistant-wave-start-tilt:" + (-10 - wave * 3.2).toFixed(2) + "deg";
+    if (rects[u] && cvFarFromView(rects[u], viewport) && cvHasClass(units[u], "cv-assistant-reveal-word")) {
+      waves += cvRevealedAtOnce;
+    }
     var own = units[u].getAttribute("style");
     units[u].setAttribute("style", own ? own + ";" + waves : waves);
     units[u].classList.add("cv-assistant-reveal-active");

@@ -49,6 +49,14 @@ int PageScriptTest::patchCount()
     return evaluate(u"window.cvPatchCount || 0"_s).toInt();
 }
 
+bool PageScriptTest::patchNewest(QList<ChatMessage> &messages, const QString &text)
+{
+    messages.last().text = text;
+    const int before = patchCount();
+    update(thread(messages));
+    return waitForPage(u"window.cvPatchCount === %1"_s.arg(before + 1));
+}
+
 QString PageScriptTest::streamingContentHTML()
 {
     return evaluate(

@@ -26,6 +26,9 @@ protected:
     QJsonValue afterPatch();
     // The number of patches the page has applied since recordAfterEveryPatch.
     int patchCount();
+    // Sets the newest message of `messages` to `text`, updates the page and waits for the patch that
+    // brings it (recordAfterEveryPatch first); whether it came.
+    bool patchNewest(QList<ChatMessage> &messages, const QString &text);
 
     // The streaming row's content as the page shows it (the groups a long answer keeps its settled
     // elements in dissolved), and as a full render of the message draws it (once no reveal is running

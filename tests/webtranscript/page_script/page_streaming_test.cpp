@@ -124,14 +124,59 @@ TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
     QString text = u"Start"_s;
     for (int paragraph = 1; paragraph <= 200; ++paragraph)
         text += u"\n\nParagraph %1 says a little about the tokenizer and how it reads quotes."_s.arg(paragraph);
-    messages.last().text = text;
-    update(thread(messages));
-    ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
+    ASSERT_TRUE(patchNewest(messages, text));
     const QString revealed = afterPatch().toString();
     ASSERT_EQ(revealed.size(), 201);
     EXPECT_TRUE(revealed.startsWith(u".ww"_s)) << revealed.toStdString() << ": the first paragraph grew in place";
     EXPECT_TRUE(revealed.endsWith(u"www"_s)) << revealed.toStdString();
     EXPECT_TRUE(revealed.contains(u"w...."_s)) << revealed.toStdString() << ": far from both, no reveal";
+}
+
+// A patch that grows the answer by several screens reveals every new word, but only the words in or
+// near the viewport fade in: the others show at once (no animation started for them), and every word
+// keeps its place in the ripple.
+TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheWordsNearTheViewport)
+{
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Tell me everything"_s), assistant(u"A1"_s, u"Start"_s) };
+    show(thread(messages));
+    recordAfterEveryPatch(uR"((() => {
+        const height = innerHeight;
+        const words = Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"));
+        const far = (word) => {
+            const rect = word.getBoundingClientRect();
+            return rect.bottom < -height / 2 || rect.top > height * 1.5;
+        };
+        const alpha = (element) => {
+            const channels = getComputedStyle(element).color.match(/[\d.]+/g).map(Number);
+            return channels.length > 3 ? channels[3] : 1;
+        };
+        // The words' animations, read at once (each element's own list would update the page's
+        // animations again for every word).
+        const fading = new Set(document.getAnimations().map((animation) => animation.effect.target));
+        const shown = (word) => !fading.has(word) && getComputedStyle(word).opacity === "1"
+            && alpha(word) === alpha(word.parentElement);
+        return {
+            words: words.length,
+            active: words.filter((word) => word.classList.contains("cv-assistant-reveal-active")).length,
+            delays: words.filter((word) => word.style.getPropertyValue("--cv-assistant-wave-delay") !== "").length,
+            near: words.filter((word) => !far(word)).length,
+            nearFading: words.filter((word) => !far(word) && fading.has(word)).length,
+            far: words.filter(far).length,
+            farShown: words.filter((word) => far(word) && shown(word)).length
+        };
+    })())"_s);
+    QString text = u"Start"_s;
+    for (int word = 1; word <= 1200; ++word)
+        text += u" word%1"_s.arg(word);
+    ASSERT_TRUE(patchNewest(messages, text));
+    const QJsonObject after = afterPatch().toObject();
+    EXPECT_EQ(after.value("words"_L1).toInt(), 1200) << "the paragraph grew in place: every new word is a span";
+    EXPECT_EQ(after.value("active"_L1).toInt(), 1200);
+    EXPECT_EQ(after.value("delays"_L1).toInt(), 1200);
+    EXPECT_GT(after.value("near"_L1).toInt(), 0);
+    EXPECT_EQ(after.value("nearFading"_L1).toInt(), after.value("near"_L1).toInt());
+    EXPECT_GT(after.value("far"_L1).toInt(), 100);
+    EXPECT_EQ(after.value("farShown"_L1).toInt(), after.value("far"_L1).toInt());
 }
 
 // Patches of a long answer parse only what follows the answer elements the page already shows,

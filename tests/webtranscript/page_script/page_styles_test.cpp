@@ -48,8 +48,11 @@ const QString revealingWord = uR"((function () {
         return channels.length > 3 ? channels[3] : 1;
     };
     const shown = Number(style.opacity) * alpha(word) / alpha(word.parentElement);
+    // The glint over the word: a pseudo-element that draws, hidden or never given one.
+    const after = getComputedStyle(word, "::after");
+    const glint = after.display !== "none" && after.content !== "none" && after.content !== "normal";
     return { text: word.textContent, animations: animations.length, shown: shown,
-        filter: style.filter, transform: style.transform, glint: getComputedStyle(word, "::after").display };
+        filter: style.filter, transform: style.transform, glint: glint };
 })())"_s;
 
 } // namespace
@@ -193,7 +196,7 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
     QJsonObject drawn = grow(u"plain"_s);
     EXPECT_EQ(drawn.value("filter"_L1).toString(), u"none"_s);
     EXPECT_EQ(drawn.value("transform"_L1).toString(), u"none"_s);
-    EXPECT_EQ(drawn.value("glint"_L1).toString(), u"none"_s);
+    EXPECT_FALSE(drawn.value("glint"_L1).toBool());
     EXPECT_GT(drawn.value("shown"_L1).toDouble(), 0.05) << "fading in";
     EXPECT_LT(drawn.value("shown"_L1).toDouble(), 0.95) << "fading in";
 
@@ -205,7 +208,7 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
         << drawn.value("filter"_L1).toString().toStdString();
     EXPECT_TRUE(drawn.value("transform"_L1).toString().startsWith(u"matrix3d("_s))
         << drawn.value("transform"_L1).toString().toStdString();
-    EXPECT_NE(drawn.value("glint"_L1).toString(), u"none"_s);
+    EXPECT_TRUE(drawn.value("glint"_L1).toBool());
 
     RenderCapabilities::instance().setUsesPlainEffects(true);
     MotionPreferences::instance().setReduceMotion(true);
