@@ -6,9 +6,11 @@
 #include "storage/thread_summary_cache.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -177,7 +179,10 @@ TEST_F(FullDataFolder, NoStoreIsEverShorterThanItsLastGoodContentAndEachIsToldOn
     saveThreadSummaryCache(cacheOf(8));
     EXPECT_EQ(readThreadSummaryCache().size(), 8);
 
-    QCoreApplication::processEvents();
+    // A writer tells of its recovery just after the file is in place, so a read can see the file
+    // before the news has reached this thread.
+    for (QDeadlineTimer bound(30'000); recovered.count() < 3 && !bound.hasExpired(); QThread::msleep(10))
+        QCoreApplication::processEvents();
     EXPECT_EQ(recovered.count(), 3);
     EXPECT_EQ(failed.count(), 3) << "no file was told of twice";
 }
