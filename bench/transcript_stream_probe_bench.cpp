@@ -156,7 +156,10 @@ void streamingFrameProbe(benchmark::State &state)
         view.setInitialProperties({ { u"coordinator"_s, QVariant::fromValue(&coordinator) } });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setColor(QColor(0x1C, 0x1C, 0x1E));
-        view.resize(1000, 800);
+        // CORVANE_PROBE_SIZE=<width>x<height> sizes the window (the application's window opens at
+        // up to 1440x900); 1000x800 by default.
+        const QStringList size = qEnvironmentVariable("CORVANE_PROBE_SIZE").split(u'x');
+        view.resize(size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize(1000, 800));
         view.setSource(QUrl(u"qrc:/Corvane/Ui/WebTranscript/WebTranscriptView.qml"_s));
         view.show();
 

@@ -80,6 +80,9 @@ TEST_F(PageScriptTest, ComputedStyles_FollowThePageStyleSheet)
         { "OrbSize", ".thinking-orb", "width", "20px" },
         { "LightboxHidden", "#lightbox", "display", "none" },
         { "VisualisationCard", ".cv-viz", "border-radius", "20px" },
+        { "BorderBoxSizing", ".row.user .content", "box-sizing", "border-box" },
+        { "FirstListItemFlush", ".row.assistant .content li:first-child", "margin-top", "0px" },
+        { "LaterListItemSpaced", ".row.assistant .content li:nth-child(2)", "margin-top", "6px" },
         { "PlanLabelBeforeTicked", ".cv-probe-plan .plan-expand-label", "content", "\"Expand plan\"" },
     };
     evaluate(
