@@ -99,20 +99,84 @@ void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &proj
     const QString folder = projectPath.trimmed();
     if (folder.isEmpty())
         return;
+    // The run may be gone when the ref comes: its session is taken now, for its stored record.
+    std::optional<QString> sessionID;
+    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
+        sessionID = run->activeAgentRun ? nonBlank(run->activeAgentRun->sessionID) : std::nullopt;
+        if (!sessionID)
+            sessionID = nonBlank(run->pendingRunSessionID);
+    }
     BackgroundJob::run(
         m_window,
         [folder]() -> std::optional<QString> {
             const auto ref = GitRepositoryService::captureWorkingTreeRef(folder);
             return ref ? nonBlank(*ref) : std::nullopt;
         },
-        [this, runID, folder, final](const std::optional<QString> &ref) {
+        [this, runID, folder, final, sessionID](const std::optional<QString> &ref) {
             if (!ref)
                 return;
             RunFileTracking &kept = m_state.runs.fileTrackingByRunID[runID];
             (final ? kept.diffFinalRef : kept.diffBaselineRef) = *ref;
-            applyRunDiffRefsToRecord(
-                runID, final ? std::nullopt : ref, final ? ref : std::nullopt, std::optional<QString>(folder));
+            const std::optional<QString> baselineRef = final ? std::nullopt : ref;
+            const std::optional<QString> finalRef = final ? ref : std::nullopt;
+            if (holdsRunRecord(runID)) {
+                applyRunDiffRefsToRecord(runID, baselineRef, finalRef, folder);
+                return;
+            }
+            // Between the run's end and its thread's list (a new chat's hand-off, another thread
+            // picked meanwhile): the card gets the ref when it is shown, the stored record now.
+            AwaitedRefs &awaited = m_refsAwaitingCard[runID];
+            awaited.baselineRef = baselineRef ? baselineRef : awaited.baselineRef;
+            awaited.finalRef = finalRef ? finalRef : awaited.finalRef;
+            awaited.projectPath = folder;
+            awaited.sessionID = sessionID ? sessionID : awaited.sessionID;
+            storeAwaitedRefs(runID, awaited);
         });
+}
+
+bool RunDiffController::holdsRunRecord(const QUuid &runID) const
+{
+    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->activeAgentRun)
+        return true;
+    const QString id = uuidText(runID);
+    return std::ranges::any_of(m_messages.list(), [&id](const ChatMessage &message) {
+        const AgentRunRecord *shown = message.agentRun();
+        return shown && shown->runID.compare(id, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void RunDiffController::storeAwaitedRefs(const QUuid &runID, const AwaitedRefs &refs)
+{
+    const std::shared_ptr<AgentRunStore> store = m_services.agentRunStore;
+    if (!refs.sessionID || !store || !AgentRunStore::isValidKey(*refs.sessionID))
+        return;
+    BackgroundJob::run(
+        m_window, [store, key = *refs.sessionID] { return store->loadRuns(key).result(); },
+        [this, store, runID, refs](QList<AgentRunRecord> records) {
+            if (holdsRunRecord(runID))
+                return;
+            const QString id = uuidText(runID);
+            for (AgentRunRecord &record : records) {
+                if (record.runID.compare(id, Qt::CaseInsensitive) == 0
+                    && mergeRunDiffRefs(record, refs.baselineRef, refs.finalRef))
+                    store->upsert(std::move(record), *refs.sessionID);
+            }
+        });
+}
+
+void RunDiffController::applyRefsAwaitingCards()
+{
+    QList<std::pair<QUuid, AwaitedRefs>> ready;
+    for (auto awaited = m_refsAwaitingCard.begin(); awaited != m_refsAwaitingCard.end();) {
+        if (holdsRunRecord(awaited.key())) {
+            ready.append({ awaited.key(), awaited.value() });
+            awaited = m_refsAwaitingCard.erase(awaited);
+        } else {
+            ++awaited;
+        }
+    }
+    for (const auto &[runID, refs] : ready)
+        applyRunDiffRefsToRecord(runID, refs.baselineRef, refs.finalRef, refs.projectPath);
 }
 
 void RunDiffController::recordFinalRunDiffRef(const QUuid &runID)

@@ -2,6 +2,7 @@
 
 #include "model/agent_run_record.h"
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -29,8 +30,10 @@ public:
     // Takes a ref of the project's working tree for the run (baseline, or final) in the background.
     void recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final);
     void recordFinalRunDiffRef(const QUuid &runID);
-    // Forgets the refs when no run is active.
+    // Forgets the refs when no run is active (not those still on their way to the run's card).
     void resetRunDiffRefsIfIdle();
+    // Gives the refs that came in while no card of their run was at hand to the cards now shown.
+    void applyRefsAwaitingCards();
     void applyRunDiffRefsToRecord(const QUuid &runID, const std::optional<QString> &baselineRef,
         const std::optional<QString> &finalRef, const std::optional<QString> &projectPath);
     static bool mergeRunDiffRefs(
@@ -56,6 +59,20 @@ public:
     void saveRecord(const AgentRunRecord &record);
 
 private:
+    // A ref that came in while neither the run table nor the shown list held its run (the run gone,
+    // its thread not yet shown): kept for the run's card, and saved with its stored record.
+    struct AwaitedRefs {
+        std::optional<QString> baselineRef;
+        std::optional<QString> finalRef;
+        std::optional<QString> projectPath;
+        std::optional<QString> sessionID;
+    };
+
+    // Whether the run's live record or a shown card of it is at hand.
+    bool holdsRunRecord(const QUuid &runID) const;
+    // Merges the refs into the run's stored record under its session id, unless its card is shown
+    // by then (the card's own save carries them).
+    void storeAwaitedRefs(const QUuid &runID, const AwaitedRefs &refs);
     // Forgets the run's diff refs, and its kept entry when nothing else is in it.
     void dropRunDiffRefs(const QUuid &runID);
     // Applies `change` to the run's live record, else to the first visible card of the run; a
@@ -70,4 +87,5 @@ private:
     RunEditTracker &m_edits;
     RunRenderController &m_render;
     QObject *m_window;
+    QHash<QUuid, AwaitedRefs> m_refsAwaitingCard;
 };
