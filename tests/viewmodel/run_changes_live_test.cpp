@@ -109,7 +109,7 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
 
 // The final ref is taken as the run leaves the table and comes back later. Should no card of the
 // run be at hand then (a new chat handing over to its thread, another thread picked), the card
-// shown next and the stored record still get it.
+// shown next and the stored record still get it; so does a card a stale reload shows.
 TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
 {
     // git, each commit-tree held while the hold file exists (the held one says so).
@@ -175,6 +175,19 @@ TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
     })) << "stored: "
         << stored.size();
     EXPECT_EQ(stored[0].diffFinalRef, shown->diffFinalRef);
+
+    // A reload that read the store before the ref was saved shows the card without it.
+    QList<ChatMessage> stale = messages.list();
+    for (ChatMessage &message : stale) {
+        if (const AgentRunRecord *run = message.agentRun()) {
+            AgentRunRecord before = *run;
+            before.diffFinalRef.reset();
+            message.displayKind = ChatMessage::AgentRun{ before };
+        }
+    }
+    m_vm->messagesFeature().show(stale);
+    ASSERT_TRUE(shownRun());
+    EXPECT_EQ(shownRun()->diffFinalRef, shown->diffFinalRef);
 }
 
 TEST_F(RunChangesLive, NothingHappensWhileThePanelStagesAllOrWithoutARepository)

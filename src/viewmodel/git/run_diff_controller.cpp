@@ -92,7 +92,13 @@ RunDiffController::RunDiffController(WindowState &state, RunActivity &activity, 
     , m_edits(edits)
     , m_render(render)
     , m_window(window)
-{ }
+{
+    // A reload may bring a run's card from its stored record as it was before a ref came.
+    QObject::connect(&m_messages, &Messages::changed, window, [this] {
+        if (!m_messages.lastChangeWasStreamed())
+            applyKeptRefsToShownCards();
+    });
+}
 
 void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final)
 {
@@ -119,19 +125,30 @@ void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &proj
             (final ? kept.diffFinalRef : kept.diffBaselineRef) = *ref;
             const std::optional<QString> baselineRef = final ? std::nullopt : ref;
             const std::optional<QString> finalRef = final ? ref : std::nullopt;
+            const KeptRefs refs = keepRefs(runID, { baselineRef, finalRef, folder, sessionID });
             if (holdsRunRecord(runID)) {
                 applyRunDiffRefsToRecord(runID, baselineRef, finalRef, folder);
                 return;
             }
             // Between the run's end and its thread's list (a new chat's hand-off, another thread
-            // picked meanwhile): the card gets the ref when it is shown, the stored record now.
-            AwaitedRefs &awaited = m_refsAwaitingCard[runID];
-            awaited.baselineRef = baselineRef ? baselineRef : awaited.baselineRef;
-            awaited.finalRef = finalRef ? finalRef : awaited.finalRef;
-            awaited.projectPath = folder;
-            awaited.sessionID = sessionID ? sessionID : awaited.sessionID;
-            storeAwaitedRefs(runID, awaited);
+            // picked meanwhile): the stored record gets the ref now, the card when it is shown.
+            storeKeptRefs(runID, refs);
         });
+}
+
+RunDiffController::KeptRefs RunDiffController::keepRefs(const QUuid &runID, const KeptRefs &refs)
+{
+    if (!m_refsByRun.contains(runID)) {
+        m_keptRunOrder.append(runID);
+        if (m_keptRunOrder.size() > keptRunLimit)
+            m_refsByRun.remove(m_keptRunOrder.takeFirst());
+    }
+    KeptRefs &kept = m_refsByRun[runID];
+    kept.baselineRef = refs.baselineRef ? refs.baselineRef : kept.baselineRef;
+    kept.finalRef = refs.finalRef ? refs.finalRef : kept.finalRef;
+    kept.projectPath = refs.projectPath ? refs.projectPath : kept.projectPath;
+    kept.sessionID = refs.sessionID ? refs.sessionID : kept.sessionID;
+    return kept;
 }
 
 bool RunDiffController::holdsRunRecord(const QUuid &runID) const
@@ -145,7 +162,7 @@ bool RunDiffController::holdsRunRecord(const QUuid &runID) const
     });
 }
 
-void RunDiffController::storeAwaitedRefs(const QUuid &runID, const AwaitedRefs &refs)
+void RunDiffController::storeKeptRefs(const QUuid &runID, const KeptRefs &refs)
 {
     const std::shared_ptr<AgentRunStore> store = m_services.agentRunStore;
     if (!refs.sessionID || !store || !AgentRunStore::isValidKey(*refs.sessionID))
@@ -164,19 +181,26 @@ void RunDiffController::storeAwaitedRefs(const QUuid &runID, const AwaitedRefs &
         });
 }
 
-void RunDiffController::applyRefsAwaitingCards()
+void RunDiffController::applyKeptRefsToShownCards()
 {
-    QList<std::pair<QUuid, AwaitedRefs>> ready;
-    for (auto awaited = m_refsAwaitingCard.begin(); awaited != m_refsAwaitingCard.end();) {
-        if (holdsRunRecord(awaited.key())) {
-            ready.append({ awaited.key(), awaited.value() });
-            awaited = m_refsAwaitingCard.erase(awaited);
-        } else {
-            ++awaited;
-        }
+    if (m_refsByRun.isEmpty() || m_applyingKeptRefs)
+        return;
+    QList<QUuid> lacking;
+    for (const ChatMessage &message : m_messages.list()) {
+        const AgentRunRecord *shown = message.agentRun();
+        if (!shown)
+            continue;
+        const auto kept = m_refsByRun.constFind(QUuid::fromString(shown->runID));
+        if (kept != m_refsByRun.cend()
+            && ((kept->baselineRef && !shown->diffBaselineRef) || (kept->finalRef && !shown->diffFinalRef)))
+            lacking.append(kept.key());
     }
-    for (const auto &[runID, refs] : ready)
+    m_applyingKeptRefs = true;
+    for (const QUuid &runID : std::as_const(lacking)) {
+        const KeptRefs refs = m_refsByRun.value(runID);
         applyRunDiffRefsToRecord(runID, refs.baselineRef, refs.finalRef, refs.projectPath);
+    }
+    m_applyingKeptRefs = false;
 }
 
 void RunDiffController::recordFinalRunDiffRef(const QUuid &runID)

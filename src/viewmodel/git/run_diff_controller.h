@@ -30,10 +30,8 @@ public:
     // Takes a ref of the project's working tree for the run (baseline, or final) in the background.
     void recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final);
     void recordFinalRunDiffRef(const QUuid &runID);
-    // Forgets the refs when no run is active (not those still on their way to the run's card).
+    // Forgets the refs when no run is active.
     void resetRunDiffRefsIfIdle();
-    // Gives the refs that came in while no card of their run was at hand to the cards now shown.
-    void applyRefsAwaitingCards();
     void applyRunDiffRefsToRecord(const QUuid &runID, const std::optional<QString> &baselineRef,
         const std::optional<QString> &finalRef, const std::optional<QString> &projectPath);
     static bool mergeRunDiffRefs(
@@ -59,20 +57,25 @@ public:
     void saveRecord(const AgentRunRecord &record);
 
 private:
-    // A ref that came in while neither the run table nor the shown list held its run (the run gone,
-    // its thread not yet shown): kept for the run's card, and saved with its stored record.
-    struct AwaitedRefs {
+    // The refs this window took for a run, kept for its cards shown later: a ref may come while
+    // no card of the run is at hand, or a reload may show the card as stored before it came.
+    struct KeptRefs {
         std::optional<QString> baselineRef;
         std::optional<QString> finalRef;
         std::optional<QString> projectPath;
         std::optional<QString> sessionID;
     };
+    static constexpr qsizetype keptRunLimit = 64;
 
+    // Adds the refs given to the run's kept ones; the run's kept refs.
+    KeptRefs keepRefs(const QUuid &runID, const KeptRefs &refs);
     // Whether the run's live record or a shown card of it is at hand.
     bool holdsRunRecord(const QUuid &runID) const;
-    // Merges the refs into the run's stored record under its session id, unless its card is shown
-    // by then (the card's own save carries them).
-    void storeAwaitedRefs(const QUuid &runID, const AwaitedRefs &refs);
+    // Merges the refs into the run's stored record under its session id, unless a card of the run
+    // is at hand by then (its own save carries them).
+    void storeKeptRefs(const QUuid &runID, const KeptRefs &refs);
+    // Gives the shown cards that lack a kept ref of their run the ref (shown and saved).
+    void applyKeptRefsToShownCards();
     // Forgets the run's diff refs, and its kept entry when nothing else is in it.
     void dropRunDiffRefs(const QUuid &runID);
     // Applies `change` to the run's live record, else to the first visible card of the run; a
@@ -87,5 +90,7 @@ private:
     RunEditTracker &m_edits;
     RunRenderController &m_render;
     QObject *m_window;
-    QHash<QUuid, AwaitedRefs> m_refsAwaitingCard;
+    QHash<QUuid, KeptRefs> m_refsByRun;
+    QList<QUuid> m_keptRunOrder; // oldest first, at most keptRunLimit
+    bool m_applyingKeptRefs = false;
 };

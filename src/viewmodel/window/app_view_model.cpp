@@ -231,7 +231,6 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         const QList<ChatMessage> overlaid = m_messageViews->overlayInFlightRunMessages(shown, threadID);
         if (overlaid != shown)
             m_messagesFeature->show(overlaid);
-        m_runDiffController->applyRefsAwaitingCards();
     });
     connect(&conversation, &Conversation::threadLoaded, this, [this](const ClaudeThreadSummary &thread) {
         m_permissionRequestController->reconcilePendingPermissionRequests();
