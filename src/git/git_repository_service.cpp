@@ -3,8 +3,10 @@
 #include "git/detail/git_commands.h"
 #include "git/detail/git_process.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -198,8 +200,18 @@ std::expected<std::optional<QString>, ErrorType> captureWorkingTreeRef(const QSt
         return std::unexpected(commandFailed(u"Cannot create a temporary folder: %1"_s.arg(scratch.errorString())));
     const QString temporaryIndex = scratch.filePath(u"index"_s);
     const QString userIndex = QDir(*root).absoluteFilePath(indexPath->output.trimmed());
-    if (QFile::exists(userIndex) && !QFile::copy(userIndex, temporaryIndex))
-        return std::unexpected(commandFailed(u"Cannot copy the index of %1."_s.arg(*root)));
+    if (QFile::exists(userIndex)) {
+        // The copy keeps the index's modification time: git compares it with each entry's to
+        // find the entries written in the same clock tick as the index ("racily clean"), whose
+        // content it must read again. A copy stamped now would let a same-size change made in
+        // that tick pass for unchanged. (Truncated to milliseconds, the time only errs earlier,
+        // which makes more entries read again, never fewer.)
+        const QDateTime indexModified = QFileInfo(userIndex).lastModified();
+        QFile copy(temporaryIndex);
+        if (!QFile::copy(userIndex, temporaryIndex) || !copy.open(QIODevice::ReadWrite)
+            || !copy.setFileTime(indexModified, QFileDevice::FileModificationTime))
+            return std::unexpected(commandFailed(u"Cannot copy the index of %1."_s.arg(*root)));
+    }
 
     QProcessEnvironment inTemporaryIndex;
     inTemporaryIndex.insert(u"GIT_INDEX_FILE"_s, temporaryIndex);

@@ -126,12 +126,16 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
     QObject::connect(m_vm->git(), &GitViewModel::diffCopiedKeysChanged, copyIcon,
         [&] { markShown = markShown || copyIcon->property("name").toString() == u"checkmark"_s; });
     // Clicks are repeated until the window takes one: the card may still be finding its place.
+    // The clipboard is the display's, shared with the tests beside this one: its text is read once
+    // this window's copy is done, and checked as one reading.
+    QString copied;
     ASSERT_TRUE(waitUntil([&] {
         if (!m_vm->session()->statusText().startsWith(u"Cop"_s))
             drive->click(copy);
-        return QGuiApplication::clipboard()->text().contains(u"+gamma"_s);
+        copied = QGuiApplication::clipboard()->text();
+        return m_vm->session()->statusText() == u"Copied diff for notes.txt"_s && copied.contains(u"+gamma"_s);
     }));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"-beta"_s));
+    EXPECT_TRUE(copied.contains(u"-beta"_s)) << copied.toStdString();
     EXPECT_TRUE(waitUntil([&] { return markShown; })) << "the button showed the copied mark";
 
     // Undo from the card: both files go back, the new one removed; then redo brings them back.

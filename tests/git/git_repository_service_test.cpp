@@ -3,6 +3,7 @@
 #include "path_override.h"
 #include "test_repository.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,44 @@ TEST(WorkingTreeRef, HoldsUntrackedFilesAndLeavesTheRepositoryAlone)
     ASSERT_TRUE(files);
     EXPECT_EQ(*files, (QList<GitDiffFile>{ { u"a.txt"_s, 3, 1 }, { u"untracked.txt"_s, 1, 0 } }));
     EXPECT_EQ(diffFilesBetweenRefs(repository.root(), u" "_s, **changed), QList<GitDiffFile>());
+}
+
+// A change that keeps the file's size and is made in the clock tick in which the index was written
+// shows in the file's stat data only as far as that tick: git must read the file again, which it
+// does when the index is no older than the entry. The ref's copy of the index must say the same.
+TEST(WorkingTreeRef, HoldsASameSizeChangeMadeInTheIndexsClockTick)
+{
+    TestRepository repository;
+    repository.git({ u"config"_s, u"core.trustctime"_s, u"false"_s });
+    const auto stamp = [&](const QString &relative, const QDateTime &time) {
+        QFile file(repository.path(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    // One tick, set by hand: the file written at commit time, changed, and the index written, all
+    // within the same second of 2020.
+    const QDateTime tick = QDateTime::fromSecsSinceEpoch(1'600'000'000);
+    repository.write(u"a.txt"_s, "a\n");
+    ASSERT_NO_FATAL_FAILURE(stamp(u"a.txt"_s, tick));
+    repository.commitAll(u"first"_s);
+    repository.write(u"a.txt"_s, "b\n");
+    ASSERT_NO_FATAL_FAILURE(stamp(u"a.txt"_s, tick));
+    ASSERT_NO_FATAL_FAILURE(stamp(repository.gitText({ u"rev-parse"_s, u"--git-path"_s, u"index"_s }), tick));
+    const auto ref = captureWorkingTreeRef(repository.root());
+    ASSERT_TRUE(ref && *ref);
+    EXPECT_EQ(repository.gitText({ u"show"_s, **ref + u":a.txt"_s }), u"b"_s);
+
+    // As it happens: the change written at once after each commit.
+    for (int round = 0; round < 50; ++round) {
+        const QByteArray before = round % 2 == 0 ? "c\n" : "e\n";
+        const QByteArray after = round % 2 == 0 ? "d\n" : "f\n";
+        repository.write(u"a.txt"_s, before);
+        repository.commitAll(u"round"_s);
+        repository.write(u"a.txt"_s, after);
+        const auto captured = captureWorkingTreeRef(repository.root());
+        ASSERT_TRUE(captured && *captured);
+        ASSERT_EQ(repository.git({ u"show"_s, **captured + u":a.txt"_s }), after) << "round " << round;
+    }
 }
 
 TEST(WorkingTreeRef, RepositoryWithoutCommits)

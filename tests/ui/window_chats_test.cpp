@@ -289,7 +289,8 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     shot(u"docked-panel"_s);
 
     // A right click on the pill offers the shown chat's rename.
-    QQuickItem *pill = named(u"notchPill"_s);
+    QQuickItem *pill = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (pill = named(u"notchPill"_s)) != nullptr; }));
     QTest::mouseClick(window, Qt::RightButton, {}, pill->mapToScene(QPointF(30, pill->height() / 2)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return named(u"renameChatMenuItem"_s); }));
     QTest::keyClick(window, Qt::Key_Escape);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -162,6 +163,11 @@ protected:
 
     void click(QQuickItem *item, QPointF at = {}) const
     {
+        // An item not found fails the test, as a click that missed would; it never crashes it.
+        if (!item) {
+            ADD_FAILURE() << "no item to click";
+            return;
+        }
         const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }

@@ -1,3 +1,4 @@
+#include "../git/path_override.h"
 #include "edited_repository_window.h"
 #include "git/run_file_diffs.h"
 #include "viewmodel/git/git_view_model.h"
@@ -104,6 +105,89 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
     EXPECT_EQ(git({ u"diff"_s, u"--cached"_s }), stagedBefore);
     EXPECT_FALSE(m_vm->runChanges().runRecord(run->runID)->wereChangesUndone);
+}
+
+// The final ref is taken as the run leaves the table and comes back later. Should no card of the
+// run be at hand then (a new chat handing over to its thread, another thread picked), the card
+// shown next and the stored record still get it; so does a card a stale reload shows.
+TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
+{
+    // git, each commit-tree held while the hold file exists (the held one says so).
+    const QString hold = TestEnvironment::scratchHome() + u"/hold-commit-tree"_s;
+    const QString held = TestEnvironment::scratchHome() + u"/commit-tree-held"_s;
+    const QByteArray script = "#!/bin/sh\ncase \" $* \" in *\" commit-tree \"*)\n"
+                              "  while [ -e '"
+        + hold.toUtf8() + "' ]; do : > '" + held.toUtf8()
+        + "'; sleep 0.02; done;;\nesac\n"
+          "exec '"
+        + QStandardPaths::findExecutable(u"git"_s).toUtf8() + "' \"$@\"\n";
+    const PathOverride heldGit(PathOverride::folderWithScript(u"held-git"_s, u"git"_s, script));
+    const std::unique_ptr<const QString, void (*)(const QString *)> released(
+        &hold, [](const QString *file) { QFile::remove(*file); });
+
+    WritableState state(*m_vm);
+    auto armed = std::make_shared<bool>(true);
+    // What the run's clean-up changes after the run left the table, its final ref on its way.
+    const auto holdTheRef = [armed, hold, &runs = state.runs.runs](const auto &) {
+        if (*armed && runs.isEmpty()) {
+            *armed = false;
+            TestEnvironment::writeFile(hold, {});
+        }
+    };
+    state.activity.activeThreadIDs.addObserver(holdTheRef);
+    state.conversation.pendingSidebarThreads.addObserver(holdTheRef);
+    const Messages &messages = m_vm->messagesFeature();
+    const auto shownRun = [&]() -> std::optional<AgentRunRecord> {
+        for (const ChatMessage &message : messages.list())
+            if (const AgentRunRecord *run = message.agentRun())
+                return *run;
+        return std::nullopt;
+    };
+    send(u"Rewrite the notes"_s);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(held); }, 60s));
+    ASSERT_TRUE(shownRun());
+
+    // Another new chat in the window while the ref comes.
+    m_vm->threadsFeature().startNewThread(m_project);
+    ASSERT_FALSE(shownRun());
+    QFile::remove(hold);
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_EQ(read(u"new.txt"_s), "fresh\n");
+
+    // The run's thread, once listed, picked again.
+    QString threadID;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const ClaudeThreadFolder &folder : state.sidebar.folders.get())
+            for (const ClaudeThreadSummary &thread : folder.threads)
+                threadID = thread.id;
+        return !threadID.isEmpty();
+    }));
+    m_vm->threadsFeature().selectThread(threadID);
+    ASSERT_TRUE(waitUntil([&] { return shownRun() && BackgroundJob::running() == 0; }));
+    const std::optional<AgentRunRecord> shown = shownRun();
+    ASSERT_TRUE(shown->diffBaselineRef && shown->diffFinalRef);
+    EXPECT_NE(*shown->diffBaselineRef, *shown->diffFinalRef);
+
+    QList<AgentRunRecord> stored;
+    ASSERT_TRUE(waitUntil([&] {
+        stored = m_vm->services().agentRunStore->loadRuns(shown->sessionID.value_or(QString())).result();
+        return stored.size() == 1 && stored[0].diffFinalRef;
+    })) << "stored: "
+        << stored.size();
+    EXPECT_EQ(stored[0].diffFinalRef, shown->diffFinalRef);
+
+    // A reload that read the store before the ref was saved shows the card without it.
+    QList<ChatMessage> stale = messages.list();
+    for (ChatMessage &message : stale) {
+        if (const AgentRunRecord *run = message.agentRun()) {
+            AgentRunRecord before = *run;
+            before.diffFinalRef.reset();
+            message.displayKind = ChatMessage::AgentRun{ before };
+        }
+    }
+    m_vm->messagesFeature().show(stale);
+    ASSERT_TRUE(shownRun());
+    EXPECT_EQ(shownRun()->diffFinalRef, shown->diffFinalRef);
 }
 
 TEST_F(RunChangesLive, NothingHappensWhileThePanelStagesAllOrWithoutARepository)

@@ -341,11 +341,15 @@ TEST_F(ThreadTitles, ATitleReachesTheSelectionAndASuccessResetsTheFailures)
     titles.recordTitleGenerationFailure(ids[0]);
     EXPECT_EQ(state.threadTitleGenerationRetryAfterByID.value(ids[0]), ports.clock->now().addSecs(2));
 
+    // The selection is checked before it is read: a thread missing from the list leaves none.
+    ASSERT_TRUE(window->features.threads.threadSummaryForID(ids[1])) << "listed: " << listedThreads(*window).size();
     window->features.threads.selectThread(ids[1]);
     titles.applyGeneratedTitle(u"Generated"_s, ids[1]);
+    ASSERT_TRUE(conversation.selectedThread.get());
     EXPECT_EQ(conversation.selectedThread.get()->title, u"Generated"_s);
     window->features.metadata.setCustomTitle(ids[1], u"Custom"_s);
     titles.applyGeneratedTitle(u"Newer"_s, ids[1]);
+    ASSERT_TRUE(conversation.selectedThread.get());
     EXPECT_EQ(conversation.selectedThread.get()->title, u"Custom"_s);
     EXPECT_EQ(window->entry(ids[1]).generatedTitle, u"Newer"_s);
 }

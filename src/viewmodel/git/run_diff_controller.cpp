@@ -92,27 +92,115 @@ RunDiffController::RunDiffController(WindowState &state, RunActivity &activity, 
     , m_edits(edits)
     , m_render(render)
     , m_window(window)
-{ }
+{
+    // A reload may bring a run's card from its stored record as it was before a ref came.
+    QObject::connect(&m_messages, &Messages::changed, window, [this] {
+        if (!m_messages.lastChangeWasStreamed())
+            applyKeptRefsToShownCards();
+    });
+}
 
 void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final)
 {
     const QString folder = projectPath.trimmed();
     if (folder.isEmpty())
         return;
+    // The run may be gone when the ref comes: its session is taken now, for its stored record.
+    std::optional<QString> sessionID;
+    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
+        sessionID = run->activeAgentRun ? nonBlank(run->activeAgentRun->sessionID) : std::nullopt;
+        if (!sessionID)
+            sessionID = nonBlank(run->pendingRunSessionID);
+    }
     BackgroundJob::run(
         m_window,
         [folder]() -> std::optional<QString> {
             const auto ref = GitRepositoryService::captureWorkingTreeRef(folder);
             return ref ? nonBlank(*ref) : std::nullopt;
         },
-        [this, runID, folder, final](const std::optional<QString> &ref) {
+        [this, runID, folder, final, sessionID](const std::optional<QString> &ref) {
             if (!ref)
                 return;
             RunFileTracking &kept = m_state.runs.fileTrackingByRunID[runID];
             (final ? kept.diffFinalRef : kept.diffBaselineRef) = *ref;
-            applyRunDiffRefsToRecord(
-                runID, final ? std::nullopt : ref, final ? ref : std::nullopt, std::optional<QString>(folder));
+            const std::optional<QString> baselineRef = final ? std::nullopt : ref;
+            const std::optional<QString> finalRef = final ? ref : std::nullopt;
+            const KeptRefs refs = keepRefs(runID, { baselineRef, finalRef, folder, sessionID });
+            if (holdsRunRecord(runID)) {
+                applyRunDiffRefsToRecord(runID, baselineRef, finalRef, folder);
+                return;
+            }
+            // Between the run's end and its thread's list (a new chat's hand-off, another thread
+            // picked meanwhile): the stored record gets the ref now, the card when it is shown.
+            storeKeptRefs(runID, refs);
         });
+}
+
+RunDiffController::KeptRefs RunDiffController::keepRefs(const QUuid &runID, const KeptRefs &refs)
+{
+    if (!m_refsByRun.contains(runID)) {
+        m_keptRunOrder.append(runID);
+        if (m_keptRunOrder.size() > keptRunLimit)
+            m_refsByRun.remove(m_keptRunOrder.takeFirst());
+    }
+    KeptRefs &kept = m_refsByRun[runID];
+    kept.baselineRef = refs.baselineRef ? refs.baselineRef : kept.baselineRef;
+    kept.finalRef = refs.finalRef ? refs.finalRef : kept.finalRef;
+    kept.projectPath = refs.projectPath ? refs.projectPath : kept.projectPath;
+    kept.sessionID = refs.sessionID ? refs.sessionID : kept.sessionID;
+    return kept;
+}
+
+bool RunDiffController::holdsRunRecord(const QUuid &runID) const
+{
+    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->activeAgentRun)
+        return true;
+    const QString id = uuidText(runID);
+    return std::ranges::any_of(m_messages.list(), [&id](const ChatMessage &message) {
+        const AgentRunRecord *shown = message.agentRun();
+        return shown && shown->runID.compare(id, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void RunDiffController::storeKeptRefs(const QUuid &runID, const KeptRefs &refs)
+{
+    const std::shared_ptr<AgentRunStore> store = m_services.agentRunStore;
+    if (!refs.sessionID || !store || !AgentRunStore::isValidKey(*refs.sessionID))
+        return;
+    BackgroundJob::run(
+        m_window, [store, key = *refs.sessionID] { return store->loadRuns(key).result(); },
+        [this, store, runID, refs](QList<AgentRunRecord> records) {
+            if (holdsRunRecord(runID))
+                return;
+            const QString id = uuidText(runID);
+            for (AgentRunRecord &record : records) {
+                if (record.runID.compare(id, Qt::CaseInsensitive) == 0
+                    && mergeRunDiffRefs(record, refs.baselineRef, refs.finalRef))
+                    store->upsert(std::move(record), *refs.sessionID);
+            }
+        });
+}
+
+void RunDiffController::applyKeptRefsToShownCards()
+{
+    if (m_refsByRun.isEmpty() || m_applyingKeptRefs)
+        return;
+    QList<QUuid> lacking;
+    for (const ChatMessage &message : m_messages.list()) {
+        const AgentRunRecord *shown = message.agentRun();
+        if (!shown)
+            continue;
+        const auto kept = m_refsByRun.constFind(QUuid::fromString(shown->runID));
+        if (kept != m_refsByRun.cend()
+            && ((kept->baselineRef && !shown->diffBaselineRef) || (kept->finalRef && !shown->diffFinalRef)))
+            lacking.append(kept.key());
+    }
+    m_applyingKeptRefs = true;
+    for (const QUuid &runID : std::as_const(lacking)) {
+        const KeptRefs refs = m_refsByRun.value(runID);
+        applyRunDiffRefsToRecord(runID, refs.baselineRef, refs.finalRef, refs.projectPath);
+    }
+    m_applyingKeptRefs = false;
 }
 
 void RunDiffController::recordFinalRunDiffRef(const QUuid &runID)

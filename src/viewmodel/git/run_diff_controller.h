@@ -2,6 +2,7 @@
 
 #include "model/agent_run_record.h"
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -56,6 +57,25 @@ public:
     void saveRecord(const AgentRunRecord &record);
 
 private:
+    // The refs this window took for a run, kept for its cards shown later: a ref may come while
+    // no card of the run is at hand, or a reload may show the card as stored before it came.
+    struct KeptRefs {
+        std::optional<QString> baselineRef;
+        std::optional<QString> finalRef;
+        std::optional<QString> projectPath;
+        std::optional<QString> sessionID;
+    };
+    static constexpr qsizetype keptRunLimit = 64;
+
+    // Adds the refs given to the run's kept ones; the run's kept refs.
+    KeptRefs keepRefs(const QUuid &runID, const KeptRefs &refs);
+    // Whether the run's live record or a shown card of it is at hand.
+    bool holdsRunRecord(const QUuid &runID) const;
+    // Merges the refs into the run's stored record under its session id, unless a card of the run
+    // is at hand by then (its own save carries them).
+    void storeKeptRefs(const QUuid &runID, const KeptRefs &refs);
+    // Gives the shown cards that lack a kept ref of their run the ref (shown and saved).
+    void applyKeptRefsToShownCards();
     // Forgets the run's diff refs, and its kept entry when nothing else is in it.
     void dropRunDiffRefs(const QUuid &runID);
     // Applies `change` to the run's live record, else to the first visible card of the run; a
@@ -70,4 +90,7 @@ private:
     RunEditTracker &m_edits;
     RunRenderController &m_render;
     QObject *m_window;
+    QHash<QUuid, KeptRefs> m_refsByRun;
+    QList<QUuid> m_keptRunOrder; // oldest first, at most keptRunLimit
+    bool m_applyingKeptRefs = false;
 };

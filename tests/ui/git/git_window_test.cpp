@@ -136,8 +136,9 @@ TEST_F(GitWindow, RevertingABlockTakesExactlyThatBlockFromTheFile)
 
     // The block replaces "two" with "TWO": reverting from its added line takes back both.
     pressLineButton(u"TWO"_s, u"diffLineRevertButton"_s);
-    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s)->contains("\ntwo\n"); }));
-    EXPECT_EQ(*repo.read(u"notes.txt"_s), tenLines + "after ten\n");
+    // git writes the file anew: read while it does, the file may be missing for a moment.
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s).value_or(QByteArray()).contains("\ntwo\n"); }));
+    EXPECT_EQ(repo.read(u"notes.txt"_s), tenLines + "after ten\n");
     EXPECT_TRUE(repo.git({ u"diff"_s, u"--cached"_s }).isEmpty());
 }
 
