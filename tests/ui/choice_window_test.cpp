@@ -220,15 +220,19 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
     // again until the field holds it, and the choice is made again until the folder is chosen.
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (search->property("text").toString() != u"ph"_s && WindowActivation::activate(window, 5s)) {
+            const bool typed = search->property("text").toString() == u"ph"_s && selector->picker()->query() == u"ph"_s;
+            if (!typed && WindowActivation::activate(window, 5s)) {
                 search->setProperty("text", QString());
+                selector->picker()->setQuery(QString());
                 for (const QChar character : u"ph"_s)
                     QTest::keyClick(window, character.toLatin1());
             }
             return waitUntil([&] { return selector->picker()->rowCount() == 1; }, 1s);
         },
         60s))
-        << "\"ph\" leaves zephyr alone";
+        << "\"ph\" leaves zephyr alone; field " << search->property("text").toString().toStdString() << ", query "
+        << selector->picker()->query().toStdString() << ", rows " << selector->picker()->rowCount() << ", picker "
+        << selector->showsPicker();
     ASSERT_TRUE(waitUntil(
         [&] {
             if (selector->showsPicker() && WindowActivation::activate(window, 5s)) {
