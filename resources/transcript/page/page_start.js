@@ -5,6 +5,7 @@
   var root = document.documentElement;
   cvBindPageInteractions();
   cvBindVisualizationMessages();
+  cvBindSettledGroupsResize();
   cvBindWidgets(document);
   if (typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(document);
   cvSetSeismicPresentation(root.getAttribute("data-cv-seismic-message-id") || "",

@@ -535,10 +535,11 @@ function cvCommonPrefixLength(a, b) {
 }
 
 // A long answer keeps the elements that no longer change in groups of their own (class
-// cv-settled-blocks: plain blocks that draw nothing, margins collapse through them), always first in
-// the answer, so laying out the answer's changing end visits a few dozen children instead of
-// thousands. An element settles once a patch has kept it and it lies more than a live tail before the
-// end, with its reveal done; the groups dissolve again when a patch changes what they hold.
+// cv-settled-blocks), always first in the answer, so laying out the answer's changing end visits a
+// few dozen children instead of thousands, and the engine skips styling, laying out and drawing a
+// group away from the view (content-visibility). An element settles once a patch keeps it and it
+// lies more than a live tail before the end, with its reveal done; the groups dissolve again when a
+// patch changes what they hold.
 var cvSettledGroupSize = 32;
 var cvLiveTailLength = 16;
 var cvUnsettled = '[data-cv-text-fragment="1"], .cv-assistant-reveal-block, [data-cv-exiting], .cv-viz, iframe';
@@ -572,24 +573,56 @@ function cvDissolveSettledGroups(root) {
   }
 }
 
-// Groups the answer's elements before its live tail (of the first `kept`, which the patch left
+// A group's measured size holds for the width it was measured at: when the window changes size the
+// streaming row's groups dissolve, and the next patches group the elements again.
+function cvBindSettledGroupsResize() {
+  window.addEventListener("resize", function () {
+    var row = document.getElementById("cv-streaming-msg");
+    if (row) cvDissolveSettledGroups(row);
+  });
+}
+
+// A group lays its elements out on its own, so what crossed its edges is given to it: the margin
+// between its last element and the next one collapsed to the larger of the two, which the group's
+// negative bottom margin takes back, and the height its elements take is its size while the engine
+// skips it before it has laid it out once (after that the engine keeps the size it last laid out).
+// Both are read from the layout the page already has (the patch has changed nothing yet).
+function cvSettledGroupStyle(firstElement, lastElement, width) {
+  var margin = function (element, side) {
+    return element ? parseFloat(window.getComputedStyle(element)[side]) || 0 : 0;
+  };
+  var top = margin(firstElement, "marginTop");
+  var bottom = margin(lastElement, "marginBottom");
+  var height = top + lastElement.getBoundingClientRect().bottom - firstElement.getBoundingClientRect().top + bottom;
+  var overlap = Math.min(bottom, margin(lastElement.nextElementSibling, "marginTop"));
+  return "margin-bottom:" + -overlap + "px;contain-intrinsic-size:auto " + width + "px auto " + height + "px";
+}
+
+// Groups the answer's elements before its live tail (of the first `kept`, which the patch leaves
 // alone), a group at a time, up to the first that is still revealing or holds a frame (moving a
-// frame would reload it).
+// frame would reload it). Runs before the patch changes the row, while the layout is clean.
 function cvSettleAnswerElements(answer, kept) {
   var settled = cvSettledGroups(answer);
   var settling = kept - cvLiveTailLength - settled.count;
   var first = settled.groups.length ? settled.groups[settled.groups.length - 1].nextSibling : answer.firstChild;
+  var width = 0;
   while (settling >= cvSettledGroupSize) {
     var elements = 0;
+    var firstElement = null;
+    var lastElement = null;
     var end = first;
     for (; end && elements < cvSettledGroupSize; end = end.nextSibling) {
       if (!cvIsElement(end)) continue;
       if (end.matches(cvUnsettled) || end.querySelector(cvUnsettled)) return;
+      firstElement = firstElement || end;
+      lastElement = end;
       elements += 1;
     }
     if (elements < cvSettledGroupSize) return;
+    width = width || answer.parentElement.getBoundingClientRect().width;
     var group = document.createElement("div");
     group.className = "cv-settled-blocks";
+    group.setAttribute("style", cvSettledGroupStyle(firstElement, lastElement, width));
     answer.insertBefore(group, first);
     while (first !== end) {
       var next = first.nextSibling;
@@ -673,6 +706,7 @@ function cvPatchStreamingMessage(html) {
   // The morph pairs the answer's elements with the incoming ones: those it goes through stand in the
   // answer itself.
   if (part ? part.kept <= cvSettledGroups(part.answer).count : !preserved) cvDissolveSettledGroups(current);
+  else if (part) cvSettleAnswerElements(part.answer, part.kept);
   cvNormalizeStreamingFragments(current, preserved);
   if (!current.__cvFragmentHosts) current.__cvFragmentHosts = [];
   cvFragmentHostSink = current.__cvFragmentHosts;
@@ -688,7 +722,6 @@ function cvPatchStreamingMessage(html) {
     var entering = cvEnteringAnswerElements;
     cvEnteringAnswerElements = null;
     cvWrapEnteringAnswerElements(entering);
-    if (part) cvSettleAnswerElements(part.answer, part.kept);
   } finally {
     cvEnteringAnswerElements = null;
     cvKeptAnswerElements = null;

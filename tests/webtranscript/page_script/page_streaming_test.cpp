@@ -235,13 +235,16 @@ TEST_F(PageScriptTest, LongAnswerPatches_ParseOnlyTheChangedEndAndMatchAFullRend
 }
 
 // A long answer keeps the elements that patches no longer change in groups of their own, which
-// change nothing drawn: every element stands where it stands without them, the newest words are
-// still exactly the new reveal spans, and a patch that changes a settled element dissolves them.
+// the engine may skip while they are away from the view and which change nothing drawn: every
+// element stands where it stands without them (whatever margins meet at a group's edges), a
+// skipped group takes the height its elements take, the newest words are still exactly the new
+// reveal spans, and a patch that changes a settled element dissolves them.
 TEST_F(PageScriptTest, LongAnswer_SettlesUnchangedElementsWithoutMovingAnything)
 {
     QList<ChatMessage> messages{ user(u"U1"_s, u"Explain"_s), assistant(u"A1"_s, u"Start"_s) };
     show(thread(messages));
-    evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
+    // Small groups, so that groups start and end at every kind of element.
+    evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); cvSettledGroupSize = 5; true"_s);
     const auto patch = [&](const QString &text) {
         messages.last().text = text;
         const QString row = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
@@ -250,29 +253,43 @@ TEST_F(PageScriptTest, LongAnswer_SettlesUnchangedElementsWithoutMovingAnything)
                             TranscriptDocument::scriptLiteral(row)))
             .toStringList();
     };
-    // Paragraphs, headings and lists, one element or two a patch.
+    // Paragraphs, headings, lists, code and tables (their margins differ above and below), one
+    // element or a few a patch.
+    const QStringList kinds{ u"\n\n## Part %1\n\n- one\n- two"_s, u"\n\n```\ncode %1\n```"_s,
+        u"\n\n| a | b |\n|---|---|\n| %1 | 2 |"_s, u"\n\n> Quoted %1"_s };
     QString text = u"Start"_s;
     for (int step = 1; step <= 90; ++step) {
-        text += step % 9 == 0 ? u"\n\n## Part %1\n\n- one\n- two"_s.arg(step)
+        text += step % 3 == 0 ? kinds[(step / 3) % kinds.size()].arg(step)
                               : u"\n\nParagraph %1 says a little about the tokenizer."_s.arg(step);
         patch(text);
     }
     const QStringList newest = patch(text + u"\n\nThe last words"_s);
     EXPECT_EQ(newest, (QStringList{ u"The"_s, u"last"_s, u"words"_s }));
     EXPECT_TRUE(evaluate(u"document.getElementById('cv-streaming-msg') === window.cvMarkedRow"_s).toBool());
-    EXPECT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 2);
+    EXPECT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 10);
+    EXPECT_TRUE(evaluate(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks'))"
+                         ".every((group) => getComputedStyle(group).contentVisibility === 'auto')"_s)
+                    .toBool());
 
-    // Where every element of the answer stands in the row, with the groups and without them.
+    // Where every element of the answer stands in the row, with the groups and without them; the
+    // row's height comes first, while the groups away from the view are skipped.
     const QString places = uR"((function () {
         const row = document.getElementById("cv-streaming-msg");
+        const height = row.getBoundingClientRect().height;
         const top = row.getBoundingClientRect().top;
         const answer = row.querySelector(".cv-assistant-response");
-        return [row.getBoundingClientRect().height].concat(Array.from(answer.querySelectorAll("p, h2, ul, li"))
+        return [height].concat(Array.from(answer.querySelectorAll("p, h2, ul, li, pre, .cv-table-wrap, blockquote"))
             .map((element) => element.getBoundingClientRect().top - top));
     })())"_s;
     const QVariantList grouped = evaluate(places).toList();
     evaluate(u"cvDissolveSettledGroups(document.getElementById('cv-streaming-msg')); true"_s);
     EXPECT_EQ(grouped, evaluate(places).toList());
+
+    // A window that changes size dissolves the groups (their sizes were measured at the old width).
+    patch(text + u"\n\nThe last words and more"_s);
+    ASSERT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 1);
+    evaluate(u"window.dispatchEvent(new Event('resize')); true"_s);
+    EXPECT_EQ(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 0);
 
     // A settled element changes: the whole answer is morphed, and ends as a full render draws it.
     patch(text + u"\n\nMore"_s);
