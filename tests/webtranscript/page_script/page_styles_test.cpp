@@ -115,6 +115,38 @@ TEST_F(PageScriptTest, ComputedStyles_FollowThePageStyleSheet)
         u"none"_s);
 }
 
+// An entrance holds its first frame through its delay and, once it ends, leaves nothing in effect:
+// an opacity animation kept at its last frame holds the element just under full opacity, which makes
+// a streaming row holding fading code blocks a layer as high as the whole answer.
+TEST_F(PageScriptTest, Entrances_HoldTheirFirstFrameAndLeaveNothingInEffect)
+{
+    show(RichThread::content({}, true));
+    const char *const entrances[]
+        = { "row entry-animate", "row assistant entry-animate cv-assistant-response-enter", "cv-fade-fragment" };
+    for (const bool plainEffects : { false, true }) {
+        for (const char *classes : entrances) {
+            // The opacity through the delay, the animations left once it ends, the opacity then.
+            const QString seen = evaluate(uR"((function (classes, plain) {
+                document.documentElement.classList.remove("cv-reduce-motion");
+                document.documentElement.classList.toggle("cv-plain-effects", plain);
+                const element = document.createElement("div");
+                element.className = classes;
+                element.textContent = "Entering";
+                element.style.animationDelay = "10s";
+                document.querySelector(".transcript").appendChild(element);
+                const waiting = getComputedStyle(element).opacity;
+                element.getAnimations().forEach((animation) => animation.finish());
+                const seen = [waiting, element.getAnimations().length, getComputedStyle(element).opacity];
+                element.remove();
+                return seen.join(" ");
+            })(%1, %2))"_s.arg(TranscriptDocument::scriptLiteral(QString::fromLatin1(classes)),
+                                              plainEffects ? u"true"_s : u"false"_s))
+                                     .toString();
+            EXPECT_EQ(seen, u"0 0 1"_s) << classes << (plainEffects ? " (plain)" : "");
+        }
+    }
+}
+
 TEST_F(PageScriptTest, ThinkingOrb_DrawsAndMoves)
 {
     show(RichThread::content({}, true));
