@@ -745,6 +745,22 @@ function cvPatchStreamingMessage(html) {
   cvScheduleSiriBackdropUpdate();
 }
 
+// The row of the last patch the application sent, by the patch's number: a patch of a long answer
+// brings only what follows the start it shares with that row.
+var cvStreamingRow = null;
+
+function cvKeepStreamingRow(patch, html) {
+  cvStreamingRow = { patch: patch, html: html };
+  return html;
+}
+
+// The row of patch `patch`: the first `kept` units of patch `base`'s row and `tail`; null when this
+// page does not hold that row (the application then sends the whole row).
+function cvStreamingRowFrom(base, kept, tail, patch) {
+  if (!cvStreamingRow || cvStreamingRow.patch !== base || kept > cvStreamingRow.html.length) return null;
+  return cvKeepStreamingRow(patch, cvStreamingRow.html.slice(0, kept) + tail);
+}
+
 // The application sends the next streaming patch once the page has drawn this one: the report
 // leaves after the rendering of the frame that follows the patch.
 function cvReportPatchDrawn(patch) {

@@ -2,13 +2,17 @@
 
 #include "ui/webtranscript/transcript_document.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace StreamingPatch {
 
 QString patchPrefix()
 {
-    return uR"((function () {
+    return uR"((function (html) {
+  if (html === null) return false;
   var snapshot = null;
   var nearBottom = false;
   try {
@@ -21,12 +25,7 @@ QString patchPrefix()
     }
   } catch (e) {}
   if (window.cvPatchStreamingMessage) {
-    window.cvPatchStreamingMessage()"_s;
-}
-
-QString patchSuffix()
-{
-    return uR"();
+    window.cvPatchStreamingMessage(html);
   }
   if (snapshot && window.cvApplyStreamingPatchScrollPolicy) {
     window.cvApplyStreamingPatchScrollPolicy(snapshot);
@@ -36,7 +35,13 @@ QString patchSuffix()
   if (window.cvNotifyScrollState) {
     window.cvNotifyScrollState();
   }
-})();)"_s;
+  return true;
+})()"_s;
+}
+
+QString patchSuffix()
+{
+    return u");"_s;
 }
 
 QString reportingDrawn(const QString &script, int generation)
@@ -45,10 +50,43 @@ QString reportingDrawn(const QString &script, int generation)
         + u"\n} finally {\n  if (window.cvReportPatchDrawn) { window.cvReportPatchDrawn(%1); }\n}"_s.arg(generation);
 }
 
+QString rowHTML(const ChatMessage &message, const MessageContentHtml::RenderSettings &settings)
+{
+    return TranscriptDocument::messageRowHTML(message, true, std::nullopt, false, settings);
+}
+
 QString patchScript(const ChatMessage &message, const MessageContentHtml::RenderSettings &settings)
 {
-    const QString row = TranscriptDocument::messageRowHTML(message, true, std::nullopt, false, settings);
-    return patchPrefix() + TranscriptDocument::scriptLiteral(row) + patchSuffix();
+    return patchPrefix() + TranscriptDocument::scriptLiteral(rowHTML(message, settings)) + patchSuffix();
+}
+
+QString wholeRowScript(const QString &row, int generation)
+{
+    return patchPrefix()
+        + u"(function (row) { if (window.cvKeepStreamingRow) window.cvKeepStreamingRow(%1, row); return row; })("_s.arg(
+            generation)
+        + TranscriptDocument::scriptLiteral(row) + u")"_s + patchSuffix();
+}
+
+QString changedEndScript(int base, qsizetype kept, QStringView tail, int generation)
+{
+    return patchPrefix() + u"(window.cvStreamingRowFrom ? window.cvStreamingRowFrom(%1, %2, "_s.arg(base).arg(kept)
+        + TranscriptDocument::scriptLiteral(tail.toString()) + u", %1) : null)"_s.arg(generation) + patchSuffix();
+}
+
+qsizetype sharedStartLength(QStringView a, QStringView b)
+{
+    const qsizetype length = std::min(a.size(), b.size());
+    // Whole blocks compared by memcmp first: rows share almost all of their length.
+    constexpr qsizetype block = 2048;
+    qsizetype shared = 0;
+    while (shared + block <= length && std::memcmp(a.data() + shared, b.data() + shared, block * sizeof(QChar)) == 0)
+        shared += block;
+    while (shared < length && a[shared] == b[shared])
+        ++shared;
+    if (shared > 0 && a[shared - 1].isHighSurrogate())
+        --shared;
+    return shared;
 }
 
 } // namespace StreamingPatch

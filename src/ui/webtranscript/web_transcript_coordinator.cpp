@@ -388,14 +388,14 @@ void WebTranscriptCoordinator::sendStreamingPatch()
     Q_EMIT streamingPatchStarted();
     const QPointer<WebTranscriptCoordinator> self(this);
     QtConcurrent::run([message = m_content.messages.constLast(), settings = renderSettings()] {
-        return StreamingPatch::patchScript(message, settings);
-    }).then(QCoreApplication::instance(), [self, generation](const QString &script) {
+        return StreamingPatch::rowHTML(message, settings);
+    }).then(QCoreApplication::instance(), [self, generation](const QString &row) {
         if (self)
-            self->applyStreamingPatchScript(generation, script);
+            self->applyStreamingPatchRow(generation, row);
     });
 }
 
-void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const QString &script)
+void WebTranscriptCoordinator::applyStreamingPatchRow(int generation, const QString &row)
 {
     // The row it patches may already have been replaced by a full render, or a newer patch may
     // have been sent. A patch overtaken only by newer requests still goes: while the row grows
@@ -408,36 +408,55 @@ void WebTranscriptCoordinator::applyStreamingPatchScript(int generation, const Q
     // by a queue of them.
     if (m_patchPacing.inPage) {
         if (!m_patchPacing.waiting || m_patchPacing.waiting->generation < generation)
-            m_patchPacing.waiting = WaitingPatch{ generation, script };
+            m_patchPacing.waiting = PatchRow{ generation, row };
         return;
     }
-    runPatchScript(generation, script);
+    runPatchScript(generation, row);
 }
 
-void WebTranscriptCoordinator::runPatchScript(int generation, const QString &script)
+void WebTranscriptCoordinator::runPatchScript(int generation, const QString &row)
 {
     m_sentPatchGeneration = generation;
+    // The page keeps the row of the last patch it was sent: this one brings only what follows the
+    // start the two share, so a long answer's patch costs what changed, not the answer's length.
+    QString script;
+    if (const std::optional<PatchRow> &base = m_patchPacing.sent) {
+        const qsizetype kept = StreamingPatch::sharedStartLength(base->html, row);
+        script = StreamingPatch::changedEndScript(base->generation, kept, QStringView(row).sliced(kept), generation);
+    } else {
+        script = StreamingPatch::wholeRowScript(row, generation);
+    }
+    m_patchPacing.sent = PatchRow{ generation, row };
     QQmlEngine *engine = m_webView ? qmlEngine(m_webView) : nullptr;
     if (!engine) {
         runScript(script);
         return;
     }
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    const QJSValue applied = engine
-                                 ->evaluate(u"(function (coordinator, generation) { return function () {"
-                                            " coordinator.streamingPatchApplied(generation); }; })"_s)
-                                 .call({ engine->newQObject(this), generation });
+    const QJSValue applied
+        = engine
+              ->evaluate(u"(function (coordinator, generation) { return function (applied) {"
+                         " coordinator.streamingPatchApplied(generation, applied !== false); }; })"_s)
+              .call({ engine->newQObject(this), generation });
     m_patchPacing.inPage = generation;
     QMetaObject::invokeMethod(m_webView, "runJavaScript",
         Q_ARG(QString, StreamingPatch::reportingDrawn(script, generation)), Q_ARG(QJSValue, applied));
 }
 
-void WebTranscriptCoordinator::streamingPatchApplied(int generation)
+void WebTranscriptCoordinator::streamingPatchApplied(int generation, bool applied)
 {
-    // The page reports the patch drawn from its next frame; one that never does (no frames, no
-    // channel) takes the next patch after a while all the same.
     if (m_patchPacing.inPage != generation)
         return;
+    // A page without the row the patch was built on (its document was replaced meanwhile) takes
+    // the whole row at once.
+    if (!applied && m_patchPacing.sent && m_patchPacing.sent->generation == generation) {
+        const QString row = std::exchange(m_patchPacing.sent, std::nullopt)->html;
+        m_patchPacing.inPage = 0;
+        runPatchScript(generation, row);
+        return;
+    }
+    // The page reports the patch drawn from its next frame; one that never does (no frames, no
+    // channel) takes the next patch after a while all the same.
     m_patchPaintWait.cancel();
     m_patchPaintWait = m_clock->singleShot(std::chrono::milliseconds(patchPaintWaitMilliseconds), this,
         [this, generation] { streamingPatchPainted(generation); });
@@ -453,9 +472,9 @@ void WebTranscriptCoordinator::streamingPatchPainted(int generation)
     m_patchPacing.inPage = 0;
     if (!m_patchPacing.waiting)
         return;
-    const WaitingPatch waiting = *std::exchange(m_patchPacing.waiting, std::nullopt);
+    const PatchRow waiting = *std::exchange(m_patchPacing.waiting, std::nullopt);
     if (waiting.generation > m_fullRenderGeneration && waiting.generation > m_sentPatchGeneration)
-        runPatchScript(waiting.generation, waiting.script);
+        runPatchScript(waiting.generation, waiting.html);
 }
 
 void WebTranscriptCoordinator::resetPatchPacing()

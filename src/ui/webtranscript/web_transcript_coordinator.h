@@ -91,16 +91,18 @@ public:
     // patch goes anyway (a page that cannot report, or draws no frames, still takes the newest).
     static constexpr int patchPaintWaitMilliseconds = 500;
 
-    // A streaming patch waiting for the page to draw the one before it.
-    struct WaitingPatch {
+    // A streaming patch's row: one waiting for the page to draw the patch before it, or the row of
+    // the last patch the page was sent, which the page keeps to build the next one from.
+    struct PatchRow {
         int generation = 0;
-        QString script;
+        QString html;
     };
     // Streaming patches between the coordinator and the page: one at a time, from the moment its
     // script is sent until the page reports it drawn.
     struct PatchPacing {
         int inPage = 0; // the generation of the patch the page runs or draws; 0 when none
-        std::optional<WaitingPatch> waiting; // the newest patch built meanwhile
+        std::optional<PatchRow> waiting; // the newest patch built meanwhile
+        std::optional<PatchRow> sent; // the last patch sent to this page
     };
 
     explicit WebTranscriptCoordinator(QObject *parent = nullptr);
@@ -133,8 +135,9 @@ public:
     Q_INVOKABLE void handleNewWindowRequest(QWebEngineNewWindowRequest *request);
     // The page's process ended: the next update renders the page again.
     Q_INVOKABLE void handleRenderProcessTerminated();
-    // The page has run the script of that streaming patch (the page's own callback).
-    Q_INVOKABLE void streamingPatchApplied(int generation);
+    // The page has run the script of that streaming patch (the page's own callback); `applied` is
+    // false when the page did not hold the row the patch was built on.
+    Q_INVOKABLE void streamingPatchApplied(int generation, bool applied);
     const PatchPacing &patchPacing() const { return m_patchPacing; }
     // Closes the image the page shows full size; the page reports it closed (lightboxOpenChanged).
     Q_INVOKABLE void closeLightbox();
@@ -179,8 +182,8 @@ private:
     void loadTranscriptDocument(const TranscriptDocument::Built &document, const RenderKey &key, int scrollToken,
         bool autoScroll, bool restoreScroll);
     void sendStreamingPatch();
-    void applyStreamingPatchScript(int generation, const QString &script);
-    void runPatchScript(int generation, const QString &script);
+    void applyStreamingPatchRow(int generation, const QString &row);
+    void runPatchScript(int generation, const QString &row);
     void streamingPatchPainted(int generation);
     void resetPatchPacing();
 

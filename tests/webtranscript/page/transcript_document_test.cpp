@@ -154,6 +154,29 @@ TEST(TranscriptDocument, LoadValuesFillOnlyTheirOwnSlots)
     EXPECT_TRUE(plain.contains(u"data-cv-seismic-message-id=\"\""_s));
 }
 
+TEST(StreamingPatch, SharedStartStopsAtTheFirstDifferenceAndNeverInsideASurrogatePair)
+{
+    const QString long1 = QString(5000, u'a') + u"xyz"_s;
+    const QString long2 = QString(5000, u'a') + u"xzz"_s;
+    const struct {
+        QString a, b;
+        qsizetype shared;
+    } cases[] = {
+        { u""_s, u""_s, 0 },
+        { u"abc"_s, u"abc"_s, 3 },
+        { u"abc"_s, u"abd"_s, 2 },
+        { u"ab"_s, u"abc"_s, 2 },
+        { u"xbc"_s, u"abc"_s, 0 },
+        { long1, long2, 5001 },
+        { QString(4096, u'b'), QString(4096, u'b') + u"c"_s, 4096 },
+        { u"x\U0001F600"_s, u"x\U0001F601"_s, 1 },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(StreamingPatch::sharedStartLength(c.a, c.b), c.shared) << c.a.left(8).toStdString();
+        EXPECT_EQ(StreamingPatch::sharedStartLength(c.b, c.a), c.shared) << c.a.left(8).toStdString();
+    }
+}
+
 TEST(StreamingPatch, TheRowTravelsAsOneStringLiteralWithoutSendMarks)
 {
     ChatMessage sent = user(u"U\"</script>"_s, u"Line one\nline \"two\" \\ </script>"_s);

@@ -40,6 +40,15 @@ QStringList strings(const QJsonValue &array)
     return out;
 }
 
+// A long answer's start: sixty short paragraphs.
+QString sixtyParagraphs()
+{
+    QString text;
+    for (int paragraph = 1; paragraph <= 60; ++paragraph)
+        text += u"Paragraph %1 says a little about the tokenizer.\n\n"_s.arg(paragraph);
+    return text;
+}
+
 } // namespace
 
 TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewWords)
@@ -183,9 +192,7 @@ TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheWordsNearTheViewport)
 // whatever changed, and the row still ends as a full render draws it.
 TEST_F(PageScriptTest, LongAnswerPatches_ParseOnlyTheChangedEndAndMatchAFullRender)
 {
-    QString longText;
-    for (int paragraph = 1; paragraph <= 60; ++paragraph)
-        longText += u"Paragraph %1 says a little about the tokenizer.\n\n"_s.arg(paragraph);
+    const QString longText = sixtyParagraphs();
     QList<ChatMessage> messages{ user(u"U1"_s, u"Explain"_s), assistant(u"A1"_s, longText + u"The end"_s) };
     show(thread(messages));
     evaluate(u"window.cvParsed = []; const parse = window.cvParseRow;"
@@ -350,6 +357,46 @@ TEST_F(PageScriptTest, PatchesWaitForThePageToDrawTheOneBefore)
     ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 3"_s));
     EXPECT_EQ(afterPatch().toString(), u"one two three four five"_s);
     m_coordinator->setClock(Clock::system());
+}
+
+// The page keeps the row of the last patch it was sent, so a patch of a long answer brings only what
+// follows the start the two rows share; a page that lost that row is sent the whole row instead. Either
+// way the row ends as a full render draws it.
+TEST_F(PageScriptTest, LongAnswerPatchesBringOnlyTheChangedEnd)
+{
+    const QString longText = sixtyParagraphs();
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Explain"_s), assistant(u"A1"_s, longText + u"The end"_s) };
+    show(thread(messages));
+    evaluate(u"window.cvTails = []; const from = window.cvStreamingRowFrom;"
+             "window.cvStreamingRowFrom = function (base, kept, tail, patch) {"
+             " const row = from(base, kept, tail, patch); cvTails.push(row === null ? -1 : tail.length); return row; };"
+             " true"_s);
+    const auto grow = [&](const QString &more) {
+        messages.last().text += more;
+        update(thread(messages));
+        return waitForPage(u"document.getElementById('cv-streaming-msg').textContent.includes(%1) &&"
+                           " !document.querySelector('#cv-streaming-msg [data-cv-text-fragment]')"_s.arg(
+                               TranscriptDocument::scriptLiteral(more.trimmed())));
+    };
+    const QString row = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
+
+    ASSERT_TRUE(grow(u" is near"_s));
+    ASSERT_TRUE(grow(u", and nearer"_s));
+    const QVariantList tails = evaluate(u"window.cvTails"_s).toList();
+    ASSERT_FALSE(tails.isEmpty()) << "the first patch brings the whole row, the next only its end";
+    EXPECT_GE(tails.last().toInt(), 0);
+    EXPECT_LT(tails.last().toInt(), row.size() / 10);
+    EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
+
+    // A page that no longer holds the row the patch was built on.
+    evaluate(u"cvStreamingRow = null; cvTails = []; true"_s);
+    ASSERT_TRUE(grow(u", and here"_s));
+    EXPECT_EQ(evaluate(u"cvTails.join(',')"_s).toString(), u"-1"_s);
+    EXPECT_TRUE(evaluate(u"cvStreamingRow !== null"_s).toBool()) << "the whole row was sent and kept";
+    EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
+    ASSERT_TRUE(grow(u" at last"_s));
+    EXPECT_GE(evaluate(u"cvTails[cvTails.length - 1]"_s).toInt(), 0) << "and the next patch brings its end again";
+    EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
 }
 
 // Direct patches of the streaming row, as the application's patch script calls them.
