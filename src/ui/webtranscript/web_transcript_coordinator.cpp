@@ -417,6 +417,12 @@ void WebTranscriptCoordinator::applyStreamingPatchRow(int generation, const QStr
 void WebTranscriptCoordinator::runPatchScript(int generation, const QString &row)
 {
     m_sentPatchGeneration = generation;
+    QQmlEngine *engine = m_webView ? qmlEngine(m_webView) : nullptr;
+    if (!engine) {
+        // No callback to hear that the page lacked a row: the whole row goes.
+        runScript(StreamingPatch::wholeRowScript(row, generation));
+        return;
+    }
     // The page keeps the row of the last patch it was sent: this one brings only what follows the
     // start the two share, so a long answer's patch costs what changed, not the answer's length.
     QString script;
@@ -427,11 +433,6 @@ void WebTranscriptCoordinator::runPatchScript(int generation, const QString &row
         script = StreamingPatch::wholeRowScript(row, generation);
     }
     m_patchPacing.sent = PatchRow{ generation, row };
-    QQmlEngine *engine = m_webView ? qmlEngine(m_webView) : nullptr;
-    if (!engine) {
-        runScript(script);
-        return;
-    }
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     const QJSValue applied
         = engine
