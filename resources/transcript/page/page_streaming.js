@@ -638,35 +638,88 @@ function cvLastAnswer(row) {
   return answers.length ? answers[answers.length - 1] : null;
 }
 
+// A long row kept as the pieces it arrived in. Taking its start and adding a tail copies nothing;
+// held as one string, the row would be copied whole (flattened) by the first search or slice after
+// every patch, a copy of the whole answer that cost milliseconds and, now and then, a collection
+// of tens of milliseconds. The pieces are joined once there are many of them.
+var cvRowPieceLimit = 64;
+
+function cvRowOf(pieces) {
+  var length = 0;
+  for (var i = 0; i < pieces.length; i++) length += pieces[i].length;
+  if (pieces.length > cvRowPieceLimit) pieces = [pieces.join("")];
+  return { pieces: pieces, length: length };
+}
+
+// Units [from, to) of the row, as one string.
+function cvRowSlice(row, from, to) {
+  var parts = [];
+  var start = 0;
+  for (var i = 0; i < row.pieces.length && start < to; i++) {
+    var piece = row.pieces[i];
+    var end = start + piece.length;
+    if (end > from) parts.push(piece.slice(Math.max(0, from - start), Math.min(piece.length, to - start)));
+    start = end;
+  }
+  return parts.length === 1 ? parts[0] : parts.join("");
+}
+
+// The row's first `kept` units followed by `tail`.
+function cvRowWithTail(row, kept, tail) {
+  var pieces = [];
+  var start = 0;
+  for (var i = 0; i < row.pieces.length && start < kept; i++) {
+    var piece = row.pieces[i];
+    pieces.push(start + piece.length <= kept ? piece : piece.slice(0, kept - start));
+    start += piece.length;
+  }
+  pieces.push(tail);
+  return cvRowOf(pieces);
+}
+
+function cvRowText(row) {
+  if (row.pieces.length > 1) row.pieces = [row.pieces.join("")];
+  return row.pieces[0] || "";
+}
+
 // The source of a row's answer: where its elements start, end and close, or null.
-function cvAnswerSource(html) {
+function cvAnswerSource(row) {
+  var html = cvRowText(row);
   var at = html.lastIndexOf(cvAnswerOpenTag);
   if (at < 0) return null;
   var open = at + cvAnswerOpenTag.length;
   var scan = cvScanAnswerElements(html, open);
-  return scan ? { html: html, open: open, ends: scan.ends, close: scan.close } : null;
+  return scan ? { row: row, open: open, ends: scan.ends, close: scan.close, patch: null, answer: null } : null;
 }
 
 // The part of a patch that changed: { html, answer, kept, source } where html is the row without
 // the answer elements it shares with the row shown (the first `kept` of them), or null when the
 // whole row has to be parsed.
-function cvChangedPart(current, html) {
+function cvChangedPart(current, row) {
   var last = current.__cvAnswerSource;
-  var answer = last ? cvLastAnswer(current) : null;
+  var answer = last && last.answer && current.contains(last.answer) ? last.answer : null;
   if (!answer || cvAnswerElementCount(answer) !== last.ends.length) return null;
-  var shared = cvCommonPrefixLength(last.html, html);
-  if (shared < last.open || html.lastIndexOf(cvAnswerOpenTag) + cvAnswerOpenTag.length !== last.open) return null;
+  var shared = cvMeasuredSharedStart(last, row);
+  if (shared < 0) shared = cvCommonPrefixLength(cvRowText(last.row), cvRowText(row));
+  if (shared < last.open) return null;
+  // The start both share holds no later answer than the shown one; what follows it must not either.
+  var searchFrom = Math.max(last.open, shared) - cvAnswerOpenTag.length + 1;
+  if (cvRowSlice(row, searchFrom, row.length).indexOf(cvAnswerOpenTag) >= 0) return null;
   var kept = 0;
   while (kept < last.ends.length && last.ends[kept] <= shared) kept += 1;
   var cut = kept ? last.ends[kept - 1] : last.open;
-  var scan = cvScanAnswerElements(html, cut);
+  var rest = cvRowSlice(row, cut, row.length);
+  var scan = cvScanAnswerElements(rest, 0);
   if (!scan) return null;
+  var ends = last.ends.slice(0, kept);
+  for (var i = 0; i < scan.ends.length; i++) ends.push(cut + scan.ends[i]);
+  var close = cut + scan.close;
   return {
-    html: html.slice(0, last.open) + html.slice(cut),
+    html: cvRowSlice(row, 0, last.open) + rest,
     answer: answer,
     kept: kept,
-    source: { html: html, open: last.open, ends: last.ends.slice(0, kept).concat(scan.ends), close: scan.close },
-    unchanged: kept === last.ends.length && scan.ends.length === 0 && shared >= scan.close
+    source: { row: row, open: last.open, ends: ends, close: close, patch: null, answer: answer },
+    unchanged: kept === last.ends.length && scan.ends.length === 0 && shared >= close
   };
 }
 
@@ -679,11 +732,12 @@ function cvParseRow(html) {
   return template.content.firstElementChild;
 }
 
+// Patches the streaming row into `html`: the row's HTML, or a row the page keeps (cvStreamingRowFrom).
 function cvPatchStreamingMessage(html) {
   var current = document.getElementById("cv-streaming-msg");
   if (!current) return;
-  html = String(html);
-  var part = cvChangedPart(current, html);
+  var row = html && html.pieces ? html : cvRowOf([String(html)]);
+  var part = cvChangedPart(current, row);
   var incoming = null;
   if (part) {
     // What was parsed must hold exactly the answer elements the scan found, or the whole row is.
@@ -691,7 +745,7 @@ function cvPatchStreamingMessage(html) {
     var incomingAnswer = incoming && cvLastAnswer(incoming);
     if (!incomingAnswer || incomingAnswer.childElementCount !== part.source.ends.length - part.kept) part = null;
   }
-  if (!part) incoming = cvParseRow(html);
+  if (!part) incoming = cvParseRow(cvRowText(row));
   if (!incoming) return;
 
   var preserved = null;
@@ -727,7 +781,12 @@ function cvPatchStreamingMessage(html) {
     cvKeptAnswerElements = null;
     cvFragmentHostSink = null;
   }
-  current.__cvAnswerSource = part ? part.source : cvAnswerSource(html);
+  var source = part ? part.source : cvAnswerSource(row);
+  if (source) {
+    source.answer = source.answer || cvLastAnswer(current);
+    source.patch = cvStreamingRow && cvStreamingRow.row === row ? cvStreamingRow.patch : null;
+  }
+  current.__cvAnswerSource = source;
   // The reveal reads where its words landed. It starts once the patch's script is done, before the
   // page draws: the scroll policy after the patch has laid the page out by then, so the patch costs
   // one layout, not one for the reveal and another for the policy.
@@ -746,19 +805,31 @@ function cvPatchStreamingMessage(html) {
 }
 
 // The row of the last patch the application sent, by the patch's number: a patch of a long answer
-// brings only what follows the start it shares with that row.
+// brings only what follows the start it shares with that row. A row built that way knows the patch
+// it came from (`base`) and how many leading units the two share, which the application measured.
 var cvStreamingRow = null;
 
+// Keeps `html` as patch `patch`'s row and returns it as the patch script hands it on.
 function cvKeepStreamingRow(patch, html) {
-  cvStreamingRow = { patch: patch, html: html };
-  return html;
+  cvStreamingRow = { patch: patch, row: cvRowOf([String(html)]), base: null, shared: 0 };
+  return cvStreamingRow.row;
 }
 
 // The row of patch `patch`: the first `kept` units of patch `base`'s row and `tail`; null when this
 // page does not hold that row (the application then sends the whole row).
 function cvStreamingRowFrom(base, kept, tail, patch) {
-  if (!cvStreamingRow || cvStreamingRow.patch !== base || kept > cvStreamingRow.html.length) return null;
-  return cvKeepStreamingRow(patch, cvStreamingRow.html.slice(0, kept) + tail);
+  if (!cvStreamingRow || cvStreamingRow.patch !== base || kept > cvStreamingRow.row.length) return null;
+  cvStreamingRow = { patch: patch, row: cvRowWithTail(cvStreamingRow.row, kept, String(tail)), base: base, shared: kept };
+  return cvStreamingRow.row;
+}
+
+// How many leading units `row` shares with the source of the row shown, when the application
+// measured it (`row` is the last patch's, built from the row shown), or -1: comparing two long
+// rows in the page costs milliseconds per patch.
+function cvMeasuredSharedStart(source, row) {
+  var kept = cvStreamingRow;
+  if (!kept || kept.row !== row || kept.base === null || source.patch === null) return -1;
+  return kept.base === source.patch ? kept.shared : -1;
 }
 
 // The application sends the next streaming patch once the page has drawn this one: the report

@@ -399,6 +399,40 @@ TEST_F(PageScriptTest, LongAnswerPatchesBringOnlyTheChangedEnd)
     EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
 }
 
+// The row the page keeps is held as the pieces its patches brought: any part of it, taken across
+// the pieces' edges, reads as the same part of the row held as one string, and the pieces are
+// joined before there are many.
+TEST_F(PageScriptTest, KeptRowPieces_ReadAsOneString)
+{
+    show(thread({ user(u"U1"_s, u"Hi"_s), assistant(u"A1"_s, u"Start"_s) }));
+    const QString mismatches = evaluate(uR"((function () {
+      var text = "<div>start</div>";
+      var row = cvRowOf([text]);
+      var wrong = [];
+      var most = 0;
+      for (var step = 0; step < 150; step++) {
+        var kept = Math.max(0, text.length - (step * 7) % 23);
+        var tail = "<p>" + step + " \u00e9\ud83d\ude00 words</p>";
+        text = text.slice(0, kept) + tail;
+        row = cvRowWithTail(row, kept, tail);
+        most = Math.max(most, row.pieces.length);
+        if (row.length !== text.length) wrong.push(step + ": length " + row.length);
+        var edges = [0, kept - 3, kept, kept + 2, text.length - tail.length, text.length - 1, text.length];
+        for (var a = 0; a < edges.length; a++) {
+          for (var b = a; b < edges.length; b++) {
+            var from = Math.max(0, Math.min(edges[a], edges[b])), to = Math.max(edges[a], edges[b]);
+            if (cvRowSlice(row, from, to) !== text.slice(from, to)) wrong.push(step + ": " + from + ".." + to);
+          }
+        }
+      }
+      if (most > cvRowPieceLimit + 1) wrong.push("pieces " + most);
+      if (cvRowText(row) !== text) wrong.push("text");
+      return wrong.length ? wrong.slice(0, 5).join("; ") : "none";
+    })())"_s)
+                                   .toString();
+    EXPECT_EQ(mismatches, u"none"_s);
+}
+
 // Direct patches of the streaming row, as the application's patch script calls them.
 TEST_F(PageScriptTest, PatchCases_ChangeOnlyWhatTheyMust)
 {
