@@ -107,7 +107,7 @@ function cvPostSubagentHover(chip) {
 }
 
 function cvBindSubagentHover(root) {
-  cvBindEach(root, '[data-cv-subagent="1"]', false, "__cvSubagentBound", function (chip) {
+  cvBindEach(root, '[data-cv-subagent="1"]', true, "__cvSubagentBound", function (chip) {
     chip.addEventListener("mouseenter", function () { cvPostSubagentHover(chip); });
     chip.addEventListener("mousemove", function () { cvPostSubagentHover(chip); });
     chip.addEventListener("mouseleave", cvClearSubagentHover);
@@ -159,7 +159,7 @@ function cvPresentPill(kind, pill) {
 }
 
 function cvBindPills(root, kind) {
-  cvBindEach(root, cvPillSelector(kind), false, "__cvPillBound", function (pill) {
+  cvBindEach(root, cvPillSelector(kind), true, "__cvPillBound", function (pill) {
     cvOnActivate(pill, function () { cvPresentPill(kind, pill); });
   });
 }
@@ -276,22 +276,30 @@ function cvUpdateWorkedTimers() {
 
 // The response backdrop: a layer behind the newest answer text, as high as that text reaches.
 
+// The text of the newest answer, system or progress row that shows any, or null. The rows are read
+// from the newest, and each row's text is the first in it: the page runs this on every frame of a
+// stream, where searching the whole document would visit every word of a long answer.
+function cvNewestResponseText() {
+  var rows = cvMessageRows();
+  for (var i = rows.length - 1; i >= 0; i--) {
+    if (!rows[i].matches(".assistant, .system, .progress")) continue;
+    var text = rows[i].querySelector(".message-text");
+    // An element child settles it without building the text of a long answer on every frame.
+    if (text && (text.children.length > 0 || (text.textContent || "").trim() !== "")) return text;
+  }
+  return null;
+}
+
 function cvUpdateSiriBackdrop() {
   cvBackdropFrame = 0;
   var backdrop = document.getElementById("siri-response-backdrop");
-  var candidates = Array.prototype.filter.call(
-    document.querySelectorAll(".row.assistant .message-text, .row.system .message-text, .row.progress .message-text"),
-    // An element child settles it without building the text of a long answer on every frame.
-    function (text) { return text.children.length > 0 || (text.textContent || "").trim() !== ""; });
+  var newest = cvNewestResponseText();
   var height = 0;
-  if (candidates.length) {
-    var last = candidates[candidates.length - 1];
-    height = Math.max(0, Math.ceil(last.getBoundingClientRect().bottom + cvCurrentScrollTop() + 64));
-  }
+  if (newest) height = Math.max(0, Math.ceil(newest.getBoundingClientRect().bottom + cvCurrentScrollTop() + 64));
   if (backdrop) {
     // The layer itself never reaches past the content, so it never lengthens the page.
     backdrop.style.height = Math.min(height, Math.ceil(cvRealContentBottom() + cvBodyBottomPadding())) + "px";
-    backdrop.style.opacity = candidates.length ? "1" : "0";
+    backdrop.style.opacity = newest ? "1" : "0";
   }
   var reported = Math.max(0, Math.ceil(height));
   if (reported !== cvLastReportedBackdropHeight) {

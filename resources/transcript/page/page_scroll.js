@@ -67,8 +67,24 @@ function cvIsNearBottom(threshold) {
   return cvDistanceFromBottom() <= (cvFiniteNumber(threshold) ? threshold : cvNearBottomThreshold);
 }
 
+// The message rows, in order: the transcript's own children, read without visiting what the rows
+// hold (a long answer holds thousands of elements).
 function cvMessageRows() {
-  return document.querySelectorAll(".row[data-message-id]");
+  var transcript = document.querySelector(".transcript");
+  if (!transcript) return [];
+  var rows = [];
+  for (var node = transcript.firstElementChild; node; node = node.nextElementSibling) {
+    if (node.matches(".row[data-message-id]")) rows.push(node);
+  }
+  return rows;
+}
+
+function cvLastMessageRow() {
+  var transcript = document.querySelector(".transcript");
+  for (var node = transcript ? transcript.lastElementChild : null; node; node = node.previousElementSibling) {
+    if (node.matches(".row[data-message-id]")) return node;
+  }
+  return null;
 }
 
 function cvIntersectsViewport(element) {
@@ -77,8 +93,8 @@ function cvIntersectsViewport(element) {
 }
 
 function cvIsLatestMessageVisible() {
-  var rows = cvMessageRows();
-  return rows.length === 0 || cvIntersectsViewport(rows[rows.length - 1]);
+  var latest = cvLastMessageRow();
+  return !latest || cvIntersectsViewport(latest);
 }
 
 function cvTurnSpacer() {

@@ -563,6 +563,24 @@ function cvAnswerElementCount(answer) {
   return settled.count + answer.childElementCount - settled.groups.length;
 }
 
+// What a patch of `row` can have changed: the row, less its answer's settled groups when it has any
+// (a patch that changes what a group holds dissolves the groups first), as the elements to visit.
+function cvPatchedScopes(row) {
+  var source = row.__cvAnswerSource;
+  var answer = source && source.answer;
+  if (!answer || !row.contains(answer) || !cvIsSettledGroup(answer.firstElementChild)) return [row];
+  var scopes = [];
+  for (var child = answer.firstElementChild; child; child = child.nextElementSibling) {
+    if (!cvIsSettledGroup(child)) scopes.push(child);
+  }
+  for (var node = answer; node !== row; node = node.parentElement) {
+    for (var sibling = node.parentElement.firstElementChild; sibling; sibling = sibling.nextElementSibling) {
+      if (sibling !== node) scopes.push(sibling);
+    }
+  }
+  return scopes;
+}
+
 // Puts every settled element under root back in its answer's own list, as a full render has it.
 function cvDissolveSettledGroups(root) {
   var groups = root.querySelectorAll(".cv-settled-blocks");
@@ -793,13 +811,15 @@ function cvPatchStreamingMessage(html) {
   queueMicrotask(function () {
     if (current.isConnected) cvActivateAssistantLineReveal(current, current.__cvFragmentHosts);
   });
-  cvBindImageClicks(current);
-  cvBindLongMessageCards(current);
-  cvBindVisualizations(current);
-  cvBindSubagentHover(current);
-  cvBindReasoningPopover(current);
-  cvBindChangesPopover(current);
-  if (typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(current);
+  cvPatchedScopes(current).forEach(function (scope) {
+    cvBindImageClicks(scope);
+    cvBindLongMessageCards(scope);
+    cvBindVisualizations(scope);
+    cvBindSubagentHover(scope);
+    cvBindReasoningPopover(scope);
+    cvBindChangesPopover(scope);
+    if (typeof window.cvBindThinkingOrbs === "function") window.cvBindThinkingOrbs(scope);
+  });
   cvUpdateWorkedTimers();
   cvScheduleSiriBackdropUpdate();
 }

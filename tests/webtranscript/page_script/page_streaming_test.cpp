@@ -272,6 +272,15 @@ TEST_F(PageScriptTest, LongAnswer_SettlesUnchangedElementsWithoutMovingAnything)
     }
     const QStringList newest = patch(text + u"\n\nThe last words"_s);
     EXPECT_EQ(newest, (QStringList{ u"The"_s, u"last"_s, u"words"_s }));
+
+    // What a patch brings beside the answer is bound, while the answer keeps its groups.
+    QString withChip = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
+    ASSERT_TRUE(withChip.endsWith(u"</div>\n</div>"_s));
+    withChip.insert(
+        withChip.size() - u"</div>\n</div>"_s.size(), u"<span data-cv-subagent=\"1\" id=\"chip\">A</span>"_s);
+    evaluate(u"cvPatchStreamingMessage(%1); true"_s.arg(TranscriptDocument::scriptLiteral(withChip)));
+    EXPECT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 10);
+    EXPECT_TRUE(evaluate(u"document.getElementById('chip').__cvSubagentBound === true"_s).toBool());
     EXPECT_TRUE(evaluate(u"document.getElementById('cv-streaming-msg') === window.cvMarkedRow"_s).toBool());
     EXPECT_GE(evaluate(u"document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks').length"_s).toInt(), 10);
     EXPECT_TRUE(evaluate(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-settled-blocks'))"
