@@ -4,8 +4,11 @@
 #include "ui/terminal/terminal_palette.h"
 #include "ui/terminal/terminal_screen_item.h"
 #include "wait_until.h"
+#include "window_activation.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -46,7 +49,7 @@ protected:
         view.resize(900, 420);
         view.show();
         (void)QTest::qWaitForWindowExposed(&view);
-        view.requestActivate();
+        WindowActivation::request(&view);
         dock = view.rootObject();
     }
 
@@ -58,18 +61,28 @@ protected:
     {
         return dock ? qobject_cast<TerminalScreenItem *>(dock->property("screen").value<QObject *>()) : nullptr;
     }
-    // The shell is up and the screen has the keyboard.
+    // The shell is up and the screen holds the window's keyboard focus. Whether the window itself
+    // is the display's active one is not the dock's to decide: every window test of a run shares one
+    // display, and another test's window may be active at any moment.
     bool ready() const
     {
-        return screen() && screen()->session() && screen()->hasActiveFocus()
-            && !screen()->screenText().trimmed().isEmpty();
+        return screen() && screen()->session() && screen()->hasFocus() && !screen()->screenText().trimmed().isEmpty();
     }
 
+    // The line and Return as key events to the item that holds the window's focus, as the window
+    // hands them on when it is active.
     void type(const QString &line)
     {
+        ASSERT_TRUE(screen()->hasFocus());
+        const auto click = [&](int key, const QString &text) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(screen(), &press);
+            QCoreApplication::sendEvent(screen(), &release);
+        };
         for (const QChar c : line)
-            QTest::keyClick(&view, c.toLatin1());
-        QTest::keyClick(&view, Qt::Key_Return);
+            click(c.toUpper().unicode(), QString(c));
+        click(Qt::Key_Return, u"\r"_s);
     }
 
     bool screenHasLine(const QString &text) const
