@@ -91,7 +91,8 @@ void documentBuild(benchmark::State &state)
 }
 
 // The GUI thread's steps of one patch: the update (render key, decision, handing the row to a
-// worker) and the script call into the page. The row itself is built off the GUI thread.
+// worker), the start the row shares with the last patch's row, and the script call into the page
+// with what follows it. The row itself is built off the GUI thread.
 void streamingPatchGuiThread(benchmark::State &state)
 {
     OpenPage page(int(state.range(0)));
@@ -103,17 +104,22 @@ void streamingPatchGuiThread(benchmark::State &state)
     const QString base = growing.messages.constLast().text;
     double totalCpu = 0;
     int patches = 0;
+    QString last = StreamingPatch::rowHTML(growing.messages.constLast(), {});
     for (auto _ : state) {
         growing.messages.last().text = base + u" and more words"_s.repeated(patches + 1);
-        const QString script = StreamingPatch::patchScript(growing.messages.constLast(), {});
+        const QString row = StreamingPatch::rowHTML(growing.messages.constLast(), {});
         const double before = threadCpuMilliseconds();
         page.coordinator.setContent(growing);
         page.coordinator.updateNow();
+        const qsizetype kept = StreamingPatch::sharedStartLength(last, row);
+        const QString script
+            = StreamingPatch::changedEndScript(patches, kept, QStringView(row).sliced(kept), patches + 1);
         QMetaObject::invokeMethod(page.coordinator.webView(), "runJavaScript", Q_ARG(QString, script));
         const double spent = threadCpuMilliseconds() - before;
         state.SetIterationTime(spent / 1000);
         totalCpu += spent;
         ++patches;
+        last = row;
         // The page applies it before the next one (not counted).
         state.PauseTiming();
         const int generation = page.coordinator.state().operationGeneration;

@@ -266,13 +266,7 @@ function cvSetWorkedDuration(label, text) {
 
 function cvUpdateWorkedTimers() {
   var now = Date.now();
-  // The separators stand between the rows, among the transcript's own children.
-  var transcript = document.querySelector(".transcript");
-  var live = [];
-  for (var node = transcript ? transcript.firstElementChild : null; node; node = node.nextElementSibling) {
-    if (node.matches('.worked-separator[data-live="1"]')) live.push(node);
-  }
-  live.forEach(function (separator) {
+  cvTranscriptChildren('.worked-separator[data-live="1"]').forEach(function (separator) {
     var startedAt = Number(separator.getAttribute("data-started-at"));
     var label = separator.querySelector(".worked-duration");
     if (!(startedAt > 0) || !label) return;

@@ -67,16 +67,19 @@ function cvIsNearBottom(threshold) {
   return cvDistanceFromBottom() <= (cvFiniteNumber(threshold) ? threshold : cvNearBottomThreshold);
 }
 
-// The message rows, in order: the transcript's own children, read without visiting what the rows
-// hold (a long answer holds thousands of elements).
-function cvMessageRows() {
+// The transcript's own children that match `selector`, in order: the rows and the separators between
+// them, found without visiting what the rows hold (a long answer holds thousands of elements).
+function cvTranscriptChildren(selector) {
   var transcript = document.querySelector(".transcript");
-  if (!transcript) return [];
-  var rows = [];
-  for (var node = transcript.firstElementChild; node; node = node.nextElementSibling) {
-    if (node.matches(".row[data-message-id]")) rows.push(node);
+  var found = [];
+  for (var node = transcript ? transcript.firstElementChild : null; node; node = node.nextElementSibling) {
+    if (node.matches(selector)) found.push(node);
   }
-  return rows;
+  return found;
+}
+
+function cvMessageRows() {
+  return cvTranscriptChildren(".row[data-message-id]");
 }
 
 function cvLastMessageRow() {

@@ -55,11 +55,6 @@ QString rowHTML(const ChatMessage &message, const MessageContentHtml::RenderSett
     return TranscriptDocument::messageRowHTML(message, true, std::nullopt, false, settings);
 }
 
-QString patchScript(const ChatMessage &message, const MessageContentHtml::RenderSettings &settings)
-{
-    return patchPrefix() + TranscriptDocument::scriptLiteral(rowHTML(message, settings)) + patchSuffix();
-}
-
 QString wholeRowScript(const QString &row, int generation)
 {
     return patchPrefix()

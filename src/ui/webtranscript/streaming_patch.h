@@ -19,9 +19,8 @@ namespace StreamingPatch {
 // The message as the streaming row (never with send attributes). Pure; any thread.
 QString rowHTML(const ChatMessage &message, const MessageContentHtml::RenderSettings &settings);
 
-// The script for the message as the streaming row: it notes the reading position, patches the row
-// when the page can, applies the scroll policy and reports the scroll state. Pure; any thread.
-QString patchScript(const ChatMessage &message, const MessageContentHtml::RenderSettings &settings);
+// A patch script notes the reading position, patches the row when the page can, applies the scroll
+// policy and reports the scroll state. Pure; any thread.
 
 // The patch script of a whole row, which the page keeps as patch `generation`'s row.
 QString wholeRowScript(const QString &row, int generation);

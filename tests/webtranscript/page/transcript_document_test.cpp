@@ -180,11 +180,14 @@ TEST(StreamingPatch, SharedStartStopsAtTheFirstDifferenceAndNeverInsideASurrogat
 TEST(StreamingPatch, TheRowTravelsAsOneStringLiteralWithoutSendMarks)
 {
     ChatMessage sent = user(u"U\"</script>"_s, u"Line one\nline \"two\" \\ </script>"_s);
-    const QString script = StreamingPatch::patchScript(sent, {});
+    const QString script = StreamingPatch::wholeRowScript(StreamingPatch::rowHTML(sent, {}), 7);
     ASSERT_TRUE(script.startsWith(StreamingPatch::patchPrefix()));
-    ASSERT_TRUE(script.endsWith(StreamingPatch::patchSuffix()));
-    const QString literal = script.sliced(StreamingPatch::patchPrefix().size(),
-        script.size() - StreamingPatch::patchPrefix().size() - StreamingPatch::patchSuffix().size());
+    ASSERT_TRUE(script.endsWith(u")"_s + StreamingPatch::patchSuffix()));
+    // The literal is the argument of the call that keeps the row, up to the call's closing bracket.
+    const qsizetype call = script.indexOf(u"})(\""_s, StreamingPatch::patchPrefix().size());
+    ASSERT_GE(call, 0);
+    const qsizetype start = call + 3;
+    const QString literal = script.sliced(start, script.size() - start - 1 - StreamingPatch::patchSuffix().size());
     EXPECT_FALSE(literal.contains(u'\n'));
     EXPECT_FALSE(literal.contains(u"</script>"_s));
     const QString row = QJsonDocument::fromJson((u"["_s + literal + u"]"_s).toUtf8()).array().at(0).toString();
