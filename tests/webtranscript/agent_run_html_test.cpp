@@ -1,4 +1,7 @@
+#include "model/interrupted_run.h"
 #include "qt_test_printers.h"
+#include "runs/run_timeline_digest.h"
+#include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "ui/webtranscript/html/agent_run_html.h"
 #include "ui/webtranscript/html/edit_group_html.h"
@@ -284,6 +287,35 @@ TEST(AgentRunHtml, LiveStatusAndKeyErrors)
     EXPECT_EQ(lines.first(), (HTMLCommandOutputLine{ u"error 4"_s, true }));
     failed.status = AgentRunStatus::Completed;
     EXPECT_TRUE(keyErrorLines(failed).isEmpty());
+}
+
+// A run that a crash or a kill cut short is closed as interrupted when its record is read again: its
+// card shows what it had answered and then why it stops there, once, in the page and in the native
+// card alike.
+TEST(AgentRunHtml, AnInterruptedRunSaysWhyUnderItsCutAnswer)
+{
+    const QString reason = AgentRunStore::interruptedRunMessage();
+    AgentRunRecord cut = run(AgentRunStatus::Running, { u"Reading a.txt"_s });
+    cut.finalSummary = u"Half an answer"_s;
+    AgentRunStore::closeAsInterrupted(cut);
+    ASSERT_TRUE(InterruptedRun::wasInterrupted(cut));
+    const QString html = agentRunHTML(cut, false, {}, true, true);
+    EXPECT_TRUE(html.contains(u"<p>Half an answer</p>"_s)) << html.toStdString();
+    EXPECT_EQ(html.count(reason), 1) << html.toStdString();
+    EXPECT_LT(html.indexOf(u"Half an answer"_s), html.indexOf(reason));
+    EXPECT_EQ(RunTimelineDigest::finalMessageText(cut, {}, {}), u"Half an answer\n\n"_s + reason);
+
+    // Cut before it said anything: the reason is its summary, shown once.
+    AgentRunRecord silent = run(AgentRunStatus::Running);
+    AgentRunStore::closeAsInterrupted(silent);
+    EXPECT_EQ(agentRunHTML(silent, false, {}, true, true).count(reason), 1);
+    EXPECT_EQ(RunTimelineDigest::finalMessageText(silent, {}, {}), reason);
+
+    // Another failure is no interruption.
+    AgentRunRecord failed = run(AgentRunStatus::Failed);
+    failed.finalSummary = u"It broke"_s;
+    EXPECT_FALSE(InterruptedRun::wasInterrupted(failed));
+    EXPECT_FALSE(agentRunHTML(failed, false, {}, true, true).contains(reason));
 }
 
 TEST(AgentRunHtml, PlanCards)

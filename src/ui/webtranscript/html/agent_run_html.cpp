@@ -1,5 +1,6 @@
 #include "ui/webtranscript/html/agent_run_html.h"
 
+#include "model/interrupted_run.h"
 #include "model/message_text.h"
 #include "model/raw_enum.h"
 #include "runs/file_reads.h"
@@ -229,6 +230,11 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
         if (!response.isEmpty())
             html += "<div class=\"cv-assistant-response\">"_L1 + textBodyHTML(response, markdownEnabled, showImages)
                 + "</div>"_L1;
+        // A run cut short when the application ended: what it had answered, then why it stops there.
+        if (const QString reason = InterruptedRun::reason();
+            InterruptedRun::wasInterrupted(record) && !response.contains(reason))
+            html += "<div class=\"cv-assistant-response\" role=\"status\">"_L1
+                + textBodyHTML(reason, markdownEnabled, showImages) + "</div>"_L1;
         if (record.fileSummary.files > 0 || !record.editedFiles.isEmpty())
             html += changesPillHTML(record);
     }
