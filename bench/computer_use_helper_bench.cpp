@@ -42,8 +42,18 @@ void BM_HelperGetAppState(benchmark::State &state)
     runHelper(state, { u"get-app-state"_s, u"--app"_s, u"computer_use_fixture"_s });
 }
 
-BENCHMARK(BM_HelperListApps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(40);
-BENCHMARK(BM_HelperGetAppState)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(20);
+BENCHMARK(BM_HelperListApps)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HelperGetAppState)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
