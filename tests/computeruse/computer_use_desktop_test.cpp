@@ -156,6 +156,25 @@ TEST_F(ComputerUseDesktop, ClickIndex_ClicksTheCoveredButtonWithoutMovingThePoin
     }
 }
 
+TEST_F(ComputerUseDesktop, ClickIndex_TheRightButtonShowsTheMenuAndNeverFallsBackToFocus)
+{
+    const int field = elementIndex(u"text Name"_s);
+    const int options = elementIndex(u"button menu Options"_s);
+    // The line edit could take the focus, but it has no menu and no press.
+    DesktopSession::Answer answer = session.helper(
+        { u"click-index"_s, u"--app"_s, fixtureApp, u"--index"_s, QString::number(field), u"--button"_s, u"Right"_s });
+    EXPECT_EQ(answer.output, jsonError(u"AX action failed for element index "_s + QString::number(field)));
+
+    // Opening the menu keeps the application from answering until the menu closes: still done.
+    answer = session.helper({ u"click-index"_s, u"--app"_s, fixtureApp, u"--index"_s, QString::number(options),
+        u"--button"_s, u"right"_s });
+    ASSERT_EQ(answer.status, 0) << answer.output.toStdString();
+    EXPECT_EQ(answer.json.value(u"mode"_s), u"ax-index"_s);
+    EXPECT_TRUE(fixture->waitForEvent(event(u"menu"_s)));
+    const QList<QJsonObject> events = fixture->events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), event(u"menu"_s)), 1) << "the menu opened once";
+}
+
 TEST_F(ComputerUseDesktop, SetValue_SetsExactlyATextThatBeginsWithDashes)
 {
     const int field = elementIndex(u"text Name"_s);

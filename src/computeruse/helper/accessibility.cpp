@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atspi/atspi.h>
+#include <cstring>
 #include <dbus/dbus.h>
 
 using namespace Qt::StringLiterals;
@@ -523,8 +524,16 @@ bool performAction(const Element &element, const QString &axName)
         if (action.name != axName)
             continue;
         Owned<AtspiAction> iface(atspi_accessible_get_action_iface(element.get()));
+        if (!iface)
+            return false;
         Quiet error;
-        return iface && atspi_action_do_action(iface.pointer, action.index, &error) && !error.failed();
+        const bool done = atspi_action_do_action(iface.pointer, action.index, &error);
+        // No answer within the time-out means the application took the request and is busy with
+        // it: a menu it opened runs its own loop until it closes (Qt answers only then). The action
+        // happened, and calling it failed would have it tried again.
+        if (error.failed())
+            return std::strstr(error.error->message, "Did not receive a reply") != nullptr;
+        return done;
     }
     return false;
 }
