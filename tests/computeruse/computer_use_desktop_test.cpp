@@ -1,5 +1,6 @@
 #include "desktop_session.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QImage>
@@ -245,6 +246,29 @@ TEST_F(ComputerUseDesktop, PostKey_ReturnGoesByTheElementsActionAndOtherKeysAsKe
             u"Unsupported key for app-scoped post-key: a"_s } };
     for (const auto &[arguments, message] : failures)
         EXPECT_EQ(session.helper(arguments).output, jsonError(message));
+}
+
+TEST_F(ComputerUseDesktop, PostKeyAndScroll_UseTheRealDevicesOnlyForTheFocusedApplication)
+{
+    const int field = elementIndex(u"text Name"_s);
+    ASSERT_TRUE(session.focusWindowOf(fixture->pid()));
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonArray apps = session.helper({ u"list-apps"_s }).json.value(u"apps"_s).toArray();
+        return !apps.isEmpty() && apps.at(0).toObject().value(u"active"_s) == true;
+    })) << "the fixture never became the focused application";
+
+    const DesktopSession::Answer key = session.helper(
+        { u"post-key"_s, u"--app"_s, fixtureApp, u"--key"_s, u"TAB"_s, u"--index"_s, QString::number(field) });
+    ASSERT_EQ(key.status, 0) << key.output.toStdString();
+    EXPECT_EQ(key.json.value(u"delivery"_s), u"xtest"_s);
+    EXPECT_TRUE(fixture->waitForEvent([](const QJsonObject &event) {
+        return event.value(u"event"_s) == u"key"_s && event.value(u"key"_s) == u"Tab"_s;
+    }));
+
+    const DesktopSession::Answer scrolled
+        = session.helper({ u"scroll"_s, u"--app"_s, fixtureApp, u"--direction"_s, u"UP"_s, u"--pages"_s, u"3"_s });
+    EXPECT_EQ(scrolled.json,
+        (QJsonObject{ { u"direction"_s, u"up"_s }, { u"lines"_s, 30 }, { u"ok"_s, true }, { u"pages"_s, 3 } }));
 }
 
 TEST_F(ComputerUseDesktop, CaptureWindow_TakesTheCoveredWindowAsItIs)

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +160,45 @@ QPoint DesktopSession::pointer() const
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
     XCloseDisplay(display);
     return { x, y };
+}
+
+bool DesktopSession::focusWindowOf(qint64 pid) const
+{
+    Display *display = XOpenDisplay(m_display.toLatin1().constData());
+    if (!display)
+        return false;
+    const Atom pidProperty = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    bool focused = false;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !focused; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (XGetWindowProperty(
+                display, children[i], pidProperty, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining, &data)
+                == Success
+            && data) {
+            if (items == 1 && *reinterpret_cast<unsigned long *>(data) == static_cast<unsigned long>(pid)) {
+                XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
+                focused = true;
+            }
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return focused;
 }
 
 void DesktopSession::Fixture::readEvents()

@@ -58,6 +58,8 @@ public:
 
     // The real pointer's position on the display.
     QPoint pointer() const;
+    // Gives the input focus to the top-level window of a process, as a window manager would.
+    bool focusWindowOf(qint64 pid) const;
 
 private:
     static QByteArray firstLine(QProcess &process);
