@@ -250,11 +250,16 @@ struct Walk {
         record.index = int(nodes.size());
         record.depth = depth;
         record.roleDescription = roleDescription(element);
+        // The tree shows the first of title, value and description: the others are not read.
         Quiet nameError;
         record.title = presentText(takeText(atspi_accessible_get_name(element.get(), &nameError)));
-        record.value = valueText(element, role(element));
-        Quiet descriptionError;
-        record.details = presentText(takeText(atspi_accessible_get_description(element.get(), &descriptionError)));
+        if (!record.title)
+            record.value = valueText(element, role(element));
+        if (!record.title && !record.value) {
+            Quiet descriptionError;
+            record.details
+                = presentText(takeText(atspi_accessible_get_description(element.get(), &descriptionError)));
+        }
         if (detailed) {
             for (const LiveAction &action : liveActions(element))
                 record.actions.append(action.name);

@@ -68,6 +68,7 @@ struct TreeNode {
     int index = 0;
     int depth = 0;
     QString roleDescription;
+    // The label is the first of these that is present; a snapshot reads no further.
     std::optional<QString> title;
     std::optional<QString> value;
     std::optional<QString> details;
