@@ -257,8 +257,7 @@ struct Walk {
             record.value = valueText(element, role(element));
         if (!record.title && !record.value) {
             Quiet descriptionError;
-            record.details
-                = presentText(takeText(atspi_accessible_get_description(element.get(), &descriptionError)));
+            record.details = presentText(takeText(atspi_accessible_get_description(element.get(), &descriptionError)));
         }
         if (detailed) {
             for (const LiveAction &action : liveActions(element))
