@@ -438,3 +438,74 @@ TEST_F(ComputerUseDesktop, ScreenBoundsAndScroll_FollowTheDisplayAndTheFrontAppl
     EXPECT_EQ(session.helper({ u"scroll"_s, u"--app"_s, fixtureApp, u"--direction"_s, u"sideways"_s }).output,
         jsonError(u"scroll direction must be one of up/down/left/right."_s));
 }
+
+// The MCP server script as the agent's CLI runs it, with the application's entry as its helper: it
+// reads the fixture's state with its window image, then double-clicks its button.
+TEST_F(ComputerUseDesktop, ServerScript_ObservesAndClicksTheFixtureThroughTheHelper)
+{
+    const int button = elementIndex(u"push button Count"_s);
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess server;
+    QProcessEnvironment environment = session.environment();
+    environment.insert(u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, QStringLiteral(CORVANE_ENTRY_PROBE));
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    server.setProcessEnvironment(environment);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(u"python3"_s, { QStringLiteral(CORVANE_MCP_SCRIPT) });
+    ASSERT_TRUE(server.waitForStarted());
+    const auto call = [](int id, const QString &tool, const QJsonObject &arguments) {
+        return QJsonDocument(QJsonObject{ { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, id }, { u"method"_s, u"tools/call"_s },
+                                 { u"params"_s, QJsonObject{ { u"name"_s, tool }, { u"arguments"_s, arguments } } } })
+                   .toJson(QJsonDocument::Compact)
+            + '\n';
+    };
+    server.write(call(1, u"get_app_state"_s, { { u"app"_s, fixtureApp } }));
+    server.write(call(2, u"click"_s,
+        { { u"app"_s, fixtureApp }, { u"element_index"_s, QString::number(button) }, { u"click_count"_s, 2 } }));
+    server.closeWriteChannel();
+    ASSERT_TRUE(server.waitForFinished(120'000));
+    EXPECT_EQ(server.exitCode(), 0);
+    const QList<QByteArray> lines = server.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+
+    const QJsonObject state = QJsonDocument::fromJson(lines.at(0)).object().value(u"result"_s).toObject();
+    ASSERT_FALSE(state.contains(u"isError"_s)) << lines.at(0).left(2000).toStdString();
+    const QJsonArray content = state.value(u"content"_s).toArray();
+    ASSERT_EQ(content.size(), 3);
+    EXPECT_TRUE(content.at(0).toObject().value(u"text"_s).toString().contains(u"push button Count"_s));
+    const QJsonObject screenshot
+        = QJsonDocument::fromJson(content.at(1).toObject().value(u"text"_s).toString().toUtf8())
+              .object()
+              .value(u"screenshot"_s)
+              .toObject();
+    const QJsonObject image = content.at(2).toObject();
+    EXPECT_EQ(image.value(u"mimeType"_s), u"image/jpeg"_s);
+    const QImage decoded
+        = QImage::fromData(QByteArray::fromBase64(image.value(u"data"_s).toString().toLatin1()), "JPEG");
+    EXPECT_EQ(decoded.size(), QSize(640, 480));
+    EXPECT_EQ(QSize(screenshot.value(u"width"_s).toInt(), screenshot.value(u"height"_s).toInt()), decoded.size());
+    // The image travelled inline; nothing is left in the private folder.
+    const QDir folder(runtime.filePath(u"corvane-computer-use"_s));
+    EXPECT_TRUE(folder.exists());
+    EXPECT_EQ(QFileInfo(folder.path()).permissions() & 0x0777,
+        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+
+    const QJsonObject clicked = QJsonDocument::fromJson(lines.at(1)).object().value(u"result"_s).toObject();
+    EXPECT_TRUE(clicked.value(u"content"_s)
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(u"text"_s)
+                    .toString()
+                    .startsWith(u"Clicked left using ax-index x2. Target: (200, 140)."_s))
+        << lines.at(1).toStdString();
+    ASSERT_TRUE(fixture->waitForEvent([](const QJsonObject &event) {
+        return event.value(u"event"_s) == u"click"_s && event.value(u"count"_s).toInt() == 2;
+    }));
+    const QList<QJsonObject> events = fixture->events();
+    EXPECT_EQ(std::ranges::count_if(events, event(u"click"_s)), 2) << "exactly two clicks";
+}
