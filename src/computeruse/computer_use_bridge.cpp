@@ -13,7 +13,9 @@ namespace {
 
 const QString serverScriptName = u"corvane_computer_use_mcp.py"_s;
 
-std::optional<QString> python3()
+} // namespace
+
+std::optional<QString> python3Interpreter()
 {
     for (const QString &candidate :
         { u"/usr/bin/python3"_s, u"/opt/homebrew/bin/python3"_s, u"/usr/local/bin/python3"_s }) {
@@ -23,8 +25,6 @@ std::optional<QString> python3()
     }
     return std::nullopt;
 }
-
-} // namespace
 
 QString runtimeDirectory()
 {
@@ -37,7 +37,7 @@ std::optional<ServerLaunch> serverLaunch()
     const QString script = folder + u'/' + serverScriptName;
     if (!QFileInfo(script).isFile())
         return std::nullopt;
-    const auto interpreter = python3();
+    const auto interpreter = python3Interpreter();
     if (!interpreter)
         return std::nullopt;
     ServerLaunch launch{ *interpreter, { script }, folder, {} };

@@ -23,6 +23,9 @@ struct ServerLaunch {
 // ~/.corvane/computer-use/runtime
 QString runtimeDirectory();
 
+// The python3 interpreter the server runs on, when one is found.
+std::optional<QString> python3Interpreter();
+
 // The launch of the server script installed in the runtime folder, or none when the script is not
 // there or no python3 is found. Never fails otherwise; callable from any thread.
 std::optional<ServerLaunch> serverLaunch();

@@ -19,7 +19,13 @@ public:
             qCInfo(lcSkillsLibrary) << "no handler opened" << url.toString(QUrl::RemoveUserInfo);
     }
 
-    bool canLaunchComputerUseServer() override { return ComputerUseBridge::serverLaunch().has_value(); }
+    ComputerUseRuntime computerUseRuntime() override
+    {
+        if (ComputerUseBridge::serverLaunch())
+            return ComputerUseRuntime::Ready;
+        return ComputerUseBridge::python3Interpreter() ? ComputerUseRuntime::Unavailable
+                                                       : ComputerUseRuntime::NeedsPython;
+    }
 
     std::optional<QString> computerUseRuntimeDirectory() override
     {
