@@ -21,10 +21,11 @@ public:
 
     ComputerUseRuntime computerUseRuntime() override
     {
-        if (ComputerUseBridge::serverLaunch())
+        // Ready only once the user has turned computer use on: until then nothing is installed.
+        if (ComputerUseBridge::isEnabled() && ComputerUseBridge::serverLaunch())
             return ComputerUseRuntime::Ready;
-        return ComputerUseBridge::python3Interpreter() ? ComputerUseRuntime::Unavailable
-                                                       : ComputerUseRuntime::NeedsPython;
+        return ComputerUseBridge::pythonExecutablePath() ? ComputerUseRuntime::Unavailable
+                                                         : ComputerUseRuntime::NeedsPython;
     }
 
     std::optional<QString> computerUseRuntimeDirectory() override
