@@ -9,9 +9,11 @@
 #include <QHash>
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -25,27 +27,59 @@ QString defaultPath()
 
 namespace {
 
-// What this process last read from or wrote to each file, as its own view of the store: the base of
-// the merge of its next save. Saves run on the file's writer thread, loads on any thread.
+// Which file a path names and when it last changed: a file replaced or rewritten since differs.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+// The identity of the regular file at `path`; absent when there is none (or something else).
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto nanoseconds
+        = [](const timespec &time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    return FileIdentity{ status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+        nanoseconds(status.st_ctim) };
+}
+
+// This process's view of one file: `base` is its own store as it last loaded or saved it, the base
+// of the merge of its next save; `onDisk` is what the file held then, and `identity` which file
+// that was, so that a save finds an unchanged file without reading it again.
+struct KnownStore {
+    ThreadMetadataStore base;
+    ThreadMetadataStore onDisk;
+    std::optional<FileIdentity> identity;
+};
+
+// Saves run on the file's writer thread, loads on any thread.
 struct KnownStores {
     std::mutex lock;
-    QHash<QString, ThreadMetadataStore> byPath;
+    QHash<QString, KnownStore> byPath;
 };
 
 KnownStores &knownStores()
 {
-    static KnownStores stores;
-    return stores;
+    // Never destroyed: a save still running on its writer's thread while the process exits uses it.
+    static KnownStores *const stores = new KnownStores;
+    return *stores;
 }
 
-void remember(const QString &path, const ThreadMetadataStore &store)
+void remember(const QString &path, KnownStore store)
 {
     KnownStores &known = knownStores();
     const std::lock_guard guard(known.lock);
-    known.byPath.insert(path, store);
+    known.byPath.insert(path, std::move(store));
 }
 
-std::optional<ThreadMetadataStore> known(const QString &path)
+std::optional<KnownStore> known(const QString &path)
 {
     KnownStores &known = knownStores();
     const std::lock_guard guard(known.lock);
@@ -104,8 +138,10 @@ ThreadMetadataStore merged(
 
 ThreadMetadataStore load(const QString &path)
 {
+    // The identity first: a file replaced while it is read differs from it at the next save.
+    const std::optional<FileIdentity> identity = identityOf(path);
     ThreadMetadataStore store = read(path);
-    remember(path, store);
+    remember(path, { store, store, identity });
     return store;
 }
 
@@ -134,18 +170,24 @@ std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, cons
 {
     const FileLock lock(path);
     // Another process may have written the file since this one read it: its entries are merged in,
-    // not written over. Before this process read the file, every entry of its own counts as added
-    // here. A file that is missing, or could not be read and was moved aside, gives nothing to merge.
+    // not written over. A file unchanged since this process last read or wrote it is not read again
+    // (nor copied aside again when it was read in part). Before this process read the file, every
+    // entry of its own counts as added here. A file that is missing, or could not be read and was
+    // moved aside, gives nothing to merge; something other than a file (a folder in the way) is
+    // left for the write to fail on.
+    const std::optional<KnownStore> before = known(path);
     ThreadMetadataStore toWrite = store;
-    if (QFileInfo::exists(path)) {
-        const ThreadMetadataStore onDisk = read(path);
-        if (QFileInfo::exists(path))
-            toWrite = merged(known(path).value_or(ThreadMetadataStore()), store, onDisk);
+    if (const std::optional<FileIdentity> identity = identityOf(path)) {
+        const ThreadMetadataStore base = before ? before->base : ThreadMetadataStore();
+        if (before && before->identity == identity)
+            toWrite = merged(base, store, before->onDisk);
+        else if (const ThreadMetadataStore onDisk = read(path); QFileInfo::exists(path))
+            toWrite = merged(base, store, onDisk);
     }
     // A failure is told of once, by the writer.
     auto written = JsonFile::write(path, toWrite.toJson(JsonDateForm::SecondsSince2001));
     if (written)
-        remember(path, store);
+        remember(path, { store, toWrite, identityOf(path) });
     return written;
 }
 

@@ -21,9 +21,9 @@ ThreadMetadataStore load(const QString &path = defaultPath());
 ThreadMetadataStore read(const QString &path = defaultPath());
 
 // Writes the store atomically and privately (JsonFile::write); on failure the previous file stays as
-// it was. Under a lock of the file (another process saving waits for it) the file is read again and
-// merged entry by entry (merged()) with what this process last loaded or saved, so that no writer
-// drops another's entries.
+// it was. Under a lock of the file (another process saving waits for it) the file, read again when it
+// changed since this process last loaded or saved it, is merged entry by entry (merged()) with what
+// this process last loaded or saved, so that no writer drops another's entries.
 std::expected<void, JsonFileFailure> save(const ThreadMetadataStore &store, const QString &path = defaultPath());
 
 // A three-way merge by thread id: `ours` is this process's store, `base` what it last loaded or
