@@ -47,8 +47,11 @@ protected:
     {
         const QString home = TestEnvironment::scratchHome();
         QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock);
-        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
-            environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+        // The folders, and the session bus a desktop launch finds the running instance on.
+        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                 "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS" })
+            if (qEnvironmentVariableIsSet(name))
+                environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
         environment.insert(u"HOME"_s, home);
         environment.insert(u"PATH"_s, QFileInfo(m_claude).absolutePath() + u":/usr/bin:/bin"_s);
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
