@@ -26,6 +26,15 @@ bool present(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
+// "a.txt, b.txt": the files' names, for the status line.
+QString fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(PathText::lastPathComponent(path));
+    return names.join(u", "_s);
+}
+
 RunChangeError fileSystemError(const QString &description)
 {
     return { RunChangeError::Kind::FileSystem, description };
@@ -139,14 +148,10 @@ std::expected<Applied, RunChangeError> apply(const Plan &plan)
     if (!outcome)
         return std::unexpected(
             RunChangeError{ RunChangeError::Kind::Git, GitRepositoryService::userMessage(outcome.error()) });
-    if (outcome->applied.isEmpty() && !outcome->refused.isEmpty()) {
-        QStringList names;
-        for (const QString &path : outcome->refused)
-            names.append(PathText::lastPathComponent(path));
+    if (outcome->applied.isEmpty() && !outcome->refused.isEmpty())
         return std::unexpected(RunChangeError{ RunChangeError::Kind::ChangedSince,
             u"%1 changed after the run, so the run's change no longer applies; nothing was changed."_s.arg(
-                names.join(u", "_s)) });
-    }
+                fileNames(outcome->refused)) });
     if (undo) {
         // So do ignored files, which no ref holds either.
         QHash<QString, FileUndoSnapshot> fromSnapshots;
@@ -169,13 +174,9 @@ QString finishedStatusText(const Plan &plan, const std::expected<Applied, RunCha
     QString text = !undo         ? u"Changes restored"_s
         : present(plan.finalRef) ? u"Changes undone. Redo available."_s
                                  : u"Changes undone"_s;
-    if (!result->refused.isEmpty()) {
-        QStringList names;
-        for (const QString &path : result->refused)
-            names.append(PathText::lastPathComponent(path));
+    if (!result->refused.isEmpty())
         text += (text.endsWith(u'.') ? u" "_s : u". "_s)
-            + u"Left as they are, changed after the run: %1."_s.arg(names.join(u", "_s));
-    }
+            + u"Left as they are, changed after the run: %1."_s.arg(fileNames(result->refused));
     return text;
 }
 
