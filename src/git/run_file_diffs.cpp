@@ -140,10 +140,9 @@ CopyOutcome finishCopy(const CopyTask &task, const std::expected<QString, ErrorT
 PasteboardOutcome copyToPasteboard(
     const QString &text, const QString &successText, const std::function<bool(const QString &)> &writePlainText)
 {
-    const QString patch = GitRepositoryService::patchText(text);
-    if (patch.isEmpty())
+    if (text.trimmed().isEmpty())
         return { false, u"Nothing to copy"_s };
-    if (!writePlainText(patch))
+    if (!writePlainText(text))
         return { false, u"Copy failed"_s };
     return { true, successText };
 }

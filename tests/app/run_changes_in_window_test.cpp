@@ -136,6 +136,7 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
         return m_vm->session()->statusText() == u"Copied diff for notes.txt"_s && copied.contains(u"+gamma"_s);
     }));
     EXPECT_TRUE(copied.contains(u"-beta"_s)) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(u"+gamma\n"_s)) << "a patch ends with its line feed: " << copied.toStdString();
     EXPECT_TRUE(waitUntil([&] { return markShown; })) << "the button showed the copied mark";
 
     // Undo from the card: both files go back, the new one removed; then redo brings them back.

@@ -124,7 +124,7 @@ TEST(RunFileDiffs, CopyingOneFilesDiff)
         << failed.statusText->toStdString();
 }
 
-TEST(RunFileDiffs, ClipboardGetsThePatchWithItsLineFeed)
+TEST(RunFileDiffs, ClipboardGetsTheTextAsGiven)
 {
     QStringList written;
     const auto writer = [&written](bool accepts) {
@@ -138,10 +138,11 @@ TEST(RunFileDiffs, ClipboardGetsThePatchWithItsLineFeed)
     EXPECT_EQ(blank.statusText, u"Nothing to copy"_s);
     EXPECT_TRUE(written.isEmpty());
     EXPECT_EQ(copyToPasteboard(u"x"_s, u"Copied"_s, writer(false)).statusText, u"Copy failed"_s);
-    const PasteboardOutcome copied = copyToPasteboard(u"\n diff \n"_s, u"Copied"_s, writer(true));
+    // A diff keeps the line feed that ends its last line.
+    const PasteboardOutcome copied = copyToPasteboard(u"-a\n+b\n"_s, u"Copied"_s, writer(true));
     EXPECT_TRUE(copied.copied);
     EXPECT_EQ(copied.statusText, u"Copied"_s);
-    EXPECT_EQ(written.last(), u" diff \n"_s);
+    EXPECT_EQ(written.last(), u"-a\n+b\n"_s);
 }
 
 TEST(DiffCopiedMarks, MarkLastsUntilAfterTheNewestCopy)
