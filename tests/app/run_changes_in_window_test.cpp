@@ -140,13 +140,18 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
     EXPECT_TRUE(waitUntil([&] { return markShown; })) << "the button showed the copied mark";
 
     // Undo from the card: both files go back, the new one removed; then redo brings them back.
+    // Each file takes the change on its own, so the files are read once the status line says the
+    // action is over.
+    const auto status = [&] { return m_vm->session()->statusText(); };
     ASSERT_TRUE(waitUntil(
         [&] {
             if (QQuickItem *undo = drive->textItem(u"Undo"_s))
                 drive->click(undo);
-            return !QFile::exists(m_project + u"/new.txt"_s);
+            return status().startsWith(u"Changes undone"_s) || status().startsWith(u"Undo failed"_s);
         },
         30s));
+    EXPECT_EQ(status(), u"Changes undone. Redo available."_s);
+    EXPECT_FALSE(QFile::exists(m_project + u"/new.txt"_s));
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\nbeta\n");
     ASSERT_TRUE(waitUntil([&] { return drive->textItem(u"Redo"_s) != nullptr; }, 30s));
     drive->saveScreenshot("window-run-changes-undone");
@@ -154,9 +159,10 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
         [&] {
             if (QQuickItem *redo = drive->textItem(u"Redo"_s))
                 drive->click(redo);
-            return QFile::exists(m_project + u"/new.txt"_s);
+            return status().startsWith(u"Changes restored"_s) || status().startsWith(u"Redo failed"_s);
         },
         30s));
+    EXPECT_EQ(status(), u"Changes restored"_s);
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
     EXPECT_TRUE(stageSeen.isEmpty()) << "the new-chat stage showed at: " << stageSeen.join(u" | "_s).toStdString();
