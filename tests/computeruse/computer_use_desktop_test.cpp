@@ -509,3 +509,62 @@ TEST_F(ComputerUseDesktop, ServerScript_ObservesAndClicksTheFixtureThroughTheHel
     const QList<QJsonObject> events = fixture->events();
     EXPECT_EQ(std::ranges::count_if(events, event(u"click"_s)), 2) << "exactly two clicks";
 }
+
+// The drawn cursor: after a move it stands with its tip on the button, over the fixture's window,
+// shaped to the arrow; a real click on that spot goes through it to the button.
+TEST_F(ComputerUseDesktop, CursorOverlay_ShowsTheCursorAtItsTipAndLetsClicksThrough)
+{
+    // The left part of the Count button (120, 120)-(280, 160), away from its label.
+    const QPoint tip(135, 140);
+    const QRect around(tip - QPoint(30, 30), QSize(90, 90));
+    const QImage before = session.screen(around);
+    ASSERT_FALSE(before.isNull());
+
+    QProcess overlay;
+    overlay.setProcessEnvironment(session.environment());
+    overlay.setProcessChannelMode(QProcess::ForwardedChannels);
+    overlay.start(
+        QStringLiteral(CORVANE_COMPUTER_USE_HELPER), { u"--corvane-computer-use-helper"_s, u"cursor-overlay"_s });
+    ASSERT_TRUE(overlay.waitForStarted());
+    overlay.write("not a command\n");
+    const QJsonObject move{ { u"command"_s, u"move"_s }, { u"start_x"_s, 600 }, { u"start_y"_s, 500 },
+        { u"end_x"_s, tip.x() }, { u"end_y"_s, tip.y() }, { u"duration"_s, 0.2 }, { u"pulse"_s, true },
+        { u"post_delay"_s, 0 }, { u"size"_s, 34 }, { u"kind"_s, u"arrow"_s }, { u"target_pid"_s, fixture->pid() } };
+    overlay.write(QJsonDocument(move).toJson(QJsonDocument::Compact) + '\n');
+
+    // The arrow's body lies right of and below its tip, black on the light button.
+    const auto darkBelowTheTip = [&](const QImage &image) {
+        for (int y = 31; y < 44; ++y) {
+            for (int x = 31; x < 36; ++x) {
+                if (qGray(image.pixel(x, y)) < 40)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(darkBelowTheTip(before));
+    QImage after;
+    ASSERT_TRUE(waitUntil([&] {
+        after = session.screen(around);
+        return darkBelowTheTip(after) && after.pixel(30 + 40, 30 + 10) == before.pixel(30 + 40, 30 + 10);
+    })) << "no cursor at the tip";
+    // Only the cursor's shape covers the screen: left of and above the tip the button shows through.
+    EXPECT_EQ(after.pixel(30 - 8, 30 - 8), before.pixel(30 - 8, 30 - 8));
+    EXPECT_EQ(after.pixel(30 + 20, 30 - 12), before.pixel(30 + 20, 30 - 12));
+
+    overlay.write(QJsonDocument(QJsonObject{ { u"command"_s, u"hide"_s } }).toJson(QJsonDocument::Compact) + '\n');
+    EXPECT_TRUE(waitUntil([&] { return session.screen(around) == before; })) << "hidden, nothing is drawn";
+    EXPECT_EQ(overlay.state(), QProcess::Running) << "a hidden cursor keeps reading";
+
+    QJsonObject again = move;
+    again.insert(u"duration"_s, 0);
+    again.insert(u"pulse"_s, false);
+    overlay.write(QJsonDocument(again).toJson(QJsonDocument::Compact) + '\n');
+    ASSERT_TRUE(waitUntil([&] { return darkBelowTheTip(session.screen(around)); }));
+    ASSERT_TRUE(session.clickWithPointer(tip));
+    EXPECT_TRUE(fixture->waitForEvent(event(u"click"_s))) << "the click did not reach the button";
+
+    overlay.closeWriteChannel();
+    EXPECT_TRUE(overlay.waitForFinished(10'000)) << "the end of its input ends it";
+    EXPECT_EQ(overlay.exitCode(), 0);
+}
