@@ -487,12 +487,15 @@ TEST_F(ComputerUseDesktop, ServerScript_ObservesAndClicksTheFixtureThroughTheHel
         = QImage::fromData(QByteArray::fromBase64(image.value(u"data"_s).toString().toLatin1()), "JPEG");
     EXPECT_EQ(decoded.size(), QSize(640, 480));
     EXPECT_EQ(QSize(screenshot.value(u"width"_s).toInt(), screenshot.value(u"height"_s).toInt()), decoded.size());
-    // The image travelled inline; nothing is left in the private folder.
+    // The image travelled inline; no picture is left in the private folder.
     const QDir folder(runtime.filePath(u"corvane-computer-use"_s));
     EXPECT_TRUE(folder.exists());
     EXPECT_EQ(QFileInfo(folder.path()).permissions() & 0x0777,
         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+    // Only the drawn cursor's last position is kept there, for this user alone.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{ u"fake-cursor-state.json"_s });
+    EXPECT_EQ(QFileInfo(folder.filePath(u"fake-cursor-state.json"_s)).permissions() & 0x0777,
+        QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     const QJsonObject clicked = QJsonDocument::fromJson(lines.at(1)).object().value(u"result"_s).toObject();
     EXPECT_TRUE(clicked.value(u"content"_s)
