@@ -3,11 +3,14 @@
 #include "shown_item.h"
 #include "test_environment.h"
 #include "ui/computeruse/computer_use_permission_model.h"
+#include "ui/computeruse/computer_use_permission_window.h"
 #include "wait_until.h"
 
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -179,4 +182,36 @@ TEST(ComputerUsePermissionPanel, RowsFollowTheStatusAndEnablePrompts)
     EXPECT_FALSE(shown(root, u"enableButton:accessibility"_s));
     EXPECT_FALSE(shown(root, u"setupHint"_s));
     saveScreenshot(view.window, u"permission-panel-granted"_s);
+}
+
+TEST(ComputerUsePermissionWindow, OneWindowRefreshedBySecondShowAndBuiltAnewAfterClosing)
+{
+    std::atomic<int> reads = 0;
+    ComputerUsePermissionWindow panel([&reads](bool) {
+        ++reads;
+        return std::optional(PermissionStatus{ true, false });
+    });
+    panel.show();
+    QPointer<QQuickView> first = panel.window();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->minimumSize(), QSize(440, 400));
+    EXPECT_TRUE(first->flags().testFlag(Qt::FramelessWindowHint));
+    QPointer<ComputerUsePermissionModel> firstModel = panel.model();
+    ASSERT_TRUE(waitUntil([&] { return firstModel && firstModel->accessibilityGranted(); }));
+    firstModel->enableAccessibility();
+
+    panel.show();
+    EXPECT_EQ(panel.window(), first.data()) << "no second window";
+    ASSERT_NE(panel.model(), firstModel.data());
+    EXPECT_FALSE(panel.model()->accessibilitySetupStarted()) << "fresh content";
+    EXPECT_TRUE(waitUntil([&] { return panel.model()->accessibilityGranted(); }));
+
+    panel.model()->close();
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); })) << "a closed panel is gone";
+    EXPECT_EQ(panel.window(), nullptr);
+    panel.show();
+    EXPECT_TRUE(panel.window());
+    EXPECT_NE(panel.window(), first.data());
+    BackgroundJob::waitForAll();
 }
