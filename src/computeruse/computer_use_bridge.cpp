@@ -84,6 +84,11 @@ bool isEnabled()
     return UserDefaults::boolValue(enabledKey, false);
 }
 
+void recordAccessConsent()
+{
+    UserDefaults::setValue(accessConsentKey, true);
+}
+
 QString runtimeDirectory()
 {
     return QDir::homePath() + u"/.corvane/computer-use/runtime"_s;

@@ -1,5 +1,8 @@
+#include "computeruse/computer_use_bridge.h"
 #include "desktop_session.h"
 #include "test_environment.h"
+#include "ui/computeruse/computer_use_diagnostics.h"
+#include "ui/computeruse/computer_use_permission_model.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -15,6 +19,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -570,4 +575,44 @@ TEST_F(ComputerUseDesktop, CursorOverlay_ShowsTheCursorAtItsTipAndLetsClicksThro
     overlay.closeWriteChannel();
     EXPECT_TRUE(overlay.waitForFinished(10'000)) << "the end of its input ends it";
     EXPECT_EQ(overlay.exitCode(), 0);
+}
+
+// The permission panel's reads and its Enable go through the server script and the helper: the
+// private session's accessibility bus is off until the user's Enable. The diagnostics then read
+// the fixture's tree and capture its window through the helper directly.
+TEST_F(ComputerUseDesktop, PermissionPanelAndDiagnostics_WorkThroughTheRealHelper)
+{
+    // Children of this process (the script, the helper) belong to the test's desktop.
+    const QProcessEnvironment desktop = session.environment();
+    for (const char *name : { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR" })
+        qputenv(name, desktop.value(QString::fromLatin1(name)).toUtf8());
+    const ComputerUseBridge::ServerLaunch launch{ u"python3"_s, { QStringLiteral(CORVANE_MCP_SCRIPT) }, std::nullopt,
+        { { u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, QStringLiteral(CORVANE_ENTRY_PROBE) } } };
+    ComputerUsePermissionModel model(
+        [launch](bool prompt) { return ComputerUseBridge::permissionStatus(launch, prompt); });
+    QSignalSpy checked(&model, &ComputerUsePermissionModel::checked);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return checked.size() == 1; }, 60s));
+    EXPECT_FALSE(model.accessibilityGranted()) << "the private session starts with the bus off";
+    EXPECT_TRUE(model.screenCaptureGranted());
+    model.enableAccessibility();
+    ASSERT_TRUE(waitUntil([&] { return checked.size() == 2; }, 60s));
+    EXPECT_TRUE(model.accessibilityGranted());
+    EXPECT_TRUE(model.allGranted());
+
+    ComputerUseDiagnostics diagnostics(QStringLiteral(CORVANE_ENTRY_PROBE));
+    QSignalSpy treeDone(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
+    diagnostics.runTreeTest();
+    ASSERT_TRUE(waitUntil([&] { return treeDone.size() == 1; }, 60s));
+    const QString tree = diagnostics.treeTestReport();
+    EXPECT_TRUE(tree.startsWith(u"ok=true\napp=computer_use_fixture\n"_s)) << tree.left(400).toStdString();
+    EXPECT_TRUE(tree.contains(u"window_title=Computer Use Fixture\n"_s));
+    EXPECT_TRUE(tree.contains(u" push button Count"_s));
+
+    QSignalSpy captureDone(&diagnostics, &ComputerUseDiagnostics::captureTestFinished);
+    diagnostics.runCaptureTest();
+    ASSERT_TRUE(waitUntil([&] { return captureDone.size() == 1; }, 60s));
+    EXPECT_EQ(diagnostics.captureImage().size(), QSize(640, 480))
+        << diagnostics.captureTestReport().left(600).toStdString();
+    EXPECT_TRUE(diagnostics.captureTestReport().contains(u"\ncapture_width=640\ncapture_height=480\n"_s));
 }

@@ -35,6 +35,8 @@ void ComputerUsePermissionModel::refresh()
 void ComputerUsePermissionModel::enableAccessibility()
 {
     const bool hinted = showsHint();
+    // The helper switches the bus on only for a prompt the user has agreed to: this press.
+    ComputerUseBridge::recordAccessConsent();
     if (!m_setupStarted) {
         m_setupStarted = true;
         Q_EMIT accessibilitySetupStartedChanged();

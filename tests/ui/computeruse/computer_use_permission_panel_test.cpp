@@ -1,4 +1,5 @@
 #include "platform/background_job.h"
+#include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "test_environment.h"
@@ -127,7 +128,10 @@ TEST(ComputerUsePermissionModel, EnableIsTheConsentThatPromptsOnceTheReadInFligh
     QSignalSpy checked(&model, &ComputerUsePermissionModel::checked);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return check.prompts().size() == 1; }));
+    EXPECT_FALSE(UserDefaults::boolValue(ComputerUseBridge::accessConsentKey, false));
     model.enableAccessibility();
+    EXPECT_TRUE(UserDefaults::boolValue(ComputerUseBridge::accessConsentKey, false))
+        << "the helper enables the bus only with the consent recorded";
     EXPECT_TRUE(model.accessibilitySetupStarted());
     EXPECT_TRUE(model.showsHint());
 
