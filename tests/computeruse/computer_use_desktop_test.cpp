@@ -572,6 +572,28 @@ TEST_F(ComputerUseDesktop, CursorOverlay_ShowsTheCursorAtItsTipAndLetsClicksThro
     ASSERT_TRUE(session.clickWithPointer(tip));
     EXPECT_TRUE(fixture->waitForEvent(event(u"click"_s))) << "the click did not reach the button";
 
+    // Without commands for its idle time the cursor hides by itself, and keeps reading.
+    const QRect onPanel(panelCentre - QPoint(30, 30), QSize(90, 90));
+    const auto allPanel = [&](const QImage &image) {
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) {
+                if (!near(image.pixel(x, y), panelColour))
+                    return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(allPanel(session.screen(onPanel)));
+    QJsonObject idle = again;
+    idle.insert(u"end_x"_s, panelCentre.x());
+    idle.insert(u"end_y"_s, panelCentre.y());
+    idle.insert(u"start_x"_s, panelCentre.x());
+    idle.insert(u"start_y"_s, panelCentre.y());
+    idle.insert(u"idle_timeout"_s, 5);
+    overlay.write(QJsonDocument(idle).toJson(QJsonDocument::Compact) + '\n');
+    ASSERT_TRUE(waitUntil([&] { return darkBelowTheTip(session.screen(onPanel)); }));
+    EXPECT_TRUE(waitUntil([&] { return allPanel(session.screen(onPanel)); }, 20s)) << "still shown after its idle time";
+
     overlay.closeWriteChannel();
     EXPECT_TRUE(overlay.waitForFinished(10'000)) << "the end of its input ends it";
     EXPECT_EQ(overlay.exitCode(), 0);
