@@ -1,5 +1,6 @@
 #include "computeruse/helper/commands.h"
 #include "computeruse/helper/cursor_overlay.h"
+#include "computeruse/helper/x11_desktop.h"
 
 #include <QGuiApplication>
 
@@ -10,6 +11,10 @@ int main(int argc, char *argv[])
 {
     const int commandAt = argc > 1 && std::string_view(argv[1]) == "--corvane-computer-use-helper" ? 2 : 1;
     if (commandAt < argc && std::string_view(argv[commandAt]) == ComputerUseHelper::cursorOverlayCommand) {
+        // The cursor's window is placed and shaped through the X server, also under Xwayland.
+        if (!ComputerUseHelper::X11::displayAvailable())
+            return 1;
+        qputenv("QT_QPA_PLATFORM", "xcb");
         QGuiApplication application(argc, argv);
         return ComputerUseHelper::Overlay::run();
     }
