@@ -328,3 +328,27 @@ TEST(AgentRunHtml, PlanCards)
     EXPECT_FALSE(fallbackPlanFilePath(true, livePlan, true));
     EXPECT_FALSE(fallbackPlanFilePath(false, livePlan, false));
 }
+
+// A plan card only for a plan; the run's final answer is shown in either case, once.
+TEST(AgentRunHtml, AnOrdinaryRunThatEditsMarkdownShowsItsAnswer)
+{
+    AgentRunRecord readme = run(AgentRunStatus::Completed);
+    readme.editedFiles = { { u"README.md"_s, 3, 1, false } };
+    readme.fileSummary = { 1, 3, 1 };
+    readme.finalSummary = u"I added an install section to the README."_s;
+    const QString html = agentRunHTML(readme, false, {}, true, true);
+    EXPECT_FALSE(html.contains(u"plan-card"_s)) << html.toStdString();
+    EXPECT_TRUE(
+        html.contains(u"<div class=\"cv-assistant-response\"><p>I added an install section to the README.</p>"_s))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(u"changes-pill"_s));
+
+    AgentRunRecord plan = readme;
+    plan.isPlanRun = true;
+    plan.planFilePath = TestEnvironment::writeFile(
+        TestEnvironment::scratchHome() + u"/the-plan.md"_s, QByteArray("1. Write the install section."));
+    const QString planned = agentRunHTML(plan, false, {}, true, true);
+    EXPECT_TRUE(planned.contains(u"plan-card"_s));
+    EXPECT_TRUE(planned.contains(u"Write the install section."_s));
+    EXPECT_TRUE(planned.contains(u"I added an install section to the README."_s)) << "the answer beside the plan";
+}

@@ -222,14 +222,19 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
 
     const std::optional<QString> planSource = record.planFilePath ? std::optional(record.planFilePath->trimmed())
                                                                   : fallbackPlanFilePath(false, record, isLive);
+    QString planText;
     if (planSource) {
-        if (const QString planText = resolvedPlanText(*planSource, response); !planText.isEmpty())
+        planText = resolvedPlanText(*planSource, response);
+        if (!planText.isEmpty())
             html += planCardHTML(record, planText, isLive, markdownEnabled, showImages);
-    } else if (!isLive) {
-        if (!response.isEmpty())
+    }
+    // The run's final answer is always shown once it has finished, unless the plan card shows
+    // that very text.
+    if (!isLive) {
+        if (!response.isEmpty() && response != planText)
             html += "<div class=\"cv-assistant-response\">"_L1 + textBodyHTML(response, markdownEnabled, showImages)
                 + "</div>"_L1;
-        if (record.fileSummary.files > 0 || !record.editedFiles.isEmpty())
+        if (!planSource && (record.fileSummary.files > 0 || !record.editedFiles.isEmpty()))
             html += changesPillHTML(record);
     }
     if (isLive)
