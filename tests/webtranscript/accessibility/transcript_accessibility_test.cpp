@@ -91,13 +91,14 @@ TEST_F(TranscriptPageTest, TheReaderHearsTheTitleWhoSpeaksAndEachStatusOnce)
     qsizetype thinking = 0;
     for (const AccessibilityTree::Node &node : nodes) {
         seen.append(node.role + u": "_s + node.name.left(40) + u" | "_s + node.text.left(40));
-        thinking += node.text.count(u"Thinking"_s);
+        thinking += std::max(node.name.count(u"Thinking"_s), node.text.count(u"Thinking"_s));
     }
     ASSERT_TRUE(found) << seen.join(u'\n').toStdString();
     const std::string tree = seen.join(u'\n').toStdString();
-    EXPECT_TRUE(hasNode(nodes, { u"document web"_s, u"document frame"_s }, u"Conversation"_s)) << tree;
-    EXPECT_EQ(count({ u"article"_s }, u"You"_s), 2) << tree;
-    EXPECT_EQ(count({ u"article"_s }, u"Assistant"_s), 2) << tree;
+    EXPECT_TRUE(hasNode(nodes, { u"web document"_s, u"document web"_s }, u"Conversation"_s)) << tree;
+    // An article reads as a section of the document on this bus.
+    EXPECT_EQ(count({ u"article"_s, u"section"_s }, u"You"_s), 2) << tree;
+    EXPECT_EQ(count({ u"article"_s, u"section"_s }, u"Assistant"_s), 2) << tree;
     EXPECT_EQ(thinking, 1) << tree;
     EXPECT_TRUE(hasNode(nodes, { u"push button"_s }, u"Working for"_s)) << tree;
     EXPECT_FALSE(hasNode(nodes, { u"combo box"_s }, QString())) << tree;
