@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTest>
 
 using namespace Qt::StringLiterals;
 using PageFixtures::assistant;
@@ -126,10 +125,6 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
     EXPECT_EQ(seen.value(u"nested"_s).toStringList(), QStringList{ u"check the signatures"_s });
     EXPECT_EQ(seen.value(u"cells"_s).toStringList(), (QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s }));
     EXPECT_FALSE(seen.value(u"text"_s).toString().contains(u"|:--"_s));
-    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(600); // the newest words' reveal
-        m_view->grabWindow().save(folder + u"/live_answer_streaming.png"_s);
-    }
 }
 
 TEST_F(PageScriptTest, WordsOnOneLine_RippleByTwoMillisecondsUpToTheTwelfth)
