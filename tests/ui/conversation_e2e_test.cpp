@@ -666,8 +666,7 @@ TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
         if (!answer) return null;
         const texts = (selector) => Array.from(answer.querySelectorAll(selector)).map((e) => e.innerText.trim());
         const own = (li) => (li.firstChild && li.firstChild.nodeType === 3 ? li.firstChild.textContent : li.innerText)
-            .split("
-")[0].trim();
+            .split("\n")[0].trim();
         return { headings: texts("h1"), items: Array.from(answer.querySelectorAll("ol > li")).map(own),
             nested: texts("ol > li > ul > li"), cells: texts("th, td"), text: answer.innerText };
     })())"_s;
