@@ -117,6 +117,23 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
     }));
     drive->saveScreenshot("window-run-changes-card");
 
+    // The file the run created: its line shows as added, as the row's "+1 -0" says.
+    const auto lineKind = [&](const QString &text) {
+        for (QQuickItem *item = drive->textItem(text); item; item = item->parentItem()) {
+            if (const QVariant kind = item->property("kind"); kind.isValid() && item->property("isCode").isValid())
+                return kind.toString();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *name = shownRow(u"new.txt"_s);
+        if (name && !name->parentItem()->parentItem()->property("isExpanded").toBool())
+            drive->click(name);
+        return !lineKind(u"fresh"_s).isEmpty();
+    }));
+    EXPECT_EQ(lineKind(u"fresh"_s), u"addition"_s);
+    drive->saveScreenshot("window-run-changes-created-file");
+
     // Copy: the file's unified diff on the clipboard, and the copied mark on its button.
     QGuiApplication::clipboard()->clear();
     QQuickItem *copy = drive->item(u"copyDiffButton"_s, true, drive->textItem(u"notes.txt"_s)->parentItem());
