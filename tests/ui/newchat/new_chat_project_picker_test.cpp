@@ -261,3 +261,24 @@ TEST(NewChatProjectPickerModel, HighlightedFolderLeavingTheListHighlightsNothing
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.noMatchText(), u"No projects match “”"_s);
 }
+
+// A listed folder that is no longer on disk (moved or deleted since its chats were written) is
+// marked; one that comes back is unmarked at the next update.
+TEST(NewChatProjectPickerModel, MarksFoldersThatAreNotOnDisk)
+{
+    const QString kept = QDir::homePath() + u"/picker-kept"_s;
+    const QString gone = QDir::homePath() + u"/picker-gone"_s;
+    ASSERT_TRUE(QDir().mkpath(kept));
+    QDir(gone).removeRecursively();
+    NewChatProjectPickerModel model;
+    ItemModelTester tester(&model);
+    const QList<ClaudeThreadFolder> folders{ folder(u"gone"_s, gone), folder(u"kept"_s, kept) };
+    model.present(folders, gone, ReasoningEnergyTint::Blue, now);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(model.index(0).data(NewChatProjectPickerModel::IsMissingRole).toBool());
+    EXPECT_FALSE(model.index(1).data(NewChatProjectPickerModel::IsMissingRole).toBool());
+
+    ASSERT_TRUE(QDir().mkpath(gone));
+    model.update(folders, gone, ReasoningEnergyTint::Blue, now);
+    EXPECT_FALSE(model.index(0).data(NewChatProjectPickerModel::IsMissingRole).toBool());
+}
