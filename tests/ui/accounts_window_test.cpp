@@ -12,6 +12,7 @@
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
 #include "usage/claude_session_usage.h"
+#include "viewmodel/services/production_ports.h"
 #include "viewmodel/usage/usage.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -324,6 +326,43 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenRelogin) });
 }
 
+// The CLI says nobody is signed in while its account file still names the account (as it does
+// after a logout or an expired login): the window opens on the sign-in gate, not on a shell whose
+// every run would be refused. A real login then passes the check.
+TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    const QString configFolder = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    writeJson(TestEnvironment::scratchHome() + u"/.claude.json"_s,
+        QJsonObject{ { u"oauthAccount"_s,
+            QJsonObject{ { u"accountUuid"_s, u"0b5e"_s }, { u"emailAddress"_s, u"gone@example.com"_s } } } });
+    // A window whose sign-in check asks the real claude, as the application's does.
+    m_ports.claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current);
+    Services services = m_ports.services();
+    services.clock = &Clock::system();
+    services.agentRunStore = m_store;
+    m_vm = std::make_unique<AppViewModel>(services);
+    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+    object
+        = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
+    ASSERT_TRUE(object);
+    window = qobject_cast<QQuickWindow *>(object.get());
+    ASSERT_TRUE(window);
+    window->resize(1120, 720);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"signedOutGate"_s); }, 120s)) << statusText().toStdString();
+    EXPECT_FALSE(named(u"mainShell"_s));
+    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Unauthenticated>(WritableState(*m_vm).session.authState.get()));
+    EXPECT_TRUE(WritableState(*m_vm).session.providersNeedingAuth.get().contains(AIProvider::Claude));
+    shot(u"signed-out-gate"_s);
+
+    // The login lands where the CLI keeps it.
+    writeClaudeLogin(configFolder, tokenRelogin, u"back@example.com"_s);
+    m_vm->checkClaudeAuthentication();
+    EXPECT_TRUE(waitUntil([&] { return named(u"mainShell"_s); }, 120s)) << statusText().toStdString();
+}
+
 // A claude older than the registry's latest release brings its update card into the window's
 // top-trailing corner once the start delay has passed; updating it runs the CLI's own update and
 // says "updated" when the version shows the new release.
@@ -408,4 +447,52 @@ TEST_F(AccountsWindow, AUsageRefreshFilesTheActiveAccountsFigures)
     ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(claudeID); }));
     EXPECT_EQ(m_store->usage().value(claudeID).plan, u"Max"_s);
     EXPECT_TRUE(waitForAccountTasks());
+}
+
+// Each account's figures are its own: after a switch to a Codex account whose limits cannot be
+// read, the figures still on show (the previous account's) are not filed under it, and the
+// previous account keeps its own.
+TEST_F(AccountsWindow, FiguresAreFiledOnlyUnderTheAccountTheyWereReadThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"hello"_s) } } }));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    QMutex lock;
+    std::optional<CodexRateLimitUsage> next;
+    m_vm->usageFeature().readCodexRateLimits = [&] {
+        const QMutexLocker locker(&lock);
+        return next;
+    };
+    const auto setNext = [&](std::optional<CodexRateLimitUsage> limits) {
+        const QMutexLocker locker(&lock);
+        next = std::move(limits);
+    };
+    const auto refreshed = [&] {
+        return waitUntil(
+            [&] { return !WritableState(*m_vm).usage.isRefreshingUsageData.get() && BackgroundJob::pending() == 0; });
+    };
+    CodexRateLimitUsage primaryLimits;
+    primaryLimits.primary = CodexRateLimitWindow{ 25, 300, QDateTime::currentDateTimeUtc().addSecs(600) };
+    setNext(primaryLimits);
+    const ProviderAccount primary = m_store->activeAccount(AccountProvider::Codex);
+    m_vm->usageFeature().requestRefresh(false, true);
+    ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(primary.id); }));
+    ASSERT_TRUE(refreshed());
+
+    // A second Codex login, made active; its limits cannot be read.
+    const ProviderAccount second = m_store->addProviderAccount(AccountProvider::Codex);
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_logins->opened().contains(std::pair(AccountProvider::Codex, std::optional(folderOf(second)))); },
+        20s));
+    writeJson(folderOf(second) + u"/auth.json"_s, QJsonObject{ { u"OPENAI_API_KEY"_s, u"sk-second"_s } });
+    ASSERT_TRUE(waitUntil([&] { return m_store->identities().contains(second.id); }, 60s));
+    ASSERT_TRUE(waitForAccountTasks());
+    setNext(std::nullopt);
+    m_store->activateAccount(second, AccountSwitchEvent::Reason::Manual);
+    ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).usage.isRefreshingUsageData.get(); }, 20s));
+    ASSERT_TRUE(refreshed());
+    ASSERT_TRUE(waitForAccountTasks());
+    EXPECT_TRUE(WritableState(*m_vm).usage.codexRateLimitUsage.get()) << "the figures on show stay";
+    EXPECT_FALSE(m_store->usage().contains(second.id)) << "nothing is filed for an account not read";
+    ASSERT_TRUE(m_store->usage().contains(primary.id));
+    EXPECT_DOUBLE_EQ(m_store->usage().value(primary.id).windows.first().remainingFraction, 0.75);
 }
