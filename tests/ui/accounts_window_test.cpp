@@ -333,7 +333,8 @@ TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccou
 {
     ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
     const QString configFolder = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
-    writeJson(TestEnvironment::scratchHome() + u"/.claude.json"_s,
+    // The account file the check reads: in the home folder of the CLI's environment.
+    writeJson(qEnvironmentVariable("HOME") + u"/.claude.json"_s,
         QJsonObject{ { u"oauthAccount"_s,
             QJsonObject{ { u"accountUuid"_s, u"0b5e"_s }, { u"emailAddress"_s, u"gone@example.com"_s } } } });
     // A window whose sign-in check asks the real claude, as the application's does.
