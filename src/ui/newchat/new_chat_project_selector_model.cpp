@@ -207,3 +207,11 @@ void NewChatProjectSelectorModel::presentPicker(bool fresh)
     else
         m_picker->update(m_input.folders, selectedProjectPath(), reasoningTint(), m_clock->now());
 }
+
+QVariantMap NewChatProjectSelectorModel::pickerPlacement(
+    double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
+{
+    const NewChatProjectPicker::Placement placed
+        = NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight);
+    return { { u"opensUpward"_s, placed.opensUpward }, { u"listHeight"_s, placed.listHeight } };
+}

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -106,6 +107,9 @@ public:
     // The selector was shown.
     Q_INVOKABLE void appeared();
     Q_INVOKABLE bool reduceMotion() const;
+    // Where the picker opens (NewChatProjectPicker::placement): { opensUpward, listHeight }.
+    Q_INVOKABLE static QVariantMap pickerPlacement(
+        double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
 
 Q_SIGNALS:
     // The user chose a listed folder for the new chat.
