@@ -101,10 +101,11 @@ Item {
         if (!picker || !window)
             return;
         const top = root.mapToItem(null, 0, 0).y;
-        const placed = root.model.pickerPlacement(top, top + root.height, window.height, picker.chromeHeight,
-                                                  picker.preferredListHeight);
-        picker.maxListHeight = placed.listHeight;
-        popover.opensUpward = placed.opensUpward;
+        const bottom = top + root.height;
+        picker.maxListHeight = root.model.pickerListHeight(top, bottom, window.height, picker.chromeHeight,
+                                                           picker.preferredListHeight);
+        popover.opensUpward = root.model.pickerOpensUpward(top, bottom, window.height, picker.chromeHeight,
+                                                           picker.preferredListHeight);
     }
 
     Item {

@@ -208,10 +208,16 @@ void NewChatProjectSelectorModel::presentPicker(bool fresh)
         m_picker->update(m_input.folders, selectedProjectPath(), reasoningTint(), m_clock->now());
 }
 
-QVariantMap NewChatProjectSelectorModel::pickerPlacement(
+bool NewChatProjectSelectorModel::pickerOpensUpward(
     double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
 {
-    const NewChatProjectPicker::Placement placed
-        = NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight);
-    return { { u"opensUpward"_s, placed.opensUpward }, { u"listHeight"_s, placed.listHeight } };
+    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight)
+        .opensUpward;
+}
+
+double NewChatProjectSelectorModel::pickerListHeight(
+    double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
+{
+    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight)
+        .listHeight;
 }

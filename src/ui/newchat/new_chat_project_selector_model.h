@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -107,8 +106,11 @@ public:
     // The selector was shown.
     Q_INVOKABLE void appeared();
     Q_INVOKABLE bool reduceMotion() const;
-    // Where the picker opens (NewChatProjectPicker::placement): { opensUpward, listHeight }.
-    Q_INVOKABLE static QVariantMap pickerPlacement(
+    // Where the picker opens (NewChatProjectPicker::placement): above the capsule or below it, and
+    // the height its list of folders may take there.
+    Q_INVOKABLE static bool pickerOpensUpward(
+        double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
+    Q_INVOKABLE static double pickerListHeight(
         double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
 
 Q_SIGNALS:
