@@ -351,10 +351,10 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     m_updateClock.advance(CLIToolUpdateService::firstCheckDelay);
     ASSERT_TRUE(waitUntil([&] { return checked.count() == 1; }, 30s));
     ASSERT_TRUE(waitUntil([&] { return named(u"updateButton"_s); }));
-    QQuickItem *version = named(u"updateVersion"_s);
-    ASSERT_TRUE(version);
-    EXPECT_EQ(version->property("text").toString(), u"2.0.14"_s);
-    EXPECT_FALSE(version->property("truncated").toBool());
+    QQuickItem *shownVersion = named(u"updateVersion"_s);
+    ASSERT_TRUE(shownVersion);
+    EXPECT_EQ(shownVersion->property("text").toString(), u"2.0.14"_s);
+    EXPECT_FALSE(shownVersion->property("truncated").toBool());
     QQuickItem *stack = named(u"cliToolUpdates"_s);
     ASSERT_TRUE(stack);
     const QRectF corner = stack->mapRectToScene(QRectF(0, 0, stack->width(), stack->height()));
