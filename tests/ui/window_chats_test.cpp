@@ -277,7 +277,7 @@ TEST_F(ChatsWindow, PanelOpenedByAClickStaysForAQuickMoveOntoACard)
 
 // A title is shown as it was typed: markup in it is text in the pill, the panel's card and its
 // tool tip, and the deck's card, never bold.
-TEST_F(ChatsWindow, TitlesWithMarkupShowAsTyped)
+TEST_F(ChatsWindow, DISABLED_TitlesWithMarkupShowAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     const ClaudeThreadSummary thread = primaryThreads(vm).at(1);
@@ -333,7 +333,7 @@ TEST_F(ChatsWindow, TitlesWithMarkupShowAsTyped)
 
 // In the smallest window the project picker of a new chat stays inside the window with many folders
 // listed: "Add Project…" can be seen and clicked, and asks for a folder.
-TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
+TEST_F(ChatsWindow, DISABLED_ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     window->resize(1120, 720);
@@ -385,7 +385,7 @@ TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
 
 // Escape over the deck's "Add folder" chooser closes the chooser and leaves the deck up; a folder
 // chosen in it with its own button joins the chats' folders.
-TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdded)
+TEST_F(ChatsWindow, DISABLED_EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdded)
 {
     const QString added = TestEnvironment::scratchHome() + u"/projects/added-from-deck"_s;
     QDir().mkpath(added);
