@@ -11,6 +11,7 @@
 #include "ui/accounts/provider_accounts_face.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
+#include "ui/shell/window_chats.h"
 #include "usage/claude_session_usage.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/usage/usage.h"
@@ -390,14 +391,13 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     m_updateClock.advance(CLIToolUpdateService::firstCheckDelay);
     ASSERT_TRUE(waitUntil([&] { return checked.count() == 1; }, 30s));
     ASSERT_TRUE(waitUntil([&] { return named(u"updateButton"_s); }));
-    QQuickItem *title = named(u"updateTitle"_s);
-    ASSERT_TRUE(title);
-    EXPECT_TRUE(title->property("text").toString().contains(u"2.0.14"_s))
-        << title->property("text").toString().toStdString();
+    QQuickItem *shownVersion = named(u"updateVersion"_s);
+    ASSERT_TRUE(shownVersion);
+    EXPECT_EQ(shownVersion->property("text").toString(), u"2.0.14"_s);
+    EXPECT_FALSE(shownVersion->property("truncated").toBool());
     QQuickItem *stack = named(u"cliToolUpdates"_s);
     ASSERT_TRUE(stack);
     const QRectF corner = stack->mapRectToScene(QRectF(0, 0, stack->width(), stack->height()));
-    EXPECT_EQ(corner.top(), 64);
     EXPECT_EQ(window->width() - corner.right(), 14);
     shot(u"update-card"_s);
 
@@ -413,6 +413,83 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     EXPECT_EQ(version.readAll(), "2.0.14\n");
     shot(u"update-card-updated"_s);
+}
+
+// The update card covers no control: not the chat's changes toggle in the corner, not the open diff
+// panel's header and reload button, and it is absent while the deck is up. At the smallest window
+// its title shows the whole version on one line, and a failed update's error takes the card's
+// width.
+TEST_F(AccountsWindow, TheUpdateCardCoversNothingAndShowsItsErrorAcrossTheCard)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    const QString bin = TestEnvironment::scratchHome() + u"/tools"_s;
+    const QString claude = writeScript(bin + u"/claude"_s,
+        "case \"$1\" in\n"
+        "  --version) echo '2.0.10 (Claude Code)' ;;\n"
+        "  update) echo 'npm error code EACCES: permission denied, rename "
+        "/usr/lib/node_modules/@anthropic-ai/claude-code to /usr/lib/node_modules/@anthropic-ai/.claude-code-x1: "
+        "run the update as the owner of the folder' >&2; exit 1 ;;\n"
+        "esac\n");
+    m_registry.setLatest(u"@anthropic-ai/claude-code"_s, u"2.10.140"_s);
+    m_updates = std::make_unique<CLIToolUpdateService>(
+        m_updateClock, probeContext({ { CLITool::ClaudeCode, claude } }, m_registry.address()));
+    ASSERT_NO_FATAL_FAILURE(makeStore());
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    window->resize(1120, 720);
+    QSignalSpy checked(m_updates.get(), &CLIToolUpdateService::checkFinished);
+    m_updateClock.advance(CLIToolUpdateService::firstCheckDelay);
+    ASSERT_TRUE(waitUntil([&] { return checked.count() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"updateButton"_s); }));
+    QQuickItem *stack = named(u"cliToolUpdates"_s);
+    ASSERT_TRUE(stack);
+    const auto sceneRect = [](QQuickItem *item) {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const auto expectUncovered = [&](const QString &name) {
+        QQuickItem *control = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (control = named(name)) && control->width() > 0; })) << name.toStdString();
+        EXPECT_FALSE(sceneRect(stack).intersects(sceneRect(control))) << name.toStdString() << " under the card";
+    };
+    QQuickItem *version = named(u"updateVersion"_s);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->property("text").toString(), u"2.10.140"_s);
+    EXPECT_FALSE(version->property("truncated").toBool());
+    EXPECT_EQ(version->property("lineCount").toInt(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanelToggle"_s));
+
+    auto *state = window->findChild<MainShellState *>(u"mainShellState"_s);
+    ASSERT_TRUE(state);
+    state->toggleDiffPanel();
+    ASSERT_TRUE(waitUntil([&] { return named(u"diffPanelView"_s); }));
+    QTest::qWait(200);
+    ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanel"_s));
+    ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanelToggle"_s));
+    shot(u"update-card-diff-panel"_s);
+    state->toggleDiffPanel();
+
+    WindowChats *chats = object->findChild<WindowChats *>(u"windowChats"_s);
+    ASSERT_TRUE(chats);
+    chats->openDeck();
+    ASSERT_TRUE(waitUntil([&] { return named(u"chatDeckOverview"_s); }));
+    EXPECT_FALSE(stack->isVisible()) << "absent while the deck is up";
+    shot(u"update-card-deck"_s);
+    chats->closeDeck();
+    ASSERT_TRUE(waitUntil([&] { return !chats->isDeckMounted(); }, 20s));
+    EXPECT_TRUE(stack->isVisible());
+
+    click(named(u"updateButton"_s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CLIToolUpdateService::Offer *offer = m_updates->offer(CLITool::ClaudeCode);
+            return offer && std::holds_alternative<CLIToolUpdateService::Phase::Failed>(offer->phase.value);
+        },
+        30s));
+    QQuickItem *error = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (error = named(u"updateError"_s)) && error->height() > 0; }));
+    EXPECT_TRUE(error->property("text").toString().contains(u"EACCES"_s));
+    EXPECT_FALSE(error->property("truncated").toBool()) << "the whole error shows";
+    EXPECT_GE(error->width(), stack->width() - 24) << "across the card";
+    shot(u"update-card-failed"_s);
 }
 
 // The window's usage refresh files what it measured under the active accounts; an estimate made

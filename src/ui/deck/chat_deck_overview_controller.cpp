@@ -91,6 +91,14 @@ void ChatDeckOverviewController::setSelectedSection(Section section)
     evaluate();
 }
 
+void ChatDeckOverviewController::setOfferedSections(const QList<Section> &sections)
+{
+    if (sections == m_offeredSections)
+        return;
+    m_offeredSections = sections;
+    Q_EMIT offeredSectionsChanged();
+}
+
 void ChatDeckOverviewController::setSearchQuery(const QString &query)
 {
     if (query == m_searchQuery)

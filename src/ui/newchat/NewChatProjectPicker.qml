@@ -15,6 +15,12 @@ Item {
     readonly property color accentA: root.model.tint === "purple" ? Theme.systemPink : Theme.systemCyan
     readonly property color accentB: root.model.tint === "purple" ? Theme.systemPurple : Theme.systemBlue
     readonly property alias searchField: field
+    // The most the list of folders may take: what the window leaves the popover.
+    property real maxListHeight: 380
+    // The list's own height, up to 380, and the popover's height without the list.
+    readonly property real preferredListHeight: Math.min(380, list.count > 0
+        ? list.count * (list.rowHeight + list.spacing) - list.spacing + list.bottomMargin : noMatch.implicitHeight)
+    readonly property real chromeHeight: content.implicitHeight - list.height
 
     signal addProject
 
@@ -143,7 +149,7 @@ Item {
 
             x: 8
             width: parent.width - 16
-            height: Math.min(380, count > 0 ? contentHeight + bottomMargin : noMatch.implicitHeight)
+            height: Math.min(root.maxListHeight, root.preferredListHeight)
             bottomMargin: count > 0 ? 8 : 0
             clip: true
             spacing: 2
