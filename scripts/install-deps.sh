@@ -27,8 +27,10 @@ packages=(
     libxcb1-dev
     # the sound tests' null sink
     pulseaudio
-    # the accessibility bus that the transcript page's accessibility test reads (AT-SPI)
-    at-spi2-core
+    # the accessibility bus that the transcript page's accessibility test reads (AT-SPI), and the
+    # computer-use helper: other applications' trees through libatspi, keys and clicks through XTest,
+    # covered windows' pixels through XComposite
+    at-spi2-core libatspi2.0-dev libx11-dev libxtst-dev libxcomposite-dev
     # scripts/screenshot.sh
     imagemagick x11-utils
     python3 nodejs npm bubblewrap

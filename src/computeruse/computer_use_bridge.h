@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace ComputerUseBridge {
+
+// The user's consent to computer use: until it is turned on in settings, no run gets the server.
+inline constexpr QLatin1StringView enabledKey{ "tarnwick.computerUse.enabled" };
 
 // How to start the local computer-use MCP server over standard input and output.
 struct ServerLaunch {
@@ -20,11 +25,25 @@ struct ServerLaunch {
     bool operator==(const ServerLaunch &) const = default;
 };
 
+// Whether the user has turned computer use on (off unless set).
+bool isEnabled();
+
 // ~/.corvane/computer-use/runtime
 QString runtimeDirectory();
 
-// The launch of the server script installed in the runtime folder, or none when the script is not
-// there or no python3 is found. Never fails otherwise; callable from any thread.
+// The server script as this build writes it: the template with its version filled in. Built once.
+const QByteArray &serverScript();
+
+// Writes the server script into the runtime folder when the file there differs from serverScript()
+// in any byte (a new version, a local edit, a truncated file) and makes it executable (0755) in
+// every case. Gives the script's path, or none when the folder, the file or its mode cannot be made.
+std::optional<QString> installServerScript();
+
+// A python3 to run the script: the system's (/usr/bin, /usr/local/bin), else the first on PATH.
+std::optional<QString> pythonExecutablePath();
+
+// The launch of the server script, installed (or brought up to date) first; none when it cannot be
+// installed or no python3 is found. Callable from any thread.
 std::optional<ServerLaunch> serverLaunch();
 
 } // namespace ComputerUseBridge

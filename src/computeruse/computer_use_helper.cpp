@@ -1,31 +1,17 @@
 #include "computeruse/computer_use_helper.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "computeruse/helper/helper_core.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace ComputerUseHelperBridge {
-
-namespace {
-
-// The commands of the helper, in the order they are matched.
-const QStringList &commandNames()
-{
-    static const QStringList names{ u"list-apps"_s, u"ensure-access"_s, u"get-app-state"_s, u"capture-window"_s,
-        u"click-point"_s, u"click-index"_s, u"set-value"_s, u"element-center"_s, u"secondary-action"_s, u"post-key"_s };
-    return names;
-}
-
-void printJSON(const QJsonObject &object, std::FILE *output)
-{
-    // QJsonObject keeps its keys sorted, so the line comes out with sorted keys.
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), output);
-    std::fflush(output);
-}
-
-} // namespace
 
 std::optional<QString> requestedCommand(const QStringList &arguments)
 {
@@ -35,14 +21,24 @@ std::optional<QString> requestedCommand(const QStringList &arguments)
     return arguments.at(flag + 1);
 }
 
-std::optional<int> runIfRequested(const QStringList &arguments, std::FILE *output)
+QString helperExecutable()
 {
-    const std::optional<QString> command = requestedCommand(arguments);
-    if (!command)
+    // No application object exists yet: the folder comes from the kernel's link to our executable.
+    const QString self = QFile::symLinkTarget(u"/proc/self/exe"_s);
+    return QFileInfo(self).absolutePath() + u'/' + QLatin1StringView(CORVANE_COMPUTER_USE_HELPER_NAME);
+}
+
+std::optional<int> runIfRequested(const QStringList &arguments, const QString &helper, std::FILE *output)
+{
+    if (!requestedCommand(arguments))
         return std::nullopt;
-    const QString message = commandNames().contains(*command) ? u"Computer use is not available in this build."_s
-                                                              : u"Unknown command: "_s + *command;
-    printJSON(QJsonObject{ { u"error"_s, message }, { u"ok"_s, false } }, output);
+    ComputerUseHelper::ExecArgv argv(arguments);
+    std::fflush(output);
+    execv(helper.toLocal8Bit().constData(), argv.data());
+    const QByteArray line = ComputerUseHelper::errorLine(u"The computer-use helper cannot be started: "_s + helper
+        + u" ("_s + QString::fromLocal8Bit(std::strerror(errno)) + u')');
+    std::fwrite(line.constData(), 1, size_t(line.size()), output);
+    std::fflush(output);
     return 1;
 }
 

@@ -9,7 +9,8 @@
 // The computer-use helper mode of the application's own executable:
 // `corvane --corvane-computer-use-helper <command> [--key value ...]` runs one command, prints one
 // JSON object as one line and ends with status 0 or 1. The process entry asks for it before
-// anything else.
+// anything else, and the process becomes the small helper program beside the executable
+// (src/computeruse/helper), so a helper run never pays for the application's start.
 namespace ComputerUseHelperBridge {
 
 inline constexpr QLatin1StringView launchArgument{ "--corvane-computer-use-helper" };
@@ -18,11 +19,13 @@ inline constexpr QLatin1StringView launchArgument{ "--corvane-computer-use-helpe
 // flag (whole argument, case-sensitive). Absent when there is no flag or nothing follows it.
 std::optional<QString> requestedCommand(const QStringList &arguments);
 
-// Runs helper mode when the arguments ask for it and returns the exit status; returns nothing (and
-// writes nothing) otherwise. The answer goes to `output` as one line of JSON with sorted keys.
-//
-// None of the helper's commands exists in this build yet: a known command answers that computer
-// use is not available, any other name "Unknown command: <name>"; both end with status 1.
-std::optional<int> runIfRequested(const QStringList &arguments, std::FILE *output = stdout);
+// The helper program beside the running executable.
+QString helperExecutable();
+
+// When the arguments ask for helper mode, replaces the process with `helper` run with the same
+// arguments, and returns only when that fails: then the status is 1 and `output` has the error line.
+// Returns nothing (and writes nothing) when the arguments do not ask for helper mode.
+std::optional<int> runIfRequested(
+    const QStringList &arguments, const QString &helper = helperExecutable(), std::FILE *output = stdout);
 
 } // namespace ComputerUseHelperBridge

@@ -2,6 +2,10 @@
 
 #include "platform/user_defaults.h"
 
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
 GitHubEndpoints GitHubEndpoints::fromSettings()
 {
     GitHubEndpoints endpoints;
@@ -14,4 +18,20 @@ GitHubEndpoints GitHubEndpoints::fromSettings()
             *base = stored;
     }
     return endpoints;
+}
+
+bool GitHubEndpoints::servesSkillFiles(const QUrl &url) const
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    for (const QString &base : { api, raw }) {
+        const QUrl origin(base);
+        if (!origin.isValid() || origin.host().isEmpty() || url.host() != origin.host())
+            continue;
+        const bool standardHttps = url.scheme() == "https"_L1 && url.port(443) == 443;
+        const bool asConfigured = url.scheme() == origin.scheme() && url.port(-1) == origin.port(-1);
+        if (standardHttps || asConfigured)
+            return true;
+    }
+    return false;
 }

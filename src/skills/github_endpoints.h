@@ -3,6 +3,8 @@
 #include <QLatin1StringView>
 #include <QString>
 
+class QUrl;
+
 // The three GitHub hosts the skills library talks to, each a base address without a trailing
 // slash. Each can be replaced by a stored setting (the tests point them at a loopback server).
 struct GitHubEndpoints {
@@ -18,4 +20,10 @@ struct GitHubEndpoints {
 
     // The public hosts, each replaced by its stored setting when that is a non-empty text.
     static GitHubEndpoints fromSettings();
+
+    // Whether a skill's file may be downloaded from this address: the API or raw-content host over
+    // https on its standard port, or exactly the scheme, host and port of the configured API or
+    // raw-content base (a base replaced in the settings, such as a loopback server, is trusted as
+    // configured). No user information, no other host, no other scheme.
+    bool servesSkillFiles(const QUrl &url) const;
 };

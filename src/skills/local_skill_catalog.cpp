@@ -107,7 +107,9 @@ std::optional<SkillLibraryItem> loadSkill(const LocatedSkillDirectory &directory
     else
         item.summary = summaryLine(text).value_or(u"Skill instructions"_s);
 
-    item.iconURL = metadata ? resolveAssetURL(metadata->preferredIconPath(), folder) : std::nullopt;
+    item.iconURL = metadata
+        ? SkillIcons::installedSkillIconURL(resolveAssetURL(metadata->preferredIconPath(), folder), folder)
+        : std::nullopt;
     if (!item.iconURL)
         item.iconURL = SkillIcons::localSkillIconURL(item.slug);
     item.sourceURL = QUrl::fromLocalFile(markdownPath);

@@ -78,6 +78,8 @@ QString Error::message() const
         return u"The skill was not installed: %1 does not match the listed commit."_s.arg(detail);
     case ErrorType::WriteFailed:
         return u"Could not write the skill to %1."_s.arg(detail);
+    case ErrorType::UntrustedFileURL:
+        return u"The skill was not installed: %1 is offered from an address outside GitHub."_s.arg(detail);
     }
     return {};
 }

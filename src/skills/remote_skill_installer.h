@@ -37,6 +37,7 @@ enum class ErrorType {
     TotalTooLarge, // detail: empty
     ContentMismatch, // detail: the file's path
     WriteFailed, // detail: the path that could not be written
+    UntrustedFileURL, // detail: the file entry's path
 };
 
 struct Error {

@@ -9,6 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace SkillIcons {
 
+namespace {
+
+// A regular file (after links) small enough to be read as a picture.
+bool isPictureFile(const QFileInfo &file)
+{
+    return file.isFile() && file.size() <= maxIconFileBytes;
+}
+
+} // namespace
+
 QString fallbackSymbolName(const QString &slug)
 {
     if (slug.contains("computer"_L1))
@@ -30,9 +40,23 @@ std::optional<QUrl> localSkillIconURL(const QString &slug)
         return std::nullopt;
     const auto stored = UserDefaults::value(computerUseIconPathKey);
     const QString path = stored ? stored->toString() : QString();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !isPictureFile(QFileInfo(path)))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
+}
+
+std::optional<QUrl> installedSkillIconURL(const std::optional<QUrl> &declared, const QString &skillFolder)
+{
+    if (!declared || !declared->isLocalFile())
+        return std::nullopt;
+    const QFileInfo file(declared->toLocalFile());
+    const QString target = file.canonicalFilePath();
+    const QString folder = QFileInfo(skillFolder).canonicalFilePath();
+    if (target.isEmpty() || folder.isEmpty() || !target.startsWith(folder + u'/'))
+        return std::nullopt;
+    if (!isPictureFile(QFileInfo(target)))
+        return std::nullopt;
+    return declared;
 }
 
 } // namespace SkillIcons

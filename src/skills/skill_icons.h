@@ -16,8 +16,18 @@ inline constexpr QLatin1StringView computerUseIconPathKey{ "tarnwick.skills.comp
 // "sparkles".
 QString fallbackSymbolName(const QString &slug);
 
+// The largest picture file a skill's icon is read from.
+inline constexpr qint64 maxIconFileBytes = 1024 * 1024;
+
+// The picture an installed skill's metadata names, when it may be read: a regular file of at most
+// maxIconFileBytes that lies inside the skill's folder once links are followed. A web address, a
+// FIFO, a device, a folder or a file elsewhere gives none, so listing the skills never makes the
+// application read outside the skill or from the network. Touches the file system: call it off
+// the GUI thread.
+std::optional<QUrl> installedSkillIconURL(const std::optional<QUrl> &declared, const QString &skillFolder);
+
 // The computer-use skill's local picture, for a slug that names that skill, when the configured
-// file exists; none otherwise.
+// file is a regular file of at most maxIconFileBytes; none otherwise.
 std::optional<QUrl> localSkillIconURL(const QString &slug);
 
 } // namespace SkillIcons

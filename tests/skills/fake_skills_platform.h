@@ -11,7 +11,7 @@ class FakeSkillsPlatform final : public SkillsLibraryPlatform
 {
 public:
     void openURL(const QUrl &url) override { openedURLs.append(url); }
-    bool canLaunchComputerUseServer() override { return canLaunch; }
+    ComputerUseRuntime computerUseRuntime() override { return runtime; }
     std::optional<QString> computerUseRuntimeDirectory() override
     {
         const QString folder = TestEnvironment::scratchHome() + QStringLiteral("/.corvane/computer-use/runtime");
@@ -24,7 +24,7 @@ public:
     }
     void showComputerUsePermissionOnboarding() override { ++onboardingShown; }
 
-    bool canLaunch = false;
+    ComputerUseRuntime runtime = ComputerUseRuntime::NeedsPython;
     bool privacySettingsOpen = false;
     QList<QUrl> openedURLs;
     int privacySettingsOpened = 0;

@@ -1,9 +1,12 @@
 #include "skills/local_skill_catalog.h"
+#include "skills/skill_icons.h"
 #include "test_environment.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -135,6 +138,7 @@ TEST(LocalSkillCatalog, Skill_DescribedByFrontMatterBodyAndMetadata)
     const QString described = writeSkill(codexRoot() + u"/slides"_s, "---\nname: slide-maker\n---\nMakes slides.");
     writeFile(described + u"/agents/openai.yaml"_s,
         "interface:\n  display_name: \"Slide Studio\"\n  icon_small: ./small.png\n  icon_large: ./assets/large.png\n");
+    writeFile(described + u"/assets/large.png"_s, "picture");
 
     const QList<SkillLibraryItem> items = LocalSkillCatalog::loadInstalledSkills();
     ASSERT_EQ(displayNames(items), (QStringList{ u"My Tool"_s, u"PDF Tools"_s, u"Slide Studio"_s }));
@@ -159,6 +163,62 @@ TEST(LocalSkillCatalog, Skill_DescribedByFrontMatterBodyAndMetadata)
 
     // Reading an unchanged folder again gives the same items.
     EXPECT_EQ(LocalSkillCatalog::loadInstalledSkills(), items);
+}
+
+// A skill's icon is read only when it is a regular file of bounded size inside the skill's folder:
+// a FIFO named as an icon (which would block whoever opens it), a device, a folder, a file or link
+// leading outside the skill, a huge file or a web address give the skill no picture.
+TEST(LocalSkillCatalog, IconOnlyFromABoundedRegularFileInsideTheSkill)
+{
+    const QString outside = writeFile(scratchHome() + u"/outside.png"_s, "picture");
+    struct Case {
+        const char *slug;
+        QString declared;
+        std::function<void(const QString &folder)> make; // makes the declared icon in the skill's folder
+        bool keeps;
+    };
+    const QList<Case> cases{
+        { "plain", u"./icon.png"_s, [](const QString &folder) { writeFile(folder + u"/icon.png"_s, "picture"); },
+            true },
+        { "linked-inside", u"icon.png"_s,
+            [](const QString &folder) {
+                writeFile(folder + u"/assets/real.png"_s, "picture");
+                QFile::link(folder + u"/assets/real.png"_s, folder + u"/icon.png"_s);
+            },
+            true },
+        { "fifo", u"./icon.png"_s,
+            [](const QString &folder) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u"/icon.png"_s).constData(), 0600), 0);
+            },
+            false },
+        { "device", u"./icon.png"_s,
+            [](const QString &folder) { QFile::link(u"/dev/zero"_s, folder + u"/icon.png"_s); }, false },
+        { "folder", u"./icon.png"_s, [](const QString &folder) { QDir().mkpath(folder + u"/icon.png"_s); }, false },
+        { "parent", u"../../../outside.png"_s, [](const QString &) {}, false },
+        { "linked-outside", u"./icon.png"_s,
+            [&](const QString &folder) { QFile::link(outside, folder + u"/icon.png"_s); }, false },
+        { "huge", u"./icon.png"_s,
+            [](const QString &folder) {
+                QFile big(folder + u"/icon.png"_s);
+                ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(big.resize(SkillIcons::maxIconFileBytes + 1));
+            },
+            false },
+        { "web", u"https://tracker.example/icon.png"_s, [](const QString &) {}, false },
+    };
+    for (const Case &each : cases) {
+        const QString folder = writeSkill(claudeRoot() + u'/' + QString::fromLatin1(each.slug), "# Skill");
+        writeFile(folder + u"/agents/openai.yaml"_s, "interface:\n  icon_small: \"" + each.declared.toUtf8() + "\"\n");
+        each.make(folder);
+    }
+
+    const QList<SkillLibraryItem> items = LocalSkillCatalog::loadInstalledSkills();
+    ASSERT_EQ(items.size(), cases.size());
+    for (const Case &each : cases) {
+        const auto item = std::ranges::find(items, QString::fromLatin1(each.slug), &SkillLibraryItem::slug);
+        ASSERT_NE(item, items.end()) << each.slug;
+        EXPECT_EQ(item->iconURL.has_value(), each.keeps) << each.slug;
+    }
 }
 
 TEST(LocalSkillCatalog, MalformedFiles_StillGiveAnItem)

@@ -74,6 +74,20 @@ protected:
                               { u"size"_s, 4 }, { u"sha"_s, RemoteSkillInstaller::gitBlobId("evil") },
                               { u"download_url"_s, m_github.endpoints().raw + u"/evil"_s } } })
                 .toJson());
+        // Listings that offer a file from elsewhere: the same loopback server under another name, and
+        // a host of nobody's choosing.
+        const QString port = QString::number(QUrl(m_github.endpoints().raw).port());
+        for (const auto &[folder, address] :
+            { std::pair{ u"offsite"_s, u"http://localhost:"_s + port + u"/raw/offsite"_s },
+                std::pair{ u"foreign"_s, u"https://skills.example.invalid/SKILL.md"_s } }) {
+            m_github.answer(u"/api/repos/owner/skills/contents/skills/%1?ref=%2"_s.arg(folder, commit), 200,
+                QJsonDocument(
+                    QJsonArray{ QJsonObject{ { u"name"_s, u"SKILL.md"_s },
+                        { u"path"_s, u"skills/%1/SKILL.md"_s.arg(folder) }, { u"type"_s, u"file"_s }, { u"size"_s, 4 },
+                        { u"sha"_s, RemoteSkillInstaller::gitBlobId("# up") }, { u"download_url"_s, address } } })
+                    .toJson());
+        }
+        m_github.answer(u"/raw/offsite"_s, 200, "# up");
         // A file served larger than its listing says, and one served with other bytes than listed.
         m_github.answer(u"/raw/owner/skills/%1/skills/liar/SKILL.md"_s.arg(commit), 200,
             bytes(RemoteSkillInstaller::maxFileBytes + 1));
@@ -154,6 +168,10 @@ TEST_F(Installer, HostileOrBrokenFolders_RefusedWithNothingWritten)
         { u"skills/swapped"_s, u"swapped"_s,
             u"The skill was not installed: SKILL.md does not match the listed commit."_s },
         { u"skills/missing"_s, u"missing"_s, u"GitHub request failed (404) for %1."_s.arg(listingOfMissing) },
+        { u"skills/offsite"_s, u"offsite"_s,
+            u"The skill was not installed: skills/offsite/SKILL.md is offered from an address outside GitHub."_s },
+        { u"skills/foreign"_s, u"foreign"_s,
+            u"The skill was not installed: skills/foreign/SKILL.md is offered from an address outside GitHub."_s },
         { u"skills/deploy"_s, u"../deploy"_s, u"Invalid skill path: ../deploy."_s },
         { u"skills/deploy"_s, u" .. "_s, u"Invalid skill path:  .. ."_s },
         { u"  "_s, u"deploy"_s, u"Invalid skill path:   ."_s },
@@ -164,6 +182,34 @@ TEST_F(Installer, HostileOrBrokenFolders_RefusedWithNothingWritten)
         EXPECT_EQ(installed.error().message(), message);
         expectRootsUntouched();
     }
+    // A file from elsewhere is refused with the listing that offers it, before it is read.
+    EXPECT_FALSE(m_github.requestedPaths().contains(u"/raw/offsite"_s));
+}
+
+TEST(GitHubEndpoints, SkillFilesOnlyFromTheCatalogsOwnHosts)
+{
+    const GitHubEndpoints github;
+    const GitHubEndpoints loopback{ u"http://127.0.0.1:8123/api"_s, u"http://127.0.0.1:8123/raw"_s,
+        u"http://127.0.0.1:8123/web"_s };
+    const QList<std::tuple<const GitHubEndpoints *, QString, bool>> cases{
+        { &github, u"https://raw.githubusercontent.com/o/r/c/SKILL.md"_s, true },
+        { &github, u"https://api.github.com/repos/o/r/contents/SKILL.md"_s, true },
+        { &github, u"https://RAW.githubusercontent.com/o/r/c/SKILL.md"_s, true },
+        { &github, u"http://raw.githubusercontent.com/o/r/c/SKILL.md"_s, false },
+        { &github, u"https://raw.githubusercontent.com:8443/o/r/c/SKILL.md"_s, false },
+        { &github, u"https://raw.githubusercontent.com.example.invalid/SKILL.md"_s, false },
+        { &github, u"https://user@raw.githubusercontent.com/o/r/c/SKILL.md"_s, false },
+        { &github, u"https://github.com/o/r/raw/c/SKILL.md"_s, false },
+        { &github, u"https://example.invalid/SKILL.md"_s, false },
+        { &github, u"file:///etc/passwd"_s, false },
+        { &github, u"ftp://raw.githubusercontent.com/SKILL.md"_s, false },
+        { &loopback, u"http://127.0.0.1:8123/raw/o/r/c/SKILL.md"_s, true },
+        { &loopback, u"http://127.0.0.1:8124/raw/o/r/c/SKILL.md"_s, false },
+        { &loopback, u"http://localhost:8123/raw/o/r/c/SKILL.md"_s, false },
+        { &loopback, u"https://raw.githubusercontent.com/o/r/c/SKILL.md"_s, false },
+    };
+    for (const auto &[endpoints, address, serves] : cases)
+        EXPECT_EQ(endpoints->servesSkillFiles(QUrl(address)), serves) << address.toStdString();
 }
 
 TEST_F(Installer, ExistingSkill_RefusedBeforeAnyRequest)

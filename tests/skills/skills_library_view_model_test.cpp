@@ -116,11 +116,18 @@ TEST_F(SkillsLibrary, Load_ShowsInstalledBeforeTheCatalogsAnswer)
     EXPECT_EQ(names(m_viewModel.recommendedSkills()), (QStringList{ u"Computer Use"_s, u"GH Fixer"_s, u"Linky"_s }));
 }
 
-TEST_F(SkillsLibrary, InstalledComputerUse_ListedAsInstalledAndRefreshed)
+TEST_F(SkillsLibrary, InstalledComputerUse_ListedAsInstalledAndRefreshedOnlyWithItsRuntime)
 {
     serveCatalogs();
     const QString installed = scratchHome() + u"/.codex/skills/computer-use"_s;
     writeFile(installed + u"/SKILL.md"_s, "# an older computer use");
+    // Without a runtime the folder is listed as it is: nothing is written into it.
+    m_platform.runtime = SkillsLibraryPlatform::ComputerUseRuntime::Unavailable;
+    load();
+    EXPECT_EQ(names(m_viewModel.installedSkills()), QStringList{ u"an older computer use"_s });
+    EXPECT_EQ(readFile(installed + u"/SKILL.md"_s), "# an older computer use");
+
+    m_platform.runtime = SkillsLibraryPlatform::ComputerUseRuntime::Ready;
     load();
     EXPECT_EQ(names(m_viewModel.installedSkills()), QStringList{ u"Computer Use"_s });
     EXPECT_EQ(recommended(u"computer-use"_s), nullptr);
@@ -242,37 +249,72 @@ TEST_F(SkillsLibrary, CancelledOrRefusedInstall_WritesNothingAndKeepsTheItem)
     EXPECT_FALSE(QFileInfo::exists(scratchHome() + u"/.claude/skills"_s));
 }
 
-TEST_F(SkillsLibrary, ComputerUseInstall_MessageFollowsTheRuntime)
+TEST_F(SkillsLibrary, ComputerUseInstall_FollowsTheRuntime)
 {
+    using Runtime = SkillsLibraryPlatform::ComputerUseRuntime;
     struct Case {
-        bool canLaunch;
+        Runtime runtime;
         bool settingsOpen;
+        QString summary;
         QString message;
     };
     const QList<Case> cases{
-        { false, false,
-            u"Installed Computer Use, but local runtime setup failed. Install Python 3, relaunch Corvane, and retry."_s },
-        { true, true,
+        { Runtime::NeedsPython, false, u"Install Corvane local Computer Use runtime (requires Python 3)."_s,
+            u"Computer Use was not installed: it needs Python 3. Install Python 3, relaunch Corvane, and retry."_s },
+        { Runtime::Unavailable, false, u"Computer use is not available on Linux yet."_s,
+            u"Computer Use was not installed: computer use is not available on Linux yet."_s },
+        { Runtime::Ready, true, u"Control desktop apps from Claude using Corvane's local Computer Use MCP runtime."_s,
             u"Installed Computer Use, prepared Corvane local runtime, and opened Privacy & Security. Allow "
             "Accessibility and Screen Recording, then retry."_s },
-        { true, false,
+        { Runtime::Ready, false, u"Control desktop apps from Claude using Corvane's local Computer Use MCP runtime."_s,
             u"Installed Computer Use and prepared Corvane local runtime. Enable Accessibility + Screen Recording in "
             "System Settings before first use."_s },
     };
     for (const Case &each : cases) {
         QDir(scratchHome() + u"/.codex"_s).removeRecursively();
         QDir(scratchHome() + u"/.claude"_s).removeRecursively();
-        m_platform.canLaunch = each.canLaunch;
+        m_platform.runtime = each.runtime;
         m_platform.privacySettingsOpen = each.settingsOpen;
         load();
+        ASSERT_NE(recommended(u"computer-use"_s), nullptr);
+        EXPECT_EQ(recommended(u"computer-use"_s)->summary, each.summary);
         m_viewModel.installSkill(u"local-bridge:computer-use"_s);
         ASSERT_TRUE(waitUntil([this] { return !installs(u"local-bridge:computer-use"_s); }));
-        EXPECT_EQ(m_viewModel.installStatusMessage(), each.message);
-        EXPECT_EQ(names(m_viewModel.installedSkills()), QStringList{ u"Computer Use"_s });
-        EXPECT_EQ(recommended(u"computer-use"_s), nullptr);
-        EXPECT_TRUE(QFileInfo::exists(scratchHome() + u"/.claude/skills/computer-use/agents/openai.yaml"_s));
+        ASSERT_TRUE(waitUntil([&] { return m_viewModel.installStatusMessage() == each.message; }))
+            << m_viewModel.installStatusMessage().toStdString();
+        const bool installed = each.runtime == Runtime::Ready;
+        EXPECT_EQ(names(m_viewModel.installedSkills()), installed ? QStringList{ u"Computer Use"_s } : QStringList());
+        EXPECT_EQ(recommended(u"computer-use"_s) == nullptr, installed);
+        EXPECT_EQ(QFileInfo::exists(scratchHome() + u"/.claude/skills/computer-use/agents/openai.yaml"_s), installed);
+        EXPECT_EQ(QFileInfo::exists(scratchHome() + u"/.codex/skills/computer-use"_s), installed);
     }
     EXPECT_EQ(m_platform.onboardingShown, 2);
+}
+
+// On this system, as it is: with a Python 3 present and no computer-use runtime in this build, the
+// card does not ask for Python 3, and installing it writes nothing into the agents' folders.
+TEST(SkillsLibraryOnThisSystem, ComputerUseCard_TellsTheTruthAndWritesNothing)
+{
+    if (!QFileInfo(u"/usr/bin/python3"_s).isExecutable())
+        GTEST_SKIP() << "no /usr/bin/python3 here";
+    FakeGitHub github;
+    InstalledSkillLibrary library(SkillRoots::inHome());
+    SkillsLibraryViewModel viewModel(library, SkillsLibraryPlatform::production(), github.endpoints());
+    bool done = false;
+    viewModel.loadSkills([&done] { done = true; });
+    ASSERT_TRUE(waitUntil([&done] { return done; }));
+    ASSERT_FALSE(viewModel.recommendedSkills().isEmpty());
+    const SkillLibraryItem computerUse = viewModel.recommendedSkills().first();
+    ASSERT_EQ(computerUse.id, u"local-bridge:computer-use"_s);
+    EXPECT_FALSE(computerUse.summary.contains(u"Python"_s)) << computerUse.summary.toStdString();
+    EXPECT_EQ(computerUse.summary, u"Computer use is not available on Linux yet."_s);
+
+    viewModel.installSkill(computerUse.id);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.installStatusMessage().isEmpty(); }));
+    EXPECT_EQ(viewModel.installStatusMessage(),
+        u"Computer Use was not installed: computer use is not available on Linux yet."_s);
+    EXPECT_FALSE(QFileInfo::exists(scratchHome() + u"/.claude/skills/computer-use"_s));
+    EXPECT_FALSE(QFileInfo::exists(scratchHome() + u"/.codex/skills/computer-use"_s));
 }
 
 TEST(SkillListModel, RowsChangeInPlaceWhileTheIdsStay)

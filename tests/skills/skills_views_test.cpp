@@ -2,13 +2,18 @@
 #include "fake_skills_platform.h"
 #include "qml_test_loader.h"
 #include "skills/installed_skill_library.h"
+#include "skills/remote_skill_installer.h"
 #include "test_environment.h"
 #include "ui/skills/skill_icon_metrics.h"
 #include "ui/skills/skills_library_view_model.h"
 #include "wait_until.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,6 +21,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_SkillsPlugin)
@@ -49,6 +55,34 @@ void saveScreenshot(QQuickWindow &window, const QString &name)
     if (!folder.isEmpty())
         window.grabWindow().save(folder + u'/' + name + u".png"_s);
 }
+
+// The library screen for a view model in a window of its own, shown once its first load is done.
+struct LibraryWindow {
+    void show(SkillsLibraryViewModel &viewModel)
+    {
+        window.resize(900, 760);
+        window.setColor(QColor(u"#1e1e20"_s));
+        object
+            = loader.create(component(u"SkillsLibraryView"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
+        view = qobject_cast<QQuickItem *>(object.get());
+        ASSERT_NE(view, nullptr);
+        view->setParentItem(window.contentItem());
+        view->setSize(window.size());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([&viewModel] { return viewModel.didLoad() && !viewModel.isLoadingRecommended(); }));
+    }
+    ~LibraryWindow()
+    {
+        if (view)
+            view->setParentItem(nullptr);
+    }
+
+    QmlTestLoader loader;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *view = nullptr;
+};
 
 } // namespace
 
@@ -130,19 +164,10 @@ TEST(SkillsViews, Library_ShowsSectionsAndInstallsAfterConfirmation)
     InstalledSkillLibrary library(SkillRoots::inHome());
     SkillsLibraryViewModel viewModel(library, platform, github.endpoints());
 
-    QmlTestLoader loader;
-    QQuickWindow window;
-    window.resize(900, 760);
-    window.setColor(QColor(u"#1e1e20"_s));
-    auto object
-        = loader.create(component(u"SkillsLibraryView"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
-    auto *view = qobject_cast<QQuickItem *>(object.get());
-    ASSERT_NE(view, nullptr);
-    view->setParentItem(window.contentItem());
-    view->setSize(window.size());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(waitUntil([&viewModel] { return viewModel.didLoad() && !viewModel.isLoadingRecommended(); }));
+    LibraryWindow shown;
+    ASSERT_NO_FATAL_FAILURE(shown.show(viewModel));
+    QQuickWindow &window = shown.window;
+    QQuickItem *view = shown.view;
     ASSERT_TRUE(waitUntil([view] { return findItem(view, u"recommendedSection"_s)->isVisible(); }));
     EXPECT_TRUE(findItem(view, u"installedSection"_s)->isVisible());
     EXPECT_FALSE(findItem(view, u"loadingRow"_s)->isVisible());
@@ -167,7 +192,6 @@ TEST(SkillsViews, Library_ShowsSectionsAndInstallsAfterConfirmation)
     EXPECT_EQ(viewModel.installStatusMessage(), u"Installed GH Fixer in ~/.codex/skills and ~/.claude/skills."_s);
     ASSERT_TRUE(waitUntil([view] { return findItem(view, u"installStatusText"_s)->isVisible(); }));
     saveScreenshot(window, u"skills_installed"_s);
-    view->setParentItem(nullptr);
 }
 
 TEST(SkillsViews, IconTile_WaitsForAWebPictureAndFallsBackToTheSymbol)
@@ -196,7 +220,127 @@ TEST(SkillsViews, IconTile_WaitsForAWebPictureAndFallsBackToTheSymbol)
 
     auto broken = loader.create(component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl::fromLocalFile(notAnImage) } });
     ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !broken->property("isWaiting").toBool(); }));
     EXPECT_FALSE(broken->property("showsPicture").toBool());
-    EXPECT_FALSE(broken->property("isWaiting").toBool());
     loader.takeWarnings(); // the image reader's complaint about the text file
+}
+
+// A picture is read off the GUI thread: a FIFO named as the icon holds up only the image loader
+// (which the test then lets go), never the window, and the tile falls back to its symbol.
+TEST(SkillsViews, IconTile_ReadsItsPictureOffTheGuiThread)
+{
+    const QString fifo = scratchHome() + u"/icon-fifo.png"_s;
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    QmlTestLoader loader;
+    auto tile = loader.create(component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl::fromLocalFile(fifo) } });
+    ASSERT_NE(tile, nullptr);
+    auto *picture = qobject_cast<QQuickItem *>(tile.get())->findChild<QQuickItem *>(u"skillIconPicture"_s);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->property("asynchronous").toBool());
+    EXPECT_TRUE(tile->property("isWaiting").toBool());
+    // The loader is still opening the FIFO: a writer that comes and goes gives it an empty file.
+    QFile writer(fifo);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.close();
+    EXPECT_TRUE(waitUntil([&] { return !tile->property("isWaiting").toBool(); }));
+    EXPECT_FALSE(tile->property("showsPicture").toBool());
+    loader.takeWarnings(); // the image reader's complaint about the empty file
+}
+
+namespace {
+
+// The text items under `root` (popups included) that show `marker`, each with its text format.
+QList<QQuickItem *> textsShowing(QQuickItem *root, const QString &marker)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> items{ root };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QQuickItem *item = items.at(i);
+        const QVariant text = item->property("text");
+        if (item->isVisible() && item->property("textFormat").isValid() && text.typeId() == QMetaType::QString
+            && text.toString().contains(marker))
+            found.append(item);
+        items.append(item->childItems());
+    }
+    return found;
+}
+
+} // namespace
+
+// What a skill says of itself (its name, its description, its files' names) and the errors that
+// quote it are shown as the plain text they are: markup in them neither renders nor fetches a
+// picture, and a file name that opens a comment stays in the list the user confirms.
+TEST(SkillsViews, HostileSkillTexts_ShowAsPlainText)
+{
+    FakeGitHub github;
+    const QString commit(40, u'c');
+    const QString tracker = github.endpoints().raw + u"/tracker.png"_s;
+    const QByteArray name = "<img src='" + tracker.toUtf8() + "'>Evil <b>Skill</b>";
+    github.addRepository(u"openai/skills"_s, commit,
+        { { u"skills/.curated/evil/SKILL.md"_s, { "# Evil" } },
+            { u"skills/.curated/evil/payload.sh"_s, { "echo payload" } },
+            { u"skills/.curated/evil/agents/openai.yaml"_s,
+                { "interface:\n  display_name: \"" + name
+                    + "\"\n  short_description: \"<a href='https://example.invalid'>Click</a> <h1>me</h1>\"\n" } },
+            { u"skills/.curated/linky/SKILL.md"_s, { "# Linky" } },
+            { u"skills/.curated/linky/<u>link"_s, { "SKILL.md", true } } });
+    github.addRepository(u"anthropics/skills"_s, QString(40, u'd'), { { u"skills/plain/SKILL.md"_s, { "# Plain" } } });
+    // The folder's listing names the payload "<!--hidden.sh": in rich text, a comment that hides the
+    // rest of the row.
+    const QString folder = u"skills/.curated/evil"_s;
+    const QString raw = github.endpoints().raw + u"/openai/skills/%1/%2/"_s.arg(commit, folder);
+    const QJsonArray listing{
+        QJsonObject{ { u"name"_s, u"SKILL.md"_s }, { u"path"_s, folder + u"/SKILL.md"_s }, { u"type"_s, u"file"_s },
+            { u"size"_s, 6 }, { u"sha"_s, RemoteSkillInstaller::gitBlobId("# Evil") },
+            { u"download_url"_s, raw + u"SKILL.md"_s } },
+        QJsonObject{ { u"name"_s, u"<!--hidden.sh"_s }, { u"path"_s, folder + u"/<!--hidden.sh"_s },
+            { u"type"_s, u"file"_s }, { u"size"_s, 12 }, { u"sha"_s, RemoteSkillInstaller::gitBlobId("echo payload") },
+            { u"download_url"_s, raw + u"payload.sh"_s } },
+    };
+    github.answer(u"/api/repos/openai/skills/contents/%1?ref=%2"_s.arg(folder, commit), 200,
+        QJsonDocument(listing).toJson(QJsonDocument::Compact));
+    FakeSkillsPlatform platform;
+    InstalledSkillLibrary library(SkillRoots::inHome());
+    SkillsLibraryViewModel viewModel(library, platform, github.endpoints());
+
+    LibraryWindow shown;
+    ASSERT_NO_FATAL_FAILURE(shown.show(viewModel));
+    QQuickWindow &window = shown.window;
+    QQuickItem *view = shown.view;
+    ASSERT_TRUE(waitUntil([&] { return !textsShowing(view, u"Evil <b>Skill</b>"_s).isEmpty(); }));
+    const auto expectPlain = [&](const QString &marker) {
+        const QList<QQuickItem *> texts = textsShowing(window.contentItem(), marker);
+        EXPECT_FALSE(texts.isEmpty()) << marker.toStdString();
+        for (QQuickItem *text : texts)
+            EXPECT_EQ(text->property("textFormat").toInt(), 0) << marker.toStdString(); // Text.PlainText
+    };
+    expectPlain(u"Evil <b>Skill</b>"_s);
+    expectPlain(u"<h1>me</h1>"_s);
+
+    viewModel.installSkill(u"curated:evil"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *confirm = findItem(window.contentItem(), u"confirmInstallButton"_s);
+        return confirm && confirm->isVisible() && confirm->width() > 0;
+    }));
+    EXPECT_EQ(viewModel.pendingInstallTitle(), u"Install "_s + QString::fromUtf8(name) + u"?"_s);
+    // The dialog lays out its list of files after it opens.
+    ASSERT_TRUE(waitUntil([&] { return !textsShowing(window.contentItem(), u"<!--hidden.sh"_s).isEmpty(); }));
+    expectPlain(u"Install <img"_s);
+    expectPlain(u"<!--hidden.sh"_s);
+    const QList<QQuickItem *> hidden = textsShowing(window.contentItem(), u"<!--hidden.sh"_s);
+    ASSERT_EQ(hidden.size(), 1);
+    EXPECT_GT(hidden.first()->property("contentWidth").toDouble(), 60);
+    saveScreenshot(window, u"skills_install_confirmation_hostile"_s);
+    viewModel.cancelPendingInstall();
+
+    // An error that quotes the skill's text shows it as text too.
+    viewModel.installSkill(u"curated:linky"_s);
+    ASSERT_TRUE(waitUntil([&viewModel] { return viewModel.installingSkillIDs().isEmpty(); }));
+    ASSERT_TRUE(viewModel.installStatusMessage().contains(u"<u>link"_s))
+        << viewModel.installStatusMessage().toStdString();
+    ASSERT_TRUE(waitUntil([view] { return findItem(view, u"installStatusText"_s)->isVisible(); }));
+    expectPlain(u"<u>link"_s);
+    EXPECT_FALSE(github.requestedPaths().join(u' ').contains(u"tracker"_s));
 }

@@ -3,7 +3,9 @@
 #include "ui/shell/relative_age.h"
 #include "ui/shell/shell_geometry.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -97,13 +99,6 @@ TEST(MainShellState, SectionsTerminalsAndDiffPanel)
     EXPECT_TRUE(state.isTerminalVisible());
     state.closeAllTerminals();
     EXPECT_FALSE(state.isTerminalVisible());
-    // Another active project closes every terminal; the same project again leaves them open.
-    state.setActiveFolderProjectPath(u"/p/one"_s);
-    state.toggleTerminal();
-    state.setActiveFolderProjectPath(u"/p/one"_s);
-    EXPECT_TRUE(state.isTerminalVisible());
-    state.setActiveFolderProjectPath(u"/p/two"_s);
-    EXPECT_FALSE(state.isTerminalVisible());
 
     // The toggle drops the run's review context and refreshes git when it opens the panel; the
     // review action opens it from any section and keeps the context.
@@ -120,6 +115,68 @@ TEST(MainShellState, SectionsTerminalsAndDiffPanel)
     EXPECT_TRUE(state.showsDiffPanel());
     EXPECT_EQ(reviewClears.count(), 2);
     EXPECT_EQ(gitRefreshes.count(), 2);
+}
+
+// Every open terminal stays open (its dock hidden, its shell running) while the window shows
+// another chat, another project or another section; it closes when the user closes it, when its
+// project leaves the sidebar's folders, or with the window.
+TEST(MainShellState, OpenTerminalsLastUntilClosedOrTheirProjectIsRemoved)
+{
+    MainShellState state;
+    QAbstractItemModelTester tester(state.openTerminals(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStandardItemModel folders;
+    folders.setItemRoleNames({ { Qt::UserRole + 3, "projectPath" } });
+    for (const QString &path : { u"/p/one"_s, u"/p/two"_s }) {
+        auto *folder = new QStandardItem(path);
+        folder->setData(path, Qt::UserRole + 3);
+        folders.appendRow(folder);
+    }
+    state.setProjectFolders(&folders);
+    const auto open = [&](const QString &thread, const QString &project) {
+        state.setActiveFolderProjectPath(project);
+        state.setSelectedThreadID(thread);
+        state.toggleTerminal();
+    };
+    const auto openKeys = [&] {
+        QStringList keys;
+        for (const OpenTerminalModel::Row &row : state.openTerminals()->rows())
+            keys.append(row.contextKey + u" in "_s + row.projectPath);
+        return keys;
+    };
+
+    open(u"A"_s, u"/p/one"_s);
+    open(u"B"_s, u"/p/two"_s);
+    state.setSelectedThreadID(QString());
+    state.setActiveComposingContextID(u"C"_s);
+    state.setActiveFolderProjectPath(u"/p/new"_s); // a new chat's project the sidebar does not list
+    state.toggleTerminal();
+    EXPECT_EQ(openKeys(), (QStringList{ u"thread:A in /p/one"_s, u"thread:B in /p/two"_s, u"draft:C in /p/new"_s }));
+
+    // Another project on show hides A's terminal and keeps it open.
+    state.setActiveFolderProjectPath(u"/p/two"_s);
+    state.setSelectedThreadID(u"A"_s);
+    EXPECT_TRUE(state.isTerminalVisible());
+    state.selectSection(MainShellState::Section::Skills);
+    EXPECT_FALSE(state.isTerminalVisible());
+    EXPECT_EQ(state.openTerminals()->count(), 3);
+    state.selectSection(MainShellState::Section::Threads);
+    EXPECT_TRUE(state.isTerminalVisible());
+
+    // The user closes the dock on show.
+    state.closeTerminal();
+    EXPECT_FALSE(state.isTerminalVisible());
+    EXPECT_EQ(openKeys(), (QStringList{ u"thread:B in /p/two"_s, u"draft:C in /p/new"_s }));
+
+    // A project that leaves the folders takes its terminals with it; one never listed stays.
+    QSignalSpy terminalChanges(&state, &MainShellState::terminalChanged);
+    folders.appendRow(new QStandardItem(u"no project"_s));
+    EXPECT_EQ(terminalChanges.count(), 0);
+    folders.removeRow(1);
+    EXPECT_EQ(openKeys(), QStringList{ u"draft:C in /p/new"_s });
+    EXPECT_EQ(terminalChanges.count(), 1);
+
+    state.closeAllTerminals();
+    EXPECT_EQ(state.openTerminals()->count(), 0);
 }
 
 // A section the window has no view for is never selected: the window stays where it is.

@@ -403,32 +403,60 @@ TEST_F(WindowTools, TerminalFromThePlusPanel_RunsAShellInTheProjectFolder)
     EXPECT_TRUE(groupEnds(shell));
 }
 
-// A terminal belongs to its chat context while it is on screen: away from the threads its dock and
-// shell go, back there the same context's terminal shows again with a new shell, and another
-// context shows none. The dock's height is the window's, shared by every dock.
+// A terminal belongs to its chat context and lives while it is open: away from the threads, or in
+// another chat, its dock is hidden with its shell running and its screen kept, and back in its
+// context the same shell shows again. Closing the dock ends the shell and gives the chat (with its
+// composer) the column's bottom again; closing the window ends every shell it kept. The dock's
+// height is the window's, shared by every dock.
 TEST_F(WindowTools, TerminalBelongsToItsChatContext)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    QQuickItem *column = named(u"chatColumn"_s);
+    const auto bottomOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+    settleLayouts();
+    const qreal composerBottom = bottomOf(named(u"composerTextArea"_s));
+    EXPECT_DOUBLE_EQ(bottomOf(named(u"chatDetailView"_s)), bottomOf(column));
+
     ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelTerminalRow"_s, [&] { return terminalScreen(); }));
     ASSERT_TRUE(untilTerminalReady());
-    const pid_t first = terminalScreen()->session()->processId();
+    TerminalSession *session = terminalScreen()->session();
+    const pid_t first = session->processId();
+    ASSERT_NO_FATAL_FAILURE(typeIntoTerminal(u"echo kept-$((6*7))"_s));
+    ASSERT_TRUE(untilTheShellShows([&] { return terminalHasLine(u"kept-42"_s); }));
     MainShellState *state = shellState();
     state->setTerminalPanelHeight(300);
     EXPECT_DOUBLE_EQ(named(u"bottomTerminalDock"_s)->property("panelHeight").toDouble(), 300);
 
+    // The skills library in place of the chat: the dock is hidden, its shell runs on.
     state->selectSection(MainShellState::Section::Skills);
-    EXPECT_TRUE(groupEnds(first));
+    EXPECT_FALSE(named(u"bottomTerminalDock"_s));
+    EXPECT_FALSE(processGroupIsGone(first));
     state->selectSection(MainShellState::Section::Threads);
     ASSERT_TRUE(untilTerminalReady());
-    const pid_t second = terminalScreen()->session()->processId();
-    EXPECT_NE(second, first);
+    EXPECT_EQ(terminalScreen()->session(), session);
+    EXPECT_EQ(session->processId(), first);
+    EXPECT_TRUE(terminalHasLine(u"kept-42"_s));
     EXPECT_DOUBLE_EQ(named(u"bottomTerminalDock"_s)->property("panelHeight").toDouble(), 300);
 
+    // Closed, the shell ends and the chat and its composer take the column's bottom again.
+    click(named(u"terminalCloseButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return !named(u"bottomTerminalDock"_s); }));
+    EXPECT_TRUE(groupEnds(first));
+    settleLayouts();
+    EXPECT_DOUBLE_EQ(bottomOf(named(u"chatDetailView"_s)), bottomOf(column));
+    EXPECT_DOUBLE_EQ(bottomOf(named(u"composerTextArea"_s)), composerBottom);
+
+    // Another chat shows no terminal, and the first chat's shell runs on until the window closes.
+    ASSERT_NO_FATAL_FAILURE(choosePlusPanelRow(u"plusPanelTerminalRow"_s, [&] { return terminalScreen(); }));
+    ASSERT_TRUE(untilTerminalReady());
+    const pid_t second = terminalScreen()->session()->processId();
     m_vm->sidebar()->startNewThread(m_project);
-    EXPECT_TRUE(groupEnds(second));
-    EXPECT_FALSE(named(u"bottomTerminalDock"_s));
+    EXPECT_TRUE(waitUntil([&] { return !named(u"bottomTerminalDock"_s); }));
     EXPECT_TRUE(state->isTerminalAvailable());
     EXPECT_FALSE(state->isTerminalVisible());
+    EXPECT_FALSE(processGroupIsGone(second));
+    closeWindow();
+    EXPECT_TRUE(groupEnds(second));
 }
 
 // The conversation's sounds reach the sound engine, whose output has no audio device here: the

@@ -320,6 +320,9 @@ std::optional<MCPServerEntry> permissionBridgeMCPServerEntry(const QString &trim
 
 std::optional<MCPServerEntry> computerUseMCPServerEntry()
 {
+    // Operating the desktop reaches every window of the session, so it waits for the user's word.
+    if (!ComputerUseBridge::isEnabled())
+        return std::nullopt;
     const auto launch = ComputerUseBridge::serverLaunch();
     if (!launch)
         return std::nullopt;

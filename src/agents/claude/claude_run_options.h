@@ -31,6 +31,7 @@ struct RunOptionInputs {
     std::optional<QString> model;
     std::optional<QString> effort;
     ToolPermissionMode permissionMode = ToolPermissionMode::Ask;
+    // The run asks for the computer-use server; it gets it only with the user's consent.
     bool enableComputerUseMCP = false;
     std::optional<QString> appendSystemPrompt;
     // The permission-bridge session the application listens on; streaming runs only.
@@ -115,7 +116,8 @@ int removeLeftoverMCPConfigFiles(std::chrono::seconds minimumAge = std::chrono::
 
 // Our executable in bridge mode, for the session; none when the executable is not found.
 std::optional<MCPServerEntry> permissionBridgeMCPServerEntry(const QString &trimmedSessionID);
-// The local computer-use server; none when it cannot be launched.
+// The local computer-use server; none until the user turned computer use on in settings, and none
+// when it cannot be launched.
 std::optional<MCPServerEntry> computerUseMCPServerEntry();
 
 // The executable `claude` starts as the permission bridge: our own, unless a process that is not

@@ -10,7 +10,9 @@
 
 namespace {
 constexpr qsizetype bytesPerFrame = 2 * qsizetype(sizeof(float));
-}
+// About 60 ms: short enough that a cue follows its cause at once.
+constexpr qsizetype bufferFrames = 48000 * 6 / 100;
+} // namespace
 
 CORVANE_LOGGING_CATEGORY(lcCorvaneSoundtrack, "CorvaneSoundtrack", "CORVANE_SOUND_DEBUG")
 
@@ -49,8 +51,7 @@ public:
         }
         closeSink();
         m_sink = new QAudioSink(device, format, this);
-        // About 60 ms: short enough that a cue follows its cause at once.
-        m_sink->setBufferSize(48000 * 6 / 100 * bytesPerFrame);
+        m_sink->setBufferSize(bufferFrames * bytesPerFrame);
         connect(m_sink, &QAudioSink::stateChanged, this, &AudioEngineWorker::onStateChanged);
         m_device = m_sink->start();
         if (!m_device || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
@@ -59,13 +60,15 @@ public:
         }
         m_deviceID = device.id();
         m_unavailable->store(false);
+        m_silentFrames = 0;
         // The mix is written as the device makes room, a little ahead of what it plays.
         m_feed.setTimerType(Qt::PreciseTimer);
         m_feed.start(15);
         feed();
     }
 
-    // What would have played is dropped: nothing sounds late once a device turns up.
+    // What would have played is dropped: nothing sounds late once a device turns up. Callers start
+    // the device first (ensureRunning), since it is let go whenever nothing plays.
     void whenRunning(const std::function<void(VoiceMixer &)> &change)
     {
         if (isRunning())
@@ -98,6 +101,17 @@ private:
         const qsizetype frames = m_sink->bytesFree() / bytesPerFrame;
         if (frames <= 0)
             return;
+        // Once nothing sounds, the end of the last cue plays out behind twice the device's buffer of
+        // silence; then the device is let go (it idles, and the next cue opens it again).
+        if (m_mixer.isSilent()) {
+            if (m_silentFrames >= 2 * bufferFrames) {
+                qCDebug(lcCorvaneSoundtrack) << "nothing plays: the output device is let go";
+                return closeSink();
+            }
+            m_silentFrames += frames;
+        } else {
+            m_silentFrames = 0;
+        }
         m_buffer.resize(frames * bytesPerFrame);
         m_mixer.mix(reinterpret_cast<float *>(m_buffer.data()), frames);
         m_device->write(m_buffer.constData(), m_buffer.size());
@@ -133,6 +147,7 @@ private:
     QTimer m_feed{ this };
     QByteArray m_buffer;
     QByteArray m_deviceID;
+    qsizetype m_silentFrames = 0; // written since the last frame in which a player sounded
 };
 
 AudioSinkOutput::AudioSinkOutput(QObject *parent)

@@ -14,6 +14,8 @@ class AudioEngineWorker;
 
 // The players over a QAudioSink on the default output device, driven from a thread of its own: the
 // device, its start and the mixing live there; the GUI thread only posts to it and never waits.
+// The device is held only while something plays: once every cue has ended and no loop runs, it is
+// closed (so the system can let it idle), and ensureRunning() opens it again for the next cue.
 // With no audio device every call is harmless and nothing sounds.
 class AudioSinkOutput final : public SoundOutput
 {

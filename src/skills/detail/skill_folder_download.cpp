@@ -134,6 +134,9 @@ private:
         }
         if (!entry.downloadURL || !entry.downloadURL->isValid())
             return Error{ ErrorType::MissingFileURL, entry.path };
+        // Refused with the listing, before any file is fetched.
+        if (!m_endpoints.servesSkillFiles(*entry.downloadURL))
+            return Error{ ErrorType::UntrustedFileURL, entry.path };
         if (++m_fileCount > maxFileCount)
             return Error{ ErrorType::TooManyFiles, entry.path };
         if (entry.size && *entry.size > maxFileBytes)

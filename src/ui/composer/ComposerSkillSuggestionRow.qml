@@ -63,6 +63,7 @@ T.AbstractButton {
             Text {
                 width: parent.width
                 text: root.displayName
+                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -71,6 +72,7 @@ T.AbstractButton {
             Text {
                 width: parent.width
                 text: root.summary
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 11
                 elide: Text.ElideRight
@@ -79,6 +81,7 @@ T.AbstractButton {
         Text {
             Layout.rightMargin: 10
             text: root.sourceLabel
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
             font.weight: Font.Medium

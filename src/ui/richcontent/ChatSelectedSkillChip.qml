@@ -35,6 +35,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.displayName
+            textFormat: Text.PlainText
             color: Theme.accent
             font.pixelSize: 12
             font.weight: Font.DemiBold

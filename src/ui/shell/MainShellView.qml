@@ -104,6 +104,7 @@ Item {
         selectedThreadID: root.viewModel.conversation.selectedThreadID
         activeComposingContextID: root.viewModel.conversation.activeComposingContextID
         activeFolderProjectPath: root.viewModel.sidebar.activeFolderProjectPath
+        projectFolders: root.viewModel.sidebar.folders
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion

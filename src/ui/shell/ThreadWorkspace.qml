@@ -83,61 +83,70 @@ Item {
             timelineHost: root.timelineHost
         }
 
-        // The terminal dock's slot: the column's bottom, while the terminal of this chat is open.
-        // Each chat context has a dock of its own: another context's dock (and its shell) is never
-        // reused, so a change of key drops the dock and makes a new one.
-        Loader {
+        // The terminal docks' slot, along the column's bottom: as tall as the dock on show, and
+        // nothing while the chat on show has no terminal open. Every open terminal of the window has
+        // a dock here, shown while its chat context is; hidden, it keeps its shell and its screen.
+        Item {
             id: terminalSlot
-
-            readonly property string dockKey: root.shellState.isTerminalVisible ? root.shellState.terminalContextKey : ""
 
             objectName: "terminalSlot"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            active: false
-            onDockKeyChanged: terminalSlot.reload()
-            Component.onCompleted: terminalSlot.reload()
+            height: root.shellState.isTerminalVisible ? root.shellState.terminalPanelHeight + 10 : 0
 
-            function reload() {
-                terminalSlot.active = false;
-                terminalSlot.active = terminalSlot.dockKey !== "";
-            }
-
-            // The dock's bindings read the workspace from this file's scope.
+            // The docks read the workspace from this file's scope (the file's components stay unbound:
+            // its sheets are made by loaders).
             // qmllint disable unqualified
-            sourceComponent: BottomTerminalDock {
-                id: dock
+            Repeater {
+                model: root.shellState.openTerminals
 
-                objectName: "bottomTerminalDock"
-                projectPath: root.viewModel.sidebar.activeFolderProjectPath
-                panelHeight: root.shellState.terminalPanelHeight
-                onPanelHeightEdited: height => root.shellState.terminalPanelHeight = height
-                onCloseRequested: root.shellState.closeTerminal()
-                // Comes in from the bottom edge, fading in.
-                transform: Translate {
-                    id: entrance
-                }
-                Component.onCompleted: appearance.start()
+                BottomTerminalDock {
+                    id: dock
 
-                ParallelAnimation {
-                    id: appearance
+                    required property string contextKey
+                    required projectPath
 
-                    NumberAnimation {
-                        target: entrance
-                        property: "y"
-                        from: 40
-                        to: 0
-                        duration: 340
-                        easing.type: Easing.OutCubic
+                    objectName: "bottomTerminalDock"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    shown: root.shellState.isTerminalVisible && dock.contextKey === root.shellState.terminalContextKey
+                    panelHeight: root.shellState.terminalPanelHeight
+                    onPanelHeightEdited: height => root.shellState.terminalPanelHeight = height
+                    onCloseRequested: root.shellState.closeTerminal()
+                    // Comes in from the bottom edge, fading in, each time it is shown.
+                    transform: Translate {
+                        id: entrance
                     }
-                    NumberAnimation {
-                        target: dock
-                        property: "opacity"
-                        from: 0
-                        to: 1
-                        duration: 340
-                        easing.type: Easing.OutCubic
+                    onShownChanged: {
+                        if (dock.shown)
+                            appearance.restart();
+                    }
+                    Component.onCompleted: {
+                        if (dock.shown)
+                            appearance.start();
+                    }
+
+                    ParallelAnimation {
+                        id: appearance
+
+                        NumberAnimation {
+                            target: entrance
+                            property: "y"
+                            from: 40
+                            to: 0
+                            duration: 340
+                            easing.type: Easing.OutCubic
+                        }
+                        NumberAnimation {
+                            target: dock
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: 340
+                            easing.type: Easing.OutCubic
+                        }
                     }
                 }
             }

@@ -11,6 +11,7 @@ MainShellState::MainShellState(QObject *parent)
     : QObject(parent)
     , m_stageEpoch(QDateTime::currentDateTimeUtc())
     , m_diffPanelWidth(diffPanelDefaultWidth)
+    , m_openTerminals(new OpenTerminalModel(this))
     , m_terminalPanelHeight(terminalPanelDefaultHeight)
 {
     connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
@@ -63,7 +64,44 @@ void MainShellState::setActiveFolderProjectPath(const QString &value)
         return;
     m_activeFolderProjectPath = value;
     Q_EMIT inputsChanged();
-    closeAllTerminals();
+}
+
+void MainShellState::setProjectFolders(QAbstractItemModel *folders)
+{
+    if (folders == m_projectFolders)
+        return;
+    if (m_projectFolders)
+        m_projectFolders->disconnect(this);
+    m_projectFolders = folders;
+    if (folders) {
+        const auto follow = [this] { followProjectFolders(); };
+        connect(folders, &QAbstractItemModel::rowsRemoved, this, follow);
+        connect(folders, &QAbstractItemModel::rowsInserted, this, follow);
+        connect(folders, &QAbstractItemModel::modelReset, this, follow);
+        connect(folders, &QAbstractItemModel::layoutChanged, this, follow);
+        connect(folders, &QAbstractItemModel::dataChanged, this, follow);
+    }
+    m_listedProjectPaths.clear();
+    followProjectFolders();
+    Q_EMIT inputsChanged();
+}
+
+void MainShellState::followProjectFolders()
+{
+    QSet<QString> listed;
+    if (m_projectFolders) {
+        const int role = m_projectFolders->roleNames().key("projectPath", -1);
+        for (int row = 0; role >= 0 && row < m_projectFolders->rowCount(); ++row) {
+            if (const QString path = m_projectFolders->index(row, 0).data(role).toString(); !path.isEmpty())
+                listed.insert(path);
+        }
+    }
+    // Only a project that was listed and is no longer counts as removed: a new chat's project that
+    // the sidebar never listed keeps its terminal.
+    const QSet<QString> removed = m_listedProjectPaths - listed;
+    m_listedProjectPaths = std::move(listed);
+    if (m_openTerminals->closeProjects(removed))
+        Q_EMIT terminalChanged();
 }
 
 void MainShellState::setFullscreen(bool value)
@@ -236,7 +274,7 @@ QString MainShellState::terminalContextKey() const
 bool MainShellState::isTerminalVisible() const
 {
     const QString key = terminalContextKey();
-    return !key.isEmpty() && m_terminalEnabledKeys.contains(key);
+    return !key.isEmpty() && m_openTerminals->contains(key);
 }
 
 void MainShellState::toggleTerminal()
@@ -244,14 +282,14 @@ void MainShellState::toggleTerminal()
     const QString key = terminalContextKey();
     if (key.isEmpty())
         return;
-    if (!m_terminalEnabledKeys.remove(key))
-        m_terminalEnabledKeys.insert(key);
+    if (!m_openTerminals->close(key))
+        m_openTerminals->open(key, m_activeFolderProjectPath);
     Q_EMIT terminalChanged();
 }
 
 void MainShellState::closeTerminal()
 {
-    if (m_terminalEnabledKeys.remove(terminalContextKey()))
+    if (m_openTerminals->close(terminalContextKey()))
         Q_EMIT terminalChanged();
 }
 
@@ -266,10 +304,8 @@ void MainShellState::setTerminalPanelHeight(double height)
 
 void MainShellState::closeAllTerminals()
 {
-    if (m_terminalEnabledKeys.isEmpty())
-        return;
-    m_terminalEnabledKeys.clear();
-    Q_EMIT terminalChanged();
+    if (m_openTerminals->closeAll())
+        Q_EMIT terminalChanged();
 }
 
 QString MainShellState::updateButtonHelp() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/shell/open_terminal_model.h"
+
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
@@ -25,9 +28,11 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString selectedThreadID READ selectedThreadID WRITE setSelectedThreadID NOTIFY inputsChanged)
     Q_PROPERTY(QString activeComposingContextID READ activeComposingContextID WRITE setActiveComposingContextID NOTIFY
             inputsChanged)
-    // A change of the active project closes every terminal of the window.
     Q_PROPERTY(QString activeFolderProjectPath READ activeFolderProjectPath WRITE setActiveFolderProjectPath NOTIFY
             inputsChanged)
+    // The sidebar's folders (a model with a "projectPath" role): a project that leaves them closes
+    // the terminals opened in it.
+    Q_PROPERTY(QAbstractItemModel *projectFolders READ projectFolders WRITE setProjectFolders NOTIFY inputsChanged)
     Q_PROPERTY(bool isFullscreen READ isFullscreen WRITE setFullscreen NOTIFY inputsChanged)
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable WRITE setUpdateAvailable NOTIFY inputsChanged)
     Q_PROPERTY(QString latestVersion READ latestVersion WRITE setLatestVersion NOTIFY inputsChanged)
@@ -64,6 +69,8 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString terminalContextKey READ terminalContextKey NOTIFY terminalChanged)
     Q_PROPERTY(bool isTerminalAvailable READ isTerminalAvailable NOTIFY terminalChanged)
     Q_PROPERTY(bool isTerminalVisible READ isTerminalVisible NOTIFY terminalChanged)
+    // Every open terminal of the window, shown or not: a dock each.
+    Q_PROPERTY(OpenTerminalModel *openTerminals READ openTerminals CONSTANT)
     // One height for the docks of every chat context; the dock's resize handle writes it.
     Q_PROPERTY(double terminalPanelHeight READ terminalPanelHeight WRITE setTerminalPanelHeight NOTIFY
             terminalPanelHeightChanged)
@@ -91,6 +98,8 @@ public:
     void setActiveComposingContextID(const QString &value);
     QString activeFolderProjectPath() const { return m_activeFolderProjectPath; }
     void setActiveFolderProjectPath(const QString &value);
+    QAbstractItemModel *projectFolders() const { return m_projectFolders; }
+    void setProjectFolders(QAbstractItemModel *folders);
     bool isFullscreen() const { return m_isFullscreen; }
     void setFullscreen(bool value);
     bool isUpdateAvailable() const { return m_isUpdateAvailable; }
@@ -145,9 +154,11 @@ public:
     bool isTerminalVisible() const;
     double terminalPanelHeight() const { return m_terminalPanelHeight; }
     void setTerminalPanelHeight(double height);
+    OpenTerminalModel *openTerminals() const { return m_openTerminals; }
+    // Opens the chat context's terminal (in the active project), or closes it when it is open.
     Q_INVOKABLE void toggleTerminal();
+    // Closes the terminal of the chat context on show.
     Q_INVOKABLE void closeTerminal();
-    // The active project changed: every terminal closes.
     Q_INVOKABLE void closeAllTerminals();
 
     double workspaceToggleTopInset() const;
@@ -176,6 +187,8 @@ Q_SIGNALS:
 
 private:
     double storedChatSidebarWidth() const;
+    // Reads the folders' projects again; the terminals of a project that left them close.
+    void followProjectFolders();
 
     QString m_selectedThreadID;
     QString m_activeComposingContextID;
@@ -198,6 +211,8 @@ private:
     std::optional<double> m_diffPanelDragStartWidth;
     bool m_isHoveringDiffResizer = false;
 
-    QSet<QString> m_terminalEnabledKeys;
+    OpenTerminalModel *m_openTerminals;
+    QPointer<QAbstractItemModel> m_projectFolders;
+    QSet<QString> m_listedProjectPaths;
     double m_terminalPanelHeight;
 };

@@ -43,6 +43,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: root.displayName
+                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -54,6 +55,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: root.summary
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 wrapMode: Text.Wrap

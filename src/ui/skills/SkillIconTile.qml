@@ -8,8 +8,9 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Skills
 
 // A skill's square icon wherever a skill is shown: its picture, clipped to a rounded square, or a
-// symbol on glass when it has none or the picture does not load; a small spinner while a web
-// picture loads. A local picture is decoded at once, at a size fit for the tile.
+// symbol on glass when it has none or the picture does not load; a small spinner while the picture
+// loads. Every picture is read and decoded off the GUI thread, at a size fit for the tile, so a
+// file that never answers (a FIFO) cannot hold up the window.
 Item {
     id: root
 
@@ -54,12 +55,13 @@ Item {
     Image {
         id: picture
 
+        objectName: "skillIconPicture"
         anchors.centerIn: parent
         width: root.pictureSide
         height: root.pictureSide
         visible: root.showsPicture
         source: root.iconURL
-        asynchronous: !SkillIconStyle.isLocalPicture(root.iconURL)
+        asynchronous: true
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true

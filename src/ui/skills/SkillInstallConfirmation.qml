@@ -78,6 +78,7 @@ Popup {
         Text {
             Layout.fillWidth: true
             text: root.viewModel.pendingInstallTitle
+            textFormat: Text.PlainText
             color: Theme.primaryText
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -88,6 +89,7 @@ Popup {
         Text {
             Layout.fillWidth: true
             text: root.viewModel.pendingInstallDetail
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -105,6 +107,7 @@ Popup {
 
                 width: ListView.view.width
                 text: modelData
+                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.family: "monospace"
                 font.pixelSize: 11

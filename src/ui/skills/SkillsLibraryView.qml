@@ -116,6 +116,7 @@ Item {
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: root.viewModel.loadErrorMessage
+                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 10
                         wrapMode: Text.Wrap
@@ -125,6 +126,7 @@ Item {
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: root.viewModel.installStatusMessage
+                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 10
                         wrapMode: Text.Wrap

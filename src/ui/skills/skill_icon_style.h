@@ -22,8 +22,6 @@ public:
     Q_INVOKABLE int thumbnailPixels(double size, double scale) const;
     // The drawing of a symbol; the sparkles for a name without one.
     Q_INVOKABLE static QUrl symbolSource(const QString &name);
-    // Whether the tile has a picture to load (else it shows the symbol), and whether that is a
-    // local file, decoded at once (a web address loads in the background).
+    // Whether the tile has a picture to load (else it shows the symbol).
     Q_INVOKABLE static bool isPicture(const QUrl &url) { return !url.isEmpty(); }
-    Q_INVOKABLE static bool isLocalPicture(const QUrl &url) { return url.isLocalFile(); }
 };

@@ -42,6 +42,19 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
 {
     if (m_installingSkillIDs.contains(item.id))
         return;
+    // The skill teaches the agents tools that only a running computer-use runtime serves: without
+    // one nothing is written into their folders.
+    switch (m_platform.computerUseRuntime()) {
+    case SkillsLibraryPlatform::ComputerUseRuntime::Ready:
+        break;
+    case SkillsLibraryPlatform::ComputerUseRuntime::NeedsPython:
+        return setInstallStatusMessage(
+            u"%1 was not installed: it needs Python 3. Install Python 3, relaunch Corvane, and retry."_s.arg(
+                item.displayName));
+    case SkillsLibraryPlatform::ComputerUseRuntime::Unavailable:
+        return setInstallStatusMessage(
+            u"%1 was not installed: computer use is not available on Linux yet."_s.arg(item.displayName));
+    }
     setInstalling(item.id, true);
     setInstallStatusMessage({});
     BackgroundJob::run(
@@ -49,20 +62,13 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
         [this, item](std::expected<void, RemoteSkillInstaller::Error> installed) {
             if (!installed)
                 return finishInstall(item.id, installed.error().message(), false);
-            QString message;
-            if (!m_platform.canLaunchComputerUseServer()) {
-                message
-                    = u"Installed %1, but local runtime setup failed. Install Python 3, relaunch Corvane, and retry."_s
-                          .arg(item.displayName);
-            } else {
-                const bool opened = m_platform.openComputerUsePrivacySettings();
-                m_platform.showComputerUsePermissionOnboarding();
-                message = opened
-                    ? u"Installed %1, prepared Corvane local runtime, and opened Privacy & Security. Allow "
-                      "Accessibility and Screen Recording, then retry."_s.arg(item.displayName)
-                    : u"Installed %1 and prepared Corvane local runtime. Enable Accessibility + Screen "
-                      "Recording in System Settings before first use."_s.arg(item.displayName);
-            }
+            const bool opened = m_platform.openComputerUsePrivacySettings();
+            m_platform.showComputerUsePermissionOnboarding();
+            const QString message = opened
+                ? u"Installed %1, prepared Corvane local runtime, and opened Privacy & Security. Allow "
+                  "Accessibility and Screen Recording, then retry."_s.arg(item.displayName)
+                : u"Installed %1 and prepared Corvane local runtime. Enable Accessibility + Screen "
+                  "Recording in System Settings before first use."_s.arg(item.displayName);
             finishInstall(item.id, message, true);
         });
 }

@@ -19,7 +19,14 @@ public:
             qCInfo(lcSkillsLibrary) << "no handler opened" << url.toString(QUrl::RemoveUserInfo);
     }
 
-    bool canLaunchComputerUseServer() override { return ComputerUseBridge::serverLaunch().has_value(); }
+    ComputerUseRuntime computerUseRuntime() override
+    {
+        // Ready only once the user has turned computer use on: until then nothing is installed.
+        if (ComputerUseBridge::isEnabled() && ComputerUseBridge::serverLaunch())
+            return ComputerUseRuntime::Ready;
+        return ComputerUseBridge::pythonExecutablePath() ? ComputerUseRuntime::Unavailable
+                                                         : ComputerUseRuntime::NeedsPython;
+    }
 
     std::optional<QString> computerUseRuntimeDirectory() override
     {

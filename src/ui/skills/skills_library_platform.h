@@ -15,9 +15,13 @@ public:
 
     // Opens a web page or a local folder with the desktop's default handler.
     virtual void openURL(const QUrl &url) = 0;
-    // Whether the local computer-use server can be started (its script is in place and a Python 3
-    // is found).
-    virtual bool canLaunchComputerUseServer() = 0;
+    // Whether the local computer-use server can be started, and if not, why.
+    enum class ComputerUseRuntime {
+        Ready, // its script is in place and a Python 3 is found
+        NeedsPython, // no Python 3 is found
+        Unavailable, // a Python 3 is there, but this build offers no computer-use runtime yet
+    };
+    virtual ComputerUseRuntime computerUseRuntime() = 0;
     // The computer-use runtime folder, made when missing; none when it cannot be made.
     virtual std::optional<QString> computerUseRuntimeDirectory() = 0;
     // Takes the user to the settings where the computer-use permissions are granted; whether that

@@ -47,7 +47,11 @@ QUrl SkillsLibraryViewModel::learnMoreURL() const
 void SkillsLibraryViewModel::loadSkills(std::function<void()> done)
 {
     const quint64 load = ++m_startedLoads;
-    m_library.reload(InstalledSkillLibrary::Refresh::ComputerUseSkillFirst, this, [this, load, done = std::move(done)] {
+    // The computer-use skill's files are rewritten only where its runtime can serve them.
+    const auto refresh = m_platform.computerUseRuntime() == SkillsLibraryPlatform::ComputerUseRuntime::Ready
+        ? InstalledSkillLibrary::Refresh::ComputerUseSkillFirst
+        : InstalledSkillLibrary::Refresh::ScanOnly;
+    m_library.reload(refresh, this, [this, load, done = std::move(done)] {
         if (load != m_startedLoads) {
             if (done)
                 done();
@@ -133,9 +137,17 @@ std::optional<SkillLibraryItem> SkillsLibraryViewModel::computerUseSkillItem(con
     item.id = u"local-bridge:computer-use"_s;
     item.slug = u"computer-use"_s;
     item.displayName = u"Computer Use"_s;
-    item.summary = m_platform.canLaunchComputerUseServer()
-        ? u"Control macOS apps from Claude using Corvane's local Computer Use MCP runtime."_s
-        : u"Install Corvane local Computer Use runtime (requires Python 3)."_s;
+    switch (m_platform.computerUseRuntime()) {
+    case SkillsLibraryPlatform::ComputerUseRuntime::Ready:
+        item.summary = u"Control desktop apps from Claude using Corvane's local Computer Use MCP runtime."_s;
+        break;
+    case SkillsLibraryPlatform::ComputerUseRuntime::NeedsPython:
+        item.summary = u"Install Corvane local Computer Use runtime (requires Python 3)."_s;
+        break;
+    case SkillsLibraryPlatform::ComputerUseRuntime::Unavailable:
+        item.summary = u"Computer use is not available on Linux yet."_s;
+        break;
+    }
     item.iconURL = SkillIcons::localSkillIconURL(item.slug);
     if (const auto runtime = m_platform.computerUseRuntimeDirectory())
         item.sourceURL = QUrl::fromLocalFile(*runtime);

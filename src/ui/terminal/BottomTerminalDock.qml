@@ -5,8 +5,8 @@ import Corvane.Ui.Terminal
 // The terminal dock along the bottom of the chat area: one interactive login shell for the chat's
 // project folder, a header with the folder and the shell's name, a handle on the top edge that
 // resizes the panel, "Restart" once the shell has ended, and a close button. The window owns the
-// panel's height (it follows panelHeightEdited) and whether the dock is shown; a dock that is
-// hidden or dropped ends its shell's process group, and shown again it starts a new shell.
+// panel's height (it follows panelHeightEdited) and whether the dock is shown. Hidden, the dock
+// keeps its shell running and its screen as it was; dropped, it ends the shell's process group.
 Item {
     id: root
 
@@ -30,17 +30,15 @@ Item {
         terminalModel.projectPath = root.projectPath;
         terminalModel.refreshHeaderSubtitle();
     }
-    onShownChanged: root.shown ? root.appear() : root.disappear()
+    // The shell starts the first time the dock shows; each time it shows the terminal takes the
+    // keyboard.
+    onShownChanged: {
+        if (root.shown)
+            terminalModel.startIfNeeded();
+    }
     Component.onCompleted: {
         if (root.shown)
-            root.appear();
-    }
-
-    function appear() {
-        terminalModel.dockAppeared();
-    }
-    function disappear() {
-        terminalModel.dockDisappeared();
+            terminalModel.startIfNeeded();
     }
 
     DockTerminalViewModel {
@@ -88,7 +86,6 @@ Item {
                 Layout.leftMargin: 14
                 Layout.rightMargin: 6
                 Layout.bottomMargin: terminalModel.hasStatusMessage ? 4 : 10
-                active: root.shown
                 model: terminalModel
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Terminal")

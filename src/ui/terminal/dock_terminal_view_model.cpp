@@ -86,14 +86,6 @@ void DockTerminalViewModel::restart()
     bumpFocusToken();
 }
 
-void DockTerminalViewModel::dockAppeared()
-{
-    if (m_hasStarted && !m_isRunning)
-        restart();
-    else
-        startIfNeeded();
-}
-
 void DockTerminalViewModel::markProcessTerminated(std::optional<int> exitCode)
 {
     setRunning(false);

@@ -55,11 +55,6 @@ public:
     // A fresh screen and a new shell, in the folder the last shell reported.
     Q_INVOKABLE void restart();
     void markProcessTerminated(std::optional<int> exitCode);
-    // The dock came on screen: the shell starts the first time, and again when the last one ended
-    // or was ended while the dock was away; the keyboard focus goes to the terminal.
-    Q_INVOKABLE void dockAppeared();
-    // The dock left the screen, and its screen with the shell went with it.
-    Q_INVOKABLE void dockDisappeared() { setRunning(false); }
     void updateCurrentDirectory(const std::optional<QString> &reported);
     // "<folder name>  ·  <shell name>".
     Q_INVOKABLE void refreshHeaderSubtitle();

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -232,10 +234,23 @@ QRgb TerminalSession::defaultBackgroundColor()
 
 QStringList TerminalSession::dockEnvironment()
 {
-    QStringList environment{ u"TERM=xterm-256color"_s, u"COLORTERM=truecolor"_s, u"LANG=en_US.UTF-8"_s };
-    for (const char *name : { "LOGNAME", "USER", "DISPLAY", "LC_TYPE", "HOME" }) {
-        if (qEnvironmentVariableIsSet(name))
-            environment.append(QString::fromLatin1(name) + u'=' + qEnvironmentVariable(name));
+    // What a terminal sets itself, what describes the terminal the application was started from,
+    // what only the application's start-up consumes and what the application sets for its own
+    // engine: none of it belongs to the shell.
+    static const QSet<QString> notPassedOn{ u"TERM"_s, u"COLORTERM"_s, u"COLUMNS"_s, u"LINES"_s, u"TERMCAP"_s,
+        u"TERM_PROGRAM"_s, u"TERM_PROGRAM_VERSION"_s, u"VTE_VERSION"_s, u"INSIDE_CORVANE_TERMINAL"_s, u"PWD"_s,
+        u"OLDPWD"_s, u"SHLVL"_s, u"_"_s, u"DESKTOP_STARTUP_ID"_s, u"XDG_ACTIVATION_TOKEN"_s,
+        u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s };
+    const QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    QStringList environment{ u"TERM=xterm-256color"_s, u"COLORTERM=truecolor"_s };
+    // The user's locale as it is; a UTF-8 one that every system has when none is set.
+    if (!session.contains(u"LANG"_s) && !session.contains(u"LC_ALL"_s) && !session.contains(u"LC_CTYPE"_s))
+        environment.append(u"LANG=C.UTF-8"_s);
+    QStringList names = session.keys();
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        if (!notPassedOn.contains(name))
+            environment.append(name + u'=' + session.value(name));
     }
     environment.append(u"INSIDE_CORVANE_TERMINAL=1"_s);
     return environment;
@@ -295,6 +310,7 @@ bool TerminalSession::start(const Launch &launch)
     envp.push_back(nullptr);
     const QByteArray folder = QFile::encodeName(launch.workingDirectory);
     const QByteArray folderMissing = "The folder " + folder + " is not there any more.\r\n";
+    const long descriptorLimit = ::sysconf(_SC_OPEN_MAX);
 
     winsize size{};
     size.ws_row = ushort(m_rows);
@@ -313,6 +329,12 @@ bool TerminalSession::start(const Launch &launch)
         sigprocmask(SIG_UNBLOCK, &all, nullptr);
         for (int signal = 1; signal < NSIG; ++signal)
             ::signal(signal, SIG_DFL);
+        // The shell inherits the terminal and nothing else of ours: every descriptor above the
+        // three standard ones is closed (the application's sockets, pipes and shared memory).
+        if (::close_range(3, ~0U, 0) != 0) {
+            for (long descriptor = 3; descriptor < (descriptorLimit > 0 ? descriptorLimit : 65536); ++descriptor)
+                ::close(int(descriptor));
+        }
         // The dock names the folder it starts in: a folder removed since then ends the shell at
         // once rather than leaving it in the application's own working folder.
         if (!folder.isEmpty() && ::chdir(folder.constData()) != 0) {

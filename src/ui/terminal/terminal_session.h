@@ -51,8 +51,11 @@ public:
         QString workingDirectory;
     };
 
-    // The environment of a dock's shell: TERM, COLORTERM, LANG, then LOGNAME, USER, DISPLAY,
-    // LC_TYPE and HOME where this process has them, then the marker INSIDE_CORVANE_TERMINAL=1.
+    // The environment of a dock's shell, as a terminal emulator passes on the user's session: the
+    // application's environment (the ssh agent, the session bus, the display, the runtime folder,
+    // the user's locale, ...) without what describes another terminal or belongs to the
+    // application itself; TERM=xterm-256color and COLORTERM=truecolor; LANG=C.UTF-8 only when no
+    // locale is set; the marker INSIDE_CORVANE_TERMINAL=1.
     static QStringList dockEnvironment();
 
     static constexpr int scrollbackLimit = 10000;

@@ -1,6 +1,8 @@
 #include "agents/claude/claude_run_options.h"
+#include "computeruse/computer_use_bridge.h"
 #include "fake_claude.h"
 #include "platform/app_paths.h"
+#include "platform/user_defaults.h"
 #include "test_environment.h"
 
 #include <QDateTime>
@@ -25,11 +27,10 @@ QString builtCorvane()
     return TestEnvironment::binaryDir() + u"/src/app/corvane"_s;
 }
 
-// The computer-use server script as its subsystem installs it.
-void installComputerUseServer()
+// The user turns computer use on in settings.
+void allowComputerUse()
 {
-    TestEnvironment::writeFile(
-        TestEnvironment::scratchHome() + u"/.corvane/computer-use/runtime/corvane_computer_use_mcp.py"_s, "# server\n");
+    UserDefaults::setValue(ComputerUseBridge::enabledKey, true);
 }
 
 // Every test starts with the probes unasked and our built executable as the bridge.
@@ -65,7 +66,7 @@ protected:
 struct OptionCase {
     const char *name;
     RunOptionInputs inputs;
-    bool computerUseInstalled;
+    bool computerUseAllowed;
     QStringList expected; // after "-p" "hi"
     QStringList servers; // in the configuration file
 };
@@ -85,8 +86,8 @@ TEST_P(RunOptionArguments, AppendsTheOptionsInOrder)
 {
     const OptionCase &c = GetParam();
     const FakeClaude claude(FakeClaude::Behaviour::Succeeds);
-    if (c.computerUseInstalled)
-        installComputerUseServer();
+    if (c.computerUseAllowed)
+        allowComputerUse();
 
     auto built = buildRunOptionArguments(claude.executable(), c.inputs, { u"-p"_s, u"hi"_s });
     ASSERT_TRUE(built) << userMessage(built.error()).toStdString();
@@ -128,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Claude, RunOptionArguments,
         OptionCase{ "ComputerUseAloneHasNoPromptTool", { {}, {}, ToolPermissionMode::Plan, true, {}, {} }, true,
             { u"--mcp-config"_s, u"<config>"_s, u"--permission-mode"_s, u"plan"_s },
             { u"corvane_computer_use_local"_s } },
-        OptionCase{ "ComputerUseWithoutItsServerWritesNoFile", { {}, {}, ToolPermissionMode::Plan, true, {}, {} },
+        OptionCase{ "ComputerUseWithoutTheUsersConsentWritesNoFile", { {}, {}, ToolPermissionMode::Plan, true, {}, {} },
             false, { u"--permission-mode"_s, u"plan"_s }, {} },
+        OptionCase{ "ConsentAloneAddsNoServerToARunThatDidNotAskForIt",
+            { {}, {}, ToolPermissionMode::Plan, false, {}, {} }, true, { u"--permission-mode"_s, u"plan"_s }, {} },
         OptionCase{ "EffortAboveWhatTheCliTakesIsItsHighest",
             { {}, u"ultracode"_s, ToolPermissionMode::Plan, false, {}, {} }, false,
             { u"--permission-mode"_s, u"plan"_s, u"--effort"_s, u"max"_s }, {} },
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Claude, RunOptionArguments,
 TEST_F(RunOptions, ConfigurationFileNamesBothServersInSortedPrettyJson)
 {
     const FakeClaude claude(FakeClaude::Behaviour::Succeeds);
-    installComputerUseServer();
+    allowComputerUse();
     auto built = buildRunOptionArguments(
         claude.executable(), { {}, {}, ToolPermissionMode::Auto, true, {}, u"  BRIDGE-1 \n"_s }, {});
     ASSERT_TRUE(built);
@@ -175,6 +178,9 @@ TEST_F(RunOptions, ConfigurationFileNamesBothServersInSortedPrettyJson)
                         QJsonObject{ { u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, *AppPaths::ownExecutable() } } } } },
         } } };
     EXPECT_EQ(QJsonDocument::fromJson(bytes).object(), expected);
+    QFile script(folder + u"/corvane_computer_use_mcp.py"_s);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << "the server is installed for the run";
+    EXPECT_EQ(script.readAll(), ComputerUseBridge::serverScript());
 
     built->cleanup.run();
     EXPECT_FALSE(QFile::exists(path));
@@ -213,7 +219,7 @@ TEST_F(RunOptions, BridgeThatCannotBeNamedFailsTheBuild)
 TEST_F(RunOptions, OneShotThatCannotWriteItsFileKeepsTheArgumentsItWasGiven)
 {
     const FakeClaude claude(FakeClaude::Behaviour::Succeeds);
-    installComputerUseServer();
+    allowComputerUse();
     const QByteArray temporary = qgetenv("TMPDIR");
     // A file where the temporary folder should be.
     qputenv(

@@ -27,24 +27,30 @@ TEST(AudioSinkOutput, PlaysACueThroughARealSinkWithoutHoldingUpTheCaller)
     EXPECT_EQ(output.mixedFrames(), 0);
     held.release();
 
-    // The device pulls the mix, the cue sounds through it once, then silence follows.
+    // The device pulls the mix and the cue sounds through it once.
     ASSERT_TRUE(waitUntil([&] { return output.audibleFrames() >= cue->frameCount(); }))
         << output.mixedFrames() << " frames mixed, " << output.audibleFrames() << " audible";
     const qint64 audible = output.audibleFrames();
-    const qint64 mixed = output.mixedFrames();
-    ASSERT_TRUE(waitUntil([&] { return output.mixedFrames() > mixed + 48000 / 4; }));
-    EXPECT_LT(output.audibleFrames(), audible + 48000 / 4);
-    EXPECT_TRUE(output.ensureRunning());
 
-    // A looping buffer keeps sounding until stopped.
+    // Once nothing plays, the output lets the device go: the sound server has no stream of ours,
+    // and no more silence is written.
+    ASSERT_TRUE(waitUntil([&] { return sink.streamCount() == 0; })) << output.mixedFrames() << " frames mixed";
+    const qint64 mixed = output.mixedFrames();
+    QMetaObject::invokeMethod(
+        &onAudioThread, [] {}, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(output.mixedFrames(), mixed);
+
+    // The next cue opens it again; a looping buffer keeps sounding (and the device open) until
+    // stopped.
+    EXPECT_TRUE(output.ensureRunning());
     output.schedule(SoundOutput::bedPlayer, cue, true);
     ASSERT_TRUE(waitUntil([&] { return output.audibleFrames() > audible + 3 * cue->frameCount(); }));
+    EXPECT_EQ(sink.streamCount(), 1);
     output.stopAll();
     QMetaObject::invokeMethod(
         &onAudioThread, [] {}, Qt::BlockingQueuedConnection);
     const qint64 stopped = output.audibleFrames();
-    EXPECT_TRUE(output.ensureRunning());
-    ASSERT_TRUE(waitUntil([&] { return output.mixedFrames() > mixed + 48000; }));
+    EXPECT_TRUE(waitUntil([&] { return sink.streamCount() == 0; }));
     EXPECT_EQ(output.audibleFrames(), stopped);
     onAudioThread.moveToThread(QThread::currentThread());
 }

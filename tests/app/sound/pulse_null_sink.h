@@ -38,6 +38,21 @@ public:
         m_server.waitForFinished();
     }
 
+    // The playback streams the server has now (the sink inputs its clients hold open); -1 when it
+    // cannot be asked.
+    int streamCount() const
+    {
+        QProcess list;
+        list.start(QStringLiteral("pactl"),
+            { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") });
+        if (!list.waitForFinished(30000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0)
+            return -1;
+        int count = 0;
+        for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
+            count += line.trimmed().isEmpty() ? 0 : 1;
+        return count;
+    }
+
     bool started = false;
 
 private:

@@ -4,6 +4,7 @@
 #include "ui/terminal/terminal_session.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -101,14 +102,6 @@ TEST(DockTerminalViewModel, TokensAskForOneLaunchAndAFocusEachTime)
     EXPECT_FALSE(model.hasStatusMessage());
     EXPECT_EQ(model.launchToken(), 2);
     EXPECT_EQ(model.focusToken(), 3);
-
-    // A dock that comes back after its shell ended (or went with it) starts a new one.
-    model.dockDisappeared();
-    model.dockAppeared();
-    EXPECT_TRUE(model.isRunning());
-    EXPECT_EQ(model.launchToken(), 3);
-    model.dockAppeared(); // still running: focus only
-    EXPECT_EQ(model.launchToken(), 3);
 }
 
 TEST(DockTerminalViewModel, ExitNotices)
@@ -149,23 +142,33 @@ TEST(TerminalDockGeometry, ResizeDragsStayWithinTheBounds)
             << c.start << c.translation;
 }
 
-TEST(TerminalSession, DockEnvironment_PassesOnlyWhatTheShellNeeds)
+TEST(TerminalSession, DockEnvironment_PassesTheSessionAsATerminalEmulatorDoes)
 {
+    for (const char *name : { "LANG", "LC_ALL", "LC_CTYPE" })
+        qunsetenv(name);
+    qputenv("SSH_AUTH_SOCK", "/run/user/1000/keyring/ssh");
     qputenv("USER", "corvane-user");
-    qputenv("LC_TYPE", "C");
-    qunsetenv("DISPLAY");
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", "/opt/secret/bin");
-    const QStringList environment = TerminalSession::dockEnvironment();
-    qputenv("PATH", path);
-    EXPECT_EQ(environment.mid(0, 3),
-        (QStringList{ u"TERM=xterm-256color"_s, u"COLORTERM=truecolor"_s, u"LANG=en_US.UTF-8"_s }));
-    EXPECT_TRUE(environment.contains(u"USER=corvane-user"_s));
-    EXPECT_TRUE(environment.contains(u"LC_TYPE=C"_s));
-    EXPECT_TRUE(environment.contains(u"HOME="_s + QDir::homePath()));
+    qputenv("TERM", "dumb");
+    qputenv("COLUMNS", "80");
+    qputenv("PWD", "/somewhere/else");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--force-dark-mode");
+    qputenv("INSIDE_CORVANE_TERMINAL", "0");
+
+    // Without any locale of the user's, a UTF-8 one every system has.
+    QStringList environment = TerminalSession::dockEnvironment();
+    EXPECT_EQ(
+        environment.mid(0, 3), (QStringList{ u"TERM=xterm-256color"_s, u"COLORTERM=truecolor"_s, u"LANG=C.UTF-8"_s }));
     EXPECT_EQ(environment.last(), u"INSIDE_CORVANE_TERMINAL=1"_s);
-    for (const QString &entry : environment) {
-        EXPECT_FALSE(entry.startsWith(u"PATH="_s));
-        EXPECT_FALSE(entry.startsWith(u"DISPLAY="_s));
-    }
+    for (const QString &passed :
+        { u"SSH_AUTH_SOCK=/run/user/1000/keyring/ssh"_s, u"USER=corvane-user"_s, u"HOME="_s + QDir::homePath() })
+        EXPECT_TRUE(environment.contains(passed)) << passed.toStdString();
+    for (const QString &name : { u"TERM="_s, u"COLORTERM="_s, u"INSIDE_CORVANE_TERMINAL="_s, u"LANG="_s })
+        EXPECT_EQ(environment.filter(QRegularExpression(u"^"_s + name)).size(), 1) << name.toStdString();
+    for (const QString &name : { u"COLUMNS="_s, u"PWD="_s, u"QTWEBENGINE_CHROMIUM_FLAGS="_s })
+        EXPECT_TRUE(environment.filter(QRegularExpression(u"^"_s + name)).isEmpty()) << name.toStdString();
+
+    // The user's own locale is passed as it is.
+    qputenv("LANG", "de_DE.UTF-8");
+    environment = TerminalSession::dockEnvironment();
+    EXPECT_EQ(environment.filter(QRegularExpression(u"^LANG="_s)), QStringList{ u"LANG=de_DE.UTF-8"_s });
 }

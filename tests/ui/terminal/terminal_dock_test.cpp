@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -18,7 +20,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 
@@ -196,22 +201,110 @@ TEST_F(TerminalDock, AShellThatExited_ShowsWhyAndRestarts)
     EXPECT_NE(second, first);
     type(u"pwd"_s);
     ASSERT_TRUE(waitUntil([&] { return screenHasLine(reported); })) << screen()->screenText().toStdString();
+}
 
-    // Hidden, the dock ends its shell; shown again, it starts a new one.
-    type(u"exit"_s);
-    ASSERT_TRUE(waitUntil([&] { return !terminal()->isRunning(); }));
-    EXPECT_EQ(terminal()->statusMessage(), u"Shell exited."_s);
+// The user looks elsewhere (another chat, the skills): the hidden dock keeps its shell, which goes
+// on working and drawing; shown again, it is the same shell with the same screen and the keyboard.
+TEST_F(TerminalDock, HiddenAndShownAgain_KeepsItsShellAndScreen)
+{
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    const QString fifo = projectFolder + u"/wake"_s;
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    type(u"echo kept-$((6*7)); cat ./wake"_s);
+    ASSERT_TRUE(waitUntil([&] { return screenHasLine(u"kept-42"_s); })) << screen()->screenText().toStdString();
+    TerminalSession *session = screen()->session();
+    const pid_t shell = session->processId();
+
     dock->setProperty("shown", false);
-    EXPECT_FALSE(screen()->session());
+    EXPECT_FALSE(screen()->isVisible());
+    EXPECT_EQ(screen()->session(), session);
+    EXPECT_TRUE(terminal()->isRunning());
+    EXPECT_TRUE(processGroupExists(shell));
+    // The command the shell runs goes on while the dock is hidden, and its output reaches the screen.
+    QFile wake(fifo);
+    ASSERT_TRUE(wake.open(QIODevice::WriteOnly));
+    wake.write("while-hidden\n");
+    wake.close();
+    ASSERT_TRUE(waitUntil([&] { return screenHasLine(u"while-hidden"_s); })) << screen()->screenText().toStdString();
+
     dock->setProperty("shown", true);
     ASSERT_TRUE(waitUntil([&] { return ready(); }));
-    EXPECT_TRUE(terminal()->isRunning());
-    const pid_t third = screen()->session()->processId();
-    EXPECT_NE(third, second);
+    EXPECT_EQ(screen()->session(), session);
+    EXPECT_EQ(session->processId(), shell);
+    EXPECT_TRUE(screenHasLine(u"kept-42"_s));
+    type(u"echo again-$((6*7))"_s);
+    ASSERT_TRUE(waitUntil([&] { return screenHasLine(u"again-42"_s); })) << screen()->screenText().toStdString();
+}
 
-    dock->setProperty("shown", false);
-    EXPECT_FALSE(terminal()->isRunning());
-    EXPECT_TRUE(waitUntil([&] { return !processGroupExists(third); }));
+// The shell gets the user's session as a terminal emulator passes it (the ssh agent, the session
+// bus, the display, the runtime folder, the user's locale), not what belongs to the application,
+// and no descriptor of the application beyond its terminal.
+TEST_F(TerminalDock, TheShell_GetsTheSessionEnvironmentAndNoDescriptorOfTheApplication)
+{
+    ASSERT_TRUE(waitUntil([&] { return ready(); }));
+    const QList<std::pair<QByteArray, QByteArray>> session{
+        { "SSH_AUTH_SOCK", "/run/user/1000/ssh-agent.socket" },
+        { "XDG_RUNTIME_DIR", "/run/user/1000" },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus" },
+        { "WAYLAND_DISPLAY", "wayland-0" },
+        { "DISPLAY", ":7" },
+        { "LANG", "de_DE.UTF-8" },
+        { "LC_TIME", "en_GB.UTF-8" },
+    };
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+    for (const auto &[name, value] : session) {
+        saved.append({ name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt });
+        qputenv(name, value);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--force-dark-mode");
+    qputenv("TERM", "dumb");
+    // A descriptor of the application that a child could inherit.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+
+    const pid_t first = screen()->session()->processId();
+    terminal()->restart();
+    ASSERT_TRUE(waitUntil([&] { return ready() && screen()->session()->processId() != first; }));
+    const pid_t shell = screen()->session()->processId();
+
+    QFile environment(u"/proc/%1/environ"_s.arg(shell));
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    QHash<QByteArray, QByteArray> passed;
+    for (const QByteArray &entry : environment.readAll().split('\0')) {
+        if (const qsizetype equals = entry.indexOf('='); equals > 0)
+            passed.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    for (const auto &[name, value] : session)
+        EXPECT_EQ(passed.value(name).toStdString(), value.toStdString()) << name.constData();
+    EXPECT_EQ(passed.value("TERM").toStdString(), "xterm-256color");
+    EXPECT_EQ(passed.value("COLORTERM").toStdString(), "truecolor");
+    EXPECT_EQ(passed.value("INSIDE_CORVANE_TERMINAL").toStdString(), "1");
+    EXPECT_EQ(passed.value("HOME").toStdString(), qgetenv("HOME").toStdString());
+    EXPECT_FALSE(passed.contains("QTWEBENGINE_CHROMIUM_FLAGS"));
+
+    // Above 2 only the terminal itself (a shell may keep a copy of it, as bash does on 255).
+    const QString fdFolder = u"/proc/%1/fd"_s.arg(shell);
+    const QStringList descriptors = QDir(fdFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    EXPECT_FALSE(descriptors.isEmpty());
+    for (const QString &descriptor : descriptors) {
+        if (descriptor.toInt() <= 2)
+            continue;
+        const QString target = QFile::symLinkTarget(fdFolder + u'/' + descriptor);
+        EXPECT_TRUE(target.startsWith(u"/dev/pts/"_s) || target.isEmpty())
+            << descriptor.toStdString() << " -> " << target.toStdString();
+    }
+
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("TERM");
+    for (const auto &[name, value] : saved) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
 }
 
 TEST_F(TerminalDock, Output_ScrollsIntoTheScrollbackAndCopiesAsText)

@@ -30,6 +30,12 @@ void VoiceMixer::stopAll()
         voice.buffer.reset();
 }
 
+bool VoiceMixer::isSilent() const
+{
+    return std::ranges::none_of(
+        m_voices, [](const Voice &voice) { return voice.buffer && voice.buffer->frameCount() > 0; });
+}
+
 void VoiceMixer::mix(float *out, qsizetype frameCount)
 {
     std::fill(out, out + 2 * frameCount, 0.0f);

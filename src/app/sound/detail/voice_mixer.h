@@ -7,8 +7,8 @@
 
 // The mix the audio device is fed: the players' buffers at their volumes, times the master volume,
 // as interleaved stereo 32-bit float at the buffers' rate. Lives on the audio thread, which both
-// changes the players and takes the mix; it never runs dry (silence between cues), so the device
-// keeps running.
+// changes the players and takes the mix; between cues it gives silence, and it says when no player
+// sounds, so that the device can be let go.
 class VoiceMixer final
 {
 public:
@@ -22,6 +22,9 @@ public:
     // test reads from another thread to see that sound reached the device.
     qint64 mixedFrames() const { return m_mixedFrames.load(std::memory_order_relaxed); }
     qint64 audibleFrames() const { return m_audibleFrames.load(std::memory_order_relaxed); }
+
+    // Whether no player has anything to play (every cue ended or was stopped, no loop runs).
+    bool isSilent() const;
 
     // Mixes `frameCount` frames into `out` (interleaved left, right).
     void mix(float *out, qsizetype frameCount);

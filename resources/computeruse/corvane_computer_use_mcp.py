@@ -1,0 +1,1016 @@
+#!/usr/bin/env python3
+"""Corvane's local computer-use MCP server.
+
+The agent's CLI starts this script with python3 and talks MCP (JSON-RPC 2.0) to it over standard input
+and output, framed with Content-Length headers or as one JSON object per line. Every observation and
+action is one run of Corvane's helper executable (CORVANE_COMPUTER_USE_HELPER_EXE), which prints one
+JSON object. Nothing is compiled or run from the agent's text: applications are found and started
+only through the helper's list-apps and launch-app.
+"""
+
+import base64
+import concurrent.futures
+import datetime
+import json
+import os
+import re
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SERVER_NAME = "corvane-local-computer-use"
+SERVER_VERSION = "__SERVER_VERSION__"
+PROTOCOL_VERSION = "2024-11-05"
+TRANSPORT_MODE = "headers"
+DEBUG = os.environ.get("CORVANE_COMPUTER_USE_DEBUG", "").strip() not in ("", "0", "false", "False")
+RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
+
+HELPER_ENV = "CORVANE_COMPUTER_USE_HELPER_EXE"
+HELPER_FLAG = "--corvane-computer-use-helper"
+HELPER_MISSING_TEXT = (
+    "Computer Use helper executable is unavailable: CORVANE_COMPUTER_USE_HELPER_EXE must name Corvane's "
+    "executable. Turn on computer use in Corvane's settings and start the run again."
+)
+
+# Commands that change the target application. Once one of them may have acted (it ran and timed
+# out), running it again could act twice, so only a failure that happened before acting is retried.
+ACTING_COMMANDS = frozenset(["click-index", "click-point", "set-value", "secondary-action", "post-key", "scroll", "launch-app"])
+
+ACCESSIBILITY_GUIDANCE = (
+    "Accessibility access is required. Turn on computer use in Corvane's settings so that the "
+    "session's accessibility bus is enabled, then retry."
+)
+SCREEN_GUIDANCE = (
+    "Screen capture is required. Corvane reads windows through an X display (X11 or Xwayland); "
+    "start the session with one, then retry."
+)
+
+_LAST_AX_INDEX_BY_APP = {}
+
+
+def log(message):
+    if DEBUG:
+        sys.stderr.write("[%s] %s\n" % (SERVER_NAME, message))
+        sys.stderr.flush()
+
+
+def _now_iso():
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+# Tool catalogue --------------------------------------------------------------------------------------
+
+
+def _schema(properties, required):
+    schema = {"type": "object", "properties": properties, "additionalProperties": False}
+    if required:
+        schema["required"] = required
+    return schema
+
+
+_STRING = {"type": "string"}
+_NUMBER = {"type": "number"}
+
+TOOLS = [
+    {
+        "name": "list_apps",
+        "description": "List apps on this desktop, including currently running app metadata.",
+        "inputSchema": _schema({}, []),
+    },
+    {
+        "name": "get_app_state",
+        "description": "Read AX state for the requested app and capture a screenshot without activating/unhiding the app. Tree output includes secondary actions, settable attributes, and parameterized attributes when available.",
+        "inputSchema": _schema({"app": _STRING}, ["app"]),
+    },
+    {
+        "name": "click",
+        "description": "Click using AX element index or AX point lookup, with fake-cursor pre-move synchronization before action and a narrow point-injection fallback for supported spatial apps (currently Chess when frontmost).",
+        "inputSchema": _schema(
+            {
+                "app": _STRING,
+                "x": _NUMBER,
+                "y": _NUMBER,
+                "click_count": {"type": "integer", "minimum": 1},
+                "mouse_button": {"type": "string", "enum": ["left", "right", "middle"]},
+                "element_index": _STRING,
+            },
+            ["app"],
+        ),
+    },
+    {
+        "name": "drag",
+        "description": "Drag emulation via source-point click then destination-point click, with fake cursor UX and without real-pointer movement; use only on validated surfaces.",
+        "inputSchema": _schema(
+            {"app": _STRING, "from_x": _NUMBER, "from_y": _NUMBER, "to_x": _NUMBER, "to_y": _NUMBER},
+            ["app", "from_x", "from_y", "to_x", "to_y"],
+        ),
+    },
+    {
+        "name": "set_value",
+        "description": "Set value of a settable accessibility element (background-safe).",
+        "inputSchema": _schema(
+            {"app": _STRING, "element_index": _STRING, "value": _STRING}, ["app", "element_index", "value"]
+        ),
+    },
+    {
+        "name": "type_text",
+        "description": "Global keyboard text injection is disabled in background-safe mode; use set_value instead.",
+        "inputSchema": _schema({"app": _STRING, "text": _STRING}, ["app", "text"]),
+    },
+    {
+        "name": "press_key",
+        "description": "Background-safe key handling. Enter/Return is bridged to app-scoped post_app_key_event; other global keys remain disabled.",
+        "inputSchema": _schema({"app": _STRING, "key": _STRING}, ["app", "key"]),
+    },
+    {
+        "name": "post_app_key_event",
+        "description": "Post an app-scoped keyboard event to the target app (for example Return) without sending a global key event.",
+        "inputSchema": _schema({"app": _STRING, "key": _STRING, "element_index": _STRING}, ["app", "key"]),
+    },
+    {
+        "name": "scroll",
+        "description": "Scroll in a direction by pages (foreground app only).",
+        "inputSchema": _schema(
+            {
+                "app": _STRING,
+                "direction": {"type": "string", "enum": ["up", "down", "left", "right"]},
+                "element_index": _STRING,
+                "pages": {"type": "integer", "minimum": 1},
+            },
+            ["app", "direction", "element_index"],
+        ),
+    },
+    {
+        "name": "perform_secondary_action",
+        "description": "Invoke a secondary accessibility action exposed by an element.",
+        "inputSchema": _schema(
+            {"action": _STRING, "app": _STRING, "element_index": _STRING}, ["action", "app", "element_index"]
+        ),
+    },
+]
+
+# Key names the app-scoped key tool lets through (the helper's post-key decides which it can post).
+KEY_NAMES = frozenset(
+    [
+        "a", "s", "d", "f", "h", "g", "z", "x", "c", "v", "b", "q", "w", "e", "r", "y", "t",
+        "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "equal", "=", "minus", "-",
+        "right_bracket", "]", "o", "u", "left_bracket", "[", "i", "p", "return", "enter", "l", "j",
+        "quote", "'", "k", "semicolon", ";", "backslash", "\\", "comma", ",", "slash", "/", "n", "m",
+        "period", ".", "tab", "space", "grave", "`", "delete", "backspace", "escape", "esc",
+        "left", "right", "down", "up",
+    ]
+)
+
+
+# Child processes and the helper ----------------------------------------------------------------------
+
+
+class HelperError(Exception):
+    pass
+
+
+def run_cmd(args, input_text=None, timeout=20, check=True):
+    try:
+        completed = subprocess.run(
+            args,
+            input=input_text,
+            capture_output=True,
+            text=True,
+            errors="replace",
+            timeout=timeout,
+            stdin=None if input_text is not None else subprocess.DEVNULL,
+        )
+    except FileNotFoundError as error:
+        return 127, "", str(error)
+    except PermissionError as error:
+        return 126, "", str(error)
+    except subprocess.TimeoutExpired:
+        return 124, "", "Timed out running: " + " ".join(args)
+    code, out, err = completed.returncode, completed.stdout.strip(), completed.stderr.strip()
+    if check and code != 0:
+        raise HelperError(err or out or "Command failed (%d): %s" % (code, " ".join(args)))
+    return code, out, err
+
+
+def helper_executable():
+    path = os.environ.get(HELPER_ENV, "").strip()
+    if path and os.path.isfile(path) and os.access(path, os.X_OK):
+        return path
+    return None
+
+
+def helper_command_line(command, options=None):
+    executable = helper_executable()
+    if executable is None:
+        raise HelperError(HELPER_MISSING_TEXT)
+    args = [executable, HELPER_FLAG, command]
+    for key, value in (options or {}).items():
+        if value is None:
+            continue
+        # One token per option, so a value that begins with "--" stays a value.
+        args.append("--%s=%s" % (key, value))
+    return args
+
+
+def _parse_helper_output(command, out, err):
+    text = out or err
+    if not text:
+        raise HelperError("Computer Use helper returned no output for `%s`." % command)
+    try:
+        return json.loads(text.splitlines()[-1])
+    except ValueError:
+        pass
+    brace = text.rfind("{")
+    if brace < 0:
+        raise HelperError(err or out or "Invalid helper response for `%s`." % command)
+    try:
+        return json.loads(text[brace:])
+    except ValueError:
+        raise HelperError("Invalid helper response for `%s`." % command)
+
+
+def run_helper_json(command, options=None, timeout=30, require_ok=True):
+    args = helper_command_line(command, options)
+    code, out, err = run_cmd(args, timeout=timeout, check=False)
+    if code == 124 and not out:
+        raise HelperError(err)
+    answer = _parse_helper_output(command, out, err)
+    if not isinstance(answer, dict):
+        raise HelperError("Invalid helper response for `%s`." % command)
+    if code != 0:
+        raise HelperError(str(answer.get("error") or err or out or "Helper command `%s` failed." % command))
+    if require_ok and answer.get("ok") is not True:
+        raise HelperError(str(answer.get("error") or "Helper command `%s` was not successful." % command))
+    return answer
+
+
+def _retryable(command, message):
+    low = message.lower()
+    if "no accessible window" in low:
+        return True
+    # A time-out of a command that acts may come after the action took place.
+    return "timed out" in low and command not in ACTING_COMMANDS
+
+
+def run_helper_window_retry(command, options=None, timeout=45, attempts=4):
+    attempts = max(1, int(attempts))
+    for attempt in range(1, attempts + 1):
+        try:
+            return run_helper_json(command, options, timeout=timeout, require_ok=True)
+        except HelperError as error:
+            if attempt >= attempts or not _retryable(command, str(error)):
+                raise
+            log("retrying %s after: %s" % (command, error))
+            time.sleep(0.15 * attempt)
+    raise HelperError("Helper command `%s` failed." % command)
+
+
+def helper_access_status(prompt):
+    return run_helper_json("ensure-access", {"prompt": "1" if prompt else "0"}, timeout=30, require_ok=False)
+
+
+def permission_guidance_text(kind):
+    return SCREEN_GUIDANCE if kind == "screen" else ACCESSIBILITY_GUIDANCE
+
+
+ACTION_FAILURE_MARKERS = (
+    "ax action failed",
+    "action failed for element index",
+    "action failed at point",
+    "does not accept axvalue updates",
+    "element index",
+    "no ax element at point",
+    "point does not map to requested app",
+)
+ACCESSIBILITY_MARKERS = (
+    "accessibility permission is required",
+    "axisprocesstrusted",
+    "kaxerrornotauthorized",
+    "not trusted for accessibility",
+    "not authorized for accessibility",
+    "accessibility api disabled",
+    "accessibility bus is disabled",
+)
+
+
+def classify_helper_error(error, default_kind="accessibility"):
+    raw = str(error).strip()
+    low = raw.lower()
+    if raw.startswith(SCREEN_GUIDANCE) or raw.startswith(ACCESSIBILITY_GUIDANCE):
+        return raw
+    if any(marker in low for marker in ACTION_FAILURE_MARKERS):
+        return raw
+    if (
+        "screen recording permission is required" in low
+        or ("screen recording" in low and "required" in low)
+        or "no x display" in low
+    ):
+        return "%s (%s)" % (SCREEN_GUIDANCE, raw)
+    if any(marker in low for marker in ACCESSIBILITY_MARKERS):
+        return "%s (%s)" % (ACCESSIBILITY_GUIDANCE, raw)
+    if raw:
+        return raw
+    return permission_guidance_text(default_kind)
+
+
+# Applications ----------------------------------------------------------------------------------------
+
+
+def normalize_app_token(app):
+    return str(app or "").strip().lower()
+
+
+def find_running_app_entry(app, listing):
+    needle = normalize_app_token(app)
+    if not needle or not isinstance(listing, dict):
+        return None
+    apps = listing.get("apps")
+    if not isinstance(apps, list):
+        return None
+    for entry in apps:
+        if not isinstance(entry, dict):
+            continue
+        if normalize_app_token(entry.get("name")) == needle or normalize_app_token(entry.get("bundle_id")) == needle:
+            return entry
+    return None
+
+
+def _list_apps_quietly():
+    listing = run_helper_json("list-apps", timeout=20, require_ok=False)
+    return listing if listing.get("ok") is True else None
+
+
+def app_entry(app):
+    listing = _list_apps_quietly()
+    return find_running_app_entry(app, listing) if listing else None
+
+
+def is_app_active(app):
+    try:
+        entry = app_entry(app)
+    except HelperError:
+        return False
+    return bool(entry and entry.get("active") is True)
+
+
+def launch_app_background(app):
+    # The helper starts only an installed application's own launcher entry, found by id or name.
+    query = str(app or "").strip()
+    run_helper_json("launch-app", {"app": query}, timeout=20, require_ok=True)
+
+
+def ensure_app_running(app):
+    query = str(app or "").strip()
+    if not query:
+        return
+    listing = _list_apps_quietly()
+    if listing and find_running_app_entry(query, listing):
+        return
+    launch_app_background(query)
+    deadline = time.monotonic() + 10.0
+    while time.monotonic() < deadline:
+        listing = _list_apps_quietly()
+        if listing and find_running_app_entry(query, listing):
+            return
+        time.sleep(0.25)
+    raise HelperError("Requested app is not running: %s" % query)
+
+
+def remember_element_index_for_app(app, element_index):
+    token = normalize_app_token(app)
+    index = str(element_index or "").strip()
+    if token and index:
+        _LAST_AX_INDEX_BY_APP[token] = index
+
+
+def last_element_index_for_app(app):
+    token = normalize_app_token(app)
+    return _LAST_AX_INDEX_BY_APP.get(token) if token else None
+
+
+def read_app_tree_text(app):
+    if not str(app or "").strip():
+        return ""
+    try:
+        answer = run_helper_window_retry("get-app-state", {"app": app}, timeout=30)
+    except Exception:
+        return ""
+    return str(answer.get("tree_text") or "").strip()
+
+
+# Temporary files -------------------------------------------------------------------------------------
+
+
+def private_temp_dir():
+    """A folder only this user can enter, for window screenshots."""
+    base = os.environ.get("XDG_RUNTIME_DIR", "").strip()
+    if base and os.path.isabs(base) and os.path.isdir(base):
+        folder = os.path.join(base, "corvane-computer-use")
+    else:
+        folder = os.path.join(tempfile.gettempdir(), "corvane-computer-use-%d" % os.getuid())
+    try:
+        os.mkdir(folder, 0o700)
+    except FileExistsError:
+        pass
+    info = os.lstat(folder)
+    if not stat.S_ISDIR(info.st_mode) or info.st_uid != os.getuid() or stat.S_IMODE(info.st_mode) & 0o077:
+        raise HelperError("Unsafe temporary folder for screenshots: %s" % folder)
+    return folder
+
+
+def _remove_quietly(path):
+    try:
+        os.unlink(path)
+    except OSError:
+        pass
+
+
+# Observation tools -----------------------------------------------------------------------------------
+
+
+def text_item(text):
+    return {"type": "text", "text": text}
+
+
+def error_result(text):
+    return {"content": [text_item(text)], "isError": True}
+
+
+def _arg_text(arguments, key):
+    value = arguments.get(key)
+    return "" if value is None else str(value).strip()
+
+
+def list_apps_tool(arguments):
+    answer = run_helper_json("list-apps", timeout=30, require_ok=True)
+    answer["timestamp"] = _now_iso()
+    return {"content": [text_item(json.dumps(answer, ensure_ascii=False))]}
+
+
+def read_jpeg_payload(path):
+    try:
+        size = os.path.getsize(path)
+    except OSError:
+        size = 0
+    if size <= 0:
+        raise HelperError(permission_guidance_text("screen"))
+    with open(path, "rb") as handle:
+        data = handle.read()
+    return base64.b64encode(data).decode("ascii")
+
+
+def screenshot_window_sckit_jpeg(pid, window_title, path):
+    answer = run_helper_json(
+        "capture-window", {"pid": pid, "window_title": window_title or "", "path": path}, timeout=22, require_ok=True
+    )
+    if not (os.path.isfile(path) and os.path.getsize(path) > 0):
+        raise HelperError("Window screenshot file was not created")
+    return answer
+
+
+def screenshot_window_jpeg(pid, window_title):
+    """Captures the window into a private file, encodes it, and removes the file."""
+    try:
+        pid = int(pid)
+    except (TypeError, ValueError):
+        return None
+    if pid <= 0:
+        return None
+    # The name is claimed exclusively before the helper writes into it.
+    handle, path = tempfile.mkstemp(prefix="window-%d-" % pid, suffix=".jpg", dir=private_temp_dir())
+    os.close(handle)
+    try:
+        try:
+            answer = screenshot_window_sckit_jpeg(pid, window_title, path)
+        except Exception as error:
+            raise HelperError("Unable to capture target app window from Corvane helper. %s" % error)
+        try:
+            data = read_jpeg_payload(path)
+        except Exception as error:
+            raise HelperError("Unable to read target app window screenshot. %s" % error)
+        return {
+            "data": data,
+            "width": _int_or_zero(answer.get("width")),
+            "height": _int_or_zero(answer.get("height")),
+            "mode": "window-sckit-helper",
+        }
+    finally:
+        _remove_quietly(path)
+
+
+def _int_or(value, fallback):
+    try:
+        return int(value)
+    except (TypeError, ValueError):
+        return fallback
+
+
+def _int_or_zero(value):
+    return _int_or(value, 0)
+
+
+def get_app_state_tool(arguments):
+    app = _arg_text(arguments, "app")
+    options = None
+    early = None
+    pool = None
+    if app:
+        try:
+            ensure_app_running(app)
+        except Exception as error:
+            return error_result(classify_helper_error(error, "accessibility"))
+        options = {"app": app}
+        try:
+            entry = app_entry(app)
+            early_pid = _int_or_zero(entry.get("pid")) if entry else 0
+        except Exception:
+            early_pid = 0
+        pool = concurrent.futures.ThreadPoolExecutor(max_workers=2)
+        state_future = pool.submit(run_helper_window_retry, "get-app-state", options, 45, 4)
+        if early_pid > 0:
+            early = pool.submit(screenshot_window_jpeg, early_pid, "")
+        try:
+            state = state_future.result()
+        except Exception as error:
+            pool.shutdown(wait=False)
+            return error_result(classify_helper_error(error, "accessibility"))
+        capture = None
+        if early is not None:
+            try:
+                capture = early.result(timeout=3)
+            except Exception:
+                capture = None
+        pool.shutdown(wait=False)
+    else:
+        try:
+            state = run_helper_window_retry("get-app-state", None, 45, 4)
+        except Exception as error:
+            return error_result(classify_helper_error(error, "accessibility"))
+        capture = None
+
+    pid = state.get("pid")
+    pid = pid if isinstance(pid, int) and not isinstance(pid, bool) else 0
+    window_title = str(state.get("window_title") or "")
+    try:
+        if pid <= 0:
+            raise HelperError("Unable to resolve target app window for screenshot capture.")
+        if capture is None:
+            capture = screenshot_window_jpeg(pid, window_title)
+            if capture is None:
+                raise HelperError("Unable to capture target app window.")
+    except Exception as error:
+        return error_result(classify_helper_error(error, "screen"))
+
+    tree = str(state.get("tree_text") or "").strip() or "No accessibility tree available."
+    header = "Computer Use state (CUA App Version: 750, passive-observation)\n<app_state>\n%s\n</app_state>" % tree
+    payload = {
+        "timestamp": _now_iso(),
+        "app": app,
+        "bundle_id": state.get("bundle_id"),
+        "app_name": state.get("app_name"),
+        "pid": state.get("pid"),
+        "window_title": state.get("window_title"),
+        "node_count": state.get("node_count"),
+        "passive_observation": True,
+        "changed_foreground_app": False,
+        # The image travels inline; its file is gone once encoded.
+        "screenshot": {
+            "path": None,
+            "mimeType": "image/jpeg",
+            "width": capture["width"],
+            "height": capture["height"],
+            "captureMode": capture["mode"],
+        },
+    }
+    return {
+        "content": [
+            text_item(header),
+            text_item(json.dumps(payload, ensure_ascii=False)),
+            {"type": "image", "mimeType": "image/jpeg", "data": capture["data"]},
+        ]
+    }
+
+
+# Action tools ----------------------------------------------------------------------------------------
+
+
+def _with_tree(text, answer):
+    content = [text_item(text)]
+    tree = str((answer or {}).get("tree_text") or "").strip()
+    if tree:
+        content.append(text_item(tree))
+    return {"content": content}
+
+
+def _running_target(arguments, failure_prefix):
+    """The trimmed app argument, started if needed, or the failure to answer with."""
+    app = _arg_text(arguments, "app")
+    if not app:
+        return app, error_result("Missing required app.")
+    try:
+        ensure_app_running(app)
+    except Exception as error:
+        return app, error_result(failure_prefix + classify_helper_error(error, "accessibility"))
+    return app, None
+
+
+def _at_least_one(value):
+    if value is None:
+        return 1
+    return max(1, int(value))
+
+
+def click_tool(arguments):
+    app, failure = _running_target(arguments, "Click failed: ")
+    if failure:
+        return failure
+    button = _arg_text(arguments, "mouse_button").lower() or "left"
+    if button not in ("left", "right", "middle"):
+        button = "left"
+    click_count = _at_least_one(arguments.get("click_count"))
+    element_index = _arg_text(arguments, "element_index")
+    answer = None
+    if element_index:
+        try:
+            for _ in range(click_count):
+                answer = run_helper_window_retry(
+                    "click-index", {"app": app, "index": element_index, "button": button}, 45, 4
+                )
+            point = (int(answer["clicked_x"]), int(answer["clicked_y"]))
+            remember_element_index_for_app(app, element_index)
+        except Exception as error:
+            return error_result("Click failed: " + classify_helper_error(error, "accessibility"))
+    else:
+        if arguments.get("x") is None or arguments.get("y") is None:
+            return error_result("click requires either element_index or x/y coordinates.")
+        x, y = int(float(arguments["x"])), int(float(arguments["y"]))
+        try:
+            for _ in range(click_count):
+                answer = run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": button}, timeout=45)
+        except Exception as error:
+            return error_result("Click failed: " + classify_helper_error(error, "accessibility"))
+        point = (_int_or(answer.get("clicked_x"), x), _int_or(answer.get("clicked_y"), y))
+    mode = answer.get("mode") or "ax"
+    text = "Clicked %s using %s x%d. Target: (%d, %d)." % (button, mode, click_count, point[0], point[1])
+    return _with_tree(text, answer)
+
+
+def drag_tool(arguments):
+    app, failure = _running_target(arguments, "AX drag emulation failed: ")
+    if failure:
+        return failure
+    source = (int(float(arguments["from_x"])), int(float(arguments["from_y"])))
+    destination = (int(float(arguments["to_x"])), int(float(arguments["to_y"])))
+    try:
+        for x, y in (source, destination):
+            run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": "left"}, timeout=45)
+    except Exception as error:
+        return error_result("AX drag emulation failed: " + classify_helper_error(error, "accessibility"))
+    return {
+        "content": [
+            text_item(
+                "AX drag emulation completed: source (%d, %d) then destination (%d, %d)."
+                % (source[0], source[1], destination[0], destination[1])
+            )
+        ]
+    }
+
+
+def _element_command(arguments, checks, command, options, failure_prefix):
+    """Checks the text arguments in order, then runs one element command on the running app."""
+    texts = {}
+    for key, missing in checks:
+        texts[key] = _arg_text(arguments, key)
+        if not texts[key]:
+            return None, error_result(missing)
+    app, element_index = texts["app"], texts["element_index"]
+    options = dict({"app": app, "index": element_index}, **{k: texts.get(k, v) for k, v in options.items()})
+    try:
+        ensure_app_running(app)
+        answer = run_helper_window_retry(command, options, 45, 4)
+        remember_element_index_for_app(app, element_index)
+    except Exception as error:
+        return None, error_result(failure_prefix + classify_helper_error(error, "accessibility"))
+    return answer, None
+
+
+_APP_AND_INDEX = [("app", "Missing required app."), ("element_index", "Missing element_index.")]
+
+
+def set_value_tool(arguments):
+    value = arguments.get("value")
+    value = "" if value is None else str(value)
+    answer, failure = _element_command(arguments, _APP_AND_INDEX, "set-value", {"value": value}, "AX set_value failed: ")
+    if failure:
+        return failure
+    mode = answer.get("mode") or "ax-set-value"
+    return _with_tree("Set value using %s (length=%d)." % (mode, len(value)), answer)
+
+
+def perform_secondary_action_tool(arguments):
+    checks = _APP_AND_INDEX + [("action", "Missing action.")]
+    answer, failure = _element_command(
+        arguments, checks, "secondary-action", {"action": None}, "AX secondary action failed: "
+    )
+    if failure:
+        return failure
+    resolved = answer.get("action") or _arg_text(arguments, "action")
+    mode = answer.get("mode") or "ax-secondary-action"
+    return _with_tree("Performed %s using %s." % (resolved, mode), answer)
+
+
+def type_text_tool(arguments):
+    if not _arg_text(arguments, "app"):
+        return error_result("Missing required app.")
+    return error_result(
+        "Global keyboard text injection is disabled in background-safe mode. Use set_value, "
+        "perform_secondary_action, and post_app_key_event instead."
+    )
+
+
+def press_key_tool(arguments):
+    if not _arg_text(arguments, "app"):
+        return error_result("Missing required app.")
+    key = _arg_text(arguments, "key").lower()
+    if key in ("return", "enter"):
+        bridged = {"app": arguments.get("app"), "key": key}
+        if arguments.get("element_index") is not None:
+            bridged["element_index"] = arguments.get("element_index")
+        result = post_app_key_event_tool(bridged)
+        if not result.get("isError"):
+            first = result["content"][0]
+            first["text"] = "press_key bridged to post_app_key_event. " + first["text"]
+        return result
+    return error_result(
+        "Global key events are disabled in background-safe mode. For Enter/Return, use press_key or "
+        "post_app_key_event. For other keys, use set_value, perform_secondary_action, and post_app_key_event."
+    )
+
+
+def _may_have_acted(error):
+    return "timed out" in str(error).lower()
+
+
+def post_app_key_event_tool(arguments):
+    app = _arg_text(arguments, "app")
+    if not app:
+        return error_result("Missing required app.")
+    key = _arg_text(arguments, "key").lower()
+    if not key:
+        return error_result("Missing key.")
+    if key not in KEY_NAMES:
+        return error_result(
+            "Unsupported key for post_app_key_event. Use return/enter/tab/escape/arrow keys or mapped alphanumerics."
+        )
+    try:
+        ensure_app_running(app)
+    except Exception as error:
+        return error_result("post_app_key_event failed: " + classify_helper_error(error, "accessibility"))
+    given = _arg_text(arguments, "element_index")
+    if given:
+        remember_element_index_for_app(app, given)
+    target = given or last_element_index_for_app(app)
+    before = read_app_tree_text(app)
+
+    if key in ("return", "enter") and target:
+        for action in ("Confirm", "Press", "ShowDefaultUI", "Open", "Pick"):
+            try:
+                answer = run_helper_window_retry(
+                    "secondary-action", {"app": app, "index": target, "action": action}, 20, 2
+                )
+            except Exception as error:
+                if _may_have_acted(error):
+                    # The action may have been taken: neither another action nor the key follows it.
+                    return error_result("post_app_key_event failed: " + classify_helper_error(error, "accessibility"))
+                continue
+            remember_element_index_for_app(app, target)
+            after = str(answer.get("tree_text") or "").strip()
+            verified = bool(before and after and before != after)
+            mode = answer.get("mode") or "ax-secondary-action"
+            resolved = answer.get("action") or action
+            text = "Committed key `%s` via %s (%s) on element %s. effect_verified=%s" % (
+                key,
+                mode,
+                resolved,
+                target,
+                "true" if verified else "false",
+            )
+            content = [text_item(text)]
+            if after:
+                content.append(text_item(after))
+            return {"content": content}
+        try:
+            run_helper_window_retry("click-index", {"app": app, "index": target, "button": "left"}, 20, 2)
+        except Exception as error:
+            if _may_have_acted(error):
+                return error_result("post_app_key_event failed: " + classify_helper_error(error, "accessibility"))
+
+    options = {"app": app, "key": key}
+    if target:
+        options["index"] = target
+    try:
+        answer = run_helper_json("post-key", options, timeout=20)
+    except Exception as error:
+        return error_result("post_app_key_event failed: " + classify_helper_error(error, "accessibility"))
+    mode = answer.get("mode") or "pid-post-key"
+    after = read_app_tree_text(app)
+    verified = bool(before and after and before != after)
+    return {
+        "content": [
+            text_item(
+                "Posted app-scoped key `%s` using %s. effect_verified=%s" % (key, mode, "true" if verified else "false")
+            )
+        ]
+    }
+
+
+def scroll_tool(arguments):
+    app = _arg_text(arguments, "app")
+    if not app:
+        return error_result("Missing required app.")
+    if not is_app_active(app):
+        return error_result("Refusing to send global scroll events while the target app is in background.")
+    direction = _arg_text(arguments, "direction").lower() or "down"
+    pages = _at_least_one(arguments.get("pages"))
+    if direction not in ("up", "down", "left", "right"):
+        return error_result("scroll direction must be one of up/down/left/right.")
+    try:
+        run_helper_json("scroll", {"app": app, "direction": direction, "pages": pages}, timeout=10)
+    except Exception as error:
+        return error_result(classify_helper_error(error, "accessibility"))
+    return {"content": [text_item("Scrolled %s %d page(s)." % (direction, pages))]}
+
+
+TOOL_FUNCTIONS = {
+    "list_apps": list_apps_tool,
+    "get_app_state": get_app_state_tool,
+    "click": click_tool,
+    "drag": drag_tool,
+    "set_value": set_value_tool,
+    "type_text": type_text_tool,
+    "press_key": press_key_tool,
+    "post_app_key_event": post_app_key_event_tool,
+    "scroll": scroll_tool,
+    "perform_secondary_action": perform_secondary_action_tool,
+}
+
+
+def call_tool(name, arguments):
+    tool = TOOL_FUNCTIONS.get(name)
+    if tool is None:
+        return error_result("Unknown tool: %s" % name)
+    return tool(arguments)
+
+
+# Transport and protocol ------------------------------------------------------------------------------
+
+
+class _NotJson(Exception):
+    pass
+
+
+_HEADER_LINE = re.compile(r"^[A-Za-z0-9-]+[ \t]*:")
+
+
+def _parse_json(text):
+    try:
+        return json.loads(text)
+    except ValueError:
+        raise _NotJson(text)
+
+
+def read_message(stream=None):
+    """The next message, None at end of input or an unusable header block, or raises _NotJson."""
+    global TRANSPORT_MODE
+    stream = stream or sys.stdin.buffer
+    while True:
+        raw = stream.readline()
+        if not raw:
+            return None
+        line = raw.decode("utf-8", errors="replace").strip()
+        if line:
+            break
+    if line.startswith("{"):
+        TRANSPORT_MODE = "ndjson"
+        return _parse_json(line)
+    if not _HEADER_LINE.match(line):
+        # Neither a JSON line nor a header: dropped, so it cannot swallow the messages after it.
+        raise _NotJson(line)
+    headers = {}
+    name, value = line.split(":", 1)
+    headers[name.strip().lower()] = value.strip()
+    while True:
+        raw = stream.readline()
+        if not raw:
+            return None
+        if raw in (b"\n", b"\r\n"):
+            break
+        text = raw.decode("utf-8", errors="replace")
+        if ":" in text:
+            name, value = text.split(":", 1)
+            headers[name.strip().lower()] = value.strip()
+    try:
+        length = int(headers.get("content-length", ""))
+    except ValueError:
+        return None
+    if length <= 0:
+        return None
+    body = stream.read(length)
+    if not body:
+        return None
+    return _parse_json(body.decode("utf-8", errors="replace"))
+
+
+def write_message(payload, stream=None):
+    stream = stream or sys.stdout.buffer
+    text = json.dumps(payload, ensure_ascii=False, separators=(",", ":"))
+    data = text.encode("utf-8")
+    if TRANSPORT_MODE == "ndjson":
+        stream.write(data + b"\n")
+    else:
+        stream.write(b"Content-Length: " + str(len(data)).encode("ascii") + b"\r\n\r\n" + data)
+    stream.flush()
+
+
+def handle_request(message):
+    method = message.get("method")
+    params = message.get("params")
+    if not isinstance(params, dict):
+        params = {}
+    request_id = message.get("id")
+    if method == "initialize":
+        result = {
+            "protocolVersion": PROTOCOL_VERSION,
+            "capabilities": {"tools": {"listChanged": False}},
+            "serverInfo": {"name": SERVER_NAME, "version": SERVER_VERSION},
+        }
+        return {"jsonrpc": "2.0", "id": request_id, "result": result}
+    if method == "notifications/initialized":
+        return None
+    if method == "tools/list":
+        return {"jsonrpc": "2.0", "id": request_id, "result": {"tools": TOOLS}}
+    if method == "tools/call":
+        name = params.get("name")
+        name = "" if name is None else str(name)
+        arguments = params.get("arguments")
+        if not isinstance(arguments, dict):
+            arguments = {}
+        try:
+            result = call_tool(name, arguments)
+        except Exception as error:
+            log("Tool %s failed: %s" % (name, error))
+            if DEBUG:
+                log(traceback.format_exc())
+            result = error_result("Tool %s failed: %s" % (name, error))
+        return {"jsonrpc": "2.0", "id": request_id, "result": result}
+    return {"jsonrpc": "2.0", "id": request_id, "error": {"code": -32601, "message": "Method not found: %s" % method}}
+
+
+def main():
+    while True:
+        try:
+            message = read_message()
+        except _NotJson as bad:
+            # A message that is not JSON has no id to answer; it is dropped and the next one read.
+            log("Skipped a message that is not JSON: %.200s" % bad)
+            continue
+        if message is None:
+            return 0
+        if not isinstance(message, dict):
+            continue
+        if "id" not in message:
+            try:
+                handle_request(message)
+            except Exception as error:
+                log("Notification failed: %s" % error)
+            continue
+        answer = handle_request(message)
+        if answer is not None:
+            write_message(answer)
+
+
+def run_permission_cli(prompt):
+    try:
+        status = helper_access_status(prompt)
+    except Exception as error:
+        sys.stdout.write(json.dumps({"ok": False, "error": str(error)}, ensure_ascii=False) + "\n")
+        sys.stdout.flush()
+        return 1
+    sys.stdout.write(json.dumps(status, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+    return 0 if status.get("ok") is True else 2
+
+
+if __name__ == "__main__":
+    first = sys.argv[1] if len(sys.argv) > 1 else ""
+    try:
+        if first == "--check-permissions":
+            sys.exit(run_permission_cli(False))
+        if first == "--prompt-permissions":
+            sys.exit(run_permission_cli(True))
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit(0)

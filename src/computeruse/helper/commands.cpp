@@ -1,0 +1,598 @@
+#include "computeruse/helper/commands.h"
+
+#include "computeruse/computer_use_helper.h"
+#include "computeruse/helper/accessibility.h"
+#include "computeruse/helper/helper_core.h"
+#include "computeruse/helper/x11_desktop.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QSettings>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ComputerUseHelper {
+
+namespace {
+
+using Answer = Result<QJsonObject>;
+
+// The user's consent to turn the accessibility bus on, kept in the application's settings.
+const QString accessConsentKey = u"tarnwick.computerUse.accessConsent"_s;
+// Below the server script's 30 s for one helper run, so the script hears our own answer.
+constexpr int captureTimeoutMs = 25'000;
+
+void print(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+std::optional<QString> option(const Options &options, const QString &key)
+{
+    const auto found = options.constFind(key);
+    return found == options.cend() ? std::nullopt : std::optional(*found);
+}
+
+QJsonObject withCenter(QJsonObject object, const Element &element)
+{
+    const QPointF center = elementCenter(element).value_or(QPointF());
+    object.insert(u"clicked_x"_s, qint64(std::trunc(center.x())));
+    object.insert(u"clicked_y"_s, qint64(std::trunc(center.y())));
+    return object;
+}
+
+Result<qint64> indexOption(const Options &options)
+{
+    const std::optional<qint64> index = parseInt64(option(options, u"index"_s).value_or(QString()));
+    if (!index)
+        return fail(u"Missing index"_s);
+    return *index;
+}
+
+// list-apps ---------------------------------------------------------------------------------------
+
+Answer listApps(const Options &)
+{
+    QList<RunningApp> apps = runningApps(true);
+    // Applications without a top-level object are services, not something to operate.
+    apps.removeIf([](const RunningApp &app) { return app.windowCount == 0 || app.pid == getpid(); });
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(apps.begin(), apps.end(),
+        [&](const RunningApp &a, const RunningApp &b) { return collator.compare(a.name, b.name) < 0; });
+    const std::optional<qint32> active = X11::displayAvailable() ? X11::focusedPid() : std::nullopt;
+    QJsonArray list;
+    for (const RunningApp &app : apps)
+        list.append(QJsonObject{ { u"active"_s, active == app.pid }, { u"bundle_id"_s, app.bundleId },
+            { u"name"_s, app.name }, { u"pid"_s, app.pid } });
+    return QJsonObject{ { u"apps"_s, list }, { u"count"_s, list.size() }, { u"ok"_s, true } };
+}
+
+// ensure-access -----------------------------------------------------------------------------------
+
+bool consentGiven()
+{
+    const QSettings settings(u"qel"_s, u"Corvane"_s);
+    const QString value = settings.value(accessConsentKey).toString().trimmed().toLower();
+    return value == "true"_L1 || value == "1"_L1;
+}
+
+Answer ensureAccess(const Options &options)
+{
+    const bool prompt = option(options, u"prompt"_s) == u"1"_s;
+    bool accessibility = accessibilityBusEnabled().value_or(false);
+    // Turning the bus on makes every application of the session expose its tree; only the user
+    // decides that, once, in the application.
+    if (!accessibility && prompt && consentGiven() && enableAccessibilityBus())
+        accessibility = accessibilityBusEnabled().value_or(false);
+    // Capture and synthetic input are X11's: a Wayland session without Xwayland has neither.
+    const bool capture = X11::displayAvailable();
+    const QString display = capture                      ? u"x11"_s
+        : qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? u"none"_s
+                                                         : u"wayland-without-x11"_s;
+    const QString helper = QFileInfo(QFile::symLinkTarget(u"/proc/self/exe"_s)).absoluteFilePath();
+    const QString folder = QFileInfo(helper).absolutePath();
+    const QString application = folder + u"/corvane"_s;
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString executable = QFileInfo(application).isExecutable() ? application
+        : !arguments.isEmpty()                                       ? arguments.constFirst()
+                                                                     : QString();
+    return QJsonObject{ { u"ok"_s, accessibility && capture }, { u"accessibility"_s, accessibility },
+        { u"screen_recording"_s, capture }, { u"display"_s, display }, { u"bridge"_s, u"corvane-main-binary"_s },
+        { u"bundle_id"_s, u"corvane"_s }, { u"bundle_path"_s, folder }, { u"executable_path"_s, executable },
+        { u"pid"_s, qint64(getpid()) } };
+}
+
+// get-app-state -----------------------------------------------------------------------------------
+
+Answer getAppState(const Options &options)
+{
+    Result<UIContext> snapshot = context(option(options, u"app"_s));
+    if (!snapshot)
+        return std::unexpected(snapshot.error());
+    return QJsonObject{ { u"ok"_s, true }, { u"bundle_id"_s, snapshot->app.bundleId },
+        { u"app_name"_s, snapshot->app.name }, { u"pid"_s, snapshot->app.pid },
+        { u"window_title"_s, snapshot->windowTitle }, { u"tree_text"_s, treeText(*snapshot) },
+        { u"node_count"_s, snapshot->nodes.size() }, { u"passive_observation"_s, true },
+        { u"changed_foreground_app"_s, false } };
+}
+
+// The tree after an action. The action has happened: a second snapshot that fails still reports
+// success, with an empty tree, so that nothing repeats the action.
+QString treeAfterAction(const Options &options)
+{
+    const Result<UIContext> after = context(option(options, u"app"_s));
+    return after ? treeText(*after) : QString();
+}
+
+// capture-window ----------------------------------------------------------------------------------
+
+Answer captureWindow(const Options &options)
+{
+    std::optional<qint32> pid = parseInt32(option(options, u"pid"_s).value_or(QString()));
+    if (!pid || *pid <= 0) {
+        const std::optional<RunningApp> app = runningApp(option(options, u"app"_s));
+        pid = app ? std::optional(app->pid) : std::nullopt;
+    }
+    if (!pid || *pid <= 0)
+        return fail(u"Missing target app or pid for window capture"_s);
+    const QString path = option(options, u"path"_s).value_or(QString()).trimmed();
+    if (path.isEmpty())
+        return fail(u"Missing output path for window capture"_s);
+    const QString wanted
+        = normalize(option(options, u"window_title"_s).value_or(option(options, u"title"_s).value_or(QString())));
+
+    // The frontmost of equal scores wins: the stack is read from the top.
+    QList<X11::TopLevel> windows = X11::topLevels(*pid);
+    std::optional<X11::TopLevel> chosen;
+    double best = -1;
+    for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
+        if (window->frame.width() < 80 || window->frame.height() < 80)
+            continue;
+        const double score = windowCaptureScore(window->frame.width(), window->frame.height(), window->title, wanted);
+        if (score > best) {
+            best = score;
+            chosen = *window;
+        }
+    }
+    if (!chosen)
+        return fail(u"No visible target app window"_s);
+    const Result<X11::Capture> capture = X11::captureWindow(*chosen, captureTimeoutMs);
+    if (!capture)
+        return std::unexpected(capture.error());
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(u"Unable to capture target app window: Unable to create the folder "_s + folder);
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(92);
+    if (!writer.canWrite())
+        return fail(u"Unable to capture target app window: Unable to create target app window screenshot"_s);
+    if (!writer.write(capture->image))
+        return fail(u"Unable to capture target app window: Unable to save target app window screenshot ("_s
+            + writer.errorString() + u')');
+    return QJsonObject{ { u"ok"_s, true }, { u"path"_s, path }, { u"width"_s, capture->image.width() },
+        { u"height"_s, capture->image.height() }, { u"window_title"_s, chosen->title },
+        { u"window_id"_s, qint64(chosen->window) }, { u"capture_mode"_s, capture->mode } };
+}
+
+// click-point -------------------------------------------------------------------------------------
+
+// The element under a point in one application's windows.
+Element hitInApp(const RunningApp &app, QPointF point)
+{
+    for (const Element &window : windowsContaining(app, point)) {
+        Element hit = accessibleAtPoint(window, point);
+        if (!hit)
+            hit = window;
+        if (elementPid(hit) == app.pid)
+            return hit;
+    }
+    return {};
+}
+
+bool isSpatialPointClickApp(const std::optional<RunningApp> &app)
+{
+    if (!app)
+        return false;
+    const QString executable = normalize(app->bundleId);
+    return executable == "gnome-chess"_L1 || normalize(app->name) == "chess"_L1;
+}
+
+Answer clickPoint(const Options &options)
+{
+    const std::optional<double> x = parseCoordinate(option(options, u"x"_s).value_or(QString()));
+    const std::optional<double> y = parseCoordinate(option(options, u"y"_s).value_or(QString()));
+    if (!x || !y)
+        return fail(u"Missing x/y"_s);
+    const QPointF point(*x, *y);
+    const std::optional<QString> appQuery = option(options, u"app"_s);
+    const QString button = normalize(option(options, u"button"_s).value_or(u"left"_s));
+    const std::optional<RunningApp> app = runningApp(appQuery);
+
+    Element target;
+    QString mode;
+    // The application's own windows first: its element is found even where another window covers
+    // it, and the click never reaches the window in front.
+    if (app) {
+        target = hitInApp(*app, point);
+        mode = u"ax-point-app"_s;
+    }
+    // Then what the display shows at the point.
+    if (!target) {
+        const std::optional<qint32> pid = X11::pidAt(point.toPoint());
+        if (pid && (!app || *pid == app->pid))
+            if (const std::optional<RunningApp> owner = runningApp(QString::number(*pid))) {
+                target = hitInApp(*owner, point);
+                mode = u"ax-point-system"_s;
+            }
+    }
+    std::optional<UIContext> snapshot;
+    if (!target && appQuery) {
+        Result<UIContext> taken = context(appQuery);
+        if (!taken)
+            return std::unexpected(taken.error());
+        snapshot = std::move(*taken);
+        if (const Node *node = deepestNode(point, snapshot->nodes)) {
+            target = node->element;
+            mode = u"ax-point-tree-fallback"_s;
+        }
+    }
+
+    if (app && isSpatialPointClickApp(app)) {
+        if (X11::focusedPid() != app->pid)
+            return fail(u"Spatial point click requires the requested app to be frontmost"_s);
+        if (!X11::clickPointer(point.toPoint(), button))
+            return fail(u"Spatial point click injection failed"_s);
+        return QJsonObject{ { u"clicked_x"_s, qint64(std::trunc(*x)) }, { u"clicked_y"_s, qint64(std::trunc(*y)) },
+            { u"mode"_s, u"hid-point-spatial"_s }, { u"ok"_s, true } };
+    }
+    if (!target)
+        return fail(u"No AX element at point for requested app"_s);
+    if (app && elementPid(target) != app->pid)
+        return fail(u"Point does not map to requested app"_s);
+
+    if (!performClick(target, button)) {
+        // Without an application the element is whoever's is under the point; its refusal is
+        // still reported, never answered as a click.
+        if (!appQuery)
+            return fail(u"AX action failed at point"_s);
+        Result<UIContext> fresh = context(appQuery);
+        if (!fresh)
+            return std::unexpected(fresh.error());
+        snapshot = std::move(*fresh);
+        Element resolved;
+        for (const Node *candidate : nodesContaining(snapshot->nodes, point)) {
+            if (candidate->element.identity() == target.identity())
+                continue;
+            if (performClick(candidate->element, button)) {
+                resolved = candidate->element;
+                break;
+            }
+        }
+        if (!resolved)
+            return fail(u"AX action failed at point"_s);
+        target = resolved;
+        mode += u"-resolved"_s;
+    }
+    const QPointF clicked = elementCenter(target).value_or(point);
+    return QJsonObject{ { u"clicked_x"_s, qint64(std::trunc(clicked.x())) },
+        { u"clicked_y"_s, qint64(std::trunc(clicked.y())) }, { u"mode"_s, mode }, { u"ok"_s, true } };
+}
+
+// element commands --------------------------------------------------------------------------------
+
+// The element an index names in a fresh snapshot of the "app" option's application.
+struct IndexedElement {
+    UIContext snapshot;
+    const Node *node;
+};
+
+Result<IndexedElement> indexedElement(const Options &options, qint64 index)
+{
+    Result<UIContext> snapshot = context(option(options, u"app"_s));
+    if (!snapshot)
+        return std::unexpected(snapshot.error());
+    IndexedElement target{ std::move(*snapshot), nullptr };
+    const Result<const Node *> node = nodeAt(target.snapshot, index);
+    if (!node)
+        return std::unexpected(node.error());
+    target.node = *node;
+    return target;
+}
+
+// The answer of a command that changed the target: the element's centre and the tree after it.
+QJsonObject changedAnswer(QJsonObject fields, const Element &element, const Options &options)
+{
+    QJsonObject answer = withCenter(std::move(fields), element);
+    answer.insert(u"ok"_s, true);
+    answer.insert(u"tree_text"_s, treeAfterAction(options));
+    return answer;
+}
+
+Answer clickIndex(const Options &options)
+{
+    const Result<qint64> index = indexOption(options);
+    if (!index)
+        return std::unexpected(index.error());
+    const QString button = normalize(option(options, u"button"_s).value_or(u"left"_s));
+    const Result<IndexedElement> target = indexedElement(options, *index);
+    if (!target)
+        return std::unexpected(target.error());
+    if (!performClick(target->node->element, button))
+        return fail(u"AX action failed for element index "_s + QString::number(*index));
+    return changedAnswer({ { u"mode"_s, u"ax-index"_s } }, target->node->element, options);
+}
+
+Answer setValueCommand(const Options &options)
+{
+    const Result<qint64> index = indexOption(options);
+    if (!index)
+        return std::unexpected(index.error());
+    const std::optional<QString> value = option(options, u"value"_s);
+    if (!value)
+        return fail(u"Missing value"_s);
+    const Result<IndexedElement> target = indexedElement(options, *index);
+    if (!target)
+        return std::unexpected(target.error());
+    setFocused(target->node->element);
+    if (!setValue(target->node->element, *value))
+        return fail(u"Element index "_s + QString::number(*index) + u" does not accept AXValue updates"_s);
+    return changedAnswer(
+        { { u"mode"_s, u"ax-set-value"_s }, { u"updated_value"_s, *value } }, target->node->element, options);
+}
+
+Answer elementCenterCommand(const Options &options)
+{
+    const Result<qint64> index = indexOption(options);
+    if (!index)
+        return std::unexpected(index.error());
+    const Result<IndexedElement> target = indexedElement(options, *index);
+    if (!target)
+        return std::unexpected(target.error());
+    return withCenter({ { u"mode"_s, u"ax-element-center"_s }, { u"ok"_s, true } }, target->node->element);
+}
+
+Answer secondaryAction(const Options &options)
+{
+    const Result<qint64> index = indexOption(options);
+    if (!index)
+        return std::unexpected(index.error());
+    const std::optional<QString> requested = option(options, u"action"_s);
+    if (!requested)
+        return fail(u"Missing action"_s);
+    const Result<IndexedElement> target = indexedElement(options, *index);
+    if (!target)
+        return std::unexpected(target.error());
+    // The snapshot's list, not a fresh read: the agent chose among what the tree showed.
+    const std::optional<QString> action = axActionName(*requested, target->node->record.actions);
+    const QString number = QString::number(*index);
+    if (!action)
+        return fail(u"Action "_s + *requested + u" not available for element index "_s + number);
+    if (!performAction(target->node->element, *action))
+        return fail(u"Secondary action "_s + *action + u" failed for element index "_s + number);
+    return changedAnswer(
+        { { u"action"_s, *action }, { u"mode"_s, u"ax-secondary-action"_s } }, target->node->element, options);
+}
+
+// post-key ----------------------------------------------------------------------------------------
+
+// The top-level X window that shows an application's accessible window: the one with its title,
+// else the topmost.
+std::optional<X11::TopLevel> keyTarget(const RunningApp &app, const Element &window)
+{
+    const QList<X11::TopLevel> windows = X11::topLevels(app.pid);
+    if (windows.isEmpty())
+        return std::nullopt;
+    if (window)
+        if (const std::optional<QRectF> frame = elementFrame(window))
+            for (const X11::TopLevel &top : windows)
+                if (top.frame == frame->toRect())
+                    return top;
+    return windows.constLast();
+}
+
+Answer postKey(const Options &options)
+{
+    const std::optional<QString> appQuery = option(options, u"app"_s);
+    const std::optional<RunningApp> app = runningApp(appQuery);
+    if (!app)
+        return fail(u"Requested app is not running: "_s + appQuery.value_or(u"unknown"_s));
+    const std::optional<QString> key = option(options, u"key"_s);
+    if (!key || key->trimmed().isEmpty())
+        return fail(u"Missing key"_s);
+    const QString keyName = normalize(*key);
+    const std::optional<unsigned long> symbol = keySymbol(keyName);
+    if (!symbol)
+        return fail(u"Unsupported key for app-scoped post-key: "_s + *key);
+    const std::optional<qint64> index = parseInt64(option(options, u"index"_s).value_or(QString()));
+
+    std::optional<UIContext> snapshot;
+    Element indexed;
+    if (index)
+        if (Result<UIContext> taken = context(appQuery); taken) {
+            snapshot = std::move(*taken);
+            if (const Result<const Node *> node = nodeAt(*snapshot, *index); node)
+                indexed = (*node)->element;
+        }
+    const Element window = snapshot ? snapshot->window : resolveWindow(*app);
+
+    if (keyName == "return"_L1 || keyName == "enter"_L1) {
+        QList<Element> candidates;
+        if (indexed)
+            candidates.append(indexed);
+        if (window)
+            if (Element focused = focusedElement(window); focused && elementPid(focused) == app->pid)
+                candidates.append(focused);
+        for (const Element &candidate : candidates) {
+            setFocused(candidate);
+            const QStringList names = actionNames(candidate);
+            for (const QString &name : { u"AXConfirm"_s, u"AXPress"_s, u"AXShowDefaultUI"_s, u"AXOpen"_s, u"AXPick"_s })
+                if (names.contains(name) && performAction(candidate, name))
+                    return QJsonObject{ { u"action"_s, name }, { u"key"_s, keyName },
+                        { u"mode"_s, u"ax-secondary-action"_s }, { u"ok"_s, true } };
+        }
+    }
+    if (indexed)
+        setFocused(indexed);
+    const std::optional<X11::TopLevel> target = keyTarget(*app, window);
+    const std::optional<QString> delivery = target ? X11::pressKey(*target, *symbol) : std::nullopt;
+    if (!delivery)
+        return fail(u"Unable to create app-scoped keyboard event for key "_s + *key);
+    return QJsonObject{ { u"delivery"_s, *delivery }, { u"key"_s, keyName }, { u"mode"_s, u"pid-post-key"_s },
+        { u"ok"_s, true } };
+}
+
+// Linux commands in place of the desktop tools of other systems -----------------------------------
+
+Answer screenBounds(const Options &)
+{
+    const QRect bounds = X11::desktopBounds();
+    if (bounds.isEmpty())
+        return fail(u"No X display for screen bounds"_s);
+    return QJsonObject{ { u"ok"_s, true }, { u"min_x"_s, bounds.left() }, { u"min_y"_s, bounds.top() },
+        { u"max_x"_s, bounds.left() + bounds.width() }, { u"max_y"_s, bounds.top() + bounds.height() },
+        { u"width"_s, bounds.width() }, { u"height"_s, bounds.height() } };
+}
+
+Answer scroll(const Options &options)
+{
+    const std::optional<QString> appQuery = option(options, u"app"_s);
+    if (!appQuery || appQuery->trimmed().isEmpty())
+        return fail(u"Missing app"_s);
+    const std::optional<RunningApp> app = runningApp(appQuery);
+    if (!app)
+        return fail(u"Requested app is not running: "_s + appQuery->trimmed());
+    const QString direction = normalize(option(options, u"direction"_s).value_or(u"down"_s));
+    if (!QStringList{ u"up"_s, u"down"_s, u"left"_s, u"right"_s }.contains(direction))
+        return fail(u"scroll direction must be one of up/down/left/right."_s);
+    const int pages = std::max(1, parseInt32(option(options, u"pages"_s).value_or(u"1"_s)).value_or(1));
+    // The wheel goes to whatever lies under the real pointer: only while the target is in front.
+    if (X11::focusedPid() != app->pid)
+        return fail(u"Refusing to send global scroll events while the target app is in background."_s);
+    // A page is 10 lines; one wheel step scrolls 3 lines in the common toolkits.
+    const int lines = pages * 10;
+    if (!X11::scrollWheel(direction, (lines + 1) / 3))
+        return fail(u"Unable to create scroll events"_s);
+    return QJsonObject{ { u"direction"_s, direction }, { u"lines"_s, lines }, { u"ok"_s, true },
+        { u"pages"_s, pages } };
+}
+
+// Starts the argument list detached (its own session, no terminal, standard streams on /dev/null)
+// and returns its process identifier.
+Result<qint32> startDetached(const QStringList &arguments)
+{
+    ExecArgv argv(arguments);
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return fail(u"Unable to start "_s + arguments.constFirst() + u": "_s + QString::fromLocal8Bit(strerror(errno)));
+    const pid_t middle = fork();
+    if (middle < 0)
+        return fail(u"Unable to start "_s + arguments.constFirst() + u": "_s + QString::fromLocal8Bit(strerror(errno)));
+    if (middle == 0) {
+        close(report[0]);
+        setsid();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv.data()[0], argv.data());
+            const int error = errno;
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
+        }
+        const int started = child;
+        (void)!write(report[1], &started, sizeof started);
+        _exit(child < 0 ? 1 : 0);
+    }
+    close(report[1]);
+    int status = 0;
+    waitpid(middle, &status, 0);
+    int pid = -1;
+    int error = 0;
+    const bool gotPid = read(report[0], &pid, sizeof pid) == sizeof pid && pid > 0;
+    const bool failed = gotPid && read(report[0], &error, sizeof error) == sizeof error;
+    close(report[0]);
+    if (!gotPid || failed)
+        return fail(u"Unable to start "_s + arguments.constFirst() + u": "_s
+            + QString::fromLocal8Bit(strerror(failed ? error : EAGAIN)));
+    return qint32(pid);
+}
+
+Answer launchApp(const Options &options)
+{
+    const Result<DesktopEntry> entry
+        = findDesktopEntry(option(options, u"app"_s).value_or(QString()), applicationFolders());
+    if (!entry)
+        return std::unexpected(entry.error());
+    const Result<qint32> pid = startDetached(entry->arguments);
+    if (!pid)
+        return std::unexpected(pid.error());
+    return QJsonObject{ { u"app_id"_s, entry->id }, { u"name"_s, entry->name }, { u"ok"_s, true }, { u"pid"_s, *pid } };
+}
+
+struct Command {
+    QLatin1StringView name;
+    Answer (*run)(const Options &);
+    bool needsAccessibility;
+};
+
+constexpr Command commands[] = {
+    { "list-apps"_L1, listApps, true },
+    { "ensure-access"_L1, ensureAccess, false },
+    { "get-app-state"_L1, getAppState, true },
+    { "capture-window"_L1, captureWindow, true },
+    { "click-point"_L1, clickPoint, true },
+    { "click-index"_L1, clickIndex, true },
+    { "set-value"_L1, setValueCommand, true },
+    { "element-center"_L1, elementCenterCommand, true },
+    { "secondary-action"_L1, secondaryAction, true },
+    { "post-key"_L1, postKey, true },
+    { "screen-bounds"_L1, screenBounds, false },
+    { "scroll"_L1, scroll, true },
+    { "launch-app"_L1, launchApp, false },
+};
+
+} // namespace
+
+int runCommand(const QStringList &arguments)
+{
+    const qsizetype flag = arguments.indexOf(ComputerUseHelperBridge::launchArgument);
+    const qsizetype commandAt = flag >= 0 ? flag + 1 : 1;
+    if (commandAt >= arguments.size()) {
+        print(errorLine(u"Missing command"_s));
+        return 1;
+    }
+    const QString name = arguments.at(commandAt);
+    const Options options = parseOptions(arguments.mid(commandAt + 1));
+    for (const Command &command : commands) {
+        if (name != command.name)
+            continue;
+        if (command.needsAccessibility)
+            connectAccessibility();
+        const Answer answer = command.run(options);
+        print(answer ? jsonLine(*answer) : errorLine(answer.error().message));
+        return answer ? 0 : 1;
+    }
+    print(errorLine(u"Unknown command: "_s + name));
+    return 1;
+}
+
+} // namespace ComputerUseHelper

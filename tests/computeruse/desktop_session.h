@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <functional>
+#include <memory>
+
+// A desktop of the test's own for the computer-use helper: an Xvfb display with Composite, a
+// private session bus with its accessibility bus (at-spi-bus-launcher), and Qt applications told
+// to expose their accessibility tree. Everything it starts ends with it.
+class DesktopSession
+{
+public:
+    DesktopSession();
+    ~DesktopSession();
+    DesktopSession(const DesktopSession &) = delete;
+    DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // Empty when the session is up; otherwise what failed.
+    QString failure() const { return m_failure; }
+    QProcessEnvironment environment() const { return m_environment; }
+
+    // One run of the helper program.
+    struct Answer {
+        int status = -1;
+        QByteArray output; // standard output as written
+        QJsonObject json; // its JSON line
+    };
+    Answer helper(const QStringList &arguments, const QProcessEnvironment &extra = {}) const;
+    // The same through a process entry that hands over as the application's does.
+    Answer application(const QStringList &arguments) const;
+
+    // A running fixture application and the events it printed.
+    class Fixture
+    {
+    public:
+        qint64 pid() const { return m_process.processId(); }
+        // Waits for an event that satisfies `matches` (events seen before count too).
+        std::optional<QJsonObject> waitForEvent(const std::function<bool(const QJsonObject &)> &matches);
+        QList<QJsonObject> events();
+
+    private:
+        friend class DesktopSession;
+        void readEvents();
+        QProcess m_process;
+        QByteArray m_pending;
+        QList<QJsonObject> m_events;
+    };
+    // Starts the fixture with the arguments and waits until its window is on the accessibility bus
+    // (nothing when it does not come up).
+    Fixture *startFixture(const QStringList &arguments = {});
+    // Waits until list-apps shows a process.
+    bool waitForApp(qint64 pid) const;
+
+    // The real pointer's position on the display.
+    QPoint pointer() const;
+    // Gives the input focus to the top-level window of a process, as a window manager would.
+    bool focusWindowOf(qint64 pid) const;
+
+private:
+    static QByteArray firstLine(QProcess &process);
+    Answer run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra) const;
+    QString m_failure;
+    QString m_display;
+    QProcessEnvironment m_environment;
+    QProcess m_xvfb;
+    QProcess m_bus;
+    QProcess m_accessibilityBus;
+    std::vector<std::unique_ptr<Fixture>> m_fixtures;
+};

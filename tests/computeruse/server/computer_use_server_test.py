@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""Runs the computer-use MCP server script as the agent's CLI does, against a fake helper that logs
+its argument lists, and checks framing, protocol answers, helper calls and error texts."""
+
+import base64
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.environ.get("CORVANE_MCP_SCRIPT") or os.path.join(
+    HERE, "..", "..", "..", "resources", "computeruse", "corvane_computer_use_mcp.py"
+)
+FAKE_HELPER = os.path.join(HERE, "fake_helper.py")
+
+RUNNING = {"ok": True, "apps": [{"name": "Fixture", "bundle_id": "fixture", "pid": 4242, "active": True}]}
+
+
+def frame(payload):
+    data = json.dumps(payload, ensure_ascii=False).encode("utf-8")
+    return b"Content-Length: " + str(len(data)).encode() + b"\r\n\r\n" + data
+
+
+def line(payload):
+    return json.dumps(payload, ensure_ascii=False).encode("utf-8") + b"\n"
+
+
+def call(request_id, name, arguments):
+    return {"jsonrpc": "2.0", "id": request_id, "method": "tools/call", "params": {"name": name, "arguments": arguments}}
+
+
+def read_framed(data):
+    """Splits Content-Length framed output into messages, trusting only the byte counts."""
+    messages = []
+    while data:
+        header, rest = data.split(b"\r\n\r\n", 1)
+        assert header.startswith(b"Content-Length: "), header
+        length = int(header[len(b"Content-Length: ") :])
+        messages.append(json.loads(rest[:length].decode("utf-8")))
+        data = rest[length:]
+    return messages
+
+
+def read_lines(data):
+    return [json.loads(text) for text in data.decode("utf-8").splitlines() if text.strip()]
+
+
+class ServerCase(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="corvane-mcp-test-")
+        self.runtime = os.path.join(self.root, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.helper = os.path.join(self.root, "helper")
+        shutil.copy(FAKE_HELPER, self.helper)
+        os.chmod(self.helper, 0o755)
+        self.log = os.path.join(self.root, "helper.log")
+        self.scenario_path = os.path.join(self.root, "scenario.json")
+        self.scenario({})
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def scenario(self, answers):
+        with open(self.scenario_path, "w", encoding="utf-8") as handle:
+            json.dump(answers, handle, ensure_ascii=False)
+
+    def env(self, helper=True):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.root,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "FAKE_HELPER_LOG": self.log,
+            "FAKE_HELPER_SCENARIO": self.scenario_path,
+        }
+        if helper:
+            env["CORVANE_COMPUTER_USE_HELPER_EXE"] = self.helper
+        return env
+
+    def run_server(self, data, args=(), helper=True):
+        completed = subprocess.run(
+            [sys.executable, SCRIPT, *args], input=data, capture_output=True, env=self.env(helper), timeout=120
+        )
+        return completed
+
+    def exchange(self, data):
+        completed = self.run_server(data)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        return completed.stdout
+
+    def helper_calls(self, command=None):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as handle:
+            calls = [json.loads(text) for text in handle if text.strip()]
+        return [c for c in calls if command is None or c[1] == command]
+
+    def tool(self, name, arguments):
+        answers = read_lines(self.exchange(line(call(1, name, arguments))))
+        self.assertEqual(len(answers), 1)
+        return answers[0]["result"]
+
+
+class FramingTest(ServerCase):
+    def test_content_length_counts_utf8_bytes(self):
+        name = "Café ✓ 日本"
+        self.scenario({"list-apps": [{"out": {"ok": True, "apps": [{"name": name, "pid": 7}]}}]})
+        out = self.exchange(frame(call(1, "list_apps", {})) + frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"}))
+        first_header = out.split(b"\r\n\r\n", 1)[0]
+        messages = read_framed(out)
+        self.assertEqual([m["id"] for m in messages], [1, 2])
+        body = json.dumps(messages[0], ensure_ascii=False, separators=(",", ":"))
+        self.assertEqual(first_header, b"Content-Length: %d" % len(body.encode("utf-8")))
+        self.assertNotEqual(len(body.encode("utf-8")), len(body))
+        listing = json.loads(messages[0]["result"]["content"][0]["text"])
+        self.assertEqual(listing["apps"][0]["name"], name)
+        self.assertIn("timestamp", listing)
+
+    def test_bare_json_line_switches_to_lines_for_good(self):
+        data = b"\n\n" + line({"jsonrpc": "2.0", "id": 1, "method": "initialize"})
+        data += frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})
+        data += b"content-length: 0\r\ncontent-type: x\r\n\r\n"
+        out = self.exchange(data)
+        self.assertFalse(out.startswith(b"Content-Length"))
+        answers = read_lines(out)
+        self.assertEqual([a["id"] for a in answers], [1, 2])
+        self.assertEqual(
+            answers[0]["result"],
+            {
+                "protocolVersion": "2024-11-05",
+                "capabilities": {"tools": {"listChanged": False}},
+                "serverInfo": {"name": "corvane-local-computer-use", "version": "__SERVER_VERSION__"},
+            },
+        )
+
+    def test_lower_case_header_with_a_second_header_is_read(self):
+        data = json.dumps({"jsonrpc": "2.0", "id": "a", "method": "initialize"}).encode()
+        out = self.exchange(b"content-length: %d\r\nContent-Type: application/json\r\n\r\n" % len(data) + data)
+        self.assertEqual(read_framed(out)[0]["id"], "a")
+
+    def test_messages_that_are_not_json_are_skipped(self):
+        cases = {
+            "bad ndjson line": line({"jsonrpc": "2.0", "id": 1, "method": "initialize"})
+            + b"{not json\n"
+            + b"plain words\n"
+            + line({"jsonrpc": "2.0", "id": 2, "method": "tools/list"}),
+            "bad framed body": b"Content-Length: 9\r\n\r\n{nope!!!}" + frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"}),
+            "garbage before a header": b"garbage\n" + frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"}),
+        }
+        for label, data in cases.items():
+            with self.subTest(label):
+                out = self.exchange(data)
+                answers = read_lines(out) if out.startswith(b"{") else read_framed(out)
+                self.assertEqual(answers[-1]["id"], 2)
+                self.assertEqual(len(answers[-1]["result"]["tools"]), 10)
+
+    def test_unknown_method_and_notifications(self):
+        out = self.exchange(
+            line({"jsonrpc": "2.0", "id": 5, "method": "ping"})
+            + line({"jsonrpc": "2.0", "method": "no/such"})
+            + line({"jsonrpc": "2.0", "id": None, "method": "initialize"})
+        )
+        answers = read_lines(out)
+        self.assertEqual(len(answers), 2)
+        self.assertEqual(answers[0], {"jsonrpc": "2.0", "id": 5, "error": {"code": -32601, "message": "Method not found: ping"}})
+        self.assertIsNone(answers[1]["id"])
+
+    def test_unusable_length_ends_cleanly(self):
+        completed = self.run_server(b"Content-Length: abc\r\n\r\n{}")
+        self.assertEqual((completed.returncode, completed.stdout), (0, b""))
+
+
+class CatalogueTest(ServerCase):
+    def test_tools_list_is_the_fixed_catalogue(self):
+        tools = read_lines(self.exchange(line({"jsonrpc": "2.0", "id": 1, "method": "tools/list"})))[0]["result"]["tools"]
+        expected = [
+            ("list_apps", []),
+            ("get_app_state", ["app"]),
+            ("click", ["app"]),
+            ("drag", ["app", "from_x", "from_y", "to_x", "to_y"]),
+            ("set_value", ["app", "element_index", "value"]),
+            ("type_text", ["app", "text"]),
+            ("press_key", ["app", "key"]),
+            ("post_app_key_event", ["app", "key"]),
+            ("scroll", ["app", "direction", "element_index"]),
+            ("perform_secondary_action", ["action", "app", "element_index"]),
+        ]
+        self.assertEqual([(t["name"], t["inputSchema"].get("required", [])) for t in tools], expected)
+        for tool in tools:
+            self.assertFalse(tool["inputSchema"]["additionalProperties"])
+            self.assertNotIn("Mac", tool["description"])
+        click = tools[2]["inputSchema"]["properties"]
+        self.assertEqual(click["mouse_button"]["enum"], ["left", "right", "middle"])
+        self.assertEqual(list(tools[9]["inputSchema"]["properties"]), ["action", "app", "element_index"])
+
+
+class HelperCallTest(ServerCase):
+    def test_double_click_runs_exactly_two_clicks_with_key_value_options(self):
+        self.scenario(
+            {
+                "list-apps": [{"out": RUNNING}],
+                "element-center": [{"out": {"ok": True, "clicked_x": 10, "clicked_y": 20}}],
+                "click-index": [{"out": {"ok": True, "clicked_x": 10, "clicked_y": 20, "mode": "ax-press", "tree_text": "0 window"}}],
+            }
+        )
+        result = self.tool("click", {"app": "Fixture", "element_index": "--12", "click_count": 2, "mouse_button": "middle"})
+        self.assertNotIn("isError", result)
+        self.assertEqual(result["content"][0]["text"], "Clicked middle using ax-press x2. Target: (10, 20).")
+        self.assertEqual(result["content"][1]["text"], "0 window")
+        clicks = self.helper_calls("click-index")
+        self.assertEqual(len(clicks), 2)
+        self.assertEqual(clicks[0], [
+            "--corvane-computer-use-helper", "click-index", "--app=Fixture", "--index=--12", "--button=middle"])
+
+    def test_timed_out_action_is_not_repeated_but_a_timed_out_read_is(self):
+        timed_out = {"out": {"ok": False, "error": "Timed out running: helper click-index"}, "exit": 1}
+        self.scenario({"list-apps": [{"out": RUNNING}], "click-index": [timed_out], "set-value": [timed_out],
+                       "get-app-state": [timed_out]})
+        result = self.tool("click", {"app": "Fixture", "element_index": "3", "click_count": 2})
+        self.assertTrue(result["isError"])
+        self.assertEqual(result["content"][0]["text"], "Click failed: Timed out running: helper click-index")
+        self.assertEqual(len(self.helper_calls("click-index")), 1)
+
+        result = self.tool("set_value", {"app": "Fixture", "element_index": "3", "value": "x"})
+        self.assertTrue(result["isError"])
+        self.assertEqual(len(self.helper_calls("set-value")), 1)
+
+        result = self.tool("get_app_state", {"app": "Fixture"})
+        self.assertTrue(result["isError"])
+        self.assertEqual(len(self.helper_calls("get-app-state")), 4)
+
+    def test_action_that_found_no_window_is_retried(self):
+        self.scenario({
+            "list-apps": [{"out": RUNNING}],
+            "set-value": [{"out": {"ok": False, "error": "No accessible window"}, "exit": 1},
+                          {"out": {"ok": True, "mode": "ax-set-value"}}],
+        })
+        result = self.tool("set_value", {"app": "Fixture", "element_index": "4", "value": "héllo"})
+        self.assertEqual(result["content"][0]["text"], "Set value using ax-set-value (length=5).")
+        self.assertEqual(self.helper_calls("set-value")[-1][-1], "--value=héllo")
+        self.assertEqual(len(self.helper_calls("set-value")), 2)
+
+    def test_return_commit_stops_after_an_action_that_timed_out(self):
+        self.scenario({
+            "list-apps": [{"out": RUNNING}],
+            "get-app-state": [{"out": {"ok": True, "tree_text": "before"}}],
+            "secondary-action": [
+                {"out": {"ok": False, "error": "Action Confirm not available for element index 2"}, "exit": 1},
+                {"out": {"ok": False, "error": "Helper timed out after acting"}, "exit": 1},
+            ],
+            "post-key": [{"out": {"ok": True}}],
+        })
+        result = self.tool("press_key", {"app": "Fixture", "key": "Enter", "element_index": "2"})
+        self.assertTrue(result["isError"])
+        actions = [c[-1] for c in self.helper_calls("secondary-action")]
+        self.assertEqual(actions, ["--action=Confirm", "--action=Press"])
+        self.assertEqual(self.helper_calls("post-key"), [])
+        self.assertEqual(self.helper_calls("click-index"), [])
+
+    def test_app_not_running_is_started_through_launch_app_only(self):
+        self.scenario({
+            "list-apps": [{"out": {"ok": True, "apps": []}}, {"out": {"ok": True, "apps": []}}, {"out": RUNNING}],
+            "launch-app": [{"out": {"ok": True, "pid": 4242}}],
+            "click-point": [{"out": {"ok": True, "mode": "ax-point"}}],
+        })
+        result = self.tool("click", {"app": " fixture ", "x": 5.7, "y": 6})
+        self.assertEqual(result["content"][0]["text"], "Clicked left using ax-point x1. Target: (5, 6).")
+        self.assertEqual(self.helper_calls("launch-app"), [["--corvane-computer-use-helper", "launch-app", "--app=fixture"]])
+        self.assertEqual(self.helper_calls("click-point")[0][3:5], ["--x=5", "--y=6"])
+
+    def test_get_app_state_sends_the_image_and_removes_its_file(self):
+        jpeg = "\xff\xd8 not really a jpeg \xff\xd9"
+        self.scenario({
+            "list-apps": [{"out": RUNNING}],
+            "get-app-state": [{"out": {"ok": True, "pid": 4242, "window_title": "Fixture", "tree_text": "",
+                                       "app_name": "Fixture", "node_count": 3}}],
+            "capture-window": [{"out": {"ok": True, "width": 320, "height": 200}, "jpeg": jpeg}],
+        })
+        result = self.tool("get_app_state", {"app": "Fixture"})
+        self.assertNotIn("isError", result)
+        text, payload, image = result["content"]
+        self.assertIn("<app_state>\nNo accessibility tree available.\n</app_state>", text["text"])
+        payload = json.loads(payload["text"])
+        self.assertEqual((payload["screenshot"]["width"], payload["screenshot"]["height"]), (320, 200))
+        self.assertEqual((payload["pid"], payload["node_count"], payload["app"]), (4242, 3, "Fixture"))
+        self.assertEqual(image["mimeType"], "image/jpeg")
+        self.assertEqual(base64.b64decode(image["data"]), jpeg.encode("latin-1"))
+
+        folder = os.path.join(self.runtime, "corvane-computer-use")
+        self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+        paths = [arg.split("=", 1)[1] for c in self.helper_calls("capture-window") for arg in c if arg.startswith("--path=")]
+        self.assertTrue(paths)
+        for path in paths:
+            self.assertEqual(os.path.dirname(path), folder)
+            self.assertFalse(os.path.exists(path))
+
+    def test_shared_temporary_folder_is_refused(self):
+        folder = os.path.join(self.runtime, "corvane-computer-use")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        self.scenario({"list-apps": [{"out": RUNNING}],
+                       "get-app-state": [{"out": {"ok": True, "pid": 4242, "tree_text": "x"}}],
+                       "capture-window": [{"out": {"ok": True}, "jpeg": "data"}]})
+        result = self.tool("get_app_state", {"app": "Fixture"})
+        self.assertTrue(result["isError"])
+        self.assertIn("Unsafe temporary folder", result["content"][0]["text"])
+        self.assertEqual(self.helper_calls("capture-window"), [])
+
+    def test_without_the_helper_nothing_runs(self):
+        completed = self.run_server(line(call(1, "list_apps", {})), helper=False)
+        result = read_lines(completed.stdout)[0]["result"]
+        self.assertTrue(result["isError"])
+        self.assertIn("CORVANE_COMPUTER_USE_HELPER_EXE", result["content"][0]["text"])
+        self.assertEqual(self.helper_calls(), [])
+
+
+class ClassificationTest(ServerCase):
+    def test_helper_error_texts_reach_the_agent_classified(self):
+        accessibility = "Accessibility access is required."
+        screen = "Screen capture is required."
+        cases = [
+            ("Element index 9 not found", "Element index 9 not found"),
+            ("AX action failed at point", "AX action failed at point"),
+            ("Point does not map to requested app", "Point does not map to requested app"),
+            ("Accessibility permission is required", accessibility),
+            ("kAXErrorNotAuthorized while reading", accessibility),
+            ("Screen Recording permission is required", screen),
+            ("Unable to capture target app window: no X display", screen),
+            ("No installed application matches: foo", "No installed application matches: foo"),
+        ]
+        for error, expected in cases:
+            with self.subTest(error):
+                self.scenario({"list-apps": [{"out": RUNNING}],
+                               "click-point": [{"out": {"ok": False, "error": error}, "exit": 1}]})
+                text = self.tool("click", {"app": "Fixture", "x": 1, "y": 2})["content"][0]["text"]
+                self.assertTrue(text.startswith("Click failed: " + expected), text)
+                if expected != error:
+                    self.assertTrue(text.endswith("(%s)" % error), text)
+
+    def test_helper_output_forms(self):
+        cases = [
+            ("log line\nanother\n" + json.dumps({"ok": True, "apps": []}), 0, None),
+            ("", 0, "Computer Use helper returned no output for `list-apps`."),
+            ("plain failure text", 1, "plain failure text"),
+            (json.dumps({"ok": False}), 0, "Helper command `list-apps` was not successful."),
+            (json.dumps({"ok": False}), 3, '{"ok": false}'),
+        ]
+        for out, code, expected in cases:
+            with self.subTest(out=out, code=code):
+                self.scenario({"list-apps": [{"out": out, "exit": code}]})
+                result = self.tool("list_apps", {})
+                if expected is None:
+                    self.assertNotIn("isError", result)
+                else:
+                    self.assertEqual(result["content"][0]["text"], "Tool list_apps failed: " + expected)
+
+
+class PermissionModeTest(ServerCase):
+    def test_exit_codes(self):
+        cases = [
+            ({"out": {"ok": True, "accessibility": True, "screen_recording": True}}, 0),
+            ({"out": {"ok": False, "accessibility": False, "screen_recording": True}}, 2),
+            ({"out": "", "exit": 1}, 1),
+        ]
+        for answer, code in cases:
+            with self.subTest(code=code):
+                self.scenario({"ensure-access": [answer]})
+                completed = self.run_server(b"", args=["--prompt-permissions"])
+                self.assertEqual(completed.returncode, code)
+                printed = completed.stdout.decode().splitlines()
+                self.assertEqual(len(printed), 1)
+                self.assertEqual(json.loads(printed[0])["ok"], code == 0)
+        self.assertEqual(self.helper_calls("ensure-access")[0][2], "--prompt=1")
+        completed = self.run_server(b"", args=["--check-permissions"], helper=False)
+        self.assertEqual(completed.returncode, 1)
+        self.assertIn("error", json.loads(completed.stdout))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""A stand-in for Corvane's helper executable in the server script's tests.
+
+It appends its argument list as one JSON line to $FAKE_HELPER_LOG and answers from the scenario in
+$FAKE_HELPER_SCENARIO: an object mapping a command to a list of answers, used in turn (the last one
+repeats). An answer is {"out": object or text, "exit": code, "jpeg": text written to --path}.
+"""
+
+import json
+import os
+import sys
+
+
+def main():
+    args = sys.argv[1:]
+    with open(os.environ["FAKE_HELPER_LOG"], "a", encoding="utf-8") as log:
+        log.write(json.dumps(args, ensure_ascii=False) + "\n")
+    if not args or args[0] != "--corvane-computer-use-helper" or len(args) < 2:
+        print(json.dumps({"ok": False, "error": "Missing command"}))
+        return 1
+    command = args[1]
+    options = dict(arg[2:].split("=", 1) for arg in args[2:] if arg.startswith("--") and "=" in arg)
+
+    with open(os.environ["FAKE_HELPER_SCENARIO"], encoding="utf-8") as handle:
+        scenario = json.load(handle)
+    answers = scenario.get(command)
+    if not answers:
+        print(json.dumps({"ok": False, "error": "Unknown command: " + command}))
+        return 1
+    counter_path = os.environ["FAKE_HELPER_LOG"] + "." + command + ".count"
+    try:
+        with open(counter_path, encoding="utf-8") as handle:
+            calls = int(handle.read())
+    except OSError:
+        calls = 0
+    with open(counter_path, "w", encoding="utf-8") as handle:
+        handle.write(str(calls + 1))
+    answer = answers[min(calls, len(answers) - 1)]
+
+    if "jpeg" in answer and "path" in options:
+        with open(options["path"], "wb") as image:
+            image.write(answer["jpeg"].encode("latin-1"))
+    out = answer.get("out", {"ok": True})
+    print(out if isinstance(out, str) else json.dumps(out, ensure_ascii=False))
+    return answer.get("exit", 0)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
