@@ -342,7 +342,6 @@ TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccou
     m_ports.claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current);
     Services services = m_ports.services();
     services.clock = &Clock::system();
-    services.agentRunStore = m_store;
     m_vm = std::make_unique<AppViewModel>(services);
     UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
     object

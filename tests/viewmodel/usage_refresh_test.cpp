@@ -132,6 +132,8 @@ TEST_F(UsageRefresh, ARefusedTokenIsAskedAgainBackingOffThenGivenUp)
         std::chrono::seconds(16), std::chrono::seconds(30) };
     for (int retry = 0; retry < 5; ++retry) {
         SCOPED_TRACE(retry);
+        // The wait starts once the refused answer is in (the endpoint counts the ask before that).
+        ASSERT_TRUE(waitUntil([&] { return ports.clock->nextDueIn() == waits[retry]; }));
         ports.clock->advance(waits[retry] - std::chrono::seconds(1));
         QCoreApplication::processEvents();
         EXPECT_EQ(asked, 1 + retry) << "not before its wait";
