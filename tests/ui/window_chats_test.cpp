@@ -333,7 +333,7 @@ TEST_F(ChatsWindow, DISABLED_TitlesWithMarkupShowAsTyped)
 
 // In the smallest window the project picker of a new chat stays inside the window with many folders
 // listed: "Add Project…" can be seen and clicked, and asks for a folder.
-TEST_F(ChatsWindow, DISABLED_ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
+TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     window->resize(1120, 720);

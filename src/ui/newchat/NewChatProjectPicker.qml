@@ -20,7 +20,12 @@ Item {
     // The list's own height, up to 380, and the popover's height without the list.
     readonly property real preferredListHeight: Math.min(380, list.count > 0
         ? list.count * (list.rowHeight + list.spacing) - list.spacing + list.bottomMargin : noMatch.implicitHeight)
-    readonly property real chromeHeight: content.implicitHeight - list.height
+    // Summed from the parts: the column lays itself out only later, when the popover is placed
+    // before it opens.
+    readonly property real chromeHeight: searchRow.height + (recentHeader.visible ? recentHeader.implicitHeight : 0)
+        + separator.height + addRowHolder.height
+    // The height the popover takes: known before the column has laid itself out.
+    readonly property real shownHeight: chromeHeight + list.height
 
     signal addProject
 
@@ -39,6 +44,8 @@ Item {
         spacing: 0
 
         Item {
+            id: searchRow
+
             width: parent.width
             height: 12 + 34 + 8
 
@@ -126,6 +133,8 @@ Item {
         }
 
         Text {
+            id: recentHeader
+
             objectName: "recentHeader"
             x: 8
             width: parent.width - 16
@@ -217,6 +226,8 @@ Item {
         }
 
         Rectangle {
+            id: separator
+
             x: 20
             width: parent.width - 40
             height: 1
@@ -225,6 +236,8 @@ Item {
         }
 
         Item {
+            id: addRowHolder
+
             width: parent.width
             height: addRow.implicitHeight + 16
 

@@ -193,7 +193,7 @@ Item {
 
         objectName: "projectPickerPopup"
         x: (root.width - width) / 2
-        y: popover.opensUpward ? -popover.height - 8 : root.height + 8
+        y: popover.opensUpward ? -(popover.contentItem as NewChatProjectPicker).shownHeight - 8 : root.height + 8
         padding: 0
         focus: true
         // A press on the selector itself toggles it; a press anywhere else dismisses it.
