@@ -277,15 +277,17 @@ TEST_F(ChatsWindow, PanelOpenedByAClickStaysForAQuickMoveOntoACard)
 
 // A title is shown as it was typed: markup in it is text in the pill, the panel's card and its
 // tool tip, and the deck's card, never bold.
-TEST_F(ChatsWindow, DISABLED_TitlesWithMarkupShowAsTyped)
+TEST_F(ChatsWindow, TitlesWithMarkupShowAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     const ClaudeThreadSummary thread = primaryThreads(vm).at(1);
-    const QString title = u"<b>Bold</b> plan"_s;
+    // Its first letter is a capital already: titles are shown with their first letter in upper case.
+    const QString title = u"Plan <b>bold</b> steps"_s;
     chats->renameThread(thread.id, title);
     ASSERT_EQ(vm.threadsFeature().threadSummaryForID(thread.id)->title, title);
     vm.threadsFeature().selectThread(thread.id);
-    ASSERT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == title; }));
+    ASSERT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == title; }))
+        << chats->notchBar()->pillTitle().toStdString();
 
     // Every visible text that carries the title, with whether it draws it as markup.
     const auto textsOfTitle = [&] {
@@ -295,7 +297,7 @@ TEST_F(ChatsWindow, DISABLED_TitlesWithMarkupShowAsTyped)
                 return;
             const QString text = item->property("text").toString();
             const QVariant format = item->property("textFormat");
-            if (format.isValid() && text.contains(u"<b>Bold</b>"_s)) {
+            if (format.isValid() && text.contains(u"<b>bold</b>"_s)) {
                 const int shown = format.toInt(); // Text.PlainText 0, RichText 1, AutoText 2, ...
                 found.append(
                     { item->objectName() + u' ' + text, shown != 0 && (shown != 2 || Qt::mightBeRichText(text)) });

@@ -205,6 +205,9 @@ private:
     QRectF m_plateCardRect;
     bool m_isHeroAnchorReady = false;
     int m_heroFrameRequest = 0;
+    // A request made while the card answers the previous one is announced once that answer is done.
+    bool m_isAnnouncingHeroFrameRequest = false;
+    bool m_hasHeroFrameRequestPending = false;
     bool m_isTransitioning = true;
     TimerHandle m_settleTask;
     TimerHandle m_heroAnchorTask;
