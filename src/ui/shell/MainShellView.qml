@@ -63,6 +63,7 @@ Item {
         objectName: "windowChats"
         viewModel: root.viewModel
         selectedSection: state.selectedSection
+        sectionsWithViews: state.sectionsWithViews
         isSidebarDocked: state.isChatSidebarDocked
         dockedPanelWidth: state.dockedSidebarWidth
         chatContentFrame: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
@@ -315,15 +316,17 @@ Item {
         onUpdateRequested: root.updateRequested()
     }
 
-    // The update cards of the agent CLIs, in the top-trailing corner.
+    // The update cards of the agent CLIs, in the top-trailing corner where they cover no control;
+    // absent while the deck is up (the loop of checks goes on).
     // qmllint disable unqualified
     Loader {
         objectName: "cliToolUpdates"
         z: 296
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: 64
-        anchors.rightMargin: 14
+        anchors.topMargin: state.updatePromptsTopInset
+        anchors.rightMargin: state.updatePromptsTrailingInset
+        visible: !chats.isDeckMounted
         active: windowAccounts.updates !== null
         sourceComponent: CLIToolUpdatePromptStack {
             updates: windowAccounts.updates
@@ -340,6 +343,7 @@ Item {
         z: 298
         readonly property real leadingInset: chats.isDeckOpen ? 0 : state.dockedSidebarInset
         controller: chats.notchBar
+        timelineHost: windowTimeline.host
         x: leadingInset + (parent.width - leadingInset - notch.pillWidth) / 2
         y: 8
         width: implicitWidth

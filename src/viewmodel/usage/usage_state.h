@@ -26,6 +26,16 @@ struct UsageState {
     // Recomputed from the threads of the sidebar after every change of its folders.
     Published<UsageSnapshot> usageSnapshot;
 
+    // The configuration folder of the account each figure was read through (absent: the CLI's
+    // default folder, the primary account's). Figures kept after a read that could not tell stay
+    // the account's they were read for, also once another account is active.
+    std::optional<QString> claudeUsageAccountFolder;
+    std::optional<QString> codexRateLimitsAccountFolder;
+    // The last refresh's read of the active Claude account's usage was refused: its login is no
+    // longer valid. Handed to the account store with the figures.
+    bool claudeUsageAuthRefused = false;
+
+    // Asks again after a refused read, backing off (isAwaitingUsageTokenRefresh while it waits).
     TaskHandle usageAuthRetryTask;
     // Another fresh refresh was asked for while one was running.
     bool hasPendingFreshUsageRefresh = false;
