@@ -108,10 +108,9 @@ Item {
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
-        // The usage section holds the accounts, where the process has an account store.
-        sectionsWithViews: windowAccounts.accounts !== null
-            ? [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage]
-            : [MainShellState.Threads, MainShellState.Skills]
+        // The usage section holds the dashboard (with the accounts where the process has an account
+        // store).
+        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage]
     }
 
     Item {
@@ -183,11 +182,16 @@ Item {
 
         // The components below read this file's ids.
         // qmllint disable unqualified
+        // Opening the section asks for a usage refresh with the cost statistics (an answer of the
+        // last minute will do); the dashboard shows its placeholder until the first one ends.
         Loader {
             objectName: "usageSection"
             anchors.fill: parent
-            active: state.selectedSection === MainShellState.Usage && windowAccounts.accounts !== null
+            active: state.selectedSection === MainShellState.Usage
+            onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
+            Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
             sourceComponent: UsageSectionView {
+                dashboard: root.viewModel.usage.dashboard
                 accounts: windowAccounts.accounts
             }
         }
