@@ -114,7 +114,13 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     ASSERT_NO_FATAL_FAILURE(open(vm));
     ASSERT_NO_FATAL_FAILURE(showUsage());
     EXPECT_TRUE(named(u"usageDashboardPlaceholder"_s) || named(u"usageDashboardPage"_s));
+    if (named(u"usageDashboardPlaceholder"_s)) {
+        QTest::qWait(200);
+        shot(u"placeholder"_s);
+    }
     ASSERT_TRUE(waitUntil([&] { return named(u"usageDashboardPage"_s) && named(u"tokenHeatmapCard"_s); }, 60s));
+    // The page ends its fade-in fully shown.
+    ASSERT_TRUE(waitUntil([&] { return named(u"usageDashboardPage"_s)->parentItem()->opacity() == 1; }, 5s));
 
     // The sums, worked out here.
     qint64 tokens = 0, inputs = 0, outputs = 0;
@@ -155,6 +161,10 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     QTest::mouseMove(window, grid->mapToScene(cell + QPointF(1, 1)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return named(u"heatmapTooltip"_s) != nullptr; }, 10s));
     EXPECT_FALSE(textOf(u"tooltipDetail"_s, named(u"heatmapTooltip"_s)).isEmpty());
+    // Today's cell is at the right edge: the tooltip stays inside the card.
+    QQuickItem *tooltip = named(u"heatmapTooltip"_s);
+    QQuickItem *card = named(u"tokenHeatmapCard"_s);
+    EXPECT_LE(tooltip->mapToScene(QPointF(tooltip->width(), 0)).x(), card->mapToScene(QPointF(card->width(), 0)).x());
     shot(u"1440-tokens"_s);
     scrollTo(u"costTiles"_s);
     shot(u"1440-cost"_s);

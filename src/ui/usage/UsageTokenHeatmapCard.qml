@@ -185,7 +185,7 @@ UsageCard {
             z: 3
             text: content.title || ""
             detail: content.detail || ""
-            x: Math.min(area.width - 250, Math.max(0, column * root.geometry.pitch + root.weekdayLabelWidth + 10 - 8))
+            x: Math.min(area.width - width, Math.max(0, column * root.geometry.pitch + root.weekdayLabelWidth + 10 - 8))
             y: 24 + (row >= 2 ? row * root.geometry.pitch - height - 8 : row * root.geometry.pitch + root.geometry.cellSize + 10)
         }
         Row {

@@ -75,6 +75,23 @@ double barFillWidth(double width, double fraction)
     return std::max(width * std::min(fraction, 1.0), 4.0);
 }
 
+int usageHeaderArrangement(double sentenceWidth, const QList<double> &chipWidths, double available)
+{
+    double chipRow = 0;
+    double widestChip = 0;
+    for (double width : chipWidths) {
+        chipRow += width;
+        widestChip = std::max(widestChip, width);
+    }
+    if (!chipWidths.isEmpty())
+        chipRow += 8 * (chipWidths.size() - 1);
+    if (sentenceWidth + 3 * 16 + chipRow <= available)
+        return 0;
+    if (std::max(sentenceWidth, chipRow) <= available)
+        return 1;
+    return 2;
+}
+
 QString usageResetText(const QDateTime &reset, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
 {
     const double seconds = double(now.msecsTo(reset)) / 1000.0;

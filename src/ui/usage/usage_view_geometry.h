@@ -3,6 +3,7 @@
 #include "model/ai_provider.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QPointF>
 #include <QString>
@@ -35,6 +36,12 @@ double glyphSide(AIProvider provider, double size);
 // The filled width of a usage bar: width × fraction, but at least 4 points whenever anything is
 // left.
 double barFillWidth(double width, double fraction);
+
+// How the dashboard's header sets its sentence and chips, the first whose ideal width fits
+// `available` (the last when none does): 0 one row (sentence, at least 16 points of space, the chips
+// 8 apart; 16 between the three), 1 the sentence over the row of chips, 2 the sentence over a column
+// of chips.
+int usageHeaderArrangement(double sentenceWidth, const QList<double> &chipWidths, double available);
 
 // "resets now", "resets in 42m", "resets in 3h 5m", or beyond a day "resets Mon 3:00 PM" (weekday,
 // hour and minute, with AM/PM where the locale writes times so; in the given zone).

@@ -54,6 +54,11 @@ double UsageViews::barFillWidth(double width, double fraction) const
     return UsageViewGeometry::barFillWidth(width, fraction);
 }
 
+int UsageViews::headerArrangement(double sentenceWidth, const QList<double> &chipWidths, double available) const
+{
+    return UsageViewGeometry::usageHeaderArrangement(sentenceWidth, chipWidths, available);
+}
+
 QString UsageViews::windowDetail(const ProviderUsageWindow &window) const
 {
     QString detail = window.percentLeftText();

@@ -26,6 +26,7 @@ public:
     Q_INVOKABLE double ringSide(double size, int index, double lineWidth) const;
     Q_INVOKABLE double entranceDelay(int index) const;
     Q_INVOKABLE double barFillWidth(double width, double fraction) const;
+    Q_INVOKABLE int headerArrangement(double sentenceWidth, const QList<double> &chipWidths, double available) const;
 
     // The detail of a window row: its percentage left and, when it has one, " · " and its reset
     // phrase as of now, in the user's locale and time zone.

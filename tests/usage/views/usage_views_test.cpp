@@ -52,6 +52,23 @@ TEST(UsageViewGeometry, ArcAndDotsShowByProgress)
     EXPECT_NEAR(glyphSide(AIProvider::Codex, 7), 0.84 * 7 / 0.496, 1e-9);
 }
 
+TEST(UsageViewGeometry, HeaderTakesTheFirstArrangementThatFits)
+{
+    // Chips 100, 120 and 80 wide: a row of 316; a sentence of 300 needs 664 on one row.
+    const QList<double> chips{ 100, 120, 80 };
+    struct Case {
+        double sentence;
+        double available;
+        int arrangement;
+    };
+    for (const auto &[sentence, available, arrangement] : {
+             Case{ 300, 664, 0 }, Case{ 300, 663, 1 }, Case{ 300, 316, 1 }, Case{ 300, 315, 2 }, Case{ 100, 316, 1 },
+             Case{ 100, 315, 2 }, Case{ 100, 120, 2 }, Case{ 500, 400, 2 }, // nothing fits: the last
+         })
+        EXPECT_EQ(usageHeaderArrangement(sentence, chips, available), arrangement) << sentence << " in " << available;
+    EXPECT_EQ(usageHeaderArrangement(300, {}, 348), 0);
+}
+
 TEST(UsageViewGeometry, ResetPhrases)
 {
     const QDateTime now(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC); // a Wednesday
