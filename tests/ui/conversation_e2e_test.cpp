@@ -641,6 +641,64 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
     shot(u"page-streamed-listed"_s);
 }
 
+// A markdown answer is readable while it streams: the page shows its heading, its numbered list
+// with the nested bullet, and its table formatted in the run's row, whole, before the run ends. The
+// mock holds the rest of the answer after the table until the test has read it from the page.
+TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
+{
+    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, true);
+    const QString shown
+        = u"# Release plan\n\n1. Build the packages\n   - check the signatures\n2. Publish the notes\n\n"
+          u"| Step | Owner |\n|:--|--:|\n| Build | Ada |\n"_s;
+    const QString answer = shown + u"\nThe held words arrive once the table was read."_s;
+    const int chunk = 6;
+    const QString release = TestEnvironment::scratchHome() + u"/release-markdown"_s;
+    const auto released = qScopeGuard([&] { TestEnvironment::writeFile(release, QByteArray()); });
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, answer, u"--chunk"_s, QString::number(chunk), u"--delay-ms"_s, u"20"_s,
+        u"--hold-file"_s, release, u"--hold-after-pieces"_s, QString::number((shown.size() + chunk - 1) / chunk) }));
+    ASSERT_NO_FATAL_FAILURE(type(u"Plan the release"_s));
+
+    // What the streaming row's answer shows: its headings, its list items (an item's own text, before
+    // any list nested in it), the items of a list nested in an item, its table cells, and its text.
+    const QString read = uR"((function () {
+        const row = document.getElementById("cv-streaming-msg");
+        const answer = row && row.querySelector(".cv-assistant-response");
+        if (!answer) return null;
+        const texts = (selector) => Array.from(answer.querySelectorAll(selector)).map((e) => e.innerText.trim());
+        const own = (li) => (li.firstChild && li.firstChild.nodeType === 3 ? li.firstChild.textContent : li.innerText)
+            .split("\n")[0].trim();
+        return { headings: texts("h1"), items: Array.from(answer.querySelectorAll("ol > li")).map(own),
+            nested: texts("ol > li > ul > li"), cells: texts("th, td"), text: answer.innerText };
+    })())"_s;
+    QVariantMap seen;
+    bool liveWhenSeen = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!transcriptPage())
+                return false;
+            seen = WebEngineTest::evaluate(transcriptPage(), read).toMap();
+            liveWhenSeen = !WritableState(*m_vm).runs.runs.isEmpty();
+            return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s);
+        },
+        120s))
+        << "the page showed: " << seen.value(u"text"_s).toString().toStdString();
+    EXPECT_TRUE(liveWhenSeen) << "read while the run streams";
+    EXPECT_EQ(seen.value(u"headings"_s).toStringList(), QStringList{ u"Release plan"_s });
+    EXPECT_EQ(seen.value(u"items"_s).toStringList(), (QStringList{ u"Build the packages"_s, u"Publish the notes"_s }));
+    EXPECT_EQ(seen.value(u"nested"_s).toStringList(), QStringList{ u"check the signatures"_s });
+    EXPECT_EQ(seen.value(u"cells"_s).toStringList(), (QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s }));
+    const QString text = seen.value(u"text"_s).toString();
+    EXPECT_FALSE(text.contains(u"# Release"_s) || text.contains(u"|:--"_s)) << "no raw marks: " << text.toStdString();
+    EXPECT_FALSE(text.contains(u"held words"_s)) << "the mock still holds the rest";
+    settlePage();
+    shot(u"markdown-answer-streaming"_s);
+
+    TestEnvironment::writeFile(release, QByteArray());
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(
+        waitUntil([&] { return pageText().contains(u"The held words arrive once the table was read."_s); }, 20s));
+}
+
 // Stop, pressed while the answer is still arriving, ends the run as cancelled.
 TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
 {
