@@ -66,22 +66,10 @@ Flickable {
             width: column.width
             screen: screen
         }
-        // The computer-use card: the consent switch here; its diagnostics rows join it.
-        SettingsSectionCard {
+        SettingsComputerUseCard {
             objectName: "computerUseCard"
             width: column.width
-            title: qsTr("Computer Use")
-
-            SettingsRow {
-                title: qsTr("Allow computer use")
-                subtitle: qsTr("Let agents see and operate other apps' windows through the accessibility bus.")
-                SettingsSwitch {
-                    objectName: "computerUseSwitch"
-                    accessibleName: qsTr("Allow computer use")
-                    checked: screen.computerUseEnabled
-                    onToggled: on => screen.computerUseEnabled = on
-                }
-            }
+            screen: screen
         }
         SettingsSectionCard {
             width: column.width

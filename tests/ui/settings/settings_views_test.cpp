@@ -4,7 +4,9 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
+#include "test_environment.h"
 #include "test_window.h"
+#include "ui/computeruse/computer_use_diagnostics.h"
 #include "ui/effects/glass_settings.h"
 #include "ui/newchat/new_chat_stage.h"
 #include "ui/settings/settings_screen_model.h"
@@ -12,6 +14,8 @@
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 
@@ -318,6 +322,120 @@ TEST_F(SettingsScreenView, ResetAsksFirstThenClearsTheSidebarCustomisations)
     click(item(u"dialogConfirmButton"_s));
     EXPECT_EQ(vm.session()->statusText(), u"Sidebar customizations reset"_s);
     EXPECT_TRUE(UserDefaults::textMap(u"tarnwick.folderTitleOverrides"_s).isEmpty());
+}
+
+// A helper that answers each command at once: every permission granted, two running applications,
+// a small tree of the application it was asked for, and a capture copied from FAKE_JPEG to --path.
+const char *fakeHelper = R"(#!/usr/bin/env python3
+import json, os, sys
+command = sys.argv[2]
+options = dict(a[2:].split("=", 1) for a in sys.argv[3:])
+if command == "ensure-access":
+    print(json.dumps({"ok": True, "accessibility": True, "screen_recording": True}))
+elif command == "list-apps":
+    print(json.dumps({"ok": True, "count": 2, "apps": [
+        {"name": "Calculator", "pid": 31, "bundle_id": "calculator", "active": False},
+        {"name": "Text Editor", "pid": 32, "bundle_id": "text-editor", "active": True}]}))
+elif command == "get-app-state":
+    print("reading the tree")
+    print(json.dumps({"ok": True, "app_name": options["app"], "bundle_id": "calculator", "pid": 31,
+                      "window_title": options["app"] + " Window", "node_count": 3,
+                      "tree_text": "0 frame\n\t1 push button 7\n\t2 push button ="}))
+elif command == "capture-window":
+    with open(os.environ["FAKE_JPEG"], "rb") as source, open(options["path"], "wb") as target:
+        target.write(source.read())
+    print(json.dumps({"ok": True, "path": options["path"], "capture_mode": "window-x11-composite"}))
+else:
+    print(json.dumps({"ok": False, "error": "Unknown command " + command}))
+    sys.exit(1)
+)";
+
+// The diagnostics rows against a helper: the target menu lists the running applications, each
+// test's button reads "Testing…" while it runs, and the report, and the capture above its report,
+// show when it ends.
+TEST_F(SettingsScreenView, ComputerUseDiagnosticsRunTheHelperAgainstTheChosenTargetAndShowItsReports)
+{
+    const QString home = TestEnvironment::scratchHome();
+    const QString helper = TestEnvironment::writeFile(home + u"/fake-helper"_s, fakeHelper);
+    QFile::setPermissions(helper, QFile::permissions(helper) | QFileDevice::ExeOwner);
+    QImage window(320, 200, QImage::Format_RGB32);
+    window.fill(QColor(0x2b, 0x2f, 0x3a));
+    {
+        QPainter painter(&window);
+        painter.fillRect(0, 0, 320, 28, QColor(0x44, 0x4a, 0x58));
+        for (int key = 0; key < 12; ++key)
+            painter.fillRect(20 + (key % 4) * 72, 44 + (key / 4) * 50, 64, 42, QColor(0x5c, 0x8d, 0xd6));
+    }
+    ASSERT_TRUE(window.save(home + u"/window.jpg"_s, "JPEG"));
+    qputenv("FAKE_JPEG", (home + u"/window.jpg"_s).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.toUtf8());
+    auto *diagnostics = object->findChild<ComputerUseDiagnostics *>();
+    ASSERT_TRUE(diagnostics);
+    diagnostics->setExecutable(helper);
+    QQuickItem *treeButton = item(u"computerUseTreeTestButton"_s);
+    QQuickItem *captureButton = item(u"computerUseCaptureTestButton"_s);
+    ASSERT_TRUE(treeButton && captureButton);
+    EXPECT_EQ(treeButton->property("text").toString(), u"Test AX Tree"_s);
+    EXPECT_EQ(captureButton->property("text").toString(), u"Test AX + Screenshot"_s);
+    EXPECT_FALSE(item(u"computerUseTreeReport"_s));
+    EXPECT_FALSE(item(u"computerUseCapture"_s));
+
+    QQuickItem *targetMenu = item(u"computerUseTargetMenu"_s);
+    ASSERT_TRUE(targetMenu);
+    EXPECT_EQ(targetMenu->property("text").toString(), u"computer_use_fixture"_s);
+    click(targetMenu);
+    // The entries the helper found, laid out below the fixture.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem *last = item(u"menuEntry_Text Editor"_s);
+            return last && last->y() > item(u"menuEntry_Calculator"_s)->y();
+        },
+        30s));
+    EXPECT_TRUE(item(u"menuEntry_computer_use_fixture"_s)->property("checked").toBool());
+    click(item(u"menuEntry_Calculator"_s));
+    EXPECT_EQ(diagnostics->target(), u"Calculator"_s);
+    EXPECT_EQ(targetMenu->property("text").toString(), u"Calculator"_s);
+
+    click(treeButton);
+    EXPECT_EQ(treeButton->property("text").toString(), u"Testing…"_s);
+    EXPECT_FALSE(treeButton->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return treeButton->isEnabled(); }, 30s));
+    EXPECT_EQ(treeButton->property("text").toString(), u"Test AX Tree"_s);
+    QQuickItem *treeReport = item(u"computerUseTreeReport"_s);
+    ASSERT_TRUE(treeReport);
+    EXPECT_EQ(item(u"reportText"_s, treeReport)->property("text").toString(),
+        u"ok=true\napp=Calculator\nbundle_id=calculator\nwindow_title=Calculator Window\nnode_count=3\n\n"
+        "0 frame\n\t1 push button 7\n\t2 push button ="_s);
+    EXPECT_GE(treeReport->height(), 96);
+    EXPECT_LE(treeReport->height(), 260);
+
+    click(captureButton);
+    EXPECT_FALSE(captureButton->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return captureButton->isEnabled(); }, 30s));
+    QQuickItem *image = item(u"computerUseCaptureImage"_s);
+    ASSERT_TRUE(image) << diagnostics->captureTestReport().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })); // Image.Ready
+    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(320, 200));
+    EXPECT_DOUBLE_EQ(image->height(), 260); // the card is wide enough for 416 x 260
+    EXPECT_DOUBLE_EQ(image->width(), 416);
+    const QString path = diagnostics->captureImagePath();
+    EXPECT_EQ(item(u"reportText"_s, item(u"computerUseCaptureReport"_s))->property("text").toString(),
+        u"ok=true\napp=Calculator\nbundle_id=calculator\npid=31\nwindow_title=Calculator Window\nnode_count=3\n"
+        "capture_path=%1\ncapture_mode=window-x11-composite\ncapture_width=320\ncapture_height=200\n\n"
+        "0 frame\n\t1 push button 7\n\t2 push button ="_s.arg(path));
+
+    const QString screens = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!screens.isEmpty()) {
+        QQuickItem *card = item(u"computerUseCard"_s);
+        auto *content = object->property("contentItem").value<QQuickItem *>();
+        object->setProperty("contentY", card->mapToItem(content, QPointF()).y() - 40);
+        shown->window.setColor(QColor(0x1c, 0x1e, 0x24));
+        QTest::qWait(200);
+        const QRectF area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        shown->window.grabWindow()
+            .copy(area.toAlignedRect().adjusted(-20, -20, 20, 20))
+            .save(screens + u"/settings-computer-use-diagnostics.png"_s);
+    }
 }
 
 TEST_F(SettingsScreenView, AboutShowsTheBuildsVersionAndTheSystem)
