@@ -13,9 +13,13 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cmath>
+
+// The computer-use card's diagnostics come from a module of their own.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComputerUsePlugin)
 
 using namespace Qt::StringLiterals;
 
