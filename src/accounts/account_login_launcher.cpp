@@ -3,13 +3,18 @@
 #include "agents/claude/claude_auth.h"
 #include "agents/codex/codex_auth.h"
 
-bool TerminalAccountLogin::openLogin(AccountProvider provider, const std::optional<QString> &configDirectory)
+std::expected<void, QString> TerminalAccountLogin::openLogin(
+    AccountProvider provider, const std::optional<QString> &configDirectory)
 {
     switch (provider) {
     case AccountProvider::Claude:
-        return ClaudeCLIService::openClaudeLoginInTerminal(configDirectory).has_value();
+        if (const auto opened = ClaudeCLIService::openClaudeLoginInTerminal(configDirectory); !opened)
+            return std::unexpected(ClaudeCLIService::userMessage(opened.error()));
+        return {};
     case AccountProvider::Codex:
-        return CodexCLIService::openLoginInTerminal(configDirectory).has_value();
+        if (const auto opened = CodexCLIService::openLoginInTerminal(configDirectory); !opened)
+            return std::unexpected(CodexCLIService::userMessage(opened.error()));
+        return {};
     }
-    return false;
+    return std::unexpected(QStringLiteral("This account has no login to open."));
 }

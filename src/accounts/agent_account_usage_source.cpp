@@ -1,5 +1,6 @@
 #include "accounts/agent_account_usage_source.h"
 
+#include "accounts/account_folders.h"
 #include "agents/codex/codex_rate_limit_probe.h"
 #include "usage/claude_data_loader.h"
 #include "usage/provider_usage_summary.h"
@@ -53,7 +54,10 @@ ClaudeAccountUsage AgentAccountUsageSource::claudeUsage(const std::optional<QStr
 
 std::optional<AccountUsageReading> AgentAccountUsageSource::codexUsage(const std::optional<QString> &codexHome)
 {
-    const std::optional<CodexRateLimitUsage> usage = CodexCLIService::fetchRateLimits(codexHome);
+    // The primary account's figures come from the CLI's default folder: left to itself the probe
+    // would read them through the active extra account's.
+    const std::optional<CodexRateLimitUsage> usage = CodexCLIService::fetchRateLimits(
+        codexHome.value_or(AccountFolders::defaultConfigDirectory(AccountProvider::Codex)));
     if (!usage)
         return std::nullopt;
     return AccountUsageReadings::fromCodex(*usage);

@@ -6,6 +6,7 @@
 #include "platform/regular_file.h"
 #include "platform/store_file.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -125,6 +126,21 @@ std::optional<ProviderAccountIdentity> readAccountIdentity(const ProviderAccount
         return readCodexIdentity(folder);
     }
     return std::nullopt;
+}
+
+QByteArray loginFingerprint(const ProviderAccount &account)
+{
+    const std::optional<QString> folder = AccountFolders::accountConfigDirectory(account);
+    const QString path = account.provider == AccountProvider::Claude
+        ? claudeCredentialsPath(folder)
+        : folder.value_or(AccountFolders::defaultConfigDirectory(AccountProvider::Codex)) + u"/auth.json"_s;
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
+        return {};
+    const QByteArray content = file.readAll();
+    if (content.isEmpty())
+        return {};
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
 }
 
 std::optional<QJsonObject> tokenClaims(const QString &token)

@@ -44,6 +44,11 @@ std::optional<ProviderAccountIdentity> readCodexIdentity(const std::optional<QSt
 // The identity of an account, read through its own folder (the default one for a primary account).
 std::optional<ProviderAccountIdentity> readAccountIdentity(const ProviderAccount &account);
 
+// A digest of the login the CLI keeps for the account (Claude's credentials file, Codex's
+// auth.json); empty when there is none. Every new login writes new tokens, so it changes even when
+// the same user signs in again. Only the digest leaves this function.
+QByteArray loginFingerprint(const ProviderAccount &account);
+
 // The claims of a JSON Web Token (its second dot-separated piece, base64url); absent when there
 // is no such piece or it is not a JSON object. The signature is not checked: the claims only label
 // an account.

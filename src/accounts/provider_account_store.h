@@ -106,8 +106,8 @@ public:
     // automatic switching on, activates the best other account. Returns the account switched to.
     std::optional<ProviderAccount> switchOnLimitReached(AIProvider provider);
 
-    // Opens the account's login and watches its folder until the CLI has written a login, replacing
-    // any sign-in in progress.
+    // Opens the account's login and watches its folder until the CLI has written a new login (a
+    // login that was there already does not count), replacing any sign-in in progress.
     void beginSignIn(const ProviderAccount &account);
     // Stops the sign-in in progress; a new account that never signed in is removed.
     void cancelSignIn();
@@ -142,6 +142,9 @@ Q_SIGNALS:
     void activeAccountChanged(AccountProvider provider);
     // The folder of a removed account is gone.
     void accountFilesRemoved(const QString &accountID);
+    // An account's login could not be opened (no terminal emulator, no CLI); `reason` says why and
+    // what to do, for the user. The sign-in has ended.
+    void signInCouldNotOpen(const QString &accountID, const QString &reason);
     // Folder work on an account stopped; `reason` is a sentence for the user. Nothing was lost.
     void accountFolderProblem(const QString &accountID, const QString &reason);
 
@@ -156,7 +159,10 @@ private:
     void startFolderPreparation(const QList<ProviderAccount> &accounts);
     void startFileRemoval(const ProviderAccount &account);
     void runLoginStep(const ProviderAccount &account, quint64 generation);
-    void scheduleSignInCheck(const ProviderAccount &account, quint64 generation, int attempts);
+    // `loginBefore`: the account's login as it was before the login opened (its fingerprint);
+    // only a login that differs from it ends the sign-in.
+    void scheduleSignInCheck(
+        const ProviderAccount &account, quint64 generation, int attempts, const QByteArray &loginBefore);
 
     Services m_services;
     QList<ProviderAccount> m_extraAccounts;

@@ -42,6 +42,15 @@ std::optional<ClaudeModelOption> ProviderReauthentication::firstAlternativeModel
     return std::nullopt;
 }
 
+std::optional<ClaudeModelOption> ProviderReauthentication::offeredAlternativeModel(
+    const QList<ClaudeModelOption> &availableModels, const QSet<AIProvider> &needingAuth, AIProvider challenged,
+    const QString &selectedModelID)
+{
+    if (providerForModelID(selectedModelID) != challenged)
+        return std::nullopt;
+    return firstAlternativeModel(availableModels, needingAuth, challenged);
+}
+
 void ProviderReauthentication::switchToAlternativeModel(const ClaudeModelOption &option)
 {
     m_window.selectModel(option.id);

@@ -56,6 +56,11 @@ public:
     // as needing a sign-in.
     static std::optional<ClaudeModelOption> firstAlternativeModel(
         const QList<ClaudeModelOption> &availableModels, const QSet<AIProvider> &needingAuth, AIProvider excluded);
+    // What the sheet offers in place of signing in: the first alternative model, and only while the
+    // selected model is the challenged provider's (a Codex challenge raised while a Claude model is
+    // selected has nothing to move away from).
+    static std::optional<ClaudeModelOption> offeredAlternativeModel(const QList<ClaudeModelOption> &availableModels,
+        const QSet<AIProvider> &needingAuth, AIProvider challenged, const QString &selectedModelID);
     // The sheet's switch: selects the model, ends the challenge, says so in the status line.
     void switchToAlternativeModel(const ClaudeModelOption &option);
 

@@ -1,7 +1,9 @@
 #include "account_store_fixture.h"
 #include "qt_test_printers.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +42,51 @@ TEST_F(SignInTest, NewAccountSignsInOnceTheCliWroteItsLogin)
     EXPECT_EQ(m_clock.nextDueIn(), std::nullopt);
 }
 
+// Signing in again waits for a new login: the login the account's folder still holds (its
+// identity readable) does not end the sign-in; new tokens of the same user do. Both CLIs alike.
+TEST_F(SignInTest, SigningInAgainWaitsForANewLoginNotTheOneThere)
+{
+    const struct {
+        const char *name;
+        AccountProvider provider;
+    } cases[] = { { "Claude", AccountProvider::Claude }, { "Codex", AccountProvider::Codex } };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        const ProviderAccount account = extra(test.provider, accountA);
+        storeExtraAccounts({ account });
+        const auto login = [&](const QString &token) {
+            if (test.provider == AccountProvider::Claude)
+                writeClaudeLogin(folderOf(account), token, u"same@example.com"_s);
+            else
+                writeJson(folderOf(account) + u"/auth.json"_s, QJsonObject{ { u"OPENAI_API_KEY"_s, token } });
+        };
+        login(u"token-expired"_s);
+        store().beginSignIn(account);
+        settle();
+        for (int check = 1; check <= 3; ++check)
+            advance(2s);
+        EXPECT_EQ(store().pendingSignInAccountID(), account.id) << "the old login is not a new one";
+
+        login(u"token-fresh"_s);
+        advance(2s);
+        EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
+        EXPECT_TRUE(store().identities().contains(account.id));
+        EXPECT_EQ(m_clock.nextDueIn(), std::nullopt);
+        m_store.reset();
+        settle();
+        QDir(folderOf(account)).removeRecursively();
+    }
+}
+
 TEST_F(SignInTest, LoginThatCannotOpenRemovesTheNewAccount)
 {
     m_logins->setSucceeds(false);
+    QSignalSpy told(&store(), &ProviderAccountStore::signInCouldNotOpen);
     const ProviderAccount added = store().addProviderAccount(AccountProvider::Codex);
     settle();
+    ASSERT_EQ(told.count(), 1) << "the user is told why nothing opened";
+    EXPECT_EQ(told.first().at(0).toString(), added.id);
+    EXPECT_EQ(told.first().at(1).toString(), u"No terminal emulator was found. Set TERMINAL to the one you use."_s);
     EXPECT_TRUE(store().extraAccounts().isEmpty());
     EXPECT_EQ(store().pendingSignInAccountID(), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(folderOf(added)));

@@ -26,11 +26,14 @@
 class RecordingLogins final : public AccountLoginLauncher
 {
 public:
-    bool openLogin(AccountProvider provider, const std::optional<QString> &configDirectory) override
+    std::expected<void, QString> openLogin(
+        AccountProvider provider, const std::optional<QString> &configDirectory) override
     {
         const QMutexLocker locker(&m_lock);
         m_opened.append({ provider, configDirectory });
-        return m_succeeds;
+        if (!m_succeeds)
+            return std::unexpected(QStringLiteral("No terminal emulator was found. Set TERMINAL to the one you use."));
+        return {};
     }
 
     void setSucceeds(bool succeeds)

@@ -5,6 +5,8 @@
 #include "usage/claude_data_loader.h"
 #include "usage/claude_usage_endpoint.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,6 +61,33 @@ TEST_F(AgentAccountUsageSourceTest, RefreshFilesEachClaudeAccountsOwnUsage)
         EXPECT_FALSE(store.usage().contains(accountB));
         EXPECT_TRUE(store.signedOutAccountIDs().contains(accountB));
     }
+}
+
+// While an extra Codex account is active, the primary account's rate limits are still read
+// through the CLI's default folder, and an extra account's through its own.
+TEST_F(AgentAccountUsageSourceTest, EachCodexAccountIsProbedThroughItsOwnFolder)
+{
+    const QString bin = TestEnvironment::scratchHome() + u"/probe-bin"_s;
+    const QString seen = TestEnvironment::scratchHome() + u"/probe-home"_s;
+    const QString codex = TestEnvironment::writeFile(bin + u"/codex"_s,
+        "#!/bin/sh\nif [ \"$1\" = --version ]; then echo codex-cli 0.0.0; exit 0; fi\necho \"$CODEX_HOME\" > '"
+            + seen.toUtf8() + "'\n");
+    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString extraHome = AccountFolders::accountConfigDirectory(extra(AccountProvider::Codex, accountA)).value();
+    ProviderAccountEnvironment::shared().setCodexHome(extraHome);
+    AgentAccountUsageSource source(nullptr);
+
+    const auto probedHome = [&] {
+        QFile file(seen);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    EXPECT_FALSE(source.codexUsage(std::nullopt));
+    EXPECT_EQ(probedHome(), AccountFolders::defaultConfigDirectory(AccountProvider::Codex));
+    EXPECT_FALSE(source.codexUsage(extraHome));
+    EXPECT_EQ(probedHome(), extraHome);
 }
 
 TEST(AgentAccountUsageSource, CodexRateLimitsBecomeAReading)

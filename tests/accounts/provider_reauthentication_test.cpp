@@ -203,7 +203,9 @@ TEST_F(ReauthenticationTest, TerminalThatCannotOpenShowsItsErrorAndStartsNoPoll)
     challenge(AIProvider::Claude, {});
     m_reauth->openProviderLoginInTerminal();
     ASSERT_TRUE(waitUntil([&] { return !m_window.challenge->errorNote.isEmpty(); }));
-    EXPECT_EQ(m_window.challenge->errorNote, u"Failed to open Terminal for Claude login."_s);
+    EXPECT_EQ(m_window.challenge->errorNote,
+        u"Failed to open a terminal for the Claude login. No terminal emulator was found. Set TERMINAL to the one "
+        "you use."_s);
     EXPECT_FALSE(m_window.challenge->isAwaitingLogin);
     EXPECT_FALSE(m_reauth->isPolling());
 }
@@ -224,6 +226,16 @@ TEST(ProviderReauthentication, AlternativeModelSkipsTheChallengedAndTheSignedOut
     EXPECT_EQ(first({ AIProvider::Kimi }, AIProvider::Claude), codex);
     EXPECT_EQ(first({ AIProvider::Kimi, AIProvider::Codex }, AIProvider::Claude), QString());
     EXPECT_EQ(first({}, AIProvider::Kimi), models[0].id);
+
+    // Offered only to move off the challenged provider: a Codex challenge while a Claude model is
+    // selected offers no switch of the Claude model.
+    const auto offered = [&](AIProvider challenged, const QString &selected) {
+        const auto option = ProviderReauthentication::offeredAlternativeModel(models, {}, challenged, selected);
+        return option ? option->id : QString();
+    };
+    EXPECT_EQ(offered(AIProvider::Codex, models[0].id), QString());
+    EXPECT_EQ(offered(AIProvider::Codex, codex), models[0].id);
+    EXPECT_EQ(offered(AIProvider::Claude, models[0].id), kimi);
 
     FakeWindow window;
     VirtualClock clock;

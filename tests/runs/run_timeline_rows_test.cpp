@@ -78,6 +78,9 @@ TEST(RunTimelineRows, Table)
                 .log(AgentRunLogKind::Stderr, u"error: two"_s)
                 .log(AgentRunLogKind::Stderr, u"note: fine"_s),
             false, { u"Detected an error"_s, u"Running again"_s, u"Detected an error"_s } },
+        { "CommandWaitingForApprovalIsNoFinishedCommand",
+            RunBuilder().milestones({ u"Background terminal finished with ls"_s, u"Waiting for approval: touch m"_s }),
+            true, { u"Background terminal finished with ls"_s, u"Waiting for approval: touch m"_s } },
         { "CompletedRunErrorsHidden", RunBuilder().log(AgentRunLogKind::Stderr, u"error: one"_s), false, {} },
     };
     for (const auto &c : cases)

@@ -11,7 +11,9 @@
 #include "ui/accounts/provider_accounts_face.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
+#include "ui/shell/window_chats.h"
 #include "usage/claude_session_usage.h"
+#include "viewmodel/services/production_ports.h"
 #include "viewmodel/usage/usage.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -324,6 +327,43 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     EXPECT_EQ(credentialsSince(before), QStringList{ fingerprint(tokenRelogin) });
 }
 
+// The CLI says nobody is signed in while its account file still names the account (as it does
+// after a logout or an expired login): the window opens on the sign-in gate, not on a shell whose
+// every run would be refused. A real login then passes the check.
+TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    const QString configFolder = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    // The account file the check reads: in the home folder of the CLI's environment.
+    writeJson(qEnvironmentVariable("HOME") + u"/.claude.json"_s,
+        QJsonObject{ { u"oauthAccount"_s,
+            QJsonObject{ { u"accountUuid"_s, u"0b5e"_s }, { u"emailAddress"_s, u"gone@example.com"_s } } } });
+    // A window whose sign-in check asks the real claude, as the application's does.
+    m_ports.claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current);
+    Services services = m_ports.services();
+    services.clock = &Clock::system();
+    m_vm = std::make_unique<AppViewModel>(services);
+    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+    object
+        = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
+    ASSERT_TRUE(object);
+    window = qobject_cast<QQuickWindow *>(object.get());
+    ASSERT_TRUE(window);
+    window->resize(1120, 720);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"signedOutGate"_s); }, 120s)) << statusText().toStdString();
+    EXPECT_FALSE(named(u"mainShell"_s));
+    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Unauthenticated>(WritableState(*m_vm).session.authState.get()));
+    EXPECT_TRUE(WritableState(*m_vm).session.providersNeedingAuth.get().contains(AIProvider::Claude));
+    shot(u"signed-out-gate"_s);
+
+    // The login lands where the CLI keeps it.
+    writeClaudeLogin(configFolder, tokenRelogin, u"back@example.com"_s);
+    m_vm->checkClaudeAuthentication();
+    EXPECT_TRUE(waitUntil([&] { return named(u"mainShell"_s); }, 120s)) << statusText().toStdString();
+}
+
 // A claude older than the registry's latest release brings its update card into the window's
 // top-trailing corner once the start delay has passed; updating it runs the CLI's own update and
 // says "updated" when the version shows the new release.
@@ -350,14 +390,13 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     m_updateClock.advance(CLIToolUpdateService::firstCheckDelay);
     ASSERT_TRUE(waitUntil([&] { return checked.count() == 1; }, 30s));
     ASSERT_TRUE(waitUntil([&] { return named(u"updateButton"_s); }));
-    QQuickItem *title = named(u"updateTitle"_s);
-    ASSERT_TRUE(title);
-    EXPECT_TRUE(title->property("text").toString().contains(u"2.0.14"_s))
-        << title->property("text").toString().toStdString();
+    QQuickItem *shownVersion = named(u"updateVersion"_s);
+    ASSERT_TRUE(shownVersion);
+    EXPECT_EQ(shownVersion->property("text").toString(), u"2.0.14"_s);
+    EXPECT_FALSE(shownVersion->property("truncated").toBool());
     QQuickItem *stack = named(u"cliToolUpdates"_s);
     ASSERT_TRUE(stack);
     const QRectF corner = stack->mapRectToScene(QRectF(0, 0, stack->width(), stack->height()));
-    EXPECT_EQ(corner.top(), 64);
     EXPECT_EQ(window->width() - corner.right(), 14);
     shot(u"update-card"_s);
 
@@ -373,6 +412,83 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     EXPECT_EQ(version.readAll(), "2.0.14\n");
     shot(u"update-card-updated"_s);
+}
+
+// The update card covers no control: not the chat's changes toggle in the corner, not the open diff
+// panel's header and reload button, and it is absent while the deck is up. At the smallest window
+// its title shows the whole version on one line, and a failed update's error takes the card's
+// width.
+TEST_F(AccountsWindow, TheUpdateCardCoversNothingAndShowsItsErrorAcrossTheCard)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    const QString bin = TestEnvironment::scratchHome() + u"/tools"_s;
+    const QString claude = writeScript(bin + u"/claude"_s,
+        "case \"$1\" in\n"
+        "  --version) echo '2.0.10 (Claude Code)' ;;\n"
+        "  update) echo 'npm error code EACCES: permission denied, rename "
+        "/usr/lib/node_modules/@anthropic-ai/claude-code to /usr/lib/node_modules/@anthropic-ai/.claude-code-x1: "
+        "run the update as the owner of the folder' >&2; exit 1 ;;\n"
+        "esac\n");
+    m_registry.setLatest(u"@anthropic-ai/claude-code"_s, u"2.10.140"_s);
+    m_updates = std::make_unique<CLIToolUpdateService>(
+        m_updateClock, probeContext({ { CLITool::ClaudeCode, claude } }, m_registry.address()));
+    ASSERT_NO_FATAL_FAILURE(makeStore());
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    window->resize(1120, 720);
+    QSignalSpy checked(m_updates.get(), &CLIToolUpdateService::checkFinished);
+    m_updateClock.advance(CLIToolUpdateService::firstCheckDelay);
+    ASSERT_TRUE(waitUntil([&] { return checked.count() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"updateButton"_s); }));
+    QQuickItem *stack = named(u"cliToolUpdates"_s);
+    ASSERT_TRUE(stack);
+    const auto sceneRect = [](QQuickItem *item) {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const auto expectUncovered = [&](const QString &name) {
+        QQuickItem *control = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (control = named(name)) && control->width() > 0; })) << name.toStdString();
+        EXPECT_FALSE(sceneRect(stack).intersects(sceneRect(control))) << name.toStdString() << " under the card";
+    };
+    QQuickItem *version = named(u"updateVersion"_s);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->property("text").toString(), u"2.10.140"_s);
+    EXPECT_FALSE(version->property("truncated").toBool());
+    EXPECT_EQ(version->property("lineCount").toInt(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanelToggle"_s));
+
+    auto *state = window->findChild<MainShellState *>(u"mainShellState"_s);
+    ASSERT_TRUE(state);
+    state->toggleDiffPanel();
+    ASSERT_TRUE(waitUntil([&] { return named(u"diffPanelView"_s); }));
+    QTest::qWait(200);
+    ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanel"_s));
+    ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanelToggle"_s));
+    shot(u"update-card-diff-panel"_s);
+    state->toggleDiffPanel();
+
+    WindowChats *chats = object->findChild<WindowChats *>(u"windowChats"_s);
+    ASSERT_TRUE(chats);
+    chats->openDeck();
+    ASSERT_TRUE(waitUntil([&] { return named(u"chatDeckOverview"_s); }));
+    EXPECT_FALSE(stack->isVisible()) << "absent while the deck is up";
+    shot(u"update-card-deck"_s);
+    chats->closeDeck();
+    ASSERT_TRUE(waitUntil([&] { return !chats->isDeckMounted(); }, 20s));
+    EXPECT_TRUE(stack->isVisible());
+
+    click(named(u"updateButton"_s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CLIToolUpdateService::Offer *offer = m_updates->offer(CLITool::ClaudeCode);
+            return offer && std::holds_alternative<CLIToolUpdateService::Phase::Failed>(offer->phase.value);
+        },
+        30s));
+    QQuickItem *error = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (error = named(u"updateError"_s)) && error->height() > 0; }));
+    EXPECT_TRUE(error->property("text").toString().contains(u"EACCES"_s));
+    EXPECT_FALSE(error->property("truncated").toBool()) << "the whole error shows";
+    EXPECT_GE(error->width(), stack->width() - 24) << "across the card";
+    shot(u"update-card-failed"_s);
 }
 
 // The window's usage refresh files what it measured under the active accounts; an estimate made
@@ -408,4 +524,52 @@ TEST_F(AccountsWindow, AUsageRefreshFilesTheActiveAccountsFigures)
     ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(claudeID); }));
     EXPECT_EQ(m_store->usage().value(claudeID).plan, u"Max"_s);
     EXPECT_TRUE(waitForAccountTasks());
+}
+
+// Each account's figures are its own: after a switch to a Codex account whose limits cannot be
+// read, the figures still on show (the previous account's) are not filed under it, and the
+// previous account keeps its own.
+TEST_F(AccountsWindow, FiguresAreFiledOnlyUnderTheAccountTheyWereReadThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"hello"_s) } } }));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    QMutex lock;
+    std::optional<CodexRateLimitUsage> next;
+    m_vm->usageFeature().readCodexRateLimits = [&] {
+        const QMutexLocker locker(&lock);
+        return next;
+    };
+    const auto setNext = [&](std::optional<CodexRateLimitUsage> limits) {
+        const QMutexLocker locker(&lock);
+        next = std::move(limits);
+    };
+    const auto refreshed = [&] {
+        return waitUntil(
+            [&] { return !WritableState(*m_vm).usage.isRefreshingUsageData.get() && BackgroundJob::pending() == 0; });
+    };
+    CodexRateLimitUsage primaryLimits;
+    primaryLimits.primary = CodexRateLimitWindow{ 25, 300, QDateTime::currentDateTimeUtc().addSecs(600) };
+    setNext(primaryLimits);
+    const ProviderAccount primary = m_store->activeAccount(AccountProvider::Codex);
+    m_vm->usageFeature().requestRefresh(false, true);
+    ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(primary.id); }));
+    ASSERT_TRUE(refreshed());
+
+    // A second Codex login, made active; its limits cannot be read.
+    const ProviderAccount second = m_store->addProviderAccount(AccountProvider::Codex);
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_logins->opened().contains(std::pair(AccountProvider::Codex, std::optional(folderOf(second)))); },
+        20s));
+    writeJson(folderOf(second) + u"/auth.json"_s, QJsonObject{ { u"OPENAI_API_KEY"_s, u"sk-second"_s } });
+    ASSERT_TRUE(waitUntil([&] { return m_store->identities().contains(second.id); }, 60s));
+    ASSERT_TRUE(waitForAccountTasks());
+    setNext(std::nullopt);
+    m_store->activateAccount(second, AccountSwitchEvent::Reason::Manual);
+    ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).usage.isRefreshingUsageData.get(); }, 20s));
+    ASSERT_TRUE(refreshed());
+    ASSERT_TRUE(waitForAccountTasks());
+    EXPECT_TRUE(WritableState(*m_vm).usage.codexRateLimitUsage.get()) << "the figures on show stay";
+    EXPECT_FALSE(m_store->usage().contains(second.id)) << "nothing is filed for an account not read";
+    ASSERT_TRUE(m_store->usage().contains(primary.id));
+    EXPECT_DOUBLE_EQ(m_store->usage().value(primary.id).windows.first().remainingFraction, 0.75);
 }

@@ -277,6 +277,59 @@ TEST_F(ChoiceWindow, ChooserFolderJoinsTheListAndBecomesTheProject)
     pane->setProperty("folderChooser", QVariant::fromValue<QObject *>(nullptr));
 }
 
+// A new chat's folder that is not there (moved since its chats were written, or none chosen on a
+// fresh home, where the capsule reads "Add Project") runs nothing: the picker marks the moved
+// folder, Return keeps the message in the composer, no agent is started anywhere, and the window
+// says why.
+TEST_F(ChoiceWindow, MissingStageFolderRunsNothingAndSaysSo)
+{
+    const QString moved = TestEnvironment::scratchHome() + u"/projects/moved"_s;
+    QDir().mkpath(moved);
+    ASSERT_NO_FATAL_FAILURE(start());
+    m_vm->threadsFeature().addProjectToSidebar(m_project);
+    m_vm->threadsFeature().addProjectToSidebar(moved);
+    NewChatProjectSelectorModel *selector = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (selector = projectSelector()) != nullptr; }));
+    ASSERT_TRUE(QDir(moved).removeRecursively());
+
+    const struct {
+        const char *name;
+        QString folder;
+        QString status;
+    } cases[] = {
+        { "Moved", moved, u"The folder ~/projects/moved is missing. Choose another project for this chat."_s },
+        { "NoneChosen", QString(), u"Choose a project folder for this chat first."_s },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        m_vm->threadsFeature().startNewThread(test.folder);
+        if (!test.folder.isEmpty()) {
+            ASSERT_TRUE(clickWhenStill(u"projectSelectorButton"_s));
+            ASSERT_TRUE(waitUntil([&] { return selector->showsPicker() && selector->picker()->rowCount() == 2; }));
+            NewChatProjectPickerModel *picker = selector->picker();
+            for (int row = 0; row < picker->rowCount(); ++row) {
+                const QModelIndex index = picker->index(row);
+                EXPECT_EQ(index.data(NewChatProjectPickerModel::IsMissingRole).toBool(),
+                    index.data(NewChatProjectPickerModel::FullPathRole).toString() == moved);
+            }
+            EXPECT_TRUE(waitUntil([&] { return named(u"projectRowMissingMark"_s); })) << "the row says so";
+            shot(u"picker-missing-folder"_s);
+            selector->setShowsPicker(false);
+        }
+
+        const QString prompt = u"run where %1"_s.arg(QString::fromLatin1(test.name).toLower());
+        ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt, false));
+        QQuickItem *status = named(u"windowStatusLine"_s);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
+        shot(u"missing-folder-"_s + QString::fromLatin1(test.name));
+        EXPECT_TRUE(m_vm->state().runs.runs.isEmpty()) << "no agent is started";
+        EXPECT_EQ(m_vm->state().composerInput.text.get(), prompt) << "the message stays to be sent";
+        EXPECT_TRUE(requestsWith(prompt).isEmpty());
+        m_vm->composerController().setComposerText(QString());
+    }
+}
+
 // With effects on, the pane hands the stage's hand-off the transcript page's catcher: it finds the
 // first message's bubble on the page and cuts it into particles that land where the bubble lies.
 // With plain effects the pane asks for no capture at all.

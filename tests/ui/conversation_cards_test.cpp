@@ -11,6 +11,7 @@
 #include "viewmodel/state/follow_up.h"
 #include "wait_until.h"
 
+#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -38,6 +39,10 @@ protected:
         UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         ConversationState &conversation = WritableState(vm).conversation;
+        // A run starts only in a project folder that exists.
+        const QString project = TestEnvironment::scratchHome() + u"/project"_s;
+        QDir().mkpath(project);
+        conversation.activeFolderProjectPath.set(project);
         conversation.isComposingNewThread.set(true);
         conversation.activeComposingContextID.set(context);
         vm.composingContextController().restoreComposerDraft();

@@ -488,17 +488,47 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, path }));
     }
 
-    // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
-    // button answers it, and the run goes on to its end. True when the command ran.
+    // The milestone lines of the live run's log, or of the session's last stored run once none is live.
+    QStringList runMilestones(const QString &sessionID = {}) const
+    {
+        QStringList lines;
+        const auto collect = [&](const AgentRunRecord &record) {
+            for (const AgentRunLogEntry &entry : record.logEntries) {
+                if (entry.kind == AgentRunLogKind::Milestone)
+                    lines.append(entry.text);
+            }
+        };
+        if (sessionID.isEmpty()) {
+            for (const auto &run : WritableState(*m_vm).runs.runs) {
+                if (run.activeAgentRun)
+                    collect(*run.activeAgentRun);
+            }
+        } else if (const QList<AgentRunRecord> runs = storedRuns(sessionID); !runs.isEmpty()) {
+            collect(runs.constLast());
+        }
+        return lines;
+    }
+
+    // In ask mode the agent's Bash call brings the permission prompt into the input's place, its line
+    // in the run saying it waits for approval; the button answers it, and the run goes on to its end,
+    // the line then saying the command finished only when it ran. True when the command ran.
     bool answerBashPrompt(const QString &buttonName, const QString &marker)
     {
+        const QString command = u"touch "_s + marker;
+        const auto saysFinished = [](const QStringList &lines) {
+            return std::any_of(lines.cbegin(), lines.cend(),
+                [](const QString &line) { return line.startsWith(u"Background terminal finished"_s); });
+        };
         [&] {
-            ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch "_s + marker,
-                                              u"--final-text"_s, u"Command finished."_s },
+            ASSERT_NO_FATAL_FAILURE(start(
+                { u"--scenario"_s, u"bash"_s, u"--bash-command"_s, command, u"--final-text"_s, u"Command finished."_s },
                 ToolPermissionMode::Ask));
             ASSERT_NO_FATAL_FAILURE(type(u"Make the marker file"_s));
             ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
             EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
+            EXPECT_TRUE(waitUntil([&] { return runMilestones().contains(u"Waiting for approval: "_s + command); }, 20s))
+                << runMilestones().join(u'\n').toStdString();
+            EXPECT_FALSE(saysFinished(runMilestones())) << "the command has not run yet";
             shot(u"permission-prompt-"_s + buttonName);
             // The prompt takes no answer in its first half second: click until it is answered.
             EXPECT_TRUE(waitUntil(
@@ -509,6 +539,12 @@ protected:
                 },
                 20s));
             ASSERT_TRUE(waitForRunsToEnd());
+            const QStringList stored = runMilestones(selectedSessionID());
+            const bool ran = QFile::exists(m_project + u'/' + marker);
+            EXPECT_EQ(stored.contains(u"Background terminal finished with "_s + command), ran)
+                << stored.join(u'\n').toStdString();
+            EXPECT_EQ(saysFinished(stored), ran) << "a denied command never says it finished";
+            EXPECT_FALSE(stored.contains(u"Waiting for approval: "_s + command)) << "the answer replaced the wait";
         }();
         return QFile::exists(m_project + u'/' + marker);
     }

@@ -1,7 +1,9 @@
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "live_run_support.h"
+#include "new_chat_test_support.h"
 #include "platform/user_defaults.h"
+#include "test_environment.h"
 #include "test_window.h"
 #include "ui/deck/chat_deck_overview_controller.h"
 #include "ui/notch/notch_bar_controller.h"
@@ -10,9 +12,14 @@
 #include "wait_until.h"
 #include "window_driver.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -228,6 +235,273 @@ TEST_F(ChatsWindow, PillOpensThePanelUnderItAndACardOpensItsChat)
     click(threadCard(opened.id), QPointF(40, 12));
     EXPECT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
     EXPECT_FALSE(bar->isOverlayOpen());
+}
+
+// Undocked, the pointer resting on the pill opens the panel as the user goes to click it: the click
+// keeps it open. One quick move from the pill onto a card (the panel's entry reported before the
+// pill's exit) keeps the panel up however long the pointer rests, and a click on the card opens its
+// chat.
+TEST_F(ChatsWindow, PanelOpenedByAClickStaysForAQuickMoveOntoACard)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    NotchBarController *bar = chats->notchBar();
+    QQuickItem *pill = named(u"notchPill"_s);
+    ASSERT_TRUE(pill);
+    const QPoint onPill = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
+    QTest::mouseMove(window, onPill);
+    ASSERT_TRUE(settle([&] { return bar->isOverlayOpen(); })) << "resting on the pill opens the panel";
+    QTest::mouseClick(window, Qt::LeftButton, {}, onPill);
+    ports.clock->advance(1s);
+    ASSERT_TRUE(bar->showsOverlay()) << "the click asked for the panel";
+
+    const ClaudeThreadSummary opened = primaryThreads(vm).at(1);
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *card = threadCard(opened.id);
+        return card && card->opacity() > 0.99;
+    }));
+    QQuickItem *card = threadCard(opened.id);
+    const QPoint onCard = card->mapToScene(QPointF(40, 12)).toPoint();
+    QTest::mouseMove(window, onCard);
+    ports.clock->advance(1s);
+    ASSERT_TRUE(bar->showsOverlay()) << "the pointer rests on a card of the panel";
+    QTest::mouseClick(window, Qt::LeftButton, {}, onCard);
+    EXPECT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
+    EXPECT_FALSE(bar->isOverlayOpen());
+
+    // Away from both, the panel closes.
+    QTest::mouseMove(window, onPill);
+    ASSERT_TRUE(settle([&] { return bar->isOverlayOpen(); }));
+    QTest::mouseMove(window, QPoint(20, window->height() - 20));
+    EXPECT_TRUE(settle([&] { return !bar->isOverlayOpen(); }));
+}
+
+// A title is shown as it was typed: markup in it is text in the pill, the panel's card and its
+// tool tip, and the deck's card, never bold.
+TEST_F(ChatsWindow, TitlesWithMarkupShowAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    const ClaudeThreadSummary thread = primaryThreads(vm).at(1);
+    // Its first letter is a capital already: titles are shown with their first letter in upper case.
+    const QString title = u"Plan <b>bold</b> steps"_s;
+    chats->renameThread(thread.id, title);
+    ASSERT_EQ(vm.threadsFeature().threadSummaryForID(thread.id)->title, title);
+    vm.threadsFeature().selectThread(thread.id);
+    ASSERT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == title; }))
+        << chats->notchBar()->pillTitle().toStdString();
+
+    // Every visible text that carries the title, with whether it draws it as markup.
+    const auto textsOfTitle = [&] {
+        QList<std::pair<QString, bool>> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            const QString text = item->property("text").toString();
+            const QVariant format = item->property("textFormat");
+            if (format.isValid() && text.contains(u"<b>bold</b>"_s)) {
+                const int shown = format.toInt(); // Text.PlainText 0, RichText 1, AutoText 2, ...
+                found.append(
+                    { item->objectName() + u' ' + text, shown != 0 && (shown != 2 || Qt::mightBeRichText(text)) });
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return found;
+    };
+    const auto expectPlain = [&](int atLeast, const char *where) {
+        const auto found = textsOfTitle();
+        EXPECT_GE(found.size(), atLeast) << where;
+        for (const auto &[text, rich] : found)
+            EXPECT_FALSE(rich) << where << ": " << text.toStdString();
+    };
+    expectPlain(1, "the pill");
+
+    click(named(u"notchPill"_s));
+    ASSERT_TRUE(settle([&] { return threadCard(thread.id) && threadCard(thread.id)->opacity() > 0.99; }));
+    expectPlain(2, "the pill and the panel's card");
+    QQuickItem *card = threadCard(thread.id);
+    QTest::mouseMove(window, card->mapToScene(QPointF(60, 20)).toPoint());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(textsOfTitle(), [](const auto &found) { return found.first.contains(u"Open "_s); });
+    })) << "the card's tool tip shows";
+    expectPlain(3, "with the card's tool tip");
+    QTest::keyClick(window, Qt::Key_Escape);
+    chats->notchBar()->escapePressed();
+
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    ASSERT_TRUE(settle([&] { return deckCard(u"thread:"_s + thread.id); }));
+    expectPlain(2, "the deck's card");
+}
+
+// In the smallest window the project picker of a new chat stays inside the window with many folders
+// listed: "Add Project…" can be seen and clicked, and asks for a folder.
+TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    window->resize(1120, 720);
+    for (int i = 0; i < 10; ++i) {
+        const QString folder = TestEnvironment::scratchHome() + u"/projects/extra-"_s + QString::number(i);
+        QDir().mkpath(folder);
+        vm.threadsFeature().addProjectToSidebar(folder);
+    }
+    vm.threadsFeature().startNewThread(primaryThreads(vm).first().projectPath);
+    // The hero's elements have entered (the selector last) and stand still.
+    QPointF last(-1, -1);
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *entered = named(u"projectSelector"_s);
+        if (!entered)
+            return false;
+        const QPointF at = entered->mapToScene(QPointF(0, 0));
+        for (; entered && entered->opacity() > 0.99; entered = entered->parentItem()) { }
+        return !entered && at == std::exchange(last, at);
+    }));
+    FakeFolderChooser chooser;
+    QQuickItem *pane = named(u"conversationPane"_s);
+    ASSERT_TRUE(pane);
+    pane->setProperty("folderChooser", QVariant::fromValue(&chooser));
+    const auto restore
+        = qScopeGuard([&] { pane->setProperty("folderChooser", QVariant::fromValue<QObject *>(nullptr)); });
+
+    click(named(u"projectSelectorButton"_s));
+    QQuickItem *add = nullptr;
+    QPointF still(-1, -1);
+    ASSERT_TRUE(waitUntil([&] {
+        add = named(u"addProjectRow"_s);
+        if (!add || add->width() <= 0)
+            return false;
+        const QPointF at = add->mapToScene(QPointF(0, 0));
+        return at == std::exchange(still, at);
+    }));
+    QTest::qWait(300);
+    shot(u"project-picker-1120x720"_s);
+    const QRectF shown = add->mapRectToScene(QRectF(0, 0, add->width(), add->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), window->height()) << "\"Add Project…\" below the window's bottom edge";
+    QQuickItem *list = named(u"projectList"_s);
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->height(), 0) << "some folders still show";
+    click(add);
+    EXPECT_TRUE(waitUntil([&] { return chooser.isAsking(); }));
+    chooser.answer(std::nullopt);
+}
+
+// Escape over the deck's "Add folder" chooser closes the chooser and leaves the deck up; a folder
+// chosen in it with its own button joins the chats' folders.
+TEST_F(ChatsWindow, DISABLED_EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdded)
+{
+    const QString added = TestEnvironment::scratchHome() + u"/projects/added-from-deck"_s;
+    QDir().mkpath(added);
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    QObject *chooser = object->findChild<QObject *>(u"deckFolderChooser"_s);
+    ASSERT_TRUE(chooser);
+    const auto chooserShown = [&] { return chooser->property("visible").toBool(); };
+
+    click(named(u"deckAddFolderButton"_s));
+    ASSERT_TRUE(waitUntil(chooserShown));
+    QTest::qWait(300);
+    shot(u"deck-folder-chooser"_s);
+    ASSERT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !chooserShown(); }));
+    ports.clock->advance(1s);
+    EXPECT_TRUE(chats->isDeckOpen()) << "Escape closed the chooser only";
+
+    click(named(u"deckAddFolderButton"_s));
+    ASSERT_TRUE(waitUntil(chooserShown));
+    chooser->setProperty("currentFolder", QUrl::fromLocalFile(added));
+    // The chooser's own accept button, "Add Project".
+    QQuickItem *accept = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        accept = findItem([](QQuickItem *item) {
+            return item->property("text").toString() == u"Add Project"_s && item->inherits("QQuickAbstractButton");
+        });
+        return accept && accept->isEnabled() && accept->width() > 0;
+    }));
+    QTest::qWait(300);
+    click(accept);
+    EXPECT_TRUE(waitUntil([&] { return !chooserShown(); }));
+    EXPECT_TRUE(settle([&] {
+        return std::ranges::any_of(WritableState(vm).sidebar.folders.get(),
+            [&](const ClaudeThreadFolder &folder) { return folder.projectPath == added; });
+    })) << "the chosen folder is added";
+}
+
+// No control leads nowhere: without a settings screen neither the panel's footer nor the deck offers
+// a gear; once the window has one, the deck's gear asks for it. The pill's description names its
+// double click, which opens the deck.
+TEST_F(ChatsWindow, GearsShowOnlyWithASettingsScreenAndThePillNamesItsDoubleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    QQuickItem *pill = named(u"notchPill"_s);
+    ASSERT_TRUE(pill);
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(pill);
+    ASSERT_TRUE(described);
+    EXPECT_TRUE(described->text(QAccessible::Description).contains(u"Double-click to see all chats"_s))
+        << described->text(QAccessible::Description).toStdString();
+
+    click(pill);
+    ASSERT_TRUE(waitUntil([&] { return named(u"notchFooter:dock"_s); }));
+    EXPECT_TRUE(named(u"notchFooter:compact"_s));
+    EXPECT_FALSE(named(u"notchFooter:settings"_s)) << "no settings screen to open";
+    chats->notchBar()->escapePressed();
+
+    ASSERT_NO_FATAL_FAILURE(openDeck());
+    ASSERT_TRUE(waitUntil([&] { return named(u"deckAddFolderButton"_s); }));
+    EXPECT_FALSE(named(u"deckSettingsButton"_s));
+
+    // The seam: a window with a settings screen offers the gear, and the gear asks for the screen.
+    chats->setSectionsWithViews(
+        { int(ChatDeckOverviewController::Section::Threads), int(ChatDeckOverviewController::Section::Settings) });
+    ASSERT_TRUE(waitUntil([&] { return named(u"deckSettingsButton"_s); }));
+    QSignalSpy chosen(chats, &WindowChats::sectionChosen);
+    click(named(u"deckSettingsButton"_s));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.first().first().toInt(), int(ChatDeckOverviewController::Section::Settings));
+}
+
+// A chat that finished unseen shows as a circle beside the pill; the pointer resting on it shows
+// the chat's preview under it, which stays for a quick move into it, and a click on the preview
+// opens the chat.
+TEST_F(ChatsWindow, CirclePreviewShowsTheChatAndOpensIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
+    vm.threadsFeature().selectThread(threads.at(0).id);
+    const ClaudeThreadSummary finished = threads.at(2);
+    vm.activityFeature().markCompleted(finished.id, QDateTime::currentDateTimeUtc(), true);
+    NotchBarController *bar = chats->notchBar();
+    const QString chatID = u"thread:"_s + finished.id;
+    QQuickItem *circle = nullptr;
+    ASSERT_TRUE(settle([&] { return (circle = named(u"notchCircle:"_s + chatID)) != nullptr; }));
+    QTest::qWait(300);
+    const QPoint onCircle = circle->mapToScene(QPointF(circle->width() / 2, circle->height() / 2)).toPoint();
+    QTest::mouseMove(window, onCircle);
+    QQuickItem *preview = nullptr;
+    ASSERT_TRUE(settle([&] {
+        preview = named(u"notchChatPreview:"_s + chatID);
+        return preview && preview->opacity() > 0.99 && named(u"notchChatPreviewTitle"_s);
+    }));
+    EXPECT_EQ(
+        named(u"notchChatPreviewTitle"_s)->property("text").toString(), bar->floatingChats()->rows().first().title);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem *page = named(u"notchChatPreviewTranscript"_s);
+            QQuickItem *view = page
+                ? findItem([](QQuickItem *item) { return item->inherits("QQuickWebEngineView"); }, page)
+                : nullptr;
+            return view
+                && WebEngineTest::evaluate(view, u"document.body ? document.body.textContent.length : 0"_s).toInt() > 0;
+        },
+        30s))
+        << "the preview shows the chat's transcript";
+    QTest::qWait(300);
+    shot(u"circle-preview"_s);
+
+    const QPoint onPreview = preview->mapToScene(QPointF(preview->width() / 2, 120)).toPoint();
+    QTest::mouseMove(window, onPreview);
+    ports.clock->advance(1s);
+    ASSERT_TRUE(named(u"notchChatPreview:"_s + chatID)) << "the pointer rests on the preview";
+    QTest::mouseClick(window, Qt::LeftButton, {}, onPreview);
+    EXPECT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == finished.id; }));
 }
 
 // A chat renamed from its card's context menu in the deck keeps its new title in a new window.

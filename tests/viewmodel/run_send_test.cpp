@@ -38,6 +38,7 @@ TEST(RunSend, ASendWithASkillStartsItsRunWithTheSkillsInstructions)
         ports.claudeRoute = route;
         RunFeatures features(ports.services());
         features.session.setAuthState(ClaudeAuth::Authenticated{});
+        features.threads.startNewThread(TestEnvironment::scratchHome());
 
         SendMessageRequest request;
         request.prompt = u"check the build"_s;

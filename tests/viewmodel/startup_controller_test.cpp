@@ -224,6 +224,25 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
     }
 }
 
+// A stored Kimi K3 Modal choice comes back at start while its credentials are stored, also once
+// the sign-in check has refreshed the models; without them the default model is used.
+TEST(StartUp, RestoresAStoredKimiModalChoiceWhileItsCredentialsAreStored)
+{
+    for (const bool stored : { true, false }) {
+        SCOPED_TRACE(stored);
+        UserDefaults::setValue(Settings::selectedModelIDKey, u"kimi-modal-k3"_s);
+        CountingWindow window;
+        window.ports.credentials->kimiModal = stored;
+        window.startUp();
+        ASSERT_TRUE(waitUntil(
+            [&] { return std::holds_alternative<ClaudeAuth::Authenticated>(window.state().session.authState.get()); }));
+        settleBackgroundWork();
+        EXPECT_EQ(
+            window.state().preferences.selectedModelID.get(), stored ? u"kimi-modal-k3"_s : defaultModelOption().id);
+    }
+    UserDefaults::remove(Settings::selectedModelIDKey);
+}
+
 TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
 {
     ThreadMetadataStore stored;

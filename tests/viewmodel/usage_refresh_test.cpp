@@ -1,5 +1,8 @@
 #include "edit_and_usage_fixtures.h"
+#include "loopback_http_server.h"
+#include "platform/user_defaults.h"
 #include "test_ports.h"
+#include "usage/claude_usage_endpoint.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "wait_until.h"
@@ -34,7 +37,8 @@ protected:
     QObject window;
     UsageState state;
     Usage feature{ state, *ports.clock, &window };
-    UsageViewModel face{ state, nullptr };
+    Published<bool> isCodexConnected{ false };
+    UsageViewModel face{ state, isCodexConnected, *ports.clock, nullptr };
 };
 
 TEST_F(UsageRefresh, TheLogsAndTheCodexLimitsMakeTheRingsAndTheStatusLine)
@@ -100,6 +104,58 @@ TEST_F(UsageRefresh, ARequestDuringARefreshIsDroppedOrRunsOnceAfter)
     EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
     finishUsage();
     EXPECT_FALSE(face.isRefreshingUsageData());
+}
+
+// A refused usage token: the refresh ends without Claude figures and marks the refusal; the retry
+// asks the endpoint again (afresh) after 2, 4, 8, 16 and 30 s, and the usage counts as loaded only
+// once it gives up. In a second round the token is accepted at the first retry, which ends it.
+TEST_F(UsageRefresh, ARefusedTokenIsAskedAgainBackingOffThenGivenUp)
+{
+    int status = 401;
+    int asked = 0;
+    LoopbackHttpServer endpoint([&](const QByteArray &) {
+        ++asked;
+        return LoopbackHttpServer::Reply{ status,
+            status == 200 ? R"({"five_hour":{"utilization":42}})" : R"({"error":{"type":"authentication_error"}})" };
+    });
+    UserDefaults::setValue(ClaudeUsageEndpoint::baseAddressSettingKey, endpoint.address());
+    TestEnvironment::writeFile(QDir::homePath() + u"/.claude/.credentials.json"_s,
+        R"({"claudeAiOauth":{"accessToken":"refused-token","subscriptionType":"max"}})");
+
+    feature.requestRefresh(false, true);
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(state.claudeUsageAuthRefused);
+    EXPECT_FALSE(state.claudeSessionUsage.get());
+    EXPECT_TRUE(face.isAwaitingUsageTokenRefresh());
+    EXPECT_FALSE(face.hasLoadedUsageData());
+    const std::chrono::seconds waits[] = { std::chrono::seconds(2), std::chrono::seconds(4), std::chrono::seconds(8),
+        std::chrono::seconds(16), std::chrono::seconds(30) };
+    for (int retry = 0; retry < 5; ++retry) {
+        SCOPED_TRACE(retry);
+        // The wait starts once the refused answer is in (the endpoint counts the ask before that).
+        ASSERT_TRUE(waitUntil([&] { return ports.clock->nextDueIn() == waits[retry]; }));
+        ports.clock->advance(waits[retry] - std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, 1 + retry) << "not before its wait";
+        ports.clock->advance(std::chrono::seconds(1));
+        ASSERT_TRUE(waitUntil([&] { return asked == 2 + retry; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !face.isAwaitingUsageTokenRefresh(); }));
+    EXPECT_TRUE(face.hasLoadedUsageData());
+    ports.clock->advance(std::chrono::minutes(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 6) << "given up";
+
+    feature.requestRefresh(false, true);
+    ASSERT_TRUE(refreshed());
+    ASSERT_TRUE(face.isAwaitingUsageTokenRefresh());
+    status = 200;
+    ports.clock->advance(std::chrono::seconds(2));
+    ASSERT_TRUE(waitUntil([&] { return !face.isAwaitingUsageTokenRefresh(); }));
+    EXPECT_FALSE(state.claudeUsageAuthRefused);
+    ASSERT_TRUE(state.claudeSessionUsage.get());
+    EXPECT_EQ(state.claudeSessionUsage.get()->sessionPercentUsed, 42);
 }
 
 } // namespace

@@ -141,6 +141,8 @@ TEST(CommandSummaries, Milestones)
     EXPECT_FALSE(isSubagentCoordinationText(u"Subagent Explorer finished"_s));
     EXPECT_TRUE(isTimelineMilestoneText(u"Subagent Explorer finished"_s));
     EXPECT_TRUE(isTimelineMilestoneText(u"Detected an error twice"_s));
+    EXPECT_TRUE(isTimelineMilestoneText(u"Waiting for approval: touch m"_s)) << "a command not yet run";
+    EXPECT_FALSE(isTimelineMilestoneText(u"Permission denied: touch m"_s));
     EXPECT_FALSE(isTimelineMilestoneText(u"The answer is ready"_s));
 }
 

@@ -44,11 +44,21 @@ QString binaryMissingMessage()
     return u"Install Claude Code CLI and ensure `claude` is available in PATH."_s;
 }
 
-std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::chrono::milliseconds timeLimit)
+namespace {
+
+// What `claude auth status` said, and whether it said plainly that nobody is signed in (its JSON
+// "loggedIn": false, its exit status 1 or words of a refused login), as opposed to a failure that
+// settles nothing.
+struct StatusAnswer {
+    std::optional<AuthCheckResult> result;
+    bool signedOut = false;
+};
+
+StatusAnswer askAuthStatus(const QString &executable, std::chrono::milliseconds timeLimit)
 {
     const auto output = runOneShot(executable, { .arguments = { u"auth"_s, u"status"_s }, .timeLimit = timeLimit });
     if (!output || output->timedOut)
-        return std::nullopt;
+        return {};
     const QString text = output->combined();
 
     // The CLI has been seen to exit non-zero while its JSON says "loggedIn": true; the JSON is the
@@ -57,19 +67,26 @@ std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::c
     // the user: a signed-out answer shows the login sentence alone.
     if (const std::optional<bool> loggedIn = loggedInMember(output->standardOutput)) {
         if (*loggedIn)
-            return ClaudeAuth::Authenticated{};
-        return ClaudeAuth::Unauthenticated{ loginRequiredSentence() };
+            return { ClaudeAuth::Authenticated{} };
+        return { ClaudeAuth::Unauthenticated{ loginRequiredSentence() }, true };
     }
     if (output->exitStatus == 0)
-        return ClaudeAuth::Authenticated{};
+        return { ClaudeAuth::Authenticated{} };
 
     if (isUnknownSubcommandOutput(text))
-        return std::nullopt;
+        return {};
     if (output->exitStatus == 1 || isAuthenticationFailureText(text))
-        return ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) };
+        return { ClaudeAuth::Unauthenticated{ loginRequiredMessage(text) }, true };
     if (!text.isEmpty())
-        return ClaudeAuth::Unauthenticated{ u"Unable to confirm Claude CLI authentication.\n\n"_s + text };
-    return std::nullopt;
+        return { ClaudeAuth::Unauthenticated{ u"Unable to confirm Claude CLI authentication.\n\n"_s + text } };
+    return {};
+}
+
+} // namespace
+
+std::optional<AuthCheckResult> queryAuthStatus(const QString &executable, std::chrono::milliseconds timeLimit)
+{
+    return askAuthStatus(executable, timeLimit).result;
 }
 
 AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
@@ -78,17 +95,24 @@ AuthCheckResult checkClaudeAuthentication(const LocationContext &context)
     if (!executable)
         return ClaudeAuth::BinaryMissing{ binaryMissingMessage() };
 
-    const std::optional<AuthCheckResult> status = queryAuthStatus(*executable);
-    if (status && std::holds_alternative<ClaudeAuth::Authenticated>(*status))
-        return *status;
-    // The account file is read only when the environment holds no credential; an active extra
-    // account keeps its own beside its login.
+    const StatusAnswer status = askAuthStatus(*executable, authStatusTimeLimit);
+    if (status.result && std::holds_alternative<ClaudeAuth::Authenticated>(*status.result))
+        return *status.result;
+    // A credential in the environment reaches every claude the application starts.
+    if (hasCredentialEnvironment(context.environment))
+        return ClaudeAuth::Authenticated{};
+    // The CLI's own "not logged in" is the answer: its account file keeps the account's entry
+    // after a logout or an expired login, and counting that entry would open the window on a login
+    // no run can use.
+    if (status.signedOut)
+        return *status.result;
+    // Otherwise the account file decides (the active extra account's own when one is active).
     const QString accountFileFolder
         = ProviderAccountEnvironment::shared().claudeConfigDirectory().value_or(homeFolder(context));
-    if (hasCredentialEnvironment(context.environment) || accountFileHasCredentials(accountFileFolder))
+    if (accountFileHasCredentials(accountFileFolder))
         return ClaudeAuth::Authenticated{};
-    if (status)
-        return *status;
+    if (status.result)
+        return *status.result;
     return ClaudeAuth::Unauthenticated{ loginRequiredSentence() };
 }
 
@@ -161,8 +185,10 @@ std::expected<void, ErrorType> openClaudeLoginInTerminal(
         return std::unexpected(ErrorType::binaryNotFound());
     const auto opened = TerminalLauncher::openInTerminal(
         claudeLoginCommand(*executable, configurationDirectory), context.environment, homeFolder(context));
-    if (!opened)
-        return std::unexpected(ErrorType::commandFailed(u"Failed to open Terminal for Claude login."_s));
+    if (!opened) {
+        return std::unexpected(ErrorType::commandFailed(
+            u"Failed to open a terminal for the Claude login. "_s + TerminalLauncher::userMessage(opened.error())));
+    }
     return {};
 }
 

@@ -29,8 +29,9 @@ QString binaryMissingMessage();
 std::optional<AuthCheckResult> queryAuthStatus(
     const QString &executable, std::chrono::milliseconds timeLimit = authStatusTimeLimit);
 
-// The CLI's answer, with credentials found elsewhere (environment, account file: the active extra
-// account's own when one is active) counting as signed in when the CLI says no or cannot tell.
+// The CLI's answer, with a credential in the environment counting as signed in when the CLI says
+// no or cannot tell, and an account entry in the account file (the active extra account's own when
+// one is active) only when the CLI cannot tell: its plain "not logged in" wins over that entry.
 // Reads everything afresh on every call; blocks while the status command runs. The context supplies
 // the search for `claude`, the environment whose credentials count, and the home folder of the
 // account file (its HOME, else its home folder).

@@ -105,8 +105,10 @@ std::expected<void, ErrorType> openLoginInTerminal(
     environment.insert(u"PATH"_s, childEnvironment(*executable, {}, context).value(u"PATH"_s));
     const auto opened = TerminalLauncher::openInTerminal(
         codexLoginCommand(*executable, codexHome), environment, context.homeDirectory);
-    if (!opened)
-        return std::unexpected(ErrorType::commandFailed(u"Failed to open Terminal for Codex login."_s));
+    if (!opened) {
+        return std::unexpected(ErrorType::commandFailed(
+            u"Failed to open a terminal for the Codex login. "_s + TerminalLauncher::userMessage(opened.error())));
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -38,11 +39,18 @@ struct BridgeShared;
 class KimiModalResponsesBridge
 {
 public:
+    static constexpr std::chrono::milliseconds defaultIdleTimeLimit{ 30'000 };
+    static constexpr int defaultConnectionLimit = 64;
+
     // The run's hosted credentials and reasoning switch, fixed at creation. Secrets: never log it.
     struct Configuration {
         QString tokenID; // sent upstream as Modal-Key
         QString tokenSecret; // sent upstream as Modal-Secret
         bool reasoningEnabled = false;
+        // The loopback side's limits: a connection that sends nothing for this long while its
+        // request is incomplete is closed, and at most this many connections are open at once.
+        std::chrono::milliseconds idleTimeLimit = defaultIdleTimeLimit;
+        int connectionLimit = defaultConnectionLimit;
         bool operator==(const Configuration &) const = default;
     };
 

@@ -50,118 +50,157 @@ Item {
         reduceMotion: root.reduceMotion
     }
 
-    RowLayout {
+    ColumnLayout {
         id: row
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 12
         anchors.topMargin: 10
         anchors.bottomMargin: 10
-        spacing: 12
+        spacing: 8
 
-        AccountProviderIcon {
-            provider: root.provider
-            size: 20
-            frameSize: 34
-        }
-        ColumnLayout {
+        RowLayout {
             Layout.fillWidth: true
-            spacing: 2
-            Text {
-                objectName: "updateTitle"
+            spacing: 12
+
+            AccountProviderIcon {
+                provider: root.provider
+                size: 20
+                frameSize: 34
+            }
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: root.name + "  " + root.version
-                color: Theme.primaryText
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-            }
-            Text {
-                objectName: "updateStatus"
-                Layout.fillWidth: true
-                text: root.statusText
-                color: Theme.secondaryText
-                font.pixelSize: 11
-                elide: root.phase === "failed" ? Text.ElideRight : Text.ElideMiddle
-                wrapMode: root.phase === "failed" ? Text.Wrap : Text.NoWrap
-                maximumLineCount: root.phase === "failed" ? 2 : 1
-                textFormat: Text.PlainText
-            }
-        }
-        // "Later": plain secondary text, so the card's 340 leave the title and status their room.
-        Button {
-            id: laterButton
-            objectName: "laterButton"
-            visible: root.phase === "available"
-            text: qsTr("Later")
-            leftPadding: 6
-            rightPadding: 6
-            topPadding: 4
-            bottomPadding: 4
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            contentItem: Text {
-                text: laterButton.text
-                font: laterButton.font
-                color: laterButton.hovered ? Theme.primaryText : Theme.secondaryText
-            }
-            background: Item {}
-            onClicked: root.updates.dismiss(root.tool)
-        }
-        // The accent capsule of "Update", "Open ChatGPT" and "Retry".
-        Button {
-            id: updateButton
-            objectName: "updateButton"
-            visible: root.phase === "available" || root.phase === "failed"
-            text: root.phase === "failed" ? qsTr("Retry") : root.isBundled ? qsTr("Open ChatGPT") : qsTr("Update")
-            leftPadding: 12
-            rightPadding: 12
-            topPadding: 5
-            bottomPadding: 5
-            font.pixelSize: 12
-            font.weight: Font.DemiBold
-            contentItem: Text {
-                text: updateButton.text
-                font: updateButton.font
-                color: "white"
-            }
-            background: Rectangle {
-                radius: height / 2
-                opacity: updateButton.down ? 0.85 : 1
-                border.color: Qt.rgba(1, 1, 1, 0.22)
-                border.width: 0.6
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: root.ringPalette.start }
-                    GradientStop { position: 1; color: root.ringPalette.end }
+                spacing: 2
+                // The tool's name gives way first: the version is never cut.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text {
+                        objectName: "updateTitle"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        text: root.name
+                        textFormat: Text.PlainText
+                        color: Theme.primaryText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        objectName: "updateVersion"
+                        Layout.minimumWidth: implicitWidth
+                        text: root.version
+                        textFormat: Text.PlainText
+                        color: Theme.primaryText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        maximumLineCount: 1
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                }
+                Text {
+                    objectName: "updateStatus"
+                    Layout.fillWidth: true
+                    visible: root.phase !== "failed"
+                    text: root.statusText
+                    color: Theme.secondaryText
+                    font.pixelSize: 11
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
                 }
             }
-            onClicked: root.phase === "failed" ? root.updates.retry(root.tool) : root.updates.update(root.tool)
+            // "Later": plain secondary text, so the card's 340 leave the title and status their room.
+            Button {
+                id: laterButton
+                objectName: "laterButton"
+                visible: root.phase === "available"
+                text: qsTr("Later")
+                leftPadding: 6
+                rightPadding: 6
+                topPadding: 4
+                bottomPadding: 4
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                contentItem: Text {
+                    text: laterButton.text
+                    font: laterButton.font
+                    color: laterButton.hovered ? Theme.primaryText : Theme.secondaryText
+                }
+                background: Item {}
+                onClicked: root.updates.dismiss(root.tool)
+            }
+            // The accent capsule of "Update", "Open ChatGPT" and "Retry".
+            Button {
+                id: updateButton
+                objectName: "updateButton"
+                visible: root.phase === "available" || root.phase === "failed"
+                text: root.phase === "failed" ? qsTr("Retry") : root.isBundled ? qsTr("Open ChatGPT") : qsTr("Update")
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 5
+                bottomPadding: 5
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                contentItem: Text {
+                    text: updateButton.text
+                    font: updateButton.font
+                    color: "white"
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    opacity: updateButton.down ? 0.85 : 1
+                    border.color: Qt.rgba(1, 1, 1, 0.22)
+                    border.width: 0.6
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: root.ringPalette.start }
+                        GradientStop { position: 1; color: root.ringPalette.end }
+                    }
+                }
+                onClicked: root.phase === "failed" ? root.updates.retry(root.tool) : root.updates.update(root.tool)
+            }
+            BusyIndicator {
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+                visible: root.phase === "updating"
+                running: visible
+            }
+            Text {
+                visible: root.phase === "updated"
+                text: "\u2714"
+                color: "#30d158"
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                Accessible.name: qsTr("Updated")
+            }
+            Button {
+                objectName: "closeButton"
+                visible: root.phase === "failed"
+                text: "\u2715"
+                flat: true
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Dismiss until the next release")
+                onClicked: root.updates.dismiss(root.tool)
+            }
         }
-        BusyIndicator {
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.preferredWidth: 18
-            Layout.preferredHeight: 18
-            visible: root.phase === "updating"
-            running: visible
-        }
+        // A failed update's error under the whole card's width.
         Text {
-            visible: root.phase === "updated"
-            text: "\u2714"
-            color: "#30d158"
-            font.pixelSize: 20
-            font.weight: Font.DemiBold
-            Accessible.name: qsTr("Updated")
-        }
-        Button {
-            objectName: "closeButton"
+            objectName: "updateError"
+            Layout.fillWidth: true
             visible: root.phase === "failed"
-            text: "\u2715"
-            flat: true
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Dismiss until the next release")
-            onClicked: root.updates.dismiss(root.tool)
+            text: root.statusText
+            color: Theme.secondaryText
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
         }
     }
 }

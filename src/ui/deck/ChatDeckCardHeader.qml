@@ -54,6 +54,7 @@ Item {
             width: Math.max(0, Math.min(implicitWidth, root.width - 8 - dot.width - separator.width - age.width
                                         - cluster.width - 2 - 4 * line.spacing))
             text: root.folderTitle
+            textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.Medium
             color: Qt.rgba(1, 1, 1, 0.46)

@@ -49,6 +49,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: root.title
+            textFormat: Text.PlainText
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, 0.95)

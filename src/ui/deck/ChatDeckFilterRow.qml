@@ -14,6 +14,8 @@ RowLayout {
     required property ChatDeckOverviewController controller
 
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
+    // The folder chooser is open: Escape is the chooser's.
+    readonly property bool isChoosingFolder: chooser.visible
 
     spacing: 8
 
@@ -71,13 +73,18 @@ RowLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 12
     }
+    // Jumps to the window's other screens, where it has them.
     ChatDeckIconButton {
+        objectName: "deckUsageButton"
+        visible: root.controller.offersUsage
         systemImage: "chart.bar"
         helpText: qsTr("Usage")
         diameter: 28
         onClicked: root.controller.openSection(ChatDeckOverviewController.Usage)
     }
     ChatDeckIconButton {
+        objectName: "deckSettingsButton"
+        visible: root.controller.offersSettings
         systemImage: "gearshape"
         helpText: qsTr("Settings")
         diameter: 28
@@ -87,6 +94,7 @@ RowLayout {
     FolderDialog {
         id: chooser
 
+        objectName: "deckFolderChooser"
         title: qsTr("Select a folder to add to the Threads sidebar")
         acceptLabel: qsTr("Add Project")
         parentWindow: root.Window.window

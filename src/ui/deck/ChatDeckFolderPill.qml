@@ -33,6 +33,7 @@ ScaleOnPressButton {
     }
     contentItem: Text {
         text: root.title
+        textFormat: Text.PlainText
         font.pixelSize: 11
         font.weight: root.isSelected ? Font.DemiBold : Font.Medium
         color: root.isSelected ? Theme.primaryText : Theme.secondaryText

@@ -23,7 +23,7 @@ Item {
     Component.onDestruction: root.controller.disappear()
 
     ChatDeckEscapeMonitor {
-        enabled: !contextMenu.visible && !renameDialog.visible
+        enabled: !contextMenu.visible && !renameDialog.visible && !filterRow.isChoosingFolder
         onEscapePressed: root.controller.handleEscape()
     }
     MouseArea {
@@ -57,6 +57,8 @@ Item {
             openDelay: 60
 
             ChatDeckFilterRow {
+                id: filterRow
+
                 width: parent.width
                 controller: root.controller
             }

@@ -29,9 +29,11 @@ Popup {
         field.selectAll();
     }
 
+    // Opaque: the dialog stands over the deck's cards and the chat, whose text must not show through.
     background: GlassSurface {
         radius: 14
         moreOpaque: true
+        floating: true
     }
 
     ColumnLayout {

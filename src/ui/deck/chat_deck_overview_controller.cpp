@@ -91,6 +91,14 @@ void ChatDeckOverviewController::setSelectedSection(Section section)
     evaluate();
 }
 
+void ChatDeckOverviewController::setOfferedSections(const QList<Section> &sections)
+{
+    if (sections == m_offeredSections)
+        return;
+    m_offeredSections = sections;
+    Q_EMIT offeredSectionsChanged();
+}
+
 void ChatDeckOverviewController::setSearchQuery(const QString &query)
 {
     if (query == m_searchQuery)
@@ -322,7 +330,18 @@ void ChatDeckOverviewController::setPlateCardRect(const QRectF &rect)
 void ChatDeckOverviewController::requestHeroFrame()
 {
     ++m_heroFrameRequest;
-    Q_EMIT heroFrameRequestChanged();
+    // The card answers a request at once, and its answer can reveal the deck, which asks again: that
+    // request waits until the answer is done, so the card never re-enters its own answer.
+    if (m_isAnnouncingHeroFrameRequest) {
+        m_hasHeroFrameRequestPending = true;
+        return;
+    }
+    m_isAnnouncingHeroFrameRequest = true;
+    do {
+        m_hasHeroFrameRequestPending = false;
+        Q_EMIT heroFrameRequestChanged();
+    } while (m_hasHeroFrameRequestPending);
+    m_isAnnouncingHeroFrameRequest = false;
 }
 
 void ChatDeckOverviewController::setHeroAnchorReady()

@@ -38,6 +38,10 @@ class ChatDeckOverviewController : public QObject
     Q_PROPERTY(bool usesLivePortal READ usesLivePortal WRITE setUsesLivePortal NOTIFY usesLivePortalChanged)
     Q_PROPERTY(QRectF chatFrame READ chatFrame WRITE setChatFrame NOTIFY chatFrameChanged)
     Q_PROPERTY(Section selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
+    // The destinations the window has a screen for: the deck offers a jump only to those (the host
+    // says; none until it does).
+    Q_PROPERTY(bool offersUsage READ offersUsage NOTIFY offeredSectionsChanged)
+    Q_PROPERTY(bool offersSettings READ offersSettings NOTIFY offeredSectionsChanged)
 
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchChanged)
     Q_PROPERTY(bool isSearchActive READ isSearchActive WRITE setSearchActive NOTIFY searchChanged)
@@ -77,6 +81,9 @@ public:
     void setChatFrame(const QRectF &frame);
     Section selectedSection() const { return m_section; }
     void setSelectedSection(Section section);
+    void setOfferedSections(const QList<Section> &sections);
+    bool offersUsage() const { return m_offeredSections.contains(Section::Usage); }
+    bool offersSettings() const { return m_offeredSections.contains(Section::Settings); }
 
     QString searchQuery() const { return m_searchQuery; }
     void setSearchQuery(const QString &query);
@@ -143,6 +150,7 @@ Q_SIGNALS:
     void usesLivePortalChanged();
     void chatFrameChanged();
     void selectedSectionChanged();
+    void offeredSectionsChanged();
     void searchChanged();
     void folderSelectionChanged();
     void isTransitioningChanged();
@@ -185,6 +193,7 @@ private:
     bool m_usesLivePortal = false;
     QRectF m_chatFrame;
     Section m_section = Section::Threads;
+    QList<Section> m_offeredSections;
 
     bool m_hasAppeared = false;
     std::optional<QString> m_selectedProjectPath;
@@ -196,6 +205,9 @@ private:
     QRectF m_plateCardRect;
     bool m_isHeroAnchorReady = false;
     int m_heroFrameRequest = 0;
+    // A request made while the card answers the previous one is announced once that answer is done.
+    bool m_isAnnouncingHeroFrameRequest = false;
+    bool m_hasHeroFrameRequestPending = false;
     bool m_isTransitioning = true;
     TimerHandle m_settleTask;
     TimerHandle m_heroAnchorTask;

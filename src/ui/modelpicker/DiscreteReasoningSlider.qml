@@ -106,7 +106,7 @@ Item {
                 required property int index
 
                 objectName: "reasoningStopDot"
-                x: geometry.dotX(index)
+                x: geometry.dotXs[index] ?? 0
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6
                 height: 6

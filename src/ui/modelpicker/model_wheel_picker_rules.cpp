@@ -4,24 +4,28 @@ using namespace Qt::StringLiterals;
 
 namespace ModelWheelPickerRules {
 
-QList<AIProvider> visibleProviders(AIProvider selectedProvider)
+QList<AIProvider> visibleProviders(AIProvider selectedProvider, bool kimiModalStored)
 {
-    if (isKimi(selectedProvider))
-        return { AIProvider::Claude, selectedProvider, AIProvider::Codex };
-    return { AIProvider::Claude, AIProvider::Codex };
+    QList<AIProvider> providers{ AIProvider::Claude };
+    if (selectedProvider == AIProvider::Kimi)
+        providers.append(AIProvider::Kimi);
+    if (selectedProvider == AIProvider::KimiModal || kimiModalStored)
+        providers.append(AIProvider::KimiModal);
+    providers.append(AIProvider::Codex);
+    return providers;
 }
 
-QList<ModelPickerSource> sources(AIProvider selectedProvider)
+QList<ModelPickerSource> sources(AIProvider selectedProvider, bool kimiModalStored)
 {
     QList<ModelPickerSource> list;
-    for (const AIProvider provider : visibleProviders(selectedProvider))
+    for (const AIProvider provider : visibleProviders(selectedProvider, kimiModalStored))
         list.append(ModelPickerSource::of(provider));
     list.append(ModelPickerSource::shortlist());
     return list;
 }
 
 QList<ClaudeModelOption> sourceModels(const ModelPickerSource &source, const QList<ClaudeModelOption> &available,
-    const QStringList &shortlistSnapshot, AIProvider selectedProvider)
+    const QStringList &shortlistSnapshot, AIProvider selectedProvider, bool kimiModalStored)
 {
     QList<ClaudeModelOption> models;
     if (source.provider) {
@@ -31,7 +35,7 @@ QList<ClaudeModelOption> sourceModels(const ModelPickerSource &source, const QLi
         }
         return models;
     }
-    const QList<AIProvider> visible = visibleProviders(selectedProvider);
+    const QList<AIProvider> visible = visibleProviders(selectedProvider, kimiModalStored);
     for (const QString &id : shortlistSnapshot) {
         const auto found = std::ranges::find_if(available, [&](const ClaudeModelOption &model) {
             return model.id == id && visible.contains(providerForModelID(model.id));

@@ -15,18 +15,19 @@
 // available models and the picker's focus.
 namespace ModelWheelPickerRules {
 
-// The providers the source strip offers: Claude and Codex, and a Kimi route between them only while
-// one of its models is the selected one.
-QList<AIProvider> visibleProviders(AIProvider selectedProvider);
+// The providers the source strip offers: Claude and Codex, and a Kimi route between them while one
+// of its models is the selected one; Kimi K3 Modal also while its credentials are stored, so the
+// way back to it stays open after another model was chosen.
+QList<AIProvider> visibleProviders(AIProvider selectedProvider, bool kimiModalStored = false);
 
 // The visible providers' sources, then Favorites.
-QList<ModelPickerSource> sources(AIProvider selectedProvider);
+QList<ModelPickerSource> sources(AIProvider selectedProvider, bool kimiModalStored = false);
 
 // The models a source lists, in the order of the available models: a provider's own models, or
 // for Favorites each id of the snapshot that names an available model of a visible provider (an id
 // listed twice shows twice; an unknown id is skipped).
 QList<ClaudeModelOption> sourceModels(const ModelPickerSource &source, const QList<ClaudeModelOption> &available,
-    const QStringList &shortlistSnapshot, AIProvider selectedProvider);
+    const QStringList &shortlistSnapshot, AIProvider selectedProvider, bool kimiModalStored = false);
 
 // The model to focus on moving to a source with these models: the one last focused there, else the
 // selected model, else the first recommended, else the first; none when the list is empty.

@@ -40,6 +40,7 @@ void ModelWheelPickerState::setSelection(ModelSelection *selection)
         connect(m_selection, &ModelSelection::availableModelsChanged, this, &ModelWheelPickerState::changed);
         connect(m_selection, &ModelSelection::providersNeedingAuthChanged, this, &ModelWheelPickerState::changed);
         connect(m_selection, &ModelSelection::currentThreadProviderChanged, this, &ModelWheelPickerState::changed);
+        connect(m_selection, &ModelSelection::kimiModalChanged, this, &ModelWheelPickerState::changed);
         resetFocusToSelection();
     }
     Q_EMIT changed();
@@ -65,15 +66,17 @@ void ModelWheelPickerState::componentComplete()
 
 QList<ModelPickerSource> ModelWheelPickerState::sources() const
 {
-    return ModelWheelPickerRules::sources(m_selection ? m_selection->selectedProvider() : AIProvider::Claude);
+    if (!m_selection)
+        return ModelWheelPickerRules::sources(AIProvider::Claude);
+    return ModelWheelPickerRules::sources(m_selection->selectedProvider(), m_selection->isKimiModalConnected());
 }
 
 QList<ClaudeModelOption> ModelWheelPickerState::sourceModels(const ModelPickerSource &source) const
 {
     if (!m_selection)
         return {};
-    return ModelWheelPickerRules::sourceModels(
-        source, m_selection->availableModels(), m_shortlistSnapshot, m_selection->selectedProvider());
+    return ModelWheelPickerRules::sourceModels(source, m_selection->availableModels(), m_shortlistSnapshot,
+        m_selection->selectedProvider(), m_selection->isKimiModalConnected());
 }
 
 std::optional<ClaudeModelOption> ModelWheelPickerState::focusedModel() const

@@ -29,6 +29,14 @@ double ReasoningSliderGeometry::dotX(int index) const
     return ReasoningSliderLayout::stopCentre(m_layout, index) - 3;
 }
 
+QList<double> ReasoningSliderGeometry::dotXs() const
+{
+    QList<double> xs;
+    for (int index = 0; index < m_labelCount; ++index)
+        xs.append(dotX(index));
+    return xs;
+}
+
 int ReasoningSliderGeometry::stopAt(double x) const
 {
     return ReasoningSliderLayout::stopAt(x, m_width, m_labelCount);

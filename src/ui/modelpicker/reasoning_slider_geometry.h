@@ -18,6 +18,9 @@ class ReasoningSliderGeometry : public QObject
     Q_PROPERTY(int clampedIndex READ clampedIndex NOTIFY changed)
     Q_PROPERTY(double thumbMinX READ thumbMinX NOTIFY changed)
     Q_PROPERTY(double energyLevel READ energyLevel NOTIFY changed)
+    // The leading edge of each stop's 6-point dot, lowest stop first (a property, so that the dots
+    // move when the width or the labels change).
+    Q_PROPERTY(QList<double> dotXs READ dotXs NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -35,6 +38,7 @@ public:
 
     // The leading edge of the 6-point dot of stop `index`.
     Q_INVOKABLE double dotX(int index) const;
+    QList<double> dotXs() const;
     Q_INVOKABLE int stopAt(double x) const;
     Q_INVOKABLE int incremented() const;
     Q_INVOKABLE int decremented() const;

@@ -15,6 +15,17 @@ Item {
     readonly property color accentA: root.model.tint === "purple" ? Theme.systemPink : Theme.systemCyan
     readonly property color accentB: root.model.tint === "purple" ? Theme.systemPurple : Theme.systemBlue
     readonly property alias searchField: field
+    // The most the list of folders may take: what the window leaves the popover.
+    property real maxListHeight: 380
+    // The list's own height, up to 380, and the popover's height without the list.
+    readonly property real preferredListHeight: Math.min(380, list.count > 0
+        ? list.count * (list.rowHeight + list.spacing) - list.spacing + list.bottomMargin : noMatch.implicitHeight)
+    // Summed from the parts: the column lays itself out only later, when the popover is placed
+    // before it opens.
+    readonly property real chromeHeight: searchRow.height + (recentHeader.visible ? recentHeader.implicitHeight : 0)
+        + separator.height + addRowHolder.height
+    // The height the popover takes: known before the column has laid itself out.
+    readonly property real shownHeight: chromeHeight + list.height
 
     signal addProject
 
@@ -33,6 +44,8 @@ Item {
         spacing: 0
 
         Item {
+            id: searchRow
+
             width: parent.width
             height: 12 + 34 + 8
 
@@ -120,6 +133,8 @@ Item {
         }
 
         Text {
+            id: recentHeader
+
             objectName: "recentHeader"
             x: 8
             width: parent.width - 16
@@ -143,7 +158,7 @@ Item {
 
             x: 8
             width: parent.width - 16
-            height: Math.min(380, count > 0 ? contentHeight + bottomMargin : noMatch.implicitHeight)
+            height: Math.min(root.maxListHeight, root.preferredListHeight)
             bottomMargin: count > 0 ? 8 : 0
             clip: true
             spacing: 2
@@ -211,6 +226,8 @@ Item {
         }
 
         Rectangle {
+            id: separator
+
             x: 20
             width: parent.width - 40
             height: 1
@@ -219,6 +236,8 @@ Item {
         }
 
         Item {
+            id: addRowHolder
+
             width: parent.width
             height: addRow.implicitHeight + 16
 

@@ -4,8 +4,9 @@ import Corvane.Ui.Effects
 import Corvane.Ui.NewChat
 
 // One project of the picker: the monogram badge, the title over the home-abbreviated path, and a
-// checkmark for the selected project or the age of its latest activity. The highlight behind the
-// highlighted row is the picker's own shape, which glides between rows.
+// checkmark for the selected project or the age of its latest activity; a folder that is no longer
+// on disk says so in their place. The highlight behind the highlighted row is the picker's own
+// shape, which glides between rows.
 NewChatProjectPressStyle {
     id: root
 
@@ -16,6 +17,7 @@ NewChatProjectPressStyle {
     required property real monogramPointSize
     required property string ageLabel
     required property bool isSelected
+    required property bool isMissing
     required property color accentA
     required property color accentB
 
@@ -23,11 +25,11 @@ NewChatProjectPressStyle {
 
     implicitHeight: 42
     ToolTip.visible: root.hovered && root.fullPath.length > 0
-    ToolTip.text: root.fullPath
+    ToolTip.text: root.isMissing ? qsTr("This folder is missing: %1").arg(root.fullPath) : root.fullPath
     ToolTip.delay: 600
     Accessible.role: Accessible.Button
     Accessible.name: root.title
-    Accessible.description: root.path
+    Accessible.description: root.isMissing ? qsTr("%1, folder missing").arg(root.path) : root.path
     onHoveredChanged: if (root.hovered)
         root.pointerEntered()
 
@@ -106,21 +108,33 @@ NewChatProjectPressStyle {
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            width: root.isSelected ? 12 : age.implicitWidth
+            width: root.isMissing ? missing.implicitWidth : root.isSelected ? 12 : age.implicitWidth
             height: 14
 
             NewChatSymbol {
                 anchors.fill: parent
-                visible: root.isSelected
+                visible: root.isSelected && !root.isMissing
                 name: "checkmark"
                 color: Theme.primaryText
                 weight: 3
             }
             Text {
+                id: missing
+
+                objectName: "projectRowMissingMark"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.isMissing
+                text: qsTr("Missing")
+                textFormat: Text.PlainText
+                color: Theme.systemOrange
+                font.pixelSize: 11
+                font.weight: Font.Medium
+            }
+            Text {
                 id: age
 
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !root.isSelected
+                visible: !root.isSelected && !root.isMissing
                 text: root.ageLabel
                 textFormat: Text.PlainText
                 color: Theme.tertiaryText

@@ -78,11 +78,34 @@ Item {
             ripple.restart();
         }
         function onShowsPickerChanged() {
-            if (root.model.showsPicker)
+            if (root.model.showsPicker) {
+                root.placePicker();
                 popover.open();
-            else
+            } else {
                 popover.close();
+            }
         }
+    }
+    Connections {
+        target: root.Window.window
+        enabled: popover.visible
+        function onHeightChanged() {
+            root.placePicker();
+        }
+    }
+
+    // Opens the picker below the capsule, or above it, with as much of its list as the window leaves.
+    function placePicker() {
+        const picker = popover.contentItem as NewChatProjectPicker;
+        const window = root.Window.window;
+        if (!picker || !window)
+            return;
+        const top = root.mapToItem(null, 0, 0).y;
+        const bottom = top + root.height;
+        picker.maxListHeight = root.model.pickerListHeight(top, bottom, window.height, picker.chromeHeight,
+                                                           picker.preferredListHeight);
+        popover.opensUpward = root.model.pickerOpensUpward(top, bottom, window.height, picker.chromeHeight,
+                                                           picker.preferredListHeight);
     }
 
     Item {
@@ -166,9 +189,11 @@ Item {
     Popup {
         id: popover
 
+        property bool opensUpward: false
+
         objectName: "projectPickerPopup"
         x: (root.width - width) / 2
-        y: root.height + 8
+        y: popover.opensUpward ? -(popover.contentItem as NewChatProjectPicker).shownHeight - 8 : root.height + 8
         padding: 0
         focus: true
         // A press on the selector itself toggles it; a press anywhere else dismisses it.

@@ -174,4 +174,18 @@ QString relativeAge(const QDateTime &date, const QDateTime &now)
     return QLocale::system().toString(date.toLocalTime().date(), u"MMM d"_s);
 }
 
+Placement placement(double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight,
+    double listHeight, double gap, double margin)
+{
+    const double below = windowHeight - margin - capsuleBottom - gap;
+    const double above = capsuleTop - gap - margin;
+    const double wanted = chromeHeight + listHeight;
+    if (wanted <= below)
+        return { false, listHeight };
+    if (wanted <= above)
+        return { true, listHeight };
+    const bool upward = above > below;
+    return { upward, std::clamp((upward ? above : below) - chromeHeight, 0.0, listHeight) };
+}
+
 } // namespace NewChatProjectPicker

@@ -63,4 +63,18 @@ double monogramPointSize(const QString &monogram);
 // month and day in the user's locale.
 QString relativeAge(const QDateTime &date, const QDateTime &now);
 
+// Where the picker's popover stands beside the capsule that opens it, inside the window: below the
+// capsule when the whole popover fits there, else above it when it fits there, else on the side with
+// more room, its list of folders shortened to what that side leaves (down to nothing; the search and
+// "Add Project…" always show). Lengths in points, from the window's top; `chromeHeight` is the
+// popover without its list, `listHeight` the list's own height. The popover keeps `gap` from the
+// capsule and `margin` from the window's edges.
+struct Placement {
+    bool opensUpward = false;
+    double listHeight = 0;
+    bool operator==(const Placement &) const = default;
+};
+Placement placement(double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight,
+    double listHeight, double gap = 8, double margin = 12);
+
 } // namespace NewChatProjectPicker

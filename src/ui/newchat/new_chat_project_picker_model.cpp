@@ -3,6 +3,7 @@
 #include "model/path_text.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using NewChatProjectPicker::Entry;
@@ -31,6 +32,11 @@ void NewChatProjectPickerModel::update(const QList<ClaudeThreadFolder> &folders,
     m_selectedProjectPath = selectedProjectPath;
     m_now = now;
     m_home = QDir::homePath();
+    m_missingPaths.clear();
+    for (const NewChatProjectPicker::Entry &entry : std::as_const(m_ranked)) {
+        if (!QFileInfo(entry.folder.projectPath).isDir())
+            m_missingPaths.insert(entry.folder.projectPath);
+    }
     setRows(filtered());
     if (tint != m_tint) {
         m_tint = tint;
@@ -119,6 +125,8 @@ QVariant NewChatProjectPickerModel::data(const QModelIndex &index, int role) con
         return m_selectedProjectPath && *m_selectedProjectPath == row.entry.folder.projectPath;
     case IsHighlightedRole:
         return m_highlightedID && *m_highlightedID == row.entry.id();
+    case IsMissingRole:
+        return row.isMissing;
     default:
         return {};
     }
@@ -136,6 +144,7 @@ QHash<int, QByteArray> NewChatProjectPickerModel::roleNames() const
         { AgeLabelRole, "ageLabel" },
         { IsSelectedRole, "isSelected" },
         { IsHighlightedRole, "isHighlighted" },
+        { IsMissingRole, "isMissing" },
     };
 }
 
@@ -148,6 +157,7 @@ NewChatProjectPickerModel::Row NewChatProjectPickerModel::rowFor(const Entry &en
         .path = PathText::abbreviatingHome(entry.folder.projectPath, m_home),
         .monogram = NewChatProjectPicker::monogram(title),
         .ageLabel = entry.lastActiveAt ? NewChatProjectPicker::relativeAge(*entry.lastActiveAt, m_now) : QString(),
+        .isMissing = m_missingPaths.contains(entry.folder.projectPath),
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,11 +42,14 @@ public:
         AgeLabelRole,
         IsSelectedRole,
         IsHighlightedRole,
+        // The folder is not there any more (moved or deleted since its chats were written).
+        IsMissingRole,
     };
 
     explicit NewChatProjectPickerModel(QObject *parent = nullptr);
 
-    // A fresh presentation: the folders ranked, the search empty, the selected folder (or the first)
+    // A fresh presentation: the folders ranked (each looked up on disk once, so a folder that has
+    // gone is marked), the search empty, the selected folder (or the first)
     // highlighted. Ages are told at `now`.
     void present(const QList<ClaudeThreadFolder> &folders, const std::optional<QString> &selectedProjectPath,
         ReasoningEnergyTint tint, const QDateTime &now);
@@ -94,6 +98,7 @@ private:
         QString path;
         QString monogram;
         QString ageLabel;
+        bool isMissing = false;
     };
 
     Row rowFor(const NewChatProjectPicker::Entry &entry) const;
@@ -109,6 +114,8 @@ private:
     ReasoningEnergyTint m_tint = ReasoningEnergyTint::Blue;
     QDateTime m_now;
     QString m_home;
+    // The listed folders that are not on disk, as of the last presentation or update.
+    QSet<QString> m_missingPaths;
     QString m_query;
     std::optional<QString> m_highlightedID;
     std::optional<QString> m_keyboardScrollTarget;

@@ -207,3 +207,17 @@ void NewChatProjectSelectorModel::presentPicker(bool fresh)
     else
         m_picker->update(m_input.folders, selectedProjectPath(), reasoningTint(), m_clock->now());
 }
+
+bool NewChatProjectSelectorModel::pickerOpensUpward(
+    double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
+{
+    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight)
+        .opensUpward;
+}
+
+double NewChatProjectSelectorModel::pickerListHeight(
+    double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
+{
+    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight)
+        .listHeight;
+}

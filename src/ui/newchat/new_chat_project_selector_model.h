@@ -106,6 +106,12 @@ public:
     // The selector was shown.
     Q_INVOKABLE void appeared();
     Q_INVOKABLE bool reduceMotion() const;
+    // Where the picker opens (NewChatProjectPicker::placement): above the capsule or below it, and
+    // the height its list of folders may take there.
+    Q_INVOKABLE static bool pickerOpensUpward(
+        double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
+    Q_INVOKABLE static double pickerListHeight(
+        double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
 
 Q_SIGNALS:
     // The user chose a listed folder for the new chat.

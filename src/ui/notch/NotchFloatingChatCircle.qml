@@ -6,7 +6,8 @@ import Corvane.Ui.Deck
 
 // One chat beside the notch pill: its project's letter on a disc, a sweeping ring while it works,
 // a mark on the rim while it waits for the user or finished unseen, and a close control on hover
-// for a finished one. A click opens the chat.
+// for a finished one. While the pointer rests on it, the chat's live preview hangs below it. A click
+// on the circle or the preview opens the chat.
 ScaleOnPressButton {
     id: root
 
@@ -18,8 +19,13 @@ ScaleOnPressButton {
     required property string energyTint
     required property bool showsDismissControl
     required property real diameter
+    required property bool showsPreview
+    required property real previewHeight
+    required property NotchChatPreviewController preview
+    property QtObject timelineHost: null
 
     signal hoverChanged(bool inside)
+    signal previewHoverChanged(bool inside)
     signal dismissRequested()
 
     pressedScale: 0.94
@@ -30,6 +36,8 @@ ScaleOnPressButton {
     implicitHeight: root.diameter
     Accessible.role: Accessible.Button
     Accessible.name: root.accessibleLabel
+    Accessible.description: qsTr("Opens this chat")
+    z: root.showsPreview ? 40 : 0
     onHoveredChanged: root.hoverChanged(root.hovered)
 
     background: Rectangle {
@@ -85,5 +93,35 @@ ScaleOnPressButton {
         icon.color: "white"
         background: Rectangle { radius: 8; color: "#3a3a3c" }
         onClicked: root.dismissRequested()
+    }
+
+    // The preview: 520 wide, 8 below the circle, centred on it; made from its file (and the page it
+    // holds) only when shown.
+    Loader {
+        id: previewLoader
+
+        objectName: "notchChatPreview:" + root.chatId
+        readonly property NotchChatPreviewController shown: root.showsPreview ? root.preview : null
+        x: (root.diameter - 520) / 2
+        y: root.diameter + 8
+        width: 520
+        height: root.previewHeight
+        onShownChanged: {
+            if (previewLoader.shown)
+                previewLoader.setSource("NotchChatPreviewSurface.qml",
+                                        { preview: previewLoader.shown, host: root.timelineHost });
+            else
+                previewLoader.source = "";
+        }
+    }
+    Connections {
+        target: previewLoader.item
+        ignoreUnknownSignals: true
+        function onSelected() {
+            root.clicked();
+        }
+        function onPointerInsideChanged(inside: bool) {
+            root.previewHoverChanged(inside);
+        }
     }
 }

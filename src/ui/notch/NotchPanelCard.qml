@@ -40,9 +40,6 @@ ScaleOnPressButton {
     Accessible.role: Accessible.Button
     Accessible.name: root.accessibleLabel
     Accessible.description: root.accessibleValue
-    ToolTip.visible: root.hovered
-    ToolTip.delay: 800
-    ToolTip.text: root.toolTip
 
     opacity: root.hasSettled ? 1 : 0
     transform: Translate { y: root.hasSettled ? 0 : 10; Behavior on y { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } } }
@@ -87,6 +84,7 @@ ScaleOnPressButton {
             Text {
                 width: parent.width - 60
                 text: root.folderTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: NotchViews.cardHeaderFont
                 color: Theme.secondaryText
@@ -100,6 +98,7 @@ ScaleOnPressButton {
         Text {
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -117,6 +116,23 @@ ScaleOnPressButton {
         visible: root.showsPeek
         paths: root.showsPeek ? root.imagePaths : []
         onImageLoaded: (path, tint) => root.imageLoaded(path, tint)
+    }
+
+    // "Open <title>": a title is shown as typed, never as markup.
+    ToolTip {
+        id: toolTip
+
+        objectName: "notchCardToolTip"
+        visible: root.hovered
+        delay: 800
+        text: root.toolTip
+        contentItem: Text {
+            text: toolTip.text
+            textFormat: Text.PlainText
+            font: toolTip.font
+            wrapMode: Text.Wrap
+            color: toolTip.palette.toolTipText
+        }
     }
 
     TapHandler {

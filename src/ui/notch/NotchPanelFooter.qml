@@ -4,8 +4,8 @@ import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Notch
 
-// The panel's footer: round toggles to dock the panel as the sidebar, to compact its cards and to
-// open the settings.
+// The panel's footer: round toggles to dock the panel as the sidebar, to compact its cards and, where
+// the window has a settings screen, to open it.
 Row {
     id: root
 
@@ -15,11 +15,13 @@ Row {
     layoutDirection: Qt.RightToLeft
 
     Repeater {
-        model: [
-            { key: "settings", toggle: NotchViews.settingsToggle(root.controller.isSettingsActive) },
-            { key: "compact", toggle: NotchViews.compactToggle(root.controller.compactCards) },
-            { key: "dock", toggle: NotchViews.dockToggle(root.controller.isDocked) }
-        ]
+        // The settings toggle only where the window has a settings screen.
+        model: (root.controller.offersSettings
+                ? [{ key: "settings", toggle: NotchViews.settingsToggle(root.controller.isSettingsActive) }] : [])
+            .concat([
+                { key: "compact", toggle: NotchViews.compactToggle(root.controller.compactCards) },
+                { key: "dock", toggle: NotchViews.dockToggle(root.controller.isDocked) }
+            ])
 
         ScaleOnPressButton {
             id: toggleButton

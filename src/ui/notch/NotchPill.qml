@@ -12,6 +12,8 @@ Item {
     id: root
 
     required property NotchBarController controller
+    // Which runs are live, for the circles' previews.
+    property QtObject timelineHost: null
     readonly property real pillWidth: Math.min(Math.max(titleMetrics.advanceWidth + 64, 160), 360)
 
     signal openDeckRequested()
@@ -39,9 +41,10 @@ Item {
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: root.controller.accessibleLabel
+        Accessible.description: root.controller.pillToolTip
         ToolTip.visible: hovered && !root.controller.showsOverlay
         ToolTip.delay: 900
-        ToolTip.text: root.controller.pillHint
+        ToolTip.text: root.controller.pillToolTip
         onHoveredChanged: root.controller.pointerHoverChanged(hovered)
         onPressedChanged: root.controller.pressChanged(pressed)
         onClicked: root.controller.click()
@@ -59,6 +62,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 36)
                 text: root.controller.pillTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.primaryText
                 font.pixelSize: 13
@@ -105,8 +109,10 @@ Item {
             NotchFloatingChatCircle {
                 objectName: "notchCircle:" + chatId
                 diameter: root.controller.floatingChatDiameter
+                timelineHost: root.timelineHost
                 onClicked: root.controller.activateCircle(chatId)
                 onHoverChanged: inside => root.controller.circleHoverChanged(chatId, inside)
+                onPreviewHoverChanged: inside => root.controller.previewHoverChanged(chatId, inside)
                 onDismissRequested: root.controller.dismissCircle(chatId)
             }
         }

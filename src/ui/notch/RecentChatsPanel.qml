@@ -43,7 +43,8 @@ Item {
         id: surface
         anchors.fill: parent
         radius: root.controller.isDocked ? 0 : 22
-        color: Qt.rgba(0.09, 0.09, 0.1, 0.97)
+        // Opaque: floating, the panel stands over the chat, whose text must not show through.
+        color: Qt.rgba(0.09, 0.09, 0.1, 1)
         border.width: root.controller.isDocked ? 0 : 1
         border.color: Theme.glassStroke
     }

@@ -97,9 +97,21 @@ void NotchBarController::setAvailableHeight(double height)
         m_panel->setAvailableHeight(height);
 }
 
+void NotchBarController::setOffersSettings(bool offers)
+{
+    m_offersSettings = offers;
+    if (m_panel)
+        m_panel->setOffersSettings(offers);
+}
+
 QString NotchBarController::pillHint() const
 {
     return NotchPill::hint(m_isDeckOpen, m_isSidebarDocked, m_isOverlayOpen);
+}
+
+QString NotchBarController::pillToolTip() const
+{
+    return NotchPill::toolTip(m_isDeckOpen, m_isSidebarDocked, m_isOverlayOpen);
 }
 
 QString NotchBarController::accessibleLabel() const
@@ -228,6 +240,9 @@ void NotchBarController::setOverlayOpen(bool open)
     if (open == m_isOverlayOpen)
         return;
     m_isOverlayOpen = open;
+    m_openedByHoverIntent = false;
+    if (!open)
+        m_isPointerInPanel = false;
     if (m_panel) {
         if (open)
             m_panel->appear();
@@ -261,6 +276,7 @@ void NotchBarController::makePanel()
     panel->setPanelWidth(overlayPanelWidth);
     panel->setAvailableHeight(m_availableHeight);
     panel->setSettingsActive(m_section == Section::Settings);
+    panel->setOffersSettings(m_offersSettings);
     connect(panel, &NotchPanelController::itemSelected, this, [this](const ChatDeckItem &item) {
         closeOverlay();
         openChat(item);
@@ -288,9 +304,10 @@ void NotchBarController::makePanel()
 
 void NotchBarController::panelHoverChanged(bool inside)
 {
+    m_isPointerInPanel = inside && m_isOverlayOpen;
     if (inside)
         cancelOverlayDismiss();
-    else if (m_isOverlayOpen)
+    else if (m_isOverlayOpen && !m_isPointerInside)
         scheduleOverlayDismiss();
 }
 
@@ -300,7 +317,8 @@ void NotchBarController::pointerHoverChanged(bool inside)
     cancelHoverIntent();
     if (!inside) {
         setSuppressesHover(false);
-        if (m_isOverlayOpen)
+        m_openedByHoverIntent = false;
+        if (m_isOverlayOpen && !m_isPointerInPanel)
             scheduleOverlayDismiss();
         return;
     }
@@ -311,7 +329,10 @@ void NotchBarController::pointerHoverChanged(bool inside)
         if (!m_isPointerInside || m_isDeckOpen || m_isSidebarDocked)
             return;
         m_hoverIntentTask = {};
+        if (m_isOverlayOpen)
+            return;
         openOverlay();
+        m_openedByHoverIntent = true;
     });
 }
 
@@ -321,6 +342,10 @@ void NotchBarController::click()
     if (m_isDeckOpen) {
         setSuppressesHover(true);
         Q_EMIT closeDeckRequested();
+    } else if (m_isOverlayOpen && m_openedByHoverIntent) {
+        // Hover opened it as the user went to click: the click keeps it, the next one closes it.
+        m_openedByHoverIntent = false;
+        cancelOverlayDismiss();
     } else if (m_isOverlayOpen) {
         closeOverlay();
     } else if (!m_isSidebarDocked) {
@@ -430,6 +455,7 @@ void NotchBarController::schedulePreviewDismiss(const QString &chatID)
             return;
         circle->dismissTask = {};
         circle->showsPreview = false;
+        circle->isPointerInPreview = false;
         // A closed preview stops following its chat.
         if (circle->preview)
             circle->preview->deleteLater();
@@ -442,19 +468,26 @@ void NotchBarController::circleHoverChanged(const QString &chatID, bool inside)
 {
     if (!floatingItem(chatID))
         return;
-    m_circles[chatID].isHovering = inside;
+    CircleState &circle = m_circles[chatID];
+    circle.isHovering = inside;
+    // Entering the preview may be reported before leaving the circle: the preview stays while the
+    // pointer is in either.
     if (inside)
         showPreview(chatID);
-    else
+    else if (!circle.isPointerInPreview)
         schedulePreviewDismiss(chatID);
     refreshCircles();
 }
 
 void NotchBarController::previewHoverChanged(const QString &chatID, bool inside)
 {
+    const auto circle = m_circles.find(chatID);
+    if (circle == m_circles.end())
+        return;
+    circle->isPointerInPreview = inside;
     if (inside)
         showPreview(chatID);
-    else
+    else if (!circle->isHovering)
         schedulePreviewDismiss(chatID);
     refreshCircles();
 }
@@ -470,6 +503,7 @@ void NotchBarController::activateCircle(const QString &chatID)
     circle.dismissTask.cancel();
     circle.dismissTask = {};
     circle.showsPreview = false;
+    circle.isPointerInPreview = false;
     refreshCircles();
     openChat(item);
 }
@@ -481,6 +515,7 @@ void NotchBarController::dismissCircle(const QString &chatID)
         return;
     const ChatDeckItem item = *found;
     m_circles[chatID].showsPreview = false;
+    m_circles[chatID].isPointerInPreview = false;
     refreshCircles();
     const ClaudeThreadSummary *thread = item.thread();
     if (thread && ChatDeckFilters::chatDeckStatus(item.source(), m_window) == ChatDeckStatus::Completed)

@@ -29,9 +29,12 @@ CORVANE_DECLARE_LOGGING_CATEGORY(lcNotchChat)
 // settings); the views call the handlers.
 //
 // It follows every change of the window. The panel opens 0.12 s after the pointer came to rest on
-// the pill and closes 0.26 s after the pointer left both pill and panel; a circle's preview closes
-// 0.26 s after the pointer left circle and preview. Each opening makes a fresh panel. GUI thread;
-// timers on the given clock.
+// the pill and closes 0.26 s after the pointer left both pill and panel, whichever of the two
+// reports first (a quick move from the pill into the panel reports the panel's entry before the
+// pill's exit); a circle's preview closes 0.26 s after the pointer left circle and preview. A click
+// on the pill opens the panel, also when hover opened it a moment before the click: only a panel the
+// user has already seen open (clicked open, or open before the pointer came to the pill) closes on
+// a click. Each opening makes a fresh panel. GUI thread; timers on the given clock.
 class NotchBarController : public QObject
 {
     Q_OBJECT
@@ -53,6 +56,7 @@ class NotchBarController : public QObject
     Q_PROPERTY(QString pillTitle READ pillTitle NOTIFY barChanged)
     Q_PROPERTY(QString pillGlassID READ pillGlassID NOTIFY barChanged)
     Q_PROPERTY(QString pillHint READ pillHint NOTIFY barChanged)
+    Q_PROPERTY(QString pillToolTip READ pillToolTip NOTIFY barChanged)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY barChanged)
     Q_PROPERTY(QString runTint READ runTint NOTIFY barChanged)
     Q_PROPERTY(double runIntensity READ runIntensity NOTIFY barChanged)
@@ -86,6 +90,8 @@ public:
     void setSidebarDocked(bool docked);
     double availableHeight() const { return m_availableHeight; }
     void setAvailableHeight(double height);
+    // The window has a settings screen: its panels offer the settings toggle.
+    void setOffersSettings(bool offers);
 
     bool isPointerInside() const { return m_isPointerInside; }
     bool isCollapsedBarPressed() const { return m_isCollapsedBarPressed; }
@@ -101,6 +107,8 @@ public:
     QString pillTitle() const { return m_pillTitle; }
     QString pillGlassID() const { return m_pillGlassID; }
     QString pillHint() const;
+    // The hint and the pill's double click (NotchPill::toolTip): its tool tip and description.
+    QString pillToolTip() const;
     // The pill's name for assistive technology: "<title>. <hint>".
     QString accessibleLabel() const;
     // "blue" or "purple" while the shown chat's run works (and the deck is closed), else empty.
@@ -160,6 +168,7 @@ Q_SIGNALS:
 private:
     struct CircleState {
         bool isHovering = false;
+        bool isPointerInPreview = false;
         bool showsPreview = false;
         double previewHeight = 184;
         TimerHandle dismissTask;
@@ -191,11 +200,16 @@ private:
     bool m_isDeckOpen = false;
     bool m_isSidebarDocked = false;
     double m_availableHeight = 0;
+    bool m_offersSettings = false;
 
     bool m_isPointerInside = false;
     bool m_isCollapsedBarPressed = false;
     bool m_suppressesHoverUntilExit = false;
     bool m_isOverlayOpen = false;
+    bool m_isPointerInPanel = false;
+    // The panel was opened by hover during the pointer's current stay on the pill, and not clicked
+    // since: the click that follows asks for the panel the user may not have seen open yet.
+    bool m_openedByHoverIntent = false;
     TimerHandle m_hoverIntentTask;
     TimerHandle m_overlayDismissTask;
     QPointer<NotchPanelController> m_panel; // a child; the one before goes once it is replaced

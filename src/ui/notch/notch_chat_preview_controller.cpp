@@ -99,6 +99,7 @@ void NotchChatPreviewController::refresh()
     content.showImagesEnabled = m_showsImages;
     if (!(content == m_content)) {
         m_content = std::move(content);
+        m_messages.messages = messages;
         Q_EMIT contentChanged();
     }
     followLiveness();

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "ui/deck/chat_deck_item.h"
 #include "ui/notch/notch_floating_chat.h"
+#include "ui/webtranscript/chat_messages_value.h"
 #include "ui/webtranscript/web_transcript_input.h"
 
 #include <QObject>
@@ -67,6 +68,11 @@ class NotchChatPreviewController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Provided by NotchBarController")
     Q_PROPERTY(WebTranscriptContent content READ content NOTIFY contentChanged)
+    // What the preview's page is handed: the chat's messages as read (the page adds the "Thinking"
+    // row itself), the identities it renders under.
+    Q_PROPERTY(ChatMessagesValue messages READ messages NOTIFY contentChanged)
+    Q_PROPERTY(QString conversationID READ conversationID NOTIFY contentChanged)
+    Q_PROPERTY(QString renderCacheIdentity READ renderCacheIdentity NOTIFY contentChanged)
     Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY contentChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY contentChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -89,6 +95,9 @@ public:
 
     const WebTranscriptContent &content() const { return m_content; }
     bool hasMessages() const { return !m_content.messages.isEmpty(); }
+    ChatMessagesValue messages() const { return m_messages; }
+    QString conversationID() const { return m_identity.conversationID; }
+    QString renderCacheIdentity() const { return m_identity.renderCacheIdentity; }
     bool isLive() const { return m_identity.isLive; }
     QString title() const { return m_title; }
     QString folderTitle() const { return m_chat.folderTitle; }
@@ -123,6 +132,7 @@ private:
     ChatPreviewBackdropModel m_backdrop;
     NotchChatPreview::Identity m_identity;
     WebTranscriptContent m_content;
+    ChatMessagesValue m_messages;
     TimerHandle m_liveRefresh;
     int m_refreshCount = 0;
 };

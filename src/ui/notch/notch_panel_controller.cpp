@@ -62,6 +62,14 @@ void NotchPanelController::setAvailableHeight(double height)
     evaluate();
 }
 
+void NotchPanelController::setOffersSettings(bool offers)
+{
+    if (offers == m_offersSettings)
+        return;
+    m_offersSettings = offers;
+    Q_EMIT inputsChanged();
+}
+
 void NotchPanelController::setSettingsActive(bool active)
 {
     if (active == m_isSettingsActive)

@@ -38,6 +38,8 @@ class NotchPanelController : public QObject
     Q_PROPERTY(double panelWidth READ panelWidth WRITE setPanelWidth NOTIFY inputsChanged)
     Q_PROPERTY(double availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY inputsChanged)
     Q_PROPERTY(bool isSettingsActive READ isSettingsActive WRITE setSettingsActive NOTIFY inputsChanged)
+    // The window has a settings screen: only then does the footer offer its toggle.
+    Q_PROPERTY(bool offersSettings READ offersSettings WRITE setOffersSettings NOTIFY inputsChanged)
     Q_PROPERTY(double cardSpacing READ cardSpacing CONSTANT)
     Q_PROPERTY(double listInset READ listInset CONSTANT)
 
@@ -70,6 +72,8 @@ public:
     void setAvailableHeight(double height);
     bool isSettingsActive() const { return m_isSettingsActive; }
     void setSettingsActive(bool active);
+    bool offersSettings() const { return m_offersSettings; }
+    void setOffersSettings(bool offers);
     double cardSpacing() const { return 8; }
     double listInset() const { return 10; }
 
@@ -182,6 +186,7 @@ private:
     double m_panelWidth = defaultPanelWidth;
     double m_availableHeight = 0;
     bool m_isSettingsActive = false;
+    bool m_offersSettings = false;
     bool m_compactCards = false;
     QString m_searchQuery;
     bool m_isSearchActive = false;

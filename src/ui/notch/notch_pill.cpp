@@ -73,6 +73,12 @@ QString hint(bool isDeckOpen, bool isSidebarDocked, bool isOverlayOpen)
     return u"Show recent chats"_s;
 }
 
+QString toolTip(bool isDeckOpen, bool isSidebarDocked, bool isOverlayOpen)
+{
+    const QString shown = hint(isDeckOpen, isSidebarDocked, isOverlayOpen);
+    return isDeckOpen ? shown : shown + u". Double-click to see all chats"_s;
+}
+
 std::optional<ReasoningEnergyTint> currentRunTint(const NotchChatWindow &window, Section section)
 {
     if (section != Section::Threads)

@@ -34,6 +34,9 @@ QString glassID(const NotchChatWindow &window, Section section);
 // What a click on the pill does, first match: "Back to this chat", "Recent chats are in the
 // sidebar", "Hide recent chats", "Show recent chats".
 QString hint(bool isDeckOpen, bool isSidebarDocked, bool isOverlayOpen);
+// What the pill's tool tip and accessible description say: the hint, and while the deck is closed,
+// that a double click opens it ("Show recent chats. Double-click to see all chats").
+QString toolTip(bool isDeckOpen, bool isSidebarDocked, bool isOverlayOpen);
 
 // The tint of the shown chat's run (blue when its run gives none); none outside the threads
 // section or when nothing shown runs.

@@ -64,6 +64,7 @@ Item {
         objectName: "windowChats"
         viewModel: root.viewModel
         selectedSection: state.selectedSection
+        sectionsWithViews: state.sectionsWithViews
         isSidebarDocked: state.isChatSidebarDocked
         dockedPanelWidth: state.dockedSidebarWidth
         chatContentFrame: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
@@ -108,10 +109,9 @@ Item {
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
-        // The usage section holds the accounts, where the process has an account store.
-        sectionsWithViews: windowAccounts.accounts !== null
-            ? [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage, MainShellState.Settings]
-            : [MainShellState.Threads, MainShellState.Skills, MainShellState.Settings]
+        // The usage section holds the dashboard (with the accounts where the process has an account
+        // store).
+        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage, MainShellState.Settings]
     }
 
     Item {
@@ -195,11 +195,16 @@ Item {
 
         // The components below read this file's ids.
         // qmllint disable unqualified
+        // Opening the section asks for a usage refresh with the cost statistics (an answer of the
+        // last minute will do); the dashboard shows its placeholder until the first one ends.
         Loader {
             objectName: "usageSection"
             anchors.fill: parent
-            active: state.selectedSection === MainShellState.Usage && windowAccounts.accounts !== null
+            active: state.selectedSection === MainShellState.Usage
+            onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
+            Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
             sourceComponent: UsageSectionView {
+                dashboard: root.viewModel.usage.dashboard
                 accounts: windowAccounts.accounts
             }
         }
@@ -328,15 +333,17 @@ Item {
         onUpdateRequested: root.updateRequested()
     }
 
-    // The update cards of the agent CLIs, in the top-trailing corner.
+    // The update cards of the agent CLIs, in the top-trailing corner where they cover no control;
+    // absent while the deck is up (the loop of checks goes on).
     // qmllint disable unqualified
     Loader {
         objectName: "cliToolUpdates"
         z: 296
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: 64
-        anchors.rightMargin: 14
+        anchors.topMargin: state.updatePromptsTopInset
+        anchors.rightMargin: state.updatePromptsTrailingInset
+        visible: !chats.isDeckMounted
         active: windowAccounts.updates !== null
         sourceComponent: CLIToolUpdatePromptStack {
             updates: windowAccounts.updates
@@ -353,6 +360,7 @@ Item {
         z: 298
         readonly property real leadingInset: chats.isDeckOpen ? 0 : state.dockedSidebarInset
         controller: chats.notchBar
+        timelineHost: windowTimeline.host
         x: leadingInset + (parent.width - leadingInset - notch.pillWidth) / 2
         y: 8
         width: implicitWidth

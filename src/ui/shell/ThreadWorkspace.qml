@@ -199,7 +199,7 @@ Item {
             objectName: "diffPanelToggle"
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.topMargin: 50
+            anchors.topMargin: root.shellState.workspaceToggleTopInset
             anchors.rightMargin: 16
             iconSource: ImageResources.composerDiffIcon
             label: qsTr("Changes")

@@ -18,6 +18,26 @@ MainShellState::MainShellState(QObject *parent)
         if (key == chatSidebarDockedKey || key == chatSidebarWidthKey)
             Q_EMIT sidebarChanged();
     });
+    connect(this, &MainShellState::selectedSectionChanged, this, &MainShellState::updatePromptsPlacementChanged);
+    connect(this, &MainShellState::diffPanelChanged, this, &MainShellState::updatePromptsPlacementChanged);
+}
+
+double MainShellState::workspaceToggleTopInset() const
+{
+    return ShellGeometry::workspaceToggleTopInset;
+}
+
+double MainShellState::updatePromptsTopInset() const
+{
+    return ShellGeometry::workspaceToggleTopInset + ShellGeometry::workspaceToggleSize + 10;
+}
+
+double MainShellState::updatePromptsTrailingInset() const
+{
+    constexpr double edge = 14;
+    if (m_section != Section::Threads || !m_showsDiffPanel)
+        return edge;
+    return m_diffPanelWidth + ShellGeometry::diffPanelResizerWidth + edge;
 }
 
 void MainShellState::setSelectedThreadID(const QString &value)

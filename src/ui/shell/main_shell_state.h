@@ -75,6 +75,12 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(double terminalPanelHeight READ terminalPanelHeight WRITE setTerminalPanelHeight NOTIFY
             terminalPanelHeightChanged)
 
+    Q_PROPERTY(double workspaceToggleTopInset READ workspaceToggleTopInset CONSTANT)
+    // Where the CLI update cards stand in the window's top-trailing corner: their top edge and
+    // their distance from the window's trailing edge.
+    Q_PROPERTY(double updatePromptsTopInset READ updatePromptsTopInset CONSTANT)
+    Q_PROPERTY(double updatePromptsTrailingInset READ updatePromptsTrailingInset NOTIFY updatePromptsPlacementChanged)
+
     Q_PROPERTY(bool showsToolbar READ showsToolbar NOTIFY inputsChanged)
     Q_PROPERTY(QString updateButtonHelp READ updateButtonHelp NOTIFY inputsChanged)
     Q_PROPERTY(bool showsWindowDragStrip READ showsWindowDragStrip NOTIFY inputsChanged)
@@ -155,6 +161,13 @@ public:
     Q_INVOKABLE void closeTerminal();
     Q_INVOKABLE void closeAllTerminals();
 
+    double workspaceToggleTopInset() const;
+    // The update cards cover no control: they stand below the toolbar's "Update" button and the
+    // chat's toggles, and left of an open diff panel (its header and reload button) while the
+    // threads are shown.
+    double updatePromptsTopInset() const;
+    double updatePromptsTrailingInset() const;
+
     bool showsToolbar() const { return m_isUpdateAvailable; }
     QString updateButtonHelp() const;
     bool showsWindowDragStrip() const { return !m_isFullscreen; }
@@ -166,6 +179,7 @@ Q_SIGNALS:
     void diffPanelChanged();
     void terminalChanged();
     void terminalPanelHeightChanged();
+    void updatePromptsPlacementChanged();
     // The diff panel was toggled: its run review context is to be dropped.
     void runDiffReviewContextClearRequested();
     // The diff panel was opened or changes are to be reviewed: the git state is to be refreshed.

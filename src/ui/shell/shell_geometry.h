@@ -21,6 +21,10 @@ inline constexpr double diffPanelMaximumWidth = 980;
 inline constexpr double diffPanelDefaultWidth = 520;
 inline constexpr double diffPanelResizerWidth = 14;
 
+// The chat's round toggles in its top-trailing corner (the changes toggle): their top edge and size.
+inline constexpr double workspaceToggleTopInset = 50;
+inline constexpr double workspaceToggleSize = 34;
+
 inline constexpr double terminalPanelDefaultHeight = 220;
 inline constexpr double windowDragStripHeight = 44;
 

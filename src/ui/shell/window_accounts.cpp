@@ -2,12 +2,14 @@
 
 #include "accounts/account_switch_announcement.h"
 #include "accounts/agent_account_usage_source.h"
+#include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
 #include "accounts/provider_sign_in.h"
 #include "ui/accounts/process_accounts.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/startup/startup_controller.h"
@@ -40,6 +42,7 @@ void WindowAccounts::disconnectViewModel()
     if (m_viewModel) {
         disconnect(m_viewModel->session(), nullptr, this, nullptr);
         disconnect(m_viewModel->usage(), nullptr, this, nullptr);
+        disconnect(m_viewModel->models(), nullptr, this, nullptr);
         m_viewModel->accountsInputs().session.accountSwitchOnLimit = nullptr;
     }
     if (m_store)
@@ -75,12 +78,16 @@ void WindowAccounts::connectViewModel()
     });
     connect(m_store, &ProviderAccountStore::accountFolderProblem, this,
         [this](const QString &, const QString &reason) { setStatusText(reason); });
+    connect(m_store, &ProviderAccountStore::signInCouldNotOpen, this,
+        [this](const QString &, const QString &reason) { setStatusText(reason); });
     // Each usage refresh of the window hands the active accounts' figures to the store, which then
     // refreshes the other accounts.
     connect(vm->usage(), &UsageViewModel::isRefreshingUsageDataChanged, this, &WindowAccounts::handOverUsage);
 
     connect(vm->session(), &SessionViewModel::providerAuthChallengeChanged, this, &WindowAccounts::challengeChanged);
     connect(vm->session(), &SessionViewModel::providersNeedingAuthChanged, this, &WindowAccounts::challengeChanged);
+    // The sheet's switch is offered by the selected model's provider.
+    connect(vm->models(), &ModelsViewModel::selectedModelIDChanged, this, &WindowAccounts::challengeChanged);
     ProviderAuthChallengeFace *face = m_challenge.get();
     connect(face, &ProviderAuthChallengeFace::openLoginRequested, this,
         [this] { m_reauthentication->openProviderLoginInTerminal(); });
@@ -113,8 +120,8 @@ std::optional<ClaudeModelOption> WindowAccounts::alternativeModel() const
     if (!challenge)
         return std::nullopt;
     const WindowState &state = m_viewModel->accountsInputs().state;
-    return ProviderReauthentication::firstAlternativeModel(
-        state.preferences.availableModels.get(), state.session.providersNeedingAuth.get(), challenge->provider);
+    return ProviderReauthentication::offeredAlternativeModel(state.preferences.availableModels.get(),
+        state.session.providersNeedingAuth.get(), challenge->provider, state.preferences.selectedModelID.get());
 }
 
 void WindowAccounts::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
@@ -212,8 +219,18 @@ void WindowAccounts::handOverUsage()
     const UsageState &usage = m_viewModel->accountsInputs().state.usage;
     if (!m_store || usage.isRefreshingUsageData.get())
         return;
-    const std::optional<ClaudeSessionUsage> claude = usage.claudeSessionUsage.get();
-    const std::optional<CodexRateLimitUsage> codex = usage.codexRateLimitUsage.get();
-    m_store->recordActiveUsage(claude ? std::optional(AccountUsageReadings::fromClaude(*claude)) : std::nullopt, false,
+    // Figures are filed only under the account they were read through: after a switch to an
+    // account whose figures could not be read yet, the ones on show are still the previous
+    // account's.
+    const bool claudeOfActiveAccount
+        = usage.claudeUsageAccountFolder == ProviderAccountEnvironment::shared().claudeConfigDirectory();
+    const bool codexOfActiveAccount
+        = usage.codexRateLimitsAccountFolder == ProviderAccountEnvironment::shared().codexHome();
+    const std::optional<ClaudeSessionUsage> claude
+        = claudeOfActiveAccount ? usage.claudeSessionUsage.get() : std::optional<ClaudeSessionUsage>();
+    const std::optional<CodexRateLimitUsage> codex
+        = codexOfActiveAccount ? usage.codexRateLimitUsage.get() : std::optional<CodexRateLimitUsage>();
+    m_store->recordActiveUsage(claude ? std::optional(AccountUsageReadings::fromClaude(*claude)) : std::nullopt,
+        claudeOfActiveAccount && usage.claudeUsageAuthRefused,
         codex ? std::optional(AccountUsageReadings::fromCodex(*codex)) : std::nullopt);
 }

@@ -49,6 +49,7 @@ void WindowChats::setViewModel(AppViewModel *viewModel)
     m_notchBar->setSelectedSection(sectionOf(m_section));
     m_notchBar->setSidebarDocked(m_isSidebarDocked);
     m_notchBar->setAvailableHeight(m_chatContentFrame.height());
+    m_notchBar->setOffersSettings(offersSettings());
     connect(m_notchBar.get(), &NotchBarController::selectedSectionChanged, this, [this] {
         if (int(m_notchBar->selectedSection()) != m_section)
             Q_EMIT sectionChosen(int(m_notchBar->selectedSection()));
@@ -74,6 +75,23 @@ void WindowChats::setSelectedSection(int section)
         m_deck->setSelectedSection(sectionOf(section));
     updateDockedPanelInputs();
     Q_EMIT selectedSectionChanged();
+}
+
+void WindowChats::setSectionsWithViews(const QList<int> &sections)
+{
+    if (sections == m_sectionsWithViews)
+        return;
+    m_sectionsWithViews = sections;
+    if (m_notchBar)
+        m_notchBar->setOffersSettings(offersSettings());
+    updateDockedPanelInputs();
+    updateDeckInputs();
+    Q_EMIT selectedSectionChanged();
+}
+
+bool WindowChats::offersSettings() const
+{
+    return m_sectionsWithViews.contains(int(Section::Settings));
 }
 
 void WindowChats::setSidebarDocked(bool docked)
@@ -147,6 +165,7 @@ void WindowChats::updateDockedPanelInputs()
     m_dockedPanel->setPanelWidth(m_dockedPanelWidth);
     m_dockedPanel->setAvailableHeight(m_chatContentFrame.height());
     m_dockedPanel->setSettingsActive(sectionOf(m_section) == Section::Settings);
+    m_dockedPanel->setOffersSettings(offersSettings());
 }
 
 void WindowChats::updateDeckInputs()
@@ -156,6 +175,10 @@ void WindowChats::updateDeckInputs()
     if (!m_deck)
         return;
     m_deck->setSelectedSection(sectionOf(m_section));
+    QList<Section> offered;
+    for (const int section : m_sectionsWithViews)
+        offered.append(sectionOf(section));
+    m_deck->setOfferedSections(offered);
     m_deck->setChatFrame(deckChatFrame());
     m_deck->setZoomingIntoChat(m_isDeckZoomingIntoChat);
     m_deck->setHandoffProgress(m_handoffProgress);

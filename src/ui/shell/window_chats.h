@@ -43,6 +43,10 @@ class WindowChats : public QObject
 
     // Inputs.
     Q_PROPERTY(int selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
+    // The sections the window has a screen for: the deck and the panels offer a way only to those
+    // (a gear shows once there is a settings screen, and opens it through toggleSettingsRequested).
+    Q_PROPERTY(
+        QList<int> sectionsWithViews READ sectionsWithViews WRITE setSectionsWithViews NOTIFY selectedSectionChanged)
     Q_PROPERTY(bool isSidebarDocked READ isSidebarDocked WRITE setSidebarDocked NOTIFY isSidebarDockedChanged)
     Q_PROPERTY(double dockedPanelWidth READ dockedPanelWidth WRITE setDockedPanelWidth NOTIFY layoutChanged)
     Q_PROPERTY(QRectF chatContentFrame READ chatContentFrame WRITE setChatContentFrame NOTIFY layoutChanged)
@@ -78,6 +82,8 @@ public:
 
     int selectedSection() const { return m_section; }
     void setSelectedSection(int section);
+    QList<int> sectionsWithViews() const { return m_sectionsWithViews; }
+    void setSectionsWithViews(const QList<int> &sections);
     bool isSidebarDocked() const { return m_isSidebarDocked; }
     void setSidebarDocked(bool docked);
     double dockedPanelWidth() const { return m_dockedPanelWidth; }
@@ -131,6 +137,7 @@ Q_SIGNALS:
 
 private:
     void makeDockedPanel();
+    bool offersSettings() const;
     void updateDockedPanelInputs();
     void updateDeckInputs();
     void revealDeck();
@@ -149,6 +156,7 @@ private:
     ChatDeckAnchorModel m_anchorModel;
     ChatDeckOrderModel m_orderModel;
 
+    QList<int> m_sectionsWithViews;
     int m_section = 0;
     bool m_isSidebarDocked = false;
     double m_dockedPanelWidth = 400;

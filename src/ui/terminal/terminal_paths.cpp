@@ -33,11 +33,14 @@ std::optional<QString> normalizedDirectoryPath(const std::optional<QString> &rep
 
 QString startingFolder(const std::optional<QString> &currentDirectory, const std::optional<QString> &projectPath)
 {
-    if (const auto reported = normalizedDirectoryPath(currentDirectory))
-        return *reported;
-    if (const auto project = normalizedDirectoryPath(projectPath))
-        return *project;
-    return QDir::currentPath();
+    // A folder that has gone (a project moved since its chats were written, a directory the shell
+    // left and someone removed) is passed over: the shell would start elsewhere than named.
+    for (const std::optional<QString> &candidate : { currentDirectory, projectPath }) {
+        if (const auto folder = normalizedDirectoryPath(candidate); folder && QFileInfo(*folder).isDir())
+            return *folder;
+    }
+    // The application's own working folder is nobody's project.
+    return QDir::homePath();
 }
 
 QString folderName(const QString &folder)

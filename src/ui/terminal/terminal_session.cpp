@@ -309,6 +309,7 @@ bool TerminalSession::start(const Launch &launch)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     const QByteArray folder = QFile::encodeName(launch.workingDirectory);
+    const QByteArray folderMissing = "The folder " + folder + " is not there any more.\r\n";
     const long descriptorLimit = ::sysconf(_SC_OPEN_MAX);
 
     winsize size{};
@@ -334,8 +335,12 @@ bool TerminalSession::start(const Launch &launch)
             for (long descriptor = 3; descriptor < (descriptorLimit > 0 ? descriptorLimit : 65536); ++descriptor)
                 ::close(int(descriptor));
         }
-        if (!folder.isEmpty())
-            (void)::chdir(folder.constData());
+        // The dock names the folder it starts in: a folder removed since then ends the shell at
+        // once rather than leaving it in the application's own working folder.
+        if (!folder.isEmpty() && ::chdir(folder.constData()) != 0) {
+            (void)!::write(STDERR_FILENO, folderMissing.constData(), size_t(folderMissing.size()));
+            ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

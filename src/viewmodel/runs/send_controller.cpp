@@ -1,6 +1,7 @@
 #include "viewmodel/runs/send_controller.h"
 
 #include "model/agent_activity_label.h"
+#include "model/path_text.h"
 #include "model/tool_permission_mode.h"
 #include "platform/clock.h"
 #include "runs/hosted_route.h"
@@ -30,6 +31,9 @@
 #include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +70,21 @@ QString runningStatus(AIProvider provider)
         break;
     }
     return u"Running Claude CLI..."_s;
+}
+
+// Why a run cannot start in the chat's project folder, as the status line says it; absent for an
+// existing folder. An agent works only in the folder the user sees for the chat: without one it
+// would run in the application's own working folder, and a folder moved or deleted since its
+// history was written would send it there too.
+std::optional<QString> unusableProjectFolderText(const QString &projectPath)
+{
+    if (projectPath.isEmpty())
+        return u"Choose a project folder for this chat first."_s;
+    if (!QFileInfo(projectPath).isDir()) {
+        return u"The folder %1 is missing. Choose another project for this chat."_s.arg(
+            PathText::abbreviatingHome(projectPath, QDir::homePath()));
+    }
+    return std::nullopt;
 }
 
 QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibraryItem> &skills)
@@ -201,6 +220,10 @@ void SendController::sendMessage(const SendMessageRequest &request)
     QString projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
     if (projectPath.isEmpty())
         projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
+    if (const std::optional<QString> problem = unusableProjectFolderText(projectPath)) {
+        m_session.showStatus(*problem);
+        return;
+    }
     const bool targetSelected = isThreadSelected(target);
     const ClaudeModelOption option = m_settings.selectedModelOption();
     const QString modelArgument = option.cliArgument;

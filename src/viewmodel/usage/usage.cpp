@@ -1,10 +1,13 @@
 #include "viewmodel/usage/usage.h"
 
+#include "accounts/provider_account_environment.h"
 #include "platform/clock.h"
 #include "usage/claude_data_loader.h"
 #include "viewmodel/base/background_job.h"
 
+#include <QDir>
 #include <QFutureWatcher>
+#include <QTimeZone>
 
 namespace {
 
@@ -25,7 +28,7 @@ template <typename T, typename Apply> void whenReady(QObject *context, QFuture<T
 
 } // namespace
 
-Usage::Usage(UsageState &state, const Clock &clock, QObject *window)
+Usage::Usage(UsageState &state, Clock &clock, QObject *window)
     : m_state(state)
     , m_clock(clock)
     , m_window(window)
@@ -71,31 +74,61 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
     auto done = [this, pending, finished = std::move(finished)] {
         if (--*pending > 0)
             return;
-        m_state.hasLoadedUsageData.set(true);
+        if (m_state.claudeUsageAuthRefused)
+            scheduleAuthRetry();
+        else
+            m_state.hasLoadedUsageData.set(true);
         finished();
     };
 
+    // The accounts the reads go through: the active ones as the refresh starts.
+    const std::optional<QString> claudeFolder = ProviderAccountEnvironment::shared().claudeConfigDirectory();
+    const std::optional<QString> codexFolder = ProviderAccountEnvironment::shared().codexHome();
     whenReady(m_answers.get(), m_loader->activeSessionUsage(fresh ? 0 : answerMaxAgeSeconds),
-        [this, done](const std::optional<ClaudeSessionUsageResult> &result) {
-            if (result)
+        [this, done, claudeFolder](const std::optional<ClaudeSessionUsageResult> &result) {
+            m_state.claudeUsageAuthRefused = result && result->authRefused;
+            if (result) {
+                m_state.claudeUsageAccountFolder = claudeFolder;
                 applyClaudeUsage(result->usage);
+            }
             done();
         });
     if (includeCost) {
         whenReady(m_answers.get(), m_loader->estimatedCostUsage(),
             [this, done](const std::optional<std::optional<ClaudeEstimatedCostUsage>> &cost) {
                 if (cost && *cost)
-                    m_state.estimatedCostUsage.set(**cost);
-                done();
+                    applyEstimatedCost(**cost, done);
+                else
+                    done();
             });
     }
     if (readCodexRateLimits) {
-        BackgroundJob::run(
-            m_answers.get(), readCodexRateLimits, [this, done](const std::optional<CodexRateLimitUsage> &limits) {
+        BackgroundJob::run(m_answers.get(), readCodexRateLimits,
+            [this, done, codexFolder](const std::optional<CodexRateLimitUsage> &limits) {
+                if (limits)
+                    m_state.codexRateLimitsAccountFolder = codexFolder;
                 applyCodexRateLimits(limits);
                 done();
             });
     }
+}
+
+void Usage::applyEstimatedCost(const ClaudeEstimatedCostUsage &cost, std::function<void()> done)
+{
+    // A cached record comes back with its old asOf: nothing to publish, nothing to recompute.
+    const auto &current = m_state.estimatedCostUsage.get();
+    if (current && current->asOf == cost.asOf && m_state.dashboardAggregates.get())
+        return done();
+    BackgroundJob::run(
+        m_answers.get(),
+        [cost, zone = m_loader->timeZone(), home = QDir::homePath()] {
+            return UsageTokenHeatmap::aggregate(cost, zone, home);
+        },
+        [this, cost, done](std::shared_ptr<const UsageDashboardAggregates> aggregates) {
+            m_state.dashboardAggregates.set(std::move(aggregates));
+            m_state.estimatedCostUsage.set(cost);
+            done();
+        });
 }
 
 void Usage::applyClaudeUsage(const std::optional<ClaudeSessionUsage> &usage)
@@ -113,4 +146,45 @@ void Usage::applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &usage
         return;
     m_state.codexRateLimitUsage.set(usage);
     m_state.codexUsageLastUpdatedAt.set(m_clock.now());
+}
+
+void Usage::scheduleAuthRetry()
+{
+    m_state.usageAuthRetryTask.cancel();
+    m_state.isAwaitingUsageTokenRefresh.set(true);
+    m_state.usageAuthRetryTask = TaskHandle::start();
+    retryClaudeUsage(m_state.usageAuthRetryTask, authRetryFirstDelay, 0);
+}
+
+void Usage::retryClaudeUsage(const TaskHandle &task, std::chrono::milliseconds delay, int attempt)
+{
+    TaskHandle waiting = task;
+    waiting.waitOn(m_clock.singleShot(delay, m_answers.get(), [this, task, delay, attempt] {
+        if (task.isCancelled())
+            return;
+        // Asked afresh each time: a cached or spaced-out answer would say nothing of the new login.
+        whenReady(m_answers.get(), m_loader->activeSessionUsage(0),
+            [this, task, delay, attempt](const std::optional<ClaudeSessionUsageResult> &result) {
+                if (task.isCancelled())
+                    return;
+                if (result && !result->authRefused) {
+                    m_state.claudeUsageAuthRefused = false;
+                    m_state.claudeUsageAccountFolder = ProviderAccountEnvironment::shared().claudeConfigDirectory();
+                    applyClaudeUsage(result->usage);
+                    return endAuthRetry(task);
+                }
+                if (attempt + 1 >= authRetryAttempts)
+                    return endAuthRetry(task);
+                retryClaudeUsage(task, std::min(delay * 2, authRetryMaxDelay), attempt + 1);
+            });
+    }));
+}
+
+void Usage::endAuthRetry(TaskHandle task)
+{
+    task.finish();
+    if (m_state.usageAuthRetryTask == task)
+        m_state.usageAuthRetryTask = {};
+    m_state.hasLoadedUsageData.set(true);
+    m_state.isAwaitingUsageTokenRefresh.set(false);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,11 +17,13 @@ class Clock;
 // A refresh reads the active Claude account's session usage (an answer of the last minute is
 // reused unless the refresh is fresh), with includeCost the estimated cost of the logs, and the
 // Codex rate limits (`readCodexRateLimits`, on a thread of its own; none while it is unset). Each
-// figure's time stamp moves only when the figure changed. GUI thread.
+// figure's time stamp moves only when the figure changed. A refused Claude read (the login is no
+// longer valid) is asked again after 2, 4, 8, 16 and 30 s, then given up; the usage counts as
+// loaded only once that retry has ended. GUI thread.
 class Usage
 {
 public:
-    Usage(UsageState &state, const Clock &clock, QObject *window);
+    Usage(UsageState &state, Clock &clock, QObject *window);
     ~Usage();
 
     const UsageState &state() const { return m_state; }
@@ -37,14 +40,23 @@ public:
 
     // How old a session-usage answer may be for a refresh that is not fresh.
     static constexpr qint64 answerMaxAgeSeconds = 60;
+    // The retry after a refused read: the first wait, its cap (each wait doubles the one before)
+    // and the number of reads.
+    static constexpr std::chrono::milliseconds authRetryFirstDelay{ 2000 };
+    static constexpr std::chrono::milliseconds authRetryMaxDelay{ 30000 };
+    static constexpr int authRetryAttempts = 5;
 
 private:
     void refreshFromEngine(bool includeCost, bool fresh, std::function<void()> finished);
+    void applyEstimatedCost(const ClaudeEstimatedCostUsage &cost, std::function<void()> done);
     void applyClaudeUsage(const std::optional<ClaudeSessionUsage> &usage);
     void applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &usage);
+    void scheduleAuthRetry();
+    void retryClaudeUsage(const TaskHandle &task, std::chrono::milliseconds delay, int attempt);
+    void endAuthRetry(TaskHandle task);
 
     UsageState &m_state;
-    const Clock &m_clock;
+    Clock &m_clock;
     QPointer<QObject> m_window;
     std::unique_ptr<ClaudeDataLoader> m_loader;
     // Parent of the watchers of the loader's answers: gone before the loader.

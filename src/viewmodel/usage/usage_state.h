@@ -4,11 +4,13 @@
 #include "model/usage_snapshot.h"
 #include "usage/claude_cost_statistics.h"
 #include "usage/claude_session_usage.h"
+#include "usage/usage_token_heatmap.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
 
 #include <QDateTime>
 
+#include <memory>
 #include <optional>
 
 // Usage figures of the window: the Claude session usage (from the usage endpoint, else estimated
@@ -23,9 +25,22 @@ struct UsageState {
     Published<bool> isAwaitingUsageTokenRefresh{ false };
     Published<std::optional<ClaudeSessionUsage>> claudeSessionUsage;
     Published<std::optional<ClaudeEstimatedCostUsage>> estimatedCostUsage;
+    // What the dashboard shows of the cost record's entries, computed on a worker with each new
+    // record (its asOf) and published together with it.
+    Published<std::shared_ptr<const UsageDashboardAggregates>> dashboardAggregates;
     // Recomputed from the threads of the sidebar after every change of its folders.
     Published<UsageSnapshot> usageSnapshot;
 
+    // The configuration folder of the account each figure was read through (absent: the CLI's
+    // default folder, the primary account's). Figures kept after a read that could not tell stay
+    // the account's they were read for, also once another account is active.
+    std::optional<QString> claudeUsageAccountFolder;
+    std::optional<QString> codexRateLimitsAccountFolder;
+    // The last refresh's read of the active Claude account's usage was refused: its login is no
+    // longer valid. Handed to the account store with the figures.
+    bool claudeUsageAuthRefused = false;
+
+    // Asks again after a refused read, backing off (isAwaitingUsageTokenRefresh while it waits).
     TaskHandle usageAuthRetryTask;
     // Another fresh refresh was asked for while one was running.
     bool hasPendingFreshUsageRefresh = false;

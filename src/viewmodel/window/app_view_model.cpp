@@ -97,7 +97,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_composerInput = new ComposerInputViewModel(m_state, this);
     m_runs = new RunsViewModel(m_state, this);
     m_git = new GitViewModel(m_state, this);
-    m_usage = new UsageViewModel(m_state.usage, this);
+    m_usage = new UsageViewModel(m_state.usage, m_state.session.isCodexConnected, *m_services.clock, this);
     m_status = new StatusViewModel(m_state, this);
 
     m_authController = std::make_unique<AuthController>(

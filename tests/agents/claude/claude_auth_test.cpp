@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(FakeClaude, SignInStatus,
         StatusCase{ "ExitOneSilent", 1, {}, {}, {}, {}, ClaudeAuth::Unauthenticated{ base } },
         StatusCase{ "ExitOneWithTheLoginSentence", 1, base.toUtf8() + " Then retry.", {}, {}, {},
             ClaudeAuth::Unauthenticated{ base + u" Then retry."_s } },
+        // The CLI's plain "not logged in" wins over the account's entry that its account file keeps
+        // after a logout or an expired login.
+        StatusCase{ "LoggedOutWithAnAccountInTheAccountFile", 0, loggedOutJson.toUtf8(), {}, {},
+            R"({"oauthAccount": {"accountUuid": "0b5e"}})", ClaudeAuth::Unauthenticated{ base } },
+        StatusCase{ "ExitOneWithAnApiKeyInTheAccountFile", 1, {}, "Not logged in\n", {}, R"({"apiKey": "k"})",
+            ClaudeAuth::Unauthenticated{ base + u"\n\nNot logged in"_s } },
+        StatusCase{ "OtherFailureWithAnAccountInTheAccountFile", 5, "Something broke", {}, {},
+            R"({"oauthAccount": {"accountUuid": "0b5e"}})", ClaudeAuth::Authenticated{} },
         StatusCase{ "UnknownCommandWithAnAccountInTheAccountFile", 2, {}, "error: unknown command 'status'\n", {},
             R"({"oauthAccount": {"accountUuid": "0b5e"}})", ClaudeAuth::Authenticated{} },
         StatusCase{ "UnknownCommandWithoutCredentials", 2, {}, "error: unknown command 'status'\n", {}, {},
@@ -122,10 +130,11 @@ TEST(SignInStatus, AStatusCommandThatHangsIsUndetermined)
     EXPECT_FALSE(queryAuthStatus(fakeClaudePath(), std::chrono::milliseconds(300)));
 }
 
-// With an extra account active, its own account file decides, not the one in the home folder.
+// With an extra account active and a CLI that cannot tell, that account's own account file decides,
+// not the one in the home folder.
 TEST(SignInStatus, TheActiveAccountsFileCountsInsteadOfTheHomeOne)
 {
-    writeStatusClaude({ "ExitOneSilent", 1, {}, {}, {}, {}, ClaudeAuth::Unauthenticated{ base } });
+    writeStatusClaude({ "SilentFailure", 3, {}, {}, {}, {}, ClaudeAuth::Unauthenticated{ base } });
     const QByteArray signedIn = R"({"oauthAccount": {"accountUuid": "0b5e"}})";
     const QString account = TestEnvironment::scratchHome() + u"/account"_s;
     TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude.json"_s, signedIn);
@@ -259,7 +268,9 @@ TEST(ClaudeLogin, WithoutATerminalOrClaudeTheLoginFails)
     ClaudeCLIService::LocationContext location = scratchLocation(TestEnvironment::scratchHome() + u"/no-bin"_s);
     const auto opened = openClaudeLoginInTerminal(std::nullopt, location);
     ASSERT_FALSE(opened);
-    EXPECT_EQ(userMessage(opened.error()), u"Failed to open Terminal for Claude login."_s);
+    EXPECT_EQ(userMessage(opened.error()),
+        u"Failed to open a terminal for the Claude login. No terminal emulator was found. Set TERMINAL to the one "
+        "you use."_s);
 
     QFile::remove(fakeClaudePath());
     if (locateClaudeExecutable(location))

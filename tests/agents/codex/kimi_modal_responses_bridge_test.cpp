@@ -4,6 +4,7 @@
 #include "peers_test_support.h"
 #include "platform/user_defaults.h"
 #include "qt_test_printers.h"
+#include "wait_until.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -173,15 +174,19 @@ TEST_F(BridgeTest, RoutesAndRefusals)
     EXPECT_TRUE(m_log->lines().join(u'\n').contains(u"received GET /<route>/v1/models?client=codex"_s));
 }
 
-TEST_F(BridgeTest, ARequestCutShortIsDroppedAndTheBridgeGoesOn)
+TEST_F(BridgeTest, ARequestCutShortGetsItsAnswerAndTheBridgeGoesOn)
 {
     startBridge();
     const quint16 port = BridgeClient::portOf(m_base);
     const QByteArray full
         = BridgeClient::request(u"POST"_s, BridgeClient::pathOf(m_base) + u"/responses"_s, bearer(), "[1, 2]");
-    // The body short of its length, then the end of sending; and a connection that sends nothing.
-    EXPECT_EQ(BridgeClient::exchange(port, full.chopped(3), true).status, 0);
-    EXPECT_EQ(BridgeClient::exchange(port, {}, true).status, 0);
+    // The body short of its length, then the end of sending; a head short of its end; and a
+    // connection that sends nothing.
+    for (const QByteArray &sent : { full.chopped(3), full.first(20), QByteArray() }) {
+        const Answer answer = BridgeClient::exchange(port, sent, true);
+        EXPECT_EQ(answer.status, 400) << sent.size();
+        EXPECT_EQ(answer.errorMessage(), u"The Kimi K3 Modal adapter received an incomplete request."_s);
+    }
     // A connection that keeps an unfinished request open holds up no other.
     QTcpSocket held;
     held.connectToHost(QHostAddress::LocalHost, port);
@@ -189,6 +194,66 @@ TEST_F(BridgeTest, ARequestCutShortIsDroppedAndTheBridgeGoesOn)
     held.write(full.first(20));
     ASSERT_TRUE(held.waitForBytesWritten(10'000));
     EXPECT_EQ(BridgeClient::exchange(port, full).errorMessage(), u"Codex sent an invalid Responses request."_s);
+}
+
+// The route and the bearer are checked as soon as the head has arrived: a caller without them is
+// refused before it sends its body (which the bridge would otherwise hold, up to 16 MB), while a
+// caller with them is waited for.
+TEST_F(BridgeTest, TheTokenIsCheckedFromTheHeadBeforeTheBody)
+{
+    startBridge();
+    const quint16 port = BridgeClient::portOf(m_base);
+    const QByteArray body(8 * 1024 * 1024, 'x');
+    const auto head = [&](const QString &authorization) {
+        const QByteArray request
+            = BridgeClient::request(u"POST"_s, BridgeClient::pathOf(m_base) + u"/responses"_s, authorization, body);
+        return request.first(request.indexOf("\r\n\r\n") + 4);
+    };
+    const Answer refused = BridgeClient::exchange(port, head(u"Bearer not-the-token"_s));
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.errorMessage(), u"The local Kimi K3 Modal adapter rejected the request."_s);
+
+    QTcpSocket admitted;
+    admitted.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(admitted.waitForConnected(10'000));
+    admitted.write(head(bearer()));
+    ASSERT_TRUE(admitted.waitForBytesWritten(10'000));
+    EXPECT_FALSE(admitted.waitForReadyRead(500)) << "the body is awaited";
+    EXPECT_EQ(admitted.state(), QAbstractSocket::ConnectedState);
+}
+
+// Connections past the limit are refused at once; a connection that stops sending before its
+// request is whole is closed after the idle time, which frees its place.
+TEST_F(BridgeTest, OpenConnectionsAreCappedAndIdleOnesClosed)
+{
+    auto bridge = std::make_unique<Bridge>(Bridge::Configuration{ .tokenID = tokenID,
+        .tokenSecret = tokenSecret,
+        .idleTimeLimit = std::chrono::milliseconds(2000),
+        .connectionLimit = 3 });
+    const auto started = bridge->start();
+    ASSERT_TRUE(started);
+    m_base = *started;
+    m_secrets << bridge->routeToken() << bridge->authorizationToken();
+    m_bridges.push_back(std::move(bridge));
+    const quint16 port = BridgeClient::portOf(m_base);
+    const QByteArray models = BridgeClient::request(u"GET"_s, BridgeClient::pathOf(m_base) + u"/models"_s, bearer());
+
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 3; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(10'000));
+        socket->write(models.first(10));
+        ASSERT_TRUE(socket->waitForBytesWritten(10'000));
+        held.push_back(std::move(socket));
+    }
+    // The bridge has taken all three in once the fourth is refused.
+    ASSERT_TRUE(waitUntil([&] { return BridgeClient::exchange(port, models).status == 503; }));
+    for (const auto &socket : held) {
+        EXPECT_TRUE(socket->state() != QAbstractSocket::ConnectedState || socket->waitForDisconnected(30'000))
+            << "an idle connection is closed";
+    }
+    EXPECT_EQ(BridgeClient::exchange(port, models).status, 200);
 }
 
 TEST_F(BridgeTest, StreamsTheUpstreamAnswerAsResponsesEvents)

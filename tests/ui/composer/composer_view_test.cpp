@@ -1,6 +1,7 @@
 #include "held_route.h"
 #include "model/composer_text.h"
 #include "qml_test_loader.h"
+#include "test_environment.h"
 #include "test_window.h"
 #include "ui/composer/composer_text_controller.h"
 #include "ui/composer/skill_token_object.h"
@@ -9,6 +10,7 @@
 #include "wait_until.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -69,6 +71,10 @@ protected:
     ComposerWindow()
     {
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        // A run starts only in a project folder that exists: one the user added, listed and active.
+        const QString project = TestEnvironment::scratchHome() + u"/project"_s;
+        QDir().mkpath(project);
+        vm.threadsFeature().addProjectToSidebar(project);
         route->gate.open();
         object = loader.create(
             QUrl(u"qrc:/Corvane/Ui/Composer/Composer.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
@@ -138,6 +140,36 @@ INSTANTIATE_TEST_SUITE_P(ModelPicker, Components,
         ComponentCase{ "Ripple", "ModelSelectorRipple" }, ComponentCase{ "Popover", "ModelSelectorPopoverContent" },
         ComponentCase{ "Selector", "ComposerModelSelectorControl" }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The stop dots stand at their stops once the slider has its width, also when it was made without
+// one (as in a popover laid out after it is made), and follow a change of width.
+TEST(DiscreteReasoningSliderView, StopDotsStandAtTheirStops)
+{
+    QmlTestLoader loader;
+    auto object = loader.create(component(u"DiscreteReasoningSlider"_s),
+        { { u"labels"_s, QStringList{ u"Low"_s, u"Medium"_s, u"High"_s } }, { u"selectedIndex"_s, 0 },
+            { u"isEnabled"_s, true }, { u"disabledAccessibilityHint"_s, QString() }, { u"purpleTint"_s, false } });
+    ASSERT_TRUE(object);
+    ShownItem shown(object.get(), QSize(360, 120));
+    ASSERT_TRUE(shown.item);
+    const auto dotCentres = [&] {
+        // Delegates have no QObject parent: the item tree is walked.
+        QList<double> centres;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"reasoningStopDot"_s)
+                centres.append(item->x() + item->width() / 2);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(shown.item);
+        std::ranges::sort(centres);
+        return centres;
+    };
+    // A 50-point thumb travelling between 5-point margins: stops at 30, 180 and 330 of 360.
+    EXPECT_EQ(dotCentres(), (QList<double>{ 30, 180, 330 }));
+    shown.item->setWidth(260);
+    EXPECT_EQ(dotCentres(), (QList<double>{ 30, 130, 230 }));
+}
 
 // The generic wheel with a cell of its own, turned by a notch.
 TEST(DetentWheelView, TurnsByANotchAndReportsTheSettle)

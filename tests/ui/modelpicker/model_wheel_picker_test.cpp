@@ -29,7 +29,7 @@ QStringList modelIDs(const QList<ClaudeModelOption> &models)
     return ids;
 }
 
-TEST(ModelWheelPickerRules, KimiRouteIsASourceOnlyWhileItsModelIsSelected)
+TEST(ModelWheelPickerRules, KimiRouteIsASourceWhileItsModelIsSelectedOrModalIsStored)
 {
     using enum AIProvider;
     EXPECT_EQ(
@@ -39,6 +39,13 @@ TEST(ModelWheelPickerRules, KimiRouteIsASourceOnlyWhileItsModelIsSelected)
     EXPECT_EQ(sourceIDs(ModelWheelPickerRules::sources(Kimi)),
         (QStringList{ u"claude"_s, u"kimi"_s, u"codex"_s, u"shortlist"_s }));
     EXPECT_EQ(sourceIDs(ModelWheelPickerRules::sources(KimiModal)),
+        (QStringList{ u"claude"_s, u"kimi-modal"_s, u"codex"_s, u"shortlist"_s }));
+    // Kimi K3 Modal stays on offer while its credentials are stored, whatever is selected.
+    EXPECT_EQ(sourceIDs(ModelWheelPickerRules::sources(Claude, true)),
+        (QStringList{ u"claude"_s, u"kimi-modal"_s, u"codex"_s, u"shortlist"_s }));
+    EXPECT_EQ(sourceIDs(ModelWheelPickerRules::sources(Kimi, true)),
+        (QStringList{ u"claude"_s, u"kimi"_s, u"kimi-modal"_s, u"codex"_s, u"shortlist"_s }));
+    EXPECT_EQ(sourceIDs(ModelWheelPickerRules::sources(KimiModal, true)),
         (QStringList{ u"claude"_s, u"kimi-modal"_s, u"codex"_s, u"shortlist"_s }));
     EXPECT_EQ(ModelPickerSource::shortlist().title(), u"Favorites"_s);
     EXPECT_EQ(ModelPickerSource::of(KimiModal).title(), u"Kimi K3 Modal"_s);

@@ -175,6 +175,30 @@ TEST(NewChatProjectPicker, RelativeAges)
     EXPECT_EQ(relativeAge(QDateTime(), now), u"now"_s);
 }
 
+// The popover opens below the capsule when it fits, above when only that fits, else on the side
+// with more room with its list cut to what is left there. Window 720 high, capsule 42 high; the
+// popover's search and add row take 130, its list 380.
+TEST(NewChatProjectPicker, PopoverOpensWhereItFitsInTheWindow)
+{
+    struct Case {
+        const char *name;
+        double capsuleTop;
+        double listHeight;
+        Placement placed;
+    };
+    const Case cases[] = {
+        { "fits below", 100, 380, { false, 380 } },
+        { "fits above only", 600, 380, { true, 380 } },
+        { "more room above", 420, 380, { true, 420 - 8 - 12 - 130 } },
+        { "more room below", 250, 380, { false, 720 - 12 - 292 - 8 - 130 } },
+        { "a short list fits below", 420, 84, { false, 84 } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(placement(c.capsuleTop, c.capsuleTop + 42, 720, 130, c.listHeight), c.placed) << c.name;
+    EXPECT_EQ(placement(300, 342, 400, 130, 380), (Placement{ true, 150 })) << "a low window";
+    EXPECT_EQ(placement(60, 102, 180, 130, 380), (Placement{ false, 0 })) << "the list gives way entirely";
+}
+
 TEST(NewChatProjectPickerModel, FollowsQueryHighlightAndChoice)
 {
     NewChatProjectPickerModel model;
@@ -260,4 +284,25 @@ TEST(NewChatProjectPickerModel, HighlightedFolderLeavingTheListHighlightsNothing
     model.present({}, std::nullopt, ReasoningEnergyTint::Blue, now);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.noMatchText(), u"No projects match “”"_s);
+}
+
+// A listed folder that is no longer on disk (moved or deleted since its chats were written) is
+// marked; one that comes back is unmarked at the next update.
+TEST(NewChatProjectPickerModel, MarksFoldersThatAreNotOnDisk)
+{
+    const QString kept = QDir::homePath() + u"/picker-kept"_s;
+    const QString gone = QDir::homePath() + u"/picker-gone"_s;
+    ASSERT_TRUE(QDir().mkpath(kept));
+    QDir(gone).removeRecursively();
+    NewChatProjectPickerModel model;
+    ItemModelTester tester(&model);
+    const QList<ClaudeThreadFolder> folders{ folder(u"gone"_s, gone), folder(u"kept"_s, kept) };
+    model.present(folders, gone, ReasoningEnergyTint::Blue, now);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(model.index(0).data(NewChatProjectPickerModel::IsMissingRole).toBool());
+    EXPECT_FALSE(model.index(1).data(NewChatProjectPickerModel::IsMissingRole).toBool());
+
+    ASSERT_TRUE(QDir().mkpath(gone));
+    model.update(folders, gone, ReasoningEnergyTint::Blue, now);
+    EXPECT_FALSE(model.index(0).data(NewChatProjectPickerModel::IsMissingRole).toBool());
 }

@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(NewChat, NewChatViews,
         ViewCase{ "NewChatProjectPicker", "NewChatProjectPicker { model: parent.selector.picker }" },
         ViewCase{ "NewChatProjectRow",
             "NewChatProjectRow { width: 320; title: \"Root\"; path: \"/\"; fullPath: \"/\"; monogram: \"R\"; "
-            "monogramPointSize: 12.5; ageLabel: \"4w\"; isSelected: true; accentA: \"cyan\"; accentB: \"blue\" }" },
+            "monogramPointSize: 12.5; ageLabel: \"4w\"; isSelected: true; isMissing: false; accentA: \"cyan\"; "
+            "accentB: \"blue\" }" },
+        ViewCase{ "NewChatProjectRowMissing",
+            "NewChatProjectRow { width: 320; title: \"gone\"; path: \"~/gone\"; fullPath: \"/home/a/gone\"; "
+            "monogram: \"G\"; monogramPointSize: 12.5; ageLabel: \"2d\"; isSelected: false; isMissing: true; "
+            "accentA: \"cyan\"; accentB: \"blue\" }" },
         ViewCase{ "NewChatAddProjectRow", "NewChatAddProjectRow { width: 320 }" },
         ViewCase{ "NewChatSelectorHalo", "NewChatSelectorHalo { width: 200; height: 42; palette: \"gauntlet\" }" },
         ViewCase{ "NewChatEmptyState",

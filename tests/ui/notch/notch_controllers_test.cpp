@@ -244,6 +244,48 @@ TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
     EXPECT_EQ(bar.pillHint(), u"Recent chats are in the sidebar"_s);
 }
 
+// The panel's entry and the pill's exit come in either order: a quick move reports the panel first.
+// Either way the panel stays while the pointer is in one of the two. A click right after hover opened
+// the panel keeps it open (the user clicked to open it); the next click closes it.
+TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
+{
+    NotchBarController bar(window, clock, nullptr, memo);
+    bar.pointerHoverChanged(true);
+    clock.advance(NotchBarController::hoverIntentDelay);
+    ASSERT_TRUE(bar.isOverlayOpen());
+    NotchPanelController *panel = bar.overlayPanel();
+    ASSERT_TRUE(panel);
+
+    panel->reportHover(true);
+    bar.pointerHoverChanged(false);
+    clock.advance(1s);
+    EXPECT_TRUE(bar.isOverlayOpen()) << "the pointer is in the panel";
+
+    // Back to the pill the same way: the pill first, then the panel's exit.
+    bar.pointerHoverChanged(true);
+    panel->reportHover(false);
+    clock.advance(1s);
+    EXPECT_TRUE(bar.isOverlayOpen()) << "the pointer is on the pill";
+
+    // The pointer went and came back: the panel has been seen, a click closes it.
+    bar.click();
+    EXPECT_FALSE(bar.isOverlayOpen());
+    bar.pointerHoverChanged(false);
+
+    // Hover opens it as the user goes to click: the click keeps it, the next one closes it.
+    bar.pointerHoverChanged(true);
+    clock.advance(NotchBarController::hoverIntentDelay);
+    ASSERT_TRUE(bar.isOverlayOpen());
+    bar.click();
+    EXPECT_TRUE(bar.isOverlayOpen());
+    clock.advance(1s);
+    EXPECT_TRUE(bar.isOverlayOpen());
+    bar.click();
+    EXPECT_FALSE(bar.isOverlayOpen());
+    bar.click();
+    EXPECT_TRUE(bar.isOverlayOpen()) << "every click on a closed panel opens it";
+}
+
 TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 {
     NotchBarController bar(window, clock, nullptr, memo);
@@ -345,4 +387,15 @@ TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
     clock.advance(300ms);
     EXPECT_FALSE(circlesShowPreview(bar, u"thread:C"_s));
     EXPECT_EQ(bar.preview(u"thread:C"_s), nullptr) << "a closed preview stops refreshing";
+
+    // A quick move into the preview reports its entry before the circle's exit: it stays open.
+    bar.circleHoverChanged(u"thread:C"_s, true);
+    bar.previewHoverChanged(u"thread:C"_s, true);
+    bar.circleHoverChanged(u"thread:C"_s, false);
+    clock.advance(1s);
+    EXPECT_TRUE(circlesShowPreview(bar, u"thread:C"_s));
+    bar.circleHoverChanged(u"thread:C"_s, true);
+    bar.previewHoverChanged(u"thread:C"_s, false);
+    clock.advance(1s);
+    EXPECT_TRUE(circlesShowPreview(bar, u"thread:C"_s)) << "back on the circle";
 }

@@ -181,15 +181,19 @@ TEST(NotchPill, HintAndRowWidth)
     struct Case {
         bool deckOpen, docked, overlayOpen;
         QString hint;
+        QString toolTip; // the pill names its double click while the deck is closed
     };
     const Case cases[] = {
-        { true, true, true, u"Back to this chat"_s },
-        { false, true, true, u"Recent chats are in the sidebar"_s },
-        { false, false, true, u"Hide recent chats"_s },
-        { false, false, false, u"Show recent chats"_s },
+        { true, true, true, u"Back to this chat"_s, u"Back to this chat"_s },
+        { false, true, true, u"Recent chats are in the sidebar"_s,
+            u"Recent chats are in the sidebar. Double-click to see all chats"_s },
+        { false, false, true, u"Hide recent chats"_s, u"Hide recent chats. Double-click to see all chats"_s },
+        { false, false, false, u"Show recent chats"_s, u"Show recent chats. Double-click to see all chats"_s },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(NotchPill::hint(c.deckOpen, c.docked, c.overlayOpen), c.hint);
+        EXPECT_EQ(NotchPill::toolTip(c.deckOpen, c.docked, c.overlayOpen), c.toolTip);
+    }
     EXPECT_EQ(NotchPill::rowWidth(0, 38, 8), 0);
     EXPECT_EQ(NotchPill::rowWidth(1, 38, 8), 38);
     EXPECT_EQ(NotchPill::rowWidth(3, 38, 8), 3 * 38 + 2 * 8);

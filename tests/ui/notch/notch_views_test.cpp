@@ -103,10 +103,10 @@ TEST_F(NotchViews, EachComponentIsMadeWithoutWarnings)
     const QByteArray cases[] = {
         "NotchFloatingChatCircle { chatId: \"thread:A\"; monogram: \"A\"; accessibleLabel: \"Fix, Working\"; "
         "status: ChatDeckCardModel.Working; badge: NotchFloatingChatModel.NoBadge; energyTint: \"purple\"; "
-        "showsDismissControl: false; diameter: 38 }",
+        "showsDismissControl: false; diameter: 38; showsPreview: false; previewHeight: 184; preview: null }",
         "NotchFloatingChatCircle { chatId: \"thread:B\"; monogram: \"B\"; accessibleLabel: \"Fix, Completed\"; "
         "status: ChatDeckCardModel.Completed; badge: NotchFloatingChatModel.CompletedBadge; energyTint: \"\"; "
-        "showsDismissControl: true; diameter: 38 }",
+        "showsDismissControl: true; diameter: 38; showsPreview: false; previewHeight: 184; preview: null }",
         "NotchPanelCard { width: 380; itemId: \"thread:A\"; title: \"Fix login\"; folderTitle: \"api\"; age: \"5m\"; "
         "status: ChatDeckCardModel.Working; energyTint: \"blue\"; isCurrent: true; cardHeight: 84; "
         "glowColor: \"orange\"; accessibleLabel: \"Fix login, api, Working\"; accessibleValue: \"0 images\"; "

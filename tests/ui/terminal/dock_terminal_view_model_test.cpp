@@ -41,25 +41,47 @@ INSTANTIATE_TEST_SUITE_P(Terminal, ReportedDirectories,
         DirectoryCase{ "NotAURL", u"file://[bad"_s, u"file://[bad"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DockTerminalViewModel, HeaderNamesTheReportedFolderElseTheProjectElseTheCurrentOne)
+// The header names the folder the shell starts in: the one the shell reported, else the project,
+// else the home folder; a folder that is not on disk (a project moved since its chats were
+// written) is passed over, never left for the application's own working folder.
+TEST(DockTerminalViewModel, HeaderNamesTheReportedFolderElseTheProjectElseHome)
 {
-    DockTerminalViewModel model(u"/srv/projects/corvane"_s, u"/bin/zsh"_s);
+    const QString project = QDir::homePath() + u"/projects/corvane"_s;
+    ASSERT_TRUE(QDir().mkpath(project + u"/docs"_s));
+    DockTerminalViewModel model(project, u"/bin/zsh"_s);
     EXPECT_EQ(model.headerSubtitle(), u"corvane  \u00B7  zsh"_s);
 
     QSignalSpy changed(&model, &DockTerminalViewModel::headerSubtitleChanged);
-    model.updateCurrentDirectory(u"file:///srv/projects/corvane/docs/\n"_s);
+    model.updateCurrentDirectory(u"file://"_s + project + u"/docs/\n"_s);
     EXPECT_EQ(model.headerSubtitle(), u"docs  \u00B7  zsh"_s);
-    EXPECT_EQ(model.currentDirectory(), u"/srv/projects/corvane/docs"_s);
+    EXPECT_EQ(model.currentDirectory(), project + u"/docs"_s);
+    EXPECT_EQ(model.startingFolder(), project + u"/docs"_s);
     model.updateCurrentDirectory(u"   "_s); // clears the report: back to the project
     EXPECT_EQ(model.currentDirectory(), std::nullopt);
     EXPECT_EQ(model.headerSubtitle(), u"corvane  \u00B7  zsh"_s);
     EXPECT_EQ(changed.count(), 2);
 
-    DockTerminalViewModel noProject(std::nullopt, u"/bin/bash"_s);
-    EXPECT_EQ(noProject.headerSubtitle(), TerminalPaths::folderName(QDir::currentPath()) + u"  \u00B7  bash"_s);
-    EXPECT_EQ(noProject.startingFolder(), QDir::currentPath());
-    DockTerminalViewModel atRoot(u"/"_s, u"/bin/bash"_s);
-    EXPECT_EQ(atRoot.headerSubtitle(), u"/  \u00B7  bash"_s);
+    const QString home = QDir::homePath();
+    const QString moved = home + u"/projects/moved-away"_s;
+    QDir(moved).removeRecursively();
+    const struct {
+        const char *name;
+        std::optional<QString> project;
+        std::optional<QString> reported;
+        QString starts;
+    } cases[] = {
+        { "NoProject", std::nullopt, std::nullopt, home },
+        { "MovedProject", moved, std::nullopt, home },
+        { "RemovedReportedFolder", project, moved, project },
+        { "Root", u"/"_s, std::nullopt, u"/"_s },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        DockTerminalViewModel dock(test.project, u"/bin/bash"_s);
+        dock.updateCurrentDirectory(test.reported);
+        EXPECT_EQ(dock.startingFolder(), test.starts);
+        EXPECT_EQ(dock.headerSubtitle(), TerminalPaths::folderName(test.starts) + u"  \u00B7  bash"_s);
+    }
 }
 
 TEST(DockTerminalViewModel, TokensAskForOneLaunchAndAFocusEachTime)

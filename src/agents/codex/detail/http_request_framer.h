@@ -20,6 +20,13 @@ public:
     // Adds the bytes and says what the connection holds now. After a request or a rejection the
     // outcome stays the same and further bytes are dropped.
     KimiModalResponsesBridge::FramingResult append(QByteArrayView bytes);
+    // The request's method, path and headers as soon as its head has been read (before its body
+    // has arrived): the caller can refuse it without receiving the body. Absent before that, and
+    // once the outcome is final.
+    const KimiModalResponsesBridge::HTTPRequest *head() const
+    {
+        return m_head && !m_final ? &m_head->request : nullptr;
+    }
 
 private:
     struct Head {

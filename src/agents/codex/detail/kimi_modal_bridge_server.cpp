@@ -7,6 +7,11 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using Bridge = KimiModalResponsesBridge;
@@ -52,6 +57,8 @@ void BridgeServer::shutdown()
 {
     // Forwardings first: each ends its upstream request and its connection.
     qDeleteAll(findChildren<UpstreamForward *>(Qt::FindDirectChildrenOnly));
+    while (!m_receiving.empty())
+        stopReceiving(m_receiving.begin()->first);
     if (m_listener) {
         m_listener->close();
         for (QTcpSocket *socket : m_listener->findChildren<QTcpSocket *>()) {
@@ -59,24 +66,48 @@ void BridgeServer::shutdown()
             socket->abort();
         }
     }
-    m_receiving.clear();
+}
+
+int BridgeServer::openConnections() const
+{
+    return int(m_receiving.size()) + int(findChildren<UpstreamForward *>(Qt::FindDirectChildrenOnly).size());
 }
 
 void BridgeServer::accept()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
         Bridge::debugLog(u"accepted connection"_s);
-        m_receiving.insert(socket, HttpRequestFramer());
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_receiving.contains(socket))
+                receivingEnded(socket);
+            socket->deleteLater();
+        });
+        // Any local process can connect: past the limit a connection is refused at once, so
+        // none of them can pile up connections the bridge holds.
+        if (openConnections() >= m_settings.configuration.connectionLimit) {
+            Bridge::debugLog(u"too many open connections"_s);
+            socket->write(Bridge::jsonAnswer(
+                503, Bridge::errorBody(u"The Kimi K3 Modal adapter has too many open connections."_s)));
+            socket->disconnectFromHost();
+            continue;
+        }
+        Receiving &receiving = m_receiving[socket];
+        receiving.spareDescriptor
+            = int(socket->socketDescriptor()) >= 0 ? ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0) : -1;
+        // A connection that stops sending before its request is whole is closed after a while.
+        receiving.idle = new QTimer(this);
+        receiving.idle->setSingleShot(true);
+        receiving.idle->setInterval(m_settings.configuration.idleTimeLimit);
+        connect(receiving.idle, &QTimer::timeout, this, [this, socket] {
+            Bridge::debugLog(u"closing an idle connection"_s);
+            stopReceiving(socket);
+            socket->abort();
+        });
+        receiving.idle->start();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
-        // A peer that ends its sending before the whole request arrived is not answered: QTcpSocket
-        // closes both directions when its input ends, and the connection is dropped.
         connect(socket, &QTcpSocket::errorOccurred, this, [socket](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError)
                 Bridge::debugLog(u"receive failed: %1"_s.arg(socket->errorString()));
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_receiving.remove(socket);
-            socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
             receive(socket);
@@ -85,14 +116,26 @@ void BridgeServer::accept()
 
 void BridgeServer::receive(QTcpSocket *socket)
 {
-    const auto framer = m_receiving.find(socket);
-    if (framer == m_receiving.end())
+    const auto entry = m_receiving.find(socket);
+    if (entry == m_receiving.end())
         return;
+    Receiving &receiving = entry->second;
+    receiving.idle->start();
     const QByteArray bytes = socket->readAll();
-    Bridge::FramingResult framed = framer->append(bytes);
-    if (std::holds_alternative<Bridge::RequestIncomplete>(framed))
+    Bridge::FramingResult framed = receiving.framer.append(bytes);
+    if (std::holds_alternative<Bridge::RequestIncomplete>(framed)) {
+        // The route and the bearer are checked from the head: a caller without them gets its 401
+        // before any of its body is kept.
+        if (const Bridge::HTTPRequest *head = receiving.framer.head(); head && !receiving.headAdmitted) {
+            if (!admits(*head)) {
+                answer(socket, 401, u"The local Kimi K3 Modal adapter rejected the request."_s);
+                return;
+            }
+            receiving.headAdmitted = true;
+        }
         return;
-    m_receiving.erase(framer);
+    }
+    stopReceiving(socket);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     if (const auto *rejected = std::get_if<Bridge::RequestRejected>(&framed)) {
         answer(socket, rejected->status, rejected->message);
@@ -103,7 +146,37 @@ void BridgeServer::receive(QTcpSocket *socket)
     handle(socket, request);
 }
 
-void BridgeServer::handle(QTcpSocket *socket, const Bridge::HTTPRequest &request)
+void BridgeServer::receivingEnded(QTcpSocket *socket)
+{
+    Receiving &receiving = m_receiving.at(socket);
+    const int spare = std::exchange(receiving.spareDescriptor, -1);
+    stopReceiving(socket);
+    if (spare < 0)
+        return;
+    // QTcpSocket has closed its own descriptor; the answer goes out through the spare one, which
+    // is then closed, ending the connection.
+    Bridge::debugLog(u"sending local HTTP 400"_s);
+    const QByteArray answer
+        = Bridge::jsonAnswer(400, Bridge::errorBody(u"The Kimi K3 Modal adapter received an incomplete request."_s));
+    (void)!::send(spare, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(spare, SHUT_WR);
+    ::close(spare);
+}
+
+void BridgeServer::stopReceiving(QTcpSocket *socket)
+{
+    const auto entry = m_receiving.find(socket);
+    if (entry == m_receiving.end())
+        return;
+    if (entry->second.spareDescriptor >= 0)
+        ::close(entry->second.spareDescriptor);
+    // Possibly the timer whose time-out is being handled: it goes once that has returned.
+    entry->second.idle->stop();
+    entry->second.idle->deleteLater();
+    m_receiving.erase(entry);
+}
+
+bool BridgeServer::admits(const Bridge::HTTPRequest &request) const
 {
     const QString prefix = u'/' + m_settings.routeToken + u"/v1"_s;
     const bool routed = request.path.startsWith(prefix);
@@ -112,10 +185,18 @@ void BridgeServer::handle(QTcpSocket *socket, const Bridge::HTTPRequest &request
     if (!routed || !authorized) {
         Bridge::debugLog(u"rejected request route=%1 auth=%2"_s.arg(
             routed ? "true"_L1 : "false"_L1, authorized ? "true"_L1 : "false"_L1));
+    }
+    return routed && authorized;
+}
+
+void BridgeServer::handle(QTcpSocket *socket, const Bridge::HTTPRequest &request)
+{
+    if (!admits(request)) {
         answer(socket, 401, u"The local Kimi K3 Modal adapter rejected the request."_s);
         return;
     }
 
+    const QString prefix = u'/' + m_settings.routeToken + u"/v1"_s;
     const QString route = request.path.sliced(prefix.size()).split(u'?', Qt::SkipEmptyParts).value(0);
     if (request.method == "GET"_L1 && route == "/models"_L1) {
         Bridge::debugLog(u"sending local HTTP 200"_s);
@@ -138,7 +219,8 @@ void BridgeServer::handle(QTcpSocket *socket, const Bridge::HTTPRequest &request
 
 void BridgeServer::answer(QTcpSocket *socket, int status, const QString &message)
 {
-    m_receiving.remove(socket);
+    stopReceiving(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     Bridge::debugLog(u"sending local HTTP %1"_s.arg(status));
     socket->write(Bridge::jsonAnswer(status, Bridge::errorBody(message)));
     socket->disconnectFromHost();

@@ -12,10 +12,12 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QNetworkAccessManager;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace KimiModalBridgeDetail {
 
@@ -49,10 +51,27 @@ public:
     void shutdown();
 
 private:
+    // A connection whose request is still arriving.
+    struct Receiving {
+        HttpRequestFramer framer;
+        // A second descriptor of the connection: when the peer ends its sending early, QTcpSocket
+        // closes its own descriptor at once, and the 400 of the cut-short request goes out
+        // through this one. Closed when the connection leaves this table.
+        int spareDescriptor = -1;
+        QTimer *idle = nullptr;
+        bool headAdmitted = false; // route and bearer checked from the head
+    };
+
     void accept();
     void receive(QTcpSocket *socket);
+    // The peer ended its sending, or the connection broke, before its request was whole.
+    void receivingEnded(QTcpSocket *socket);
+    bool admits(const KimiModalResponsesBridge::HTTPRequest &request) const;
     void handle(QTcpSocket *socket, const KimiModalResponsesBridge::HTTPRequest &request);
     void answer(QTcpSocket *socket, int status, const QString &message);
+    // Takes the connection out of the receiving table, closing its spare descriptor and timer.
+    void stopReceiving(QTcpSocket *socket);
+    int openConnections() const;
     // The path with the route token left out, for the log.
     QString loggedPath(const QString &path) const;
     // A network manager with a connection to spare for one more upstream request.
@@ -62,7 +81,7 @@ private:
     QTcpServer *m_listener = nullptr;
     QList<QNetworkAccessManager *> m_networks;
     // Connections whose request has not been framed yet.
-    QHash<QTcpSocket *, HttpRequestFramer> m_receiving;
+    std::unordered_map<QTcpSocket *, Receiving> m_receiving;
 };
 
 } // namespace KimiModalBridgeDetail
