@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
 
@@ -178,12 +179,46 @@ ComputerUseDiagnostics::~ComputerUseDiagnostics()
         QDir(m_imageFolder).removeRecursively();
 }
 
+void ComputerUseDiagnostics::setExecutable(const QString &executable)
+{
+    if (executable == m_executable)
+        return;
+    m_executable = executable;
+    Q_EMIT executableChanged();
+}
+
 void ComputerUseDiagnostics::setTarget(const QString &target)
 {
-    if (target == m_target)
+    if (target == m_target || target.trimmed().isEmpty())
         return;
     m_target = target;
     Q_EMIT targetChanged();
+    Q_EMIT targetsChanged();
+}
+
+QStringList ComputerUseDiagnostics::targets() const
+{
+    QStringList targets{ QString(fixtureTarget) };
+    for (const QString &name : QStringList{ m_target } + m_found)
+        if (!targets.contains(name))
+            targets.append(name);
+    return targets;
+}
+
+void ComputerUseDiagnostics::listTargets()
+{
+    run(u"list-apps"_s, {}, accessTimeout, [this](Outcome listed) {
+        if (!listed)
+            return;
+        QStringList found;
+        for (const QJsonValue &app : listed->value(u"apps"_s).toArray()) {
+            const QString name = app.toObject().value(u"name"_s).toString().trimmed();
+            if (!name.isEmpty() && !found.contains(name))
+                found.append(name);
+        }
+        m_found = found;
+        Q_EMIT targetsChanged();
+    });
 }
 
 void ComputerUseDiagnostics::run(const QString &command, const QMap<QString, QString> &arguments, int timeoutSeconds,

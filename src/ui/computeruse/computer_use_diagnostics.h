@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <expected>
 #include <functional>
@@ -62,7 +64,10 @@ private:
 class ComputerUseDiagnostics : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString executable READ executable WRITE setExecutable NOTIFY executableChanged)
     Q_PROPERTY(QString target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(QStringList targets READ targets NOTIFY targetsChanged)
     Q_PROPERTY(bool treeTestRunning READ treeTestRunning NOTIFY changed)
     Q_PROPERTY(QString treeTestReport READ treeTestReport NOTIFY changed)
     Q_PROPERTY(bool captureTestRunning READ captureTestRunning NOTIFY changed)
@@ -75,8 +80,21 @@ public:
     // Removes the images it captured.
     ~ComputerUseDiagnostics() override;
 
+    // The program run in helper mode.
+    QString executable() const { return m_executable; }
+    void setExecutable(const QString &executable);
+
+    // The project's fixture application.
+    static constexpr QLatin1StringView fixtureTarget{ "computer_use_fixture" };
+
     QString target() const { return m_target; }
     void setTarget(const QString &target);
+    // The targets to choose from: the fixture, the current target, and the applications with a
+    // window that the last `listTargets` found.
+    QStringList targets() const;
+    // Asks the helper for the running applications with a window (`list-apps`); the list keeps
+    // what it had when that fails.
+    Q_INVOKABLE void listTargets();
 
     bool treeTestRunning() const { return m_treeRunning; }
     QString treeTestReport() const { return m_treeReport; }
@@ -92,7 +110,9 @@ public:
     Q_INVOKABLE void runCaptureTest();
 
 Q_SIGNALS:
+    void executableChanged();
     void targetChanged();
+    void targetsChanged();
     void changed();
     void treeTestFinished();
     void captureTestFinished();
@@ -109,7 +129,8 @@ private:
     QString imageFolder();
 
     QString m_executable;
-    QString m_target = QStringLiteral("computer_use_fixture");
+    QString m_target{ fixtureTarget };
+    QStringList m_found;
     bool m_treeRunning = false;
     QString m_treeReport;
     bool m_captureRunning = false;

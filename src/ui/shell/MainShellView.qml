@@ -8,6 +8,7 @@ import Corvane.Ui.Shell
 import Corvane.Ui.Skills
 import Corvane.Ui.Deck
 import Corvane.Ui.Notch
+import Corvane.Ui.Settings
 
 // The main window once signed in. From bottom to top: the main content (the destination of the
 // selected section, right of the docked sidebar, zoomed into the deck's card while the deck is up),
@@ -110,7 +111,7 @@ Item {
         latestVersion: root.latestVersion
         // The usage section holds the dashboard (with the accounts where the process has an account
         // store).
-        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage]
+        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage, MainShellState.Settings]
     }
 
     Item {
@@ -168,6 +169,18 @@ Item {
                 gitController: windowGit.controller
                 timelineHost: windowTimeline.host
             }
+
+            // The settings screen, built afresh each time the section is shown.
+            // qmllint disable unqualified
+            Loader {
+                objectName: "settingsSection"
+                anchors.fill: parent
+                active: state.selectedSection === MainShellState.Settings
+                sourceComponent: SettingsScreen {
+                    viewModel: root.viewModel
+                }
+            }
+            // qmllint enable unqualified
 
             // The skills library, with a view model of its own for as long as the section is shown.
             Loader {

@@ -59,6 +59,8 @@
 #include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/app_view_model_peers.h"
 
+#include <QPointer>
+
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
 { }
@@ -385,6 +387,24 @@ void AppViewModel::openClaudeLogin()
 void AppViewModel::checkClaudeAuthentication()
 {
     m_authController->checkClaudeAuthentication();
+}
+
+void AppViewModel::logoutClaude()
+{
+    m_authController->logoutClaude([self = QPointer(this)] {
+        if (self)
+            Q_EMIT self->claudeLogoutFinished();
+    });
+}
+
+void AppViewModel::startCodexTerminalLogin()
+{
+    m_authController->startCodexTerminalLogin();
+}
+
+void AppViewModel::beginCodexConnectionCheck()
+{
+    m_authController->beginCodexConnectionCheck(false);
 }
 
 void AppViewModel::openNewWindow()
