@@ -13,8 +13,10 @@
 #include "storage/detail/transcript_line_reader.h"
 #include "usage/claude_cost_statistics.h"
 #include "usage/claude_data_loader.h"
+#include "usage/usage_token_heatmap.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QThread>
@@ -40,7 +42,7 @@ QStringList g_files; // every log the reader reads, largest first
 qint64 g_bytes = 0;
 int g_cores = 1;
 // The best time of each benchmark in this run, in milliseconds, and peaks in MB.
-double g_bare = 0, g_cold = 0, g_warm = 0, g_coldPeak = 0, g_barePeak = 0;
+double g_bare = 0, g_cold = 0, g_warm = 0, g_coldPeak = 0, g_barePeak = 0, g_dashboard = 0;
 qsizetype g_entries = 0;
 
 void setRates(benchmark::State &state)
@@ -167,6 +169,25 @@ void costStatistics(benchmark::State &state)
 }
 BENCHMARK(costStatistics)->Name("CostStatistics")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the usage dashboard needs beyond the load, on the usage worker: the cost statistics and
+// every project's heatmap selection of them.
+void dashboardData(benchmark::State &state)
+{
+    ClaudeDataLoader loader;
+    const ClaudeUsageEntries entries = loader.loadEntries(std::nullopt);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    qsizetype projects = 0;
+    for (auto _ : state) {
+        const BestTime time(g_dashboard);
+        const std::optional<ClaudeEstimatedCostUsage> cost = ClaudeCostStatistics::compute(entries, now, zone);
+        if (cost)
+            projects = UsageTokenHeatmap::aggregate(*cost, zone, QDir::homePath())->byProject.size();
+    }
+    state.counters["projects"] = double(projects);
+}
+BENCHMARK(dashboardData)->Name("DashboardData")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -206,5 +227,8 @@ int main(int argc, char **argv)
                     "(goal 30 ms); peak memory of the cold load %.0f MB (goal 64 MB; the bare parse %.0f MB); %lld "
                     "entries\n",
             g_cold, g_cold / g_bare, g_cores, g_bare, g_warm, g_coldPeak, g_barePeak, qlonglong(g_entries));
+    if (g_cold > 0 && g_dashboard > 0)
+        std::printf("dashboard data ready %.0f ms after the cold load: %.2f x the cold load (goal 1.25 x)\n",
+            g_dashboard, (g_cold + g_dashboard) / g_cold);
     return 0;
 }

@@ -30,7 +30,7 @@ packages=(
     # the accessibility bus that the transcript page's accessibility test reads (AT-SPI), and the
     # computer-use helper: other applications' trees through libatspi, keys and clicks through XTest,
     # covered windows' pixels through XComposite
-    at-spi2-core libatspi2.0-dev libx11-dev libxtst-dev libxcomposite-dev
+    at-spi2-core libatspi2.0-dev libx11-dev libxext-dev libxtst-dev libxcomposite-dev
     # scripts/screenshot.sh
     imagemagick x11-utils
     python3 nodejs npm bubblewrap

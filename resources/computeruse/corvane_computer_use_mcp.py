@@ -8,6 +8,7 @@ JSON object. Nothing is compiled or run from the agent's text: applications are 
 only through the helper's list-apps and launch-app.
 """
 
+import atexit
 import base64
 import concurrent.futures
 import datetime
@@ -428,6 +429,370 @@ def _remove_quietly(path):
         pass
 
 
+# The drawn cursor --------------------------------------------------------------------------------------
+#
+# While the agent acts, a cursor drawn by the helper's cursor-overlay mode glides to where the action
+# happens, pulses where a click lands and rocks beside the target between tool calls. It is only a
+# picture: the real pointer never moves and every action still goes through the helper. A failure
+# here never fails a tool.
+
+CURSOR_OVERLAY_COMMAND = "cursor-overlay"
+CURSOR_STYLE_PATH = os.path.join(RUNTIME_DIR, "cursor-style.json")
+CURSOR_STATE_NAME = "fake-cursor-state.json"
+CURSOR_ACTION_SETTLE_SECONDS = 0.02
+DEFAULT_CURSOR_IMAGE_PATH = ""
+DEFAULT_CURSOR_SPAWN_X = 24
+DEFAULT_CURSOR_SPAWN_Y = 24
+WAITING_CURSOR_TOOLS = frozenset(
+    ["get_app_state", "click", "drag", "set_value", "perform_secondary_action", "post_app_key_event", "scroll"]
+)
+CURSOR_KINDS = ("arrow", "image", "symbol", "emoji")
+
+_CURSOR_OVERLAY_PROCESS = None
+_CURSOR_OVERLAY_REGISTERED_EXIT = False
+_CURSOR_SESSION_STARTED = False
+_CURSOR_SESSION_POINT = None
+_DESKTOP_BOUNDS_CACHE = None
+
+
+def cursor_style_path():
+    return CURSOR_STYLE_PATH
+
+
+def cursor_state_path():
+    return os.path.join(private_temp_dir(), CURSOR_STATE_NAME)
+
+
+def _number_or_none(value):
+    if isinstance(value, bool):
+        return None
+    try:
+        number = float(value)
+    except (TypeError, ValueError):
+        return None
+    return number if number == number and number not in (float("inf"), float("-inf")) else None
+
+
+def load_cursor_style():
+    default_image = os.environ.get("CORVANE_COMPUTER_USE_CURSOR_DEFAULT_IMAGE", "").strip() or DEFAULT_CURSOR_IMAGE_PATH
+    style = {
+        "kind": "arrow",
+        "size": 34,
+        "image_path": "",
+        "symbol_name": "",
+        "emoji": "",
+        "tint": "#FFFFFF",
+        "pulse_color": "#14B8A6",
+        "idle_timeout_seconds": 900.0,
+        "hotspot_x": None,
+        "hotspot_y": None,
+    }
+    if default_image and os.path.isfile(default_image):
+        style["kind"] = "image"
+        style["image_path"] = default_image
+    try:
+        with open(cursor_style_path(), encoding="utf-8") as handle:
+            given = json.load(handle)
+        if isinstance(given, dict):
+            for key in style:
+                if key in given:
+                    style[key] = given[key]
+    except (OSError, ValueError):
+        pass
+
+    def env(name):
+        return os.environ.get(name, "").strip()
+
+    if env("CORVANE_COMPUTER_USE_CURSOR_KIND"):
+        style["kind"] = env("CORVANE_COMPUTER_USE_CURSOR_KIND")
+    for name, key in (
+        ("CORVANE_COMPUTER_USE_CURSOR_IMAGE", "image_path"),
+        ("CORVANE_COMPUTER_USE_CURSOR_SYMBOL", "symbol_name"),
+        ("CORVANE_COMPUTER_USE_CURSOR_EMOJI", "emoji"),
+    ):
+        if env(name):
+            style[key] = env(name)
+            style["kind"] = {"image_path": "image", "symbol_name": "symbol", "emoji": "emoji"}[key]
+    if env("CORVANE_COMPUTER_USE_CURSOR_TINT"):
+        style["tint"] = env("CORVANE_COMPUTER_USE_CURSOR_TINT")
+    if env("CORVANE_COMPUTER_USE_CURSOR_PULSE_COLOR"):
+        style["pulse_color"] = env("CORVANE_COMPUTER_USE_CURSOR_PULSE_COLOR")
+    size = _number_or_none(env("CORVANE_COMPUTER_USE_CURSOR_SIZE"))
+    if size is not None:
+        style["size"] = int(size)
+    idle = _number_or_none(env("CORVANE_COMPUTER_USE_CURSOR_IDLE_TIMEOUT"))
+    if idle is not None:
+        style["idle_timeout_seconds"] = idle
+
+    kind = str(style["kind"] or "").strip().lower()
+    style["kind"] = kind if kind in CURSOR_KINDS else "arrow"
+    size = _number_or_none(style["size"])
+    style["size"] = int(min(128, max(12, 28 if size is None else size)))
+    idle = _number_or_none(style["idle_timeout_seconds"])
+    style["idle_timeout_seconds"] = min(900.0, max(5.0, 900.0 if idle is None else idle))
+    for key in ("image_path", "symbol_name", "emoji", "tint", "pulse_color"):
+        style[key] = str(style[key] or "").strip() if isinstance(style[key], str) else ""
+    style["tint"] = style["tint"] or "#FFFFFF"
+    style["pulse_color"] = style["pulse_color"] or "#14B8A6"
+    for key in ("hotspot_x", "hotspot_y"):
+        style[key] = _number_or_none(style[key])
+    return style
+
+
+def desktop_bounds():
+    """The desktop as (min x, min y, max x, max y) in screen coordinates, or None."""
+    global _DESKTOP_BOUNDS_CACHE
+    if _DESKTOP_BOUNDS_CACHE is not None:
+        return _DESKTOP_BOUNDS_CACHE
+    try:
+        answer = run_helper_json("screen-bounds", timeout=8, require_ok=True)
+        bounds = tuple(float(answer[key]) for key in ("min_x", "min_y", "max_x", "max_y"))
+    except Exception:
+        return None
+    _DESKTOP_BOUNDS_CACHE = bounds
+    return bounds
+
+
+def overlay_point_from_ax_space(point):
+    # The helper's element frames and the overlay both use the root window's top-left origin.
+    return (int(round(point[0])), int(round(point[1])))
+
+
+def default_cursor_spawn_point():
+    bounds = desktop_bounds()
+    if bounds is None:
+        return (DEFAULT_CURSOR_SPAWN_X, DEFAULT_CURSOR_SPAWN_Y)
+    height = max(1.0, bounds[3] - bounds[1])
+    return (DEFAULT_CURSOR_SPAWN_X, max(0, int(round(height - DEFAULT_CURSOR_SPAWN_Y))))
+
+
+def save_cursor_state(point):
+    """Rewrites the state file: a new file of this user's private folder, put in place whole."""
+    try:
+        folder = private_temp_dir()
+        handle, temporary = tempfile.mkstemp(prefix=".cursor-", suffix=".json", dir=folder)
+        try:
+            with os.fdopen(handle, "w", encoding="utf-8") as stream:
+                json.dump({"x": int(point[0]), "y": int(point[1]), "ts": int(time.time())}, stream)
+            os.replace(temporary, os.path.join(folder, CURSOR_STATE_NAME))
+        except Exception:
+            _remove_quietly(temporary)
+            raise
+    except Exception as error:
+        log("cursor state not saved: %s" % error)
+
+
+def remember_cursor_state(point):
+    global _CURSOR_SESSION_POINT, _CURSOR_SESSION_STARTED
+    _CURSOR_SESSION_POINT = (int(point[0]), int(point[1]))
+    _CURSOR_SESSION_STARTED = True
+    save_cursor_state(_CURSOR_SESSION_POINT)
+
+
+def current_cursor_start_point():
+    global _CURSOR_SESSION_POINT, _CURSOR_SESSION_STARTED
+    if _CURSOR_SESSION_POINT is None:
+        _CURSOR_SESSION_STARTED = True
+        _CURSOR_SESSION_POINT = default_cursor_spawn_point()
+    return _CURSOR_SESSION_POINT
+
+
+def movement_duration(start, end):
+    distance = ((end[0] - start[0]) ** 2 + (end[1] - start[1]) ** 2) ** 0.5
+    return min(0.85, max(0.16, 0.18 + distance / 1300.0))
+
+
+def wait_for_fake_cursor_settle(seconds=CURSOR_ACTION_SETTLE_SECONDS):
+    if seconds > 0:
+        time.sleep(seconds)
+
+
+def should_show_fake_cursor_for_app(app):
+    return True
+
+
+def target_pid_for_app(app):
+    try:
+        entry = app_entry(app)
+    except Exception:
+        return 0
+    pid = _int_or_zero(entry.get("pid")) if entry else 0
+    return pid if pid > 0 else 0
+
+
+def _cleanup_fake_cursor_overlay():
+    global _CURSOR_OVERLAY_PROCESS
+    process, _CURSOR_OVERLAY_PROCESS = _CURSOR_OVERLAY_PROCESS, None
+    if process is None:
+        return
+    try:
+        process.stdin.write(json.dumps({"command": "close"}) + "\n")
+        process.stdin.flush()
+    except Exception:
+        pass
+    try:
+        process.stdin.close()
+    except Exception:
+        pass
+    # "close" and the end of its input both end it; only one that does not is terminated.
+    try:
+        process.wait(timeout=0.8)
+        return
+    except Exception:
+        pass
+    try:
+        process.terminate()
+        process.wait(timeout=0.8)
+    except Exception:
+        try:
+            process.kill()
+            process.wait(timeout=0.8)
+        except Exception:
+            pass
+
+
+def _ensure_fake_cursor_overlay():
+    global _CURSOR_OVERLAY_PROCESS, _CURSOR_OVERLAY_REGISTERED_EXIT
+    if _CURSOR_OVERLAY_PROCESS is not None and _CURSOR_OVERLAY_PROCESS.poll() is None:
+        return _CURSOR_OVERLAY_PROCESS
+    _CURSOR_OVERLAY_PROCESS = None
+    try:
+        process = subprocess.Popen(
+            helper_command_line(CURSOR_OVERLAY_COMMAND),
+            stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            text=True,
+            encoding="utf-8",
+            errors="replace",
+            bufsize=1,
+        )
+    except Exception as error:
+        log("cursor overlay not started: %s" % error)
+        return None
+    _CURSOR_OVERLAY_PROCESS = process
+    if not _CURSOR_OVERLAY_REGISTERED_EXIT:
+        atexit.register(_cleanup_fake_cursor_overlay)
+        _CURSOR_OVERLAY_REGISTERED_EXIT = True
+    return process
+
+
+def _send_fake_cursor_command(command):
+    line = json.dumps(command, ensure_ascii=False) + "\n"
+    for _ in range(2):
+        process = _ensure_fake_cursor_overlay()
+        if process is None:
+            return False
+        try:
+            process.stdin.write(line)
+            process.stdin.flush()
+            return True
+        except Exception:
+            _cleanup_fake_cursor_overlay()
+    return False
+
+
+def show_fake_cursor(
+    start_x, start_y, end_x, end_y, app, command="move", duration=0.20, pulse=True, post_delay=0.05,
+    wiggle_degrees=20.0, wiggle_period=1.6,
+):
+    style = load_cursor_style()
+    name = str(command or "").strip().lower() or "move"
+    duration = max(0.0, float(duration))
+    if name == "move" and duration == 0.20:
+        duration = movement_duration((start_x, start_y), (end_x, end_y))
+    post_delay = max(0.0, float(post_delay))
+    start = overlay_point_from_ax_space((start_x, start_y))
+    end = overlay_point_from_ax_space((end_x, end_y))
+    payload = {
+        "command": name,
+        "start_x": start[0],
+        "start_y": start[1],
+        "end_x": end[0],
+        "end_y": end[1],
+        "duration": duration,
+        "pulse": bool(pulse),
+        "post_delay": post_delay,
+        "idle_timeout": style["idle_timeout_seconds"],
+    }
+    for key in ("kind", "size", "image_path", "symbol_name", "emoji", "tint", "pulse_color"):
+        payload[key] = style[key]
+    for key in ("hotspot_x", "hotspot_y"):
+        if style[key] is not None:
+            payload[key] = style[key]
+    pid = target_pid_for_app(app)
+    if pid > 0:
+        payload["target_pid"] = pid
+    if name == "wait":
+        payload["wiggle_degrees"] = min(45.0, max(0.0, float(wiggle_degrees)))
+        payload["wiggle_period"] = min(6.0, max(0.6, float(wiggle_period)))
+    _send_fake_cursor_command(payload)
+    if name == "move":
+        # The overlay spends about this long on the move: the action starts once the cursor is there.
+        time.sleep(duration + (0.16 if pulse else 0.0) + post_delay)
+
+
+def move_fake_cursor_for_action(start, end, app, duration=0.20):
+    try:
+        show_fake_cursor(start[0], start[1], end[0], end[1], app, "move", duration, False, 0.0)
+    except Exception as error:
+        log("cursor move failed: %s" % error)
+    remember_cursor_state(end)
+    wait_for_fake_cursor_settle()
+
+
+def pulse_fake_cursor_at(point, app):
+    try:
+        show_fake_cursor(point[0], point[1], point[0], point[1], app, "move", 0.0, True, 0.03)
+    except Exception as error:
+        log("cursor pulse failed: %s" % error)
+    remember_cursor_state(point)
+
+
+def set_fake_cursor_waiting(app):
+    point = current_cursor_start_point()
+    show_fake_cursor(point[0], point[1], point[0], point[1], app, "wait", 0.0, False, 0.0, 20.0, 1.6)
+    remember_cursor_state(point)
+
+
+def maybe_enter_fake_cursor_wait_mode(tool_name, arguments, result):
+    try:
+        if tool_name not in WAITING_CURSOR_TOOLS or (result or {}).get("isError"):
+            return
+        app = _arg_text(arguments or {}, "app")
+        if app:
+            set_fake_cursor_waiting(app)
+    except Exception as error:
+        log("cursor wait failed: %s" % error)
+
+
+def glide_cursor_to(point, app):
+    """Glides from where the cursor is to the point (when it is elsewhere); the point is then where it is."""
+    start = current_cursor_start_point()
+    if point is not None and tuple(point) != tuple(start):
+        move_fake_cursor_for_action(start, point, app)
+        return tuple(point)
+    return start
+
+
+def prefetch_element_center(app, element_index):
+    try:
+        answer = run_helper_window_retry("element-center", {"app": app, "index": element_index}, 20, 2)
+        return (int(answer["clicked_x"]), int(answer["clicked_y"]))
+    except Exception:
+        return None
+
+
+def finish_cursor_at(answer, app):
+    """Glides to the point the helper reports and pulses there; without one the cursor stays."""
+    try:
+        point = (int(answer["clicked_x"]), int(answer["clicked_y"]))
+    except Exception:
+        return
+    glide_cursor_to(point, app)
+    pulse_fake_cursor_at(point, app)
+
+
 # Observation tools -----------------------------------------------------------------------------------
 
 
@@ -634,6 +999,7 @@ def click_tool(arguments):
     element_index = _arg_text(arguments, "element_index")
     answer = None
     if element_index:
+        glide_cursor_to(prefetch_element_center(app, element_index), app)
         try:
             for _ in range(click_count):
                 answer = run_helper_window_retry(
@@ -647,12 +1013,15 @@ def click_tool(arguments):
         if arguments.get("x") is None or arguments.get("y") is None:
             return error_result("click requires either element_index or x/y coordinates.")
         x, y = int(float(arguments["x"])), int(float(arguments["y"]))
+        glide_cursor_to((x, y), app)
         try:
             for _ in range(click_count):
                 answer = run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": button}, timeout=45)
         except Exception as error:
             return error_result("Click failed: " + classify_helper_error(error, "accessibility"))
         point = (_int_or(answer.get("clicked_x"), x), _int_or(answer.get("clicked_y"), y))
+    glide_cursor_to(point, app)
+    pulse_fake_cursor_at(point, app)
     mode = answer.get("mode") or "ax"
     text = "Clicked %s using %s x%d. Target: (%d, %d)." % (button, mode, click_count, point[0], point[1])
     return _with_tree(text, answer)
@@ -666,9 +1035,12 @@ def drag_tool(arguments):
     destination = (int(float(arguments["to_x"])), int(float(arguments["to_y"])))
     try:
         for x, y in (source, destination):
+            glide_cursor_to((x, y), app)
             run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": "left"}, timeout=45)
+            pulse_fake_cursor_at((x, y), app)
     except Exception as error:
         return error_result("AX drag emulation failed: " + classify_helper_error(error, "accessibility"))
+    remember_cursor_state(destination)
     return {
         "content": [
             text_item(
@@ -690,10 +1062,15 @@ def _element_command(arguments, checks, command, options, failure_prefix):
     options = dict({"app": app, "index": element_index}, **{k: texts.get(k, v) for k, v in options.items()})
     try:
         ensure_app_running(app)
+    except Exception as error:
+        return None, error_result(failure_prefix + classify_helper_error(error, "accessibility"))
+    glide_cursor_to(prefetch_element_center(app, element_index), app)
+    try:
         answer = run_helper_window_retry(command, options, 45, 4)
         remember_element_index_for_app(app, element_index)
     except Exception as error:
         return None, error_result(failure_prefix + classify_helper_error(error, "accessibility"))
+    finish_cursor_at(answer, app)
     return answer, None
 
 
@@ -960,6 +1337,7 @@ def handle_request(message):
             arguments = {}
         try:
             result = call_tool(name, arguments)
+            maybe_enter_fake_cursor_wait_mode(name, arguments, result)
         except Exception as error:
             log("Tool %s failed: %s" % (name, error))
             if DEBUG:

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,20 +18,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The feed of the setting: an http or https address, else none.
-QUrl feedFromSetting()
+QString feedSetting()
 {
-    const QString text = UserDefaults::value(AppUpdateService::feedAddressKey).value_or(QVariant()).toString();
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    return AppUpdateService::isAcceptedPage(url) ? url : QUrl();
+    return UserDefaults::value(AppUpdateService::feedAddressKey).value_or(QVariant()).toString();
 }
 
 constexpr qint64 largestFeed = 64 * 1024;
 
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare("localhost"_L1, Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 } // namespace
 
 AppUpdateService::AppUpdateService(QObject *parent)
-    : AppUpdateService(Clock::system(), feedFromSetting().toString(), QStringLiteral(CORVANE_VERSION), parent)
+    : AppUpdateService(Clock::system(), feedSetting(), QStringLiteral(CORVANE_VERSION), parent)
 { }
 
 AppUpdateService::AppUpdateService(
@@ -39,7 +45,7 @@ AppUpdateService::AppUpdateService(
     , m_clock(clock)
     , m_feed([&] {
         const QUrl url(feedAddress.trimmed(), QUrl::StrictMode);
-        return isAcceptedPage(url) ? url : QUrl();
+        return isAcceptedAddress(url, url) ? url : QUrl();
     }())
     , m_currentVersion(currentVersion)
 {
@@ -53,9 +59,14 @@ AppUpdateService::~AppUpdateService()
         m_reply->abort();
 }
 
-bool AppUpdateService::isAcceptedPage(const QUrl &url)
+bool AppUpdateService::isAcceptedAddress(const QUrl &url, const QUrl &feed)
 {
-    return url.isValid() && !url.host().isEmpty() && (url.scheme() == "https"_L1 || url.scheme() == "http"_L1);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == "https"_L1)
+        return true;
+    return url.scheme() == "http"_L1 && feed.scheme() == "http"_L1 && isLoopbackHost(feed.host())
+        && isLoopbackHost(url.host());
 }
 
 void AppUpdateService::startUpdateProbes()
@@ -110,14 +121,29 @@ void AppUpdateService::checkForUpdates()
 void AppUpdateService::request()
 {
     QNetworkRequest request(m_feed);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect is followed only to an address the feed itself could have had.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(30'000);
+    m_body.clear();
+    m_feedTooLarge = false;
     m_reply = m_network->get(request);
     QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > largestFeed)
+    // The reply holds no more than the feed may have, so the connection is read no further than
+    // that: the body is taken out as it comes, and one byte past the limit ends the request.
+    reply->setReadBufferSize(largestFeed + 1);
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
+        if (isAcceptedAddress(target, m_feed))
+            Q_EMIT reply->redirectAllowed();
+        else
             reply->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
+        m_body += reply->read(largestFeed + 1 - m_body.size());
+        if (m_body.size() > largestFeed) {
+            m_feedTooLarge = true;
+            reply->abort();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
 }
@@ -131,17 +157,26 @@ void AppUpdateService::finished(QNetworkReply *reply)
         if (userWaiting)
             Q_EMIT checkFailed(reason);
     };
+    if (m_feedTooLarge) {
+        fail(u"The update feed is larger than %1 KiB."_s.arg(largestFeed / 1024));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         fail(u"The update feed could not be reached: %1"_s.arg(reply->errorString()));
         return;
     }
-    const std::optional<QJsonObject> feed = JsonAccess::parseObject(reply->read(largestFeed));
+    m_body += reply->read(largestFeed + 1 - m_body.size());
+    if (m_body.size() > largestFeed) {
+        fail(u"The update feed is larger than %1 KiB."_s.arg(largestFeed / 1024));
+        return;
+    }
+    const std::optional<QJsonObject> feed = JsonAccess::parseObject(std::exchange(m_body, {}));
     const QString versionText
         = feed ? JsonAccess::string(*feed, "version"_L1).value_or(QString()).trimmed() : QString();
     const QVersionNumber version = QVersionNumber::fromString(versionText);
     const QUrl page(
         feed ? JsonAccess::string(*feed, "url"_L1).value_or(QString()).trimmed() : QString(), QUrl::StrictMode);
-    if (version.isNull() || !isAcceptedPage(page)) {
+    if (version.isNull() || !isAcceptedAddress(page, m_feed)) {
         fail(u"The update feed gave no version and download page."_s);
         return;
     }
@@ -168,7 +203,7 @@ void AppUpdateService::report(std::optional<QString> version, const QUrl &page)
 
 bool AppUpdateService::openDownloadPage()
 {
-    if (!isUpdateAvailable() || !isAcceptedPage(m_downloadPage))
+    if (!isUpdateAvailable() || !isAcceptedAddress(m_downloadPage, m_feed))
         return false;
     return QDesktopServices::openUrl(m_downloadPage);
 }

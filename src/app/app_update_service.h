@@ -20,9 +20,12 @@ class QNetworkReply;
 // feed silently at start, every 15 minutes, when the application becomes active and when the
 // machine wakes (an unforced probe comes at most every 5 minutes), and publishes what it finds.
 //
-// The feed is a JSON object: "version" (the newest version, dotted numbers) and "url" (its download
-// page, http or https). An answer with a newer version than this build's is an update; any other
-// valid answer says there is none; a failed or unreadable answer changes nothing.
+// The feed is a JSON object of at most 64 KiB: "version" (the newest version, dotted numbers) and
+// "url" (its download page). An answer with a newer version than this build's is an update; any
+// other valid answer says there is none; a failed, unreadable or larger answer changes nothing, and
+// no more of a larger one is read than the limit. The feed, its redirects and the page are https
+// addresses; plain http only when the feed's setting names a loopback address (a local test feed),
+// and then only loopback addresses.
 //
 // checkForUpdates() is the user's check: it asks the feed again and reports the outcome through
 // updateOffered(), noUpdateFound() or checkFailed(). Installing is the user's: openDownloadPage()
@@ -58,9 +61,10 @@ public:
     // Opens the page of the update found; false when there is none.
     Q_INVOKABLE bool openDownloadPage();
 
-    // The download page of the update found (empty when none), and the page addresses accepted.
+    // The download page of the update found (empty when none).
     QUrl downloadPage() const { return m_downloadPage; }
-    static bool isAcceptedPage(const QUrl &url);
+    // Whether `url` may be followed for the feed at `feed` (the feed itself, a redirect, the page).
+    static bool isAcceptedAddress(const QUrl &url, const QUrl &feed);
 
 Q_SIGNALS:
     void updateStateChanged();
@@ -83,6 +87,8 @@ private:
     const QString m_currentVersion;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_body; // of the reply in flight
+    bool m_feedTooLarge = false;
     bool m_userWaiting = false;
     std::optional<QDateTime> m_lastProbeDate;
     std::optional<QString> m_latestVersion;

@@ -5,6 +5,7 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
+#include "app/single_instance.h"
 #include "app/sound/corvane_soundtrack.h"
 #include "app/sound/cue_playback.h"
 #include "app/startup_migrations.h"
@@ -16,6 +17,7 @@
 #include "platform/private_files.h"
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
+#include "platform/user_defaults.h"
 #include "storage/interrupted_saves.h"
 #include "ui/accounts/process_accounts.h"
 #include "ui/drop/dropped_file_receiver.h"
@@ -29,6 +31,7 @@
 #include <QQuickStyle>
 #include <QThreadPool>
 #include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
@@ -49,6 +52,14 @@ int main(int argc, char *argv[])
 
     StartupMigrations::migrateLegacyUserDefaults();
     StartupMigrations::migrateLegacyApplicationSupportFolder();
+    UserDefaults::makePrivate();
+
+    // One instance per data folder, decided before anything touches the folder (the sweep below
+    // would take the temporaries of the running instance's saves): a later launch hands its
+    // arguments to the running instance and ends.
+    auto [outcome, instance] = SingleInstance::claim(AppPaths::dataDirectory(), arguments.mid(1));
+    if (outcome != SingleInstance::Outcome::First)
+        return outcome == SingleInstance::Outcome::HandedOver ? 0 : 1;
 
     // Temporaries left by a save that a killed process never finished.
     InterruptedSaves::sweepStores();
@@ -62,6 +73,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
+    if (instance) {
+        instance->offerOnSessionBus();
+        // A later launch brings the windows forward.
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, &app, [] {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (!window->isVisible() || window->transientParent())
+                    continue;
+                if (window->windowState() & Qt::WindowMinimized)
+                    window->showNormal();
+                window->raise();
+                window->requestActivate();
+            }
+        });
+    }
 
     // Images dropped on a window in earlier days are attached by now (the attaching copies them);
     // files older versions made with wider rights are narrowed; configuration files of runs whose

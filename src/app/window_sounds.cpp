@@ -14,6 +14,8 @@ void connect(AppViewModel &viewModel, CorvaneSoundtrack &soundtrack)
         [&soundtrack](const QString &cue, double volume) { CuePlayback::playCue(soundtrack, cue, volume); });
     QObject::connect(&requests, &SoundRequests::seismicChargeRequested, &requests,
         [&soundtrack](const QString &intensity) { CuePlayback::playSeismicCharge(soundtrack, intensity); });
+    QObject::connect(&requests, &SoundRequests::seismicChargePreviewRequested, &requests,
+        [&soundtrack] { soundtrack.previewSeismicCharge(); });
     QObject::connect(&requests, &SoundRequests::completionChimeRequested, &requests,
         [&soundtrack](const QString &identity) { soundtrack.playCompletionChime(identity); });
 }

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -36,11 +39,54 @@ bool isExecutableFile(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
+// The script answers within its helper's 30 seconds; a margin for python's start.
+constexpr int permissionRunMs = 45'000;
+
+struct PermissionRun {
+    bool started = false;
+    int exitStatus = -1;
+    QByteArray output;
+};
+
+PermissionRun runPermissionMode(const ServerLaunch &launch, bool prompt)
+{
+    QProcess process;
+    process.setProgram(launch.command);
+    process.setArguments(launch.args + QStringList{ prompt ? u"--prompt-permissions"_s : u"--check-permissions"_s });
+    if (launch.cwd)
+        process.setWorkingDirectory(*launch.cwd);
+    if (!launch.env.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = launch.env.cbegin(); it != launch.env.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+    }
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    PermissionRun run;
+    if (!process.waitForStarted())
+        return run;
+    run.started = true;
+    if (!process.waitForFinished(permissionRunMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = process.readAllStandardOutput();
+    return run;
+}
+
 } // namespace
 
 bool isEnabled()
 {
     return UserDefaults::boolValue(enabledKey, false);
+}
+
+void recordAccessConsent()
+{
+    UserDefaults::setValue(accessConsentKey, true);
 }
 
 QString runtimeDirectory()
@@ -96,6 +142,29 @@ std::optional<ServerLaunch> serverLaunch()
     if (const auto executable = AppPaths::ownExecutable())
         launch.env.insert(u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, *executable);
     return launch;
+}
+
+std::optional<PermissionStatus> permissionStatus(const ServerLaunch &launch, bool prompt)
+{
+    const PermissionRun run = runPermissionMode(launch, prompt);
+    const QJsonDocument document = QJsonDocument::fromJson(run.output.trimmed());
+    if (!run.started || !document.isObject())
+        return std::nullopt;
+    const QJsonObject report = document.object();
+    return PermissionStatus{ report.value(u"accessibility"_s).toBool(false),
+        report.value(u"screen_recording"_s).toBool(false) };
+}
+
+std::optional<PermissionStatus> permissionStatus(bool prompt)
+{
+    const auto launch = serverLaunch();
+    return launch ? permissionStatus(*launch, prompt) : std::nullopt;
+}
+
+bool promptPermissions(const ServerLaunch &launch)
+{
+    const PermissionRun run = runPermissionMode(launch, true);
+    return run.exitStatus == 0 || run.exitStatus == 2;
 }
 
 } // namespace ComputerUseBridge

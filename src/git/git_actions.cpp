@@ -1,5 +1,8 @@
 #include "git/git_actions.h"
 
+#include <algorithm>
+#include <array>
+
 using namespace Qt::StringLiterals;
 using GitRepositoryService::ErrorType;
 
@@ -9,7 +12,20 @@ namespace {
 
 QString lineActionName(LineAction action)
 {
-    return action == LineAction::Stage ? u"stage"_s : u"revert"_s;
+    switch (action) {
+    case LineAction::Stage:
+        return u"stage"_s;
+    case LineAction::Revert:
+        return u"revert"_s;
+    case LineAction::Unstage:
+        return u"unstage"_s;
+    }
+    return {};
+}
+
+QString linesText(qint64 count)
+{
+    return count == 1 ? u"1 line"_s : u"%1 lines"_s.arg(count);
 }
 
 // "+ first 8 characters": the whole hash when it is shorter.
@@ -59,6 +75,12 @@ std::expected<void, ErrorType> sheetWork(const SheetTask &task)
     case SheetAction::CreateBranch:
         return Git::createBranch(task.path, task.text);
     case SheetAction::Commit:
+        // Before staging all: that would mark the conflicted files resolved, markers and all.
+        if (const auto merge = Git::mergeState(task.path); !merge)
+            return std::unexpected(merge.error());
+        else if (!merge->unmergedPaths.isEmpty())
+            return std::unexpected(
+                ErrorType{ ErrorType::Kind::CommandFailed, Git::unmergedPathsRefusal(merge->unmergedPaths) });
         if (task.stageAll) {
             if (const auto staged = Git::stageAll(task.path); !staged)
                 return staged;
@@ -88,7 +110,85 @@ QString progressText(BulkAction action)
 
 QString progressText(LineAction action)
 {
-    return action == LineAction::Stage ? u"Staging change..."_s : u"Reverting change..."_s;
+    switch (action) {
+    case LineAction::Stage:
+        return u"Staging change..."_s;
+    case LineAction::Revert:
+        return u"Reverting change..."_s;
+    case LineAction::Unstage:
+        return u"Unstaging change..."_s;
+    }
+    return {};
+}
+
+QString doneText(BulkAction action)
+{
+    return action == BulkAction::StageAll ? u"Staged all changes"_s : u"Reverted all unstaged changes"_s;
+}
+
+QString doneText(LineAction action)
+{
+    switch (action) {
+    case LineAction::Stage:
+        return u"Staged change"_s;
+    case LineAction::Revert:
+        return u"Reverted change"_s;
+    case LineAction::Unstage:
+        return u"Unstaged change"_s;
+    }
+    return {};
+}
+
+QString revertAllQuestion(const GitChangeSummary &unstaged)
+{
+    const QString files = unstaged.files == 1 ? u"1 file"_s : u"%1 files"_s.arg(unstaged.files);
+    return u"Revert all discards the unstaged changes of %1: %2 added and %3 removed. This cannot be undone."_s.arg(
+        files, linesText(unstaged.additions), linesText(unstaged.deletions));
+}
+
+QString revertWholeFileQuestion(const GitDiffFile &file)
+{
+    if (file.isBinary)
+        return u"Reverting deletes the new binary file %1. This cannot be undone."_s.arg(file.path);
+    return u"Reverting deletes the new file %1 with its %2. This cannot be undone."_s.arg(
+        file.path, linesText(file.additions));
+}
+
+bool isStagedLine(const GitDiffLine &line)
+{
+    return line.id.startsWith(stagedPrefix);
+}
+
+UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
+    const GitRepositoryService::FileDiffSides &sides, qsizetype rowLimit)
+{
+    UnifiedDiff::ParsedUnifiedDiff parsed = UnifiedDiff::parseUnifiedDiffLines(sides.unstaged, rowLimit);
+    const bool truncated
+        = !parsed.rows.isEmpty() && parsed.rows.constLast().kind.type() == GitDiffLine::KindType::Truncated;
+    if (truncated || sides.staged.trimmed().isEmpty())
+        return parsed;
+    // The staged diff parsed on its own, so its blocks carry its own file header and line numbers.
+    UnifiedDiff::ParsedUnifiedDiff staged
+        = UnifiedDiff::parseUnifiedDiffLines(sides.staged, std::max<qsizetype>(rowLimit - parsed.rows.size(), 0));
+    const QString prefix = stagedPrefix.toString();
+    for (GitDiffLine &row : staged.rows) {
+        row.id.prepend(prefix);
+        if (row.actionPatchID)
+            row.actionPatchID->prepend(prefix);
+        parsed.rows.append(std::move(row));
+    }
+    for (auto patch = staged.patchesByID.cbegin(); patch != staged.patchesByID.cend(); ++patch)
+        parsed.patchesByID.insert(prefix + patch.key(), patch.value());
+    return parsed;
+}
+
+std::expected<UnifiedDiff::ParsedUnifiedDiff, ErrorType> loadWorkingTreeFileDiff(
+    const QString &root, const QString &filePath, qsizetype rowLimit)
+{
+    const auto sides = GitRepositoryService::fileDiffSides(root, filePath);
+    if (!sides)
+        return std::unexpected(sides.error());
+    return parseWorkingTreeFileDiff(*sides, rowLimit);
 }
 
 std::expected<void, ErrorType> run(BulkAction action, const QString &root)
@@ -104,15 +204,15 @@ QString lineActionKey(LineAction action, const QString &filePath, const QString 
 
 bool isLineActionInFlight(const QSet<QString> &inFlightKeys, const QString &filePath, const GitDiffLine &line)
 {
-    return inFlightKeys.contains(lineActionKey(LineAction::Stage, filePath, line.id))
-        || inFlightKeys.contains(lineActionKey(LineAction::Revert, filePath, line.id));
+    return std::ranges::any_of(std::array{ LineAction::Stage, LineAction::Revert, LineAction::Unstage },
+        [&](LineAction action) { return inFlightKeys.contains(lineActionKey(action, filePath, line.id)); });
 }
 
 std::optional<LineActionTask> prepareLineAction(LineAction action, const RepositoryState &state,
     const QHash<QString, QHash<QString, QString>> &patchesByFile, const QSet<QString> &inFlightKeys,
     const QString &filePath, const GitDiffLine &line)
 {
-    if (!state.root || !line.actionPatchID)
+    if (!state.root || !line.actionPatchID || isStagedLine(line) != (action == LineAction::Unstage))
         return std::nullopt;
     const auto patches = patchesByFile.constFind(filePath);
     if (patches == patchesByFile.cend())
@@ -128,8 +228,15 @@ std::optional<LineActionTask> prepareLineAction(LineAction action, const Reposit
 
 std::expected<void, ErrorType> run(const LineActionTask &task)
 {
-    return task.action == LineAction::Stage ? GitRepositoryService::stagePatch(task.root, task.patch)
-                                            : GitRepositoryService::revertPatch(task.root, task.patch);
+    switch (task.action) {
+    case LineAction::Stage:
+        return GitRepositoryService::stagePatch(task.root, task.patch);
+    case LineAction::Revert:
+        return GitRepositoryService::revertPatch(task.root, task.patch);
+    case LineAction::Unstage:
+        return GitRepositoryService::unstagePatch(task.root, task.patch);
+    }
+    return {};
 }
 
 std::optional<QString> gitTargetFolderPath(const std::optional<QString> &selectedThreadProjectPath,

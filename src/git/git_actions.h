@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/diff/unified_diff.h"
 #include "git/git_repository_service.h"
 #include "model/git_diff_line.h"
 #include "model/git_records.h"
@@ -15,9 +16,9 @@
 // before it starts (checked on the GUI thread against the window's git state), the blocking work
 // (on a background thread), and what the status line and the caller get afterwards.
 //
-// Panel actions (stage all, revert all, stage or revert one change block) report only through the
-// status line: a failure shows userMessage() of the error; a success refreshes the git state and
-// leaves the progress text in place. Sheet actions return nothing on success and one sentence on
+// Panel actions (stage all, revert all, stage, unstage or revert one change block) report only
+// through the status line: the progress text, then a failure's userMessage() of the error or a
+// success's doneText(); a success refreshes the git state. Sheet actions return nothing on success and one sentence on
 // failure, which the sheet shows; the status line gets a success text or a failure title.
 namespace GitActions {
 
@@ -30,12 +31,36 @@ struct RepositoryState {
 };
 
 enum class BulkAction { StageAll, RevertAllUnstaged };
-enum class LineAction { Stage, Revert };
+// Stage and revert act on an unstaged block, unstage on a staged one.
+enum class LineAction { Stage, Revert, Unstage };
 
 // "Staging all changes...", "Reverting all unstaged changes...".
 QString progressText(BulkAction action);
-// "Staging change...", "Reverting change...".
+// "Staging change...", "Reverting change...", "Unstaging change...".
 QString progressText(LineAction action);
+// "Staged all changes", "Reverted all unstaged changes".
+QString doneText(BulkAction action);
+// "Staged change", "Reverted change", "Unstaged change".
+QString doneText(LineAction action);
+
+// What revert all would discard, for the question asked before it: the unstaged changes of the
+// tracked files, e.g. "Revert all discards the unstaged changes of 3 files: 12 added and 4 removed
+// lines. This cannot be undone."
+QString revertAllQuestion(const GitChangeSummary &unstaged);
+// Reverting the block of an untracked file deletes the file; the question asked first, e.g.
+// "Reverting deletes the new file notes.txt with its 12 lines. This cannot be undone."
+QString revertWholeFileQuestion(const GitDiffFile &file);
+
+// One file of the working tree as the panel shows it: the rows of its unstaged diff, then those of
+// its staged diff, whose row and patch ids begin with stagedPrefix. Staging and reverting take an
+// unstaged block, unstaging a staged one. At most `rowLimit` rows and one truncation row.
+inline constexpr QStringView stagedPrefix = u"staged:";
+bool isStagedLine(const GitDiffLine &line);
+UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
+    const GitRepositoryService::FileDiffSides &sides, qsizetype rowLimit);
+// Loads and parses the file's diff. Blocking.
+std::expected<UnifiedDiff::ParsedUnifiedDiff, GitRepositoryService::ErrorType> loadWorkingTreeFileDiff(
+    const QString &root, const QString &filePath, qsizetype rowLimit);
 
 // Stage all takes every change, untracked files included, into the index; revert all puts tracked
 // files back to their staged contents. Blocking.
@@ -53,13 +78,15 @@ struct LineActionTask {
     QString patch;
 };
 
-// The task of staging or reverting the change block of one row; none when there is nothing to do:
-// no repository, a row without a block patch, a file whose patches are not loaded, or the same
-// action on the same row still running.
+// The task of staging, reverting or unstaging the change block of one row; none when there is
+// nothing to do: no repository, a row without a block patch, a file whose patches are not loaded,
+// a staged row to stage or revert, an unstaged row to unstage, or the same action on the same row
+// still running.
 std::optional<LineActionTask> prepareLineAction(LineAction action, const RepositoryState &state,
     const QHash<QString, QHash<QString, QString>> &patchesByFile, const QSet<QString> &inFlightKeys,
     const QString &filePath, const GitDiffLine &line);
-// Applies the block patch to the index (stage) or in reverse to the working tree (revert). Blocking.
+// Applies the block patch to the index (stage), in reverse to the working tree (revert) or in
+// reverse to the index (unstage). Blocking.
 std::expected<void, GitRepositoryService::ErrorType> run(const LineActionTask &task);
 
 // The folder a new repository goes into: the first of the candidates that, trimmed, is neither

@@ -160,14 +160,14 @@ QStringList outputLines(const QString &text)
     return lines;
 }
 
-QList<std::pair<QString, std::pair<qint64, qint64>>> parseNumstat(const QString &text)
+QList<GitDiffFile> parseNumstat(const QString &text)
 {
     const auto count = [](QStringView field) {
         bool ok = false;
         const qint64 value = field.toLongLong(&ok);
         return ok ? std::max<qint64>(value, 0) : 0;
     };
-    QList<std::pair<QString, std::pair<qint64, qint64>>> counts;
+    QList<GitDiffFile> files;
     for (const QString &record : detail::nulSeparated(text)) {
         // "additions<TAB>deletions<TAB>path": the path is taken whole, tabs and all.
         const qsizetype firstTab = record.indexOf(u'\t');
@@ -177,11 +177,11 @@ QList<std::pair<QString, std::pair<qint64, qint64>>> parseNumstat(const QString 
         const QString path = record.mid(secondTab + 1);
         if (path.isEmpty())
             continue;
-        counts.append({ path,
-            { count(QStringView(record).first(firstTab)),
-                count(QStringView(record).sliced(firstTab + 1, secondTab - firstTab - 1)) } });
+        const QStringView additions = QStringView(record).first(firstTab);
+        const QStringView deletions = QStringView(record).sliced(firstTab + 1, secondTab - firstTab - 1);
+        files.append({ path, count(additions), count(deletions), additions == u"-" && deletions == u"-" });
     }
-    return counts;
+    return files;
 }
 
 std::expected<std::optional<QString>, ErrorType> captureWorkingTreeRef(const QString &projectPath)
@@ -215,8 +215,28 @@ std::expected<std::optional<QString>, ErrorType> captureWorkingTreeRef(const QSt
 
     QProcessEnvironment inTemporaryIndex;
     inTemporaryIndex.insert(u"GIT_INDEX_FILE"_s, temporaryIndex);
-    if (const auto added = gitChecked(*root, { { u"add"_s, u"-A"_s }, std::nullopt, inTemporaryIndex }); !added)
+    // Tracked files as they are, then the untracked ones up to the size limit.
+    if (const auto added = gitChecked(*root, { { u"add"_s, u"-u"_s }, std::nullopt, inTemporaryIndex }); !added)
         return std::unexpected(added.error());
+    const auto untracked = gitChecked(
+        *root, { { u"ls-files"_s, u"--others"_s, u"--exclude-standard"_s, u"-z"_s }, std::nullopt, inTemporaryIndex });
+    if (!untracked)
+        return std::unexpected(untracked.error());
+    QString kept;
+    const QDir rootFolder(*root);
+    for (const QString &path : detail::nulSeparated(untracked->output)) {
+        const QFileInfo info(rootFolder.filePath(path));
+        if (path.isEmpty() || (!info.isSymLink() && info.size() > untrackedRefSizeLimit))
+            continue;
+        kept += path;
+        kept += QChar(0);
+    }
+    if (!kept.isEmpty()) {
+        if (const auto added = gitChecked(
+                *root, { { u"add"_s, u"--pathspec-from-file=-"_s, u"--pathspec-file-nul"_s }, kept, inTemporaryIndex });
+            !added)
+            return std::unexpected(added.error());
+    }
     const auto tree = gitChecked(*root, { { u"write-tree"_s }, std::nullopt, inTemporaryIndex });
     if (!tree)
         return std::unexpected(tree.error());
@@ -266,10 +286,7 @@ std::expected<QList<GitDiffFile>, ErrorType> diffFilesBetweenRefs(
         { { u"diff"_s, u"--numstat"_s, u"-z"_s, u"--no-renames"_s, u"--end-of-options"_s, first, second, u"--"_s } });
     if (!numstat)
         return std::unexpected(numstat.error());
-    QList<GitDiffFile> files;
-    for (const auto &[path, counts] : parseNumstat(numstat->output))
-        files.append({ path, counts.first, counts.second });
-    return files;
+    return parseNumstat(numstat->output);
 }
 
 } // namespace GitRepositoryService

@@ -55,11 +55,25 @@ std::expected<QString, ErrorType> repositoryRoot(const QString &path);
 // The non-empty lines of the text, trimmed, in order.
 QStringList outputLines(const QString &text);
 
-// The records of `git diff --numstat -z` (renames off): path -> (additions, deletions) in git's
-// order; a binary file ("-") counts 0 and 0.
-QList<std::pair<QString, std::pair<qint64, qint64>>> parseNumstat(const QString &text);
+// The records of `git diff --numstat -z` (renames off), in git's order; a binary file ("-") counts
+// 0 and 0 and is marked binary.
+QList<GitDiffFile> parseNumstat(const QString &text);
 
 // ---- Snapshot of a repository -----------------------------------------------------------------
+
+// A merge that stopped for the user: it is in progress until a commit concludes it, and a commit
+// is refused while paths are still unmerged (a commit would take their conflict markers).
+struct MergeState {
+    bool inProgress = false;
+    QStringList unmergedPaths; // relative to the root, in git's order
+
+    bool operator==(const MergeState &) const = default;
+};
+// Whether a merge is in progress and which paths git still lists as unmerged.
+std::expected<MergeState, ErrorType> mergeState(const QString &root);
+// "Resolve the conflicts in a.txt, b.txt before committing: a commit now would take their conflict
+// markers."
+QString unmergedPathsRefusal(const QStringList &unmergedPaths);
 
 struct RepositorySnapshot {
     QString repositoryRoot;
@@ -71,6 +85,7 @@ struct RepositorySnapshot {
     bool isGitHubCLIInstalled = false;
     QList<GitCommit> commits; // newest first
     QList<GitDiffFile> diffFiles; // unstaged, then staged, then untracked paths, each once
+    MergeState merge;
 
     bool operator==(const RepositorySnapshot &) const = default;
 };
@@ -85,8 +100,10 @@ std::expected<GitPushAvailability, ErrorType> pushAvailability(const QString &ro
 bool isGitHubCLIInstalled();
 // At most `limit` (at least 1) commits, newest first; none in a repository without commits.
 std::expected<QList<GitCommit>, ErrorType> recentCommits(const QString &root, int limit);
-// Every changed file: unstaged and staged ones with their line counts added, then untracked ones
-// with their lines counted as additions (0 for a file that is not UTF-8 text).
+// Every changed file git reports, whatever its counts: unstaged and staged ones with their line
+// counts added (a binary one marked, with 0 and 0), then untracked ones with their lines counted
+// as additions. An untracked file without lines to count (empty, binary or not UTF-8 text) counts
+// 1, so that it reads as a change; a binary one is marked.
 std::expected<QList<GitDiffFile>, ErrorType> workingTreeDiffFiles(const QString &root);
 
 // One read of the repository that holds `projectPath`. The first error of any step ends it; a
@@ -95,9 +112,15 @@ std::expected<RepositorySnapshot, ErrorType> loadSnapshot(const QString &project
 
 // ---- Refs of a run ----------------------------------------------------------------------------
 
-// A commit of the whole working tree, untracked files included (ignored ones not), built in a
-// temporary index so the user's index, stash and files stay as they are; HEAD itself when nothing
-// differs from it. None in a repository without commits and without files.
+// Untracked files larger than this stay out of a working-tree ref: each ref would otherwise copy
+// them into the repository's objects (a 50 MB log, twice per run). They are still listed as
+// changed; a run's change to them is simply not recorded.
+inline constexpr qint64 untrackedRefSizeLimit = 10 * 1024 * 1024;
+
+// A commit of the whole working tree, untracked files included (ignored ones and those above
+// untrackedRefSizeLimit not), built in a temporary index so the user's index, stash and files stay
+// as they are; HEAD itself when nothing differs from it. None in a repository without commits and
+// without files.
 std::expected<std::optional<QString>, ErrorType> captureWorkingTreeRef(const QString &projectPath);
 
 // The files that differ between the two refs, in git's order, with their line counts. Empty when a
@@ -107,11 +130,26 @@ std::expected<QList<GitDiffFile>, ErrorType> diffFilesBetweenRefs(
 
 // ---- Diff text of one file ---------------------------------------------------------------------
 
-// The unstaged diff of the file, then its staged diff (trimmed, joined by a line feed); for an
-// untracked file its diff against nothing; empty when the file has no change.
+struct FileDiffSides {
+    QString unstaged; // the index against the working tree; for an untracked file, nothing against it
+    QString staged; // HEAD against the index
+    bool isUntracked = false;
+    bool operator==(const FileDiffSides &) const = default;
+};
+// The file's two diffs as git printed them, each empty when that side has no change.
+std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const QString &filePath);
+
+// The unstaged diff of the file, then its staged diff (without the line breaks around each, joined
+// by a line feed); for an untracked file its diff against nothing; empty when the file has no
+// change.
 std::expected<QString, ErrorType> fileDiffText(const QString &root, const QString &filePath);
 
-// The diff of one file between two refs, trimmed.
+// A diff as a patch file that `git apply` takes: the line breaks around it dropped (spaces kept:
+// the last line may be an empty context line, which is one space), ending with one line feed.
+// Empty for a diff without content.
+QString patchText(const QString &diff);
+
+// The diff of one file between two refs, without the line breaks around it.
 std::expected<QString, ErrorType> fileDiffTextBetweenRefs(
     const QString &root, const QString &filePath, const QString &firstRef, const QString &secondRef);
 
@@ -120,6 +158,9 @@ std::expected<QString, ErrorType> fileDiffTextBetweenRefs(
 // Applies a block patch to the index only (stage) or in reverse to the working tree only (revert).
 std::expected<void, ErrorType> stagePatch(const QString &root, const QString &patch);
 std::expected<void, ErrorType> revertPatch(const QString &root, const QString &patch);
+// Applies a block patch of the staged diff in reverse to the index only: the change stays in the
+// working tree, unstaged.
+std::expected<void, ErrorType> unstagePatch(const QString &root, const QString &patch);
 // Every change, untracked files included, into the index.
 std::expected<void, ErrorType> stageAll(const QString &root);
 // Tracked files back to their staged contents; the index and untracked files stay.
@@ -128,13 +169,26 @@ std::expected<void, ErrorType> restoreWorkingTree(const QString &root);
 // path outside it.
 std::optional<QString> pathInRepository(const QString &path, const QString &root);
 
-// Each path's working-tree file as it is in `ref` (a working-tree ref or any commit): rewritten
-// when the ref has the file, removed when it has not. An ignored file, which no ref holds, is left
-// as it is; those paths (relative to the root) are the result. The index is never touched. Fails
-// for a path outside the repository.
-std::expected<QStringList, ErrorType> restorePathsFromRef(
-    const QString &root, const QStringList &paths, const QString &ref);
-// Commits what is staged. Fails with "Commit message is required." for a blank message.
+// What applying the change between two refs did to each path (relative to the root).
+struct RefChangeOutcome {
+    QStringList applied;
+    // The file changed again since, so the change no longer applies to it; the file is left as it is.
+    QStringList refused;
+    // Ignored files, which no ref holds, so their change is unknown; left as they are.
+    QStringList ignored;
+
+    bool operator==(const RefChangeOutcome &) const = default;
+};
+
+// Applies each path's change from `firstRef` to `secondRef` (working-tree refs or commits) to its
+// working-tree file, or in reverse (`reverse`) to take that change back, and nothing else: a change
+// made to the file since stays, and where it overlaps the change so that it no longer applies
+// cleanly the file is refused and left whole. A path without a change between the refs is skipped.
+// The index is never touched. Fails for a path outside the repository or a ref git cannot read.
+std::expected<RefChangeOutcome, ErrorType> applyChangeBetweenRefs(
+    const QString &root, const QStringList &paths, const QString &firstRef, const QString &secondRef, bool reverse);
+// Commits what is staged. Fails with "Commit message is required." for a blank message, and with
+// unmergedPathsRefusal() while a merge has unmerged paths.
 std::expected<void, ErrorType> commit(const QString &root, const QString &message);
 // Pushes the current branch, setting its upstream on the first push.
 std::expected<void, ErrorType> push(const QString &root);

@@ -29,6 +29,18 @@ std::expected<void, ErrorType> applyPatch(const QString &root, const QString &pa
     return done(gitChecked(root, { { u"apply"_s, mode, u"--whitespace=nowarn"_s, u"-"_s }, patch }));
 }
 
+QString withoutOuterLineBreaks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    while (begin < end && isBreak(text.at(begin)))
+        ++begin;
+    while (end > begin && isBreak(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString joinedWithNul(const QStringList &paths)
 {
     QString text;
@@ -50,25 +62,26 @@ std::optional<QString> pathInRepository(const QString &path, const QString &root
     return relative;
 }
 
-std::expected<QString, ErrorType> fileDiffText(const QString &root, const QString &filePath)
+std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const QString &filePath)
 {
     const QString relative = UnifiedDiff::repositoryRelativePath(filePath, root);
-    QStringList parts;
-    for (const QStringList &side : { QStringList(), QStringList{ u"--cached"_s } }) {
-        const auto diff = gitChecked(
-            root, { QStringList{ u"diff"_s } + side + detail::patchDiffOptions() + QStringList{ u"--"_s, relative } });
+    FileDiffSides sides;
+    for (QString *side : { &sides.unstaged, &sides.staged }) {
+        const QStringList cached = side == &sides.staged ? QStringList{ u"--cached"_s } : QStringList();
+        const auto diff = gitChecked(root,
+            { QStringList{ u"diff"_s } + cached + detail::patchDiffOptions() + QStringList{ u"--"_s, relative } });
         if (!diff)
             return std::unexpected(diff.error());
-        if (const QString text = diff->output.trimmed(); !text.isEmpty())
-            parts.append(text);
+        if (!diff->output.trimmed().isEmpty())
+            *side = diff->output;
     }
-    if (!parts.isEmpty())
-        return parts.join(u'\n');
+    if (!sides.unstaged.isEmpty() || !sides.staged.isEmpty())
+        return sides;
 
     const auto untracked
         = gitIn(root, { { u"ls-files"_s, u"--others"_s, u"--exclude-standard"_s, u"-z"_s, u"--"_s, relative } });
     if (!untracked || untracked->exitStatus != 0 || detail::nulSeparated(untracked->output).isEmpty())
-        return QString();
+        return sides;
     const auto created = gitIn(root,
         { QStringList{ u"diff"_s, u"--no-index"_s } + detail::patchDiffOptions()
             + QStringList{ u"--"_s, u"/dev/null"_s, relative } });
@@ -76,7 +89,32 @@ std::expected<QString, ErrorType> fileDiffText(const QString &root, const QStrin
         return std::unexpected(created.error());
     if (created->exitStatus != 0 && created->exitStatus != 1)
         return std::unexpected(commandFailed(created->message()));
-    return created->output;
+    sides.unstaged = created->output;
+    sides.isUntracked = true;
+    return sides;
+}
+
+std::expected<QString, ErrorType> fileDiffText(const QString &root, const QString &filePath)
+{
+    const auto sides = fileDiffSides(root, filePath);
+    if (!sides)
+        return std::unexpected(sides.error());
+    // An untracked file's diff is taken as git printed it.
+    if (sides->isUntracked)
+        return sides->unstaged;
+    QStringList parts;
+    for (const QString &side : { sides->unstaged, sides->staged }) {
+        if (!side.trimmed().isEmpty())
+            parts.append(withoutOuterLineBreaks(side));
+    }
+    return parts.join(u'\n');
+}
+
+QString patchText(const QString &diff)
+{
+    if (diff.trimmed().isEmpty())
+        return {};
+    return withoutOuterLineBreaks(diff) + u'\n';
 }
 
 std::expected<QString, ErrorType> fileDiffTextBetweenRefs(
@@ -88,7 +126,7 @@ std::expected<QString, ErrorType> fileDiffTextBetweenRefs(
                 UnifiedDiff::repositoryRelativePath(filePath, root) } });
     if (!diff)
         return std::unexpected(diff.error());
-    return diff->output.trimmed();
+    return withoutOuterLineBreaks(diff->output);
 }
 
 std::expected<void, ErrorType> stagePatch(const QString &root, const QString &patch)
@@ -101,6 +139,11 @@ std::expected<void, ErrorType> revertPatch(const QString &root, const QString &p
     return applyPatch(root, patch, u"-R"_s);
 }
 
+std::expected<void, ErrorType> unstagePatch(const QString &root, const QString &patch)
+{
+    return done(gitChecked(root, { { u"apply"_s, u"--cached"_s, u"-R"_s, u"--whitespace=nowarn"_s, u"-"_s }, patch }));
+}
+
 std::expected<void, ErrorType> stageAll(const QString &root)
 {
     return done(gitChecked(root, { { u"add"_s, u"-A"_s } }));
@@ -111,13 +154,16 @@ std::expected<void, ErrorType> restoreWorkingTree(const QString &root)
     return done(gitChecked(root, { { u"restore"_s, u"--worktree"_s, u"--"_s, u"."_s } }));
 }
 
-std::expected<QStringList, ErrorType> restorePathsFromRef(
-    const QString &root, const QStringList &paths, const QString &ref)
+std::expected<RefChangeOutcome, ErrorType> applyChangeBetweenRefs(
+    const QString &root, const QStringList &paths, const QString &firstRef, const QString &secondRef, bool reverse)
 {
+    RefChangeOutcome outcome;
     if (paths.isEmpty())
-        return QStringList();
-    if (ref.trimmed().isEmpty() || detail::looksLikeOption(ref))
-        return std::unexpected(commandFailed(u"Not a valid revision: %1"_s.arg(ref)));
+        return outcome;
+    for (const QString &ref : { firstRef, secondRef }) {
+        if (ref.trimmed().isEmpty() || detail::looksLikeOption(ref))
+            return std::unexpected(commandFailed(u"Not a valid revision: %1"_s.arg(ref)));
+    }
 
     QStringList relativePaths;
     QSet<QString> seen;
@@ -131,59 +177,45 @@ std::expected<QStringList, ErrorType> restorePathsFromRef(
         }
     }
 
-    // The whole tree is listed rather than the paths, which could exceed what one command line holds.
-    const auto tree = gitChecked(root, { { u"ls-tree"_s, u"-r"_s, u"-z"_s, u"--name-only"_s, ref + u"^{tree}"_s } });
-    if (!tree)
-        return std::unexpected(tree.error());
-    const QStringList treeFiles = detail::nulSeparated(tree->output);
-    const QSet<QString> inRef(treeFiles.cbegin(), treeFiles.cend());
-    QStringList present;
-    QStringList absent;
-    for (const QString &path : relativePaths)
-        (inRef.contains(path) ? present : absent).append(path);
-
-    // --worktree alone: the files change, the index stays as the user left it.
-    if (!present.isEmpty()) {
-        const auto restored = gitChecked(root,
-            { { u"restore"_s, u"--source=%1"_s.arg(ref), u"--worktree"_s, u"--pathspec-from-file=-"_s,
-                  u"--pathspec-file-nul"_s },
-                joinedWithNul(present) });
-        if (!restored)
-            return std::unexpected(restored.error());
+    QStringList unchanged;
+    for (const QString &path : std::as_const(relativePaths)) {
+        // The whole change, binary files included, with full object names so git checks a binary
+        // file's contents before it replaces them.
+        const auto diff = gitChecked(root,
+            { QStringList{ u"diff"_s, u"--binary"_s, u"--full-index"_s, u"--no-renames"_s } + detail::patchDiffOptions()
+                + QStringList{ u"--end-of-options"_s, firstRef.trimmed(), secondRef.trimmed(), u"--"_s, path } });
+        if (!diff)
+            return std::unexpected(diff.error());
+        if (diff->output.trimmed().isEmpty()) {
+            unchanged.append(path);
+            continue;
+        }
+        // One apply per file: git applies all of a file's hunks or none, and a refused file leaves
+        // the others to go on.
+        QStringList apply{ u"apply"_s, u"--whitespace=nowarn"_s };
+        if (reverse)
+            apply.append(u"-R"_s);
+        apply.append(u"-"_s);
+        const auto applied = gitIn(root, { apply, diff->output });
+        if (!applied)
+            return std::unexpected(applied.error());
+        (applied->exitStatus == 0 ? outcome.applied : outcome.refused).append(path);
     }
-    if (absent.isEmpty())
-        return QStringList();
+    if (unchanged.isEmpty())
+        return outcome;
 
-    // A file missing from the ref did not exist then, unless it is ignored: no ref holds ignored
-    // files, so their contents then are unknown and they are left alone.
+    // No ref holds an ignored file, so it shows no change between them.
     // check-ignore takes plain paths and refuses the literal-pathspec setting.
     QProcessEnvironment plainPaths;
     plainPaths.insert(u"GIT_LITERAL_PATHSPECS"_s, u"0"_s);
     const auto ignored = gitIn(
-        root, { { u"check-ignore"_s, u"-z"_s, u"--stdin"_s, u"--no-index"_s }, joinedWithNul(absent), plainPaths });
+        root, { { u"check-ignore"_s, u"-z"_s, u"--stdin"_s, u"--no-index"_s }, joinedWithNul(unchanged), plainPaths });
     if (!ignored)
         return std::unexpected(ignored.error());
     if (ignored->exitStatus != 0 && ignored->exitStatus != 1)
         return std::unexpected(commandFailed(ignored->message()));
-    const QStringList ignoredList = detail::nulSeparated(ignored->output);
-    const QSet<QString> ignoredPaths(ignoredList.cbegin(), ignoredList.cend());
-    const QDir rootFolder(root);
-    QStringList leftAlone;
-    for (const QString &path : absent) {
-        if (ignoredPaths.contains(path)) {
-            leftAlone.append(path);
-            continue;
-        }
-        const QString absolute = rootFolder.filePath(path);
-        const QFileInfo info(absolute);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        if (info.isDir() && !info.isSymLink())
-            continue;
-        if (QFile file(absolute); !file.remove())
-            return std::unexpected(commandFailed(u"Cannot remove %1: %2"_s.arg(path, file.errorString())));
-    }
-    return leftAlone;
+    outcome.ignored = detail::nulSeparated(ignored->output);
+    return outcome;
 }
 
 std::expected<void, ErrorType> commit(const QString &root, const QString &message)
@@ -191,6 +223,11 @@ std::expected<void, ErrorType> commit(const QString &root, const QString &messag
     const QString trimmed = message.trimmed();
     if (trimmed.isEmpty())
         return std::unexpected(commandFailed(u"Commit message is required."_s));
+    const auto merge = mergeState(root);
+    if (!merge)
+        return std::unexpected(merge.error());
+    if (!merge->unmergedPaths.isEmpty())
+        return std::unexpected(commandFailed(unmergedPathsRefusal(merge->unmergedPaths)));
     return done(gitChecked(root, { { u"commit"_s, u"-m"_s, trimmed } }));
 }
 

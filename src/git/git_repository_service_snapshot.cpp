@@ -23,15 +23,17 @@ namespace {
 // Git reads a file with a NUL byte in its first 8000 bytes as binary.
 constexpr qint64 binaryProbeLength = 8000;
 
-// The lines an untracked file would add, counted as git counts them (a last line without a line
-// feed counts; an empty file has none). A file that is not UTF-8 text counts 0, as a tracked binary
-// file does; so does one that cannot be read as a regular file. Read in pieces: an untracked log
-// may be large.
-qint64 untrackedLineCount(const QString &path)
+// An untracked file as the list shows it: the lines it would add, counted as git counts them (a
+// last line without a line feed counts). A file with no lines to count (empty, binary, not UTF-8
+// text, or not readable as a regular file) counts 1: it is a change all the same, and a list that
+// drops zero counts must not lose it. Binary is git's rule, a NUL byte near the start. Read in
+// pieces: an untracked log may be large.
+GitDiffFile untrackedFile(const QString &root, const QString &path)
 {
+    GitDiffFile listed{ path, 1, 0, false, true };
     QFile file;
-    if (!RegularFile::openForReading(file, path))
-        return 0;
+    if (!RegularFile::openForReading(file, QDir(root).filePath(path)))
+        return listed;
     QStringDecoder decoder(QStringDecoder::Utf8);
     qint64 lineFeeds = 0;
     qint64 read = 0;
@@ -41,18 +43,21 @@ qint64 untrackedLineCount(const QString &path)
         if (chunk.isEmpty())
             break;
         if (read < binaryProbeLength
-            && chunk.first(std::min<qint64>(chunk.size(), binaryProbeLength - read)).contains('\0'))
-            return 0;
+            && chunk.first(std::min<qint64>(chunk.size(), binaryProbeLength - read)).contains('\0')) {
+            listed.isBinary = true;
+            return listed;
+        }
         // Converted to a QString only to check the bytes: the decoder works lazily.
         if (const QString text = decoder.decode(chunk); decoder.hasError())
-            return 0;
+            return listed;
         lineFeeds += chunk.count('\n');
         read += chunk.size();
         last = chunk.back();
     }
     if (file.error() != QFile::NoError)
-        return 0;
-    return lineFeeds + (read > 0 && last != '\n' ? 1 : 0);
+        return listed;
+    listed.additions = std::max<qint64>(1, lineFeeds + (read > 0 && last != '\n' ? 1 : 0));
+    return listed;
 }
 
 struct WorkingTreeChanges {
@@ -61,14 +66,14 @@ struct WorkingTreeChanges {
     QList<GitDiffFile> files;
 };
 
-GitChangeSummary summaryOf(const QList<std::pair<QString, std::pair<qint64, qint64>>> &counts)
+GitChangeSummary summaryOf(const QList<GitDiffFile> &counts)
 {
     GitChangeSummary summary;
     QSet<QString> paths;
-    for (const auto &[path, lines] : counts) {
-        paths.insert(path);
-        summary.additions += lines.first;
-        summary.deletions += lines.second;
+    for (const GitDiffFile &file : counts) {
+        paths.insert(file.path);
+        summary.additions += file.additions;
+        summary.deletions += file.deletions;
     }
     summary.files = paths.size();
     return summary;
@@ -91,26 +96,26 @@ std::expected<WorkingTreeChanges, ErrorType> workingTreeChanges(const QString &r
     WorkingTreeChanges changes{ summaryOf(stagedCounts), summaryOf(unstagedCounts), {} };
     QHash<QString, qsizetype> rowOfPath;
     for (const auto *side : { &unstagedCounts, &stagedCounts }) {
-        for (const auto &[path, lines] : *side) {
-            auto row = rowOfPath.constFind(path);
+        for (const GitDiffFile &counted : *side) {
+            auto row = rowOfPath.constFind(counted.path);
             if (row == rowOfPath.cend()) {
-                row = rowOfPath.insert(path, changes.files.size());
-                changes.files.append({ path, 0, 0 });
+                row = rowOfPath.insert(counted.path, changes.files.size());
+                changes.files.append({ counted.path, 0, 0 });
             }
             GitDiffFile &file = changes.files[*row];
-            file.additions += lines.first;
-            file.deletions += lines.second;
+            file.additions += counted.additions;
+            file.deletions += counted.deletions;
+            file.isBinary = file.isBinary || counted.isBinary;
         }
     }
 
     // A failing listing of untracked files leaves them out; it is no reason to fail the snapshot.
     if (const auto untracked = gitIn(root, { { u"ls-files"_s, u"--others"_s, u"--exclude-standard"_s, u"-z"_s } });
         untracked && untracked->exitStatus == 0) {
-        const QDir rootFolder(root);
         for (const QString &path : detail::nulSeparated(untracked->output)) {
             if (!path.isEmpty() && !rowOfPath.contains(path)) {
                 rowOfPath.insert(path, changes.files.size());
-                changes.files.append({ path, untrackedLineCount(rootFolder.filePath(path)), 0 });
+                changes.files.append(untrackedFile(root, path));
             }
         }
     }
@@ -224,6 +229,29 @@ std::expected<QList<GitDiffFile>, ErrorType> workingTreeDiffFiles(const QString 
     return std::move(changes->files);
 }
 
+std::expected<MergeState, ErrorType> mergeState(const QString &root)
+{
+    MergeState state;
+    const auto head = gitIn(root, { { u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"MERGE_HEAD"_s } });
+    if (!head)
+        return std::unexpected(head.error());
+    state.inProgress = head->exitStatus == 0;
+    // Unmerged paths stay after an aborted merge of another kind too (a stash pop, a cherry-pick),
+    // so they are listed whether or not MERGE_HEAD is there.
+    const auto unmerged = gitChecked(root, { { u"diff"_s, u"--name-only"_s, u"--diff-filter=U"_s, u"-z"_s } });
+    if (!unmerged)
+        return std::unexpected(unmerged.error());
+    state.unmergedPaths = detail::nulSeparated(unmerged->output);
+    state.unmergedPaths.removeDuplicates();
+    return state;
+}
+
+QString unmergedPathsRefusal(const QStringList &unmergedPaths)
+{
+    return u"Resolve the conflicts in %1 before committing: a commit now would take their conflict markers."_s.arg(
+        unmergedPaths.join(u", "_s));
+}
+
 std::expected<RepositorySnapshot, ErrorType> loadSnapshot(const QString &projectPath, int commitLimit)
 {
     RepositorySnapshot snapshot;
@@ -248,6 +276,11 @@ std::expected<RepositorySnapshot, ErrorType> loadSnapshot(const QString &project
     snapshot.stagedSummary = changes->staged;
     snapshot.unstagedSummary = changes->unstaged;
     snapshot.diffFiles = std::move(changes->files);
+
+    auto merge = mergeState(*root);
+    if (!merge)
+        return std::unexpected(merge.error());
+    snapshot.merge = std::move(*merge);
 
     auto push = pushAvailability(*root, snapshot.branchName);
     if (!push)

@@ -26,6 +26,15 @@ bool present(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
+// "a.txt, b.txt": the files' names, for the status line.
+QString fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(PathText::lastPathComponent(path));
+    return names.join(u", "_s);
+}
+
 RunChangeError fileSystemError(const QString &description)
 {
     return { RunChangeError::Kind::FileSystem, description };
@@ -103,9 +112,11 @@ std::optional<Plan> plan(AgentRunChangeAction action, const AgentRunRecord &reco
         std::sort(result.paths.begin(), result.paths.end());
     }
 
-    const bool canRun = action == AgentRunChangeAction::Redo
-        ? present(result.root) && present(result.finalRef) && !result.paths.isEmpty()
-        : (present(result.root) && present(result.baselineRef)) || !result.snapshots.isEmpty();
+    // The run's own change is what lies between its two refs: with one of them missing it is not
+    // known, and undo falls back on the snapshots.
+    const bool knowsRunsChange = present(result.root) && present(result.baselineRef) && present(result.finalRef);
+    const bool canRun = action == AgentRunChangeAction::Redo ? knowsRunsChange && !result.paths.isEmpty()
+                                                             : knowsRunsChange || !result.snapshots.isEmpty();
     if (!canRun)
         return std::nullopt;
     return result;
@@ -116,14 +127,15 @@ QString progressText(AgentRunChangeAction action)
     return action == AgentRunChangeAction::Undo ? u"Undoing changes..."_s : u"Restoring changes..."_s;
 }
 
-std::expected<void, RunChangeError> apply(const Plan &plan)
+std::expected<Applied, RunChangeError> apply(const Plan &plan)
 {
     const bool undo = plan.action == AgentRunChangeAction::Undo;
-    const std::optional<QString> &ref = undo ? plan.baselineRef : plan.finalRef;
-    if (!present(plan.root) || !present(ref) || plan.paths.isEmpty()) {
-        if (undo)
-            return restoreSnapshots(plan.snapshots, plan.root);
-        return {};
+    if (!present(plan.root) || !present(plan.baselineRef) || !present(plan.finalRef) || plan.paths.isEmpty()) {
+        if (!undo)
+            return Applied{};
+        if (auto restored = restoreSnapshots(plan.snapshots, plan.root); !restored)
+            return std::unexpected(restored.error());
+        return Applied{};
     }
 
     // Files outside the repository are in no ref; an undo gives them back their captured contents.
@@ -131,30 +143,41 @@ std::expected<void, RunChangeError> apply(const Plan &plan)
     QStringList outside;
     for (const QString &path : plan.paths)
         (GitRepositoryService::pathInRepository(path, *plan.root) ? inRepository : outside).append(path);
-    const auto leftAlone = GitRepositoryService::restorePathsFromRef(*plan.root, inRepository, *ref);
-    if (!leftAlone)
+    const auto outcome = GitRepositoryService::applyChangeBetweenRefs(
+        *plan.root, inRepository, *plan.baselineRef, *plan.finalRef, undo);
+    if (!outcome)
         return std::unexpected(
-            RunChangeError{ RunChangeError::Kind::Git, GitRepositoryService::userMessage(leftAlone.error()) });
-    if (!undo)
-        return {};
-    // So do ignored files, which no ref holds either.
-    QHash<QString, FileUndoSnapshot> fromSnapshots;
-    for (auto it = plan.snapshots.cbegin(); it != plan.snapshots.cend(); ++it) {
-        const auto relative = GitRepositoryService::pathInRepository(it.key(), *plan.root);
-        if (relative ? leftAlone->contains(*relative) : outside.contains(it.key()))
-            fromSnapshots.insert(it.key(), it.value());
+            RunChangeError{ RunChangeError::Kind::Git, GitRepositoryService::userMessage(outcome.error()) });
+    if (outcome->applied.isEmpty() && !outcome->refused.isEmpty())
+        return std::unexpected(RunChangeError{ RunChangeError::Kind::ChangedSince,
+            u"%1 changed after the run, so the run's change no longer applies; nothing was changed."_s.arg(
+                fileNames(outcome->refused)) });
+    if (undo) {
+        // So do ignored files, which no ref holds either.
+        QHash<QString, FileUndoSnapshot> fromSnapshots;
+        for (auto it = plan.snapshots.cbegin(); it != plan.snapshots.cend(); ++it) {
+            const auto relative = GitRepositoryService::pathInRepository(it.key(), *plan.root);
+            if (relative ? outcome->ignored.contains(*relative) : outside.contains(it.key()))
+                fromSnapshots.insert(it.key(), it.value());
+        }
+        if (auto restored = restoreSnapshots(fromSnapshots, plan.root); !restored)
+            return std::unexpected(restored.error());
     }
-    return restoreSnapshots(fromSnapshots, plan.root);
+    return Applied{ outcome->refused };
 }
 
-QString finishedStatusText(const Plan &plan, const std::expected<void, RunChangeError> &result)
+QString finishedStatusText(const Plan &plan, const std::expected<Applied, RunChangeError> &result)
 {
     const bool undo = plan.action == AgentRunChangeAction::Undo;
     if (!result)
         return (undo ? u"Undo failed: "_s : u"Redo failed: "_s) + result.error().description;
-    if (!undo)
-        return u"Changes restored"_s;
-    return present(plan.finalRef) ? u"Changes undone. Redo available."_s : u"Changes undone"_s;
+    QString text = !undo         ? u"Changes restored"_s
+        : present(plan.finalRef) ? u"Changes undone. Redo available."_s
+                                 : u"Changes undone"_s;
+    if (!result->refused.isEmpty())
+        text += (text.endsWith(u'.') ? u" "_s : u". "_s)
+            + u"Left as they are, changed after the run: %1."_s.arg(fileNames(result->refused));
+    return text;
 }
 
 std::expected<void, RunChangeError> restorePreEditSnapshots(const QHash<QString, FileUndoSnapshot> &snapshots)

@@ -129,21 +129,20 @@ CopyOutcome finishCopy(const CopyTask &task, const std::expected<QString, ErrorT
 {
     if (!text)
         return { u"Copy failed: "_s + GitRepositoryService::userMessage(text.error()), std::nullopt, {} };
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
+    const QString patch = GitRepositoryService::patchText(*text);
+    if (patch.isEmpty())
         return { u"No diff to copy"_s, std::nullopt, {} };
     const QString component = PathText::lastPathComponent(task.filePath);
     const QString name = component.isEmpty() ? task.filePath : component;
-    return { std::nullopt, trimmed, u"Copied diff for "_s + name };
+    return { std::nullopt, patch, u"Copied diff for "_s + name };
 }
 
 PasteboardOutcome copyToPasteboard(
     const QString &text, const QString &successText, const std::function<bool(const QString &)> &writePlainText)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (text.trimmed().isEmpty())
         return { false, u"Nothing to copy"_s };
-    if (!writePlainText(trimmed))
+    if (!writePlainText(text))
         return { false, u"Copy failed"_s };
     return { true, successText };
 }

@@ -69,8 +69,9 @@ struct PasteboardOutcome {
     bool copied = false;
     QString statusText;
 };
-// Puts the trimmed text on the clipboard as plain text through `writePlainText`, which says whether
-// the clipboard took it. Blank text is not copied ("Nothing to copy").
+// Puts the text on the clipboard exactly as the caller made it (a diff from finishCopy keeps the line
+// feed that `git apply` needs) through `writePlainText`, which says whether the clipboard took it.
+// Blank text is not copied ("Nothing to copy").
 PasteboardOutcome copyToPasteboard(
     const QString &text, const QString &successText, const std::function<bool(const QString &)> &writePlainText);
 

@@ -51,8 +51,10 @@ enum class MarkdownBlockKind { Paragraph, Heading, Quote, BulletItem, NumberedIt
 
 struct MarkdownBlock {
     MarkdownBlockKind kind = MarkdownBlockKind::Paragraph;
-    // A heading's level (1 to 6); a numbered item's number, counted from 1 within its list.
+    // A heading's level (1 to 6); a list item's place in its list, counted from 1.
     int level = 0;
+    int listDepth = 0; // a list item's nesting: 0 in the outermost list
+    int listNumber = 0; // the number a numbered item shows: its list's first number as written, counted on
     MarkdownInlineText content; // paragraphs, headings, quotes and list items
     QString code; // code blocks: the lines between the fences
     QString language; // code blocks: the class of the fence's info ("swift", "js-title-x")

@@ -169,13 +169,22 @@ public:
     void quote(QStringView text) { inlineBlock(MarkdownBlockKind::Quote, text); }
     void paragraph(QStringView text) { inlineBlock(MarkdownBlockKind::Paragraph, text); }
 
-    void listItem(MarkdownBlocks::ListKind kind, QStringView text)
+    void listItem(MarkdownBlocks::ListKind kind, int depth, int number, QStringView text)
     {
-        inlineBlock(
-            kind == MarkdownBlocks::ListKind::Ordered ? MarkdownBlockKind::NumberedItem : MarkdownBlockKind::BulletItem,
-            text, ++m_listCount);
+        const MarkdownBlockKind blockKind = kind == MarkdownBlocks::ListKind::Ordered ? MarkdownBlockKind::NumberedItem
+                                                                                      : MarkdownBlockKind::BulletItem;
+        m_lists.resize(depth + 1);
+        ListState &list = m_lists[depth];
+        if (list.kind != blockKind || list.count == 0)
+            list = { blockKind, 0, number };
+        ++list.count;
+        m_document.blocks.append({ .kind = blockKind,
+            .level = list.count,
+            .listDepth = depth,
+            .listNumber = blockKind == MarkdownBlockKind::NumberedItem ? list.first + list.count - 1 : 0,
+            .content = parseInline(text, &m_work) });
     }
-    void listEnd() { m_listCount = 0; }
+    void listEnd() { m_lists.clear(); }
 
     void codeBlock(QStringView fenceInfo, QStringView code, bool)
     {
@@ -207,9 +216,14 @@ private:
         m_document.blocks.append({ .kind = kind, .level = level, .content = parseInline(text, &m_work) });
     }
 
+    struct ListState {
+        MarkdownBlockKind kind = MarkdownBlockKind::Paragraph;
+        int count = 0; // items so far
+        int first = 0; // the number its first item wrote
+    };
     ChatMarkdownDocument m_document;
     Work m_work;
-    int m_listCount = 0; // items of the open list so far
+    QList<ListState> m_lists; // the open lists by depth
 };
 
 bool isChipCode(QStringView code)

@@ -4,8 +4,10 @@
 #include "markdown/markdown_inline_scan.h"
 #include "markdown/markdown_table_rows.h"
 
+#include <QList>
 #include <QStringView>
 
+#include <algorithm>
 #include <optional>
 
 // The block level of message markdown, shared by every converter of it: reads the text line by
@@ -15,8 +17,14 @@
 //   void heading(int level, QStringView text);
 //   void rule();
 //   void quote(QStringView text);                       // one quoted line
-//   void listItem(MarkdownBlocks::ListKind kind, QStringView text);
+//   void listItem(MarkdownBlocks::ListKind kind, int depth, int number, QStringView text);
 //   void listEnd();                                      // the items since the last listEnd form a list
+//
+// A list item's depth is 0 in the outermost list and one more in a list nested in an item; an
+// item's depth is at most one more than the item before it. An item at the depth of the item
+// before it but of another kind starts a new list there (at depth 0 the walker ends the list with
+// listEnd first). `number` is what an ordered item writes (0 for a bullet): a list that starts at 3
+// after a code block or a paragraph keeps its numbers.
 //   void codeBlock(QStringView fenceInfo, QStringView code, bool complete);  // complete: fence closed
 //   void paragraph(QStringView text);                   // its lines joined by line feeds
 //   void table(const MarkdownTableRows::CollectedTable &table);
@@ -24,8 +32,6 @@
 // Only one of paragraph, list and table is pending at a time: each step that starts one finishes
 // the others first. Time linear in the text.
 namespace MarkdownBlocks {
-
-enum class ListKind { Unordered, Ordered };
 
 template <typename Sink> class BlockWalker
 {
@@ -80,10 +86,11 @@ private:
             flushAll();
             return m_sink.quote(*quote);
         }
-        if (const std::optional<QStringView> item = unorderedItemText(raw))
-            return listItem(ListKind::Unordered, *item);
-        if (const std::optional<QStringView> item = orderedItemText(raw))
-            return listItem(ListKind::Ordered, *item);
+        if (const std::optional<ListItem> item = MarkdownBlocks::listItem(raw)) {
+            // Deeper than three characters only inside an open list, as a nested item.
+            if (item->leading <= 3 || (!m_levels.isEmpty() && item->indent > m_levels.front().indent))
+                return listItem(*item);
+        }
         const std::optional<QStringView> following
             = end < m_text.size() ? std::optional(m_text.sliced(end + 1)) : std::nullopt;
         switch (m_table.step(trimmed, following, tableEmitter())) {
@@ -104,15 +111,26 @@ private:
         m_paragraphEnd = end;
     }
 
-    void listItem(ListKind kind, QStringView text)
+    void listItem(const ListItem &item)
     {
         flushParagraph();
         m_table.flush(tableEmitter());
-        if (m_listKind != kind) {
+        // Out of the lists the item stands left of, then into a new one when it stands under the
+        // text of the item before it (two columns in are enough: "1. a" then "  - b" nests too).
+        while (m_levels.size() > 1 && item.indent < m_levels.back().indent)
+            m_levels.removeLast();
+        if (!m_levels.isEmpty() && item.indent >= m_levels.back().nestedIndent && m_levels.size() < deepestList) {
+            m_levels.append({ item.indent, std::min(item.contentIndent, item.indent + 2), item.kind });
+        } else if (m_levels.size() == 1 && m_levels.back().kind != item.kind) {
             flushList();
-            m_listKind = kind;
+            m_levels.append({ item.indent, std::min(item.contentIndent, item.indent + 2), item.kind });
+        } else if (!m_levels.isEmpty()) {
+            m_levels.back().kind = item.kind;
+        } else {
+            m_levels.append({ item.indent, std::min(item.contentIndent, item.indent + 2), item.kind });
         }
-        m_sink.listItem(kind, text);
+        m_openList = true;
+        m_sink.listItem(item.kind, int(m_levels.size() - 1), item.number, item.text);
     }
 
     void appendCodeLine(qsizetype start, qsizetype end)
@@ -148,9 +166,10 @@ private:
 
     void flushList()
     {
-        if (m_listKind)
+        if (m_openList)
             m_sink.listEnd();
-        m_listKind.reset();
+        m_openList = false;
+        m_levels.clear();
     }
 
     void flushAll()
@@ -164,7 +183,14 @@ private:
     Sink &m_sink;
     qsizetype m_paragraphStart = -1; // the pending paragraph's first and last line, in the text
     qsizetype m_paragraphEnd = -1;
-    std::optional<ListKind> m_listKind; // the open list's kind
+    struct ListLevel {
+        qsizetype indent; // of the first item's marker
+        qsizetype nestedIndent; // the least indent of a nested item
+        ListKind kind;
+    };
+    static constexpr qsizetype deepestList = 16;
+    QList<ListLevel> m_levels; // the open lists, outermost first
+    bool m_openList = false;
     bool m_inFence = false;
     QStringView m_fenceInfo;
     qsizetype m_codeStart = -1; // the open fence's first and last code line, in the text

@@ -94,23 +94,53 @@ std::optional<QStringView> quoteText(QStringView line)
     return line.sliced(text);
 }
 
+std::optional<ListItem> listItem(QStringView line)
+{
+    ListItem item;
+    qsizetype i = 0;
+    while (i < line.size() && isPatternSpace(line[i])) {
+        item.indent = line[i] == u'\t' ? (item.indent / 4 + 1) * 4 : item.indent + 1;
+        ++i;
+    }
+    item.leading = i;
+    if (i == line.size())
+        return std::nullopt;
+    qsizetype end = i;
+    if (line[i] == u'-' || line[i] == u'*' || line[i] == u'+') {
+        end = i + 1;
+    } else {
+        item.kind = ListKind::Ordered;
+        while (end < line.size() && line[end] >= u'0' && line[end] <= u'9')
+            ++end;
+        if (end == i || end == line.size() || line[end] != u'.')
+            return std::nullopt;
+        // More digits than an int holds are read as their last nine, as no list counts that far.
+        for (qsizetype d = std::max(i, end - 9); d < end; ++d)
+            item.number = item.number * 10 + (line[d].unicode() - u'0');
+        ++end;
+    }
+    const std::optional<QStringView> text = textAfterSpace(line.sliced(end));
+    if (!text)
+        return std::nullopt;
+    item.contentIndent = item.indent + (end - i) + 1;
+    item.text = *text;
+    return item;
+}
+
 std::optional<QStringView> unorderedItemText(QStringView line)
 {
-    const qsizetype i = afterIndent(line);
-    if (i == line.size() || (line[i] != u'-' && line[i] != u'*' && line[i] != u'+'))
+    const std::optional<ListItem> item = listItem(line);
+    if (!item || item->kind != ListKind::Unordered || item->leading > 3)
         return std::nullopt;
-    return textAfterSpace(line.sliced(i + 1));
+    return item->text;
 }
 
 std::optional<QStringView> orderedItemText(QStringView line)
 {
-    const qsizetype i = afterIndent(line);
-    qsizetype end = i;
-    while (end < line.size() && line[end] >= u'0' && line[end] <= u'9')
-        ++end;
-    if (end == i || end == line.size() || line[end] != u'.')
+    const std::optional<ListItem> item = listItem(line);
+    if (!item || item->kind != ListKind::Ordered || item->leading > 3)
         return std::nullopt;
-    return textAfterSpace(line.sliced(end + 1));
+    return item->text;
 }
 
 QString codeLanguageClass(QStringView fenceInfo)

@@ -25,6 +25,20 @@ bool isRule(QStringView line);
 // Up to three whitespace characters, ">", one optional whitespace character: the rest.
 std::optional<QStringView> quoteText(QStringView line);
 
+enum class ListKind { Unordered, Ordered };
+
+// A list item line at any indentation: whitespace, a marker ("-", "*", "+", or digits and "."),
+// whitespace, the text. Columns count a tab to the next multiple of four.
+struct ListItem {
+    ListKind kind = ListKind::Unordered;
+    qsizetype leading = 0; // whitespace characters before the marker
+    qsizetype indent = 0; // columns before the marker
+    qsizetype contentIndent = 0; // columns before the text: where a nested item's marker may start
+    int number = 0; // an ordered item's number as written (up to nine digits); 0 for a bullet
+    QStringView text;
+};
+std::optional<ListItem> listItem(QStringView line);
+
 // Up to three whitespace characters, "-", "*" or "+", whitespace: the item's text.
 std::optional<QStringView> unorderedItemText(QStringView line);
 

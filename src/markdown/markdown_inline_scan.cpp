@@ -190,8 +190,10 @@ std::optional<std::pair<qsizetype, qsizetype>> BracketTargets::tailAfter(qsizety
     const qsizetype stop = m_stop(close + 2);
     if (stop == close + 2 || stop >= n)
         return std::nullopt;
-    if (m_s[stop] == u')')
-        return std::pair(stop + 1, stop);
+    if (m_s[stop] == u')') {
+        const qsizetype end = balancedTargetEnd(close + 2, stop);
+        return std::pair(end + 1, end);
+    }
     if (stop != m_titleStop) {
         m_titleStop = stop;
         m_titleEnd = titleEnd(stop);
@@ -199,6 +201,38 @@ std::optional<std::pair<qsizetype, qsizetype>> BracketTargets::tailAfter(qsizety
     if (!m_titleEnd)
         return std::nullopt;
     return std::pair(*m_titleEnd, stop);
+}
+
+// The ")" that ends a target which runs from `from` to the first ")" at `stop`: that one, unless the
+// target opened parentheses ("https://en.wikipedia.org/wiki/Foo_(bar)"), which the target keeps
+// when they close before whitespace. A target looks at most this far past its first ")", so the
+// work stays linear in the text.
+qsizetype BracketTargets::balancedTargetEnd(qsizetype from, qsizetype stop)
+{
+    constexpr qsizetype reach = 2048;
+    qsizetype depth = 0;
+    for (qsizetype k = from; k < stop; ++k)
+        depth += m_s[k] == u'(' ? 1 : 0;
+    m_work.examined += stop - from;
+    if (depth == 0)
+        return stop;
+    --depth; // the first ")" closes one of them
+    const qsizetype last = std::min(m_s.size(), stop + reach);
+    for (qsizetype k = stop + 1; k < last; ++k) {
+        const QChar c = m_s[k];
+        if (isPatternSpace(c))
+            break;
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth == 0) {
+                m_work.examined += k - stop;
+                return k;
+            }
+            --depth;
+        }
+    }
+    return stop;
 }
 
 // Whitespace, a quoted title and ")" from `stop` on: the end of the match, or nothing.

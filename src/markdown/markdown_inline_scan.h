@@ -213,11 +213,12 @@ private:
 struct BracketMatch {
     qsizetype end; // just after the closing ")"
     QStringView text; // between the brackets
-    QStringView target; // no whitespace, no ")"
+    QStringView target; // no whitespace; a ")" only to close a "(" of the target
 };
 
 // "[text](target)" or "[text](target <quote>title<quote>)" at an opening bracket: text without "]"
-// (at least minText characters), target without ")" or whitespace, the title dropped. The parts
+// (at least minText characters), target without whitespace and without ")" but for those that
+// close its own "(", the title dropped. The parts
 // after the text depend only on where the text ends, so a failed ending is not tried again.
 class BracketTargets
 {
@@ -227,6 +228,7 @@ public:
 
 private:
     std::optional<std::pair<qsizetype, qsizetype>> tailAfter(qsizetype close);
+    qsizetype balancedTargetEnd(qsizetype from, qsizetype stop);
     std::optional<qsizetype> titleEnd(qsizetype stop);
 
     QStringView m_s;

@@ -102,4 +102,10 @@ std::optional<QString> resolvedImageSource(QStringView source, const QString &pr
     return cvFileURL(*path, {});
 }
 
+bool isPageImageSource(QStringView resolvedSource)
+{
+    return resolvedSource.startsWith("cv-file:"_L1, Qt::CaseInsensitive)
+        || resolvedSource.startsWith("data:"_L1, Qt::CaseInsensitive);
+}
+
 } // namespace MarkdownLinks

@@ -21,4 +21,8 @@ QString linkHref(QStringView target, const QString &projectFolder);
 // source or a relative path without a project folder.
 std::optional<QString> resolvedImageSource(QStringView source, const QString &projectFolder);
 
+// Whether the page can show a resolved image source: a cv-file or data URL. Anything else (the web)
+// the page never loads.
+bool isPageImageSource(QStringView resolvedSource);
+
 } // namespace MarkdownLinks

@@ -63,8 +63,6 @@ bool isTableSeparatorRow(QStringView trimmedLine)
     if (parts.size() < 2)
         return false;
     return std::ranges::all_of(parts, [](QStringView part) {
-        if (part.size() < 3)
-            return false;
         qsizetype from = 0;
         qsizetype to = part.size();
         while (from < to && part[from] == u':')
@@ -72,7 +70,7 @@ bool isTableSeparatorRow(QStringView trimmedLine)
         while (to > from && part[to - 1] == u':')
             --to;
         const QStringView dashes = part.mid(from, to - from);
-        return dashes.size() >= 3 && std::ranges::all_of(dashes, [](QChar c) { return c == u'-'; });
+        return !dashes.isEmpty() && std::ranges::all_of(dashes, [](QChar c) { return c == u'-'; });
     });
 }
 

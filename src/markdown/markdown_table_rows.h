@@ -22,8 +22,8 @@ QStringView trimmedHorizontally(QStringView text);
 QList<QStringView> splitCells(QStringView trimmedLine);
 QStringList tableRowCells(QStringView trimmedLine);
 
-// Whether a trimmed line is an alignment row: at least two cells, each of at least three "-" once
-// ":" is trimmed from its ends.
+// Whether a trimmed line is an alignment row: at least two cells, each of one "-" or more once ":"
+// is trimmed from its ends ("|:--|--:|", as people write it, counts).
 bool isTableSeparatorRow(QStringView trimmedLine);
 
 // A table as collected: its rows (the header row first when it has an alignment row), views into

@@ -16,6 +16,10 @@ struct GitDiffFile {
     QString path; // as the diff list shows it: relative to the repository root
     qint64 additions = 0;
     qint64 deletions = 0;
+    // git compares the file as bytes, so it has no line rows; its counts say nothing of its size.
+    bool isBinary = false;
+    // Not in the index: reverting its change deletes the whole file.
+    bool isUntracked = false;
 
     bool operator==(const GitDiffFile &) const = default;
 };
@@ -79,7 +83,7 @@ struct RunDiffReviewContext {
 
 inline size_t qHash(const GitDiffFile &file, size_t seed = 0)
 {
-    return ModelHash::fields(seed, file.path, file.additions, file.deletions);
+    return ModelHash::fields(seed, file.path, file.additions, file.deletions, file.isBinary, file.isUntracked);
 }
 
 inline size_t qHash(const GitCommit &commit, size_t seed = 0)

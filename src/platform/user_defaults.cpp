@@ -1,10 +1,15 @@
 #include "platform/user_defaults.h"
 
+#include "platform/private_files.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QThread>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,11 +41,43 @@ void announce(const QString &key)
         &notifier, [&notifier, key] { Q_EMIT notifier.changed(key); }, Qt::QueuedConnection);
 }
 
-// A settings file that cannot be parsed is read in part, and the first write would replace it with
-// only what was read: it is copied to "<file>.corrupt-<UTC time>" first.
+// Whether the bytes read as a settings file at all: text without NUL bytes, valid UTF-8, every
+// line blank, a comment, a [section], a key=value, or the continuation of a value. QSettings parses
+// almost anything without a word (binary garbage gives no settings and no error) and would then
+// replace it with what it could read.
+bool readsAsSettings(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    bool continued = false;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        const bool continuation = std::exchange(continued, trimmed.endsWith(u'\\'));
+        if (continuation || trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')
+            || trimmed.contains(u'=') || (trimmed.startsWith(u'[') && trimmed.endsWith(u']')))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool isUnreadable(const QSettings &settings)
+{
+    if (settings.status() == QSettings::FormatError)
+        return true;
+    QFile file(settings.fileName());
+    return file.open(QIODevice::ReadOnly) && !readsAsSettings(file.readAll());
+}
+
+// A settings file that cannot be parsed is read in part (or not at all), and the first write would
+// replace it with only what was read: it is copied to "<file>.corrupt-<UTC time>" first.
 void keepUnparsableFileAside(const QSettings &settings)
 {
-    if (settings.status() != QSettings::FormatError)
+    if (!isUnreadable(settings))
         return;
     const QString file = settings.fileName();
     const QString base = file + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
@@ -55,6 +92,33 @@ void keepUnparsableFileAside(const QSettings &settings)
         qCWarning(lcCorvaneSettings).noquote() << "the settings file" << file << "cannot be parsed nor kept aside";
     }
 }
+
+// The settings hold the user's folders, accounts and choices: their folder and file are the user's
+// alone (0700 and 0600), whatever the umask. The folder is made private before the file is written
+// into it; QSettings keeps the rights of the file it replaces, so the file is narrowed once written.
+class PrivateSettings
+{
+public:
+    PrivateSettings()
+    {
+        PrivateFiles::makeFolder(QFileInfo(m_settings.fileName()).absolutePath());
+        keepUnparsableFileAside(m_settings);
+    }
+    ~PrivateSettings()
+    {
+        m_settings.sync();
+        const QString file = m_settings.fileName();
+        constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (const QFileInfo info(file); info.exists() && (info.permissions() & others))
+            QFile::setPermissions(file, PrivateFiles::filePermissions);
+    }
+    QSettings &operator*() { return m_settings; }
+    QSettings *operator->() { return &m_settings; }
+
+private:
+    QSettings m_settings{ organization, application };
+};
 
 } // namespace
 
@@ -88,12 +152,11 @@ bool boolValue(const QString &key, bool fallback)
 void setValue(const QString &key, const QVariant &value)
 {
     {
-        QSettings settings(organization, application);
         // Writing locks and syncs the file to disk: a value that is already stored is left as it is.
-        if (settings.contains(key) && settings.value(key) == value)
+        if (const QSettings settings(organization, application); settings.contains(key) && settings.value(key) == value)
             return;
-        keepUnparsableFileAside(settings);
-        settings.setValue(key, value);
+        PrivateSettings settings;
+        settings->setValue(key, value);
     }
     announce(key);
 }
@@ -194,24 +257,27 @@ void setTextList(const QString &key, const QStringList &list)
 
 std::optional<QString> keepAside(const QString &key)
 {
-    QSettings settings(organization, application);
-    if (!settings.contains(key))
+    PrivateSettings settings;
+    if (!settings->contains(key))
         return std::nullopt;
-    keepUnparsableFileAside(settings);
     const QString base = key + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
     QString aside = base;
-    for (int n = 2; settings.contains(aside); ++n)
+    for (int n = 2; settings->contains(aside); ++n)
         aside = base + u'-' + QString::number(n);
-    settings.setValue(aside, settings.value(key));
+    settings->setValue(aside, settings->value(key));
     return aside;
+}
+
+void makePrivate()
+{
+    const PrivateSettings settings;
 }
 
 void remove(const QString &key)
 {
     {
-        QSettings settings(organization, application);
-        keepUnparsableFileAside(settings);
-        settings.remove(key);
+        PrivateSettings settings;
+        settings->remove(key);
     }
     announce(key);
 }

@@ -64,4 +64,8 @@ void setTextList(const QString &key, const QStringList &list);
 // went to; absent when the key holds nothing.
 std::optional<QString> keepAside(const QString &key);
 
+// Narrows the settings folder and file to the user (0700, 0600), as every write does, for a file
+// an earlier version made with wider rights; a file that is not a settings file is kept aside.
+void makePrivate();
+
 } // namespace UserDefaults

@@ -4,17 +4,8 @@ using namespace Qt::StringLiterals;
 
 bool isPlanLikeRunRecord(const AgentRunRecord &record)
 {
-    if (record.isPlanRun || record.hadPlanQuestions)
-        return true;
-    if (record.planFilePath && !record.planFilePath->trimmed().isEmpty())
-        return true;
-    for (const AgentRunEditedFile &file : record.editedFiles) {
-        if (file.path.toLower().endsWith(".md"_L1))
-            return true;
-    }
-    const QString summary = record.finalSummary.toLower();
-    return summary.contains("plan:"_L1) || summary.contains("## context"_L1)
-        || summary.contains("implement this plan"_L1);
+    return record.isPlanRun || record.hadPlanQuestions
+        || (record.planFilePath && !record.planFilePath->trimmed().isEmpty());
 }
 
 PlanRunVisibilityCache buildPlanRunVisibilityCache(const QList<ChatMessage> &messages)

@@ -19,8 +19,9 @@ struct PlanRunVisibilityCache {
     bool operator==(const PlanRunVisibilityCache &) const = default;
 };
 
-// A run that made or discussed a plan: a plan run, one that asked plan questions, one with a plan
-// file, one that edited a Markdown file, or one whose summary reads like a plan.
+// A run that made a plan: sent in plan mode, asked plan questions, or recorded a plan file. An
+// ordinary run that edits a Markdown file, or whose answer talks about a plan, is not one: its
+// answer is shown as an answer.
 bool isPlanLikeRunRecord(const AgentRunRecord &record);
 
 // The cache of a message list. The newest plan-like run (latest start, later message on a tie) is

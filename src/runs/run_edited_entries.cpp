@@ -2,6 +2,7 @@
 
 #include "model/text_order.h"
 #include "runs/edited_files.h"
+#include "runs/plan_run_visibility.h"
 #include "runs/run_timeline_text.h"
 
 #include <QSet>
@@ -125,8 +126,10 @@ std::optional<QString> RunEditedEntries::resolvedPlanFilePath() const
         if (QString path = m_record.planFilePath->trimmed(); !path.isEmpty())
             return path;
     }
-    if (const auto file = firstMarkdownEditedFile())
-        return file->path;
+    if (m_record.isPlanRun || m_record.hadPlanQuestions) {
+        if (const auto file = firstMarkdownEditedFile())
+            return file->path;
+    }
     return std::nullopt;
 }
 
@@ -138,7 +141,7 @@ bool RunEditedEntries::hasPlanFile() const
 
 bool RunEditedEntries::isPlanLike() const
 {
-    return m_record.isPlanRun || m_record.hadPlanQuestions || hasPlanFile();
+    return isPlanLikeRunRecord(m_record);
 }
 
 std::optional<QString> RunEditedEntries::planText(const std::optional<QString> &planFileContent) const

@@ -42,10 +42,13 @@ public:
 
     // The first edited file whose path ends in ".md".
     std::optional<AgentRunEditedFile> firstMarkdownEditedFile() const;
-    // The record's planFilePath, trimmed, unless blank; else the first edited .md file.
+    // The record's planFilePath, trimmed, unless blank; else, for a run sent in plan mode or one that
+    // asked plan questions, the first edited .md file (its plan). An ordinary run's .md edits are
+    // edits, not a plan.
     std::optional<QString> resolvedPlanFilePath() const;
     bool hasPlanFile() const;
-    // A plan run, a run that asked plan questions, or one with a plan file.
+    // A plan run, a run that asked plan questions, or one that recorded a plan file
+    // (isPlanLikeRunRecord).
     bool isPlanLike() const;
     // The loaded plan file's content (`planFileContent`, untrimmed) unless blank; else, for a
     // plan-like run, its trimmed final summary unless empty.

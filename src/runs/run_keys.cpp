@@ -1,5 +1,7 @@
 #include "runs/run_keys.h"
 
+#include <QUuid>
+
 using namespace Qt::StringLiterals;
 
 namespace RunKeys {
@@ -21,6 +23,11 @@ QString effectiveRunID(const AgentRunRecord &record)
 {
     const QString runID = record.runID.trimmed();
     return runID.isEmpty() ? record.id.trimmed() : runID;
+}
+
+bool isApplicationRun(const AgentRunRecord &record)
+{
+    return !QUuid::fromString(QStringView(record.runID).trimmed()).isNull();
 }
 
 } // namespace RunKeys

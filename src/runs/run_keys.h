@@ -15,5 +15,8 @@ QString trimmedPairKey(const QString &first, const QString &second);
 QString scopedKey(const QString &key, const std::optional<QString> &scope);
 // The record's trimmed runID, or its trimmed id when the runID is blank.
 QString effectiveRunID(const AgentRunRecord &record);
+// Whether the record is of a run this application started: its run id is the run's UUID (records
+// rebuilt from a transcript carry ids made of the agent's message ids instead).
+bool isApplicationRun(const AgentRunRecord &record);
 
 } // namespace RunKeys

@@ -157,6 +157,21 @@ void appendRunLogEntry(
         entries.append(newEntry(AgentRunLogKind::Info, truncationMarker, std::nullopt));
 }
 
+void settleRunLogEntry(AgentRunRecord &record, const QString &entryID, const QString &text)
+{
+    QList<AgentRunLogEntry> &entries = record.logEntries;
+    entries.removeIf([&](const AgentRunLogEntry &entry) { return entry.id == entryID; });
+    const auto lastEntry = [&]() -> AgentRunLogEntry * {
+        const auto last = std::find_if(entries.rbegin(), entries.rend(), [](const auto &e) { return !isMarker(e); });
+        return last == entries.rend() ? nullptr : &*last;
+    };
+    const AgentRunLogEntry *before = lastEntry();
+    const QString beforeID = before ? before->id : QString();
+    appendRunLogEntry(record, AgentRunLogKind::Milestone, text);
+    if (AgentRunLogEntry *appended = lastEntry(); appended && appended->id != beforeID)
+        appended->id = entryID;
+}
+
 std::optional<EditedLogLine> parseEditedLogLine(const QString &text)
 {
     static const QRegularExpression edited(

@@ -81,21 +81,6 @@ qsizetype agentRunInsertionIndex(
     return position;
 }
 
-bool looksLikePlanRun(const AgentRunRecord &record)
-{
-    if (record.isPlanRun || record.hadPlanQuestions)
-        return true;
-    if (record.planFilePath && !record.planFilePath->trimmed().isEmpty())
-        return true;
-    for (const AgentRunEditedFile &file : record.editedFiles) {
-        if (file.path.toLower().endsWith(u".md"_s))
-            return true;
-    }
-    const QString summary = record.finalSummary.toLower();
-    return summary.contains(u"plan:"_s) || summary.contains(u"## context"_s)
-        || summary.contains(u"implement this plan"_s);
-}
-
 qsizetype lastUserMessageWithText(const QList<ChatMessage> &messages, const QString &text, const QString &exceptID)
 {
     const auto normalized = [](QString words) { return words.remove(QChar(0xFFFC)).trimmed(); };

@@ -42,8 +42,4 @@ struct SteerPlacement {
 SteerPlacement placeOptimisticSteerMessages(
     QList<ChatMessage> messages, const QList<ChatMessage> &steers, const QString &runID);
 
-// Whether a finished run reads as a plan run: flagged as one, asked plan questions, wrote a plan
-// file or a markdown file, or its summary talks like a plan.
-bool looksLikePlanRun(const AgentRunRecord &record);
-
 } // namespace RunMessagePlacement

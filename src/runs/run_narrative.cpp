@@ -582,6 +582,9 @@ std::optional<QString> activityLogText(const QString &eventType, const QString &
         return std::nullopt;
     const std::optional<AgentActivityLabel> label = inferActivityLabel(trimmed);
     if (kind == "tool"_L1) {
+        // A command's wait and refusal keep their words: the label its words suggest would hide them.
+        if (startsWithAny(lowered, { "waiting for approval: "_L1, "permission denied: "_L1 }))
+            return trimmed;
         if (label) {
             if (auto display = activityDisplayText(trimmed, *label))
                 return display;

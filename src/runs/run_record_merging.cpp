@@ -152,6 +152,10 @@ bool agentRunRecordsMatch(const AgentRunRecord &a, const AgentRunRecord &b)
     const QString messageID = a.messageID.trimmed();
     if (!messageID.isEmpty() && messageID == b.messageID.trimmed())
         return true;
+    // Two runs this application started are told apart by their ids alone: the same question asked
+    // twice gets the same answer twice, and each is a turn of its own.
+    if (RunKeys::isApplicationRun(a) && RunKeys::isApplicationRun(b))
+        return false;
 
     const QString keyA = key(a.finalSummary);
     const QString keyB = key(b.finalSummary);

@@ -35,7 +35,8 @@ int agentRunRecordCompletenessScore(const AgentRunRecord &record);
 AgentRunRecord mergedAgentRunRecord(const AgentRunRecord &a, const AgentRunRecord &b);
 
 // Whether two copies describe one run: a shared assistant message, run or message id, or, without
-// one, summaries that contain each other and dates close enough for the summaries' length.
+// one, summaries that contain each other and dates close enough for the summaries' length. Two
+// records of runs this application started (UUID run ids) that share no id are never one run.
 bool agentRunRecordsMatch(const AgentRunRecord &a, const AgentRunRecord &b);
 
 // The records shown inline, sorted by record date, each run once (later copies merged into the

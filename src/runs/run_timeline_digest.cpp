@@ -1,5 +1,6 @@
 #include "runs/run_timeline_digest.h"
 
+#include "model/interrupted_run.h"
 #include "model/message_text.h"
 #include "model/timeline_text.h"
 #include "runs/run_timeline_text.h"
@@ -50,7 +51,12 @@ QString finalMessageText(
     const QString message = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
     if (message.isEmpty())
         return {};
-    return pruneFinalMessage(message, rows, keyLines);
+    const QString text = pruneFinalMessage(message, rows, keyLines);
+    // A run cut short when the application ended: what it had answered, then why it stops there.
+    if (const QString reason = InterruptedRun::reason();
+        InterruptedRun::wasInterrupted(record) && !text.contains(reason))
+        return text.isEmpty() ? reason : text + "\n\n"_L1 + reason;
+    return text;
 }
 
 QString pruneFinalMessage(

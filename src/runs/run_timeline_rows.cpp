@@ -264,11 +264,10 @@ QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive)
     entries.reserve(record.logEntries.size());
     for (const AgentRunLogEntry &entry : record.logEntries)
         entries.append(&entry);
-    std::stable_sort(entries.begin(), entries.end(), [](const AgentRunLogEntry *a, const AgentRunLogEntry *b) {
-        if (a->timestamp != b->timestamp)
-            return a->timestamp < b->timestamp;
-        return a->id < b->id;
-    });
+    // Equal times keep the log's own order: stored times are whole seconds, and a second often
+    // holds several steps.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const AgentRunLogEntry *a, const AgentRunLogEntry *b) { return a->timestamp < b->timestamp; });
 
     const QString summary = MessageText::stripWritingDirective(record.finalSummary).trimmed();
     const QString summaryKey = summary.isEmpty() ? QString() : MessageText::lowercasedWithoutWhitespace(summary);

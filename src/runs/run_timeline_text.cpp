@@ -62,6 +62,7 @@ constexpr auto timelineActivityPrefixes = std::to_array<QStringView>({
     u"validating ",
     u"verifying ",
     u"summarizing ",
+    u"waiting for approval: ",
 });
 
 // Whether the text is already its one-line form: no white space but single blanks between words.

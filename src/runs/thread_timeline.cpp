@@ -84,6 +84,9 @@ public:
     void take(const ChatMessage &message)
     {
         if (message.role != ChatMessage::Role::Assistant) {
+            if (message.role == ChatMessage::Role::User
+                && std::holds_alternative<ChatMessage::Plain>(message.displayKind))
+                m_turnStart = m_result.size();
             m_result.append(message);
         } else if (const AgentRunRecord *carried = message.agentRun()) {
             takeAgentRunMessage(message, *carried);
@@ -139,10 +142,12 @@ private:
             place(std::move(*claimed), key, message);
             return;
         }
+        // A later answer of a run already placed folds into it, but only within the run's own turn:
+        // an answer after a further user message is that message's answer, whatever its words.
         const std::optional<AgentRunRecord> placedRun = mapped(false);
         const auto position
             = placedRun ? m_runMessageIndex.constFind(effectiveRunID(*placedRun)) : m_runMessageIndex.cend();
-        if (position == m_runMessageIndex.cend()) {
+        if (position == m_runMessageIndex.cend() || (m_turnStart >= 0 && *position < m_turnStart)) {
             m_result.append(message);
             return;
         }
@@ -234,6 +239,7 @@ private:
     QHash<QString, qsizetype> m_runMessageIndex; // effective run id -> position in m_result
     QHash<QString, AgentRunRecord> m_placed; // effective run id -> the record as placed
     QList<ChatMessage> m_result;
+    qsizetype m_turnStart = -1; // position in m_result of the latest user message, -1 before the first
 };
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "skills/remote_skill_installer.h"
 
+#include "platform/store_file.h"
 #include "skills/detail/folder_entries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -37,9 +37,9 @@ std::expected<QString, Error> stageFiles(
         return std::unexpected(Error{ ErrorType::WriteFailed, root + u'/' + folderName });
     for (const DownloadedSkillFile &file : files) {
         const QString target = staging + u'/' + file.relativePath;
-        QSaveFile output(target);
+        // The stores' writer: checked, synced and renamed into place, a full disk told of once.
         const bool written = isPlainRelativePath(file.relativePath) && QDir().mkpath(QFileInfo(target).absolutePath())
-            && output.open(QIODevice::WriteOnly) && output.write(file.data) == file.data.size() && output.commit();
+            && StoreFile::write(target, file.data).has_value();
         if (!written) {
             QDir(staging).removeRecursively();
             return std::unexpected(
@@ -203,9 +203,8 @@ void refreshLocalComputerUseSkill(const SkillRoots &roots)
             const QString target = folder + u'/' + file.relativePath;
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
                 continue;
-            QSaveFile output(target);
-            if (output.open(QIODevice::WriteOnly) && output.write(file.data) == file.data.size())
-                output.commit();
+            // A failure keeps the file as it was, and is told of by the writer.
+            StoreFile::write(target, file.data);
         }
     }
 }

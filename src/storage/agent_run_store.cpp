@@ -1,5 +1,6 @@
 #include "storage/agent_run_store.h"
 
+#include "model/interrupted_run.h"
 #include "model/message_text.h"
 #include "model/model_logging.h"
 #include "model/path_text.h"
@@ -336,5 +337,5 @@ void AgentRunStore::closeAsInterrupted(AgentRunRecord &record)
 
 QString AgentRunStore::interruptedRunMessage()
 {
-    return u"Interrupted: Corvane ended before this run finished."_s;
+    return InterruptedRun::reason();
 }

@@ -1,7 +1,6 @@
 #include "storage/attachment_file_store.h"
 
 #include "model/path_text.h"
-#include "model/visible_characters.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/regular_file.h"
@@ -112,8 +111,9 @@ QString sanitizedFileName(const QString &name, const QString &fallback)
         else
             cleaned.append(QString::fromUcs4(&scalar, 1));
     }
-    // The file system counts bytes: 180 characters of most scripts take more than its 255.
-    cleaned = PathText::fileNameWithinBytes(VisibleCharacters::prefix(cleaned, 180));
+    // The file system counts bytes, and only the whole name's bytes are capped: a cut by characters
+    // first would take a long name's extension with it.
+    cleaned = PathText::fileNameWithinBytes(cleaned);
     if (cleaned.isEmpty() || cleaned == "."_L1 || cleaned == ".."_L1)
         return fallback;
     return cleaned;

@@ -36,7 +36,7 @@ std::expected<QString, AttachmentFileStoreError> preserveAttachment(const QUrl &
 QString attachmentFileName(const QString &sourcePath);
 
 // A name made safe as one file name: trimmed; every "/", ":" and control or format character
-// becomes "-"; at most 180 characters as a person sees them and at most 255 bytes, the extension
+// becomes "-"; at most 255 bytes, cut between characters as a person sees them with the extension
 // kept (PathText::fileNameWithinBytes); the fallback when that leaves the empty name, "." or "..".
 QString sanitizedFileName(const QString &name, const QString &fallback);
 

@@ -49,6 +49,7 @@ public:
 
     // Statistics days are those of this zone; the system's current one when none is set.
     void setTimeZone(std::optional<QTimeZone> zone);
+    QTimeZone timeZone() const;
 
     // The folders searched for logs: CLAUDE_DATA_PATHS (":"-separated; when set, even to nothing,
     // it alone decides), else CLAUDE_DATA_PATH, else those of ~/.claude/projects and
@@ -110,7 +111,6 @@ private:
 
     void readFiles(const QList<const FileDescriptor *> &files, const QStringList &roots,
         std::vector<std::shared_ptr<const ClaudeUsageFile>> &results);
-    QTimeZone timeZone() const;
     void finishFetch(const QString &key, const std::shared_ptr<QPromise<ClaudeUsageEndpoint::Result>> &promise,
         ClaudeUsageEndpoint::Result result);
 

@@ -47,8 +47,11 @@ protected:
     {
         const QString home = TestEnvironment::scratchHome();
         QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock);
-        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
-            environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+        // The folders, and the session bus a desktop launch finds the running instance on.
+        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                 "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS" })
+            if (qEnvironmentVariableIsSet(name))
+                environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
         environment.insert(u"HOME"_s, home);
         environment.insert(u"PATH"_s, QFileInfo(m_claude).absolutePath() + u":/usr/bin:/bin"_s);
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -57,10 +60,11 @@ protected:
     }
 
     // Starts the app and waits until it runs at least `count` `claude` children.
-    QList<pid_t> startWithClaudeChildren(QProcess &app, int count)
+    QList<pid_t> startWithClaudeChildren(
+        QProcess &app, int count, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         app.setProcessEnvironment(environment());
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.setProcessChannelMode(channels);
         app.start(TestEnvironment::binaryDir() + u"/src/app/corvane"_s, {});
         EXPECT_TRUE(app.waitForStarted());
         QList<pid_t> children;
@@ -132,4 +136,46 @@ TEST_F(AppProcess, TheDataFolderIsMadePrivateAtStart)
         ASSERT_EQ(::lstat(QFile::encodeName(entry).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 077, 0u) << entry.toStdString() << " is " << std::oct << (status.st_mode & 0777);
     }
+}
+
+// A second launch over the same data folder (common from a desktop) starts nothing of its own: it
+// hands its arguments to the running instance, which comes forward, and ends. Without a session bus
+// it cannot reach the running instance and is refused with a message that says why.
+TEST_F(AppProcess, ASecondLaunchOverOneDataFolderHandsOverAndEnds)
+{
+    QProcess first;
+    ASSERT_GE(startWithClaudeChildren(first, 1, QProcess::SeparateChannels).size(), 1);
+    QByteArray firstErrors;
+    const auto firstSaid = [&](const QByteArray &text) {
+        firstErrors += first.readAllStandardError();
+        return firstErrors.contains(text);
+    };
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(TestEnvironment::binaryDir() + u"/src/app/corvane"_s, { u"--from-the-desktop"_s });
+    ASSERT_TRUE(second.waitForFinished(60'000)) << "a second instance started";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("is already running")) << "it says where the window went";
+    EXPECT_TRUE(waitUntil([&] { return firstSaid("--from-the-desktop"); }, 30s))
+        << "the running instance got the arguments: " << firstErrors.constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    QProcess busless;
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/corvane-test-bus"_s);
+    busless.setProcessEnvironment(environment);
+    busless.start(TestEnvironment::binaryDir() + u"/src/app/corvane"_s, {});
+    ASSERT_TRUE(busless.waitForFinished(60'000)) << "a second instance started without a bus";
+    EXPECT_EQ(busless.exitCode(), 1);
+    const QByteArray refusal = busless.readAllStandardError();
+    EXPECT_TRUE(refusal.contains("Only one Corvane can use a data folder at a time")) << refusal.constData();
+    EXPECT_TRUE(refusal.contains(QFile::encodeName(qEnvironmentVariable("XDG_DATA_HOME") + u"/Corvane"_s)))
+        << refusal.constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30'000));
+    EXPECT_EQ(first.exitCode(), 0);
 }

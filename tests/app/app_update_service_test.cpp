@@ -127,3 +127,108 @@ TEST(AppUpdateService, TheUsersCheckAlwaysAnswers)
     EXPECT_TRUE(service.isUpdateAvailable());
     EXPECT_EQ(feed.requests, 2);
 }
+
+namespace {
+
+// A loopback feed of 300 MB, written only as fast as the connection takes it: what it counts as
+// written is what the client's side of the connection took in (its reads and the kernel's buffers).
+class HugeFeed : public QObject
+{
+public:
+    static constexpr qint64 size = 300 * 1024 * 1024;
+
+    HugeFeed()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_head += socket->readAll();
+                if (!m_head.contains("\r\n\r\n") || m_answering)
+                    return;
+                m_answering = true;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(size) + "\r\n\r\n{\"version\":\"9.0\",\"padding\":\"");
+                more(socket);
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 bytes) {
+                m_written += bytes;
+                more(socket);
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                m_closed = true;
+                socket->deleteLater();
+            });
+        });
+    }
+    QString address() const { return u"http://127.0.0.1:%1/feed.json"_s.arg(m_server.serverPort()); }
+    qint64 written() const { return m_written; }
+    bool closed() const { return m_closed; }
+
+private:
+    void more(QTcpSocket *socket)
+    {
+        static const QByteArray chunk(64 * 1024, 'x');
+        if (socket->bytesToWrite() == 0 && m_written < size)
+            socket->write(chunk);
+    }
+
+    QTcpServer m_server;
+    QByteArray m_head;
+    bool m_answering = false;
+    bool m_closed = false;
+    qint64 m_written = 0;
+};
+
+} // namespace
+
+// A feed far past its 64 KiB is not read on: the request ends at the limit, and the client took in
+// no more than the limit and what the connection's buffers hold.
+TEST(AppUpdateService, AHugeFeedIsReadNoFurtherThanItsLimit)
+{
+    HugeFeed feed;
+    VirtualClock clock;
+    AppUpdateService service(clock, feed.address(), u"1.0"_s);
+    QSignalSpy failed(&service, &AppUpdateService::checkFailed);
+    service.checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 60s));
+    EXPECT_EQ(failed.first().first().toString(), u"The update feed is larger than 64 KiB."_s);
+    ASSERT_TRUE(waitUntil([&] { return feed.closed(); }, 30s));
+    EXPECT_FALSE(service.isUpdateAvailable());
+    EXPECT_LT(feed.written(), 4 * 1024 * 1024) << "bytes the client took in";
+}
+
+// Only https is followed, the feed, its redirect and its page alike, unless the feed's setting names a
+// loopback address: a local feed may be plain http, and lead only to loopback addresses.
+TEST(AppUpdateService, OnlyHttpsIsFollowedUnlessTheFeedIsLocal)
+{
+    struct Case {
+        const char *url;
+        const char *feed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "https://updates.example.com/feed.json", "https://updates.example.com/feed.json", true },
+        { "http://updates.example.com/feed.json", "http://updates.example.com/feed.json", false },
+        { "https://example.com/download", "https://updates.example.com/feed.json", true },
+        { "http://example.com/download", "https://updates.example.com/feed.json", false },
+        { "http://127.0.0.1:8080/feed.json", "http://127.0.0.1:8080/feed.json", true },
+        { "http://localhost/feed.json", "http://localhost/feed.json", true },
+        { "http://[::1]/feed.json", "http://[::1]/feed.json", true },
+        { "http://127.0.0.1/download", "http://127.0.0.1:8080/feed.json", true },
+        { "http://example.com/download", "http://127.0.0.1:8080/feed.json", false },
+        { "http://127.0.0.1/download", "https://updates.example.com/feed.json", false },
+        { "ftp://example.com/download", "https://updates.example.com/feed.json", false },
+        { "file:///usr/bin/true", "http://127.0.0.1:8080/feed.json", false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            AppUpdateService::isAcceptedAddress(QUrl(QString::fromLatin1(c.url)), QUrl(QString::fromLatin1(c.feed))),
+            c.accepted)
+            << c.url << " for " << c.feed;
+
+    VirtualClock clock;
+    AppUpdateService plain(clock, u"http://updates.example.com/feed.json"_s, u"1.0"_s);
+    EXPECT_FALSE(plain.isUpdateFeedConfigured()) << "a plain http feed elsewhere than loopback is not asked";
+}

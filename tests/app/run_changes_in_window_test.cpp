@@ -117,6 +117,23 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
     }));
     drive->saveScreenshot("window-run-changes-card");
 
+    // The file the run created: its line shows as added, as the row's "+1 -0" says.
+    const auto lineKind = [&](const QString &text) {
+        for (QQuickItem *item = drive->textItem(text); item; item = item->parentItem()) {
+            if (const QVariant kind = item->property("kind"); kind.isValid() && item->property("isCode").isValid())
+                return kind.toString();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *name = shownRow(u"new.txt"_s);
+        if (name && !name->parentItem()->parentItem()->property("isExpanded").toBool())
+            drive->click(name);
+        return !lineKind(u"fresh"_s).isEmpty();
+    }));
+    EXPECT_EQ(lineKind(u"fresh"_s), u"addition"_s);
+    drive->saveScreenshot("window-run-changes-created-file");
+
     // Copy: the file's unified diff on the clipboard, and the copied mark on its button.
     QGuiApplication::clipboard()->clear();
     QQuickItem *copy = drive->item(u"copyDiffButton"_s, true, drive->textItem(u"notes.txt"_s)->parentItem());
@@ -136,16 +153,22 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
         return m_vm->session()->statusText() == u"Copied diff for notes.txt"_s && copied.contains(u"+gamma"_s);
     }));
     EXPECT_TRUE(copied.contains(u"-beta"_s)) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(u"+gamma\n"_s)) << "a patch ends with its line feed: " << copied.toStdString();
     EXPECT_TRUE(waitUntil([&] { return markShown; })) << "the button showed the copied mark";
 
     // Undo from the card: both files go back, the new one removed; then redo brings them back.
+    // Each file takes the change on its own, so the files are read once the status line says the
+    // action is over.
+    const auto status = [&] { return m_vm->session()->statusText(); };
     ASSERT_TRUE(waitUntil(
         [&] {
             if (QQuickItem *undo = drive->textItem(u"Undo"_s))
                 drive->click(undo);
-            return !QFile::exists(m_project + u"/new.txt"_s);
+            return status().startsWith(u"Changes undone"_s) || status().startsWith(u"Undo failed"_s);
         },
         30s));
+    EXPECT_EQ(status(), u"Changes undone. Redo available."_s);
+    EXPECT_FALSE(QFile::exists(m_project + u"/new.txt"_s));
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\nbeta\n");
     ASSERT_TRUE(waitUntil([&] { return drive->textItem(u"Redo"_s) != nullptr; }, 30s));
     drive->saveScreenshot("window-run-changes-undone");
@@ -153,9 +176,10 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
         [&] {
             if (QQuickItem *redo = drive->textItem(u"Redo"_s))
                 drive->click(redo);
-            return QFile::exists(m_project + u"/new.txt"_s);
+            return status().startsWith(u"Changes restored"_s) || status().startsWith(u"Redo failed"_s);
         },
         30s));
+    EXPECT_EQ(status(), u"Changes restored"_s);
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
     EXPECT_TRUE(stageSeen.isEmpty()) << "the new-chat stage showed at: " << stageSeen.join(u" | "_s).toStdString();

@@ -133,3 +133,45 @@ TEST(ComputerUseRuntime, ComputerUseIsOffUntilTheUserTurnsItOn)
     QSettings(u"qel"_s, u"Corvane"_s).setValue(ComputerUseBridge::enabledKey, true);
     EXPECT_TRUE(ComputerUseBridge::isEnabled());
 }
+
+// The permission checks run the installed script in its permission modes, with a helper that
+// answers as the scenario says and logs its arguments.
+TEST(ComputerUsePermissions, TheScriptsReportBecomesTheStatus)
+{
+    ASSERT_TRUE(ComputerUseBridge::installServerScript());
+    const QString scenario = TestEnvironment::scratchHome() + u"/scenario.json"_s;
+    const QString log = TestEnvironment::scratchHome() + u"/helper.log"_s;
+    auto launch = ComputerUseBridge::serverLaunch();
+    ASSERT_TRUE(launch);
+    launch->env = { { u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, QStringLiteral(CORVANE_FAKE_HELPER) },
+        { u"FAKE_HELPER_SCENARIO"_s, scenario }, { u"FAKE_HELPER_LOG"_s, log } };
+
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        std::optional<ComputerUseBridge::PermissionStatus> status;
+        bool prompted;
+    };
+    const QList<Case> cases{
+        { "BothGranted", R"({"out": {"ok": true, "accessibility": true, "screen_recording": true}})",
+            ComputerUseBridge::PermissionStatus{ true, true }, true },
+        { "NoDisplay", R"({"out": {"ok": false, "accessibility": true, "screen_recording": false}})",
+            ComputerUseBridge::PermissionStatus{ true, false }, true },
+        { "HelperFailed", R"({"out": "", "exit": 1})", ComputerUseBridge::PermissionStatus{ false, false }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::writeFile(scenario, "{\"ensure-access\": [" + c.answer + "]}");
+        QFile::remove(log);
+        QFile::remove(log + u".ensure-access.count"_s);
+        EXPECT_EQ(ComputerUseBridge::permissionStatus(*launch, false), c.status);
+        EXPECT_TRUE(contents(log).contains("\"--prompt=0\"")) << contents(log).toStdString();
+        EXPECT_EQ(ComputerUseBridge::promptPermissions(*launch), c.prompted);
+        EXPECT_TRUE(contents(log).contains("\"--prompt=1\"")) << "the prompt mode asks the helper to enable";
+    }
+
+    ComputerUseBridge::ServerLaunch missing = *launch;
+    missing.command = TestEnvironment::scratchHome() + u"/no-such-python"_s;
+    EXPECT_EQ(ComputerUseBridge::permissionStatus(missing, false), std::nullopt);
+    EXPECT_FALSE(ComputerUseBridge::promptPermissions(missing));
+}

@@ -1,5 +1,8 @@
+#include "computeruse/computer_use_bridge.h"
 #include "desktop_session.h"
 #include "test_environment.h"
+#include "ui/computeruse/computer_use_diagnostics.h"
+#include "ui/computeruse/computer_use_permission_model.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -15,6 +19,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -487,12 +492,15 @@ TEST_F(ComputerUseDesktop, ServerScript_ObservesAndClicksTheFixtureThroughTheHel
         = QImage::fromData(QByteArray::fromBase64(image.value(u"data"_s).toString().toLatin1()), "JPEG");
     EXPECT_EQ(decoded.size(), QSize(640, 480));
     EXPECT_EQ(QSize(screenshot.value(u"width"_s).toInt(), screenshot.value(u"height"_s).toInt()), decoded.size());
-    // The image travelled inline; nothing is left in the private folder.
+    // The image travelled inline; no picture is left in the private folder.
     const QDir folder(runtime.filePath(u"corvane-computer-use"_s));
     EXPECT_TRUE(folder.exists());
     EXPECT_EQ(QFileInfo(folder.path()).permissions() & 0x0777,
         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+    // Only the drawn cursor's last position is kept there, for this user alone.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{ u"fake-cursor-state.json"_s });
+    EXPECT_EQ(QFileInfo(folder.filePath(u"fake-cursor-state.json"_s)).permissions() & 0x0777,
+        QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     const QJsonObject clicked = QJsonDocument::fromJson(lines.at(1)).object().value(u"result"_s).toObject();
     EXPECT_TRUE(clicked.value(u"content"_s)
@@ -508,4 +516,125 @@ TEST_F(ComputerUseDesktop, ServerScript_ObservesAndClicksTheFixtureThroughTheHel
     }));
     const QList<QJsonObject> events = fixture->events();
     EXPECT_EQ(std::ranges::count_if(events, event(u"click"_s)), 2) << "exactly two clicks";
+}
+
+// The drawn cursor: after a move it stands with its tip on the button, over the fixture's window,
+// shaped to the arrow; a real click on that spot goes through it to the button.
+TEST_F(ComputerUseDesktop, CursorOverlay_ShowsTheCursorAtItsTipAndLetsClicksThrough)
+{
+    // The left part of the Count button (120, 120)-(280, 160), away from its label.
+    const QPoint tip(135, 140);
+    const QRect around(tip - QPoint(30, 30), QSize(90, 90));
+    const QImage before = session.screen(around);
+    ASSERT_FALSE(before.isNull());
+
+    QProcess overlay;
+    overlay.setProcessEnvironment(session.environment());
+    overlay.setProcessChannelMode(QProcess::ForwardedChannels);
+    overlay.start(
+        QStringLiteral(CORVANE_COMPUTER_USE_HELPER), { u"--corvane-computer-use-helper"_s, u"cursor-overlay"_s });
+    ASSERT_TRUE(overlay.waitForStarted());
+    overlay.write("not a command\n");
+    const QJsonObject move{ { u"command"_s, u"move"_s }, { u"start_x"_s, 600 }, { u"start_y"_s, 500 },
+        { u"end_x"_s, tip.x() }, { u"end_y"_s, tip.y() }, { u"duration"_s, 0.2 }, { u"pulse"_s, true },
+        { u"post_delay"_s, 0 }, { u"size"_s, 34 }, { u"kind"_s, u"arrow"_s }, { u"target_pid"_s, fixture->pid() } };
+    overlay.write(QJsonDocument(move).toJson(QJsonDocument::Compact) + '\n');
+
+    // The arrow's body lies right of and below its tip, black on the light button.
+    const auto darkBelowTheTip = [&](const QImage &image) {
+        for (int y = 31; y < 44; ++y) {
+            for (int x = 31; x < 36; ++x) {
+                if (qGray(image.pixel(x, y)) < 40)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(darkBelowTheTip(before));
+    QImage after;
+    ASSERT_TRUE(waitUntil([&] {
+        after = session.screen(around);
+        return darkBelowTheTip(after) && after.pixel(30 + 40, 30 + 10) == before.pixel(30 + 40, 30 + 10);
+    })) << "no cursor at the tip";
+    // Only the cursor's shape covers the screen: left of and above the tip the button shows through.
+    EXPECT_EQ(after.pixel(30 - 8, 30 - 8), before.pixel(30 - 8, 30 - 8));
+    EXPECT_EQ(after.pixel(30 + 20, 30 - 12), before.pixel(30 + 20, 30 - 12));
+
+    overlay.write(QJsonDocument(QJsonObject{ { u"command"_s, u"hide"_s } }).toJson(QJsonDocument::Compact) + '\n');
+    EXPECT_TRUE(waitUntil([&] { return session.screen(around) == before; })) << "hidden, nothing is drawn";
+    EXPECT_EQ(overlay.state(), QProcess::Running) << "a hidden cursor keeps reading";
+
+    QJsonObject again = move;
+    again.insert(u"duration"_s, 0);
+    again.insert(u"pulse"_s, false);
+    overlay.write(QJsonDocument(again).toJson(QJsonDocument::Compact) + '\n');
+    ASSERT_TRUE(waitUntil([&] { return darkBelowTheTip(session.screen(around)); }));
+    ASSERT_TRUE(session.clickWithPointer(tip));
+    EXPECT_TRUE(fixture->waitForEvent(event(u"click"_s))) << "the click did not reach the button";
+
+    // Without commands for its idle time the cursor hides by itself, and keeps reading.
+    const QRect onPanel(panelCentre - QPoint(30, 30), QSize(90, 90));
+    const auto allPanel = [&](const QImage &image) {
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) {
+                if (!near(image.pixel(x, y), panelColour))
+                    return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(allPanel(session.screen(onPanel)));
+    QJsonObject idle = again;
+    idle.insert(u"end_x"_s, panelCentre.x());
+    idle.insert(u"end_y"_s, panelCentre.y());
+    idle.insert(u"start_x"_s, panelCentre.x());
+    idle.insert(u"start_y"_s, panelCentre.y());
+    idle.insert(u"idle_timeout"_s, 5);
+    overlay.write(QJsonDocument(idle).toJson(QJsonDocument::Compact) + '\n');
+    ASSERT_TRUE(waitUntil([&] { return darkBelowTheTip(session.screen(onPanel)); }));
+    EXPECT_TRUE(waitUntil([&] { return allPanel(session.screen(onPanel)); }, 20s)) << "still shown after its idle time";
+
+    overlay.closeWriteChannel();
+    EXPECT_TRUE(overlay.waitForFinished(10'000)) << "the end of its input ends it";
+    EXPECT_EQ(overlay.exitCode(), 0);
+}
+
+// The permission panel's reads and its Enable go through the server script and the helper: the
+// private session's accessibility bus is off until the user's Enable. The diagnostics then read
+// the fixture's tree and capture its window through the helper directly.
+TEST_F(ComputerUseDesktop, PermissionPanelAndDiagnostics_WorkThroughTheRealHelper)
+{
+    // Children of this process (the script, the helper) belong to the test's desktop.
+    const QProcessEnvironment desktop = session.environment();
+    for (const char *name : { "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR" })
+        qputenv(name, desktop.value(QString::fromLatin1(name)).toUtf8());
+    const ComputerUseBridge::ServerLaunch launch{ u"python3"_s, { QStringLiteral(CORVANE_MCP_SCRIPT) }, std::nullopt,
+        { { u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, QStringLiteral(CORVANE_ENTRY_PROBE) } } };
+    ComputerUsePermissionModel model(
+        [launch](bool prompt) { return ComputerUseBridge::permissionStatus(launch, prompt); });
+    QSignalSpy checked(&model, &ComputerUsePermissionModel::checked);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return checked.size() == 1; }, 60s));
+    EXPECT_FALSE(model.accessibilityGranted()) << "the private session starts with the bus off";
+    EXPECT_TRUE(model.screenCaptureGranted());
+    model.enableAccessibility();
+    ASSERT_TRUE(waitUntil([&] { return checked.size() == 2; }, 60s));
+    EXPECT_TRUE(model.accessibilityGranted());
+    EXPECT_TRUE(model.allGranted());
+
+    ComputerUseDiagnostics diagnostics(QStringLiteral(CORVANE_ENTRY_PROBE));
+    QSignalSpy treeDone(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
+    diagnostics.runTreeTest();
+    ASSERT_TRUE(waitUntil([&] { return treeDone.size() == 1; }, 60s));
+    const QString tree = diagnostics.treeTestReport();
+    EXPECT_TRUE(tree.startsWith(u"ok=true\napp=computer_use_fixture\n"_s)) << tree.left(400).toStdString();
+    EXPECT_TRUE(tree.contains(u"window_title=Computer Use Fixture\n"_s));
+    EXPECT_TRUE(tree.contains(u" push button Count"_s));
+
+    QSignalSpy captureDone(&diagnostics, &ComputerUseDiagnostics::captureTestFinished);
+    diagnostics.runCaptureTest();
+    ASSERT_TRUE(waitUntil([&] { return captureDone.size() == 1; }, 60s));
+    EXPECT_EQ(diagnostics.captureImage().size(), QSize(640, 480))
+        << diagnostics.captureTestReport().left(600).toStdString();
+    EXPECT_TRUE(diagnostics.captureTestReport().contains(u"\ncapture_width=640\ncapture_height=480\n"_s));
 }

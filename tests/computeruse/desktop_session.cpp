@@ -9,6 +9,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +145,37 @@ DesktopSession::Fixture *DesktopSession::startFixture(const QStringList &argumen
         return nullptr;
     m_fixtures.push_back(std::move(fixture));
     return m_fixtures.back().get();
+}
+
+QImage DesktopSession::screen(const QRect &area) const
+{
+    Display *display = XOpenDisplay(m_display.toLatin1().constData());
+    if (!display)
+        return {};
+    QImage copy;
+    if (XImage *image = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
+            unsigned(area.height()), AllPlanes, ZPixmap)) {
+        copy = QImage(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x)
+                copy.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000);
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return copy;
+}
+
+bool DesktopSession::clickWithPointer(QPoint point) const
+{
+    Display *display = XOpenDisplay(m_display.toLatin1().constData());
+    if (!display)
+        return false;
+    const bool done = XTestFakeMotionEvent(display, -1, point.x(), point.y(), 0)
+        && XTestFakeButtonEvent(display, 1, True, 0) && XTestFakeButtonEvent(display, 1, False, 20);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return done;
 }
 
 QPoint DesktopSession::pointer() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QPoint>
@@ -58,6 +59,10 @@ public:
 
     // The real pointer's position on the display.
     QPoint pointer() const;
+    // What the screen shows in a rectangle of the root window, all windows composed as they stand.
+    QImage screen(const QRect &area) const;
+    // Moves the real pointer there and clicks the left button, as a person would (XTest).
+    bool clickWithPointer(QPoint point) const;
     // Gives the input focus to the top-level window of a process, as a window manager would.
     bool focusWindowOf(qint64 pid) const;
 

@@ -37,6 +37,17 @@ QString refusalOrProgress(const SheetRequest &request, const RepositoryState &st
     return task.error().value_or(u"(nothing)"_s);
 }
 
+// The changed lines of a diff, without its headers.
+QStringList changedLines(const QByteArray &diff)
+{
+    QStringList lines;
+    for (const QByteArray &line : diff.split('\n')) {
+        if ((line.startsWith('+') || line.startsWith('-')) && !line.startsWith("+++") && !line.startsWith("---"))
+            lines.append(QString::fromUtf8(line));
+    }
+    return lines;
+}
+
 } // namespace
 
 TEST(GitSheetActions, PreconditionsAndProgressTexts)
@@ -120,6 +131,91 @@ TEST(GitSheetActions, OutcomesOnARealRepository)
     const SheetOutcome checkedOut = run(SheetAction::CheckoutCommit, first);
     EXPECT_EQ(checkedOut.statusText, u"Checked out "_s + first.left(8));
     EXPECT_TRUE(checkedOut.refreshesGitState && checkedOut.reloadsSessions);
+}
+
+// A merge stopped on a conflict: the commit is refused, naming the file, before a stage-all could
+// take the conflict markers in; once the file is resolved and staged, the commit concludes it.
+TEST(GitSheetActions, ACommitWaitsForTheMergesConflictsToBeResolved)
+{
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "base\n");
+    repository.write(u"b.txt"_s, "b\n");
+    repository.commitAll(u"start"_s);
+    repository.git({ u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s });
+    repository.write(u"a.txt"_s, "topic\n");
+    repository.commitAll(u"topic"_s);
+    repository.git({ u"checkout"_s, u"-q"_s, u"main"_s });
+    repository.write(u"a.txt"_s, "main\n");
+    repository.commitAll(u"main"_s);
+    repository.git({ u"merge"_s, u"-q"_s, u"topic"_s }, {}, { 1 });
+    const QString head = repository.head();
+
+    const auto merge = GitRepositoryService::mergeState(repository.root());
+    ASSERT_TRUE(merge);
+    EXPECT_EQ(*merge, (GitRepositoryService::MergeState{ true, { u"a.txt"_s } }));
+    const auto snapshot = GitRepositoryService::loadSnapshot(repository.root(), 5);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->merge, *merge);
+
+    SheetRequest commitAll = ask(SheetAction::Commit, u"merge topic"_s);
+    commitAll.stageAll = true;
+    const SheetOutcome refused = runSheetAction(*prepareSheetAction(commitAll, repositoryAt(repository.root())));
+    EXPECT_EQ(refused.statusText, u"Commit failed"_s);
+    EXPECT_EQ(refused.message,
+        u"Resolve the conflicts in a.txt before committing: a commit now would take their conflict markers."_s);
+    EXPECT_EQ(repository.head(), head);
+    EXPECT_FALSE(repository.git({ u"ls-files"_s, u"-u"_s }).isEmpty()) << "still unmerged, nothing staged";
+    EXPECT_FALSE(GitRepositoryService::commit(repository.root(), u"merge topic"_s)) << "the service refuses too";
+
+    repository.write(u"a.txt"_s, "main and topic\n");
+    repository.git({ u"add"_s, u"a.txt"_s });
+    EXPECT_EQ(*GitRepositoryService::mergeState(repository.root()), (GitRepositoryService::MergeState{ true, {} }));
+    EXPECT_EQ(runSheetAction(*prepareSheetAction(commitAll, repositoryAt(repository.root()))).statusText,
+        u"Commit created"_s);
+    EXPECT_EQ(repository.gitText({ u"rev-list"_s, u"--parents"_s, u"-n"_s, u"1"_s, u"HEAD"_s }).count(u' '), 2);
+    EXPECT_EQ(*GitRepositoryService::mergeState(repository.root()), GitRepositoryService::MergeState());
+}
+
+// A block staged from the panel shows in the file's staged rows after the unstaged ones; it can be
+// unstaged from there and never staged again (which git would refuse as "patch does not apply").
+TEST(GitPanelActions, AStagedBlockOffersUnstageOnly)
+{
+    TestRepository repository;
+    repository.write(u"f.txt"_s, "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n");
+    repository.commitAll(u"start"_s);
+    repository.write(u"f.txt"_s, "ONE\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nTEN\n");
+    repository.git({ u"add"_s, u"f.txt"_s });
+    repository.write(u"f.txt"_s, "ONE\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten again\n");
+    const QByteArray staged = repository.git({ u"diff"_s, u"--cached"_s });
+
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"f.txt"_s, 1200);
+    ASSERT_TRUE(parsed);
+    QStringList rows;
+    for (const GitDiffLine &row : parsed->rows) {
+        if (row.kind.type() == GitDiffLine::KindType::Addition || row.kind.type() == GitDiffLine::KindType::Deletion)
+            rows.append((isStagedLine(row) ? u"staged "_s : QString()) + row.text);
+    }
+    EXPECT_EQ(rows,
+        (QStringList{ u"TEN"_s, u"ten again"_s, u"staged one"_s, u"staged ONE"_s, u"staged ten"_s, u"staged TEN"_s }));
+    const auto row = [&](const QString &text, bool isStaged) {
+        return *std::ranges::find_if(
+            parsed->rows, [&](const GitDiffLine &line) { return line.text == text && isStagedLine(line) == isStaged; });
+    };
+    const QHash<QString, QHash<QString, QString>> patches{ { u"f.txt"_s, parsed->patchesByID } };
+    const RepositoryState state = repositoryAt(repository.root());
+    const GitDiffLine stagedOne = row(u"ONE"_s, true);
+    EXPECT_FALSE(prepareLineAction(LineAction::Stage, state, patches, {}, u"f.txt"_s, stagedOne));
+    EXPECT_FALSE(prepareLineAction(LineAction::Revert, state, patches, {}, u"f.txt"_s, stagedOne));
+    EXPECT_FALSE(prepareLineAction(LineAction::Unstage, state, patches, {}, u"f.txt"_s, row(u"ten again"_s, false)));
+
+    const auto unstage = prepareLineAction(LineAction::Unstage, state, patches, {}, u"f.txt"_s, stagedOne);
+    ASSERT_TRUE(unstage);
+    EXPECT_EQ(unstage->key, u"unstage|f.txt|"_s + stagedOne.id);
+    ASSERT_TRUE(run(*unstage));
+    EXPECT_EQ(changedLines(repository.git({ u"diff"_s, u"--cached"_s })), (QStringList{ u"-ten"_s, u"+TEN"_s }));
+    EXPECT_EQ(repository.read(u"f.txt"_s), "ONE\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten again\n");
+    EXPECT_NE(repository.git({ u"diff"_s, u"--cached"_s }), staged);
+    EXPECT_EQ(doneText(LineAction::Unstage), u"Unstaged change"_s);
 }
 
 TEST(GitPanelActions, LineActionsNeedAPatchAndRunOncePerRow)

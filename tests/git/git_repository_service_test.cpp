@@ -81,8 +81,11 @@ TEST(GitSnapshot, FullRepository_EveryField)
         { true, true, u"origin"_s, std::nullopt },
         true,
         { commitOf(repository, u"HEAD"_s, u"second"_s), commitOf(repository, u"HEAD~1"_s, u"first"_s) },
-        { { u"a.txt"_s, 2, 1 }, { u"image.bin"_s, 0, 0 }, { u"naïve ü.txt"_s, 1, 0 }, { u"blob.dat"_s, 0, 0 },
-            { u"docs/.keep"_s, 0, 0 }, { u"new.txt"_s, 2, 0 }, { u"nul.dat"_s, 0, 0 } },
+        // Every changed file is listed: a modified binary file marked with git's 0 and 0, and an
+        // untracked file without lines to count (not UTF-8, empty, binary) as 1 addition.
+        { { u"a.txt"_s, 2, 1 }, { u"image.bin"_s, 0, 0, true }, { u"naïve ü.txt"_s, 1, 0 },
+            { u"blob.dat"_s, 1, 0, false, true }, { u"docs/.keep"_s, 1, 0, false, true },
+            { u"new.txt"_s, 2, 0, false, true }, { u"nul.dat"_s, 1, 0, true, true } },
     };
     EXPECT_EQ(*snapshot, expected);
 }
@@ -118,7 +121,7 @@ TEST(GitSnapshot, NoCommits_EveryField)
     ASSERT_TRUE(snapshot) << userMessage(snapshot.error()).toStdString();
     const RepositorySnapshot expected{ canonical(repository.root()), u"trunk"_s, {}, {}, {},
         { false, false, std::nullopt, u"No Git remote configured for this repository."_s }, false, {},
-        { { u"empty.txt"_s, 0, 0 }, { u"src/a.txt"_s, 1, 0 } } };
+        { { u"empty.txt"_s, 1, 0, false, true }, { u"src/a.txt"_s, 1, 0, false, true } } };
     EXPECT_EQ(*snapshot, expected);
 }
 
@@ -160,8 +163,7 @@ TEST(GitRepositoryService, NumstatRecords)
 {
     const auto counts = parseNumstat(u"3\t1\ta\tb.txt\0-\t-\timage.png\0broken\0\0007\t0\tnew\nline.txt\0"_s);
     EXPECT_EQ(counts,
-        (QList<std::pair<QString, std::pair<qint64, qint64>>>{
-            { u"a\tb.txt"_s, { 3, 1 } }, { u"image.png"_s, { 0, 0 } }, { u"new\nline.txt"_s, { 7, 0 } } }));
+        (QList<GitDiffFile>{ { u"a\tb.txt"_s, 3, 1 }, { u"image.png"_s, 0, 0, true }, { u"new\nline.txt"_s, 7, 0 } }));
 }
 
 TEST(GitRepositoryService, FailuresShowGitsOwnWords)
@@ -201,6 +203,27 @@ TEST(WorkingTreeRef, HoldsUntrackedFilesAndLeavesTheRepositoryAlone)
     ASSERT_TRUE(files);
     EXPECT_EQ(*files, (QList<GitDiffFile>{ { u"a.txt"_s, 3, 1 }, { u"untracked.txt"_s, 1, 0 } }));
     EXPECT_EQ(diffFilesBetweenRefs(repository.root(), u" "_s, **changed), QList<GitDiffFile>());
+}
+
+// An untracked file above the size limit is listed as changed but never copied into the
+// repository's objects by a ref; a smaller one beside it is in the ref.
+TEST(WorkingTreeRef, LeavesLargeUntrackedFilesOutOfTheObjects)
+{
+    TestRepository repository;
+    repository.write(u"a.txt"_s, "a\n");
+    repository.commitAll(u"first"_s);
+    repository.write(u"big.log"_s, QByteArray(untrackedRefSizeLimit + 1, 'x'));
+    repository.write(u"small.txt"_s, "small\n");
+    const QString bigBlob = repository.gitText({ u"hash-object"_s, u"big.log"_s });
+
+    const auto ref = captureWorkingTreeRef(repository.root());
+    ASSERT_TRUE(ref && *ref);
+    EXPECT_EQ(repository.gitText({ u"ls-tree"_s, u"--name-only"_s, **ref }), u"a.txt\nsmall.txt"_s);
+    repository.git({ u"cat-file"_s, u"-e"_s, bigBlob }, {}, { 1, 128 });
+    const auto files = workingTreeDiffFiles(repository.root());
+    ASSERT_TRUE(files);
+    EXPECT_EQ(
+        *files, (QList<GitDiffFile>{ { u"big.log"_s, 1, 0, false, true }, { u"small.txt"_s, 1, 0, false, true } }));
 }
 
 // A change that keeps the file's size and is made in the clock tick in which the index was written

@@ -9,7 +9,8 @@
 // Readable failure messages for the git records.
 inline void PrintTo(const GitDiffFile &file, std::ostream *out)
 {
-    *out << file.path.toStdString() << " +" << file.additions << " -" << file.deletions;
+    *out << file.path.toStdString() << " +" << file.additions << " -" << file.deletions
+         << (file.isBinary ? " binary" : "") << (file.isUntracked ? " untracked" : "");
 }
 
 inline void PrintTo(const GitBranch &branch, std::ostream *out)
@@ -62,5 +63,7 @@ inline void PrintTo(const RepositorySnapshot &snapshot, std::ostream *out)
     printList(snapshot.commits, out);
     *out << "\n  files ";
     printList(snapshot.diffFiles, out);
+    *out << "\n  merge " << snapshot.merge.inProgress << " "
+         << snapshot.merge.unmergedPaths.join(u", "_qs).toStdString();
 }
 } // namespace GitRepositoryService

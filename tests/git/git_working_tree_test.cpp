@@ -258,11 +258,13 @@ TEST(WorkingTreeOperations, InitializeRepository)
     }
 }
 
-// Each path takes its working-tree contents from the ref; the index is never touched.
-TEST(WorkingTreeOperations, RestorePathsFromARef)
+// Each path's change between the refs is taken back or made again, binary files and new files
+// included; the index is never touched. A file changed since is refused and left whole.
+TEST(WorkingTreeOperations, ApplyTheChangeBetweenTwoRefs)
 {
     TestRepository repository;
     repository.write(u"a.txt"_s, "a\n");
+    repository.write(u"logo.png"_s, QByteArray("\x89PNG\0\x01", 6));
     repository.write(u".gitignore"_s, "*.log\n");
     repository.commitAll(u"start"_s);
     const auto before = captureWorkingTreeRef(repository.root());
@@ -270,27 +272,35 @@ TEST(WorkingTreeOperations, RestorePathsFromARef)
 
     repository.write(u"a.txt"_s, "edited\n");
     repository.git({ u"add"_s, u"a.txt"_s });
+    repository.write(u"logo.png"_s, QByteArray("\x89PNG\0\x02", 6));
     repository.write(u"dir/new [1].txt"_s, "new\n");
     repository.write(u"run.log"_s, "ignored\n");
     const QByteArray index = repository.index();
-    const QStringList paths{ repository.path(u"a.txt"_s), u"dir/new [1].txt"_s, u"run.log"_s };
+    const QStringList paths{ repository.path(u"a.txt"_s), u"logo.png"_s, u"dir/new [1].txt"_s, u"run.log"_s };
     const auto after = captureWorkingTreeRef(repository.root());
     ASSERT_TRUE(after && *after);
 
-    const auto undone = restorePathsFromRef(repository.root(), paths, **before);
+    const auto undone = applyChangeBetweenRefs(repository.root(), paths, **before, **after, true);
     ASSERT_TRUE(undone) << userMessage(undone.error()).toStdString();
-    EXPECT_EQ(*undone, QStringList{ u"run.log"_s });
+    EXPECT_EQ(*undone, (RefChangeOutcome{ { u"a.txt"_s, u"logo.png"_s, u"dir/new [1].txt"_s }, {}, { u"run.log"_s } }));
     EXPECT_EQ(repository.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(repository.read(u"logo.png"_s), QByteArray("\x89PNG\0\x01", 6));
     EXPECT_FALSE(QFile::exists(repository.path(u"dir/new [1].txt"_s)));
     EXPECT_EQ(repository.read(u"run.log"_s), "ignored\n");
     EXPECT_EQ(repository.index(), index);
 
-    ASSERT_TRUE(restorePathsFromRef(repository.root(), paths, **after));
+    // The new file is back by hand, with other contents: making the change again refuses it.
+    repository.write(u"dir/new [1].txt"_s, "mine\n");
+    const auto redone = applyChangeBetweenRefs(repository.root(), paths, **before, **after, false);
+    ASSERT_TRUE(redone) << userMessage(redone.error()).toStdString();
+    EXPECT_EQ(redone->refused, QStringList{ u"dir/new [1].txt"_s });
     EXPECT_EQ(repository.read(u"a.txt"_s), "edited\n");
-    EXPECT_EQ(repository.read(u"dir/new [1].txt"_s), "new\n");
+    EXPECT_EQ(repository.read(u"logo.png"_s), QByteArray("\x89PNG\0\x02", 6));
+    EXPECT_EQ(repository.read(u"dir/new [1].txt"_s), "mine\n");
     EXPECT_EQ(repository.index(), index);
 
-    EXPECT_EQ(userMessage(restorePathsFromRef(repository.root(), { u"/etc/hosts"_s }, **after).error()),
+    EXPECT_EQ(
+        userMessage(applyChangeBetweenRefs(repository.root(), { u"/etc/hosts"_s }, **before, **after, true).error()),
         u"/etc/hosts is outside the repository at %1."_s.arg(repository.root()));
-    EXPECT_FALSE(restorePathsFromRef(repository.root(), paths, u"--output=x"_s));
+    EXPECT_FALSE(applyChangeBetweenRefs(repository.root(), paths, u"--output=x"_s, **after, true));
 }

@@ -18,6 +18,11 @@ namespace {
 constexpr auto Undo = AgentRunChangeAction::Undo;
 constexpr auto Redo = AgentRunChangeAction::Redo;
 
+const char *tenLines()
+{
+    return "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
+}
+
 // What a window does with one undo or redo request, start to finish, on this thread.
 QString request(AgentRunChangeAction action, const AgentRunRecord &record, const std::optional<QString> &root)
 {
@@ -84,6 +89,50 @@ TEST(RunChanges, UndoAndRedoWithTheRunsRefs)
     EXPECT_EQ(repository.index(), index);
 }
 
+// After the run the user went on editing: an edit apart from the run's change stays through the
+// undo, and a file whose run's change was edited again is refused and left whole, never checked
+// out from before the run. When every file is refused, nothing happens and the undo says why.
+TEST(RunChanges, UndoTakesBackOnlyTheRunsOwnChange)
+{
+    TestRepository repository;
+    repository.write(u"apart.txt"_s, tenLines());
+    repository.write(u"overlap.txt"_s, "first\nsecond\n");
+    repository.commitAll(u"start"_s);
+    AgentRunRecord record;
+    record.runID = u"run"_s;
+    record.diffBaselineRef = *GitRepositoryService::captureWorkingTreeRef(repository.root()).value();
+    repository.write(u"apart.txt"_s, QByteArray(tenLines()).replace("2\n", "run\n"));
+    repository.write(u"overlap.txt"_s, "first\nsecond by the run\n");
+    record.diffFinalRef = *GitRepositoryService::captureWorkingTreeRef(repository.root()).value();
+    record.editedFiles
+        = { { repository.path(u"apart.txt"_s), 1, 1, false }, { repository.path(u"overlap.txt"_s), 1, 1, false } };
+    record.persistedPreEditSnapshotsByPath = QHash<QString, FileUndoSnapshot>{
+        { repository.path(u"apart.txt"_s), { true, QString::fromUtf8(tenLines()) } },
+        { repository.path(u"overlap.txt"_s), { true, u"first\nsecond\n"_s } },
+    };
+
+    // The user's own edits, after the run.
+    const QByteArray apartEdited = QByteArray(tenLines()).replace("2\n", "run\n").replace("9\n", "user\n");
+    repository.write(u"apart.txt"_s, apartEdited);
+    repository.write(u"overlap.txt"_s, "first\nsecond by the user\n");
+
+    EXPECT_EQ(request(Undo, record, repository.root()),
+        u"Changes undone. Redo available. Left as they are, changed after the run: overlap.txt."_s);
+    EXPECT_EQ(repository.read(u"apart.txt"_s), QByteArray(tenLines()).replace("9\n", "user\n"));
+    EXPECT_EQ(repository.read(u"overlap.txt"_s), "first\nsecond by the user\n");
+
+    // Redo makes the run's change again beside the user's edit.
+    EXPECT_EQ(request(Redo, record, repository.root()),
+        u"Changes restored. Left as they are, changed after the run: overlap.txt."_s);
+    EXPECT_EQ(repository.read(u"apart.txt"_s), apartEdited);
+
+    record.editedFiles = { { repository.path(u"overlap.txt"_s), 1, 1, false } };
+    EXPECT_EQ(request(Undo, record, repository.root()),
+        u"Undo failed: overlap.txt changed after the run, so the run's change no longer applies; nothing was "
+        "changed."_s);
+    EXPECT_EQ(repository.read(u"overlap.txt"_s), "first\nsecond by the user\n");
+}
+
 TEST(RunChanges, OneAtATime)
 {
     FinishedRun run;
@@ -102,11 +151,12 @@ TEST(RunChanges, WhatCanStart)
     record.runID = u"run"_s;
     record.diffBaselineRef = u"abc"_s;
     record.editedFiles = { { u"/r/a.txt"_s, 1, 0, false } };
-    EXPECT_TRUE(plan(Undo, record, u"/r"_s, false, {}));
+    EXPECT_FALSE(plan(Undo, record, u"/r"_s, false, {})) << "no final ref: the run's own change is not known";
     EXPECT_FALSE(plan(Redo, record, u"/r"_s, false, {})) << "no final ref";
-    EXPECT_FALSE(plan(Undo, record, std::nullopt, false, {})) << "no repository and no snapshots";
 
     record.diffFinalRef = u" def "_s;
+    EXPECT_TRUE(plan(Undo, record, u"/r"_s, false, {}));
+    EXPECT_FALSE(plan(Undo, record, std::nullopt, false, {})) << "no repository and no snapshots";
     const auto redo = plan(Redo, record, u" /r "_s, false, {});
     ASSERT_TRUE(redo);
     EXPECT_EQ(redo->finalRef, u"def"_s);
@@ -121,6 +171,7 @@ TEST(RunChanges, WhatCanStart)
     // Without edited files the snapshots name the run's files.
     AgentRunRecord snapshotsOnly;
     snapshotsOnly.runID = u"run"_s;
+    snapshotsOnly.diffBaselineRef = u"abc"_s;
     snapshotsOnly.diffFinalRef = u"def"_s;
     snapshotsOnly.persistedPreEditSnapshotsByPath
         = QHash<QString, FileUndoSnapshot>{ { u"/r/b"_s, { false, std::nullopt } }, { u"/r/a"_s, { true, u""_s } } };
@@ -159,7 +210,7 @@ TEST(RunChanges, UncapturedContentsStopTheUndo)
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, RunChangeError::Kind::ContentsNotCaptured);
     Plan undo;
-    EXPECT_EQ(finishedStatusText(undo, result),
+    EXPECT_EQ(finishedStatusText(undo, std::unexpected(result.error())),
         u"Undo failed: Undo failed because the original contents for b.txt were not captured."_s);
     EXPECT_EQ(TestRepository(u"plain"_s, false).read(u"a.txt"_s), "old\n");
     EXPECT_EQ(TestRepository(u"plain"_s, false).read(u"c.txt"_s), "run\n") << "nothing after the failure";

@@ -96,22 +96,35 @@ TEST(RunFileDiffs, CopyingOneFilesDiff)
     EXPECT_EQ(copied.statusText, std::nullopt);
     ASSERT_TRUE(copied.clipboardText);
     EXPECT_TRUE(copied.clipboardText->startsWith(u"diff --git a/a.txt b/a.txt\n"_s));
-    EXPECT_TRUE(copied.clipboardText->endsWith(u"-a\n+b"_s));
+    EXPECT_TRUE(copied.clipboardText->endsWith(u"-a\n+b\n"_s)) << "a patch ends with its line feed";
     EXPECT_EQ(copied.successText, u"Copied diff for a.txt"_s);
 
-    const auto workingTree = prepareCopy(root, u"a.txt"_s, std::nullopt, {}, {}, {});
-    EXPECT_EQ(workingTree->key, u"a.txt"_s);
-    EXPECT_TRUE(finishCopy(*workingTree, copyText(*workingTree)).clipboardText->endsWith(u"-a\n+c"_s));
+    // The working tree's copy goes back through `git apply`: taken back, the file is as committed.
+    // A last context line that is empty (one space) must survive the copy for that.
+    run.repository.write(u"blank.txt"_s, "x\n\n");
+    run.repository.git({ u"add"_s, u"blank.txt"_s });
+    run.repository.git({ u"commit"_s, u"-q"_s, u"-m"_s, u"blank line"_s });
+    run.repository.write(u"blank.txt"_s, "y\n\n");
+    const auto workingTree = prepareCopy(root, u"blank.txt"_s, std::nullopt, {}, {}, {});
+    EXPECT_EQ(workingTree->key, u"blank.txt"_s);
+    const auto workingCopy = finishCopy(*workingTree, copyText(*workingTree)).clipboardText;
+    ASSERT_TRUE(workingCopy);
+    EXPECT_TRUE(workingCopy->endsWith(u"-x\n+y\n \n"_s)) << workingCopy->toStdString();
+    run.repository.git({ u"apply"_s, u"-R"_s, u"-"_s }, workingCopy->toUtf8());
+    EXPECT_EQ(run.repository.read(u"blank.txt"_s), "x\n\n");
 
+    const auto aTxt = prepareCopy(root, u"a.txt"_s, std::nullopt, {}, {}, {});
+
+    EXPECT_TRUE(finishCopy(*aTxt, copyText(*aTxt)).clipboardText->endsWith(u"-a\n+c\n"_s));
     run.repository.git({ u"checkout"_s, u"a.txt"_s });
-    EXPECT_EQ(finishCopy(*workingTree, copyText(*workingTree)).statusText, u"No diff to copy"_s);
+    EXPECT_EQ(finishCopy(*aTxt, copyText(*aTxt)).statusText, u"No diff to copy"_s);
     const auto broken = prepareCopy(root, u"a.txt"_s, u"run"_s, u"deadbeef"_s, run.final, {});
     const CopyOutcome failed = finishCopy(*broken, copyText(*broken));
     EXPECT_TRUE(failed.statusText->startsWith(u"Copy failed: fatal: bad revision 'deadbeef'"_s))
         << failed.statusText->toStdString();
 }
 
-TEST(RunFileDiffs, ClipboardGetsTrimmedTextOnly)
+TEST(RunFileDiffs, ClipboardGetsTheTextAsGiven)
 {
     QStringList written;
     const auto writer = [&written](bool accepts) {
@@ -125,10 +138,11 @@ TEST(RunFileDiffs, ClipboardGetsTrimmedTextOnly)
     EXPECT_EQ(blank.statusText, u"Nothing to copy"_s);
     EXPECT_TRUE(written.isEmpty());
     EXPECT_EQ(copyToPasteboard(u"x"_s, u"Copied"_s, writer(false)).statusText, u"Copy failed"_s);
-    const PasteboardOutcome copied = copyToPasteboard(u"\n diff \n"_s, u"Copied"_s, writer(true));
+    // A diff keeps the line feed that ends its last line.
+    const PasteboardOutcome copied = copyToPasteboard(u"-a\n+b\n"_s, u"Copied"_s, writer(true));
     EXPECT_TRUE(copied.copied);
     EXPECT_EQ(copied.statusText, u"Copied"_s);
-    EXPECT_EQ(written.last(), u"diff"_s);
+    EXPECT_EQ(written.last(), u"-a\n+b\n"_s);
 }
 
 TEST(DiffCopiedMarks, MarkLastsUntilAfterTheNewestCopy)

@@ -119,6 +119,50 @@ TEST(ChatMarkdownBlocks, ParsesEveryKindOfBlock)
             MarkdownTableRows::TableAlignment::Left, MarkdownTableRows::TableAlignment::Right }));
 }
 
+// The texts of the page's "as written" cases (markdown_blocks_test): the native views nest and
+// number the same items, read the same tables and keep the same link targets.
+TEST(ChatMarkdownBlocks, MarkdownAsWrittenReadsAsOnThePage)
+{
+    using enum MarkdownBlockKind;
+    struct Item {
+        MarkdownBlockKind kind;
+        int depth;
+        int number; // shown by a numbered item
+        QString text;
+        bool operator==(const Item &) const = default;
+    };
+    const auto items = [](const QString &markdown) {
+        QList<Item> found;
+        for (const MarkdownBlock &block : ChatMarkdownParser::parse(markdown).blocks) {
+            if (block.kind == BulletItem || block.kind == NumberedItem)
+                found.append({ block.kind, block.listDepth, block.listNumber, block.content.text });
+            else
+                found.append({ block.kind, 0, 0, QString() });
+        }
+        return found;
+    };
+    EXPECT_EQ(items(u"1. First\n   - a\n   - b\n2. Second\n  - c\n3. Third"_s),
+        (QList<Item>{ { NumberedItem, 0, 1, u"First"_s }, { BulletItem, 1, 0, u"a"_s }, { BulletItem, 1, 0, u"b"_s },
+            { NumberedItem, 0, 2, u"Second"_s }, { BulletItem, 1, 0, u"c"_s }, { NumberedItem, 0, 3, u"Third"_s } }));
+    EXPECT_EQ(items(u"1. a\n```\nx\n```\n2. b\n3. c"_s),
+        (QList<Item>{ { NumberedItem, 0, 1, u"a"_s }, { CodeBlock, 0, 0, {} }, { NumberedItem, 0, 2, u"b"_s },
+            { NumberedItem, 0, 3, u"c"_s } }));
+    EXPECT_EQ(items(u"- a\n  5. e"_s), (QList<Item>{ { BulletItem, 0, 0, u"a"_s }, { NumberedItem, 1, 5, u"e"_s } }));
+    EXPECT_EQ(items(u"    - x"_s), (QList<Item>{ { Paragraph, 0, 0, {} } }));
+
+    const ChatMarkdownDocument table = ChatMarkdownParser::parse(u"| Step | Cost |\n|:--|--:|\n| a | 1 |"_s);
+    ASSERT_EQ(table.blocks.size(), 1);
+    EXPECT_EQ(table.blocks[0].kind, Table);
+    EXPECT_TRUE(table.blocks[0].table.hasHeader);
+    EXPECT_EQ(table.blocks[0].table.rows.size(), 2);
+
+    const MarkdownInlineText link
+        = ChatMarkdownParser::parseInline(u"See [Foo](https://en.wikipedia.org/wiki/Foo_(bar)) now."_s);
+    EXPECT_EQ(pieces(link), (QStringList{ u"See "_s, u"Foo:l"_s, u" now."_s }));
+    ASSERT_EQ(link.runs.size(), 3);
+    EXPECT_EQ(link.runs[1].target, u"https://en.wikipedia.org/wiki/Foo_(bar)"_s);
+}
+
 TEST(ChatMarkdownBlocks, UnclosedFenceRunsToTheEndAndBlankTextHasNoBlocks)
 {
     const ChatMarkdownDocument document = ChatMarkdownParser::parse(u"```\nstill *code*"_s);

@@ -1,3 +1,4 @@
+#include "exif_jpeg.h"
 #include "runs/chat_attachment_image_cache.h"
 #include "test_environment.h"
 
@@ -111,18 +112,8 @@ TEST(AttachmentImages, ExifRotatedJpegComesOutUpright)
 {
     // Stored 60 by 30, left half red, with EXIF orientation 6: shown turned a quarter clockwise,
     // so upright it is 30 by 60 with the red half on top.
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(halves(60, 30).save(&buffer, "JPEG", 95));
-    const QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
-                                                "0001"
-                                                "011200030000000100060000"
-                                                "00000000");
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment = QByteArray::fromHex("ffe1") + QByteArray(2, '\0') + exif;
-    qToBigEndian<quint16>(quint16(exif.size() + 2), segment.data() + 2);
-    jpeg.insert(2, segment);
+    const QByteArray jpeg = exifOrientedJpeg(halves(60, 30), 6);
+    ASSERT_FALSE(jpeg.isEmpty());
     const QString path = freshPath("jpg");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,3 +1,4 @@
+#include "runs/plan_run_visibility.h"
 #include "runs/run_edited_entries.h"
 #include "test_environment.h"
 
@@ -93,6 +94,7 @@ TEST(RunEditedEntries, PlanDetection)
     AgentRunRecord run = runEditing({ u"notes/a.txt"_s, u"docs/plan.md"_s });
     run.planFilePath = u"   "_s;
     run.finalSummary = u"  The plan.  "_s;
+    run.isPlanRun = true;
     const RunEditedEntries entries(run, run.editedFiles, {});
     EXPECT_EQ(entries.resolvedPlanFilePath(), u"docs/plan.md"_s);
     EXPECT_TRUE(entries.isPlanLike());
@@ -103,9 +105,39 @@ TEST(RunEditedEntries, PlanDetection)
     EXPECT_TRUE(entries.showsPlanCard(std::nullopt, false, u"RUN"_s));
     EXPECT_FALSE(entries.showsPlanCard(std::nullopt, false, u"NEWER"_s)) << "only the latest plan-like run";
 
-    const AgentRunRecord ordinary = runEditing({ u"a.txt"_s });
-    const RunEditedEntries none(ordinary, ordinary.editedFiles, {});
-    EXPECT_FALSE(none.isPlanLike());
-    EXPECT_FALSE(none.planText(std::nullopt));
-    EXPECT_FALSE(none.showsPlanCard(std::nullopt, false, std::nullopt));
+    // Which runs are plans: their mode, their questions or a recorded plan file; never a Markdown
+    // edit or a summary that talks about a plan.
+    const struct {
+        const char *name;
+        void (*change)(AgentRunRecord &);
+        bool planLike;
+        std::optional<QString> planFile;
+    } cases[] = {
+        { "OrdinaryEdits", [](AgentRunRecord &) {}, false, std::nullopt },
+        { "OrdinaryReadmeEdit",
+            [](AgentRunRecord &r) {
+                r.editedFiles.append({ u"README.md"_s, 3, 1, false });
+            },
+            false, std::nullopt },
+        { "SummaryTalkingOfAPlan", [](AgentRunRecord &r) { r.finalSummary = u"Plan: done. Implement this plan?"_s; },
+            false, std::nullopt },
+        { "PlanQuestions",
+            [](AgentRunRecord &r) {
+                r.hadPlanQuestions = true;
+                r.editedFiles.append({ u"plan.md"_s, 3, 0, false });
+            },
+            true, u"plan.md"_s },
+        { "RecordedPlanFile", [](AgentRunRecord &r) { r.planFilePath = u" /p/plan.md "_s; }, true, u"/p/plan.md"_s },
+        { "BlankPlanFile", [](AgentRunRecord &r) { r.planFilePath = u"  "_s; }, false, std::nullopt },
+    };
+    for (const auto &testCase : cases) {
+        AgentRunRecord record = runEditing({ u"a.txt"_s });
+        record.finalSummary = u"Answer."_s;
+        testCase.change(record);
+        const RunEditedEntries entries(record, record.editedFiles, {});
+        EXPECT_EQ(entries.isPlanLike(), testCase.planLike) << testCase.name;
+        EXPECT_EQ(isPlanLikeRunRecord(record), testCase.planLike) << testCase.name;
+        EXPECT_EQ(entries.resolvedPlanFilePath(), testCase.planFile) << testCase.name;
+        EXPECT_EQ(entries.showsPlanCard(std::nullopt, false, std::nullopt), testCase.planLike) << testCase.name;
+    }
 }

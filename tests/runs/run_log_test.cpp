@@ -212,3 +212,43 @@ TEST(RunLog, InsertingEditedFilesKeepsThoseAlreadyThere)
     EXPECT_EQ(map.value(u"a"_s).additions, 1);
     EXPECT_EQ(map.value(u"b"_s).path, u"b.txt"_s);
 }
+
+// A step's line keeps its entry id: a later text replaces the earlier one by a new last entry, with
+// the time the step got there.
+TEST(RunLogSettle, ALaterLineOfAStepReplacesItsEntry)
+{
+    AgentRunRecord record;
+    RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, u"Reading a.txt"_s);
+    RunLog::settleRunLogEntry(record, u"tool-use-1"_s, u" Waiting for approval: touch m "_s);
+    ASSERT_EQ(record.logEntries.size(), 2);
+    const AgentRunLogEntry waiting = record.logEntries[1];
+    EXPECT_EQ(waiting.id, u"tool-use-1"_s);
+    EXPECT_EQ(waiting.text, u"Waiting for approval: touch m"_s);
+    EXPECT_EQ(waiting.kind, AgentRunLogKind::Milestone);
+
+    RunLog::appendRunLogEntry(record, AgentRunLogKind::Command, u"touch m"_s);
+    RunLog::settleRunLogEntry(record, u"tool-use-1"_s, u"Background terminal finished with touch m"_s);
+    EXPECT_EQ(texts(record),
+        (QStringList{ u"Reading a.txt"_s, u"touch m"_s, u"Background terminal finished with touch m"_s }));
+    EXPECT_EQ(record.logEntries.constLast().id, waiting.id);
+    EXPECT_GE(record.logEntries.constLast().timestamp, waiting.timestamp);
+
+    // A step whose last line repeats an earlier milestone leaves only the earlier one.
+    RunLog::settleRunLogEntry(record, u"tool-use-2"_s, u"Waiting for approval: touch n"_s);
+    RunLog::settleRunLogEntry(record, u"tool-use-2"_s, u"Background terminal finished with touch m"_s);
+    EXPECT_EQ(texts(record),
+        (QStringList{ u"Reading a.txt"_s, u"touch m"_s, u"Background terminal finished with touch m"_s }));
+
+    // A blank last line only removes the step's line.
+    RunLog::settleRunLogEntry(record, u"tool-use-4"_s, u"Waiting for approval: touch o"_s);
+    RunLog::settleRunLogEntry(record, u"tool-use-4"_s, QString());
+    EXPECT_EQ(texts(record),
+        (QStringList{ u"Reading a.txt"_s, u"touch m"_s, u"Background terminal finished with touch m"_s }));
+
+    // A step first heard of by its last line gets its entry then; the truncation marker stays last.
+    record.isLogTruncated = true;
+    record.logEntries.append(entry(AgentRunLogKind::Info, RunLog::truncationMarker.toString()));
+    RunLog::settleRunLogEntry(record, u"tool-use-3"_s, u"Permission denied: rm x"_s);
+    EXPECT_EQ(record.logEntries.value(record.logEntries.size() - 2).id, u"tool-use-3"_s);
+    EXPECT_TRUE(endsWithMarker(record));
+}

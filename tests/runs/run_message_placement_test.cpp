@@ -119,21 +119,6 @@ TEST(RunMessagePlacement, HiddenRunLeavesTheMessagesAlone)
     EXPECT_EQ(insertAgentRunMessage(record, u"card-r"_s, messages), messages);
 }
 
-TEST(RunMessagePlacement, PlanRunsAreRecognised)
-{
-    const auto with = [](auto change) {
-        AgentRunRecord record = run(u"r"_s);
-        change(record);
-        return RunMessagePlacement::looksLikePlanRun(record);
-    };
-    EXPECT_FALSE(with([](AgentRunRecord &) {}));
-    EXPECT_TRUE(with([](AgentRunRecord &r) { r.hadPlanQuestions = true; }));
-    EXPECT_TRUE(with([](AgentRunRecord &r) { r.planFilePath = u" /p/plan.md "_s; }));
-    EXPECT_FALSE(with([](AgentRunRecord &r) { r.planFilePath = u"  "_s; }));
-    EXPECT_TRUE(with([](AgentRunRecord &r) { r.editedFiles = { { u"docs/NOTES.MD"_s, 1, 0, false } }; }));
-    EXPECT_TRUE(with([](AgentRunRecord &r) { r.finalSummary = u"Ready. Implement this plan?"_s; }));
-}
-
 TEST(RunKeys, EffectiveRunIDFallsBackToTheRecordID)
 {
     AgentRunRecord record;

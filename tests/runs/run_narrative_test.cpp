@@ -216,6 +216,10 @@ TEST(RunNarrative, ActivityLogText)
     EXPECT_EQ(activityLogText(u"tool"_s, u"Stream event"_s), std::nullopt);
     EXPECT_EQ(activityLogText(u"Tool"_s, u"grep -rn foo src"_s), u"Searching"_s);
     EXPECT_EQ(activityLogText(u"tool"_s, u"Reading src/a.cpp"_s), u"Reading src/a.cpp"_s);
+    EXPECT_EQ(
+        activityLogText(u"tool"_s, u"Waiting for approval: grep -rn foo"_s), u"Waiting for approval: grep -rn foo"_s)
+        << "a command not yet run says so whatever its words";
+    EXPECT_EQ(activityLogText(u"tool"_s, u"Permission denied: npm test"_s), u"Permission denied: npm test"_s);
     EXPECT_EQ(activityLogText(u"tool"_s, u"mystery"_s), u"mystery"_s);
     EXPECT_EQ(activityLogText(u"api_error"_s, u"rate limited"_s), u"rate limited"_s);
     EXPECT_EQ(activityLogText(u"status"_s, u"mystery"_s), std::nullopt);

@@ -293,3 +293,20 @@ TEST(RunRecordMerging, LongTextsMatchOnTheirFirstCharacters)
     record.finalSummary = u"Intro "_s + repeated('h', 219);
     EXPECT_EQ(agentRunTextMatchScore(message, record), 0);
 }
+
+// Runs of this application are told apart by their ids: the same words a minute apart are two
+// runs, while copies without such an id still match by their words.
+TEST(RunRecordMerging, TwoRunsOfTheApplicationWithTheSameWordsStayTwo)
+{
+    const QString summary = u"The notes folder holds three files about the release."_s;
+    AgentRunRecord first = finishedRun(u"0B5E3C61-6F0B-4E0C-9A39-3E7A4E1B2D01"_s, 100, summary);
+    AgentRunRecord second = finishedRun(u"7C1D2E43-1A2B-4C3D-8E9F-0A1B2C3D4E02"_s, 160, summary);
+    EXPECT_FALSE(agentRunRecordsMatch(first, second));
+    EXPECT_EQ(deduplicatedAgentRunRecords({ first, second }).size(), 2);
+
+    const AgentRunRecord rebuilt = finishedRun(u"transcript-msg_2"_s, 161, summary);
+    EXPECT_TRUE(agentRunRecordsMatch(second, rebuilt)) << "a copy rebuilt from the transcript";
+    AgentRunRecord copy = second;
+    copy.logEntries = { logEntry(u"read"_s) };
+    EXPECT_TRUE(agentRunRecordsMatch(second, copy));
+}

@@ -78,6 +78,9 @@ TEST(RunTimelineRows, Table)
                 .log(AgentRunLogKind::Stderr, u"error: two"_s)
                 .log(AgentRunLogKind::Stderr, u"note: fine"_s),
             false, { u"Detected an error"_s, u"Running again"_s, u"Detected an error"_s } },
+        { "CommandWaitingForApprovalIsNoFinishedCommand",
+            RunBuilder().milestones({ u"Background terminal finished with ls"_s, u"Waiting for approval: touch m"_s }),
+            true, { u"Background terminal finished with ls"_s, u"Waiting for approval: touch m"_s } },
         { "CompletedRunErrorsHidden", RunBuilder().log(AgentRunLogKind::Stderr, u"error: one"_s), false, {} },
     };
     for (const auto &c : cases)
@@ -125,7 +128,7 @@ TEST(RunTimelineRows, LiveRunGroupsOnlyItsNewestItems)
     EXPECT_EQ(rows.first().text, u"Step 58"_s);
 }
 
-TEST(RunTimelineRows, SortsByTimeThenIdAndDropsMilestonesRepeatingTheSummary)
+TEST(RunTimelineRows, SortsByTimeAndDropsMilestonesRepeatingTheSummary)
 {
     RunBuilder run;
     run.milestones({ u"Running b"_s, u"Running a"_s, u"All tests pass."_s });
@@ -136,6 +139,25 @@ TEST(RunTimelineRows, SortsByTimeThenIdAndDropsMilestonesRepeatingTheSummary)
     run.record.finalSummary = u"all tests  PASS."_s;
     EXPECT_EQ(texts(RunTimelineRows::buildTimelineRows(run.record, false, {})),
         (QStringList{ u"Running a"_s, u"Running b"_s }));
+}
+
+// A stored record keeps whole seconds, so the steps of one second have equal times: they keep the
+// order of the log, whatever their (random) ids.
+TEST(RunTimelineRows, StepsOfOneSecondKeepTheLogOrder)
+{
+    RunBuilder run;
+    run.log(AgentRunLogKind::Command, u"cat notes/a.txt"_s)
+        .log(AgentRunLogKind::Command, u"echo build"_s)
+        .log(AgentRunLogKind::Command, u"rg needle"_s)
+        .log(AgentRunLogKind::Milestone, u"Edited a.txt +1 -0"_s);
+    const QStringList ids{ u"F3"_s, u"0A"_s, u"9C"_s, u"1B"_s };
+    for (qsizetype i = 0; i < run.record.logEntries.size(); ++i) {
+        run.record.logEntries[i].timestamp = origin.addSecs(5);
+        run.record.logEntries[i].id = ids[i];
+    }
+    const QStringList shown = texts(RunTimelineRows::buildTimelineRows(run.record, false, {}));
+    EXPECT_EQ(shown,
+        (QStringList{ u"Read a.txt"_s, u"Ran terminal command"_s, u"Searched 1 search"_s, u"Edited a.txt +1 -0"_s }));
 }
 
 TEST(RunTimelineRows, VisibleRows)

@@ -177,3 +177,53 @@ TEST(ThreadTimeline, ARunPlacedOnAnAnswerIsNotInsertedAgain)
     const QList<ChatMessage> result = interleaveAgentRunMessages(messages, { stored, fromTranscript }, session);
     EXPECT_EQ(outline(result), (QStringList{ u"u1:user"_s, u"a1:run transcript-r1"_s }));
 }
+
+// The same question asked twice gets the same answer twice, a minute apart. Each run keeps its
+// own answer however the records know their answers, and an answer whose run left no record is
+// still shown in its own turn.
+TEST(ThreadTimeline, TheSameAnswerTwiceStaysTwoTurns)
+{
+    const QString same = u"The notes folder holds three files about the release."_s;
+    const QString firstRun = u"0B5E3C61-6F0B-4E0C-9A39-3E7A4E1B2D01"_s;
+    const QString secondRun = u"7C1D2E43-1A2B-4C3D-8E9F-0A1B2C3D4E02"_s;
+    const QList<ChatMessage> messages{ message(u"u1"_s, ChatMessage::Role::User, u"What is in the notes?"_s, 0),
+        answer(u"a1"_s, same, 10, u"msg_1"_s),
+        message(u"u2"_s, ChatMessage::Role::User, u"What is in the notes?"_s, 60),
+        answer(u"a2"_s, same, 70, u"msg_2"_s), message(u"u3"_s, ChatMessage::Role::User, u"Thanks"_s, 120),
+        answer(u"a3"_s, u"You are welcome."_s, 125, u"msg_3"_s) };
+
+    struct Case {
+        const char *name;
+        bool withAssistantIDs;
+        bool secondRecordKept;
+        QStringList expected;
+    };
+    const QStringList bothRuns{ u"u1:user"_s, u"a1:run "_s + firstRun, u"u2:user"_s, u"a2:run "_s + secondRun,
+        u"u3:user"_s, u"a3:assistant"_s };
+    const Case cases[] = {
+        { "RecordsKnowTheirAnswers", true, true, bothRuns },
+        { "RecordsKnowOnlyTheirWords", false, true, bothRuns },
+        { "TheSecondRunLeftNoRecord", true, false,
+            { u"u1:user"_s, u"a1:run "_s + firstRun, u"u2:user"_s, u"a2:assistant"_s, u"u3:user"_s,
+                u"a3:assistant"_s } },
+    };
+    for (const Case &testCase : cases) {
+        AgentRunRecord first = run(firstRun, 1, 12, same);
+        AgentRunRecord second = run(secondRun, 61, 72, same);
+        first.messageID = u"live-1"_s;
+        second.messageID = u"live-2"_s;
+        if (testCase.withAssistantIDs) {
+            first.assistantMessageID = u"msg_1"_s;
+            second.assistantMessageID = u"msg_2"_s;
+        }
+        QList<AgentRunRecord> records{ first };
+        if (testCase.secondRecordKept)
+            records.append(second);
+        const QList<ChatMessage> result = interleaveAgentRunMessages(messages, records, session);
+        EXPECT_EQ(outline(result), testCase.expected) << testCase.name;
+        for (const ChatMessage &shown : result) {
+            if (shown.id == u"a1"_s || shown.id == u"a2"_s)
+                EXPECT_EQ(shown.text, same) << testCase.name << " " << shown.id.toStdString();
+        }
+    }
+}

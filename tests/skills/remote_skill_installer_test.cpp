@@ -1,4 +1,5 @@
 #include "fake_github.h"
+#include "platform/store_file_status.h"
 #include "skills/remote_skill_installer.h"
 #include "test_environment.h"
 #include "wait_until.h"
@@ -10,8 +11,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using RemoteSkillInstaller::ErrorType;
@@ -246,6 +254,48 @@ TEST_F(Installer, Write_NeverReplacesAndLandsInBothRootsOrNone)
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().type, ErrorType::WriteFailed);
     EXPECT_EQ(entriesOf(roots.codex), QStringList());
+}
+
+// Skill files are written like the stores: on a full disk the install fails whole, nothing half
+// written stays, the failing file is told of once with the system's reason, and with room again the
+// same install lands.
+TEST_F(Installer, Write_OnAFullDiskLeavesNothingAndIsToldOfLikeAStore)
+{
+    const SkillRoots roots = SkillRoots::inHome();
+    const auto prepared = download(u"skills/deploy"_s, u"deploy"_s);
+    ASSERT_TRUE(prepared);
+    const QString disk = QFileInfo(roots.claude).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(roots.claude));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700")
+        != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (" << std::strerror(errno) << "); this test runs as root";
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    ASSERT_TRUE(QDir().mkpath(roots.claude));
+    const QString filler = disk + u"/filler"_s;
+    {
+        const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(4096, 'x');
+        for (qsizetype size = block.size(); size > 0; size /= 2) {
+            while (::write(fd, block.constData(), size_t(size)) == size) { }
+        }
+        ::close(fd);
+    }
+
+    const auto written = RemoteSkillInstaller::write(*prepared, roots);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().type, ErrorType::WriteFailed);
+    EXPECT_EQ(entriesOf(roots.claude), QStringList()) << "no staging folder is left";
+    EXPECT_EQ(entriesOf(roots.codex), QStringList());
+    const QSet<QString> failing = StoreFileStatus::instance().failingPaths();
+    EXPECT_TRUE(std::any_of(failing.cbegin(), failing.cend(), [&](const QString &path) {
+        return path.startsWith(roots.claude + u'/');
+    })) << "the failing file is told of";
+
+    ASSERT_EQ(::unlink(QFile::encodeName(filler).constData()), 0);
+    ASSERT_TRUE(RemoteSkillInstaller::write(*prepared, roots));
+    EXPECT_EQ(filesBelow(roots.claude + u"/deploy"_s).value(u"SKILL.md"_s), "---\nname: deploy\n---\n# Deploy");
+    EXPECT_EQ(filesBelow(roots.claude + u"/deploy"_s), filesBelow(roots.codex + u"/deploy"_s));
 }
 
 TEST(RemoteSkillInstaller, ComputerUseSkill_ReplacedOrRefreshedWhereInstalled)

@@ -83,8 +83,8 @@ TEST(AttachmentFileStore, RefusesWhatIsNoRegularLocalFile)
     EXPECT_TRUE(storeFolders().isEmpty());
 }
 
-// Stored names are safe: separators and control or format characters become "-", at most 180
-// characters and 255 bytes, a fallback for nothing, "." and "..".
+// Stored names are safe: separators and control or format characters become "-", at most 255
+// bytes, a fallback for nothing, "." and "..".
 TEST(AttachmentFileStore, NamesAreSanitised)
 {
     const QString fallback = u"Attachment"_s;
@@ -92,7 +92,8 @@ TEST(AttachmentFileStore, NamesAreSanitised)
     EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"a//b"_s, fallback), u"a--b"_s);
     EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"bill\u202Etxt.exe"_s, fallback), u"bill-txt.exe"_s);
     EXPECT_EQ(AttachmentFileStore::sanitizedFileName(u"tab\there\u0007"_s, fallback), u"tab-here-"_s);
-    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(QString(200, u'x'), fallback), QString(180, u'x'));
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(QString(200, u'x'), fallback), QString(200, u'x'));
+    EXPECT_EQ(AttachmentFileStore::sanitizedFileName(QString(300, u'x'), fallback), QString(255, u'x'));
     // Characters as a person sees them: an accented letter made of two scalars (three bytes) counts
     // once, and is never cut in two when the bytes run out.
     const QString accented = u"e\u0301"_s;
@@ -104,6 +105,21 @@ TEST(AttachmentFileStore, NamesAreSanitised)
     EXPECT_EQ(AttachmentFileStore::attachmentFileName(u"/tmp/x/report:v2.pdf"_s), u"report-v2.pdf"_s);
     EXPECT_EQ(AttachmentFileStore::attachmentFileName(u"/tmp/x/line\nbreak.txt"_s), u"line-break.txt"_s);
     EXPECT_EQ(AttachmentFileStore::attachmentFileName(u"/tmp/x/ "_s), u"Attachment"_s);
+}
+
+// However long the name, in one-byte or in wider characters, the copy's name keeps its extension
+// and fits the file system's 255 bytes.
+TEST(AttachmentFileStore, EveryNameLengthKeepsItsExtension)
+{
+    for (const QString &character : { u"x"_s, u"\u00e9"_s, u"\u6587"_s, u"e\u0301"_s }) {
+        for (int length = 1; length <= 300; ++length) {
+            const QString name
+                = AttachmentFileStore::attachmentFileName(u"/tmp/x/"_s + character.repeated(length) + u".pdf"_s);
+            ASSERT_TRUE(name.endsWith(u".pdf"_s)) << length << " " << name.toStdString();
+            ASSERT_LE(name.toUtf8().size(), 255) << length;
+            ASSERT_GT(name.size(), 4) << length;
+        }
+    }
 }
 
 // A name with a line break inside is stored under its sanitised name.

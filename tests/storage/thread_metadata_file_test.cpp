@@ -131,3 +131,63 @@ TEST(ThreadMetadataFile, SaveFailureKeepsThePreviousFile)
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().kind, JsonFileFailure::Kind::Unwritable);
 }
+
+namespace {
+
+ThreadMetadataStore titled(std::initializer_list<std::pair<QString, QString>> titles)
+{
+    ThreadMetadataStore store;
+    for (const auto &[id, title] : titles)
+        store.threads.insert(id, { .customTitle = title });
+    return store;
+}
+
+} // namespace
+
+// Entry by entry: what changed here is ours, what changed there is theirs, what either side
+// removed (and the other left alone) stays removed, and what either added is kept.
+TEST(ThreadMetadataFile, MergeKeepsEveryWritersChanges)
+{
+    const ThreadMetadataStore base = titled({ { u"a"_s, u"A"_s }, { u"b"_s, u"B"_s }, { u"c"_s, u"C"_s } });
+    const ThreadMetadataStore ours
+        = titled({ { u"a"_s, u"A here"_s }, { u"b"_s, u"B"_s }, { u"mine"_s, u"New here"_s } });
+    const ThreadMetadataStore theirs
+        = titled({ { u"a"_s, u"A"_s }, { u"b"_s, u"B there"_s }, { u"c"_s, u"C"_s }, { u"theirs"_s, u"New there"_s } });
+    EXPECT_EQ(ThreadMetadataFile::merged(base, ours, theirs),
+        titled({ { u"a"_s, u"A here"_s }, { u"b"_s, u"B there"_s }, { u"mine"_s, u"New here"_s },
+            { u"theirs"_s, u"New there"_s } }))
+        << "c was removed here";
+    EXPECT_EQ(ThreadMetadataFile::merged(base, base, titled({ { u"a"_s, u"A"_s } })), titled({ { u"a"_s, u"A"_s } }))
+        << "removed there";
+    EXPECT_EQ(ThreadMetadataFile::merged({}, ours, theirs),
+        titled({ { u"a"_s, u"A here"_s }, { u"b"_s, u"B"_s }, { u"mine"_s, u"New here"_s }, { u"c"_s, u"C"_s },
+            { u"theirs"_s, u"New there"_s } }))
+        << "nothing read yet: all of ours is new, and all of theirs kept";
+}
+
+// Another process wrote the file after this one read it (two instances over one data folder): this
+// process's save keeps the other's thread, and the other's change, beside its own.
+TEST(ThreadMetadataFile, ASaveKeepsWhatAnotherProcessWroteMeanwhile)
+{
+    QDir(QFileInfo(metadataPath()).absolutePath()).removeRecursively();
+    TestEnvironment::writeFile(metadataPath(), R"({"threads": {"shared": {"customTitle": "Old"}}})");
+    ThreadMetadataStore ours = ThreadMetadataFile::load();
+    ASSERT_EQ(ours, titled({ { u"shared"_s, u"Old"_s } }));
+
+    // The other process, meanwhile.
+    TestEnvironment::writeFile(metadataPath(),
+        R"({"threads": {"shared": {"customTitle": "Renamed there"}, "theirs": {"customTitle": "Their chat"}}})");
+
+    ours.threads.insert(u"mine"_s, { .customTitle = u"My chat"_s });
+    ASSERT_TRUE(ThreadMetadataFile::save(ours));
+    const ThreadMetadataStore expected = titled(
+        { { u"shared"_s, u"Renamed there"_s }, { u"theirs"_s, u"Their chat"_s }, { u"mine"_s, u"My chat"_s } });
+    EXPECT_EQ(ThreadMetadataFile::read(), expected);
+
+    // A thread removed here is gone from the file; theirs stays.
+    ours.threads.remove(u"mine"_s);
+    ASSERT_TRUE(ThreadMetadataFile::save(ours));
+    EXPECT_EQ(
+        ThreadMetadataFile::read(), titled({ { u"shared"_s, u"Renamed there"_s }, { u"theirs"_s, u"Their chat"_s } }));
+    EXPECT_EQ(filesBesideMetadata(), QStringList{ u"thread-metadata.json"_s });
+}

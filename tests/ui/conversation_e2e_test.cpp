@@ -488,17 +488,47 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, path }));
     }
 
-    // In ask mode the agent's Bash call brings the permission prompt into the input's place; the
-    // button answers it, and the run goes on to its end. True when the command ran.
+    // The milestone lines of the live run's log, or of the session's last stored run once none is live.
+    QStringList runMilestones(const QString &sessionID = {}) const
+    {
+        QStringList lines;
+        const auto collect = [&](const AgentRunRecord &record) {
+            for (const AgentRunLogEntry &entry : record.logEntries) {
+                if (entry.kind == AgentRunLogKind::Milestone)
+                    lines.append(entry.text);
+            }
+        };
+        if (sessionID.isEmpty()) {
+            for (const auto &run : WritableState(*m_vm).runs.runs) {
+                if (run.activeAgentRun)
+                    collect(*run.activeAgentRun);
+            }
+        } else if (const QList<AgentRunRecord> runs = storedRuns(sessionID); !runs.isEmpty()) {
+            collect(runs.constLast());
+        }
+        return lines;
+    }
+
+    // In ask mode the agent's Bash call brings the permission prompt into the input's place, its line
+    // in the run saying it waits for approval; the button answers it, and the run goes on to its end,
+    // the line then saying the command finished only when it ran. True when the command ran.
     bool answerBashPrompt(const QString &buttonName, const QString &marker)
     {
+        const QString command = u"touch "_s + marker;
+        const auto saysFinished = [](const QStringList &lines) {
+            return std::any_of(lines.cbegin(), lines.cend(),
+                [](const QString &line) { return line.startsWith(u"Background terminal finished"_s); });
+        };
         [&] {
-            ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch "_s + marker,
-                                              u"--final-text"_s, u"Command finished."_s },
+            ASSERT_NO_FATAL_FAILURE(start(
+                { u"--scenario"_s, u"bash"_s, u"--bash-command"_s, command, u"--final-text"_s, u"Command finished."_s },
                 ToolPermissionMode::Ask));
             ASSERT_NO_FATAL_FAILURE(type(u"Make the marker file"_s));
             ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
             EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
+            EXPECT_TRUE(waitUntil([&] { return runMilestones().contains(u"Waiting for approval: "_s + command); }, 20s))
+                << runMilestones().join(u'\n').toStdString();
+            EXPECT_FALSE(saysFinished(runMilestones())) << "the command has not run yet";
             shot(u"permission-prompt-"_s + buttonName);
             // The prompt takes no answer in its first half second: click until it is answered.
             EXPECT_TRUE(waitUntil(
@@ -509,6 +539,12 @@ protected:
                 },
                 20s));
             ASSERT_TRUE(waitForRunsToEnd());
+            const QStringList stored = runMilestones(selectedSessionID());
+            const bool ran = QFile::exists(m_project + u'/' + marker);
+            EXPECT_EQ(stored.contains(u"Background terminal finished with "_s + command), ran)
+                << stored.join(u'\n').toStdString();
+            EXPECT_EQ(saysFinished(stored), ran) << "a denied command never says it finished";
+            EXPECT_FALSE(stored.contains(u"Waiting for approval: "_s + command)) << "the answer replaced the wait";
         }();
         return QFile::exists(m_project + u'/' + marker);
     }
@@ -639,6 +675,64 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
     EXPECT_GT(patches, 0);
     EXPECT_EQ(fullRendersAfterLastPatch, 1) << qPrintable(renderLog.join(u'\n'));
     shot(u"page-streamed-listed"_s);
+}
+
+// A markdown answer is readable while it streams: the page shows its heading, its numbered list
+// with the nested bullet, and its table formatted in the run's row, whole, before the run ends. The
+// mock holds the rest of the answer after the table until the test has read it from the page.
+TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
+{
+    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, true);
+    const QString shown
+        = u"# Release plan\n\n1. Build the packages\n   - check the signatures\n2. Publish the notes\n\n"
+          u"| Step | Owner |\n|:--|--:|\n| Build | Ada |\n"_s;
+    const QString answer = shown + u"\nThe held words arrive once the table was read."_s;
+    const int chunk = 6;
+    const QString release = TestEnvironment::scratchHome() + u"/release-markdown"_s;
+    const auto released = qScopeGuard([&] { TestEnvironment::writeFile(release, QByteArray()); });
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, answer, u"--chunk"_s, QString::number(chunk), u"--delay-ms"_s, u"20"_s,
+        u"--hold-file"_s, release, u"--hold-after-pieces"_s, QString::number((shown.size() + chunk - 1) / chunk) }));
+    ASSERT_NO_FATAL_FAILURE(type(u"Plan the release"_s));
+
+    // What the streaming row's answer shows: its headings, its list items (an item's own text, before
+    // any list nested in it), the items of a list nested in an item, its table cells, and its text.
+    const QString read = uR"((function () {
+        const row = document.getElementById("cv-streaming-msg");
+        const answer = row && row.querySelector(".cv-assistant-response");
+        if (!answer) return null;
+        const texts = (selector) => Array.from(answer.querySelectorAll(selector)).map((e) => e.innerText.trim());
+        const own = (li) => (li.firstChild && li.firstChild.nodeType === 3 ? li.firstChild.textContent : li.innerText)
+            .split("\n")[0].trim();
+        return { headings: texts("h1"), items: Array.from(answer.querySelectorAll("ol > li")).map(own),
+            nested: texts("ol > li > ul > li"), cells: texts("th, td"), text: answer.innerText };
+    })())"_s;
+    QVariantMap seen;
+    bool liveWhenSeen = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!transcriptPage())
+                return false;
+            seen = WebEngineTest::evaluate(transcriptPage(), read).toMap();
+            liveWhenSeen = !WritableState(*m_vm).runs.runs.isEmpty();
+            return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s);
+        },
+        120s))
+        << "the page showed: " << seen.value(u"text"_s).toString().toStdString();
+    EXPECT_TRUE(liveWhenSeen) << "read while the run streams";
+    EXPECT_EQ(seen.value(u"headings"_s).toStringList(), QStringList{ u"Release plan"_s });
+    EXPECT_EQ(seen.value(u"items"_s).toStringList(), (QStringList{ u"Build the packages"_s, u"Publish the notes"_s }));
+    EXPECT_EQ(seen.value(u"nested"_s).toStringList(), QStringList{ u"check the signatures"_s });
+    EXPECT_EQ(seen.value(u"cells"_s).toStringList(), (QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s }));
+    const QString text = seen.value(u"text"_s).toString();
+    EXPECT_FALSE(text.contains(u"# Release"_s) || text.contains(u"|:--"_s)) << "no raw marks: " << text.toStdString();
+    EXPECT_FALSE(text.contains(u"held words"_s)) << "the mock still holds the rest";
+    settlePage();
+    shot(u"markdown-answer-streaming"_s);
+
+    TestEnvironment::writeFile(release, QByteArray());
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(
+        waitUntil([&] { return pageText().contains(u"The held words arrive once the table was read."_s); }, 20s));
 }
 
 // Stop, pressed while the answer is still arriving, ends the run as cancelled.

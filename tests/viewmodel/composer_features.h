@@ -37,5 +37,5 @@ struct ComposerFeatures : WindowFeatures {
     ComposerInputViewModel composerInputFace{ state, nullptr };
     RunsViewModel runsFace{ state, nullptr };
     GitViewModel gitFace{ state, nullptr };
-    UsageViewModel usageFace{ state.usage, nullptr };
+    UsageViewModel usageFace{ state.usage, state.session.isCodexConnected, *features.services.clock, nullptr };
 };

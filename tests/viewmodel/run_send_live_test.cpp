@@ -151,6 +151,31 @@ TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
     EXPECT_EQ(state.session.statusText.get(), u"Claude sign-in required"_s);
 }
 
+// An API that cannot be reached fails the run, and its error is told once in the thread: the CLI
+// writes it as the run's answer, and no notice repeats it below the card.
+TEST_F(SendLive, AnUnreachableApiIsToldOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindow({}));
+    m_mock->stop();
+    WritableState state(*m_vm);
+    send(u"Reply with PONG"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    QStringList shown;
+    const AgentRunRecord *card = nullptr;
+    for (const ChatMessage &message : state.messages.list()) {
+        if (const AgentRunRecord *run = message.agentRun())
+            card = run;
+        shown.append(rawValue(message.role) + u": "_s + (message.agentRun() ? card->finalSummary : message.text));
+    }
+    const QString all = shown.join(u"\n"_s);
+    ASSERT_TRUE(card) << all.toStdString();
+    EXPECT_EQ(card->status, AgentRunStatus::Failed);
+    EXPECT_TRUE(card->finalSummary.startsWith(u"API Error: Connection refused"_s)) << all.toStdString();
+    EXPECT_EQ(all.count(u"ECONNREFUSED"_s), 1) << all.toStdString();
+    EXPECT_EQ(state.session.statusText.get(), u"Claude command failed"_s);
+}
+
 TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
 {
     // The agent reads notes.txt, then rewrites it.
@@ -298,7 +323,12 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
         break;
     case Ending::Failed:
         EXPECT_EQ(records[0].status, AgentRunStatus::Failed);
-        EXPECT_EQ(messages.last().role, ChatMessage::Role::System) << "the failure is told in the thread";
+        // The CLI writes the API's error as the run's answer: the card tells it, and no notice
+        // below it says it again.
+        ASSERT_TRUE(messages.last().agentRun());
+        EXPECT_TRUE(messages.last().agentRun()->finalSummary.contains(u"The mock rejects this request"_s))
+            << messages.last().agentRun()->finalSummary.toStdString();
+        EXPECT_NE(messages.last().role, ChatMessage::Role::System);
         EXPECT_EQ(state.session.statusText.get(), u"Claude command failed"_s);
         break;
     case Ending::Stopped:

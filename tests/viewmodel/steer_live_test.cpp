@@ -3,11 +3,17 @@
 
 #include "live_run_support.h"
 #include "qt_test_printers.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/threads/session_list_loader.h"
 #include "writable_state.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 
 using namespace std::chrono_literals;
 
@@ -82,4 +88,87 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
     const QString last = QString::fromUtf8(QJsonDocument(m_mock->requestBodies().last()).toJson());
     EXPECT_TRUE(last.contains(u"FIRST-QUESTION"_s));
     EXPECT_TRUE(last.contains(u"STEER-TEXT keep it short"_s));
+}
+
+// Enter pressed after the answer has come and the CLI has exited, while the run's end is still on
+// its way to the window: the run is recorded as it ended, the message starts the next turn of the
+// session, and a window opened afterwards over the same thread shows every answer.
+TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
+{
+    const QString release = TestEnvironment::scratchHome() + u"/release-first-answer"_s;
+    QJsonObject firstAnswer = textReply(u"First answer about the notes."_s);
+    firstAnswer.insert(u"hold_until_file"_s, release);
+    const QJsonObject script{
+        { u"replies"_s, QJsonArray{ textReply(u"Fallback."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"THIRD-QUESTION"_s },
+                            { u"replies"_s, QJsonArray{ textReply(u"Third answer about the notes."_s) } } },
+                QJsonObject{ { u"contains"_s, u"SECOND-QUESTION"_s },
+                    { u"replies"_s, QJsonArray{ textReply(u"Second answer about the notes."_s) } } },
+                QJsonObject{ { u"contains"_s, u"FIRST-QUESTION"_s }, { u"replies"_s, QJsonArray{ firstAnswer } } } } }
+    };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script));
+    WritableState state(*m_vm);
+
+    send(u"FIRST-QUESTION about the notes"_s);
+    ASSERT_EQ(state.runs.runs.size(), 1);
+    const QUuid firstRun = state.runs.runs.cbegin().key();
+    std::optional<QString> session;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            session = m_vm->conversationContext().sessionIDForRun(firstRun);
+            return session && !m_mock->requestBodies().isEmpty();
+        },
+        120s));
+
+    // From here the window takes no events until Enter is pressed: the answer is let go, and the
+    // CLI exits and its run's end is handed to the window, which has not taken it yet.
+    const std::shared_ptr<StreamEventBuffer> buffer = state.runs.runs[firstRun].eventBuffer;
+    ASSERT_TRUE(buffer);
+    {
+        QFile file(release);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDeadlineTimer limit(120s);
+    while (!buffer->hasEnded() && !limit.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(buffer->hasEnded());
+    ASSERT_TRUE(state.runs.runs.contains(firstRun));
+    m_vm->composerController().setComposerText(u"SECOND-QUESTION about the notes"_s);
+    m_vm->composerController().submitFromTextView();
+
+    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Second answer about the notes."_s); }, 120s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    send(u"THIRD-QUESTION about the notes"_s);
+    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Third answer about the notes."_s); }, 120s));
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QList<AgentRunRecord> runs = storedRuns(*session);
+    ASSERT_EQ(runs.size(), 3);
+    for (const AgentRunRecord &run : runs)
+        EXPECT_EQ(run.status, AgentRunStatus::Completed) << run.runID.toStdString();
+    EXPECT_EQ(runs[0].runID.compare(firstRun.toString(QUuid::WithoutBraces), Qt::CaseInsensitive), 0);
+    EXPECT_TRUE(runs[0].finalSummary.contains(u"First answer about the notes."_s));
+
+    // A window opened afterwards reads the thread back from the transcript and the run records.
+    const std::optional<QString> threadID = state.conversation.selectedThreadID.get();
+    ASSERT_TRUE(threadID);
+    m_vm.reset();
+    settleBackgroundWork();
+    Services services = m_ports.services();
+    services.clock = &Clock::system();
+    services.agentRunStore = m_store;
+    m_vm = std::make_unique<AppViewModel>(services);
+    m_vm->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+    m_vm->metadataFeature().load();
+    m_vm->sessionListLoader().reloadSessions();
+    ASSERT_TRUE(waitUntil([&] { return m_vm->threadsFeature().threadSummaryForID(*threadID).has_value(); }, 60s));
+    m_vm->threadsFeature().selectThread(*threadID);
+    WritableState reopened(*m_vm);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !reopened.conversation.loadingThreadID.get() && !reopened.messages.list().isEmpty(); }, 60s));
+    const QList<ChatMessage> shown = reopened.messages.list();
+    for (const QString &answer :
+        { u"First answer about the notes."_s, u"Second answer about the notes."_s, u"Third answer about the notes."_s })
+        EXPECT_TRUE(showsText(shown, answer)) << answer.toStdString();
 }

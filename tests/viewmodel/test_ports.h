@@ -41,6 +41,14 @@ public:
     {
         return std::unexpected(QStringLiteral("No terminal in tests."));
     }
+    // Signing out succeeds and leaves the CLI signed out.
+    std::atomic_int logouts = 0;
+    std::expected<void, QString> logout() override
+    {
+        ++logouts;
+        authResult = ClaudeAuth::Unauthenticated{ QStringLiteral("Run claude auth login.") };
+        return {};
+    }
 };
 
 class CountingCodex final : public CodexCLIPort
@@ -86,8 +94,13 @@ public:
     std::atomic_bool kimiModal = false;
     bool hasKimiAPIKey() override { return kimiKey; }
     // Saving a blank key fails as the store's check does; any other key is kept.
+    // A keychain that refuses the key, when set.
+    std::optional<Keychain::KeychainError> kimiKeySaveFailure;
     std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &key) override
     {
+        if (kimiKeySaveFailure)
+            return std::unexpected(KimiCredentialStore::KimiCredentialError{
+                KimiCredentialStore::KimiCredentialError::Kind::Keychain, *kimiKeySaveFailure });
         if (key.trimmed().isEmpty())
             return std::unexpected(
                 KimiCredentialStore::KimiCredentialError{ KimiCredentialStore::KimiCredentialError::Kind::EmptyKey });
@@ -107,6 +120,7 @@ public:
         return {};
     }
     void deleteKimiModalCredentials() override { kimiModal = false; }
+    void deleteKimiAPIKey() override { kimiKey = false; }
 };
 
 // The real bridge folders and notification receiver, counting how often listening started.

@@ -37,7 +37,8 @@ protected:
     QObject window;
     UsageState state;
     Usage feature{ state, *ports.clock, &window };
-    UsageViewModel face{ state, nullptr };
+    Published<bool> isCodexConnected{ false };
+    UsageViewModel face{ state, isCodexConnected, *ports.clock, nullptr };
 };
 
 TEST_F(UsageRefresh, TheLogsAndTheCodexLimitsMakeTheRingsAndTheStatusLine)

@@ -1,4 +1,8 @@
+#include "model/interrupted_run.h"
 #include "qt_test_printers.h"
+#include "runs/run_narrative.h"
+#include "runs/run_timeline_digest.h"
+#include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "ui/webtranscript/html/agent_run_html.h"
 #include "ui/webtranscript/html/edit_group_html.h"
@@ -242,7 +246,7 @@ TEST(AgentRunHtml, BlockParts)
     finished.editedFiles = { { u"a.txt"_s, 3, 0, false }, { u"b.txt"_s, -1, 0, false } };
     const QString pill
         = u"<div class=\"changes-separator\">\n  <span class=\"worked-label changes-pill\" role=\"button\" "
-          "tabindex=\"0\" aria-haspopup=\"dialog\" aria-expanded=\"false\" data-cv-changes=\"1\" "
+          "tabindex=\"0\" aria-expanded=\"false\" data-cv-changes=\"1\" "
           "data-run-id=\"RUN\">\n    <span class=\"changes-pill-label\">2 files changed</span>\n    <span "
           "class=\"run-file-plus\">+3</span>\n    <span class=\"run-file-minus\">-0</span>\n  </span>\n</div>"_s;
     EXPECT_EQ(changesPillHTML(finished), pill);
@@ -262,9 +266,37 @@ TEST(AgentRunHtml, BlockParts)
         liveHTML.startsWith(u"<div class=\"run-block\"><ul class=\"timeline-list\" data-cv-soft-exit=\"1\">"_s));
     EXPECT_TRUE(liveHTML.contains(u"The code looks fine."_s)) << "narrative rows stay while live";
     EXPECT_FALSE(liveHTML.contains(u"changes-pill"_s));
-    EXPECT_FALSE(liveHTML.contains(u"cv-assistant-response"_s));
-    EXPECT_TRUE(liveHTML.endsWith(u"</ul><div class=\"run-live-status\" data-cv-soft-exit=\"1\">"_s
-        + ShimmerStatusHtml::shimmerStatusHTML(u"Running"_s) + u"</div></div>"_s));
+    EXPECT_TRUE(liveHTML.endsWith(u"</ul><div class=\"cv-assistant-response\"><div class=\"plain-text\">Not "
+                                  u"yet</div></div><div class=\"run-live-status\" data-cv-soft-exit=\"1\">"_s
+        + ShimmerStatusHtml::shimmerStatusHTML(u"Running"_s) + u"</div></div>"_s))
+        << "the answer being written shows above the live status";
+}
+
+// While a run streams its answer, the answer shows in full and formatted, not as the one-line
+// narrative entry the log keeps of it (its lines joined, its marks raw, cut after 1,200 characters).
+TEST(AgentRunHtml, ALiveAnswerShowsFormattedAndWhole)
+{
+    const QString answer = u"# Plan\n\n1. First step\n   - detail\n2. Second step\n\n| Step | Cost |\n|:--|--:|\n"
+                           u"| a | 1 |\n\n"_s
+        + QString(1500, u'w') + u" end of the answer"_s;
+    AgentRunRecord live = run(AgentRunStatus::Running, { u"Read a.txt"_s, u"Let me look at the tests."_s });
+    live.logEntries[1].kind = AgentRunLogKind::AssistantText;
+    // The live narrative entry, as the stream handler keeps it: the answer's narration lines, cut.
+    const std::optional<QString> digest = RunNarrative::narrativeDigest(answer);
+    ASSERT_TRUE(digest);
+    live.logEntries.append({ u"N"_s, live.startedAt.addSecs(5), AgentRunLogKind::AssistantText, *digest, {} });
+    live.finalSummary = answer;
+    const QString html = agentRunHTML(live, true, {}, true, true);
+
+    EXPECT_TRUE(html.contains(u"<div class=\"cv-assistant-response\"><h1>Plan</h1>"_s)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<ol><li>First step<ul><li>detail</li></ul></li><li>Second step</li></ol>"_s));
+    EXPECT_TRUE(html.contains(u"<td class=\"align-left\">a</td>"_s));
+    EXPECT_TRUE(html.contains(u"end of the answer"_s)) << "no cut";
+    EXPECT_FALSE(html.contains(u"\u2026"_s)) << "the cut narrative entry is not drawn";
+    EXPECT_FALSE(html.contains(u"# Plan"_s)) << "no raw marks";
+    EXPECT_TRUE(html.contains(u"Let me look at the tests."_s)) << "earlier narration stays in the timeline";
+    EXPECT_LT(html.indexOf(u"timeline-list"_s), html.indexOf(u"cv-assistant-response"_s));
+    EXPECT_LT(html.indexOf(u"cv-assistant-response"_s), html.indexOf(u"run-live-status"_s));
 }
 
 TEST(AgentRunHtml, LiveStatusAndKeyErrors)
@@ -284,6 +316,35 @@ TEST(AgentRunHtml, LiveStatusAndKeyErrors)
     EXPECT_EQ(lines.first(), (HTMLCommandOutputLine{ u"error 4"_s, true }));
     failed.status = AgentRunStatus::Completed;
     EXPECT_TRUE(keyErrorLines(failed).isEmpty());
+}
+
+// A run that a crash or a kill cut short is closed as interrupted when its record is read again: its
+// card shows what it had answered and then why it stops there, once, in the page and in the native
+// card alike.
+TEST(AgentRunHtml, AnInterruptedRunSaysWhyUnderItsCutAnswer)
+{
+    const QString reason = AgentRunStore::interruptedRunMessage();
+    AgentRunRecord cut = run(AgentRunStatus::Running, { u"Reading a.txt"_s });
+    cut.finalSummary = u"Half an answer"_s;
+    AgentRunStore::closeAsInterrupted(cut);
+    ASSERT_TRUE(InterruptedRun::wasInterrupted(cut));
+    const QString html = agentRunHTML(cut, false, {}, true, true);
+    EXPECT_TRUE(html.contains(u"<p>Half an answer</p>"_s)) << html.toStdString();
+    EXPECT_EQ(html.count(reason), 1) << html.toStdString();
+    EXPECT_LT(html.indexOf(u"Half an answer"_s), html.indexOf(reason));
+    EXPECT_EQ(RunTimelineDigest::finalMessageText(cut, {}, {}), u"Half an answer\n\n"_s + reason);
+
+    // Cut before it said anything: the reason is its summary, shown once.
+    AgentRunRecord silent = run(AgentRunStatus::Running);
+    AgentRunStore::closeAsInterrupted(silent);
+    EXPECT_EQ(agentRunHTML(silent, false, {}, true, true).count(reason), 1);
+    EXPECT_EQ(RunTimelineDigest::finalMessageText(silent, {}, {}), reason);
+
+    // Another failure is no interruption.
+    AgentRunRecord failed = run(AgentRunStatus::Failed);
+    failed.finalSummary = u"It broke"_s;
+    EXPECT_FALSE(InterruptedRun::wasInterrupted(failed));
+    EXPECT_FALSE(agentRunHTML(failed, false, {}, true, true).contains(reason));
 }
 
 TEST(AgentRunHtml, PlanCards)
@@ -327,4 +388,28 @@ TEST(AgentRunHtml, PlanCards)
     EXPECT_EQ(fallbackPlanFilePath(false, livePlan, true), u"plan.md"_s);
     EXPECT_FALSE(fallbackPlanFilePath(true, livePlan, true));
     EXPECT_FALSE(fallbackPlanFilePath(false, livePlan, false));
+}
+
+// A plan card only for a plan; the run's final answer is shown in either case, once.
+TEST(AgentRunHtml, AnOrdinaryRunThatEditsMarkdownShowsItsAnswer)
+{
+    AgentRunRecord readme = run(AgentRunStatus::Completed);
+    readme.editedFiles = { { u"README.md"_s, 3, 1, false } };
+    readme.fileSummary = { 1, 3, 1 };
+    readme.finalSummary = u"I added an install section to the README."_s;
+    const QString html = agentRunHTML(readme, false, {}, true, true);
+    EXPECT_FALSE(html.contains(u"plan-card"_s)) << html.toStdString();
+    EXPECT_TRUE(
+        html.contains(u"<div class=\"cv-assistant-response\"><p>I added an install section to the README.</p>"_s))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(u"changes-pill"_s));
+
+    AgentRunRecord plan = readme;
+    plan.isPlanRun = true;
+    plan.planFilePath = TestEnvironment::writeFile(
+        TestEnvironment::scratchHome() + u"/the-plan.md"_s, QByteArray("1. Write the install section."));
+    const QString planned = agentRunHTML(plan, false, {}, true, true);
+    EXPECT_TRUE(planned.contains(u"plan-card"_s));
+    EXPECT_TRUE(planned.contains(u"Write the install section."_s));
+    EXPECT_TRUE(planned.contains(u"I added an install section to the README."_s)) << "the answer beside the plan";
 }

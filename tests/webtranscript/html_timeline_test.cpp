@@ -141,6 +141,8 @@ TEST(CommandSummaries, Milestones)
     EXPECT_FALSE(isSubagentCoordinationText(u"Subagent Explorer finished"_s));
     EXPECT_TRUE(isTimelineMilestoneText(u"Subagent Explorer finished"_s));
     EXPECT_TRUE(isTimelineMilestoneText(u"Detected an error twice"_s));
+    EXPECT_TRUE(isTimelineMilestoneText(u"Waiting for approval: touch m"_s)) << "a command not yet run";
+    EXPECT_FALSE(isTimelineMilestoneText(u"Permission denied: touch m"_s));
     EXPECT_FALSE(isTimelineMilestoneText(u"The answer is ready"_s));
 }
 
@@ -304,6 +306,22 @@ TEST(ReasoningDisplayRows, StepsAndNarrationInterleaved)
     EXPECT_TRUE(ReasoningDisplayRows::buildReasoningDisplayRows(AgentRunRecord{}, false, {}).isEmpty());
 }
 
+// Stored times are whole seconds: steps and narration of one second keep the order of the log.
+TEST(ReasoningDisplayRows, StepsOfOneSecondKeepTheLogOrder)
+{
+    LogBuilder run;
+    run.log(AgentRunLogKind::Command, u"cat Foo.txt"_s)
+        .log(AgentRunLogKind::AssistantText, u"Now the callers of it"_s)
+        .log(AgentRunLogKind::Command, u"rg needle"_s);
+    for (AgentRunLogEntry &entry : run.record.logEntries)
+        entry.timestamp = at(7);
+    run.record.finalSummary = u"Done."_s;
+    QStringList shown;
+    for (const auto &row : ReasoningDisplayRows::buildReasoningDisplayRows(run.record, false, {}))
+        shown.append(row.text);
+    EXPECT_EQ(shown, (QStringList{ u"Read Foo.txt"_s, u"Now the callers of it"_s, u"Searched 1 search"_s }));
+}
+
 TEST(ReasoningDisplayRows, Symbols)
 {
     const struct {
@@ -338,11 +356,12 @@ TEST(TranscriptOrderings, StableWithTieBreaks)
     EXPECT_EQ(subagents[0].nickname, u"early"_s);
     EXPECT_EQ(subagents[1].nickname, u"Zed"_s) << "upper case sorts before lower case";
 
-    QList<WebRunReasoningDisplayRow> rows{ { u"row-9"_s, {}, {}, false, false, {}, at(1), {} },
-        { u"row-10"_s, {}, {}, false, false, {}, at(1), {} }, { u"row-1"_s, {}, {}, false, false, {}, at(0), {} } };
+    QList<WebRunReasoningDisplayRow> rows{ { u"row-9"_s, {}, {}, false, false, {}, at(1), {}, 9 },
+        { u"row-10"_s, {}, {}, false, false, {}, at(1), {}, 10 },
+        { u"row-1"_s, {}, {}, false, false, {}, at(0), {}, 1 } };
     ReasoningDisplayRows::orderReasoningRows(rows);
     EXPECT_EQ(rows[0].id, u"row-1"_s);
-    EXPECT_EQ(rows[1].id, u"row-10"_s);
+    EXPECT_EQ(rows[1].id, u"row-9"_s) << "equal times keep the order of the log";
 
     const AgentRunLogEntry late{ u"a"_s, at(5), AgentRunLogKind::Info, {}, {} };
     const AgentRunLogEntry early{ u"b"_s, at(1), AgentRunLogKind::Info, {}, {} };

@@ -45,10 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownBlocksConversion,
         BlockCase{ "List", u"- a\n- b"_s, u"<ul><li>a</li><li>b</li></ul>"_s },
         BlockCase{ "BlankLineSplitsLists", u"- a\n\n- b"_s, u"<ul><li>a</li></ul>\n<ul><li>b</li></ul>"_s },
         BlockCase{ "KindChangeSplitsLists", u"- a\n1. b"_s, u"<ul><li>a</li></ul>\n<ol><li>b</li></ol>"_s },
-        BlockCase{ "IndentedItemJoinsTheList", u"* a\n  - sub\n+ c"_s, u"<ul><li>a</li><li>sub</li><li>c</li></ul>"_s },
-        BlockCase{ "TextEndsTheList", u"- a\ntext"_s, u"<ul><li>a</li></ul>\n<p>text</p>"_s },
         BlockCase{
-            "OrderedNumbersAreNotKept", u"1. x\n42. y\n1) z"_s, u"<ol><li>x</li><li>y</li></ol>\n<p>1) z</p>"_s },
+            "IndentedItemNests", u"* a\n  - sub\n+ c"_s, u"<ul><li>a<ul><li>sub</li></ul></li><li>c</li></ul>"_s },
+        BlockCase{ "TextEndsTheList", u"- a\ntext"_s, u"<ul><li>a</li></ul>\n<p>text</p>"_s },
+        BlockCase{ "OrderedListCountsFromItsFirstNumber", u"1. x\n42. y\n1) z"_s,
+            u"<ol><li>x</li><li>y</li></ol>\n<p>1) z</p>"_s },
         BlockCase{ "ParagraphLinesJoinWithBreaks", u"a\nb *c\nd*"_s, u"<p>a<br>b <em>c<br>d</em></p>"_s },
         BlockCase{ "HeadingEndsParagraph", u"a\n# H\nb"_s, u"<p>a</p>\n<h1>H</h1>\n<p>b</p>"_s },
         BlockCase{ "FenceWithLanguage", u"```python\nx = 1\n```"_s,
@@ -71,6 +72,41 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownBlocksConversion,
         BlockCase{ "ParagraphThenTableThenHeading", u"intro\n| a | b |\n| --- | --- |\n# H"_s,
             u"<p>intro</p>\n<div class=\"cv-table-wrap\"><table><thead><tr><th>a</th><th>b</th></tr></thead><tbody>"
             "</tbody></table></div>\n<h1>H</h1>"_s }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Markdown as people and agents write it, beyond the line-based dialect: an ordered list broken by
+// sub-bullets or a code block, short alignment cells, a link into a page whose name has brackets.
+// The native views read the same texts (chat_markdown_parser_test).
+INSTANTIATE_TEST_SUITE_P(AsWritten, MarkdownBlocksConversion,
+    testing::Values(
+        BlockCase{ "SubBulletsNestInTheNumberedItem", u"1. First\n   - a\n   - b\n2. Second\n  - c\n3. Third"_s,
+            u"<ol><li>First<ul><li>a</li><li>b</li></ul></li><li>Second<ul><li>c</li></ul></li><li>Third</li></ol>"_s },
+        BlockCase{ "FourSpacesNestUnderABullet", u"- a\n    - deep\n- b"_s,
+            u"<ul><li>a<ul><li>deep</li></ul></li><li>b</li></ul>"_s },
+        BlockCase{ "NestingGoesBackOut", u"- a\n  - b\n    - c\n- d"_s,
+            u"<ul><li>a<ul><li>b<ul><li>c</li></ul></li></ul></li><li>d</li></ul>"_s },
+        BlockCase{ "NestedListChangesKind", u"- a\n  1. x\n  - y"_s,
+            u"<ul><li>a<ol><li>x</li></ol><ul><li>y</li></ul></li></ul>"_s },
+        BlockCase{ "NumberingGoesOnAfterACodeBlock", u"1. a\n```\nx\n```\n2. b\n3. c"_s,
+            u"<ol><li>a</li></ol>\n<pre><code>x</code></pre>\n<ol start=\"2\"><li>b</li><li>c</li></ol>"_s },
+        BlockCase{ "NumberingGoesOnAfterAParagraph", u"3. c\ntext\n4. d"_s,
+            u"<ol start=\"3\"><li>c</li></ol>\n<p>text</p>\n<ol start=\"4\"><li>d</li></ol>"_s },
+        BlockCase{
+            "NestedNumbersKeepTheirStart", u"- a\n  5. e"_s, u"<ul><li>a<ol start=\"5\"><li>e</li></ol></li></ul>"_s },
+        BlockCase{ "DeepIndentOutsideAListIsText", u"    - x"_s, u"<p>    - x</p>"_s },
+        BlockCase{ "ShortAlignmentCells", u"| Step | Cost |\n|:--|--:|\n| a | 1 |"_s,
+            u"<div class=\"cv-table-wrap\"><table><thead><tr><th class=\"align-left\">Step</th><th class=\"num "
+            u"align-right\">Cost</th></tr></thead><tbody><tr><td class=\"align-left\">a</td><td class=\"num "
+            u"align-right\">1</td></tr></tbody></table></div>"_s },
+        BlockCase{ "OneDashCells", u"a | b\n-|:-:\nc | d"_s,
+            u"<div class=\"cv-table-wrap\"><table><thead><tr><th>a</th><th class=\"align-center\">b</th></tr></thead>"
+            u"<tbody><tr><td>c</td><td class=\"align-center\">d</td></tr></tbody></table></div>"_s },
+        BlockCase{ "LinkTargetWithBrackets", u"See [Foo](https://en.wikipedia.org/wiki/Foo_(bar)) now."_s,
+            u"<p>See <a href=\"https://en.wikipedia.org/wiki/Foo_(bar)\">Foo</a> now.</p>"_s },
+        BlockCase{ "LinkInBracketsStopsAtItsOwnEnd", u"(see [x](https://e.com/a))"_s,
+            u"<p>(see <a href=\"https://e.com/a\">x</a>)</p>"_s },
+        BlockCase{ "NestedBracketsInATarget", u"[x](https://e.com/a_(b_(c))_d)"_s,
+            u"<p><a href=\"https://e.com/a_(b_(c))_d\">x</a></p>"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MarkdownBlocks, VisualisationFencesBecomeNumberedFigures)

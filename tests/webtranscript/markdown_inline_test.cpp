@@ -58,7 +58,10 @@ TEST(MarkdownInline, CodeEmphasisLinksAndEscaping)
         { u"[q](https://e.com/?a=1&b=2)"_s, u"<a href=\"https://e.com/?a=1&amp;b=2\">q</a>"_s },
         { u"[f](ftp://host/x) [t](tel:123) [m](mailto:a@b.c)"_s,
             u"<a href=\"#\">f</a> <a href=\"#\">t</a> <a href=\"mailto:a@b.c\">m</a>"_s },
-        { u"[j](javascript:alert(1))"_s, u"<a href=\"#\">j</a>)"_s },
+        { u"[j](javascript:alert(1))"_s, u"<a href=\"#\">j</a>"_s },
+        { u"[w](https://en.wikipedia.org/wiki/Foo_(bar)) (x)"_s,
+            u"<a href=\"https://en.wikipedia.org/wiki/Foo_(bar)\">w</a> (x)"_s },
+        { u"[u](https://e.com/a(b c)"_s, u"[u](https://e.com/a(b c)"_s },
         { u"[]() and [x]()"_s, u"[]() and [x]()"_s },
         { u"[a [b](https://e.com)"_s, u"<a href=\"https://e.com\">a [b</a>"_s },
         { u"[**bold** link](https://e.com)"_s, u"<a href=\"https://e.com\"><strong>bold</strong> link</a>"_s },
@@ -96,9 +99,16 @@ TEST(MarkdownInline, ImagesLoadThroughTheFileSchemeOrShowTheirName)
         { u"![](~/shot.png)"_s, u"[Image: shot.png]"_s, false },
         { u"![chart](data:image/png;base64,AAAA)"_s,
             u"<img loading=\"lazy\" alt=\"chart\" src=\"data:image/png;base64,AAAA\">"_s },
+        // The web is never loaded: a placeholder with the picture's name stands in for it.
         { u"![a \"q\"](https://e.com/p.png?x=1&y=2)"_s,
-            u"<img loading=\"lazy\" alt=\"a &quot;q&quot;\" src=\"https://e.com/p.png?x=1&amp;y=2\">"_s },
-        { u"![](https://e.com)"_s, u"<img loading=\"lazy\" alt=\"image\" src=\"https://e.com\">"_s },
+            u"<span class=\"cv-image-placeholder\" role=\"img\" aria-label=\"Image: a &quot;q&quot;\" "
+            u"title=\"https://e.com/p.png?x=1&amp;y=2\"><span class=\"cv-image-placeholder-glyph\" "
+            u"aria-hidden=\"true\"></span><span class=\"cv-image-placeholder-label\" aria-hidden=\"true\">a "
+            u"&quot;q&quot;</span></span>"_s },
+        { u"![](https://e.com)"_s,
+            u"<span class=\"cv-image-placeholder\" role=\"img\" aria-label=\"Image: image\" title=\"https://e.com\">"
+            u"<span class=\"cv-image-placeholder-glyph\" aria-hidden=\"true\"></span><span "
+            u"class=\"cv-image-placeholder-label\" aria-hidden=\"true\">image</span></span>"_s },
         { u"![x](file:///tmp/a%20b/../c.png#f)"_s,
             u"<img loading=\"lazy\" alt=\"x\" src=\"cv-file://local/tmp/c.png#f\">"_s },
         { u"![x](/tmp/dir/./my%shot.png)"_s,

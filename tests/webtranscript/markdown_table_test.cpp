@@ -44,7 +44,10 @@ TEST(MarkdownTable, CellsConvertInlineAndAnotherWidthEndsTheTable)
     EXPECT_EQ(MarkdownHtml::markdownToHTML(markdown, true),
         table(head,
             u"<tr><td><code>x</code> <strong>y</strong></td>"
-            "<td><img loading=\"lazy\" alt=\"p\" src=\"https://e.com/p.png\"></td></tr>"_s)
+            "<td><span class=\"cv-image-placeholder\" role=\"img\" aria-label=\"Image: p\" "
+            "title=\"https://e.com/p.png\"><span class=\"cv-image-placeholder-glyph\" "
+            "aria-hidden=\"true\"></span><span "
+            "class=\"cv-image-placeholder-label\" aria-hidden=\"true\">p</span></span></td></tr>"_s)
             + u"\n<p>| 1 | 2 | 3 |<br>after</p>"_s);
     EXPECT_EQ(MarkdownHtml::markdownToHTML(markdown, false),
         table(head, u"<tr><td><code>x</code> <strong>y</strong></td><td>[Image: p.png]</td></tr>"_s)
@@ -94,9 +97,10 @@ TEST(MarkdownTable, RowAndSeparatorShapes)
 {
     EXPECT_EQ(MarkdownTable::tableRowCells(u"| a || b |"_s), (QStringList{ u"a"_s, QString(), u"b"_s }));
     EXPECT_EQ(MarkdownTable::tableRowCells(u"a |\tb"_s), (QStringList{ u"a"_s, u"b"_s }));
-    for (const QString row : { u"|---|:---:|"_s, u"---|---"_s, u"| :--- | ---: |"_s })
+    for (const QString row :
+        { u"|---|:---:|"_s, u"---|---"_s, u"| :--- | ---: |"_s, u"|--|--|"_s, u"|---|:--:|"_s, u"|:-|-:|"_s })
         EXPECT_TRUE(MarkdownTable::isTableSeparatorRow(row)) << row.toStdString();
-    for (const QString row : { u"|--|--|"_s, u"|---|:--:|"_s, u"|---|"_s, u"| - - - | --- |"_s, u"|---|-x-|"_s })
+    for (const QString row : { u"|---|"_s, u"| - - - | --- |"_s, u"|---|-x-|"_s, u"|:|---|"_s, u"|::|-|"_s })
         EXPECT_FALSE(MarkdownTable::isTableSeparatorRow(row)) << row.toStdString();
 }
 

@@ -110,11 +110,12 @@ TEST(WorkedSeparator, DurationsAndStates)
     run.startedAt = started;
     const QString brain = TimelineSymbolHtml::timelineSymbolHTML(u"brain"_s);
     ASSERT_FALSE(brain.isEmpty());
-    const QString label = u"<span class=\"worked-label\" role=\"button\" tabindex=\"0\" aria-haspopup=\"dialog\" "
+    const QString label = u"<span class=\"worked-label\" role=\"button\" tabindex=\"0\" "
                           "aria-expanded=\"false\" data-cv-reasoning=\"1\" data-run-id=\"it&#39;s\">"_s;
     EXPECT_EQ(WorkedSeparatorHtml::workedSeparatorHTML(run, false, started),
         u"<div class=\"worked-separator\" data-live=\"0\">\n  "_s + label + brain
-            + u"<span>Worked for <span class=\"worked-duration\">0m 0s</span></span></span>\n</div>"_s);
+            + u"<span>Worked</span></span>\n</div>"_s)
+        << "a run from history that records no length says no length";
 
     run.finishedAt = started.addSecs(-5);
     EXPECT_TRUE(WorkedSeparatorHtml::workedSeparatorHTML(run, false, started).contains(u">0m 0s<"_s));
@@ -141,7 +142,7 @@ TEST(WorkedSeparator, ModelPrefixNeedsAProviderIcon)
     EXPECT_TRUE(
         WorkedSeparatorHtml::workedSeparatorHTML(run, false, started)
             .contains(icon
-                + u"<span>Opus &lt;4&gt; <span class=\"worked-reasoning worked-reasoning-purple\">High</span> - Worked for "_s));
+                + u"<span>Opus &lt;4&gt; <span class=\"worked-reasoning worked-reasoning-purple\">High</span> - Worked<"_s));
 
     run.reasoningTint = QString();
     EXPECT_EQ(WorkedSeparatorHtml::workedReasoningLabelHTML(run),
@@ -151,7 +152,7 @@ TEST(WorkedSeparator, ModelPrefixNeedsAProviderIcon)
 
     run.modelLabel = QString();
     const QString withoutLabel = WorkedSeparatorHtml::workedSeparatorHTML(run, false, started);
-    EXPECT_TRUE(withoutLabel.contains(TimelineSymbolHtml::timelineSymbolHTML(u"brain"_s) + u"<span>Worked for "_s));
+    EXPECT_TRUE(withoutLabel.contains(TimelineSymbolHtml::timelineSymbolHTML(u"brain"_s) + u"<span>Worked<"_s));
     EXPECT_FALSE(withoutLabel.contains(u"High"_s));
 }
 
@@ -310,7 +311,6 @@ TEST(MessageRowHtml, LongUserMessages)
     user.selectedSkills = { { u"1"_s, u"s"_s, u"S"_s } };
     EXPECT_EQ(userLongMessageCardHTML(user, user.text, u"C"_s),
         u"<div class=\"user-long-card\" role=\"button\" tabindex=\"0\" aria-label=\"Open full message\" "
-        u"aria-haspopup=\"dialog\" "
         "data-cv-long-message=\"1\" data-message-id=\"id&quot;1\">\n  <div class=\"user-long-content\">"_s
             + skillChip.arg(u"S"_s) + u"C</div>\n</div>"_s);
     EXPECT_EQ(userLongMessageCardHTML(user, u"short"_s, u"C"_s), u"C"_s);

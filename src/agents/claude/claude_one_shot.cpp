@@ -59,7 +59,7 @@ std::expected<OneShotOutput, ChildProcessError> runOneShot(const QString &execut
     LineCollector standardError;
     const auto exit = runClaudeProcess(executable, command.arguments, workingDirectory, command.environmentOverrides,
         QUuid::createUuid(), standardOutput.handler(), standardError.handler(),
-        { .standardInput = std::nullopt, .timeLimit = command.timeLimit });
+        { .standardInput = command.standardInput, .timeLimit = command.timeLimit });
     if (!exit) {
         qCWarning(lcClaudeCLI) << "cannot run" << executable << command.arguments.value(0) << userMessage(exit.error());
         return std::unexpected(exit.error());

@@ -33,6 +33,9 @@ struct OneShotCommand {
     std::optional<QString> workingDirectory{};
     QHash<QString, QString> environmentOverrides{};
     std::chrono::milliseconds timeLimit{ 60'000 };
+    // Written to the child's standard input, which is then closed; absent: /dev/null. Text of a
+    // conversation goes here, never into the arguments, which every local user can read (ps).
+    std::optional<QByteArray> standardInput{};
 };
 
 struct OneShotOutput {
@@ -51,7 +54,7 @@ struct OneShotOutput {
     bool succeeded() const { return exitStatus == 0 && !timedOut; }
 };
 
-// Runs `executable` with the command's arguments to its end: standard input closed (/dev/null), the
+// Runs `executable` with the command's arguments to its end: the command's standard input, the
 // environment of childProcessEnvironment() with the overrides, registered in the table of running
 // children under a fresh id for as long as it runs, and stopped at the time limit. The error is a
 // launch failure.

@@ -176,6 +176,8 @@ private:
 
         report(E::Command{ commandDisplayText(m_executable, built->arguments) });
         AttemptCapture capture;
+        capture.setAsksApproval(needsApprovalBridge(options.permissionMode) && settings.bridgeSessionID
+            && !settings.bridgeSessionID->trimmed().isEmpty());
         const QUuid runID = m_request.runID;
         const EventHandler &onEvent = m_onEvent;
         const auto exit = runClaudeProcess(

@@ -62,12 +62,13 @@ std::optional<QString> generateThreadTitle(const QString &message, const std::op
     if (!executable)
         return std::nullopt;
 
-    // Permission mode ask, no effort, no MCP servers, no appended prompt: only the model.
+    // Permission mode ask, no effort, no MCP servers, no appended prompt: only the model. The prompt
+    // holds the user's message: it goes on standard input, as the main run's does.
     RunOptionInputs inputs;
     inputs.model = model;
     BuiltOptions options = buildOneShotOptionArguments(*executable, inputs,
         { u"--disable-slash-commands"_s, u"--tools"_s, QString(), u"--strict-mcp-config"_s, u"-p"_s,
-            u"--output-format"_s, u"text"_s, u"--no-session-persistence"_s, *prompt });
+            u"--output-format"_s, u"text"_s, u"--no-session-persistence"_s });
     std::optional<QString> workingDirectory;
     if (projectPath && !projectPath->isEmpty() && QFileInfo::exists(*projectPath))
         workingDirectory = projectPath;
@@ -76,7 +77,8 @@ std::optional<QString> generateThreadTitle(const QString &message, const std::op
         { .arguments = options.arguments,
             .workingDirectory = workingDirectory,
             .environmentOverrides = environmentOverrides,
-            .timeLimit = threadTitleTimeLimit });
+            .timeLimit = threadTitleTimeLimit,
+            .standardInput = prompt->toUtf8() });
     options.cleanup.run();
     if (!output || !output->succeeded()) {
         if (output)

@@ -51,6 +51,9 @@ struct StreamingEvent {
         // its deltas gave since that message started. The retry streams the message again, so this
         // text is void and comes off the end of what the deltas built.
         std::optional<QString> discardedText{};
+        // For a tool's progress line: the tool use it is about. A later line of the same tool use
+        // takes its place (a command waiting for approval, then finished or denied).
+        std::optional<QString> toolUseID{};
 
         // The raw type, or the kind's raw value.
         QString type() const { return kind == MilestoneKind::Raw ? rawType : rawValue(kind); }

@@ -33,14 +33,15 @@ std::optional<QString> generateThreadTitle(const QString &message, const QString
         workingDirectory = *projectPath;
     const QStringList arguments{ u"exec"_s, u"--ephemeral"_s, u"--ignore-user-config"_s, u"--ignore-rules"_s,
         u"--skip-git-repo-check"_s, u"--sandbox"_s, u"read-only"_s, u"--model"_s, model, u"--output-last-message"_s,
-        answerFile, *prompt };
+        answerFile, u"-"_s };
     // What the command prints is not the answer: only its end matters.
     const auto ignore = [](QByteArrayView) {};
     ChildProcess child({ .program = *executable,
                            .arguments = arguments,
                            .environment = childEnvironment(*executable, {}, context),
                            .workingDirectory = workingDirectory,
-                           .standardInput = std::nullopt,
+                           // The prompt holds the user's message: never on the command line.
+                           .standardInput = prompt->toUtf8(),
                            .timeLimit = ClaudeCLIService::threadTitleTimeLimit },
         ignore, ignore);
     const auto removeAnswer = qScopeGuard([&] { QFile::remove(answerFile); });

@@ -31,6 +31,7 @@ namespace {
 using Answer = Result<QJsonObject>;
 
 // The user's consent to turn the accessibility bus on, kept in the application's settings.
+// ComputerUseBridge::accessConsentKey, which the application's permission panel sets.
 const QString accessConsentKey = u"tarnwick.computerUse.accessConsent"_s;
 // Below the server script's 30 s for one helper run, so the script hears our own answer.
 constexpr int captureTimeoutMs = 25'000;

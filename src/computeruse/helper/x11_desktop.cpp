@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/shape.h>
 
 using namespace Qt::StringLiterals;
 
@@ -205,6 +206,58 @@ QList<TopLevel> topLevels(qint32 pid)
             windows.append(*top);
     }
     return windows;
+}
+
+bool stackAbove(unsigned long window, qint32 pid)
+{
+    if (!display())
+        return false;
+    std::optional<Window> sibling;
+    if (pid > 0) {
+        const QList<Window> stack = childrenOf(DefaultRootWindow(display()));
+        for (auto top = stack.crbegin(); top != stack.crend() && !sibling; ++top) {
+            XWindowAttributes attributes;
+            if (*top != window && isViewable(*top, &attributes) && pidOfTopLevel(*top) == pid)
+                sibling = *top;
+        }
+    }
+    if (sibling) {
+        XWindowChanges changes{};
+        changes.sibling = *sibling;
+        changes.stack_mode = Above;
+        XConfigureWindow(display(), window, CWSibling | CWStackMode, &changes);
+    } else {
+        XRaiseWindow(display(), window);
+    }
+    XSync(display(), False);
+    return true;
+}
+
+bool shapeWindow(unsigned long window, const QImage &mask, int alphaThreshold)
+{
+    if (!display())
+        return false;
+    const QImage image = mask.convertToFormat(QImage::Format_ARGB32);
+    Region region = XCreateRegion();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (qAlpha(row[x]) <= alphaThreshold) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < image.width() && qAlpha(row[x]) > alphaThreshold)
+                ++x;
+            XRectangle run{ short(from), short(y), static_cast<unsigned short>(x - from), 1 };
+            XUnionRectWithRegion(&run, region, region);
+        }
+    }
+    XShapeCombineRegion(display(), window, ShapeBounding, 0, 0, region, ShapeSet);
+    XDestroyRegion(region);
+    XShapeCombineRectangles(display(), window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XFlush(display());
+    return true;
 }
 
 std::optional<qint32> pidAt(QPoint point)

@@ -40,6 +40,15 @@ bool clickPointer(QPoint point, const QString &normalizedButton);
 // Turns the real pointer's wheel: `clicks` steps up, down, left or right.
 bool scrollWheel(const QString &direction, int clicks);
 
+// Restacks a window of ours (override-redirect, so no window manager intervenes) directly above the
+// topmost viewable top-level window of a process, so windows that cover that one cover it too;
+// without such a window (pid 0, nothing mapped) it is raised to the top. False without a display.
+bool stackAbove(unsigned long window, qint32 pid);
+
+// Shapes a window of ours to the set pixels of a mask the window's size (any pixel with alpha above
+// the threshold belongs to it) and makes it transparent for input: clicks reach what lies below.
+bool shapeWindow(unsigned long window, const QImage &mask, int alphaThreshold);
+
 // The root window's size: the whole desktop.
 QRect desktopBounds();
 

@@ -114,19 +114,28 @@ bool isEditToolName(const QString &toolName)
 
 // Live phrases.
 
+namespace {
+
+// To-do, question and plan calls: the timeline has cards of its own for them, no phrase.
+bool isPhraselessToolUse(const StreamToolUse &use)
+{
+    const QString normalized = normalizedToolName(use.name);
+    return use.todos || use.name.toLower().contains("todo"_L1) || use.planUserInputRequest
+        || isNormalizedQuestionToolName(normalized) || use.planExitModeRequest
+        || isNormalizedExitPlanToolName(normalized);
+}
+
+} // namespace
+
 std::optional<QString> toolUseSummary(const StreamToolUse &use)
 {
+    if (isPhraselessToolUse(use))
+        return std::nullopt;
     const QString lowerName = use.name.toLower();
-    const QString normalized = normalizedToolName(use.name);
-    if (use.todos || lowerName.contains("todo"_L1) || use.planUserInputRequest
-        || isNormalizedQuestionToolName(normalized))
-        return std::nullopt;
-    if (use.planExitModeRequest || isNormalizedExitPlanToolName(normalized))
-        return std::nullopt;
     if (auto phrase = computerUseActionSummary(use))
         return phrase;
     if (const auto command = nonBlankTrimmed(use.command))
-        return u"Background terminal finished with "_s + truncatedCommandText(*command);
+        return commandProgressLine(CommandProgress::Finished, *command);
 
     const std::optional<QString> fileName = fileNameOf(use.path);
     if (containsAny(lowerName, { "read"_L1, "view"_L1, "open"_L1, "cat"_L1 }))
@@ -141,6 +150,29 @@ std::optional<QString> toolUseSummary(const StreamToolUse &use)
     if (containsAny(lowerName, { "bash"_L1, "shell"_L1, "run"_L1 }))
         return u"Running"_s;
     return std::nullopt;
+}
+
+std::optional<QString> shellCommandOf(const StreamToolUse &use)
+{
+    if (isPhraselessToolUse(use) || computerUseActionSummary(use))
+        return std::nullopt;
+    return nonBlankTrimmed(use.command);
+}
+
+QString commandProgressLine(CommandProgress progress, const QString &command)
+{
+    const QString shown = truncatedCommandText(command);
+    switch (progress) {
+    case CommandProgress::AwaitingApproval:
+        return u"Waiting for approval: "_s + shown;
+    case CommandProgress::Running:
+        return u"Running "_s + shown;
+    case CommandProgress::Finished:
+        break;
+    case CommandProgress::Denied:
+        return u"Permission denied: "_s + shown;
+    }
+    return u"Background terminal finished with "_s + shown;
 }
 
 std::optional<QString> computerUseActionSummary(const StreamToolUse &use)

@@ -8,8 +8,8 @@
 
 // The one-line phrases the application makes of a Claude tool call, side by side: the live phrase
 // the run timeline shows while a stream runs, and the phrase a run's log gets when the run is read
-// back from a transcript. They differ on purpose: live, a command is reported as it finishes and
-// computer-use actions are narrated; read back, the phrase names the command or the file. All pure.
+// back from a transcript. They differ on purpose: live, a command is reported as it waits, runs and
+// finishes, and computer-use actions are narrated; read back, the phrase names the command or the file. All pure.
 namespace ClaudeRecords {
 
 // The tool name lower-cased with everything but letters and digits removed ("AskUserQuestion",
@@ -24,6 +24,21 @@ bool isEditToolName(const QString &toolName);
 // Live: a short activity phrase for the run timeline ("Reading main.cpp", "Running", ...); nothing
 // for to-do, question and plan tools and for tools it knows nothing to say about.
 std::optional<QString> toolUseSummary(const StreamToolUse &toolUse);
+// The trimmed command of a shell tool call, when its live phrase is a command's progress line (a
+// to-do, question, plan or computer-use call has none).
+std::optional<QString> shellCommandOf(const StreamToolUse &toolUse);
+
+// Where a shell command of a live run stands.
+enum class CommandProgress {
+    AwaitingApproval, // asked for, the user not yet asked or not yet answered
+    Running, // asked for in a run that needs no approval
+    Finished, // its result arrived
+    Denied, // refused: it never ran
+};
+// "Waiting for approval: <command>", "Running <command>", "Background terminal finished with
+// <command>" or "Permission denied: <command>", the command cut as truncatedCommandText does.
+QString commandProgressLine(CommandProgress progress, const QString &command);
+
 // The phrase of a computer-use action; never includes text the agent typed.
 std::optional<QString> computerUseActionSummary(const StreamToolUse &toolUse);
 // A value on one line, cut to 43 characters and "..." when it has 47 or more.

@@ -473,11 +473,9 @@ std::optional<AgentRunRecord> finishTranscriptRun(
         record.activityHistory = { record.currentActivity };
     }
     record.logEntries = run.logEntries;
-    std::ranges::sort(record.logEntries, [](const AgentRunLogEntry &a, const AgentRunLogEntry &b) {
-        if (a.timestamp != b.timestamp)
-            return a.timestamp < b.timestamp;
-        return a.id < b.id;
-    });
+    // Equal times keep the transcript's order.
+    std::ranges::stable_sort(record.logEntries,
+        [](const AgentRunLogEntry &a, const AgentRunLogEntry &b) { return a.timestamp < b.timestamp; });
     record.isLogTruncated = false;
     record.finalSummary = editSummaryText(run, synthesize, files, additions, deletions);
     record.fileSummary = { .files = files.size(), .additions = additions, .deletions = deletions };

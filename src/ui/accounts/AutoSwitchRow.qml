@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.Ui.Usage
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.Ui.Effects

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Corvane.Ui.Usage
 import QtQuick.Layouts
 import Corvane.Ui.Effects
 import Corvane.Ui.Accounts

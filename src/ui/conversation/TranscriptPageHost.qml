@@ -55,9 +55,11 @@ Item {
         subagentPopup.open();
     }
 
-    // The sheet opens for a plain user message of the page only.
+    // The sheet opens for a plain user message of the page, or of the subagent conversation on show.
     function openLongMessage(messageID: string) {
-        const message = root.feed.longMessage(messageID);
+        root.showLongMessage(root.feed.longMessage(messageID));
+    }
+    function showLongMessage(message: var) {
         if (message.markdown === undefined)
             return;
         longMessageSheet.message = message;
@@ -148,6 +150,7 @@ Item {
                 run: root.feed.runRecord(reasoningCard.runID)
                 isLive: root.feed.isRunLive(reasoningCard.runID)
                 spawnedSubagents: root.feed.spawnedSubagents(reasoningCard.runID)
+                onSubagentOpenRequested: threadID => root.openSubagent(threadID)
             }
         }
         changesCard: Component {
@@ -189,6 +192,7 @@ Item {
                 onLoadRequested: threadID => root.feed.loadSubagentConversation(refresh, threadID)
             }
             onCloseRequested: subagentPopup.close()
+            onLongMessageRequested: messageID => root.showLongMessage(root.feed.subagentLongMessage(refresh, messageID))
         }
     }
 

@@ -245,9 +245,11 @@ void TranscriptPageFeed::loadSubagentConversation(SubagentConversationRefresh *r
         });
 }
 
-QVariant TranscriptPageFeed::longMessage(const QString &messageID) const
+namespace {
+
+QVariant longMessageIn(const QList<ChatMessage> &messages, const QString &messageID)
 {
-    for (const ChatMessage &message : m_content.messages) {
+    for (const ChatMessage &message : messages) {
         if (message.id != messageID)
             continue;
         if (message.role != ChatMessage::Role::User || !std::holds_alternative<ChatMessage::Plain>(message.displayKind))
@@ -261,4 +263,16 @@ QVariant TranscriptPageFeed::longMessage(const QString &messageID) const
             { u"executionMode"_s, rawValue(message.executionMode) }, { u"selectedSkills"_s, skills } };
     }
     return QVariantMap();
+}
+
+} // namespace
+
+QVariant TranscriptPageFeed::longMessage(const QString &messageID) const
+{
+    return longMessageIn(m_content.messages, messageID);
+}
+
+QVariant TranscriptPageFeed::subagentLongMessage(SubagentConversationRefresh *refresh, const QString &messageID) const
+{
+    return refresh ? longMessageIn(refresh->content().messages, messageID) : QVariantMap();
 }

@@ -87,6 +87,8 @@ public:
     // A shown plain user message for the long-message sheet: {markdown, reasoningEffort,
     // executionMode, selectedSkills}; empty for any other id.
     Q_INVOKABLE QVariant longMessage(const QString &messageID) const;
+    // The same of the subagent conversation the refresh shows.
+    Q_INVOKABLE QVariant subagentLongMessage(SubagentConversationRefresh *refresh, const QString &messageID) const;
 
 Q_SIGNALS:
     void viewModelChanged();

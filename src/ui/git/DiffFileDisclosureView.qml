@@ -12,9 +12,12 @@ Item {
     required property string additionsText
     required property string deletionsText
     required property bool isExpanded
+    required property bool isBinary
     property GitViewController controller
 
     signal expandedChangeRequested(bool expanded)
+    // A revert that would discard the whole file waits for the user's yes; `discard` carries it out.
+    signal discardConfirmationRequested(string question, var discard)
 
     implicitHeight: column.implicitHeight + 20
 
@@ -91,6 +94,17 @@ Item {
                     spacing: 6
 
                     Text {
+                        objectName: "binaryMark"
+                        visible: root.isBinary
+                        text: qsTr("binary")
+                        color: Theme.secondaryText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: qsTr("Binary file")
+                    }
+                    Text {
                         objectName: "additionsCount"
                         visible: root.additionsText.length > 0
                         text: root.additionsText
@@ -142,6 +156,7 @@ Item {
             width: parent.width
             visible: root.isExpanded
             patch: filePatch
+            onDiscardConfirmationRequested: (question, discard) => root.discardConfirmationRequested(question, discard)
         }
     }
 }

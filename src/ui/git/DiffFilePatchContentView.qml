@@ -11,6 +11,17 @@ Item {
 
     required property DiffFilePatch patch
 
+    signal discardConfirmationRequested(string question, var discard)
+
+    // Reverts the row's block, asking first when that deletes the whole file.
+    function revert(row) {
+        const question = root.patch.revertQuestion(row);
+        if (question.length === 0)
+            root.patch.revertLine(row);
+        else
+            root.discardConfirmationRequested(question, () => root.patch.revertLine(row));
+    }
+
     implicitHeight: patch.content === DiffFilePatch.Lines ? box.height : message.implicitHeight + 16
 
     Row {
@@ -31,6 +42,7 @@ Item {
             objectName: "patchMessage"
             anchors.verticalCenter: parent.verticalCenter
             text: root.patch.content === DiffFilePatch.Loading ? qsTr("Loading file diff…")
+                : root.patch.content === DiffFilePatch.Binary ? qsTr("Binary file: no lines to show.")
                 : qsTr("No textual diff available.")
             color: Theme.secondaryText
             font.pixelSize: root.patch.content === DiffFilePatch.Loading ? 13 : 11
@@ -93,15 +105,34 @@ Item {
                 required property string truncationText
                 required property bool hasActions
                 required property bool isActionInFlight
+                required property bool isStaged
+                required property bool startsStagedSection
 
                 width: lines.contentWidth
-                height: row.implicitHeight
+                height: row.implicitHeight + row.y
                 visible: row.visible
                 z: row.z
+
+                // The staged blocks come after the unstaged ones, under a heading of their own.
+                Text {
+                    objectName: "stagedHeading"
+                    visible: cell.startsStagedSection
+                    x: 8
+                    height: visible ? 20 : 0
+                    verticalAlignment: Text.AlignVCenter
+                    text: qsTr("Staged")
+                    color: Theme.accent
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: qsTr("Staged changes")
+                }
 
                 DiffLineRowView {
                     id: row
 
+                    y: cell.startsStagedSection ? 20 : 0
                     width: parent.width
                     height: implicitHeight
                     kind: cell.kind
@@ -111,8 +142,10 @@ Item {
                     truncationText: cell.truncationText
                     hasActions: cell.hasActions
                     isActionInFlight: cell.isActionInFlight
+                    isStaged: cell.isStaged
                     onStageRequested: root.patch.stageLine(cell.index)
-                    onRevertRequested: root.patch.revertLine(cell.index)
+                    onUnstageRequested: root.patch.unstageLine(cell.index)
+                    onRevertRequested: root.revert(cell.index)
                 }
             }
         }

@@ -3,16 +3,18 @@ import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
 
-// Revert and stage for one diff line, on a glass capsule; both disabled, stage showing a spinner,
-// while the line's action runs.
+// Revert and stage for one unstaged diff line, unstage alone for a staged one, on a glass capsule;
+// disabled, the last button showing a spinner, while the line's action runs.
 Item {
     id: root
 
     property bool isActionInFlight: false
+    property bool isStaged: false
     readonly property bool hovered: hover.hovered
 
     signal revertRequested
     signal stageRequested
+    signal unstageRequested
 
     implicitWidth: buttons.implicitWidth
     implicitHeight: 30
@@ -41,6 +43,7 @@ Item {
 
         GitIconButton {
             objectName: "diffLineRevertButton"
+            visible: !root.isStaged
             width: 34
             height: 30
             symbol: "arrow.uturn.backward"
@@ -51,6 +54,7 @@ Item {
             onClicked: root.revertRequested()
         }
         Rectangle {
+            visible: !root.isStaged
             anchors.verticalCenter: parent.verticalCenter
             width: 1
             height: 20
@@ -70,13 +74,25 @@ Item {
             GitIconButton {
                 objectName: "diffLineStageButton"
                 anchors.fill: parent
-                visible: !root.isActionInFlight
+                visible: !root.isActionInFlight && !root.isStaged
                 symbol: "plus"
                 symbolSize: 15
                 weight: 1.15
                 accessibleName: qsTr("Stage change")
                 enabled: !root.isActionInFlight
                 onClicked: root.stageRequested()
+            }
+            GitIconButton {
+                objectName: "diffLineUnstageButton"
+                anchors.fill: parent
+                visible: !root.isActionInFlight && root.isStaged
+                symbol: "minus"
+                symbolSize: 15
+                weight: 1.15
+                tooltip: qsTr("Unstage change")
+                accessibleName: qsTr("Unstage change")
+                enabled: !root.isActionInFlight
+                onClicked: root.unstageRequested()
             }
         }
     }

@@ -17,8 +17,11 @@ Item {
     property string truncationText
     property bool hasActions: false
     property bool isActionInFlight: false
+    // A block already in the index: marked, and offering unstage instead of stage and revert.
+    property bool isStaged: false
 
     signal stageRequested
+    signal unstageRequested
     signal revertRequested
 
     readonly property bool isCode: kind === "context" || kind === "addition" || kind === "deletion"
@@ -72,9 +75,11 @@ Item {
             height: parent.height
 
             Rectangle {
+                objectName: "accentBar"
                 width: 3
                 height: parent.height
-                color: root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : "transparent"
+                color: root.isStaged ? Theme.accent
+                    : root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : "transparent"
             }
             Text {
                 objectName: "oldLineNumber"
@@ -123,7 +128,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.showsCapsule
         isActionInFlight: root.isActionInFlight
+        isStaged: root.isStaged
         onRevertRequested: root.revertRequested()
         onStageRequested: root.stageRequested()
+        onUnstageRequested: root.unstageRequested()
     }
 }

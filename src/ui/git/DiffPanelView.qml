@@ -133,6 +133,7 @@ Item {
                 width: files.width - 20
                 controller: root.controller
                 onExpandedChangeRequested: expanded => panelModel.setExpanded(fileRow.path, expanded)
+                onDiscardConfirmationRequested: (question, discard) => confirmation.ask(question, discard)
             }
         }
     }
@@ -144,7 +145,11 @@ Item {
         anchors.bottomMargin: 10
         visible: panelModel.showsBulkBar
         actionsEnabled: panelModel.bulkActionsEnabled
-        onRevertAllRequested: panelModel.revertAll()
+        onRevertAllRequested: confirmation.ask(panelModel.revertAllQuestion, () => panelModel.revertAll())
         onStageAllRequested: panelModel.stageAll()
+    }
+
+    DiffDiscardConfirmation {
+        id: confirmation
     }
 }

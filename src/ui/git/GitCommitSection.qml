@@ -13,6 +13,20 @@ ColumnLayout {
 
     spacing: 14
 
+    Text {
+        objectName: "mergeState"
+        Layout.fillWidth: true
+        visible: root.sheet.mergeText.length > 0
+        text: root.sheet.mergeText
+        color: "#ff9f0a"
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     RowLayout {
         Layout.fillWidth: true
         spacing: 10

@@ -8,8 +8,10 @@ void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QSt
     QList<Row> next;
     next.reserve(files.size());
     for (const GitDiffFile &file : files) {
-        next.append({ file.path, 0, DiffLayout::additionsText(file.additions),
-            DiffLayout::deletionsText(file.deletions), expandedPaths.contains(file.path) });
+        // A binary file's counts are git's placeholders, not lines: the row says "binary" instead.
+        next.append({ file.path, 0, file.isBinary ? QString() : DiffLayout::additionsText(file.additions),
+            file.isBinary ? QString() : DiffLayout::deletionsText(file.deletions), expandedPaths.contains(file.path),
+            file.isBinary });
     }
     KeyedRows::apply(*this, m_rows, std::move(next));
 }
@@ -33,6 +35,8 @@ QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
         return row.deletionsText;
     case IsExpandedRole:
         return row.isExpanded;
+    case IsBinaryRole:
+        return row.isBinary;
     case RevisionRole:
         return row.revision;
     default:
@@ -47,6 +51,7 @@ QHash<int, QByteArray> DiffFileListModel::roleNames() const
         { AdditionsTextRole, "additionsText" },
         { DeletionsTextRole, "deletionsText" },
         { IsExpandedRole, "isExpanded" },
+        { IsBinaryRole, "isBinary" },
         { RevisionRole, "revision" },
     };
 }

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-// The diff panel's file rows, by path: the files with changed lines and whether each row is open.
+// The diff panel's file rows, by path: every changed file and whether its row is open.
 class DiffFileListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
         AdditionsTextRole, // "+3", or empty
         DeletionsTextRole, // "-2", or empty
         IsExpandedRole,
+        IsBinaryRole, // git compares the file as bytes: no line rows, no counts shown
         RevisionRole,
     };
     Q_ENUM(Role)
@@ -40,6 +41,7 @@ private:
         QString additionsText;
         QString deletionsText;
         bool isExpanded = false;
+        bool isBinary = false;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

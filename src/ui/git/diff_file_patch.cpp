@@ -1,7 +1,10 @@
 #include "ui/git/diff_file_patch.h"
 
+#include "git/git_actions.h"
 #include "git/run_file_diffs.h"
 #include "ui/git/diff_layout.h"
+
+#include <algorithm>
 
 DiffFilePatch::DiffFilePatch(QObject *parent)
     : GitViewClient(parent)
@@ -11,6 +14,7 @@ void DiffFilePatch::attach(GitViewController *controller)
 {
     if (controller) {
         connect(controller, &GitViewController::diffLinesChanged, this, &DiffFilePatch::update);
+        connect(controller, &GitViewController::repositoryChanged, this, &DiffFilePatch::update);
         connect(controller, &GitViewController::actionsInFlightChanged, this, &DiffFilePatch::update);
         connect(controller, &GitViewController::copyKeysChanged, this, &DiffFilePatch::changed);
     }
@@ -28,8 +32,8 @@ void DiffFilePatch::setFilePath(const QString &path)
 
 DiffFilePatch::Content DiffFilePatch::content() const
 {
-    static_assert(int(Content::NoDiff) == int(DiffLayout::PatchContent::NoDiff));
-    return static_cast<Content>(DiffLayout::patchContent(m_isLoading, m_hasLines));
+    static_assert(int(Content::Binary) == int(DiffLayout::PatchContent::Binary));
+    return static_cast<Content>(DiffLayout::patchContent(m_isLoading, m_hasLines, m_file && m_file->isBinary));
 }
 
 double DiffFilePatch::boxHeight() const
@@ -70,15 +74,33 @@ void DiffFilePatch::revertLine(int row)
         controller()->revertGitLine(m_filePath, *line);
 }
 
+void DiffFilePatch::unstageLine(int row)
+{
+    if (const auto line = m_lines.line(row); line && controller())
+        controller()->unstageGitLine(m_filePath, *line);
+}
+
+QString DiffFilePatch::revertQuestion(int row) const
+{
+    const auto line = m_lines.line(row);
+    if (!line || !m_file || !m_file->isUntracked || GitActions::isStagedLine(*line))
+        return {};
+    return GitActions::revertWholeFileQuestion(*m_file);
+}
+
 void DiffFilePatch::update()
 {
     QList<GitDiffLine> lines;
     QSet<QString> inFlight;
     m_isLoading = false;
+    m_file.reset();
     if (controller()) {
         const GitViewState &state = controller()->state();
         lines = state.diffLinesByFile.value(m_filePath);
         m_isLoading = state.patchLoadingPaths.contains(m_filePath);
+        if (const auto file = std::ranges::find(state.diffFiles, m_filePath, &GitDiffFile::path);
+            file != state.diffFiles.cend())
+            m_file = *file;
         for (const GitDiffLine &line : std::as_const(lines)) {
             if (controller()->isGitLineActionInFlight(m_filePath, line))
                 inFlight.insert(line.id);

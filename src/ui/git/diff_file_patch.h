@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/git_records.h"
 #include "ui/git/diff_line_list_model.h"
 #include "ui/git/git_view_client.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 // One file row of the diff panel: its copy button's state and, once loaded, its diff lines with
 // their stage and revert actions.
@@ -21,7 +24,7 @@ class DiffFilePatch : public GitViewClient
     Q_PROPERTY(bool isCopied READ isCopied NOTIFY changed)
 
 public:
-    enum class Content { Loading, Lines, NoDiff };
+    enum class Content { Loading, Lines, NoDiff, Binary };
     Q_ENUM(Content)
 
     explicit DiffFilePatch(QObject *parent = nullptr);
@@ -40,6 +43,10 @@ public:
     // The change block of the line in that row.
     Q_INVOKABLE void stageLine(int row);
     Q_INVOKABLE void revertLine(int row);
+    Q_INVOKABLE void unstageLine(int row);
+    // What to ask before reverting the row's block, when that deletes the whole file (the block of
+    // an untracked file); empty when the revert needs no question.
+    Q_INVOKABLE QString revertQuestion(int row) const;
 
 Q_SIGNALS:
     void filePathChanged();
@@ -56,4 +63,5 @@ private:
     DiffLineListModel m_lines;
     bool m_isLoading = false;
     bool m_hasLines = false;
+    std::optional<GitDiffFile> m_file; // as the file list has it
 };

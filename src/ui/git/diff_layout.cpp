@@ -16,14 +16,6 @@ double diffStackWidth(double availableWidth, double widestLine)
     return std::max({ minimumStackWidth, availableWidth - 14, widestLine });
 }
 
-QList<GitDiffFile> displayedFiles(const QList<GitDiffFile> &files)
-{
-    QList<GitDiffFile> shown;
-    std::copy_if(files.cbegin(), files.cend(), std::back_inserter(shown),
-        [](const GitDiffFile &file) { return file.additions > 0 || file.deletions > 0; });
-    return shown;
-}
-
 QSet<QString> keptExpandedPaths(const QSet<QString> &expanded, const QList<GitDiffFile> &displayed)
 {
     QSet<QString> kept;
@@ -55,10 +47,12 @@ bool areBulkActionsEnabled(bool isApplyingBulkAction, qint64 unstagedFileCount)
     return !isApplyingBulkAction && unstagedFileCount > 0;
 }
 
-PatchContent patchContent(bool isLoading, bool hasLines)
+PatchContent patchContent(bool isLoading, bool hasLines, bool isBinary)
 {
     if (isLoading)
         return PatchContent::Loading;
+    if (isBinary && !hasLines)
+        return PatchContent::Binary;
     return hasLines ? PatchContent::Lines : PatchContent::NoDiff;
 }
 

@@ -24,9 +24,8 @@ double diffBoxHeight(qsizetype lineCount);
 // and at least 280.
 double diffStackWidth(double availableWidth, double widestLine);
 
-// The files that get a row: those with at least one added or deleted line, in their order.
-QList<GitDiffFile> displayedFiles(const QList<GitDiffFile> &files);
-// The open rows that still have a file to show.
+// The open rows that still have a file to show. Every file git reports gets a row, whatever its
+// counts: a binary file or an empty new one is a change too.
 QSet<QString> keptExpandedPaths(const QSet<QString> &expanded, const QList<GitDiffFile> &displayed);
 
 enum class PanelBody { Loading, NoRepository, NoLocalChanges, FileList };
@@ -36,9 +35,9 @@ PanelBody panelBody(bool isLoading, bool hasRepository, bool hasDisplayedFiles);
 bool showsRefreshSpinner(bool isLoading, bool hasDisplayedFiles);
 bool areBulkActionsEnabled(bool isApplyingBulkAction, qint64 unstagedFileCount);
 
-enum class PatchContent { Loading, Lines, NoDiff };
-// Loading wins over lines already at hand.
-PatchContent patchContent(bool isLoading, bool hasLines);
+enum class PatchContent { Loading, Lines, NoDiff, Binary };
+// Loading wins over lines already at hand; a binary file has no lines to show.
+PatchContent patchContent(bool isLoading, bool hasLines, bool isBinary = false);
 
 // Whether a line row shows its stage and revert capsule. Only added and deleted lines ever do:
 // while their action runs, or while hovered when the row was given actions.

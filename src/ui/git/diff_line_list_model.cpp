@@ -1,5 +1,6 @@
 #include "ui/git/diff_line_list_model.h"
 
+#include "git/git_actions.h"
 #include "model/raw_enum.h"
 #include "ui/git/diff_layout.h"
 #include "viewmodel/base/keyed_rows.h"
@@ -12,9 +13,12 @@ void DiffLineListModel::setLines(
     QList<Row> next;
     next.reserve(lines.size());
     int longest = 0;
+    bool stagedSeen = false;
     for (const GitDiffLine &line : lines) {
-        next.append(
-            { line.id, 0, line, allowsActions && line.actionPatchID.has_value(), inFlightLineIDs.contains(line.id) });
+        const bool isStaged = GitActions::isStagedLine(line);
+        next.append({ line.id, 0, line, allowsActions && line.actionPatchID.has_value(),
+            inFlightLineIDs.contains(line.id), isStaged, isStaged && !stagedSeen });
+        stagedSeen = stagedSeen || isStaged;
         longest = std::max(longest, int(line.text.size()));
     }
     m_longestTextLength = longest;
@@ -57,6 +61,10 @@ QVariant DiffLineListModel::data(const QModelIndex &index, int role) const
         return row.hasActions;
     case IsActionInFlightRole:
         return row.isActionInFlight;
+    case IsStagedRole:
+        return row.isStaged;
+    case StartsStagedSectionRole:
+        return row.startsStagedSection;
     case RevisionRole:
         return row.revision;
     default:
@@ -75,6 +83,8 @@ QHash<int, QByteArray> DiffLineListModel::roleNames() const
         { TruncationTextRole, "truncationText" },
         { HasActionsRole, "hasActions" },
         { IsActionInFlightRole, "isActionInFlight" },
+        { IsStagedRole, "isStaged" },
+        { StartsStagedSectionRole, "startsStagedSection" },
         { RevisionRole, "revision" },
     };
 }

@@ -23,8 +23,11 @@ public:
         NewLineNumberRole,
         TextRole,
         TruncationTextRole, // "Diff truncated (<n> more lines)" for the truncation row
-        HasActionsRole, // the row offers stage and revert
+        HasActionsRole, // the row offers stage and revert, or unstage when staged
         IsActionInFlightRole,
+        IsStagedRole, // the row belongs to the file's staged diff, shown after the unstaged one
+        StartsStagedSectionRole, // the first row of the staged diff
+
         RevisionRole,
     };
     Q_ENUM(Role)
@@ -51,6 +54,8 @@ private:
         GitDiffLine line;
         bool hasActions = false;
         bool isActionInFlight = false;
+        bool isStaged = false;
+        bool startsStagedSection = false;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

@@ -1,5 +1,6 @@
 #include "ui/git/diff_panel_model.h"
 
+#include "git/git_actions.h"
 #include "ui/git/diff_layout.h"
 
 namespace {
@@ -63,6 +64,11 @@ bool DiffPanelModel::bulkActionsEnabled() const
             controller()->state().isApplyingBulkAction, controller()->state().unstagedSummary.files);
 }
 
+QString DiffPanelModel::revertAllQuestion() const
+{
+    return controller() ? GitActions::revertAllQuestion(controller()->state().unstagedSummary) : QString();
+}
+
 void DiffPanelModel::setExpanded(const QString &path, bool expanded)
 {
     if (expanded == m_expandedPaths.contains(path))
@@ -101,9 +107,8 @@ void DiffPanelModel::followFiles()
     const bool reloadOpenRows = paths != m_seenPaths || generation != m_seenGeneration;
     m_seenPaths = paths;
     m_seenGeneration = generation;
-    m_displayed = DiffLayout::displayedFiles(controller()->state().diffFiles);
-    // A row whose file left the list, or no longer has changed lines, is closed; should it come back,
-    // it comes back closed.
+    m_displayed = controller()->state().diffFiles;
+    // A row whose file left the list is closed; should it come back, it comes back closed.
     m_expandedPaths = DiffLayout::keptExpandedPaths(m_expandedPaths, m_displayed);
     m_files.setFiles(m_displayed, m_expandedPaths);
     Q_EMIT changed();
@@ -120,6 +125,6 @@ void DiffPanelModel::keepOpenRowsCurrent()
 
 void DiffPanelModel::updateFiles()
 {
-    m_displayed = controller() ? DiffLayout::displayedFiles(controller()->state().diffFiles) : QList<GitDiffFile>();
+    m_displayed = controller() ? controller()->state().diffFiles : QList<GitDiffFile>();
     m_files.setFiles(m_displayed, m_expandedPaths);
 }

@@ -20,6 +20,8 @@ class DiffPanelModel : public GitViewClient
     Q_PROPERTY(bool showsRefreshSpinner READ showsRefreshSpinner NOTIFY changed)
     Q_PROPERTY(bool showsBulkBar READ showsBulkBar NOTIFY changed)
     Q_PROPERTY(bool bulkActionsEnabled READ bulkActionsEnabled NOTIFY changed)
+    // Asked before revert all: how many files and lines it discards.
+    Q_PROPERTY(QString revertAllQuestion READ revertAllQuestion NOTIFY changed)
 
 public:
     enum class Body { Loading, NoRepository, NoLocalChanges, FileList };
@@ -33,6 +35,7 @@ public:
     bool showsRefreshSpinner() const;
     bool showsBulkBar() const;
     bool bulkActionsEnabled() const;
+    QString revertAllQuestion() const;
     const QSet<QString> &expandedPaths() const { return m_expandedPaths; }
 
     // Opening a row asks for its diff; closing only closes it.

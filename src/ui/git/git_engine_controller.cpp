@@ -67,6 +67,7 @@ void clearRepository(GitViewState &state, const QString &reason)
     state.isGitHubCLIInstalled = false;
     state.commits.clear();
     state.diffFiles.clear();
+    state.merge = {};
 }
 
 } // namespace
@@ -158,6 +159,7 @@ void GitEngineController::startSnapshotLoad(const QUuid &requestID)
                     s.isGitHubCLIInstalled = snapshot.isGitHubCLIInstalled;
                     s.commits = snapshot.commits;
                     s.diffFiles = snapshot.diffFiles;
+                    s.merge = snapshot.merge;
                     s.unavailableReason.clear();
                 } else {
                     clearRepository(
@@ -193,10 +195,8 @@ void GitEngineController::loadGitFileDiff(const QString &filePath)
     BackgroundJob::run(
         this,
         [root = *s.repositoryRoot, filePath]() -> std::optional<UnifiedDiff::ParsedUnifiedDiff> {
-            const auto text = Git::fileDiffText(root, filePath);
-            if (!text)
-                return std::nullopt;
-            return UnifiedDiff::parseUnifiedDiffLines(*text, RunFileDiffs::rowLimit);
+            auto parsed = GitActions::loadWorkingTreeFileDiff(root, filePath, RunFileDiffs::rowLimit);
+            return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
         },
         [this, filePath](std::optional<UnifiedDiff::ParsedUnifiedDiff> parsed) {
             // A failed load shows as a file without rows.
@@ -226,11 +226,10 @@ void GitEngineController::runBulkAction(GitActions::BulkAction action)
     setStatusText(GitActions::progressText(action));
     BackgroundJob::run(
         this, [action, root = *state().repositoryRoot] { return GitActions::run(action, root); },
-        [this](std::expected<void, Git::ErrorType> result) {
+        [this, action](std::expected<void, Git::ErrorType> result) {
             change([](GitViewState &s) { s.isApplyingBulkAction = false; });
-            if (!result)
-                setStatusText(Git::userMessage(result.error()));
-            else
+            setStatusText(result ? GitActions::doneText(action) : Git::userMessage(result.error()));
+            if (result)
                 refreshGitState();
         });
 }
@@ -245,6 +244,11 @@ void GitEngineController::revertGitLine(const QString &filePath, const GitDiffLi
     runLineAction(GitActions::LineAction::Revert, filePath, line);
 }
 
+void GitEngineController::unstageGitLine(const QString &filePath, const GitDiffLine &line)
+{
+    runLineAction(GitActions::LineAction::Unstage, filePath, line);
+}
+
 void GitEngineController::runLineAction(GitActions::LineAction action, const QString &filePath, const GitDiffLine &line)
 {
     auto task = GitActions::prepareLineAction(
@@ -255,11 +259,10 @@ void GitEngineController::runLineAction(GitActions::LineAction action, const QSt
     setStatusText(GitActions::progressText(action));
     BackgroundJob::run(
         this, [task = *task] { return GitActions::run(task); },
-        [this, key = task->key](std::expected<void, Git::ErrorType> result) {
+        [this, key = task->key, action](std::expected<void, Git::ErrorType> result) {
             change([&](GitViewState &s) { s.lineActionInFlightIDs.remove(key); });
-            if (!result)
-                setStatusText(Git::userMessage(result.error()));
-            else
+            setStatusText(result ? GitActions::doneText(action) : Git::userMessage(result.error()));
+            if (result)
                 refreshGitState();
         });
 }

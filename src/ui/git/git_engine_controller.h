@@ -55,6 +55,7 @@ public:
     void revertAllUnstaged() override;
     void stageGitLine(const QString &filePath, const GitDiffLine &line) override;
     void revertGitLine(const QString &filePath, const GitDiffLine &line) override;
+    void unstageGitLine(const QString &filePath, const GitDiffLine &line) override;
     void copyGitFileDiff(const QString &filePath) override;
 
     SheetResult initializeGitRepository() override;

@@ -24,7 +24,8 @@ void GitViewController::publish(GitViewState next)
         || previous.stagedSummary != now.stagedSummary || previous.unstagedSummary != now.unstagedSummary
         || previous.pushAvailability != now.pushAvailability
         || previous.isGitHubCLIInstalled != now.isGitHubCLIInstalled || previous.commits != now.commits
-        || previous.diffFiles != now.diffFiles || previous.targetFolderPath != now.targetFolderPath;
+        || previous.diffFiles != now.diffFiles || previous.merge != now.merge
+        || previous.targetFolderPath != now.targetFolderPath;
     if (repository)
         Q_EMIT repositoryChanged();
     if (previous.diffLinesByFile != now.diffLinesByFile || previous.patchLoadingPaths != now.patchLoadingPaths)

@@ -51,9 +51,11 @@ public:
     virtual void loadGitFileDiff(const QString &filePath) = 0;
     virtual void stageAll() = 0;
     virtual void revertAllUnstaged() = 0;
-    // Stages or reverts the change block the line belongs to.
+    // Stages or reverts the unstaged change block the line belongs to.
     virtual void stageGitLine(const QString &filePath, const GitDiffLine &line) = 0;
     virtual void revertGitLine(const QString &filePath, const GitDiffLine &line) = 0;
+    // Takes the staged change block the line belongs to out of the index.
+    virtual void unstageGitLine(const QString &filePath, const GitDiffLine &line) = 0;
     // Puts the file's unified diff on the clipboard.
     virtual void copyGitFileDiff(const QString &filePath) = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/git_repository_service.h"
 #include "model/git_diff_line.h"
 #include "model/git_records.h"
 
@@ -24,6 +25,7 @@ struct GitViewState {
     bool isGitHubCLIInstalled = false;
     QList<GitCommit> commits; // newest first
     QList<GitDiffFile> diffFiles;
+    GitRepositoryService::MergeState merge;
     // The folder a new repository would be created in; absent when the window follows none.
     std::optional<QString> targetFolderPath;
 

@@ -196,6 +196,11 @@ QString GitHubSheetModel::caption() const
     return GitHubSheetRules::caption(m_selectedNextStep, repositoryState()).value_or(QString());
 }
 
+QString GitHubSheetModel::mergeText() const
+{
+    return controller() ? GitHubSheetRules::mergeText(controller()->state().merge) : QString();
+}
+
 bool GitHubSheetModel::canContinue() const
 {
     return GitHubSheetRules::canContinue(m_commitMessage, m_selectedNextStep, repositoryState(), isBusy());

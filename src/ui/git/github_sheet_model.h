@@ -45,6 +45,8 @@ class GitHubSheetModel : public GitViewClient
     Q_PROPERTY(QString summaryAdditionsText READ summaryAdditionsText NOTIFY changed)
     Q_PROPERTY(QString summaryDeletionsText READ summaryDeletionsText NOTIFY changed)
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    // Empty unless a merge is in progress or paths are unmerged: says which, naming the paths.
+    Q_PROPERTY(QString mergeText READ mergeText NOTIFY changed)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY changed)
 
 public:
@@ -86,6 +88,7 @@ public:
     QString summaryAdditionsText() const;
     QString summaryDeletionsText() const;
     QString caption() const;
+    QString mergeText() const;
     bool canContinue() const;
 
     // The sheet came on screen: read the repository again and preset the switch and the step from

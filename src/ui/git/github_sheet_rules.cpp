@@ -108,6 +108,17 @@ GitChangeSummary combinedChangeSummary(
     return { diffFileCount, staged.additions + unstaged.additions, staged.deletions + unstaged.deletions };
 }
 
+QString mergeText(const GitRepositoryService::MergeState &merge)
+{
+    if (!merge.unmergedPaths.isEmpty())
+        return u"%1 Unresolved: %2. Resolve them and stage them before committing."_s.arg(
+            merge.inProgress ? u"A merge is in progress."_s : u"Conflicts are not resolved."_s,
+            merge.unmergedPaths.join(u", "_s));
+    if (merge.inProgress)
+        return u"A merge is in progress: the commit concludes it."_s;
+    return {};
+}
+
 QString fileCountText(qint64 files)
 {
     return QString::number(files) + (files == 1 ? u" file"_s : u" files"_s);

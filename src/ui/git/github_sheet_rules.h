@@ -46,6 +46,10 @@ QString pullRequestFailedMessage(const QString &pullRequestMessage);
 // The summary of every change: the listed files, with the staged and unstaged line counts added.
 GitChangeSummary combinedChangeSummary(
     qsizetype diffFileCount, const GitChangeSummary &staged, const GitChangeSummary &unstaged);
+// What the sheet says of a merge: "A merge is in progress. Unresolved: a.txt, b.txt. Resolve them
+// and stage them before committing.", or "A merge is in progress: the commit concludes it."; empty
+// without a merge or unmerged paths.
+QString mergeText(const GitRepositoryService::MergeState &merge);
 // "1 file", "0 files", "2 files".
 QString fileCountText(qint64 files);
 

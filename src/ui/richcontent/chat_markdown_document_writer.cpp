@@ -62,16 +62,20 @@ public:
 
     void write(const ChatMarkdownDocument &markdown)
     {
-        const MarkdownBlock *previous = nullptr;
-        QTextList *list = nullptr;
+        QList<QTextList *> lists; // the open list of each depth; an outer one goes on past a nested one
+        QTextList *none = nullptr;
         for (const MarkdownBlock &block : markdown.blocks) {
-            const bool continuesList = previous && previous->kind == block.kind
-                && (block.kind == MarkdownBlockKind::BulletItem || block.kind == MarkdownBlockKind::NumberedItem)
-                && block.level > 1;
-            if (!continuesList)
-                list = nullptr;
-            writeBlock(block, list);
-            previous = &block;
+            const bool item
+                = block.kind == MarkdownBlockKind::BulletItem || block.kind == MarkdownBlockKind::NumberedItem;
+            if (!item) {
+                lists.clear();
+                writeBlock(block, none);
+                continue;
+            }
+            lists.resize(block.listDepth + 1);
+            if (block.level == 1)
+                lists[block.listDepth] = nullptr;
+            writeBlock(block, lists[block.listDepth]);
         }
         trimOuterMargins();
     }
@@ -107,14 +111,22 @@ private:
         case MarkdownBlockKind::NumberedItem: {
             QTextBlockFormat format = spacedBlock(ChatMarkdownParagraphStyle::spacing(), m_em);
             format.setBottomMargin(m_em * 0.3);
+            // Qt's lists count from 1: a numbered list that starts elsewhere writes its numbers.
+            if (block.kind == MarkdownBlockKind::NumberedItem && block.listNumber != block.level) {
+                format.setIndent(1 + block.listDepth);
+                startBlock(format);
+                m_cursor.insertText(QString::number(block.listNumber) + u". "_s, m_base);
+                return writeInline(block.content, m_base);
+            }
             startBlock(format);
             if (list) {
                 list->add(m_cursor.block());
             } else {
                 QTextListFormat listFormat;
                 listFormat.setStyle(block.kind == MarkdownBlockKind::NumberedItem ? QTextListFormat::ListDecimal
+                        : block.listDepth > 0                                     ? QTextListFormat::ListCircle
                                                                                   : QTextListFormat::ListDisc);
-                listFormat.setIndent(1);
+                listFormat.setIndent(1 + block.listDepth);
                 list = m_cursor.createList(listFormat);
             }
             return writeInline(block.content, m_base);

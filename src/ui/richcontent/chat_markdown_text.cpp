@@ -2,6 +2,7 @@
 
 #include "markdown/markdown_links.h"
 #include "runs/chat_attachment_image_cache.h"
+#include "ui/effects/external_links.h"
 #include "ui/richcontent/chat_markdown_settings.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
 #include "ui/richcontent/inline_code_chip.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QUrl>
@@ -292,8 +292,7 @@ void ChatMarkdownText::copy(int from, int to) const
 
 void ChatMarkdownText::openLink(const QString &href) const
 {
-    const QUrl url(MarkdownLinks::linkHref(href, QString()));
-    static const QStringList openable{ u"http"_s, u"https"_s, u"mailto"_s, u"file"_s };
-    if (url.isValid() && openable.contains(url.scheme().toLower()))
-        QDesktopServices::openUrl(url);
+    // A file link in an agent's answer is revealed in its folder, never handed to the desktop to
+    // open: that could start a program the agent wrote.
+    ExternalLinks::open(QUrl(MarkdownLinks::linkHref(href, QString())));
 }

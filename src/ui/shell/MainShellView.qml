@@ -8,6 +8,7 @@ import Corvane.Ui.Shell
 import Corvane.Ui.Skills
 import Corvane.Ui.Deck
 import Corvane.Ui.Notch
+import Corvane.Ui.Settings
 
 // The main window once signed in. From bottom to top: the main content (the destination of the
 // selected section, right of the docked sidebar, zoomed into the deck's card while the deck is up),
@@ -108,10 +109,9 @@ Item {
         isFullscreen: root.isFullscreen
         isUpdateAvailable: root.isUpdateAvailable
         latestVersion: root.latestVersion
-        // The usage section holds the accounts, where the process has an account store.
-        sectionsWithViews: windowAccounts.accounts !== null
-            ? [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage]
-            : [MainShellState.Threads, MainShellState.Skills]
+        // The usage section holds the dashboard (with the accounts where the process has an account
+        // store).
+        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage, MainShellState.Settings]
     }
 
     Item {
@@ -170,6 +170,18 @@ Item {
                 timelineHost: windowTimeline.host
             }
 
+            // The settings screen, built afresh each time the section is shown.
+            // qmllint disable unqualified
+            Loader {
+                objectName: "settingsSection"
+                anchors.fill: parent
+                active: state.selectedSection === MainShellState.Settings
+                sourceComponent: SettingsScreen {
+                    viewModel: root.viewModel
+                }
+            }
+            // qmllint enable unqualified
+
             // The skills library, with a view model of its own for as long as the section is shown.
             Loader {
                 objectName: "skillsSection"
@@ -183,11 +195,16 @@ Item {
 
         // The components below read this file's ids.
         // qmllint disable unqualified
+        // Opening the section asks for a usage refresh with the cost statistics (an answer of the
+        // last minute will do); the dashboard shows its placeholder until the first one ends.
         Loader {
             objectName: "usageSection"
             anchors.fill: parent
-            active: state.selectedSection === MainShellState.Usage && windowAccounts.accounts !== null
+            active: state.selectedSection === MainShellState.Usage
+            onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
+            Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
             sourceComponent: UsageSectionView {
+                dashboard: root.viewModel.usage.dashboard
                 accounts: windowAccounts.accounts
             }
         }

@@ -1,10 +1,15 @@
 #include "ui/skills/skills_library_platform.h"
 
 #include "computeruse/computer_use_bridge.h"
+#include "ui/computeruse/computer_use_permission_window.h"
 #include "ui/skills/skills_logging.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The computer-use permission panel is a module of its own.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComputerUsePlugin)
 
 CORVANE_LOGGING_CATEGORY(lcSkillsLibrary, "SkillsLibrary", "CORVANE_SKILLS_DEBUG")
 
@@ -43,11 +48,7 @@ public:
         return false;
     }
 
-    // Filled by the computer-use area's permission onboarding panel.
-    void showComputerUsePermissionOnboarding() override
-    {
-        qCInfo(lcSkillsLibrary) << "the computer-use permission panel is not available yet";
-    }
+    void showComputerUsePermissionOnboarding() override { ComputerUsePermissionWindow::shared().show(); }
 };
 
 } // namespace

@@ -122,9 +122,17 @@ Item {
     Menu {
         id: menu
 
+        palette.window: "#2c2c30"
+        palette.windowText: Theme.primaryText
+        palette.light: "#3a3a40"
+        palette.mid: "#3a3a40"
+
         MenuItem {
+            objectName: "showThinkingMenuItem"
             text: qsTr("Show Thinking")
             icon.source: "qrc:/Corvane/Ui/Timeline/symbols/brain.svg"
+            icon.width: 14
+            icon.height: 14
             icon.color: Theme.primaryText
             onTriggered: timeline.showsReasoningPanel = true
         }

@@ -4,7 +4,8 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
 // Everything a finished run did: every timeline row (also the narration the main list drops) and
-// the edited files no row names, in a glass panel 500 wide that scrolls past 360.
+// the edited files no row names, in a panel 500 wide that scrolls past 360. The panel floats over
+// the conversation, so its ground is opaque: the answer under it never shows through its rows.
 Item {
     id: root
 
@@ -21,6 +22,12 @@ Item {
         blur: 28
         offsetY: 14
         strength: 0.16
+    }
+    Rectangle {
+        objectName: "thinkingPanelGround"
+        anchors.fill: parent
+        radius: 22
+        color: Theme.windowBackground
     }
     GlassSurface {
         anchors.fill: parent

@@ -1,10 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 
-// What the user sent, aligned to the trailing edge: the pictures, then (on a bubble of its own under
-// them) the chosen skills, the other files and the text; without pictures just those rows, on the
-// chrome the message bubble draws.
+// What the user sent, aligned to the trailing edge: the pictures (one as a card, more as a fan, each
+// drawn upright through the capped image cache and opening its large preview on a click), then (on
+// a bubble of its own under them) the chosen skills, the other files and the text; without pictures
+// just those rows, on the chrome the message bubble draws.
 Column {
     id: root
 
@@ -15,10 +17,13 @@ Column {
 
     spacing: 10
 
-    ImageAttachmentStrip {
+    ChatAttachmentImageStripView {
+        objectName: "userImageStrip"
         anchors.right: parent.right
         visible: root.bubble.showsImageStrip
-        urls: root.bubble.imageUrls
+        width: root.maxWidth
+        height: implicitHeight
+        paths: root.bubble.showsImageStrip ? root.bubble.imagePaths : []
         maxWidth: root.maxWidth
     }
     Item {

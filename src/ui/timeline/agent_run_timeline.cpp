@@ -131,14 +131,16 @@ void AgentRunTimeline::refresh()
     view.hidden = entries.isPlanLike() && m_hostInputs.superseded;
     view.showsRows = !visible.isEmpty();
     view.showsPlanCard = entries.showsPlanCard(m_planFileContent, live, latestPlanLikeRunID);
-    view.showsSummaryHeader = !live && hasFinalSummary && !view.showsPlanCard && !view.hasPlanFile;
-    if (view.showsSummaryHeader)
-        view.finalMessageText
-            = RunTimelineDigest::finalMessageText(record, rows, RunTimelineCache::keyLogLines(record, live, spawned));
     if (view.showsPlanCard) {
         view.planText = entries.planText(m_planFileContent).value_or(QString());
         view.isLongPlan = TextMetrics::cachedUTF16Length(view.planText) >= longPlanLength;
     }
+    // A finished run always shows its final answer, unless the plan card shows that very text.
+    view.showsSummaryHeader
+        = !live && hasFinalSummary && !(view.showsPlanCard && view.planText.trimmed() == record.finalSummary.trimmed());
+    if (view.showsSummaryHeader)
+        view.finalMessageText
+            = RunTimelineDigest::finalMessageText(record, rows, RunTimelineCache::keyLogLines(record, live, spawned));
     view.runSummary = RunTimelineCache::runSummary(record, live, spawned);
     view.editedEntryCount = int(entries.editedTimelineEntries().size());
     const QList<RunTimeline::EditedTimelineEntry> unmentioned = entries.unmentionedEditedEntries();

@@ -115,14 +115,6 @@ QStringList MessageBubblePresentation::chipNames() const
     return names;
 }
 
-QList<QUrl> MessageBubblePresentation::imageUrls() const
-{
-    QList<QUrl> urls;
-    for (const QString &path : m_traits.imageAttachmentPaths)
-        urls.append(QUrl::fromLocalFile(path));
-    return urls;
-}
-
 bool MessageBubblePresentation::showsBubbleUnderImages() const
 {
     const ChatMessage &message = m_message.message;

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // What one message bubble shows, for its QML: the layout and content by display kind, the bubble's
@@ -33,7 +32,6 @@ class MessageBubblePresentation : public QObject
     Q_PROPERTY(QStringList imagePaths READ imagePaths NOTIFY changed)
     Q_PROPERTY(QStringList chipPaths READ chipPaths NOTIFY changed)
     Q_PROPERTY(QStringList chipNames READ chipNames NOTIFY changed)
-    Q_PROPERTY(QList<QUrl> imageUrls READ imageUrls NOTIFY changed)
     Q_PROPERTY(bool showsImageStrip READ showsImageStrip NOTIFY changed)
     Q_PROPERTY(bool showsBubbleUnderImages READ showsBubbleUnderImages NOTIFY changed)
     Q_PROPERTY(QStringList skillNames READ skillNames NOTIFY changed)
@@ -81,7 +79,6 @@ public:
     QStringList chipPaths() const;
     // The chips' file names, and the pictures' file URLs.
     QStringList chipNames() const;
-    QList<QUrl> imageUrls() const;
     bool showsImageStrip() const;
     // Under an image strip, a bubble of skills, other files and text, when there are any.
     bool showsBubbleUnderImages() const;

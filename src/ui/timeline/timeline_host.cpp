@@ -126,7 +126,7 @@ void TimelineHost::setClipboardWriter(std::function<bool(const QString &)> write
 bool TimelineHost::copyToPasteboard(const QString &text, const QString &successStatus)
 {
     const RunFileDiffs::PasteboardOutcome outcome
-        = RunFileDiffs::copyToPasteboard(text, successStatus, m_writeClipboard);
+        = RunFileDiffs::copyToPasteboard(text.trimmed(), successStatus, m_writeClipboard);
     Q_EMIT statusReported(outcome.statusText);
     return outcome.copied;
 }

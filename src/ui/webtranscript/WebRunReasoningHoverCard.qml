@@ -7,9 +7,9 @@ import Corvane.Ui.Timeline
 import Corvane.Ui.WebTranscript
 
 // The card a run's reasoning pill opens: how long the run has worked and what it does now, then its
-// reasoning rows with their details and the subagents it spawned. A subagent's name opens its
-// conversation in a popover that the owner supplies (`subchatPopover`, made with `threadID` and
-// `name`). Rows the user opens or closes stay so while the card is open.
+// reasoning rows with their details and the subagents it spawned. A subagent's name asks the owner
+// to open its conversation (`subagentOpenRequested`), as a subagent chip of the page does. Rows the
+// user opens or closes stay so while the card is open.
 RunCardChrome {
     id: root
 
@@ -18,16 +18,14 @@ RunCardChrome {
     required property spawnedSubagentList spawnedSubagents
     // Set by the popover layer that shows the card.
     property string runID
-    property Component subchatPopover: null
 
     property string hoveredAgentID: ""
-    property string presentedSubchatID: ""
-    property string presentedSubchatName: ""
 
-    function openSubchat(threadID: string, nickname: string) {
+    signal subagentOpenRequested(string threadID)
+
+    function openSubchat(threadID: string) {
         root.hoveredAgentID = "";
-        root.presentedSubchatID = threadID;
-        root.presentedSubchatName = nickname;
+        root.subagentOpenRequested(threadID);
     }
 
     Accessible.role: Accessible.Dialog
@@ -131,32 +129,12 @@ RunCardChrome {
                     else
                         root.hoveredAgentID = "";
                 }
-                onSubagentOpenRequested: (subagentID, nickname) => root.openSubchat(subagentID, nickname)
+                onSubagentOpenRequested: subagentID => root.openSubchat(subagentID)
             }
         }
         Item {
             Layout.fillHeight: true
             visible: reasoning.count === 0
-        }
-    }
-
-    Popup {
-        x: root.width + 8
-        y: 0
-        visible: root.presentedSubchatID.length > 0 && root.subchatPopover !== null
-        padding: 0
-        onClosed: {
-            root.presentedSubchatID = "";
-            root.presentedSubchatName = "";
-        }
-
-        Loader {
-            active: root.presentedSubchatID.length > 0
-            sourceComponent: root.subchatPopover
-            onLoaded: {
-                item.threadID = root.presentedSubchatID;
-                item.name = root.presentedSubchatName;
-            }
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "ui/webtranscript/page_messages.h"
 
-#include "ui/webtranscript/external_links.h"
+#include "ui/effects/external_links.h"
 
 #include <QJsonObject>
 

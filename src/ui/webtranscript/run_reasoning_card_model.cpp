@@ -70,19 +70,16 @@ void RunReasoningCardModel::setNow(const QDateTime &now)
 
 QString RunReasoningCardModel::workedDuration() const
 {
-    return workedDurationText(*m_run.record, isWorking(), m_now);
+    return workedDurationText(*m_run.record, isWorking(), m_isLive, m_now);
 }
 
-QString RunReasoningCardModel::workedDurationText(const AgentRunRecord &run, bool working, const QDateTime &now)
+QString RunReasoningCardModel::workedDurationText(
+    const AgentRunRecord &run, bool working, bool live, const QDateTime &now)
 {
-    double seconds = 0;
-    if (working)
-        seconds = double(run.startedAt.msecsTo(now)) / 1000.0;
-    else if (run.durationSeconds)
-        seconds = *run.durationSeconds;
-    else
-        seconds = double(run.startedAt.msecsTo(run.finishedAt.value_or(now))) / 1000.0;
-    return (working ? "Working for "_L1 : "Worked for "_L1) + WorkedSeparatorHtml::workedDurationText(seconds);
+    std::optional<double> seconds = WorkedSeparatorHtml::workedSeconds(run, working, now);
+    if (!seconds && live)
+        seconds = WorkedSeparatorHtml::workedSeconds(run, true, now); // it has not ended yet
+    return WorkedSeparatorHtml::workedLabelText(working, seconds);
 }
 
 bool RunReasoningCardModel::isExpanded(const WebRunReasoningDisplayRow &row) const

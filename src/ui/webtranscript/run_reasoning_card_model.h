@@ -75,8 +75,9 @@ public:
     // Whether the final summary, without a writing directive and repeated text, is not blank.
     static bool hasFinalSummary(const AgentRunRecord &run);
     // The header's text for the run: "Working for" while it works, else "Worked for" and its
-    // recorded duration, or the time from its start to its end (or to `now`).
-    static QString workedDurationText(const AgentRunRecord &run, bool working, const QDateTime &now);
+    // recorded duration, or the time from its start to its end (to `now` while it is live); a run
+    // that has ended without recording either reads "Worked".
+    static QString workedDurationText(const AgentRunRecord &run, bool working, bool live, const QDateTime &now);
 
 Q_SIGNALS:
     void inputsChanged();

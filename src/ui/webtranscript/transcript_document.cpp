@@ -150,7 +150,7 @@ Built build(const Input &input)
     out.reserve(160'000 + input.messages.size() * 600);
     out += "<!doctype html>\n<html"_L1;
     built.rootAttributesAt = out.size();
-    out += ">\n<head>\n<meta charset=\"utf-8\" />\n"
+    out += " lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n<title>Conversation</title>\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, viewport-fit=cover\" />\n"
            "<style>\n"_L1;
     appendSlotted(out, texts.styles,
@@ -227,12 +227,29 @@ QString messageRowHTML(const ChatMessage &message, bool isStreamingRow, std::opt
         + kindClass(message) + u' ' + messageAccentClass(message);
     if (sendPending)
         html += " cv-send-pending"_L1;
+    // A screen reader tells whose message a row is as it enters it.
+    html += "\" role=\"article\" aria-label=\""_L1 + speakerName(message.role);
     const auto [imageStack, fileList] = MessageRowHtml::attachmentsHTML(message);
     html += "\">\n  <div class=\"content"_L1;
     if (MessageRowHtml::hasDetachedAttachments(message, imageStack))
         html += " detached-attachments"_L1;
     html += "\">"_L1 + MessageContentHtml::messageRowBodyHTML(message, settings) + "</div>\n</div>"_L1;
     return html;
+}
+
+QLatin1StringView speakerName(ChatMessage::Role role)
+{
+    switch (role) {
+    case ChatMessage::Role::User:
+        return "You"_L1;
+    case ChatMessage::Role::Assistant:
+        return "Assistant"_L1;
+    case ChatMessage::Role::System:
+        return "System"_L1;
+    case ChatMessage::Role::Progress:
+        return "Status"_L1;
+    }
+    return "Message"_L1;
 }
 
 QString messageAccentClass(const ChatMessage &message)

@@ -61,9 +61,13 @@ Built build(const Input &input);
 QString filled(const Built &document, const LoadValues &values);
 
 // One row: its div with role, style, kind and accent classes and data-message-id (id
-// "cv-streaming-msg" on the streaming row), around the message's content.
+// "cv-streaming-msg" on the streaming row), an article named for who speaks, around the message's
+// content.
 QString messageRowHTML(const ChatMessage &message, bool isStreamingRow, std::optional<qint64> sendStartedAt,
     bool sendPending, const MessageContentHtml::RenderSettings &settings);
+
+// Who speaks in a row, as a screen reader names it: "You", "Assistant", "System" or "Status".
+QLatin1StringView speakerName(ChatMessage::Role role);
 
 // "gauntlet", "reasoning-purple", "reasoning-blue" or empty; only user messages have one.
 QString messageAccentClass(const ChatMessage &message);

@@ -1,6 +1,7 @@
 #include "ui/webtranscript/transcript_rows.h"
 
 #include "model/message_text.h"
+#include "runs/plan_run_visibility.h"
 #include "storage/transcript_markup.h"
 #include "ui/webtranscript/html/narrative_text.h"
 
@@ -182,22 +183,12 @@ bool isNarrationOnlyAssistantMessage(const ChatMessage &message)
     return nonBlank == narrative.size();
 }
 
-bool isPlanLikeRun(const AgentRunRecord &record)
-{
-    if (record.isPlanRun || record.hadPlanQuestions)
-        return true;
-    if (record.planFilePath && !record.planFilePath->trimmed().isEmpty())
-        return true;
-    return std::any_of(record.editedFiles.cbegin(), record.editedFiles.cend(),
-        [](const AgentRunEditedFile &file) { return file.path.toLower().endsWith(".md"_L1); });
-}
-
 std::optional<QString> latestPlanRunID(const QList<ChatMessage> &rows)
 {
     const AgentRunRecord *latest = nullptr;
     for (const ChatMessage &row : rows) {
         const AgentRunRecord *run = row.agentRun();
-        if (!run || !run->showsInlineChatDisplay || !isPlanLikeRun(*run))
+        if (!run || !run->showsInlineChatDisplay || !isPlanLikeRunRecord(*run))
             continue;
         if (!latest || run->startedAt >= latest->startedAt)
             latest = run;
@@ -227,7 +218,7 @@ QList<ChatMessage> removingSupersededPlanRuns(const QList<ChatMessage> &rows)
                 continue;
             const qint64 after = plan.startedAt.msecsTo(run->startedAt);
             const bool later = after > 0 || (std::abs(after) <= 1 && firstRowOfRun.value(run->runID) > at);
-            laterPlan = laterPlan || (later && isPlanLikeRun(*run));
+            laterPlan = laterPlan || (later && isPlanLikeRunRecord(*run));
         }
         return laterPlan;
     };
@@ -235,7 +226,7 @@ QList<ChatMessage> removingSupersededPlanRuns(const QList<ChatMessage> &rows)
     kept.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const AgentRunRecord *run = rows[i].agentRun();
-        if (run && isPlanLikeRun(*run) && (run->runID != *latest || isSupersededLatest(i, *run)))
+        if (run && isPlanLikeRunRecord(*run) && (run->runID != *latest || isSupersededLatest(i, *run)))
             continue;
         kept.append(rows[i]);
     }

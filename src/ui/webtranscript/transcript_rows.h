@@ -27,9 +27,6 @@ AgentRunRecord runRecordMergingNarration(const AgentRunRecord &record, const QLi
 // An assistant text whose every non-blank line is narration.
 bool isNarrationOnlyAssistantMessage(const ChatMessage &message);
 
-// A plan run: flagged as one, asked plan questions, has a plan file, or edited a markdown file.
-bool isPlanLikeRun(const AgentRunRecord &record);
-
 std::optional<QString> latestPlanRunID(const QList<ChatMessage> &rows);
 QList<ChatMessage> removingSupersededPlanRuns(const QList<ChatMessage> &rows);
 QList<ChatMessage> removingSummaryEchoes(const QList<ChatMessage> &rows);

@@ -1,6 +1,6 @@
 // The coordinator's side of the page's messages, its calls into the page and its navigation rules.
 
-#include "ui/webtranscript/external_links.h"
+#include "ui/effects/external_links.h"
 #include "ui/webtranscript/transcript_document.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 

@@ -336,6 +336,12 @@ void ComposerViewModel::connectKimiCode(const QString &key)
         key, [this](const std::optional<QString> &error) { Q_EMIT kimiCodeConnected(error.value_or(QString())); });
 }
 
+void ComposerViewModel::disconnectKimiCode()
+{
+    if (m_providers)
+        m_providers->disconnectKimiCode();
+}
+
 void ComposerViewModel::disconnectKimiModal()
 {
     if (m_providers)

@@ -129,6 +129,8 @@ public:
     Q_INVOKABLE void requestProviderSignIn(const QString &provider);
     Q_INVOKABLE void saveKimiModalCredentials(const QString &tokenID, const QString &tokenSecret);
     Q_INVOKABLE void disconnectKimiModal();
+    // Removes the Kimi Code key from the keychain.
+    Q_INVOKABLE void disconnectKimiCode();
     // Stores the Kimi Code key (the outcome arrives as kimiCodeConnected).
     Q_INVOKABLE void connectKimiCode(const QString &key);
 

@@ -106,6 +106,20 @@ void ProviderSettingsController::connectKimiCode(
         });
 }
 
+void ProviderSettingsController::disconnectKimiCode()
+{
+    const auto isKimiCode
+        = [](const ClaudeModelOption &model) { return providerForModelID(model.id) == AIProvider::Kimi; };
+    const bool wasSelected = providerForModelID(m_settings.state().selectedModelID.get()) == AIProvider::Kimi;
+    BackgroundJob::detached([credentials = m_services.credentials] { credentials->deleteKimiAPIKey(); });
+    m_session.setKimiConnected(false);
+    m_auth.clearProviderNeedsAuth(AIProvider::Kimi);
+    m_settings.removeAvailableModels(isKimiCode);
+    if (wasSelected)
+        m_settings.selectModel(modelAfterKimiModalDisconnect);
+    m_session.showStatus(u"Kimi Code disconnected"_s);
+}
+
 void ProviderSettingsController::disconnectKimiModal()
 {
     const bool wasSelected = providerForModelID(m_settings.state().selectedModelID.get()) == AIProvider::KimiModal;

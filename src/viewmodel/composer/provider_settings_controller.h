@@ -46,6 +46,9 @@ public:
     // Stores the Kimi Code key in the background; `done` gets the error's sentence, or none once
     // Kimi Code is connected ("Kimi Code connected").
     void connectKimiCode(const QString &key, std::function<void(std::optional<QString> error)> done);
+    // Removes the Kimi Code key and its models; a selected Kimi Code model gives way to the default
+    // Claude model.
+    void disconnectKimiCode();
     // Removes the pair and the route's models; a selected Kimi K3 Modal model gives way to the
     // default Claude model.
     void disconnectKimiModal();

@@ -139,7 +139,7 @@ void RunChangesController::applyRunChangeAction(AgentRunChangeAction action, con
     m_session.showStatus(RunChanges::progressText(action));
     BackgroundJob::run(
         m_window, [plan = *plan] { return RunChanges::apply(plan); },
-        [this, plan = *plan](const std::expected<void, RunChanges::RunChangeError> &result) {
+        [this, plan = *plan](const std::expected<RunChanges::Applied, RunChanges::RunChangeError> &result) {
             m_state.git.isApplyingGitBulkAction.set(false);
             m_state.git.runChangeActionInFlightByRunID.modify(
                 [&](QHash<QString, AgentRunChangeAction> &inFlight) { inFlight.remove(plan.runID); });

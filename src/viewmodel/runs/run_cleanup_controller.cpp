@@ -103,12 +103,14 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     }
 }
 
-void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
+bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
 {
     RunTableState &runs = m_state.runs;
+    const auto run = runs.runs.constFind(runID);
+    if (run != runs.runs.cend() && run->eventBuffer && run->eventBuffer->hasEnded() && run->sendTask)
+        return false;
     const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
     const bool knownSuccessor = handoff && handoff->successorThreadID;
-    const auto run = runs.runs.constFind(runID);
     const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     const std::optional<QString> sessionID = run == runs.runs.cend()
         ? std::nullopt
@@ -154,13 +156,14 @@ void RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
     cleanUpRun(runID, quietly);
     m_activity.endHandoff(runID);
     if (quietly)
-        return;
+        return true;
     if (knownSuccessor)
         m_threads.reloadSessions();
     const qsizetype stillRunning
         = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
     m_session.showStatus(
         stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
+    return true;
 }
 
 void RunCleanupController::terminateRunProcess(const QUuid &runID)

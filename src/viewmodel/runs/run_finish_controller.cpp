@@ -182,6 +182,14 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     const bool handoffNewSession = handoffProducedNewSession(runID, sessionID);
     const std::optional<QString> signInDetail = signInExpiredMessage(completion.provider, error);
     const QString message = failureMessage(completion.provider, error);
+    // A CLI that cannot reach its API writes the error as the run's answer: the card already says
+    // what the notice would, and says it once.
+    const bool answerTellsFailure = [&] {
+        const auto run = m_state.runs.runs.constFind(runID);
+        const QString failure = MessageText::lowercasedWithoutWhitespace(message);
+        return run != m_state.runs.runs.cend() && run->activeAgentRun && !failure.isEmpty()
+            && MessageText::lowercasedWithoutWhitespace(run->activeAgentRun->finalSummary) == failure;
+    }();
     const bool planExit
         = completion.permissionMode == ToolPermissionMode::Plan && RunFailureText::isExitPlanModeToolName(message);
     if (planExit) {
@@ -218,7 +226,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         switchAccountIfLimited(limited, completion);
         return;
     }
-    if (onScreen) {
+    if (onScreen && !answerTellsFailure) {
         ChatMessage notice;
         notice.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         notice.role = ChatMessage::Role::System;

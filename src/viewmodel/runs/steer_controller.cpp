@@ -125,9 +125,11 @@ void SteerController::steerRun(const QString &typed)
         return;
     }
 
-    const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
-    if (hasRun)
-        m_cleanup.cancelRun(*runID, true);
+    std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
+    // A run whose agent has just exited is not cut short: the message waits for its end and starts
+    // the next turn of the session, even if the new chat becomes a thread on the way.
+    if (hasRun && !m_cleanup.cancelRun(*runID, true))
+        target.reset();
     if (queuedOrSent(m_followUps.deliverQueuedFollowUp({ .prompt = text,
             .sessionID = session,
             .projectPath = projectPath,

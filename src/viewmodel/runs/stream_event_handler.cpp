@@ -155,10 +155,17 @@ void StreamEventHandler::handleStreamingEvent(
                 if (json.kind == MilestoneKind::Tool || json.kind == MilestoneKind::File)
                     closeNarrativeSegment(run, record);
                 const std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
-                if (!line)
+                if (!line) {
+                    // A step's earlier line is not left standing for a later one that says nothing.
+                    if (json.toolUseID)
+                        RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, QString());
                     return;
+                }
                 m_edits.recordObservedFilePaths(*line, runID);
-                RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
+                if (json.toolUseID)
+                    RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, *line);
+                else
+                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
                 const std::optional<QString> editing = RunNarrative::editingTargetName(*line);
                 const std::optional<QString> resolved
                     = editing ? m_edits.resolveObservedFilePath(*editing, runID, run.projectPath) : std::nullopt;

@@ -65,6 +65,14 @@ public:
         return {};
     }
 
+    std::expected<void, QString> logout() override
+    {
+        const auto done = ClaudeCLIService::logout(m_context());
+        if (!done)
+            return std::unexpected(userMessage(done.error()));
+        return {};
+    }
+
 private:
     std::function<ClaudeCLIService::LocationContext()> m_context;
 };
@@ -106,6 +114,14 @@ public:
         CodexCLIService::respondToApproval(runID, approvalID, choice);
     }
 
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &codexHome) override
+    {
+        const auto opened = CodexCLIService::openLoginInTerminal(codexHome, m_context());
+        if (!opened)
+            return std::unexpected(CodexCLIService::userMessage(opened.error()));
+        return {};
+    }
+
 private:
     std::function<CodexCLIService::LocationContext()> m_context;
 };
@@ -133,6 +149,7 @@ public:
         KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenIDAccount);
         KimiModalCredentialStore::deleteValue(KimiModalCredentialStore::tokenSecretAccount);
     }
+    void deleteKimiAPIKey() override { KimiCredentialStore::deleteAPIKey(); }
 };
 
 class ProductionPermissionBridge final : public PermissionBridgePort

@@ -51,6 +51,12 @@ public:
     virtual std::optional<ClaudeEffort> defaultEffort() = 0;
     // Opens `claude auth login` in the user's terminal; the error is a sentence for the user.
     virtual std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &configurationDirectory) = 0;
+    // Signs the CLI out (`claude auth logout`); blocks while it runs. The error is a sentence for
+    // the user; a port that cannot sign out says so.
+    virtual std::expected<void, QString> logout()
+    {
+        return std::unexpected(QStringLiteral("Signing out of Claude is not available."));
+    }
 };
 
 // What a check of the Codex CLI found.
@@ -86,6 +92,13 @@ public:
     // Blocks while a short-lived app server is asked for the plan's rate limits; none when it
     // cannot tell.
     virtual std::optional<CodexRateLimitUsage> fetchRateLimits() { return std::nullopt; }
+    // Opens `codex login` in the user's terminal (with CODEX_HOME at the folder when given); the
+    // error is a sentence for the user.
+    virtual std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &codexHome)
+    {
+        (void)codexHome;
+        return std::unexpected(QStringLiteral("Failed to open a terminal for Codex login."));
+    }
     // Answers a pending approval of a run; nothing when the run or the approval is gone. Returns
     // at once.
     virtual void respondToApproval(
@@ -109,6 +122,8 @@ public:
         const QString &tokenID, const QString &tokenSecret)
         = 0;
     virtual void deleteKimiModalCredentials() = 0;
+    // Removes the Kimi Code key; a missing item and a failure are not reported.
+    virtual void deleteKimiAPIKey() = 0;
 };
 
 // The permission bridge's exchange folders and its change notification.

@@ -125,6 +125,7 @@ void StreamEventBuffer::finish(std::function<void()> then)
     {
         QMutexLocker lock(&m_mutex);
         m_closed = true; // what comes after the run's end is dropped
+        m_ended = true;
     }
     // Holds the buffer: the run task lets go of it when it has called this, and a torn-down run is
     // no longer in the run table, yet the run must still be finished.
@@ -162,4 +163,10 @@ bool StreamEventBuffer::isClosed() const
 {
     QMutexLocker lock(&m_mutex);
     return m_closed;
+}
+
+bool StreamEventBuffer::hasEnded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ended;
 }

@@ -66,6 +66,9 @@ public:
     void flush();
 
     bool isClosed() const;
+    // Any thread: whether finish() was called, that is the run's child side is over (the agent has
+    // exited) and its outcome is on its way to the GUI thread, even while that step still waits.
+    bool hasEnded() const;
     qsizetype pendingCount() const;
 
 private:
@@ -86,6 +89,7 @@ private:
     mutable QMutex m_mutex;
     QList<Entry> m_pending;
     bool m_closed = false;
+    bool m_ended = false; // finish() was called
     bool m_timerRequested = false; // a wake for the timer is on its way or the timer is armed
     bool m_flushRequested = false; // a wake to flush at once is on its way
 

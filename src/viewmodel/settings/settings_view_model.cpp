@@ -30,6 +30,17 @@ void SettingsViewModel::setSelectedPermissionMode(const QString &value)
         m_settings.setPermissionMode(*parsed);
 }
 
+QString SettingsViewModel::nonPlanPermissionMode() const
+{
+    return rawValue(m_settings.nonPlanPermissionMode());
+}
+
+void SettingsViewModel::selectApprovalMode(const QString &value)
+{
+    if (const auto parsed = fromRawValue<ToolPermissionMode>(value); parsed && *parsed != ToolPermissionMode::Plan)
+        m_settings.selectApprovalMode(*parsed);
+}
+
 bool SettingsViewModel::isSteerQueueingEnabled() const
 {
     const auto &v = m_state.isSteerQueueingEnabled.get();

@@ -20,6 +20,8 @@ class SettingsViewModel : public QObject
     QML_UNCREATABLE("Provided by AppViewModel")
     Q_PROPERTY(QString selectedPermissionMode READ selectedPermissionMode WRITE setSelectedPermissionMode NOTIFY
             selectedPermissionModeChanged)
+    // The mode shown outside plan mode (the settings' default-permissions picker).
+    Q_PROPERTY(QString nonPlanPermissionMode READ nonPlanPermissionMode NOTIFY selectedPermissionModeChanged)
     Q_PROPERTY(bool isSteerQueueingEnabled READ isSteerQueueingEnabled WRITE setIsSteerQueueingEnabled NOTIFY
             isSteerQueueingEnabledChanged)
     Q_PROPERTY(bool isAutomaticThreadTitlesEnabled READ isAutomaticThreadTitlesEnabled WRITE
@@ -34,6 +36,10 @@ public:
 
     QString selectedPermissionMode() const;
     void setSelectedPermissionMode(const QString &value);
+    QString nonPlanPermissionMode() const;
+    // The lasting mode chosen in the settings: it becomes current (leaving plan mode) and is the one
+    // plan mode returns to.
+    Q_INVOKABLE void selectApprovalMode(const QString &value);
     bool isSteerQueueingEnabled() const;
     void setIsSteerQueueingEnabled(bool value);
     bool isAutomaticThreadTitlesEnabled() const;

@@ -171,6 +171,71 @@ void AuthController::pollClaudeLogin(TaskHandle task, int failedChecks)
     }));
 }
 
+void AuthController::logoutClaude(std::function<void()> finished)
+{
+    m_loginPollingTask.cancel();
+    m_loginPollingTask = {};
+    m_session.showStatus(u"Logging out of Claude\u2026"_s);
+    BackgroundJob::run(
+        m_window, [claude = m_services.claude] { return claude->logout(); },
+        [this, finished = std::move(finished)](const std::expected<void, QString> &done) {
+            if (!done) {
+                m_session.showStatus(u"Claude logout failed: "_s + done.error());
+            } else {
+                markProviderNeedsAuth(AIProvider::Claude);
+                m_session.setAuthStatusNote({});
+                m_session.setAuthState(ClaudeAuth::Unauthenticated{ u"Logged out of Claude. Log in to continue."_s });
+                resetConversationStateAfterSignOut();
+                m_session.showStatus(u"Logged out of Claude"_s);
+            }
+            if (finished)
+                finished();
+        });
+}
+
+void AuthController::startCodexTerminalLogin()
+{
+    const std::optional<QString> folder = ProviderAccountEnvironment::shared().codexHome();
+    BackgroundJob::run(
+        m_window, [codex = m_services.codex, folder] { return codex->openLoginInTerminal(folder); },
+        [this](const std::expected<void, QString> &opened) {
+            if (!opened) {
+                m_session.setCodexConnectionDetail(opened.error());
+                m_session.showStatus(opened.error());
+                return;
+            }
+            m_session.setCodexConnectionDetail(u"Waiting for Codex login in the terminal\u2026"_s);
+            m_codexLoginPollingTask.cancel();
+            const TaskHandle task = TaskHandle::start();
+            m_codexLoginPollingTask = task;
+            pollCodexLogin(task, 0);
+        });
+}
+
+void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
+{
+    task.waitOn(m_services.clock->singleShot(claudeLoginPollInterval, m_window, [this, task, failedChecks] {
+        if (task.isCancelled())
+            return;
+        BackgroundJob::run(
+            m_window, [codex = m_services.codex] { return codex->loginStatus(); },
+            [this, task, failedChecks](const CodexConnection::Status &status) {
+                if (task.isCancelled())
+                    return;
+                if (std::holds_alternative<CodexConnection::Connected>(status)) {
+                    m_codexLoginPollingTask = {};
+                    beginCodexConnectionCheck(false);
+                } else if (std::holds_alternative<CodexConnection::BinaryMissing>(status)
+                    || failedChecks + 1 >= claudeLoginPollLimit) {
+                    if (m_codexLoginPollingTask == task)
+                        m_codexLoginPollingTask = {};
+                } else {
+                    pollCodexLogin(task, failedChecks + 1);
+                }
+            });
+    }));
+}
+
 void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 {
     m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
@@ -321,6 +386,7 @@ void AuthController::cancelPolls()
 {
     m_loginPollingTask.cancel();
     m_providerAuthPollingTask.cancel();
+    m_codexLoginPollingTask.cancel();
 }
 
 void AuthController::resetConversationStateAfterSignOut()

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class Messages;
 class Session;
 class Settings;
@@ -38,6 +40,13 @@ public:
     void verifyClaudeAuthentication();
     // Opens the Claude login in a terminal and polls every 2 s (at most 120 times) for it.
     void openClaudeLogin();
+
+    // Signs the Claude CLI out in the background. Success leaves the window signed out (the sign-in
+    // gate shows); a failure is reported in the status line. `finished` runs either way.
+    void logoutClaude(std::function<void()> finished);
+    // Opens the Codex login in a terminal and polls every 2 s (at most 120 times) until the CLI
+    // is signed in; a terminal that cannot be opened is reported in the Codex detail and the status.
+    void startCodexTerminalLogin();
 
     // Shows that the Codex check runs and starts it; the Claude check follows when asked for.
     void beginCodexConnectionCheck(bool thenCheckClaude);
@@ -72,6 +81,7 @@ public:
 private:
     void applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn);
     void pollClaudeLogin(TaskHandle task, int failedChecks);
+    void pollCodexLogin(TaskHandle task, int failedChecks);
     // The route a window without Claude falls back to, for the status line.
     QString fallbackRouteName() const;
     bool hasFallbackRoute() const;
@@ -85,4 +95,5 @@ private:
     QObject *m_window;
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
+    TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
 };

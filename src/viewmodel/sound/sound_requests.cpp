@@ -18,3 +18,8 @@ void SoundRequests::playCompletionChime(const QString &identity)
 {
     Q_EMIT completionChimeRequested(identity);
 }
+
+void SoundRequests::previewSeismicCharge()
+{
+    Q_EMIT seismicChargePreviewRequested();
+}

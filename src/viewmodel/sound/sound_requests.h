@@ -18,9 +18,12 @@ public:
     void playCue(const QString &cue, double volume);
     void playSeismicCharge(const QString &intensity);
     void playCompletionChime(const QString &identity);
+    // The settings screen's preview of the charge, on its own.
+    void previewSeismicCharge();
 
 Q_SIGNALS:
     void cueRequested(const QString &cue, double volume);
     void seismicChargeRequested(const QString &intensity);
     void completionChimeRequested(const QString &identity);
+    void seismicChargePreviewRequested();
 };

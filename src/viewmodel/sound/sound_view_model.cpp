@@ -16,3 +16,8 @@ void SoundViewModel::playSeismicCharge(const QString &intensity)
 {
     m_sounds.playSeismicCharge(intensity);
 }
+
+void SoundViewModel::previewSeismicCharge()
+{
+    m_sounds.previewSeismicCharge();
+}

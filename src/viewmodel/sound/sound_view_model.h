@@ -18,6 +18,7 @@ public:
 
     Q_INVOKABLE void playCue(const QString &cue, double volume);
     Q_INVOKABLE void playSeismicCharge(const QString &intensity);
+    Q_INVOKABLE void previewSeismicCharge();
 
 private:
     SoundRequests &m_sounds;

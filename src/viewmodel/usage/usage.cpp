@@ -5,7 +5,9 @@
 #include "usage/claude_data_loader.h"
 #include "viewmodel/base/background_job.h"
 
+#include <QDir>
 #include <QFutureWatcher>
+#include <QTimeZone>
 
 namespace {
 
@@ -95,8 +97,9 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
         whenReady(m_answers.get(), m_loader->estimatedCostUsage(),
             [this, done](const std::optional<std::optional<ClaudeEstimatedCostUsage>> &cost) {
                 if (cost && *cost)
-                    m_state.estimatedCostUsage.set(**cost);
-                done();
+                    applyEstimatedCost(**cost, done);
+                else
+                    done();
             });
     }
     if (readCodexRateLimits) {
@@ -108,6 +111,24 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
                 done();
             });
     }
+}
+
+void Usage::applyEstimatedCost(const ClaudeEstimatedCostUsage &cost, std::function<void()> done)
+{
+    // A cached record comes back with its old asOf: nothing to publish, nothing to recompute.
+    const auto &current = m_state.estimatedCostUsage.get();
+    if (current && current->asOf == cost.asOf && m_state.dashboardAggregates.get())
+        return done();
+    BackgroundJob::run(
+        m_answers.get(),
+        [cost, zone = m_loader->timeZone(), home = QDir::homePath()] {
+            return UsageTokenHeatmap::aggregate(cost, zone, home);
+        },
+        [this, cost, done](std::shared_ptr<const UsageDashboardAggregates> aggregates) {
+            m_state.dashboardAggregates.set(std::move(aggregates));
+            m_state.estimatedCostUsage.set(cost);
+            done();
+        });
 }
 
 void Usage::applyClaudeUsage(const std::optional<ClaudeSessionUsage> &usage)

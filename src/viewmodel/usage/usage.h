@@ -48,6 +48,7 @@ public:
 
 private:
     void refreshFromEngine(bool includeCost, bool fresh, std::function<void()> finished);
+    void applyEstimatedCost(const ClaudeEstimatedCostUsage &cost, std::function<void()> done);
     void applyClaudeUsage(const std::optional<ClaudeSessionUsage> &usage);
     void applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &usage);
     void scheduleAuthRetry();

@@ -4,11 +4,13 @@
 #include "model/usage_snapshot.h"
 #include "usage/claude_cost_statistics.h"
 #include "usage/claude_session_usage.h"
+#include "usage/usage_token_heatmap.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
 
 #include <QDateTime>
 
+#include <memory>
 #include <optional>
 
 // Usage figures of the window: the Claude session usage (from the usage endpoint, else estimated
@@ -23,6 +25,9 @@ struct UsageState {
     Published<bool> isAwaitingUsageTokenRefresh{ false };
     Published<std::optional<ClaudeSessionUsage>> claudeSessionUsage;
     Published<std::optional<ClaudeEstimatedCostUsage>> estimatedCostUsage;
+    // What the dashboard shows of the cost record's entries, computed on a worker with each new
+    // record (its asOf) and published together with it.
+    Published<std::shared_ptr<const UsageDashboardAggregates>> dashboardAggregates;
     // Recomputed from the threads of the sidebar after every change of its folders.
     Published<UsageSnapshot> usageSnapshot;
 

@@ -1,13 +1,16 @@
 #include "viewmodel/usage/usage_view_model.h"
 
 #include "viewmodel/base/face_values.h"
+#include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_state.h"
 
 using namespace FaceValues;
 
-UsageViewModel::UsageViewModel(const UsageState &state, QObject *parent)
+UsageViewModel::UsageViewModel(
+    const UsageState &state, const Published<bool> &isCodexConnected, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_dashboard(new UsageDashboardViewModel(state, isCodexConnected, clock, this))
 {
     m_state.isRefreshingUsageData.addListener([this] { Q_EMIT isRefreshingUsageDataChanged(); });
     m_state.hasLoadedUsageData.addListener([this] { Q_EMIT hasLoadedUsageDataChanged(); });

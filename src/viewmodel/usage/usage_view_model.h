@@ -9,7 +9,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class Clock;
+class UsageDashboardViewModel;
 struct UsageState;
+template <typename T> class Published;
 
 // Usage figures of the window (vm.usage).
 // Reads the usage feature's state.
@@ -27,9 +30,14 @@ class UsageViewModel : public QObject
     // The Claude and Codex rings and the one-line status of the composer's usage row: a
     // ProviderUsageSummary (the usage views' providerUsageSummary value type).
     Q_PROPERTY(QVariant summary READ summaryValue NOTIFY summaryChanged)
+    // The usage dashboard of the usage section.
+    Q_PROPERTY(UsageDashboardViewModel *dashboard READ dashboard CONSTANT)
 
 public:
-    UsageViewModel(const UsageState &state, QObject *parent);
+    UsageViewModel(
+        const UsageState &state, const Published<bool> &isCodexConnected, const Clock &clock, QObject *parent);
+
+    UsageDashboardViewModel *dashboard() const { return m_dashboard; }
 
     bool isRefreshingUsageData() const;
     bool hasLoadedUsageData() const;
@@ -49,4 +57,5 @@ Q_SIGNALS:
 
 private:
     const UsageState &m_state;
+    UsageDashboardViewModel *m_dashboard = nullptr;
 };

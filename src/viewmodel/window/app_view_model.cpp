@@ -59,6 +59,8 @@
 #include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/app_view_model_peers.h"
 
+#include <QPointer>
+
 AppViewModel::AppViewModel(QObject *parent)
     : AppViewModel(Services::production(), parent)
 { }
@@ -95,7 +97,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_composerInput = new ComposerInputViewModel(m_state, this);
     m_runs = new RunsViewModel(m_state, this);
     m_git = new GitViewModel(m_state, this);
-    m_usage = new UsageViewModel(m_state.usage, this);
+    m_usage = new UsageViewModel(m_state.usage, m_state.session.isCodexConnected, *m_services.clock, this);
     m_status = new StatusViewModel(m_state, this);
 
     m_authController = std::make_unique<AuthController>(
@@ -385,6 +387,24 @@ void AppViewModel::openClaudeLogin()
 void AppViewModel::checkClaudeAuthentication()
 {
     m_authController->checkClaudeAuthentication();
+}
+
+void AppViewModel::logoutClaude()
+{
+    m_authController->logoutClaude([self = QPointer(this)] {
+        if (self)
+            Q_EMIT self->claudeLogoutFinished();
+    });
+}
+
+void AppViewModel::startCodexTerminalLogin()
+{
+    m_authController->startCodexTerminalLogin();
+}
+
+void AppViewModel::beginCodexConnectionCheck()
+{
+    m_authController->beginCodexConnectionCheck(false);
 }
 
 void AppViewModel::openNewWindow()

@@ -112,6 +112,11 @@ public:
     // checks the Claude sign-in again.
     Q_INVOKABLE void openClaudeLogin();
     Q_INVOKABLE void checkClaudeAuthentication();
+    // The settings' account rows: signs the Claude CLI out (claudeLogoutFinished follows, whatever
+    // the outcome); opens the Codex login in a terminal; checks the Codex CLI again.
+    Q_INVOKABLE void logoutClaude();
+    Q_INVOKABLE void startCodexTerminalLogin();
+    Q_INVOKABLE void beginCodexConnectionCheck();
 
     SessionViewModel *session() const { return m_session; }
     ModelsViewModel *models() const { return m_models; }
@@ -195,6 +200,10 @@ public:
     // A new event buffer for a run of this window: its batches reach the streaming-event handler on
     // the GUI thread while the window lives.
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
+
+Q_SIGNALS:
+    // A log-out asked for with logoutClaude() has ended, signed out or not.
+    void claudeLogoutFinished();
 
 private:
     // What other windows ask of this window's runs.

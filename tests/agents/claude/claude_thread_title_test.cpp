@@ -90,6 +90,28 @@ TEST(ThreadTitle, RunsInTheProjectFolderWhenItExistsElseInTheHomeFolder)
         QDir(TestEnvironment::scratchHome()).dirName());
 }
 
+// The child's command line is what any local user reads of it (ps, /proc/<pid>/cmdline): the
+// opening message goes on standard input instead.
+TEST(ThreadTitle, TheMessageGoesOnStandardInputNotOnTheCommandLine)
+{
+    const QString record = TestEnvironment::scratchHome() + u"/title-child"_s;
+    writeFakeClaude("tr '\\0' '\\n' < /proc/$$/cmdline > '" + record.toUtf8() + ".cmdline'\ncat > '" + record.toUtf8()
+        + ".stdin'\necho Private Plans\n");
+    const QString message = u"Secret merger plans for Halvorsen Ltd, keep them quiet"_s;
+    EXPECT_EQ(
+        generateThreadTitle(message, u"claude-sonnet-5-5"_s, std::nullopt, {}, scratchLocation()), u"Private Plans"_s);
+
+    QFile commandLine(record + u".cmdline"_s);
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QString arguments = QString::fromUtf8(commandLine.readAll());
+    EXPECT_TRUE(arguments.contains(u"--no-session-persistence"_s)) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains(u"Halvorsen"_s)) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains(u"opening_message"_s)) << arguments.toStdString();
+    QFile input(record + u".stdin"_s);
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(input.readAll()), threadTitlePrompt(message));
+}
+
 TEST(ThreadTitle, AFailedCommandGivesNoTitleWhateverItPrinted)
 {
     writeFakeClaude("echo Perfectly Good Title\nexit 1\n");

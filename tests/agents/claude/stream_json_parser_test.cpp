@@ -336,3 +336,60 @@ TEST(StreamJsonParser, StandardErrorLines)
             uR"(["jsonEvent","subagent","Stopped background work still running long after the last reply"])"_s });
     EXPECT_EQ(attempt.capture.errorOutput(), u"warning: slow\nBackground tasks still running after 2h"_s);
 }
+
+// A shell command's line follows the command: asked for, it waits for approval (or runs, in a run
+// that asks nothing); only its tool result finishes it, and a refused one never says it finished.
+TEST(StreamJsonParser, ACommandsLineSaysItFinishedOnlyOnceItsResultArrived)
+{
+    const QString call = uR"({"type":"assistant","message":{"content":[{"type":"tool_use","id":"toolu_7",
+        "name":"Bash","input":{"command":" touch marker ","description":"Make it"}}]}})"_s;
+    const auto result = [](const QString &isError, const QString &content) {
+        return uR"({"type":"user","message":{"role":"user","content":[{"type":"tool_result",
+            "tool_use_id":"toolu_7","is_error":%1,"content":%2}]}})"_s.arg(isError, content);
+    };
+    // The events about the command: its lines and the command itself.
+    const auto commandEvents = [](const QStringList &events) {
+        QStringList kept;
+        for (const QString &event : events) {
+            if (event.startsWith(uR"(["jsonEvent","tool")"_s) || event.startsWith(uR"(["command")"_s))
+                kept.append(event);
+        }
+        return kept;
+    };
+    const QString waiting = uR"(["jsonEvent","tool","Waiting for approval: touch marker"])"_s;
+    const QString finished = uR"(["jsonEvent","tool","Background terminal finished with touch marker"])"_s;
+    const QString denied = uR"(["jsonEvent","tool","Permission denied: touch marker"])"_s;
+    const QString ran = uR"(["command","touch marker"])"_s;
+    const struct {
+        const char *name;
+        bool asksApproval;
+        QString result;
+        QString pending;
+        QStringList settled;
+    } cases[] = {
+        { "approved and run", true, result(u"false"_s, uR"("")"_s), waiting, { finished, ran } },
+        { "run and failed", true, result(u"true"_s, uR"("Exit code 1\ntouch: cannot touch")"_s), waiting,
+            { finished, ran } },
+        { "denied in the application", true,
+            result(u"true"_s, uR"([{"type":"text","text":"Permission denied in Corvane."}])"_s), waiting, { denied } },
+        { "refused by the user", true,
+            result(u"true"_s, uR"("The user doesn't want to proceed with this tool use.")"_s), waiting, { denied } },
+        { "a run that asks nothing", false, result(u"false"_s, uR"("done")"_s),
+            uR"(["jsonEvent","tool","Running touch marker"])"_s, { finished, ran } },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        Attempt attempt;
+        attempt.capture.setAsksApproval(test.asksApproval);
+        EXPECT_EQ(commandEvents(attempt.out(call)), QStringList{ test.pending });
+        EXPECT_EQ(commandEvents(attempt.out(test.result)), test.settled);
+        EXPECT_EQ(commandEvents(attempt.out(test.result)), QStringList()) << "a command is settled once";
+    }
+
+    Attempt other;
+    other.capture.setAsksApproval(true);
+    other.out(call);
+    EXPECT_EQ(commandEvents(other.out(QString(result(u"false"_s, uR"("")"_s)).replace(u"toolu_7"_s, u"toolu_8"_s))),
+        QStringList())
+        << "the result of another tool use settles nothing";
+}

@@ -41,6 +41,9 @@ protected:
                   "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> '"
                 + record.toUtf8()
                 + "'; done\n"
+                  "tr '\\0' '\\n' < /proc/$$/cmdline > '"
+                + record.toUtf8() + ".cmdline'\ncat > '" + record.toUtf8()
+                + ".stdin'\n"
                   "while [ \"$1\" != --output-last-message ]; do shift; done\nFILE=\"$2\"\n"
                 + answer);
     }
@@ -52,6 +55,12 @@ protected:
         return QString::fromUtf8(file.readAll()).split(u"\n--\n"_s, Qt::SkipEmptyParts);
     }
 };
+
+QString contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QStringList leftAnswerFiles()
 {
@@ -76,8 +85,14 @@ TEST_F(CodexTitle, AsksCodexExecAndCleansTheLastMessage)
             u"--skip-git-repo-check"_s, u"--sandbox"_s, u"read-only"_s, u"--model"_s, u"gpt-5.5"_s }));
     EXPECT_EQ(arguments[10], u"--output-last-message"_s);
     EXPECT_TRUE(QFileInfo(arguments[11]).fileName().startsWith(u"corvane-thread-title-"_s));
-    EXPECT_TRUE(arguments[12].endsWith(u"\n<opening_message>\n"_s + QString(1998, u'm') + u"\n</opening_message>"_s))
+    EXPECT_EQ(arguments[12], u"-"_s) << "the prompt is read from standard input";
+    EXPECT_TRUE(contentOf(record + u".stdin"_s)
+                    .endsWith(u"\n<opening_message>\n"_s + QString(1998, u'm') + u"\n</opening_message>"_s))
         << "the first 2000 characters, trimmed";
+    // What any local user can read of the running child (ps): nothing of the message.
+    const QString commandLine = contentOf(record + u".cmdline"_s);
+    EXPECT_TRUE(commandLine.contains(u"--output-last-message"_s)) << commandLine.toStdString();
+    EXPECT_FALSE(commandLine.contains(u"mmmm"_s)) << commandLine.toStdString();
     EXPECT_TRUE(leftAnswerFiles().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 its argument lists, and checks framing, protocol answers, helper calls and error texts."""
 
 import base64
+import importlib.util
 import json
 import os
 import shutil
@@ -378,6 +379,97 @@ class PermissionModeTest(ServerCase):
         completed = self.run_server(b"", args=["--check-permissions"], helper=False)
         self.assertEqual(completed.returncode, 1)
         self.assertIn("error", json.loads(completed.stdout))
+
+
+def load_script_module():
+    """The script as a module, for its pure rules."""
+    spec = importlib.util.spec_from_file_location("corvane_computer_use_mcp", SCRIPT)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class CursorTest(ServerCase):
+    BOUNDS = {"ok": True, "min_x": 0, "min_y": 0, "max_x": 1600, "max_y": 1000}
+
+    def cursor_commands(self):
+        path = self.log + ".cursor"
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding="utf-8") as handle:
+            return [json.loads(text) for text in handle if text.strip()]
+
+    def test_first_click_glides_from_the_spawn_point_pulses_and_waits(self):
+        self.scenario({
+            "list-apps": [{"out": RUNNING}],
+            "screen-bounds": [{"out": self.BOUNDS}],
+            "element-center": [{"out": {"ok": True, "clicked_x": 200, "clicked_y": 140}}],
+            "click-index": [{"out": {"ok": True, "clicked_x": 200, "clicked_y": 140, "mode": "ax-index"}}],
+        })
+        result = self.tool("click", {"app": "Fixture", "element_index": "3"})
+        self.assertNotIn("isError", result)
+        commands = self.cursor_commands()
+        self.assertEqual(commands.pop(), {"command": "close"}, "the server closes the cursor as it ends")
+        self.assertEqual([(c["command"], c["start_x"], c["start_y"], c["end_x"], c["end_y"], c["pulse"]) for c in commands], [
+            ("move", 24, 976, 200, 140, False),
+            ("move", 200, 140, 200, 140, True),
+            ("wait", 200, 140, 200, 140, False),
+        ])
+        glide, pulse, wait = commands
+        self.assertAlmostEqual(glide["duration"], 0.18 + ((176 ** 2 + 836 ** 2) ** 0.5) / 1300, places=6)
+        self.assertEqual((pulse["duration"], pulse["post_delay"]), (0, 0.03))
+        self.assertEqual((wait["wiggle_degrees"], wait["wiggle_period"]), (20, 1.6))
+        for command in commands:
+            self.assertEqual(command["target_pid"], 4242)
+            self.assertEqual((command["kind"], command["size"], command["pulse_color"]), ("arrow", 34, "#14B8A6"))
+        # The cursor came before the click, and the click happened once.
+        self.assertEqual(len(self.helper_calls("click-index")), 1)
+
+        folder = os.path.join(self.runtime, "corvane-computer-use")
+        state = os.path.join(folder, "fake-cursor-state.json")
+        with open(state, encoding="utf-8") as handle:
+            saved = json.load(handle)
+        self.assertEqual((saved["x"], saved["y"]), (200, 140))
+        self.assertEqual(stat.S_IMODE(os.stat(state).st_mode), 0o600)
+        self.assertEqual(sorted(os.listdir(folder)), ["fake-cursor-state.json"], "no temporary file is left")
+
+    def test_a_failed_observation_does_not_rock_and_tools_outside_the_list_never_do(self):
+        self.scenario({
+            "list-apps": [{"out": RUNNING}],
+            "get-app-state": [{"out": {"ok": False, "error": "Requested app is not running: Fixture"}, "exit": 1}],
+        })
+        exchange = line(call(1, "get_app_state", {"app": "Fixture"})) + line(call(2, "type_text", {"app": "Fixture", "text": "x"}))
+        answers = read_lines(self.exchange(exchange))
+        self.assertTrue(all(answer["result"].get("isError") for answer in answers))
+        self.assertEqual(self.cursor_commands(), [])
+
+    def test_style_and_pacing_rules(self):
+        module = load_script_module()
+        self.assertAlmostEqual(module.movement_duration((100, 100), (1400, 100)), 0.85)
+        self.assertAlmostEqual(module.movement_duration((100, 100), (230, 100)), 0.28)
+        self.assertAlmostEqual(module.movement_duration((0, 0), (0, 0)), 0.18)
+
+        style_path = os.path.join(self.root, "cursor-style.json")
+        module.CURSOR_STYLE_PATH = style_path
+        saved = dict(os.environ)
+        try:
+            for name in [n for n in os.environ if n.startswith("CORVANE_COMPUTER_USE_CURSOR_")]:
+                del os.environ[name]
+            with open(style_path, "w", encoding="utf-8") as handle:
+                json.dump({"size": 500, "kind": "sparkle", "idle_timeout_seconds": 1, "tint": "  ", "unknown": 1}, handle)
+            style = module.load_cursor_style()
+            self.assertEqual((style["size"], style["kind"], style["idle_timeout_seconds"], style["tint"]), (128, "arrow", 5.0, "#FFFFFF"))
+
+            with open(style_path, "w", encoding="utf-8") as handle:
+                handle.write("{not json")
+            os.environ["CORVANE_COMPUTER_USE_CURSOR_SYMBOL"] = "scope"
+            os.environ["CORVANE_COMPUTER_USE_CURSOR_EMOJI"] = "*"
+            os.environ["CORVANE_COMPUTER_USE_CURSOR_SIZE"] = "40.9"
+            style = module.load_cursor_style()
+            self.assertEqual((style["kind"], style["emoji"], style["size"]), ("emoji", "*", 40))
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 It appends its argument list as one JSON line to $FAKE_HELPER_LOG and answers from the scenario in
 $FAKE_HELPER_SCENARIO: an object mapping a command to a list of answers, used in turn (the last one
 repeats). An answer is {"out": object or text, "exit": code, "jpeg": text written to --path}.
+In cursor-overlay mode it appends the lines of its standard input to $FAKE_HELPER_LOG.cursor.
 """
 
 import json
@@ -19,6 +20,13 @@ def main():
         print(json.dumps({"ok": False, "error": "Missing command"}))
         return 1
     command = args[1]
+    if command == "cursor-overlay":
+        # The drawn cursor: its commands arrive on standard input, one JSON line each.
+        with open(os.environ["FAKE_HELPER_LOG"] + ".cursor", "a", encoding="utf-8") as log:
+            for text in sys.stdin:
+                log.write(text)
+                log.flush()
+        return 0
     options = dict(arg[2:].split("=", 1) for arg in args[2:] if arg.startswith("--") and "=" in arg)
 
     with open(os.environ["FAKE_HELPER_SCENARIO"], encoding="utf-8") as handle:

@@ -64,15 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionCapsule,
         CapsuleCase{ "OmittedContext", Kind::OmittedContext, true, true, true, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DisplayedFiles, ZeroCountFilesGetNoRowAndOpenRowsFollow)
+TEST(DisplayedFiles, OpenRowsFollowTheListedFiles)
 {
-    const QList<GitDiffFile> files{ { u"a.txt"_s, 2, 0 }, { u"empty.bin"_s, 0, 0 }, { u"b.txt"_s, 0, 3 } };
-    const QList<GitDiffFile> shown = DiffLayout::displayedFiles(files);
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(0).path, u"a.txt"_s);
-    EXPECT_EQ(shown.at(1).path, u"b.txt"_s);
-    EXPECT_EQ(DiffLayout::keptExpandedPaths({ u"a.txt"_s, u"empty.bin"_s, u"gone.txt"_s }, shown),
-        QSet<QString>{ u"a.txt"_s });
+    const QList<GitDiffFile> files{ { u"a.txt"_s, 2, 0 }, { u"empty.bin"_s, 0, 0, true }, { u"b.txt"_s, 0, 3 } };
+    EXPECT_EQ(DiffLayout::keptExpandedPaths({ u"a.txt"_s, u"empty.bin"_s, u"gone.txt"_s }, files),
+        (QSet<QString>{ u"a.txt"_s, u"empty.bin"_s }));
 }
 
 struct BodyCase {
@@ -107,6 +103,8 @@ TEST(PatchContent, LoadingWinsOverCachedLines)
     EXPECT_EQ(DiffLayout::patchContent(true, true), DiffLayout::PatchContent::Loading);
     EXPECT_EQ(DiffLayout::patchContent(false, true), DiffLayout::PatchContent::Lines);
     EXPECT_EQ(DiffLayout::patchContent(false, false), DiffLayout::PatchContent::NoDiff);
+    EXPECT_EQ(DiffLayout::patchContent(false, false, true), DiffLayout::PatchContent::Binary);
+    EXPECT_EQ(DiffLayout::patchContent(true, false, true), DiffLayout::PatchContent::Loading);
 }
 
 TEST(DiffTexts, CountsGuttersAndTruncation)

@@ -23,7 +23,7 @@ public:
     }
 
     // "refresh", "load:<path>", "stageAll", "revertAll", "stage:<path>:<line id>",
-    // "revert:<path>:<line id>", "copy:<path>", "init", "switch:<name>", "create:<name>",
+    // "revert:<path>:<line id>", "unstage:<path>:<line id>", "copy:<path>", "init", "switch:<name>", "create:<name>",
     // "commit:<message>:<stage all>", "push", "pr", "checkout:<hash>".
     QStringList calls;
     QStringList takeCalls() { return std::exchange(calls, {}); }
@@ -47,6 +47,10 @@ public:
     void revertGitLine(const QString &path, const GitDiffLine &line) override
     {
         calls.append(QStringLiteral("revert:") + path + u':' + line.id);
+    }
+    void unstageGitLine(const QString &path, const GitDiffLine &line) override
+    {
+        calls.append(QStringLiteral("unstage:") + path + u':' + line.id);
     }
     void copyGitFileDiff(const QString &path) override { calls.append(QStringLiteral("copy:") + path); }
 

@@ -144,6 +144,17 @@ TEST(ChangeSummary, FilesOfTheListAndBothLineCounts)
     EXPECT_EQ(Rules::repositoryDisplayName(std::nullopt), QString());
 }
 
+TEST(GitHubSheetRules, MergeText)
+{
+    using GitRepositoryService::MergeState;
+    EXPECT_EQ(Rules::mergeText(MergeState()), QString());
+    EXPECT_EQ(Rules::mergeText(MergeState{ true, {} }), u"A merge is in progress: the commit concludes it."_s);
+    EXPECT_EQ(Rules::mergeText(MergeState{ true, { u"a.txt"_s, u"src/b c.txt"_s } }),
+        u"A merge is in progress. Unresolved: a.txt, src/b c.txt. Resolve them and stage them before committing."_s);
+    EXPECT_EQ(Rules::mergeText(MergeState{ false, { u"a.txt"_s } }),
+        u"Conflicts are not resolved. Unresolved: a.txt. Resolve them and stage them before committing."_s);
+}
+
 QList<GitCommit> commits(std::initializer_list<const char *> hashes)
 {
     QList<GitCommit> list;

@@ -48,10 +48,13 @@ TEST_F(DiffPanel, BodyAndBulkBarFollowTheState)
     git.change([](GitViewState &s) { s.isLoadingGitData = true; });
     EXPECT_EQ(panel.body(), DiffPanelModel::Body::Loading);
 
-    // Every changed file without counted lines: nothing listed, yet the bulk bar works.
-    git.set(repositoryWith({ { u"image.png"_s, 0, 0 } }, 1));
-    EXPECT_EQ(panel.body(), DiffPanelModel::Body::NoLocalChanges);
-    EXPECT_EQ(panel.files()->rowCount(), 0);
+    // A changed file without counted lines (a binary one, a mode change) still gets its row: the
+    // tree is clean only when git lists nothing.
+    git.set(repositoryWith({ { u"image.png"_s, 0, 0, true }, { u"run.sh"_s, 0, 0 } }, 2));
+    EXPECT_EQ(panel.body(), DiffPanelModel::Body::FileList);
+    EXPECT_EQ(rowPaths(*panel.files()), (QStringList{ u"image.png"_s, u"run.sh"_s }));
+    EXPECT_TRUE(panel.files()->data(panel.files()->index(0), DiffFileListModel::IsBinaryRole).toBool());
+    EXPECT_FALSE(panel.files()->data(panel.files()->index(1), DiffFileListModel::IsBinaryRole).toBool());
     EXPECT_TRUE(panel.showsBulkBar());
     EXPECT_TRUE(panel.bulkActionsEnabled());
 
@@ -84,8 +87,8 @@ TEST_F(DiffPanel, OpenRowsLoadAndFollowTheFileList)
     reloaded.sort();
     EXPECT_EQ(reloaded, (QStringList{ u"load:a.txt"_s, u"load:b.txt"_s }));
 
-    // a.txt leaves, b.txt drops to zero counts: both close; closed rows are never loaded.
-    git.set(repositoryWith({ { u"b.txt"_s, 0, 0 }, { u"c.txt"_s, 3, 3 } }));
+    // a.txt and b.txt leave: both close; closed rows are never loaded.
+    git.set(repositoryWith({ { u"c.txt"_s, 3, 3 } }));
     EXPECT_TRUE(panel.expandedPaths().isEmpty());
     EXPECT_TRUE(git.takeCalls().isEmpty());
     EXPECT_EQ(rowPaths(*panel.files()), QStringList{ u"c.txt"_s });

@@ -142,6 +142,100 @@ TEST_F(GitWindow, RevertingABlockTakesExactlyThatBlockFromTheFile)
     EXPECT_TRUE(repo.git({ u"diff"_s, u"--cached"_s }).isEmpty());
 }
 
+// A modified binary file and new empty and binary files each get their row: the binary ones
+// marked, opening to say they have no lines to show.
+TEST_F(GitWindow, EveryChangedFileHasARow)
+{
+    repo.write(u"logo.png"_s, QByteArray("\x89PNG\0\x01", 6));
+    repo.commitAll(u"Logo"_s);
+    repo.write(u"logo.png"_s, QByteArray("\x89PNG\0\x02", 6));
+    repo.write(u"empty.txt"_s, "");
+    repo.write(u"new.bin"_s, QByteArray("\0\1\2", 3));
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+
+    for (const QString &path : { u"logo.png"_s, u"empty.txt"_s, u"new.bin"_s })
+        ASSERT_TRUE(waitUntil([&] { return drive.textItem(path) != nullptr; })) << path.toStdString();
+    EXPECT_EQ(drive.item(u"noLocalChangesState"_s), nullptr);
+    const auto binaryMarked = [&](const QString &path) {
+        QQuickItem *header = drive.textItem(path)->parentItem();
+        return drive.item(u"binaryMark"_s, true, header) != nullptr;
+    };
+    EXPECT_TRUE(binaryMarked(u"logo.png"_s));
+    EXPECT_TRUE(binaryMarked(u"new.bin"_s));
+    EXPECT_FALSE(binaryMarked(u"empty.txt"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return drive.click(drive.textItem(u"logo.png"_s)); }));
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"Binary file: no lines to show."_s) != nullptr; }));
+    drive.saveScreenshot("diff-panel-binary");
+}
+
+// Revert all, and a revert that deletes a new file, ask first and name what goes; cancelled,
+// nothing changes.
+TEST_F(GitWindow, DiscardingAsksFirst)
+{
+    repo.write(u"notes.txt"_s, "one\nTWO\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n");
+    repo.write(u"draft.txt"_s, "first\nsecond\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+
+    const auto question = [&] {
+        QQuickItem *text = drive.item(u"discardQuestion"_s);
+        return text ? text->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return drive.click(u"revertAllButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_EQ(question(),
+        u"Revert all discards the unstaged changes of 1 file: 1 line added and 1 line removed. This cannot be "
+        "undone."_s);
+    drive.saveScreenshot("diff-panel-confirmation");
+    ASSERT_TRUE(drive.click(u"cancelDiscardButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return question().isEmpty(); }));
+    EXPECT_TRUE(repo.read(u"notes.txt"_s)->contains("TWO"));
+
+    openFile(u"draft.txt"_s);
+    pressLineButton(u"second"_s, u"diffLineRevertButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_EQ(question(), u"Reverting deletes the new file draft.txt with its 2 lines. This cannot be undone."_s);
+    ASSERT_TRUE(drive.click(u"confirmDiscardButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(repo.path(u"draft.txt"_s)); }));
+
+    ASSERT_TRUE(waitUntil([&] { return drive.click(u"revertAllButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return drive.click(u"confirmDiscardButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s) == tenLines; }));
+    ASSERT_TRUE(waitUntil([&] { return git.statusText() == u"Reverted all unstaged changes"_s; }));
+}
+
+// A staged block shows apart, under its heading, with unstage instead of stage and revert, and
+// the status line says what happened.
+TEST_F(GitWindow, AStagedBlockShowsStagedWithUnstage)
+{
+    repo.write(u"notes.txt"_s, "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nalso added\nten\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+    openFile(u"notes.txt"_s);
+    pressLineButton(u"added alone"_s, u"diffLineStageButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return git.statusText() == u"Staged change"_s && !git.isLoadingGitData(); }));
+
+    ASSERT_TRUE(waitUntil([&] { return drive.item(u"stagedHeading"_s) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *text = drive.textItem(u"added alone"_s);
+        if (!text)
+            return false;
+        drive.pointAt(drive.centre(text));
+        QQuickItem *row = drive.diffLineRow(u"added alone"_s);
+        return row && drive.item(u"diffLineUnstageButton"_s, true, row)
+            && !drive.item(u"diffLineStageButton"_s, true, row) && !drive.item(u"diffLineRevertButton"_s, true, row);
+    }));
+    drive.saveScreenshot("diff-panel-staged");
+
+    pressLineButton(u"added alone"_s, u"diffLineUnstageButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return git.statusText() == u"Unstaged change"_s; }));
+    EXPECT_TRUE(repo.git({ u"diff"_s, u"--cached"_s }).isEmpty());
+    EXPECT_EQ(
+        GitViewDriver::changedLines(repo.git({ u"diff"_s })), (QStringList{ u"+added alone"_s, u"+also added"_s }));
+}
+
 TEST_F(GitWindow, CommitAndPushSetsTheUpstream)
 {
     TestRepository remote(u"remote.git"_s, false);

@@ -1,10 +1,14 @@
 #include "markdown/chat_markdown_parser_cache.h"
 #include "platform/user_defaults.h"
 #include "rich_content_test_support.h"
+#include "test_environment.h"
 #include "ui/richcontent/chat_markdown_settings.h"
 #include "ui/richcontent/chat_markdown_text.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
+#include "wait_until.h"
 
+#include <QDesktopServices>
+#include <QFile>
 #include <QQuickTextDocument>
 #include <QTextDocument>
 #include <QUuid>
@@ -148,3 +152,53 @@ TEST_F(MarkdownViewTest, SettingsOffShowTheSourceAndImagePlaceholders)
     UserDefaults::setValue(ChatMarkdownSettings::showImagesKey, true);
     EXPECT_TRUE(text->showsRich());
 }
+
+namespace {
+
+// Takes the URLs that would be handed to the desktop, by scheme, instead of the desktop.
+class DesktopUrls : public QObject
+{
+    Q_OBJECT
+public:
+    DesktopUrls()
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "take");
+    }
+    ~DesktopUrls() override
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> taken;
+public Q_SLOTS:
+    void take(const QUrl &url) { taken.append(url); }
+
+private:
+    const QStringList schemes{ u"file"_s, u"https"_s };
+};
+
+} // namespace
+
+// A file link of an answer shows the file's folder; the file itself (here a script the agent
+// could have written) is never handed to the desktop to open. Web links open as they are.
+TEST_F(MarkdownViewTest, AFileLinkRevealsItsFolderAndNeverOpensTheFile)
+{
+    const QString folder = TestEnvironment::scratchHome() + u"/project"_s;
+    const QString script = TestEnvironment::writeFile(folder + u"/run-me.sh"_s, "#!/bin/sh\ntouch pwned\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(show(u"[the script](file://"_s + script + u")"_s));
+    DesktopUrls desktop;
+
+    text->openLink(u"file://"_s + script);
+    ASSERT_TRUE(waitUntil([&] { return !desktop.taken.isEmpty(); }, 10s));
+    EXPECT_EQ(desktop.taken, QList<QUrl>{ QUrl::fromLocalFile(folder) });
+
+    desktop.taken.clear();
+    text->openLink(u"https://example.org/docs"_s);
+    EXPECT_EQ(desktop.taken, QList<QUrl>{ QUrl(u"https://example.org/docs"_s) });
+    text->openLink(u"javascript:alert(1)"_s);
+    EXPECT_EQ(desktop.taken.size(), 1);
+}
+
+#include "chat_markdown_view_test.moc"

@@ -95,16 +95,30 @@ TEST_F(AgentRunTimelineTest, PlanRunsShowTheirCardNotTheSummary)
     EXPECT_EQ(view.planText(), u"1. Read the parser.\n2. Skip comments."_s);
     EXPECT_FALSE(view.isLongPlan());
 
-    // Not the thread's latest plan-like run: no card, and still no summary header once it has a plan file.
+    // Not the thread's latest plan-like run: no card, and its answer is shown, plan file or not.
     host.setPlanRunVisibility(u"RUN-9"_s, {});
     EXPECT_FALSE(view.showsPlanCard());
     EXPECT_TRUE(view.showsSummaryHeader());
     plan.planFilePath = u"plan.md"_s;
     view.setRun(plan);
-    EXPECT_FALSE(view.showsSummaryHeader());
+    EXPECT_TRUE(view.showsSummaryHeader());
 
     host.setPlanRunVisibility(u"RUN-9"_s, { plan.runID });
     EXPECT_TRUE(view.isHidden());
+}
+
+// An ordinary run that edits a Markdown file is no plan: no card, and its answer is shown, even
+// when the thread records no latest plan.
+TEST_F(AgentRunTimelineTest, AnOrdinaryRunThatEditsMarkdownShowsItsAnswer)
+{
+    AgentRunRecord readme = RunBuilder().summary(u"I added an install section to the README."_s).record;
+    readme.editedFiles = { { u"README.md"_s, 3, 1, false } };
+    view.setRun(readme);
+    EXPECT_FALSE(view.showsPlanCard());
+    EXPECT_TRUE(view.showsSummaryHeader());
+    EXPECT_TRUE(view.finalMessageText().contains(u"install section"_s));
+    host.setPlanRunVisibility(u"RUN-9"_s, { readme.runID });
+    EXPECT_FALSE(view.isHidden()) << "an ordinary run is never an overtaken plan";
 }
 
 TEST_F(AgentRunTimelineTest, LongPlansFromSixteenHundredUnits)

@@ -1,3 +1,4 @@
+#include "exif_jpeg.h"
 #include "qml_test_loader.h"
 #include "runs/run_keys.h"
 #include "shown_item.h"
@@ -15,7 +16,9 @@
 #include "virtual_clock.h"
 #include "wait_until.h"
 
+#include <QFile>
 #include <QImage>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +26,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TimelinePlugin)
@@ -542,3 +546,113 @@ TEST_F(TimelineConversation, FinishedRunsWithDiffAndPlan)
 }
 
 } // namespace
+
+// The pictures the user sent: drawn through the image cache upright by their EXIF orientation (a
+// photo stored 60 by 30 with orientation 6 shows 30 wide and 60 high, uncropped), each opening its
+// large preview on a click; a path that is not a regular file shows its name and is never opened.
+TEST_F(TimelineViews, AttachedPicturesShowUprightAndOpenTheirPreview)
+{
+    QImage landscape(60, 30, QImage::Format_RGB32);
+    landscape.fill(Qt::darkCyan);
+    const QString photo
+        = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/photo.jpg"_s, exifOrientedJpeg(landscape, 6));
+    ChatMessage m = userMessage(u"Look at this."_s, std::nullopt, ChatExecutionMode::Standard);
+    m.attachmentPaths = { photo };
+    const auto bubble = create("MessageBubble", { { u"message"_s, messageValue(m) }, { u"host"_s, hostValue() } });
+    ASSERT_TRUE(bubble);
+    ShownItem shown(bubble.get(), QSize(620, 500));
+    QQuickItem *preview = findItem(bubble.get(), u"attachmentPreview"_s);
+    ASSERT_TRUE(preview) << "the picture is drawn by the cached image item";
+    ASSERT_TRUE(waitUntil([&] { return preview->property("imageSize").toSizeF() == QSizeF(30, 60); }));
+    EXPECT_GT(preview->height(), preview->width()) << "upright and uncropped";
+
+    QQuickItem *button = findItem(bubble.get(), u"attachmentImageButton"_s);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible() && button->width() > 0; }));
+    QObject *card = button->parentItem();
+    ASSERT_TRUE(card);
+    click(shown, button);
+    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        shown.window.grabWindow().save(folder + u"/user-image.png"_s);
+    EXPECT_TRUE(waitUntil([&] { return card->property("isPreviewOpen").toBool(); }));
+
+    // A FIFO named as a picture would block whoever opened it.
+    const QString fifo = TestEnvironment::scratchHome() + u"/held.png"_s;
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    m.attachmentPaths = { fifo };
+    const auto held = create("MessageBubble", { { u"message"_s, messageValue(m) }, { u"host"_s, hostValue() } });
+    ASSERT_TRUE(held);
+    ShownItem heldShown(held.get(), QSize(620, 500));
+    QQuickItem *placeholder = findItem(held.get(), u"attachmentPlaceholder"_s);
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem *item = findItem(held.get(), u"attachmentPreview"_s);
+        // Failed: the path was turned away without being read.
+        return item && item->property("status").toInt() == 3 && placeholder->isVisible();
+    }));
+}
+
+namespace {
+
+// The first item under `root` (itself included) that has the property, visible or not.
+QQuickItem *itemWithProperty(QQuickItem *root, const char *name)
+{
+    if (!root)
+        return nullptr;
+    if (root->property(name).isValid())
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = itemWithProperty(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The thinking panel of a finished run: an opaque ground over the conversation, its "Edited" row
+// opens the file's inline diff on a click, and its menu item carries a drawn icon.
+TEST_F(TimelineViews, ThinkingPanelIsOpaqueAndItsEditedRowOpensItsDiff)
+{
+    const AgentRunRecord record = RunBuilder()
+                                      .says(u"I'll look at the parser first."_s)
+                                      .edited(u"/w/src/parser.c"_s, 1, 1)
+                                      .summary(u"The parser skips comments now."_s)
+                                      .record;
+    const auto view = create("AgentRunMessageView",
+        { { u"run"_s, QVariant::fromValue(AgentRunValue{ record }) }, { u"host"_s, hostValue() } });
+    ASSERT_TRUE(view);
+    ShownItem shown(view.get(), QSize(620, 700));
+    auto *timeline = view->findChild<AgentRunTimeline *>(u"agentRunTimeline"_s);
+    ASSERT_TRUE(timeline);
+    timeline->setShowsReasoningPanel(true);
+
+    QQuickItem *ground = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        ground = view->findChild<QQuickItem *>(u"thinkingPanelGround"_s);
+        return ground && ground->isVisible() && ground->width() > 0;
+    }));
+    EXPECT_EQ(ground->property("color").value<QColor>().alpha(), 255) << "the answer never shows through";
+
+    QQuickItem *panel = ground->parentItem();
+    QQuickItem *edited = itemWithProperty(panel, "expansionKey");
+    ASSERT_TRUE(edited) << "the panel lists the edited file";
+    // Below the panel's header once the rows are laid out.
+    ASSERT_TRUE(waitUntil([&] {
+        return edited->isVisible() && edited->height() > 0
+            && edited->mapToScene(QPointF(0, 0)).y() > panel->mapToScene(QPointF(0, 0)).y() + 48;
+    }));
+    EXPECT_FALSE(edited->property("isOpen").toBool());
+    const QPointF label = edited->mapToScene(QPointF(40, 6));
+    QTest::mouseClick(&shown.window, Qt::LeftButton, {}, label.toPoint());
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem *row = itemWithProperty(panel, "expansionKey");
+        return row && row->property("isOpen").toBool();
+    })) << "a click opens the inline diff";
+    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        shown.window.grabWindow().save(folder + u"/thinking-panel.png"_s);
+    QObject *menuItem = view->findChild<QObject *>(u"showThinkingMenuItem"_s);
+    ASSERT_TRUE(menuItem);
+    const QUrl icon = QQmlProperty::read(menuItem, u"icon.source"_s).toUrl();
+    EXPECT_TRUE(QFile::exists(u":"_s + icon.path())) << icon.toString().toStdString();
+}

@@ -2,6 +2,7 @@
 
 #include "wait_until.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -82,6 +83,16 @@ std::optional<QDBusConnection> accessibilityBus()
     return bus.isConnected() ? std::optional(bus) : std::nullopt;
 }
 
+// Whether an application on the bus is this process: every test process of a run shares one
+// accessibility bus, and all of them carry the same application name.
+bool isThisProcess(QDBusConnection &bus, const Reference &application)
+{
+    const QDBusMessage reply = call(bus, u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+        u"org.freedesktop.DBus"_s, u"GetConnectionUnixProcessID"_s, { application.service });
+    return !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().toLongLong() == QCoreApplication::applicationPid();
+}
+
 } // namespace
 
 bool accessibilityBusAvailable()
@@ -109,7 +120,7 @@ QList<Node> applicationNodes(const QString &applicationName, qsizetype limit)
     const Reference desktop{ u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/root"_s };
     QQueue<Reference> queue;
     for (const Reference &application : children(*bus, desktop)) {
-        if (property(*bus, application, u"Name"_s) == applicationName)
+        if (property(*bus, application, u"Name"_s) == applicationName && isThisProcess(*bus, application))
             queue.enqueue(application);
     }
     QList<Node> nodes;

@@ -22,7 +22,7 @@ bool accessibilityBusAvailable();
 // The names of the applications the registry lists.
 QStringList applicationNames();
 
-// Every node of the application named `applicationName`, breadth first, at most `limit` nodes;
+// Every node of this process's application named `applicationName`, breadth first, at most `limit` nodes;
 // empty when the application is not registered.
 QList<Node> applicationNodes(const QString &applicationName, qsizetype limit = 4000);
 

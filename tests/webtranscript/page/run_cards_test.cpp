@@ -61,7 +61,8 @@ TEST(RunReasoningCard, HeaderFollowsWhetherTheRunWorks)
         { "BlankAnswerIsNone", true, u" \n "_s, {}, {}, u"Working for 1m 5s"_s, u"Reading"_s },
         { "RecordedDuration", false, u"Done."_s, 125.9, started.addSecs(9), u"Worked for 2m 5s"_s, {} },
         { "FinishedAt", false, {}, {}, started.addSecs(3725), u"Worked for 62m 5s"_s, {} },
-        { "CountsUpWithoutAnEnd", false, {}, {}, {}, u"Worked for 1m 5s"_s, {} },
+        { "LiveAnswerCountsUpWithoutAnEnd", true, u"Done."_s, {}, {}, u"Worked for 1m 5s"_s, {} },
+        { "HistoryWithoutADuration", false, u"Done."_s, {}, {}, u"Worked"_s, {} },
         { "NotANumber", false, {}, std::nan(""), {}, u"Worked for 0m 0s"_s, {} },
     };
     for (const Case &c : cases) {
@@ -79,7 +80,7 @@ TEST(RunReasoningCard, HeaderFollowsWhetherTheRunWorks)
     // A start in the future counts as no time at all.
     AgentRunRecord early = runWithSteps(AgentRunStatus::Running);
     early.startedAt = now.addSecs(30);
-    EXPECT_EQ(RunReasoningCardModel::workedDurationText(early, true, now), u"Working for 0m 0s"_s);
+    EXPECT_EQ(RunReasoningCardModel::workedDurationText(early, true, true, now), u"Working for 0m 0s"_s);
 }
 
 TEST(RunReasoningCard, RowsOpenByTheirLiveStateUntilTheUserChooses)

@@ -55,12 +55,13 @@ TEST(TranscriptDocument, RowsCarryTheMarkUpThePageReadsAndTheLastOneStreams)
     ChatMessage gauntlet = user(u"U2"_s, u"Go"_s);
     gauntlet.executionMode = ChatExecutionMode::Gauntlet;
     const QString html = body(TranscriptDocument::build(input({ first, assistant(u"A1"_s, u"Hi"_s), gauntlet })).html);
-    EXPECT_TRUE(
-        html.contains(u"<div data-message-id=\"U&quot;1&lt;\" class=\"row user bubble kind-plain reasoning-blue\">"_s))
-        << html.toStdString();
-    EXPECT_TRUE(html.contains(u"<div data-message-id=\"A1\" class=\"row assistant flat kind-plain \">"_s));
     EXPECT_TRUE(html.contains(
-        u"<div id=\"cv-streaming-msg\" data-message-id=\"U2\" class=\"row user bubble kind-plain gauntlet\">"_s))
+        u"<div data-message-id=\"U&quot;1&lt;\" class=\"row user bubble kind-plain reasoning-blue\" role=\"article\" aria-label=\"You\">"_s))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<div data-message-id=\"A1\" class=\"row assistant flat kind-plain \" role=\"article\" "
+                              "aria-label=\"Assistant\">"_s));
+    EXPECT_TRUE(html.contains(
+        u"<div id=\"cv-streaming-msg\" data-message-id=\"U2\" class=\"row user bubble kind-plain gauntlet\" role=\"article\" aria-label=\"You\">"_s))
         << "a conversation ending with a user message streams that row";
     EXPECT_EQ(count(html, u"cv-streaming-msg"_s), 1);
 }
@@ -143,7 +144,7 @@ TEST(TranscriptDocument, LoadValuesFillOnlyTheirOwnSlots)
     EXPECT_TRUE(html.contains(u"\\u003c/script>\\u003cscript>alert(1)\\u003c/script>"_s));
     EXPECT_TRUE(html.startsWith(u"<!doctype html>\n<html data-cv-seismic-message-id=\"&quot;&gt;&lt;x\" "
                                 "data-cv-seismic-holding=\"false\" data-cv-seismic-veiled=\"false\" "
-                                "data-cv-reduce-motion=\"false\" data-cv-plain-effects=\"true\">"_s));
+                                "data-cv-reduce-motion=\"false\" data-cv-plain-effects=\"true\" lang=\"en\">"_s));
     const qsizetype ready = html.indexOf(u"cvRenderReady.postMessage(\"TOKEN-1\")"_s);
     EXPECT_GT(ready, html.lastIndexOf(u"var cvShouldAutoScrollOnLoad"_s));
     EXPECT_LT(ready, html.lastIndexOf(u"</body>"_s));

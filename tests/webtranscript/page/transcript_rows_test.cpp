@@ -107,11 +107,20 @@ TEST(TranscriptRows, OnlyTheNewestPlanStays)
     AgentRunRecord first = record(u"plan1"_s, AgentRunStatus::Completed, started);
     first.isPlanRun = true;
     AgentRunRecord second = record(u"plan2"_s, AgentRunStatus::Completed, started.addSecs(60));
-    second.editedFiles = { { u"/repo/README.md"_s, 1, 0, false } };
+    second.planFilePath = u"/repo/plan.md"_s;
     const QList<ChatMessage> rows = transcriptRows({ user(u"U1"_s, u"Plan it"_s), runMessage(u"P1"_s, first),
                                                        user(u"U2"_s, u"Again"_s), runMessage(u"P2"_s, second) },
         {});
-    EXPECT_EQ(ids(rows), (QStringList{ u"U1"_s, u"U2"_s, u"P2"_s })) << "a run that edited README.md is a plan";
+    EXPECT_EQ(ids(rows), (QStringList{ u"U1"_s, u"U2"_s, u"P2"_s })) << "a run that recorded a plan file is a plan";
+
+    // An ordinary run that edits a README is no plan: it overtakes nothing and is never dropped.
+    AgentRunRecord readme = record(u"run3"_s, AgentRunStatus::Completed, started.addSecs(90));
+    readme.editedFiles = { { u"/repo/README.md"_s, 1, 0, false } };
+    const QList<ChatMessage> edited
+        = transcriptRows({ user(u"U1"_s, u"Plan it"_s), runMessage(u"P1"_s, first), user(u"U2"_s, u"Fix the README"_s),
+                             runMessage(u"R3"_s, readme) },
+            {});
+    EXPECT_EQ(ids(edited), (QStringList{ u"U1"_s, u"P1"_s, u"U2"_s, u"R3"_s }));
 
     ChatMessage answer = user(u"U3"_s, u"Here is my Clarification Answer"_s);
     answer.timestamp = started.addSecs(120);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -247,6 +248,64 @@ TEST_F(TranscriptPageTest, ThePageNeverNavigatesAndLoadsNothingRemote)
                                      << opened.urls.value(2).toString().toStdString();
     waitUntil([&] { return server.connections() > 0; }, std::chrono::milliseconds(500));
     EXPECT_EQ(server.connections(), 0);
+}
+
+// WebRTC is what a script could reach the network with past the request interceptor and every
+// content policy: STUN packets to any host. A visualisation tries it from its own window; the page
+// tries it from its own window and from a child frame that it makes and uses at once, before any
+// script of the page's can run there. A listener on loopback, named as the STUN server, receives
+// nothing, though the child frame's connection starts gathering.
+TEST_F(TranscriptPageTest, WebRtcSendsNothingFromThePageOrItsFrames)
+{
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    // Each attempt reports how it ended, again and again, so that a report is not lost to a listener
+    // that is not there yet.
+    const QString probe = uR"(function cvTryWebRtc(win, where) {
+  let outcome = "started";
+  setInterval(() => parent.postMessage({ cvProbe: where, outcome: outcome }, "*"), 50);
+  const report = (value) => { outcome = value; };
+  const Connection = win.RTCPeerConnection || win.webkitRTCPeerConnection;
+  if (!Connection) return report("absent");
+  try {
+    const connection = new Connection({ iceServers: [{ urls: "stun:127.0.0.1:PORT" }] });
+    connection.createDataChannel("probe");
+    report("made");
+    connection.createOffer().then((offer) => connection.setLocalDescription(offer))
+      .then(() => report("gathering"), (e) => report("refused " + e));
+  } catch (e) {
+    report("threw");
+  }
+})"_s.replace("PORT"_L1, QString::number(listener.localPort()));
+    const QString visualisation
+        = u"<body><script>\n"_s + probe + u"\ncvTryWebRtc(window, \"frame\");\n</script></body>"_s;
+    WebTranscriptContent content = conversation(u"T"_s,
+        { message(u"A1"_s, ChatMessage::Role::Assistant, u"A chart:\n\n```viz\n"_s + visualisation + u"\n```\n"_s) });
+    content.markdownEnabled = true;
+    show(content);
+    evaluate(u"window.cvProbes = {}; window.addEventListener('message', (event) => {"
+             "  if (event.data && event.data.cvProbe) window.cvProbes[event.data.cvProbe] = event.data.outcome; });"_s
+        + probe
+        + u"; cvTryWebRtc(window, 'page'); const child = document.createElement('iframe');"
+          "document.body.appendChild(child); cvTryWebRtc(child.contentWindow, 'pageChild'); true"_s);
+
+    const auto allEnded = [&] {
+        return evaluate(u"['page', 'frame', 'pageChild'].every((where) => window.cvProbes[where] !== undefined)"_s)
+            .toBool();
+    };
+    ASSERT_TRUE(waitUntil([&] { return listener.hasPendingDatagrams() || allEnded(); }, std::chrono::seconds(60)))
+        << evaluate(u"JSON.stringify(window.cvProbes)"_s).toString().toStdString();
+    // A connection that gathers sends its STUN request at once; a moment's grace for the engine's
+    // network thread all the same.
+    waitUntil([&] { return listener.hasPendingDatagrams(); }, std::chrono::milliseconds(2000));
+    const QString outcomes = evaluate(u"JSON.stringify(window.cvProbes)"_s).toString();
+    EXPECT_FALSE(listener.hasPendingDatagrams()) << "a STUN request reached the listener; " << outcomes.toStdString();
+    // The page's own window and the visualisation's have no WebRTC to call at all.
+    EXPECT_EQ(evaluate(u"window.cvProbes.page"_s).toString(), u"absent"_s);
+    EXPECT_EQ(evaluate(u"window.cvProbes.frame"_s).toString(), u"absent"_s);
+    // A child frame made and used at once has its own WebRTC (no script of the page's has run there
+    // yet): its connection gathers, and the engine's policy keeps it off the network.
+    EXPECT_EQ(evaluate(u"window.cvProbes.pageChild"_s).toString(), u"gathering"_s) << outcomes.toStdString();
 }
 
 #include "web_transcript_page_test.moc"

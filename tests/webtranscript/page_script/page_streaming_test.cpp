@@ -80,6 +80,53 @@ TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewWords)
     EXPECT_EQ(streamingContentHTML(), fullRenderContentHTML(messages.last()));
 }
 
+// A run's answer streams into the run's own row as the user will keep reading it: through patches of
+// the same row, its heading, its numbered list with the nested bullet and its table are there while
+// the run is live, with its words revealed as they come.
+TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
+{
+    const QString answer
+        = u"# Release plan\n\n1. Build the packages\n   - check the signatures\n2. Publish the notes\n\n"
+          u"| Step | Owner |\n|:--|--:|\n| Build | Ada |\n\nThe rest follows."_s;
+    AgentRunRecord live = PageFixtures::record(u"R1"_s, AgentRunStatus::Running, QDateTime::currentDateTimeUtc());
+    QList<ChatMessage> messages{ user(u"U1"_s, u"Plan the release"_s), PageFixtures::runMessage(u"A1"_s, live) };
+    const auto content = [&](const QString &written) {
+        AgentRunRecord record = live;
+        record.finalSummary = written;
+        messages.last() = PageFixtures::runMessage(u"A1"_s, record);
+        WebTranscriptContent made = thread(messages);
+        made.runLiveStateByRunID = { { u"R1"_s, true } };
+        return made;
+    };
+    show(content(answer.first(20)));
+    evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
+    recordAfterEveryPatch(u"document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-word').length"_s);
+    for (qsizetype end = 60; end < answer.size(); end += 40) {
+        const int before = patchCount();
+        update(content(answer.first(end)));
+        ASSERT_TRUE(waitUntil([&] { return patchCount() > before; }));
+    }
+    update(content(answer));
+    ASSERT_TRUE(waitForPage(u"(document.querySelector('#cv-streaming-msg .cv-assistant-response') || {}).textContent"
+                            " && document.querySelector('#cv-streaming-msg .cv-assistant-response').textContent"
+                            ".includes('The rest follows.')"_s));
+    const QVariantMap seen = evaluate(uR"((function () {
+        const answer = document.querySelector("#cv-streaming-msg .cv-assistant-response");
+        const texts = (selector) => Array.from(answer.querySelectorAll(selector)).map((e) => e.textContent.trim());
+        return { same: document.getElementById("cv-streaming-msg") === window.cvMarkedRow,
+            headings: texts("h1"), nested: texts("ol > li > ul > li"), cells: texts("th, td"),
+            live: !!document.querySelector("#cv-streaming-msg .run-live-status"), text: answer.textContent };
+    })())"_s)
+                                 .toMap();
+    EXPECT_TRUE(seen.value(u"same"_s).toBool()) << "patched in place";
+    EXPECT_TRUE(seen.value(u"live"_s).toBool()) << "the run still works";
+    EXPECT_GT(patchCount(), 0);
+    EXPECT_EQ(seen.value(u"headings"_s).toStringList(), QStringList{ u"Release plan"_s });
+    EXPECT_EQ(seen.value(u"nested"_s).toStringList(), QStringList{ u"check the signatures"_s });
+    EXPECT_EQ(seen.value(u"cells"_s).toStringList(), (QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s }));
+    EXPECT_FALSE(seen.value(u"text"_s).toString().contains(u"|:--"_s));
+}
+
 TEST_F(PageScriptTest, WordsOnOneLine_RippleByTwoMillisecondsUpToTheTwelfth)
 {
     QList<ChatMessage> messages{ user(u"U1"_s, u"Count"_s), assistant(u"A1"_s, u"Go:"_s) };

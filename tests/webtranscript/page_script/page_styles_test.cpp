@@ -253,3 +253,77 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
     EXPECT_EQ(drawn.value("animations"_L1).toInt(), 0);
     EXPECT_EQ(drawn.value("shown"_L1).toDouble(), 1.0);
 }
+
+// The shadow of a user bubble of each tint ends within the gap above the answer beneath: the page
+// draws the bubble after the rows around it, so a longer shadow lies over the answer's first lines
+// and greys them.
+TEST_F(PageScriptTest, UserBubbleShadow_EndsAboveTheAnswerBeneath)
+{
+    QList<ChatMessage> messages;
+    for (const char *tint : { "", "reasoning-blue", "reasoning-purple", "gauntlet" }) {
+        ChatMessage asked = user(u"U"_s + QString::fromLatin1(tint), u"Which files changed?"_s);
+        if (QLatin1StringView(tint) == "reasoning-blue"_L1)
+            asked.reasoningEffort = ClaudeEffort::High;
+        else if (QLatin1StringView(tint) == "reasoning-purple"_L1)
+            asked.reasoningEffort = ClaudeEffort::Max;
+        else if (QLatin1StringView(tint) == "gauntlet"_L1)
+            asked.executionMode = ChatExecutionMode::Gauntlet;
+        messages.append(asked);
+        messages.append(assistant(u"A"_s + QString::fromLatin1(tint), u"Two files changed: a.txt and b.txt."_s));
+    }
+    show(thread(messages));
+    // Per bubble: its tint classes, how far below its box its shadows reach (offset, blur and spread
+    // of each outer shadow), and the space between its box and the first line of the row below.
+    const QVariantList bubbles = evaluate(uR"((function () {
+        return Array.from(document.querySelectorAll(".row.user.bubble")).map((row) => {
+            const content = row.querySelector(".content");
+            let reach = 0;
+            const shadows = getComputedStyle(content).boxShadow.split(/,(?![^(]*\))/);
+            shadows.filter((shadow) => !shadow.includes("inset")).forEach((shadow) => {
+                const lengths = (shadow.replace(/rgba?\([^)]*\)/, "").match(/-?[\d.]+px/g) || []).map(parseFloat);
+                reach = Math.max(reach, (lengths[1] || 0) + (lengths[2] || 0) + (lengths[3] || 0));
+            });
+            const next = row.nextElementSibling;
+            const text = next.querySelector("p") || next;
+            const room = text.getClientRects()[0].top - content.getBoundingClientRect().bottom;
+            return [row.className, reach, room];
+        });
+    })())"_s)
+                                     .toList();
+    ASSERT_EQ(bubbles.size(), 4);
+    for (const QVariant &bubble : bubbles) {
+        const QVariantList seen = bubble.toList();
+        EXPECT_GT(seen[2].toDouble(), 0) << seen[0].toString().toStdString();
+        EXPECT_LE(seen[1].toDouble(), seen[2].toDouble())
+            << seen[0].toString().toStdString() << ": the shadow reaches " << seen[1].toDouble() << "px, the answer "
+            << seen[2].toDouble() << "px below";
+    }
+}
+
+// An image from the web, which the page never loads, shows as a quiet placeholder with its alt text
+// (and says so to a screen reader), not as a broken frame; a picture the page can load stays one.
+TEST_F(PageScriptTest, RemoteImage_ShowsAPlaceholderWithItsAltText)
+{
+    const QString pixel
+        = u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR4nGNgYAAAAAMAASsJTYQAAAAASUVORK5CYII="_s;
+    show(thread({ user(u"U"_s, u"Show the chart"_s),
+        assistant(
+            u"A"_s, u"Here: ![Build times by week](https://example.com/chart.png) and ![dot]("_s + pixel + u")"_s) }));
+    ASSERT_TRUE(
+        waitForPage(u"Array.from(document.images).filter((i) => i.closest('.row')).every((i) => i.complete)"_s));
+    const QVariantList seen = evaluate(uR"((function () {
+        const row = document.querySelector('.row[data-message-id="A"]');
+        const broken = Array.from(row.querySelectorAll("img")).filter((img) => img.naturalWidth === 0).length;
+        const placeholder = row.querySelector(".cv-image-placeholder");
+        const box = placeholder ? placeholder.getBoundingClientRect() : { width: 0, height: 0 };
+        return [broken, row.querySelectorAll("img").length, placeholder ? placeholder.innerText : "",
+            placeholder ? placeholder.getAttribute("aria-label") : "", box.width > 20 && box.height > 8 && box.height < 40];
+    })())"_s)
+                                  .toList();
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen[0].toInt(), 0) << "no broken image frame";
+    EXPECT_EQ(seen[1].toInt(), 1) << "the inline picture stays an image";
+    EXPECT_EQ(seen[2].toString(), u"Build times by week"_s);
+    EXPECT_EQ(seen[3].toString(), u"Image: Build times by week"_s);
+    EXPECT_TRUE(seen[4].toBool()) << "a small chip in the line";
+}

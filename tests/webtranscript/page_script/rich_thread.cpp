@@ -116,10 +116,10 @@ WebTranscriptContent content(const QString &imagePath, bool withLiveRun, const Q
     made.messages.append(runMessage(u"A1-run"_s, run(firstRunID, u"A1-run"_s, 1, false)));
     made.messages.append(message(u"A1"_s, ChatMessage::Role::Assistant,
         u"## What changed\n\nThe tokenizer now reads **quotes** and *escapes*:\n\n"
-        "1. a quoted part is one word\n2. a backslash escapes the next character\n\n"
+        "1. a quoted part is one word\n   - spaces inside quotes stay\n2. a backslash escapes the next character\n\n"
         "> Paths from the file manager arrive quoted.\n\n"
         "```python\ndef split(text):\n    # one word per quoted part\n    return shlex.split(text)\n```\n\n"
-        "| file | lines | status |\n|---|---:|---|\n| `message_text.cpp` | 212 | changed |\n"
+        "| file | lines | status |\n|:--|--:|:-:|\n| `message_text.cpp` | 212 | changed |\n"
         "| `message_text_test.cpp` | 40 | new |\n\nSee the [notes](https://example.org/notes)."_s,
         4));
 

@@ -185,4 +185,33 @@ std::optional<QList<BackgroundTask>> AttemptCapture::takeFinishedBackgroundTasks
     return std::exchange(m_finishedBackgroundTasks, {});
 }
 
+bool AttemptCapture::asksApproval() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_asksApproval;
+}
+
+void AttemptCapture::setAsksApproval(bool asks)
+{
+    const QMutexLocker locker(&m_lock);
+    m_asksApproval = asks;
+}
+
+void AttemptCapture::rememberPendingCommand(const QString &toolUseID, const QString &command)
+{
+    const QMutexLocker locker(&m_lock);
+    m_pendingCommands.insert(toolUseID, command);
+}
+
+std::optional<QString> AttemptCapture::takePendingCommand(const QString &toolUseID)
+{
+    const QMutexLocker locker(&m_lock);
+    const auto found = m_pendingCommands.constFind(toolUseID);
+    if (found == m_pendingCommands.cend())
+        return std::nullopt;
+    QString command = *found;
+    m_pendingCommands.erase(found);
+    return command;
+}
+
 } // namespace ClaudeCLIService

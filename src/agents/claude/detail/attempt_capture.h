@@ -76,8 +76,17 @@ public:
     // (possibly none), which are then forgotten.
     std::optional<QList<BackgroundTask>> takeFinishedBackgroundTasksIfTurnEnded();
 
+    // Whether the run's permission checks ask the user (through the application) before a command.
+    bool asksApproval() const;
+    void setAsksApproval(bool asks);
+    // Shell commands asked for and not yet answered by their tool result, by tool use id.
+    void rememberPendingCommand(const QString &toolUseID, const QString &command);
+    std::optional<QString> takePendingCommand(const QString &toolUseID);
+
 private:
     mutable QMutex m_lock;
+    bool m_asksApproval = false;
+    QHash<QString, QString> m_pendingCommands;
     QString m_resultText;
     QString m_assistantText;
     QString m_messageText; // the deltas of the top-level message being streamed

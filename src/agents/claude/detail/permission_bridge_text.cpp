@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -54,12 +55,20 @@ QString permissionRequestCommandSummary(const QString &toolName, const QJsonValu
     return toolName;
 }
 
+bool isPermissionRefusalText(const QString &text)
+{
+    static constexpr std::array refusals{ denialMessage, "doesn't want to proceed with this tool use"_L1,
+        "haven't granted it yet"_L1 };
+    return std::any_of(refusals.cbegin(), refusals.cend(),
+        [&](QLatin1StringView refusal) { return text.contains(refusal, Qt::CaseInsensitive); });
+}
+
 QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, const QJsonValue &toolInput)
 {
     QJsonObject decision{ { u"behavior"_s, toString(behavior) } };
     switch (behavior) {
     case NativePermissionBridgeDecisionBehavior::deny:
-        decision.insert(u"message"_s, u"Permission denied in Corvane."_s);
+        decision.insert(u"message"_s, denialMessage);
         break;
     case NativePermissionBridgeDecisionBehavior::allow:
         if (toolInput.isObject() || toolInput.isArray())

@@ -26,6 +26,13 @@ std::optional<QString> compactJSONPreview(const QJsonValue &toolInput);
 // JSON preview of the input, else the tool name alone.
 QString permissionRequestCommandSummary(const QString &toolName, const QJsonValue &toolInput);
 
+// The message a denial hands back; `claude` passes it on as the refused call's tool result.
+inline constexpr QLatin1StringView denialMessage{ "Permission denied in Corvane." };
+
+// Whether the text of a tool result that reports an error is the refusal of the call by a
+// permission check (this application's denial or the CLI's own), not the output of a tool that ran.
+bool isPermissionRefusalText(const QString &text);
+
 // The JSON text `claude` expects back from a permission-prompt tool.
 QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, const QJsonValue &toolInput);
 

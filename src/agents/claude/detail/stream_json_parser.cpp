@@ -1,6 +1,7 @@
 #include "agents/claude/detail/stream_json_parser.h"
 
 #include "agents/claude/detail/claude_process_runner.h"
+#include "agents/claude/detail/permission_bridge_text.h"
 #include "agents/claude/detail/stream_json_fields.h"
 #include "agents/claude/detail/stream_tool_use.h"
 #include "json/json_access.h"
@@ -99,7 +100,7 @@ void handleStreamEvent(const QJsonObject &object, const EventHandler &onEvent, A
     }
 }
 
-void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent)
+void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent, AttemptCapture &capture)
 {
     if (use.todos)
         onEvent({ E::TodoSnapshot{ *use.todos } });
@@ -107,10 +108,57 @@ void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent)
         onEvent({ E::PlanUserInput{ *use.planUserInputRequest } });
     if (use.planExitModeRequest)
         onEvent({ E::PlanExitMode{ *use.planExitModeRequest } });
+    // A shell command has not run when it is asked for: its line says it waits (or runs), and only
+    // its tool result tells whether it finished or was refused.
+    if (const auto command = shellCommandOf(use); command && !use.id.isEmpty()) {
+        capture.rememberPendingCommand(use.id, *use.command);
+        const auto progress = capture.asksApproval() ? CommandProgress::AwaitingApproval : CommandProgress::Running;
+        onEvent({ E::JsonEvent{
+            .kind = MilestoneKind::Tool, .summary = commandProgressLine(progress, *command), .toolUseID = use.id } });
+        return;
+    }
     if (const auto phrase = toolUseSummary(use); phrase && !phrase->isEmpty())
         onEvent({ E::JsonEvent{ MilestoneKind::Tool, *phrase } });
     if (use.command)
         onEvent({ E::Command{ *use.command } });
+}
+
+// The text of a tool result's content: a string, or the text of its text blocks.
+QString toolResultText(const QJsonValue &content)
+{
+    if (content.isString())
+        return content.toString();
+    QStringList texts;
+    for (const QJsonValue &block : content.toArray()) {
+        if (const auto text = JsonAccess::string(block.toObject(), "text"_L1))
+            texts.append(*text);
+    }
+    return texts.join(u'\n');
+}
+
+// The results of shell commands asked for earlier: each command's line becomes finished (and the
+// command is logged) or refused.
+void emitCommandResultEvents(const QJsonObject &object, const EventHandler &onEvent, AttemptCapture &capture)
+{
+    const auto message = JsonAccess::object(object, "message"_L1);
+    if (!message)
+        return;
+    for (const QJsonValue &value : message->value("content"_L1).toArray()) {
+        const QJsonObject block = value.toObject();
+        if (JsonAccess::string(block, "type"_L1) != u"tool_result"_s)
+            continue;
+        const QString id = JsonAccess::string(block, "tool_use_id"_L1).value_or(QString());
+        const std::optional<QString> command = id.isEmpty() ? std::nullopt : capture.takePendingCommand(id);
+        if (!command)
+            continue;
+        const bool refused = JsonAccess::boolean(block, "is_error"_L1) == true
+            && PermissionPromptBridge::isPermissionRefusalText(toolResultText(block.value("content"_L1)));
+        const auto progress = refused ? CommandProgress::Denied : CommandProgress::Finished;
+        onEvent({ E::JsonEvent{
+            .kind = MilestoneKind::Tool, .summary = commandProgressLine(progress, *command), .toolUseID = id } });
+        if (!refused)
+            onEvent({ E::Command{ *command } });
+    }
 }
 
 // The file's content before the edit a tool result reports, as the CLI read it just before writing
@@ -261,7 +309,9 @@ void parseStreamLine(QByteArrayView line, StreamOutputMode outputMode, const Eve
         onEvent({ E::FileEdited{ *edit } });
     const QList<StreamToolUse> toolUses = uniqueToolUses(object);
     for (const StreamToolUse &use : toolUses)
-        emitToolUseEvents(use, onEvent);
+        emitToolUseEvents(use, onEvent, capture);
+    if (type == "user"_L1)
+        emitCommandResultEvents(object, onEvent, capture);
     if (toolUses.isEmpty() && !reasoning && !delta && !snapshot)
         onEvent({ E::JsonEvent{ MilestoneKind::Raw, eventSummary(object), type } });
 

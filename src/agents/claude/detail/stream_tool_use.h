@@ -16,9 +16,12 @@ namespace ClaudeCLIService {
 
 using ClaudeRecords::StreamToolUse;
 // The tool-name tests and the live activity phrases live beside the transcript reader's phrases.
+using ClaudeRecords::CommandProgress;
+using ClaudeRecords::commandProgressLine;
 using ClaudeRecords::computerUseActionSummary;
 using ClaudeRecords::isExitPlanModeToolName;
 using ClaudeRecords::normalizedToolName;
+using ClaudeRecords::shellCommandOf;
 using ClaudeRecords::shortActionText;
 using ClaudeRecords::toolUseSummary;
 using ClaudeRecords::truncatedCommandText;

@@ -1,7 +1,9 @@
 #include "ui/webtranscript/html/agent_run_html.h"
 
+#include "model/interrupted_run.h"
 #include "model/message_text.h"
 #include "model/raw_enum.h"
+#include "model/timeline_text.h"
 #include "runs/file_reads.h"
 #include "runs/run_timeline_text.h"
 #include "ui/webtranscript/html/command_summaries.h"
@@ -59,6 +61,28 @@ QString disclosureHTML(QLatin1StringView detailsClass, const QString &openMark, 
         + ">\n    <summary class=\"timeline-disclosure-summary\">\n      "_L1 + itemLine
         + "\n      <span class=\"timeline-chevron chevron-icon\" aria-hidden=\"true\"></span>\n    </summary>\n    <div class=\""_L1
         + bodyClass + "\">"_L1 + body + "</div>\n  </details>\n</li>"_L1;
+}
+
+// Whether a narrative row only repeats lines of the answer shown below it: the run's live narrative
+// entry is the answer's text as one line list (cut with "…" when long), which the answer shows in
+// full and formatted.
+bool repeatsAnswer(const HTMLTimelineRow &row, const QString &answerKey)
+{
+    if (!isNarrativeRow(row) || row.leadingSubagent)
+        return false;
+    QStringView text = QStringView(row.text).trimmed();
+    if (text.endsWith(u'\u2026'))
+        text.chop(1);
+    bool any = false;
+    for (const QStringView line : text.tokenize(u'\n')) {
+        const QString key = TimelineText::timelineDedupKey(line);
+        if (key.isEmpty())
+            continue;
+        if (!answerKey.contains(key))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 QString activityWord(AgentActivityLabel label)
@@ -192,7 +216,7 @@ QString changesPillHTML(const AgentRunRecord &record)
     const QString label = RunTimelineText::filesChangedText(totals.files);
     return "<div class=\"changes-separator\">\n  <span class=\"worked-label changes-pill\" role=\"button\" "
            "tabindex=\"0\" "
-           "aria-haspopup=\"dialog\" aria-expanded=\"false\" data-cv-changes=\"1\" data-run-id=\""_L1
+           "aria-expanded=\"false\" data-cv-changes=\"1\" data-run-id=\""_L1
         + escapeHTML(record.runID) + "\">\n    <span class=\"changes-pill-label\">"_L1 + escapeHTML(label)
         + "</span>\n    <span class=\"run-file-plus\">+"_L1 + QString::number(std::max<qint64>(0, totals.additions))
         + "</span>\n    <span class=\"run-file-minus\">-"_L1 + QString::number(std::max<qint64>(0, totals.deletions))
@@ -207,8 +231,15 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
     const QString summary = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
     const bool hasFinalSummary = !summary.trimmed().isEmpty();
 
+    // A live run shows the answer it is writing as it arrives, formatted as the finished answer will
+    // be; the narrative rows that only repeat it leave the timeline.
+    QList<HTMLTimelineRow> visible = visibleTimelineRows(isLive, rows, hasFinalSummary);
+    if (isLive && hasFinalSummary) {
+        const QString answerKey = TimelineText::timelineDedupKey(summary);
+        visible.removeIf([&answerKey](const HTMLTimelineRow &row) { return repeatsAnswer(row, answerKey); });
+    }
     QString html = u"<div class=\"run-block\">"_s;
-    if (const QList<HTMLTimelineRow> visible = visibleTimelineRows(isLive, rows, hasFinalSummary); !visible.isEmpty()) {
+    if (!visible.isEmpty()) {
         html += isLive ? "<ul class=\"timeline-list\" data-cv-soft-exit=\"1\">"_L1 : "<ul class=\"timeline-list\">"_L1;
         for (const HTMLTimelineRow &row : visible)
             html += timelineRowHTML(row, record, false, showImages);
@@ -218,20 +249,28 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
     const bool mentionsSubagents = TimelineInlineHtml::runMentionsSubagents(record, rows, spawnedSubagents);
     const QString response = summary.isEmpty()
         ? QString()
-        : FinalResponseText::assistantResponseText(summary, rows, errorLines, mentionsSubagents);
+        : FinalResponseText::assistantResponseText(summary, isLive ? visible : rows, errorLines, mentionsSubagents);
 
     const std::optional<QString> planSource = record.planFilePath ? std::optional(record.planFilePath->trimmed())
                                                                   : fallbackPlanFilePath(false, record, isLive);
+    QString planText;
     if (planSource) {
-        if (const QString planText = resolvedPlanText(*planSource, response); !planText.isEmpty())
+        planText = resolvedPlanText(*planSource, response);
+        if (!planText.isEmpty())
             html += planCardHTML(record, planText, isLive, markdownEnabled, showImages);
-    } else if (!isLive) {
-        if (!response.isEmpty())
-            html += "<div class=\"cv-assistant-response\">"_L1 + textBodyHTML(response, markdownEnabled, showImages)
-                + "</div>"_L1;
-        if (record.fileSummary.files > 0 || !record.editedFiles.isEmpty())
-            html += changesPillHTML(record);
     }
+    // The run's answer is always shown, while it streams too, unless the plan card shows that very
+    // text.
+    if (!response.isEmpty() && response != planText)
+        html += "<div class=\"cv-assistant-response\">"_L1 + textBodyHTML(response, markdownEnabled, showImages)
+            + "</div>"_L1;
+    // A run cut short when the application ended: what it had answered, then why it stops there.
+    if (const QString reason = InterruptedRun::reason();
+        !isLive && InterruptedRun::wasInterrupted(record) && !response.contains(reason))
+        html += "<div class=\"cv-assistant-response\" role=\"status\">"_L1
+            + textBodyHTML(reason, markdownEnabled, showImages) + "</div>"_L1;
+    if (!isLive && !planSource && (record.fileSummary.files > 0 || !record.editedFiles.isEmpty()))
+        html += changesPillHTML(record);
     if (isLive)
         html += "<div class=\"run-live-status\" data-cv-soft-exit=\"1\">"_L1
             + ShimmerStatusHtml::shimmerStatusHTML(runLiveStatusPhrase(record, rows)) + "</div>"_L1;

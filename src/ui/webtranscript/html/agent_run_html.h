@@ -11,9 +11,10 @@
 
 // One agent run as a block of the transcript page: its timeline (what the agent read, searched, ran,
 // edited, spawned and said), then its plan card or its final response, a changes pill when files
-// changed, and while it is live a status line. The page's scripts and styles address the classes and
-// attributes written here. Every text is escaped. Pure apart from reading the plan file; call it off
-// the GUI thread.
+// changed, and while it is live a status line. A live run shows the answer it is writing as the
+// response, formatted as it will stay, and drops the narrative rows that only repeat that answer. The page's scripts
+// and styles address the classes and attributes written here. Every text is escaped. Pure apart from reading the plan
+// file; call it off the GUI thread.
 namespace AgentRunHtml {
 
 inline constexpr qsizetype keyErrorLineLimit = 16;

@@ -228,8 +228,9 @@ bool isTimelineMilestoneText(const QString &text)
 {
     if (text.startsWith(u"Subagent ") || RunTimelineText::isLivePhaseText(text))
         return true;
-    static constexpr auto steps = std::to_array<QStringView>({ u"background terminal finished with ",
-        u"running command", u"detected an error", u"validating", u"verifying", u"running ", u"ran ", u"summarizing" });
+    static constexpr auto steps
+        = std::to_array<QStringView>({ u"background terminal finished with ", u"running command", u"detected an error",
+            u"validating", u"verifying", u"running ", u"ran ", u"summarizing", u"waiting for approval: " });
     const QStringView trimmed = QStringView(text).trimmed();
     if (std::any_of(
             steps.begin(), steps.end(), [&](QStringView p) { return trimmed.startsWith(p, Qt::CaseInsensitive); }))

@@ -58,7 +58,7 @@ QList<HTMLTimelineItem> shortenedFinished(const QList<HTMLTimelineItem> &items)
 } // namespace
 
 void appendTimelineItem(const QString &text, bool isError, const QDateTime &timestamp,
-    const QStringList &terminalCommands, QList<HTMLTimelineItem> &items)
+    const QStringList &terminalCommands, qsizetype logPosition, QList<HTMLTimelineItem> &items)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -68,7 +68,7 @@ void appendTimelineItem(const QString &text, bool isError, const QDateTime &time
         if (last.text == t && last.isError == isError && last.terminalCommands == terminalCommands)
             return;
     }
-    items.append({ t, isError, timestamp, terminalCommands });
+    items.append({ t, isError, timestamp, terminalCommands, logPosition });
 }
 
 QList<HTMLTimelineItem> buildTimelineItems(const AgentRunRecord &run, bool isLive, bool keepAll)
@@ -90,18 +90,18 @@ QList<HTMLTimelineItem> buildTimelineItems(const AgentRunRecord &run, bool isLiv
             QStringList commands;
             if (const QString command = entry->text.trimmed(); !command.isEmpty() && announcesTerminalCommand(*summary))
                 commands.append(command);
-            appendTimelineItem(*summary, false, entry->timestamp, commands, items);
+            appendTimelineItem(*summary, false, entry->timestamp, commands, position, items);
             break;
         }
         case AgentRunLogKind::Stderr:
             if (run.status == AgentRunStatus::Failed && MessageText::isErrorLine(entry->text))
-                appendTimelineItem(u"Detected an error"_s, true, entry->timestamp, {}, items);
+                appendTimelineItem(u"Detected an error"_s, true, entry->timestamp, {}, position, items);
             break;
         case AgentRunLogKind::Milestone: {
             const std::optional<QString> milestone = CommandSummaries::normalizeMilestoneText(entry->text);
             if (milestone && !CommandSummaries::isSubagentCoordinationText(*milestone)
                 && CommandSummaries::isTimelineMilestoneText(*milestone))
-                appendTimelineItem(*milestone, false, entry->timestamp, {}, items);
+                appendTimelineItem(*milestone, false, entry->timestamp, {}, position, items);
             break;
         }
         case AgentRunLogKind::AssistantText: {
@@ -112,7 +112,7 @@ QList<HTMLTimelineItem> buildTimelineItems(const AgentRunRecord &run, bool isLiv
             if (narrationKeys.contains(key))
                 break;
             narrationKeys.insert(key);
-            appendTimelineItem(text, false, entry->timestamp, {}, items);
+            appendTimelineItem(text, false, entry->timestamp, {}, position, items);
             break;
         }
         case AgentRunLogKind::Stdout:

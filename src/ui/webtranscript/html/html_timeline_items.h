@@ -21,6 +21,6 @@ QList<HTMLTimelineItem> buildTimelineItems(const AgentRunRecord &run, bool isLiv
 // Appends an item unless its trimmed text is empty or it repeats the last item (text, error flag and
 // commands).
 void appendTimelineItem(const QString &text, bool isError, const QDateTime &timestamp,
-    const QStringList &terminalCommands, QList<HTMLTimelineItem> &items);
+    const QStringList &terminalCommands, qsizetype logPosition, QList<HTMLTimelineItem> &items);
 
 } // namespace HtmlTimelineItems

@@ -16,6 +16,7 @@ struct HTMLTimelineItem {
     bool isError = false;
     QDateTime timestamp;
     QStringList terminalCommands; // raw commands shown with a terminal phrase, in order
+    qsizetype logPosition = -1; // the entry's place in the run's log: the order of equal times
 
     bool operator==(const HTMLTimelineItem &) const = default;
 };
@@ -28,6 +29,7 @@ struct HTMLTimelineRow {
     bool isError = false;
     bool isLiveGroup = false; // a still-growing group of a live run: drawn open
     QDateTime timestamp;
+    qsizetype logPosition = -1; // of the item whose time the row carries (a spawn: of the item after it)
     std::optional<WebTranscriptSpawnedSubagent> leadingSubagent; // spawn rows only
 
     bool operator==(const HTMLTimelineRow &) const = default;

@@ -24,6 +24,7 @@ struct ExplorationGroup {
     qint64 searchCount = 0;
     QStringList details;
     std::optional<QDateTime> timestamp;
+    qsizetype logPosition = -1;
     bool isLive = false;
 
     bool isEmpty() const { return fileCount == 0 && searchCount == 0 && details.isEmpty(); }
@@ -54,17 +55,19 @@ struct ExplorationGroup {
             }
             row.isLiveGroup = live;
             row.timestamp = timestamp.value_or(JsonDate::distantPast());
+            row.logPosition = logPosition;
             rows.append(std::move(row));
         }
         *this = {};
     }
 };
 
-HTMLTimelineRow spawnRow(const WebTranscriptSpawnedSubagent &subagent)
+HTMLTimelineRow spawnRow(const WebTranscriptSpawnedSubagent &subagent, qsizetype logPosition)
 {
     HTMLTimelineRow row;
     row.text = "Spawned "_L1 + subagent.nickname + " ("_L1 + subagent.agentType + u')';
     row.timestamp = subagent.createdAt;
+    row.logPosition = logPosition;
     row.leadingSubagent = subagent;
     return row;
 }
@@ -118,7 +121,7 @@ QList<HTMLTimelineRow> buildTimelineRows(
         if (next < spawnedSubagents.size()) {
             group.close(false, rows);
             while (next < spawnedSubagents.size() && spawnedSubagents[next].createdAt <= item.timestamp)
-                rows.append(spawnRow(spawnedSubagents[next++]));
+                rows.append(spawnRow(spawnedSubagents[next++], item.logPosition));
         }
         const QString text = item.text.trimmed();
         if (text.isEmpty())
@@ -132,14 +135,17 @@ QList<HTMLTimelineRow> buildTimelineRows(
             (summary->kind == RunTimeline::GroupKind::File ? group.fileCount : group.searchCount) += summary->count;
             group.isLive = group.isLive || summary->isLive;
             group.timestamp = item.timestamp;
+            group.logPosition = item.logPosition;
         } else if (const auto target = RunTimelineText::readingTarget(text)) {
             group.addDetail("Read "_L1 + *target);
             ++group.fileCount;
             group.timestamp = item.timestamp;
+            group.logPosition = item.logPosition;
         } else if (const auto line = RunTimelineText::searchedForText(text)) {
             group.addDetail(*line);
             ++group.searchCount;
             group.timestamp = item.timestamp;
+            group.logPosition = item.logPosition;
         } else {
             group.close(false, rows);
             HTMLTimelineRow row;
@@ -147,12 +153,14 @@ QList<HTMLTimelineRow> buildTimelineRows(
             row.terminalCommands = item.terminalCommands;
             row.isError = item.isError;
             row.timestamp = item.timestamp;
+            row.logPosition = item.logPosition;
             rows.append(std::move(row));
         }
     }
     group.close(isLive || group.isLive, rows);
+    const qsizetype end = items.isEmpty() ? 0 : items.constLast().logPosition + 1;
     while (next < spawnedSubagents.size())
-        rows.append(spawnRow(spawnedSubagents[next++]));
+        rows.append(spawnRow(spawnedSubagents[next++], end));
     pruneEditingRows(rows);
     return mergeTerminalCommandRows(rows);
 }
@@ -187,6 +195,7 @@ void appendMergedTerminalRows(QList<HTMLTimelineRow> &pending, QList<HTMLTimelin
         const qsizetype n = merged.terminalCommands.isEmpty() ? pending.size() : merged.terminalCommands.size();
         merged.text = n == 1 ? u"Ran terminal command"_s : "Ran "_L1 + QString::number(n) + " terminal commands"_L1;
         merged.timestamp = pending.last().timestamp;
+        merged.logPosition = pending.last().logPosition;
         output.append(std::move(merged));
     }
     pending.clear();

@@ -48,28 +48,39 @@ public:
         MarkdownInlineScan::appendUnits(html, u"</blockquote>");
     }
 
-    void listItem(MarkdownBlocks::ListKind kind, QStringView text)
+    // A nested list goes into the item before it, so an ordered list around sub-bullets keeps
+    // counting; a list that starts at another number than 1 says so.
+    void listItem(MarkdownBlocks::ListKind kind, int depth, int number, QStringView text)
     {
-        m_listKind = kind == MarkdownBlocks::ListKind::Ordered ? u"ol" : u"ul";
+        const QStringView tag = kind == MarkdownBlocks::ListKind::Ordered ? u"ol" : u"ul";
         if (m_listItems.isEmpty())
             m_listItems.reserve(1024); // a no-op once the buffer has grown; it then grows by doubling
-        MarkdownInlineScan::appendUnits(m_listItems, u"<li>");
+        while (m_openLists.size() > depth + 1)
+            closeList();
+        if (m_openLists.size() == depth + 1 && m_openLists.back() != tag)
+            closeList();
+        if (m_openLists.size() == depth + 1) {
+            MarkdownInlineScan::appendUnits(m_listItems, u"</li><li>");
+        } else {
+            MarkdownInlineScan::appendUnits(m_listItems, u'<');
+            MarkdownInlineScan::appendUnits(m_listItems, tag);
+            if (kind == MarkdownBlocks::ListKind::Ordered && number != 1) {
+                MarkdownInlineScan::appendUnits(m_listItems, u" start=\"");
+                MarkdownInlineScan::appendUnits(m_listItems, QString::number(number));
+                MarkdownInlineScan::appendUnits(m_listItems, u'"');
+            }
+            MarkdownInlineScan::appendUnits(m_listItems, u"><li>");
+            m_openLists.append(tag);
+        }
         appendInlineHTML(m_listItems, text);
-        MarkdownInlineScan::appendUnits(m_listItems, u"</li>");
     }
 
     void listEnd()
     {
-        if (!m_listItems.isEmpty()) {
-            QString &html = m_blocks.next();
-            MarkdownInlineScan::appendUnits(html, u'<');
-            MarkdownInlineScan::appendUnits(html, m_listKind);
-            MarkdownInlineScan::appendUnits(html, u'>');
-            MarkdownInlineScan::appendUnits(html, m_listItems);
-            MarkdownInlineScan::appendUnits(html, u"</");
-            MarkdownInlineScan::appendUnits(html, m_listKind);
-            MarkdownInlineScan::appendUnits(html, u'>');
-        }
+        while (!m_openLists.isEmpty())
+            closeList();
+        if (!m_listItems.isEmpty())
+            m_blocks.next() += m_listItems;
         m_listItems.truncate(0); // keeps the buffer for the next list
     }
 
@@ -108,6 +119,13 @@ public:
     }
 
 private:
+    void closeList()
+    {
+        MarkdownInlineScan::appendUnits(m_listItems, u"</li></");
+        MarkdownInlineScan::appendUnits(m_listItems, m_openLists.takeLast());
+        MarkdownInlineScan::appendUnits(m_listItems, u'>');
+    }
+
     void appendInlineHTML(QString &out, QStringView text)
     {
         MarkdownInline::appendHTML(out, text, m_showImages, m_projectFolder, m_scratch);
@@ -118,8 +136,8 @@ private:
     MarkdownBlocks::BlockOutput m_blocks;
     MarkdownInline::Scratch m_scratch; // reused by every block of the conversion
     QList<CodeTokens::CodeToken> m_codeTokens; // reused by every code block
-    QStringView m_listKind; // "ul" or "ol" while a list is open
-    QString m_listItems;
+    QList<QStringView> m_openLists; // "ul" or "ol", outermost first, each with its last item open
+    QString m_listItems; // the open list's HTML so far
     int m_vizIndex = 0;
 };
 

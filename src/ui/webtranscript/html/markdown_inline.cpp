@@ -136,6 +136,20 @@ void appendImageHTML(QString &out, QStringView alt, QStringView target, bool sho
             const QStringView label = !alt.isEmpty() ? alt
                 : !name.isEmpty()                    ? QStringView(name)
                                                      : QStringView(u"image");
+            if (!MarkdownLinks::isPageImageSource(*src)) {
+                // The page loads nothing from the network: a quiet chip with the picture's name stands
+                // where a broken frame would.
+                appendUnits(out, u"<span class=\"cv-image-placeholder\" role=\"img\" aria-label=\"Image: ");
+                HtmlEscaping::appendEscapedHTML(out, label);
+                appendUnits(out, u"\" title=\"");
+                HtmlEscaping::appendEscapedHTML(out, *src);
+                appendUnits(out,
+                    u"\"><span class=\"cv-image-placeholder-glyph\" aria-hidden=\"true\"></span>"
+                    u"<span class=\"cv-image-placeholder-label\" aria-hidden=\"true\">");
+                HtmlEscaping::appendEscapedHTML(out, label);
+                appendUnits(out, u"</span></span>");
+                return;
+            }
             appendUnits(out, u"<img loading=\"lazy\" alt=\"");
             HtmlEscaping::appendEscapedHTML(out, label);
             appendUnits(out, u"\" src=\"");

@@ -139,7 +139,7 @@ QString userLongMessageCardHTML(const ChatMessage &message, const QString &text,
         return contentHTML;
     const QString chips = text.contains(QChar(skillPlaceholder)) ? QString() : selectedSkillChipsHTML(message);
     return "<div class=\"user-long-card\" role=\"button\" tabindex=\"0\" aria-label=\"Open full message\" "
-           "aria-haspopup=\"dialog\" data-cv-long-message=\"1\" data-message-id=\""_L1
+           "data-cv-long-message=\"1\" data-message-id=\""_L1
         + escapeHTML(message.id) + "\">\n  <div class=\"user-long-content\">"_L1 + chips + contentHTML
         + "</div>\n</div>"_L1;
 }

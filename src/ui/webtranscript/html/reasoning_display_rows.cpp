@@ -1,6 +1,5 @@
 #include "ui/webtranscript/html/reasoning_display_rows.h"
 
-#include "model/text_order.h"
 #include "model/timeline_text.h"
 #include "runs/run_timeline_records.h"
 #include "runs/run_timeline_text.h"
@@ -116,7 +115,7 @@ void orderReasoningRows(QList<WebRunReasoningDisplayRow> &rows)
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
         if (a.timestamp != b.timestamp)
             return a.timestamp < b.timestamp;
-        return textPrecedes(a.id, b.id);
+        return a.logPosition < b.logPosition;
     });
 }
 
@@ -127,12 +126,13 @@ QList<WebRunReasoningDisplayRow> buildReasoningDisplayRows(
         HtmlTimelineItems::buildTimelineItems(run, isLive, true), isLive, spawnedSubagents);
     const QString summaryKey = TimelineText::timelineDedupKey(run.finalSummary);
 
-    QList<const AgentRunLogEntry *> narration;
+    QList<std::pair<qsizetype, const AgentRunLogEntry *>> narration;
     QSet<QString> narrationKeys;
-    for (const AgentRunLogEntry &entry : run.logEntries) {
+    for (qsizetype position = 0; position < run.logEntries.size(); ++position) {
+        const AgentRunLogEntry &entry = run.logEntries[position];
         if (entry.kind != AgentRunLogKind::AssistantText)
             continue;
-        narration.append(&entry);
+        narration.append({ position, &entry });
         narrationKeys.insert(TimelineText::timelineDedupKey(entry.text));
         narrationKeys.insert(TimelineText::timelineDedupKey(entry.detailText.value_or(entry.text)));
     }
@@ -153,12 +153,13 @@ QList<WebRunReasoningDisplayRow> buildReasoningDisplayRows(
         if (!isNarrativeTimelineText(row.text))
             step.symbolName = reasoningSymbolName(row.text, row.isError);
         step.timestamp = row.timestamp;
+        step.logPosition = row.logPosition;
         step.subagent = row.leadingSubagent;
         result.append(std::move(step));
     }
 
     QSet<QString> seen;
-    for (const AgentRunLogEntry *entry : std::as_const(narration)) {
+    for (const auto &[position, entry] : std::as_const(narration)) {
         const QString text = entry->detailText.value_or(entry->text).trimmed();
         const QString key = TimelineText::timelineDedupKey(text);
         if (key.isEmpty() || seen.contains(key) || (!summaryKey.isEmpty() && key == summaryKey))
@@ -167,8 +168,9 @@ QList<WebRunReasoningDisplayRow> buildReasoningDisplayRows(
         WebRunReasoningDisplayRow row;
         row.id = run.runID + "|reasoning|"_L1 + entry->id;
         row.text = text;
-        row.isLive = isLive && entry->id == narration.constLast()->id;
+        row.isLive = isLive && entry->id == narration.constLast().second->id;
         row.timestamp = entry->timestamp;
+        row.logPosition = position;
         result.append(std::move(row));
     }
     orderReasoningRows(result);

@@ -22,6 +22,7 @@ struct WebRunReasoningDisplayRow {
     std::optional<QString> symbolName; // absent for narration and free-narration steps
     QDateTime timestamp;
     std::optional<WebTranscriptSpawnedSubagent> subagent;
+    qsizetype logPosition = -1; // where the row comes from in the run's log: the order of equal times
 
     bool operator==(const WebRunReasoningDisplayRow &) const = default;
 };
@@ -43,7 +44,8 @@ QString reasoningSymbolName(const QString &text, bool isError);
 // Whether some word begins with some stem (exact case).
 bool containsWordWithStem(const QList<QLatin1StringView> &stems, const QStringList &words);
 
-// By timestamp, equal timestamps by id (code-point order); stable.
+// By timestamp, equal timestamps in the order of the run's log (stored times keep whole seconds,
+// so a second often holds several steps); stable.
 void orderReasoningRows(QList<WebRunReasoningDisplayRow> &rows);
 
 } // namespace ReasoningDisplayRows

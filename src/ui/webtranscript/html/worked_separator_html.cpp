@@ -39,21 +39,30 @@ QString workedReasoningLabelHTML(const AgentRunRecord &record)
         + HtmlEscaping::escapeHTML(*record.reasoningLabel) + "</span>"_L1;
 }
 
+std::optional<double> workedSeconds(const AgentRunRecord &record, bool isLive, const QDateTime &now)
+{
+    if (isLive)
+        return secondsBetween(record.startedAt, now);
+    if (record.durationSeconds)
+        return std::isnan(*record.durationSeconds) || *record.durationSeconds < 0 ? 0 : *record.durationSeconds;
+    if (record.finishedAt)
+        return secondsBetween(record.startedAt, *record.finishedAt);
+    return std::nullopt;
+}
+
+QString workedLabelText(bool isLive, std::optional<double> seconds)
+{
+    if (!seconds)
+        return isLive ? u"Working"_s : u"Worked"_s;
+    return (isLive ? "Working for "_L1 : "Worked for "_L1) + workedDurationText(*seconds);
+}
+
 QString workedSeparatorHTML(const AgentRunRecord &record, bool isLive, const QDateTime &now)
 {
-    QString attributes;
-    double seconds = 0;
-    if (isLive) {
-        seconds = secondsBetween(record.startedAt, now);
-        attributes
-            = " data-live=\"1\" data-started-at=\""_L1 + QString::number(record.startedAt.toMSecsSinceEpoch()) + u'"';
-    } else {
-        attributes = " data-live=\"0\""_L1;
-        if (record.durationSeconds)
-            seconds = std::isnan(*record.durationSeconds) || *record.durationSeconds < 0 ? 0 : *record.durationSeconds;
-        else if (record.finishedAt)
-            seconds = secondsBetween(record.startedAt, *record.finishedAt);
-    }
+    const QString attributes = isLive ? QString(" data-live=\"1\" data-started-at=\""_L1
+                                   + QString::number(record.startedAt.toMSecsSinceEpoch()) + u'"')
+                                      : QString(" data-live=\"0\""_L1);
+    const std::optional<double> seconds = workedSeconds(record, isLive, now);
 
     QString icon;
     QString prefix;
@@ -68,11 +77,13 @@ QString workedSeparatorHTML(const AgentRunRecord &record, bool isLive, const QDa
     }
 
     return "<div class=\"worked-separator\""_L1 + attributes
-        + ">\n  <span class=\"worked-label\" role=\"button\" tabindex=\"0\" aria-haspopup=\"dialog\" "
+        + ">\n  <span class=\"worked-label\" role=\"button\" tabindex=\"0\" "
           "aria-expanded=\"false\" data-cv-reasoning=\"1\" data-run-id=\""_L1
         + HtmlEscaping::escapeHTML(record.runID) + "\">"_L1 + icon + "<span>"_L1 + prefix
-        + (isLive ? "Working"_L1 : "Worked"_L1) + " for <span class=\"worked-duration\">"_L1
-        + workedDurationText(seconds) + "</span></span></span>\n</div>"_L1;
+        + (isLive ? "Working"_L1 : "Worked"_L1)
+        + (seconds ? " for <span class=\"worked-duration\">"_L1 + workedDurationText(*seconds) + "</span>"_L1
+                   : QString())
+        + "</span></span>\n</div>"_L1;
 }
 
 } // namespace WorkedSeparatorHtml

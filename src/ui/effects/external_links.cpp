@@ -1,4 +1,4 @@
-#include "ui/webtranscript/external_links.h"
+#include "ui/effects/external_links.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

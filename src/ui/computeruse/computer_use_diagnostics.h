@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+// The computer-use diagnostics: the application's own executable run in helper mode, as child
+// processes and without the MCP server, against a target application (the project's fixture or one
+// the user picks), to show what the helper reports. Two tests: the access check and the target's
+// accessibility tree; and the same with a capture of its window. Every failure ends as text in the
+// test's report.
+namespace ComputerUseDiagnosticsRules {
+
+// One helper run's outcome: its JSON object, or an error text.
+using Outcome = std::expected<QJsonObject, QString>;
+
+// The last line of the output that is a JSON object; else the text from its last "{" when that is
+// an object; else "Invalid helper output:" and the output on the next line.
+Outcome parseHelperOutput(const QString &output);
+
+} // namespace ComputerUseDiagnosticsRules
+
+// One helper command as a child process: its output read while it runs (so a helper that writes
+// more than a pipe holds still finishes), ended with SIGTERM at its time-out.
+class ComputerUseHelperRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Outcome = ComputerUseDiagnosticsRules::Outcome;
+
+    // Starts `executable --corvane-computer-use-helper <command> --key=value...` (keys in order);
+    // `done` is called once, on this object's thread.
+    ComputerUseHelperRun(const QString &executable, const QString &command, const QMap<QString, QString> &arguments,
+        int timeoutSeconds, std::function<void(Outcome)> done, QObject *parent = nullptr);
+    ~ComputerUseHelperRun() override;
+
+private:
+    void finish(Outcome outcome);
+    void finished(int exitCode, QProcess::ExitStatus status);
+
+    QString m_command;
+    int m_timeoutSeconds;
+    std::function<void(Outcome)> m_done;
+    QProcess m_process;
+    QTimer m_deadline;
+    QByteArray m_output;
+    QByteArray m_errors;
+    bool m_finished = false;
+};
+
+class ComputerUseDiagnostics : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString executable READ executable WRITE setExecutable NOTIFY executableChanged)
+    Q_PROPERTY(QString target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(QStringList targets READ targets NOTIFY targetsChanged)
+    Q_PROPERTY(bool treeTestRunning READ treeTestRunning NOTIFY changed)
+    Q_PROPERTY(QString treeTestReport READ treeTestReport NOTIFY changed)
+    Q_PROPERTY(bool captureTestRunning READ captureTestRunning NOTIFY changed)
+    Q_PROPERTY(QString captureTestReport READ captureTestReport NOTIFY changed)
+    Q_PROPERTY(QString captureImagePath READ captureImagePath NOTIFY changed)
+
+public:
+    // `executable` runs in helper mode (the application's own, when empty).
+    explicit ComputerUseDiagnostics(QString executable = {}, QObject *parent = nullptr);
+    // Removes the images it captured.
+    ~ComputerUseDiagnostics() override;
+
+    // The program run in helper mode.
+    QString executable() const { return m_executable; }
+    void setExecutable(const QString &executable);
+
+    // The project's fixture application.
+    static constexpr QLatin1StringView fixtureTarget{ "computer_use_fixture" };
+
+    QString target() const { return m_target; }
+    void setTarget(const QString &target);
+    // The targets to choose from: the fixture, the current target, and the applications with a
+    // window that the last `listTargets` found.
+    QStringList targets() const;
+    // Asks the helper for the running applications with a window (`list-apps`); the list keeps
+    // what it had when that fails.
+    Q_INVOKABLE void listTargets();
+
+    bool treeTestRunning() const { return m_treeRunning; }
+    QString treeTestReport() const { return m_treeReport; }
+    bool captureTestRunning() const { return m_captureRunning; }
+    QString captureTestReport() const { return m_captureReport; }
+    // The last capture's file (in a folder of this user's alone), empty when there is none.
+    QString captureImagePath() const { return m_imagePath; }
+    QImage captureImage() const { return m_image; }
+
+    // The access check, then the target's tree. Ignored while it runs.
+    Q_INVOKABLE void runTreeTest();
+    // The access check, the target's tree and a capture of its window. Ignored while it runs.
+    Q_INVOKABLE void runCaptureTest();
+
+Q_SIGNALS:
+    void executableChanged();
+    void targetChanged();
+    void targetsChanged();
+    void changed();
+    void treeTestFinished();
+    void captureTestFinished();
+
+private:
+    void run(const QString &command, const QMap<QString, QString> &arguments, int timeoutSeconds,
+        std::function<void(ComputerUseDiagnosticsRules::Outcome)> done);
+    // The access step shared by both tests: continues with `next` when both are granted, else
+    // gives the report to `report`.
+    void checkAccess(std::function<void()> next, std::function<void(QString)> report);
+    void endTreeTest(const QString &report);
+    void endCaptureTest(const QString &report);
+    void removeImages();
+    QString imageFolder();
+
+    QString m_executable;
+    QString m_target{ fixtureTarget };
+    QStringList m_found;
+    bool m_treeRunning = false;
+    QString m_treeReport;
+    bool m_captureRunning = false;
+    QString m_captureReport;
+    QString m_imagePath;
+    QImage m_image;
+    QString m_imageFolder;
+};

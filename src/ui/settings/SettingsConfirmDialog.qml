@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
+import Corvane.Ui.Settings
+
+// A confirmation of a destructive settings action: title, message, "Cancel" and the action.
+Popup {
+    id: root
+
+    property string title
+    property string message
+    property string actionText
+    signal confirmed
+
+    modal: true
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    width: 360
+    padding: 20
+    background: GlassSurface {
+        radius: 14
+        floating: true
+    }
+    contentItem: Column {
+        spacing: 14
+
+        Text {
+            width: root.availableWidth
+            text: root.title
+            color: Theme.primaryText
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        Text {
+            width: root.availableWidth
+            text: root.message
+            color: Theme.secondaryText
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+
+            SettingsCapsuleButton {
+                objectName: "dialogCancelButton"
+                wide: true
+                text: qsTr("Cancel")
+                onClicked: root.close()
+            }
+            SettingsCapsuleButton {
+                objectName: "dialogConfirmButton"
+                wide: true
+                destructive: true
+                text: root.actionText
+                onClicked: {
+                    root.close();
+                    root.confirmed();
+                }
+            }
+        }
+    }
+}

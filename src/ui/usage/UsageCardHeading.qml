@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Ui.Effects
+
+// A card's heading: its title and, at the trailing end, an optional figure.
+RowLayout {
+    id: root
+
+    property string title
+    property string trailing
+
+    spacing: 8
+
+    Text {
+        objectName: "cardTitle"
+        text: root.title
+        color: Theme.primaryText
+        font.pixelSize: 14
+        font.weight: Font.Medium
+    }
+    Item {
+        Layout.fillWidth: true
+    }
+    Text {
+        objectName: "cardTrailing"
+        visible: root.trailing.length > 0
+        text: root.trailing
+        color: Theme.secondaryText
+        font.pixelSize: 12
+    }
+}

@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Ui.Effects
+
+// The latest sessions with their project, message count and age. `sessions` holds
+// {title, projectTitle, messagesText, ageText}.
+UsageCard {
+    id: root
+
+    property var sessions: []
+
+    UsageCardHeading {
+        Layout.fillWidth: true
+        title: qsTr("Recent Sessions")
+        trailing: root.sessions.length > 0 ? String(root.sessions.length) : ""
+    }
+    Text {
+        visible: root.sessions.length === 0
+        text: qsTr("No sessions yet.")
+        color: Theme.secondaryText
+        font.pixelSize: 12
+    }
+    Repeater {
+        model: root.sessions
+
+        ColumnLayout {
+            id: row
+
+            required property var modelData
+
+            Layout.fillWidth: true
+            Layout.bottomMargin: 5
+            spacing: 3
+
+            Text {
+                Layout.fillWidth: true
+                text: row.modelData.title
+                color: Theme.primaryText
+                font.pixelSize: 13
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Text {
+                    Layout.fillWidth: true
+                    text: row.modelData.projectTitle
+                    color: Theme.secondaryText
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                }
+                Text {
+                    text: row.modelData.messagesText
+                    color: Theme.secondaryText
+                    font.pixelSize: 12
+                }
+                Text {
+                    text: row.modelData.ageText
+                    color: Theme.secondaryText
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Corvane.Ui.Effects
+
+// The upper-case title of a dashboard section.
+Text {
+    property string title
+
+    leftPadding: 4
+    rightPadding: 4
+    text: title.toUpperCase()
+    color: Theme.tertiaryText
+    font.pixelSize: 11
+    font.weight: Font.DemiBold
+    font.letterSpacing: 0.9
+    Accessible.role: Accessible.Heading
+    Accessible.name: title
+}

@@ -1,0 +1,358 @@
+#include "usage/usage_token_heatmap.h"
+
+#include "usage/usage_dashboard_figures.h"
+
+#include <QCollator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCollator caseInsensitiveCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+qint64 dayTotal(const ClaudeTokenDayBucket &bucket)
+{
+    return bucket.inputTokens + bucket.outputTokens + bucket.cacheCreationTokens + bucket.cacheReadTokens;
+}
+
+// The running sums of one selection while the entries are walked.
+struct SelectionAccumulator {
+    qint64 input = 0;
+    qint64 output = 0;
+    qint64 cacheCreation = 0;
+    qint64 cacheRead = 0;
+    std::vector<ClaudeTokenDayBucket> days; // by heatmap position; sized on first use
+    QHash<QString, ClaudeModelTokenBreakdown> models;
+    std::optional<qint64> lastActiveNs;
+    QString lastActiveModelName;
+};
+
+struct ModelNames {
+    QString key;
+    QString name;
+};
+
+} // namespace
+
+const UsageTokenHeatmapSelection &UsageDashboardAggregates::selection(const std::optional<QString> &projectPath) const
+{
+    if (projectPath) {
+        const auto found = byProject.constFind(*projectPath);
+        if (found != byProject.cend())
+            return *found;
+    }
+    return allProjects;
+}
+
+namespace UsageTokenHeatmap {
+
+QString tildeAbbreviated(const QString &path, const QString &homePath)
+{
+    if (!homePath.isEmpty() && homePath != u"/"_s) {
+        if (path == homePath)
+            return u"~"_s;
+        if (path.startsWith(homePath + u'/'))
+            return u'~' + path.mid(homePath.size());
+    }
+    return path;
+}
+
+QString projectTitle(const QString &path, const QString &homePath)
+{
+    const QString name = QFileInfo(path).fileName().trimmed();
+    return name.isEmpty() ? tildeAbbreviated(path, homePath) : name;
+}
+
+QList<UsageTokenHeatmapProjectOption> projectOptions(const QStringList &paths, const QString &homePath)
+{
+    struct Titled {
+        QString path;
+        QString title;
+    };
+    std::vector<Titled> titled;
+    titled.reserve(size_t(paths.size()));
+    QHash<QString, int> titleCounts;
+    for (const QString &path : paths) {
+        titled.push_back({ path, projectTitle(path, homePath) });
+        ++titleCounts[titled.back().title];
+    }
+    const QCollator collator = caseInsensitiveCollator();
+    std::ranges::sort(titled, [&](const Titled &a, const Titled &b) {
+        const int byTitle = collator.compare(a.title, b.title);
+        return byTitle != 0 ? byTitle < 0 : collator.compare(a.path, b.path) < 0;
+    });
+    QList<UsageTokenHeatmapProjectOption> options;
+    options.reserve(qsizetype(titled.size()));
+    for (const Titled &entry : titled) {
+        const QString label = titleCounts.value(entry.title) > 1
+            ? entry.title + u" · "_s + tildeAbbreviated(entry.path, homePath)
+            : entry.title;
+        options.append({ entry.path, entry.title, label });
+    }
+    return options;
+}
+
+qsizetype weekColumnCount(qsizetype bucketCount)
+{
+    return (bucketCount + 6) / 7;
+}
+
+qint64 quantile(const QList<qint64> &s, double fraction)
+{
+    const qsizetype n = s.size();
+    if (n == 0)
+        return 0;
+    if (n == 1)
+        return s[0];
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    const double p = double(n - 1) * f;
+    const auto lo = qsizetype(std::floor(p));
+    const auto hi = qsizetype(std::ceil(p));
+    if (lo == hi)
+        return s[lo];
+    const double v = double(s[lo]) + double(s[hi] - s[lo]) * (p - double(lo));
+    return std::clamp(qint64(std::round(v)), s.front(), s.back());
+}
+
+QList<int> levels(const QList<ClaudeTokenDayBucket> &buckets, const QDate &referenceDay)
+{
+    QList<int> result(buckets.size(), -1);
+    QList<qint64> active;
+    std::vector<bool> past(size_t(buckets.size()), false);
+    for (qsizetype i = 0; i < buckets.size(); ++i) {
+        past[size_t(i)] = buckets[i].date.date() <= referenceDay;
+        if (past[size_t(i)] && dayTotal(buckets[i]) > 0)
+            active.append(dayTotal(buckets[i]));
+    }
+    std::ranges::sort(active);
+    const qint64 t1 = quantile(active, 0.60);
+    const qint64 t2 = quantile(active, 0.82);
+    const qint64 t3 = quantile(active, 0.95);
+    for (qsizetype i = 0; i < buckets.size(); ++i) {
+        if (!past[size_t(i)])
+            continue;
+        const qint64 total = dayTotal(buckets[i]);
+        result[i] = total <= 0 ? 0 : total < t1 ? 1 : total < t2 ? 2 : total < t3 ? 3 : 4;
+    }
+    return result;
+}
+
+QList<UsageTokenHeatmapMonthMarker> monthMarkers(
+    const QList<ClaudeTokenDayBucket> &buckets, const QDate &referenceDay, const QLocale &locale)
+{
+    QList<UsageTokenHeatmapMonthMarker> markers;
+    std::optional<int> lastMonth;
+    const qsizetype columns = weekColumnCount(buckets.size());
+    for (qsizetype c = 0; c < columns; ++c) {
+        std::optional<QDate> first;
+        for (qsizetype i = c * 7; i < std::min(buckets.size(), c * 7 + 7); ++i) {
+            if (buckets[i].date.date() <= referenceDay) {
+                first = buckets[i].date.date();
+                break;
+            }
+        }
+        if (!first || first->day() >= 8)
+            continue;
+        if (lastMonth && *lastMonth == first->month())
+            continue;
+        markers.append({ c, locale.toString(*first, u"MMM"_s) });
+        lastMonth = first->month();
+    }
+    if (markers.isEmpty() && !buckets.isEmpty())
+        markers.append({ 0, locale.toString(buckets.first().date.date(), u"MMM"_s) });
+    return markers;
+}
+
+UsageTokenHeatmapRenderState renderState(
+    const QList<ClaudeTokenDayBucket> &buckets, const QDate &referenceDay, const QLocale &locale)
+{
+    return { weekColumnCount(buckets.size()), monthMarkers(buckets, referenceDay, locale),
+        levels(buckets, referenceDay) };
+}
+
+UsageTokenHeatmapGeometry geometry(
+    double width, qsizetype columns, double weekdayLabelWidth, double minimumCellSize, double maximumCellSize)
+{
+    const double n = double(std::max<qsizetype>(1, columns));
+    const double s = width < 780 ? 2 : width < 1080 ? 3 : 4;
+    double c = (std::max(240.0, width - weekdayLabelWidth - 10) - s * (n - 1)) / n;
+    c = std::min(std::max(c, minimumCellSize), maximumCellSize);
+    return { s, c, std::max(0.0, n - 1) * s + n * c, 6 * s + 7 * c, s + c };
+}
+
+namespace {
+
+UsageTokenHeatmapSelection finish(SelectionAccumulator &acc, const QList<ClaudeTokenDayBucket> &dates,
+    qsizetype referenceIndex, const QDate &referenceDay, const QLocale &locale, const QCollator &collator)
+{
+    UsageTokenHeatmapSelection result;
+    UsageTokenHeatmapSelectionSummary &summary = result.summary;
+    summary.totalInputTokens = acc.input;
+    summary.totalOutputTokens = acc.output;
+    summary.totalCacheCreationTokens = acc.cacheCreation;
+    summary.totalCacheReadTokens = acc.cacheRead;
+    summary.heatmapBuckets.reserve(dates.size());
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        ClaudeTokenDayBucket bucket{ .date = dates[i].date };
+        if (i <= referenceIndex && size_t(i) < acc.days.size()) {
+            const ClaudeTokenDayBucket &sums = acc.days[size_t(i)];
+            bucket.inputTokens = sums.inputTokens;
+            bucket.outputTokens = sums.outputTokens;
+            bucket.cacheCreationTokens = sums.cacheCreationTokens;
+            bucket.cacheReadTokens = sums.cacheReadTokens;
+        }
+        summary.heatmapBuckets.append(bucket);
+    }
+    qint64 run = 0;
+    for (qsizetype i = 0; i <= referenceIndex && i < dates.size(); ++i) {
+        run = dayTotal(summary.heatmapBuckets[i]) > 0 ? run + 1 : 0;
+        summary.longestUsageStreak = std::max(summary.longestUsageStreak, run);
+    }
+    for (qsizetype i = std::min(referenceIndex, dates.size() - 1); i >= 0; --i) {
+        if (dayTotal(summary.heatmapBuckets[i]) <= 0)
+            break;
+        ++summary.currentUsageStreak;
+    }
+    QList<ClaudeModelTokenBreakdown> models = acc.models.values();
+    std::ranges::sort(models, [&](const ClaudeModelTokenBreakdown &a, const ClaudeModelTokenBreakdown &b) {
+        if (a.totalTokens != b.totalTokens)
+            return a.totalTokens > b.totalTokens;
+        return collator.compare(a.modelName, b.modelName) < 0;
+    });
+    if (!models.isEmpty())
+        summary.topModel = models.first();
+    if (acc.lastActiveNs) {
+        summary.lastActiveAt = usageDateTime(*acc.lastActiveNs);
+        summary.lastActiveModelName = acc.lastActiveModelName;
+    }
+    result.render = renderState(summary.heatmapBuckets, referenceDay, locale);
+    acc.days.clear();
+    acc.days.shrink_to_fit();
+    return result;
+}
+
+} // namespace
+
+std::shared_ptr<const UsageDashboardAggregates> aggregate(
+    const ClaudeEstimatedCostUsage &usage, const QTimeZone &zone, const QString &homePath, const QLocale &locale)
+{
+    auto result = std::make_shared<UsageDashboardAggregates>();
+    result->asOf = usage.asOf;
+    result->daysTracked = usage.daysTracked;
+    const QDate referenceDay = usage.asOf.toTimeZone(zone).date();
+    result->referenceDay = referenceDay;
+    const QList<ClaudeTokenDayBucket> &dates = usage.heatmapBuckets;
+
+    // The start of every heatmap day; an entry finds its day by a binary search, without a time
+    // zone conversion per entry.
+    std::vector<qint64> dayStarts;
+    dayStarts.reserve(size_t(dates.size()) + 1);
+    qsizetype referenceIndex = -1;
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        dayStarts.push_back(usageNanoseconds(dates[i].date));
+        if (dates[i].date.date() <= referenceDay)
+            referenceIndex = i;
+    }
+    if (!dates.isEmpty())
+        dayStarts.push_back(usageNanoseconds(dates.last().date.date().addDays(1).startOfDay(zone)));
+    const qint64 afterReferenceNs = usageNanoseconds(referenceDay.addDays(1).startOfDay(zone));
+
+    SelectionAccumulator all;
+    QHash<QString, SelectionAccumulator> projects;
+    QHash<QString, ModelNames> modelNames;
+    const auto add = [&](SelectionAccumulator &acc, const ClaudeUsageEntries::Record &record, qsizetype day,
+                         qint64 total, const ModelNames *names) {
+        acc.input += record.inputTokens;
+        acc.output += record.outputTokens;
+        acc.cacheCreation += record.cacheCreationTokens;
+        acc.cacheRead += record.cacheReadTokens;
+        if (day >= 0) {
+            if (acc.days.empty())
+                acc.days.resize(size_t(dates.size()));
+            ClaudeTokenDayBucket &bucket = acc.days[size_t(day)];
+            bucket.inputTokens += record.inputTokens;
+            bucket.outputTokens += record.outputTokens;
+            bucket.cacheCreationTokens += record.cacheCreationTokens;
+            bucket.cacheReadTokens += record.cacheReadTokens;
+        }
+        if (total <= 0)
+            return;
+        auto model = acc.models.find(names->key);
+        if (model == acc.models.end())
+            acc.models.insert(names->key, { names->key, names->name, total });
+        else
+            model->totalTokens += total;
+        if (!acc.lastActiveNs || record.timestampNs > *acc.lastActiveNs) {
+            acc.lastActiveNs = record.timestampNs;
+            acc.lastActiveModelName = names->name;
+        }
+    };
+
+    const ClaudeUsageEntries &entries = usage.entries;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ClaudeUsageEntries::Record &record = entries.record(i);
+        if (record.timestampNs >= afterReferenceNs)
+            continue;
+        qsizetype day = -1;
+        if (!dayStarts.empty() && record.timestampNs >= dayStarts.front() && record.timestampNs < dayStarts.back())
+            day = qsizetype(std::ranges::upper_bound(dayStarts, record.timestampNs) - dayStarts.begin()) - 1;
+        const qint64 total
+            = record.inputTokens + record.outputTokens + record.cacheCreationTokens + record.cacheReadTokens;
+        const ModelNames *names = nullptr;
+        if (total > 0) {
+            const std::optional<QString> model = entries.model(i);
+            const QString &lookup = model ? *model : QString();
+            auto found = modelNames.find(lookup);
+            if (found == modelNames.end()) {
+                const QString name = ClaudeCostStatistics::modelDisplayName(model);
+                found = modelNames.insert(lookup, { model ? model->toLower() : name.toLower(), name });
+            }
+            names = &*found;
+        }
+        add(all, record, day, total, names);
+        if (const std::optional<QString> path = entries.projectPath(i))
+            add(projects[*path], record, day, total, names);
+    }
+
+    const QCollator collator = caseInsensitiveCollator();
+    result->projectOptions = projectOptions(projects.keys(), homePath);
+    result->allProjects = finish(all, dates, referenceIndex, referenceDay, locale, collator);
+    for (auto it = projects.begin(); it != projects.end(); ++it)
+        result->byProject.insert(it.key(), finish(*it, dates, referenceIndex, referenceDay, locale, collator));
+    return result;
+}
+
+QString tooltipTitle(const QDate &day, const QLocale &locale)
+{
+    return locale.toString(day, u"dddd, MMMM d, yyyy"_s);
+}
+
+QString tooltipDetail(const ClaudeTokenDayBucket &bucket, bool isFuture, const QLocale &locale)
+{
+    if (isFuture)
+        return u"Future day"_s;
+    using UsageDashboardFigures::compactTokenCount;
+    return compactTokenCount(dayTotal(bucket), locale) + u" total • "_s + compactTokenCount(bucket.inputTokens, locale)
+        + u" in • "_s + compactTokenCount(bucket.outputTokens, locale) + u" out • "_s
+        + compactTokenCount(bucket.cacheCreationTokens + bucket.cacheReadTokens, locale) + u" cache"_s;
+}
+
+QString descriptionText(const std::optional<QString> &selectedTitle, qsizetype heatmapDays, qint64 daysTracked)
+{
+    return u"Showing all tracked history for "_s + selectedTitle.value_or(u"All Projects"_s)
+        + (heatmapDays < daysTracked
+                ? u". Heatmap covers the most recent 52 weeks. Hover a day to inspect input, output, and cache traffic."_s
+                : u". Hover a day to inspect input, output, and cache traffic."_s);
+}
+
+} // namespace UsageTokenHeatmap
