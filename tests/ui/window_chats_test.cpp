@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -387,15 +388,18 @@ TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
 
 // Escape over the deck's "Add folder" chooser closes the chooser and leaves the deck up; a folder
 // chosen in it with its own button joins the chats' folders.
-TEST_F(ChatsWindow, DISABLED_EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdded)
+TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdded)
 {
-    const QString added = TestEnvironment::scratchHome() + u"/projects/added-from-deck"_s;
+    const QString added = TestEnvironment::scratchHome() + u"/picked/added-from-deck"_s;
     QDir().mkpath(added);
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     ASSERT_NO_FATAL_FAILURE(openDeck());
     QObject *chooser = object->findChild<QObject *>(u"deckFolderChooser"_s);
     ASSERT_TRUE(chooser);
     const auto chooserShown = [&] { return chooser->property("visible").toBool(); };
+    // The chooser opens in the folder that holds the wanted one (it takes a folder to open in only
+    // before it is first shown).
+    chooser->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(added).path()));
 
     click(named(u"deckAddFolderButton"_s));
     ASSERT_TRUE(waitUntil(chooserShown));
@@ -405,18 +409,31 @@ TEST_F(ChatsWindow, DISABLED_EscapeClosesTheDecksFolderChooserFirstAndAChosenFol
     ports.clock->advance(1s);
     EXPECT_TRUE(chats->isDeckOpen()) << "Escape closed the chooser only";
 
+    // A second time the wanted folder is clicked in the chooser's list and then the chooser's own
+    // accept button, "Add Project".
     click(named(u"deckAddFolderButton"_s));
     ASSERT_TRUE(waitUntil(chooserShown));
-    chooser->setProperty("currentFolder", QUrl::fromLocalFile(added));
-    // The chooser's own accept button, "Add Project".
-    QQuickItem *accept = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        accept = findItem([](QQuickItem *item) {
-            return item->property("text").toString() == u"Add Project"_s && item->inherits("QQuickAbstractButton");
-        });
-        return accept && accept->isEnabled() && accept->width() > 0;
-    }));
+    const auto button = [&](const QString &text) {
+        QQuickItem *found = nullptr;
+        return waitUntil([&] {
+            found = findItem([&](QQuickItem *item) {
+                // The chooser's rows name their folder in "fileName".
+                const QString shown
+                    = item->property(item->property("fileName").isValid() ? "fileName" : "text").toString();
+                return shown == text && item->inherits("QQuickAbstractButton") && item->isVisible();
+            });
+            return found && found->isEnabled() && found->width() > 0;
+        })
+            ? found
+            : nullptr;
+    };
+    QQuickItem *row = button(QFileInfo(added).fileName());
+    ASSERT_TRUE(row) << "the chooser lists the folder";
     QTest::qWait(300);
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return chooser->property("selectedFolder").toUrl() == QUrl::fromLocalFile(added); }));
+    QQuickItem *accept = button(u"Add Project"_s);
+    ASSERT_TRUE(accept);
     click(accept);
     EXPECT_TRUE(waitUntil([&] { return !chooserShown(); }));
     EXPECT_TRUE(settle([&] {
