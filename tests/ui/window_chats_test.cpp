@@ -466,6 +466,7 @@ TEST_F(ChatsWindow, GearsOpenTheSettingsScreenAndThePillNamesItsDoubleClick)
     QQuickItem *panelGear = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (panelGear = named(u"notchFooter:settings"_s)) && panelGear->isVisible(); }));
     ASSERT_FALSE(settingsShown());
+    ASSERT_TRUE(settle([&] { return threadCard(primaryThreads(vm).at(1).id); }));
     QTest::qWait(300);
     shot(u"panel-1120x720"_s);
     click(panelGear);
