@@ -8,6 +8,7 @@
 #include "ui/deck/chat_deck_overview_controller.h"
 #include "ui/notch/notch_bar_controller.h"
 #include "ui/notch/notch_panel_controller.h"
+#include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_chats.h"
 #include "wait_until.h"
 #include "window_driver.h"
@@ -442,12 +443,16 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
     })) << "the chosen folder is added";
 }
 
-// No control leads nowhere: without a settings screen neither the panel's footer nor the deck offers
-// a gear; once the window has one, the deck's gear asks for it. The pill's description names its
-// double click, which opens the deck.
-TEST_F(ChatsWindow, GearsShowOnlyWithASettingsScreenAndThePillNamesItsDoubleClick)
+// No control leads nowhere: the window has a settings screen, so the panel's footer and the deck
+// offer a gear, and each gear opens the settings screen; a window without one offers neither. The
+// pill's description names its double click, which opens the deck.
+TEST_F(ChatsWindow, GearsOpenTheSettingsScreenAndThePillNamesItsDoubleClick)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
+    window->resize(1120, 720);
+    auto *shell = object->findChild<MainShellState *>(u"mainShellState"_s);
+    ASSERT_TRUE(shell);
+    const auto settingsShown = [&] { return shell->selectedSection() == MainShellState::Section::Settings; };
     QQuickItem *pill = named(u"notchPill"_s);
     ASSERT_TRUE(pill);
     QAccessibleInterface *described = QAccessible::queryAccessibleInterface(pill);
@@ -458,21 +463,31 @@ TEST_F(ChatsWindow, GearsShowOnlyWithASettingsScreenAndThePillNamesItsDoubleClic
     click(pill);
     ASSERT_TRUE(waitUntil([&] { return named(u"notchFooter:dock"_s); }));
     EXPECT_TRUE(named(u"notchFooter:compact"_s));
-    EXPECT_FALSE(named(u"notchFooter:settings"_s)) << "no settings screen to open";
+    QQuickItem *panelGear = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panelGear = named(u"notchFooter:settings"_s)) && panelGear->isVisible(); }));
+    ASSERT_FALSE(settingsShown());
+    ASSERT_TRUE(settle([&] { return threadCard(primaryThreads(vm).at(1).id); }));
+    QTest::qWait(300);
+    shot(u"panel-1120x720"_s);
+    click(panelGear);
+    EXPECT_TRUE(settle(settingsShown)) << "the panel's gear opens the settings screen";
+    shell->selectSection(MainShellState::Section::Threads);
+    ASSERT_TRUE(settle([&] { return !settingsShown(); }));
     chats->notchBar()->escapePressed();
 
     ASSERT_NO_FATAL_FAILURE(openDeck());
-    ASSERT_TRUE(waitUntil([&] { return named(u"deckAddFolderButton"_s); }));
-    EXPECT_FALSE(named(u"deckSettingsButton"_s));
+    QQuickItem *deckGear = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (deckGear = named(u"deckSettingsButton"_s)) && deckGear->isVisible(); }));
+    click(deckGear);
+    EXPECT_TRUE(settle(settingsShown)) << "the deck's gear opens the settings screen";
 
-    // The seam: a window with a settings screen offers the gear, and the gear asks for the screen.
-    chats->setSectionsWithViews(
-        { int(ChatDeckOverviewController::Section::Threads), int(ChatDeckOverviewController::Section::Settings) });
-    ASSERT_TRUE(waitUntil([&] { return named(u"deckSettingsButton"_s); }));
-    QSignalSpy chosen(chats, &WindowChats::sectionChosen);
-    click(named(u"deckSettingsButton"_s));
-    ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.first().first().toInt(), int(ChatDeckOverviewController::Section::Settings));
+    // A window without a settings screen offers no gear.
+    shell->setSectionsWithViews({ int(MainShellState::Section::Threads) });
+    ASSERT_TRUE(settle([&] { return !chats->isDeckMounted(); }));
+    ASSERT_TRUE(settle([&] { return !settingsShown() && named(u"notchPill"_s); }));
+    click(named(u"notchPill"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"notchFooter:dock"_s); }));
+    EXPECT_FALSE(named(u"notchFooter:settings"_s));
 }
 
 // A chat that finished unseen shows as a circle beside the pill; the pointer resting on it shows
