@@ -333,18 +333,19 @@ TEST_F(WindowTools, SkillsFromThePlusPanel_InstallASkillAndSendWithIt)
     })) << "the request of the send holds the skill's instructions";
 }
 
-// The Usage row leads to a section the window has no view for yet: the panel closes and the chat
-// stays on show rather than an empty workspace.
-TEST_F(WindowTools, UsageFromThePlusPanelLeavesTheChatOnShow)
+// The Usage row closes the panel and opens the usage section, whose page takes the place of the chat.
+TEST_F(WindowTools, UsageFromThePlusPanelOpensTheUsageSection)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     QQuickItem *composer = named(u"composer"_s);
     ASSERT_TRUE(composer);
     ASSERT_NO_FATAL_FAILURE(
         choosePlusPanelRow(u"plusPanelUsageRow"_s, [&] { return !composer->property("showsPlusPanel").toBool(); }));
-    EXPECT_EQ(shellState()->selectedSection(), MainShellState::Section::Threads);
-    EXPECT_TRUE(named(u"threadWorkspace"_s)->isVisible());
-    EXPECT_TRUE(named(u"composerTextArea"_s)->isVisible());
+    EXPECT_EQ(shellState()->selectedSection(), MainShellState::Section::Usage);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *usage = named(u"usageDashboard"_s);
+        return usage && usage->isVisible();
+    }));
 }
 
 // The plus panel's terminal row opens a login shell in the chat's project folder along the bottom
