@@ -57,7 +57,7 @@ public:
     {
         return {};
     }
-    void deleteKimiAPIKey() override {}
+    void deleteKimiAPIKey() override { }
     bool hasKimiModalCredentials() override { return false; }
     std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
         const QString &, const QString &) override
