@@ -127,9 +127,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: 10
                     progress: row.modelData.progress
-                    tint: "#4aaefc"
-                    gradientStart: Qt.rgba(0.34, 0.67, 1.0, 1)
-                    gradientEnd: Qt.rgba(0.24, 0.90, 0.95, 1)
+                    gradientColors: [Qt.rgba(0.34, 0.67, 1.0, 1), "#4aaefc", Qt.rgba(0.24, 0.90, 0.95, 1)]
                 }
                 Text {
                     objectName: "limitReset"

@@ -75,6 +75,57 @@ double barFillWidth(double width, double fraction)
     return std::max(width * std::min(fraction, 1.0), 4.0);
 }
 
+namespace {
+
+QColor withOpacityTimes(QColor color, double factor)
+{
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
+QColor barBaseColor(const std::optional<QColor> &tint, const QColor &primary)
+{
+    if (tint && tint->isValid())
+        return *tint;
+    QColor base = primary;
+    base.setAlphaF(0.75f);
+    return base;
+}
+
+} // namespace
+
+QList<QColor> barFillColors(
+    const std::optional<QColor> &tint, const QList<QColor> &gradientColors, const QColor &primary)
+{
+    if (!gradientColors.isEmpty())
+        return gradientColors;
+    const QColor base = barBaseColor(tint, primary);
+    return { withOpacityTimes(base, 0.72), base, withOpacityTimes(base, 0.88) };
+}
+
+QColor barGlowColor(const std::optional<QColor> &tint, const QList<QColor> &gradientColors, const QColor &primary)
+{
+    if (!gradientColors.isEmpty())
+        return withOpacityTimes(gradientColors.last(), 0.28);
+    return withOpacityTimes(barBaseColor(tint, primary), 0.3);
+}
+
+QColor barFillColorAt(const QList<QColor> &stops, double position)
+{
+    if (stops.isEmpty())
+        return {};
+    if (stops.size() == 1)
+        return stops.first();
+    const double scaled = std::clamp(position, 0.0, 1.0) * double(stops.size() - 1);
+    const auto index = std::min(qsizetype(scaled), stops.size() - 2);
+    const double t = scaled - double(index);
+    const QColor from = stops[index].toRgb();
+    const QColor to = stops[index + 1].toRgb();
+    const auto mix = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+        mix(from.alphaF(), to.alphaF()));
+}
+
 int usageHeaderArrangement(double sentenceWidth, const QList<double> &chipWidths, double available)
 {
     double chipRow = 0;

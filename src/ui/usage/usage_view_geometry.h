@@ -2,12 +2,15 @@
 
 #include "model/ai_provider.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QPointF>
 #include <QString>
 #include <QTimeZone>
+
+#include <optional>
 
 // The measures and texts of the usage rings, the hover card and the usage bar, as plain functions.
 namespace UsageViewGeometry {
@@ -36,6 +39,17 @@ double glyphSide(AIProvider provider, double size);
 // The filled width of a usage bar: width × fraction, but at least 4 points whenever anything is
 // left.
 double barFillWidth(double width, double fraction);
+
+// The colour stops of a usage bar's fill: the explicit gradient when it has any colour, else the
+// base colour (the tint, or the primary colour at opacity 0.75 without one) at 0.72, 1 and 0.88 of
+// its opacity.
+QList<QColor> barFillColors(
+    const std::optional<QColor> &tint, const QList<QColor> &gradientColors, const QColor &primary);
+// The colour of the glow under the fill: the gradient's last colour at 0.28 of its opacity, else the
+// base colour at 0.3.
+QColor barGlowColor(const std::optional<QColor> &tint, const QList<QColor> &gradientColors, const QColor &primary);
+// The fill's colour at `position` (0 to 1) of its length, the stops spread evenly.
+QColor barFillColorAt(const QList<QColor> &stops, double position);
 
 // How the dashboard's header sets its sentence and chips, the first whose ideal width fits
 // `available` (the last when none does): 0 one row (sentence, at least 16 points of space, the chips

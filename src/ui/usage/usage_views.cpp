@@ -10,6 +10,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+std::optional<QColor> optionalColor(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    const QColor color = value.value<QColor>();
+    return color.isValid() ? std::optional(color) : std::nullopt;
+}
+
+QList<QColor> colorList(const QVariantList &values)
+{
+    QList<QColor> colors;
+    for (const QVariant &value : values)
+        if (const QColor color = value.value<QColor>(); color.isValid())
+            colors.append(color);
+    return colors;
+}
+
 AIProvider providerNamed(const QString &provider)
 {
     return fromRawValue<AIProvider>(provider).value_or(AIProvider::Claude);
@@ -52,6 +69,20 @@ double UsageViews::entranceDelay(int index) const
 double UsageViews::barFillWidth(double width, double fraction) const
 {
     return UsageViewGeometry::barFillWidth(width, fraction);
+}
+
+QList<QColor> UsageViews::barFillStops(
+    const QVariant &tint, const QVariantList &gradientColors, const QColor &primary) const
+{
+    const QList<QColor> colors
+        = UsageViewGeometry::barFillColors(optionalColor(tint), colorList(gradientColors), primary);
+    return { UsageViewGeometry::barFillColorAt(colors, 0), UsageViewGeometry::barFillColorAt(colors, 0.5),
+        UsageViewGeometry::barFillColorAt(colors, 1) };
+}
+
+QColor UsageViews::barGlowColor(const QVariant &tint, const QVariantList &gradientColors, const QColor &primary) const
+{
+    return UsageViewGeometry::barGlowColor(optionalColor(tint), colorList(gradientColors), primary);
 }
 
 int UsageViews::headerArrangement(double sentenceWidth, const QList<double> &chipWidths, double available) const

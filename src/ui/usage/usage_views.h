@@ -26,6 +26,13 @@ public:
     Q_INVOKABLE double ringSide(double size, int index, double lineWidth) const;
     Q_INVOKABLE double entranceDelay(int index) const;
     Q_INVOKABLE double barFillWidth(double width, double fraction) const;
+    // A usage bar's colours from its tint (a colour, or undefined for none) and its explicit
+    // gradient (a list of colours, possibly empty): the three stops of its fill (at its start, middle
+    // and end) and its glow.
+    Q_INVOKABLE QList<QColor> barFillStops(
+        const QVariant &tint, const QVariantList &gradientColors, const QColor &primary) const;
+    Q_INVOKABLE QColor barGlowColor(
+        const QVariant &tint, const QVariantList &gradientColors, const QColor &primary) const;
     Q_INVOKABLE int headerArrangement(double sentenceWidth, const QList<double> &chipWidths, double available) const;
 
     // The detail of a window row: its percentage left and, when it has one, " · " and its reset

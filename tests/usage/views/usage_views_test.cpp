@@ -52,6 +52,47 @@ TEST(UsageViewGeometry, ArcAndDotsShowByProgress)
     EXPECT_NEAR(glyphSide(AIProvider::Codex, 7), 0.84 * 7 / 0.496, 1e-9);
 }
 
+// A usage bar's fill and glow: an explicit gradient wins when it has a colour; otherwise the tint
+// or, without one, the primary colour at 0.75 gives three stops and the glow.
+TEST(UsageViewGeometry, BarColorsComeFromTheGradientElseTheTintElseThePrimaryColour)
+{
+    const QColor primary(Qt::white);
+    const QColor red(Qt::red);
+    struct Case {
+        const char *name;
+        std::optional<QColor> tint;
+        QList<QColor> gradient;
+        QList<QColor> fillRgbs;
+        QList<double> fillAlphas;
+        QColor glowRgb;
+        double glowAlpha;
+    };
+    const QList<Case> cases = {
+        { "neither", std::nullopt, {}, { primary, primary, primary }, { 0.54, 0.75, 0.66 }, primary, 0.225 },
+        { "an empty gradient is absent", red, {}, { red, red, red }, { 0.72, 1, 0.88 }, red, 0.3 },
+        { "one colour", red, { QColor(Qt::blue) }, { QColor(Qt::blue) }, { 1 }, QColor(Qt::blue), 0.28 },
+        { "two colours", std::nullopt, { red, QColor(Qt::green) }, { red, QColor(Qt::green) }, { 1, 1 },
+            QColor(Qt::green), 0.28 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QColor> fill = barFillColors(c.tint, c.gradient, primary);
+        ASSERT_EQ(fill.size(), c.fillRgbs.size());
+        for (qsizetype i = 0; i < fill.size(); ++i) {
+            EXPECT_EQ(fill[i].rgb(), c.fillRgbs[i].rgb());
+            EXPECT_NEAR(fill[i].alphaF(), c.fillAlphas[i], 2e-3);
+        }
+        const QColor glow = barGlowColor(c.tint, c.gradient, primary);
+        EXPECT_EQ(glow.rgb(), c.glowRgb.rgb());
+        EXPECT_NEAR(glow.alphaF(), c.glowAlpha, 1e-3);
+    }
+    // The fill's three stops spread an explicit gradient evenly along the bar.
+    const QList<QColor> stops = { QColor(0, 0, 0), QColor(200, 100, 0) };
+    EXPECT_EQ(barFillColorAt(stops, 0), QColor(0, 0, 0));
+    EXPECT_EQ(barFillColorAt(stops, 0.5).rgb(), QColor(100, 50, 0).rgb());
+    EXPECT_EQ(barFillColorAt(stops, 1).rgb(), QColor(200, 100, 0).rgb());
+}
+
 TEST(UsageViewGeometry, HeaderTakesTheFirstArrangementThatFits)
 {
     // Chips 100, 120 and 80 wide: a row of 316; a sentence of 300 needs 664 on one row.
