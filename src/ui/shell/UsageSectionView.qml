@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
@@ -215,6 +213,7 @@ Flickable {
                 active: root.accounts !== null
                 Layout.fillWidth: true
                 Layout.topMargin: -root.sectionSpacing + 10
+                // qmllint disable unqualified
                 sourceComponent: ProviderAccountsSection {
                     objectName: "providerAccountsSection"
                     width: parent ? parent.width : 0
@@ -252,6 +251,7 @@ Flickable {
                     active: root.dashboard.hasLoaded && root.dashboard.hasCostRecord
                     visible: active
                     Layout.fillWidth: true
+                    // qmllint disable unqualified
                     sourceComponent: UsageTokenHeatmapCard {
                         objectName: "tokenHeatmapCard"
                         dashboard: root.dashboard
