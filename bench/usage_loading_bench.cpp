@@ -27,8 +27,13 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <simdjson.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -42,7 +47,7 @@ QStringList g_files; // every log the reader reads, largest first
 qint64 g_bytes = 0;
 int g_cores = 1;
 // The best time of each benchmark in this run, in milliseconds, and peaks in MB.
-double g_bare = 0, g_cold = 0, g_warm = 0, g_coldPeak = 0, g_barePeak = 0, g_dashboard = 0;
+double g_bare = 0, g_cold = 0, g_warm = 0, g_walk = 0, g_coldPeak = 0, g_barePeak = 0, g_dashboard = 0;
 qsizetype g_entries = 0;
 
 void setRates(benchmark::State &state)
@@ -140,6 +145,45 @@ BENCHMARK(coldLoad)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// What an unchanged reload cannot do without: every folder of the history listed and every log's
+// size and time read, on one thread, with nothing kept (the file system's own cost).
+qsizetype bareWalk(int folder)
+{
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return 0;
+    }
+    qsizetype logs = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (entry->d_type == DT_DIR) {
+            const int child = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                logs += bareWalk(child);
+        } else if (std::string_view(entry->d_name).ends_with(".jsonl")) {
+            struct stat status {
+            };
+            logs += ::fstatat(folder, entry->d_name, &status, 0) == 0;
+        }
+    }
+    ::closedir(listing);
+    return logs;
+}
+
+void bareWalkOneCore(benchmark::State &state)
+{
+    const QByteArray root = QFile::encodeName(qEnvironmentVariable("CLAUDE_DATA_PATH"));
+    qsizetype logs = 0;
+    for (auto _ : state) {
+        const BestTime time(g_walk);
+        logs = bareWalk(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    state.counters["logs"] = double(logs);
+}
+BENCHMARK(bareWalkOneCore)->Name("BareWalk/1core")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Nothing changed since the last load: no log is opened.
 void warmLoad(benchmark::State &state)
 {
@@ -227,6 +271,10 @@ int main(int argc, char **argv)
                     "(goal 30 ms); peak memory of the cold load %.0f MB (goal 64 MB; the bare parse %.0f MB); %lld "
                     "entries\n",
             g_cold, g_cold / g_bare, g_cores, g_bare, g_warm, g_coldPeak, g_barePeak, qlonglong(g_entries));
+    if (g_warm > 0 && g_walk > 0)
+        std::printf("unchanged reload %.1f ms = %.2f x a bare walk of the same folders on one core (%.1f ms); goal "
+                    "30 ms\n",
+            g_warm, g_warm / g_walk, g_walk);
     if (g_cold > 0 && g_dashboard > 0)
         std::printf("dashboard data ready %.0f ms after the cold load: %.2f x the cold load (goal 1.25 x)\n",
             g_dashboard, (g_cold + g_dashboard) / g_cold);

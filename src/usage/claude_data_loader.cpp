@@ -11,8 +11,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <latch>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,20 +42,17 @@ qint64 nanoseconds(const struct timespec &time)
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// Walks a folder tree below an open folder, in name order, leaving out hidden files and folders
-// and not following links to folders (a link may point back up the tree).
-void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found)
+struct FolderEntry {
+    QByteArray name;
+    bool isFolder;
+};
+
+// The entries of a listed folder that a walk visits, in name order: folders, and files named like
+// logs; hidden ones left out.
+std::vector<FolderEntry> folderEntries(DIR *listing)
 {
-    DIR *listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    struct Entry {
-        QByteArray name;
-        bool isFolder;
-    };
-    std::vector<Entry> entries;
+    std::vector<FolderEntry> entries;
+    const int folder = ::dirfd(listing);
     while (const dirent *entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.'))
@@ -67,37 +66,86 @@ void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescri
         if (isFolder || name.endsWith(".jsonl"))
             entries.push_back({ name, isFolder });
     }
-    std::ranges::sort(entries, [](const Entry &a, const Entry &b) { return a.name < b.name; });
-    for (const Entry &entry : entries) {
-        const QByteArray childPath = path + '/' + entry.name;
-        if (entry.isFolder) {
-            const int child = ::openat(folder, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                walk(child, childPath, found);
-            continue;
-        }
-        ClaudeDataLoader::FileDescriptor file{ QFile::decodeName(childPath), std::nullopt, 0 };
-        struct stat status {
-        };
-        if (::fstatat(folder, entry.name.constData(), &status, 0) == 0) {
-            if (S_ISDIR(status.st_mode))
-                continue; // a link to a folder named like a log
-            file.modifiedAtNs = nanoseconds(status.st_mtim);
-            file.fileSize = status.st_size;
-        }
-        found.append(std::move(file));
+    std::ranges::sort(entries, [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found);
+
+// One entry of a folder below `parent`: a folder walked, a log's size and time read (not following
+// links to folders: a link may point back up the tree).
+void visit(int parent, const QByteArray &path, const FolderEntry &entry, QList<ClaudeDataLoader::FileDescriptor> &found)
+{
+    const QByteArray childPath = path + '/' + entry.name;
+    if (entry.isFolder) {
+        const int child = ::openat(parent, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0)
+            walk(child, childPath, found);
+        return;
     }
+    ClaudeDataLoader::FileDescriptor file{ QFile::decodeName(childPath), std::nullopt, 0 };
+    struct stat status {
+    };
+    if (::fstatat(parent, entry.name.constData(), &status, 0) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return; // a link to a folder named like a log
+        file.modifiedAtNs = nanoseconds(status.st_mtim);
+        file.fileSize = status.st_size;
+    }
+    found.append(std::move(file));
+}
+
+// Walks a folder tree below an open folder, in name order; closes the folder.
+void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found)
+{
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    for (const FolderEntry &entry : folderEntries(listing))
+        visit(folder, path, entry, found);
     ::closedir(listing);
 }
 
-QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots)
+// Every log below the roots, in the order of one walk of each root after the other. Each root's
+// entries (its project folders, as a rule) are visited on the calling thread and, given a pool, on
+// its threads as well: on an unchanged history the listing is all a load does.
+QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots, QThreadPool *pool = nullptr)
 {
     QList<ClaudeDataLoader::FileDescriptor> found;
     for (const QString &root : roots) {
-        const QByteArray path = QFile::encodeName(root);
-        const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0)
-            walk(folder, path.endsWith('/') ? path.chopped(1) : path, found);
+        QByteArray path = QFile::encodeName(root);
+        if (path.endsWith('/'))
+            path.chop(1);
+        const int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        DIR *listing = ::fdopendir(folder);
+        if (!listing) {
+            ::close(folder);
+            continue;
+        }
+        const std::vector<FolderEntry> entries = folderEntries(listing);
+        std::vector<QList<ClaudeDataLoader::FileDescriptor>> parts(entries.size());
+        std::atomic<size_t> next = 0;
+        const auto work = [&] {
+            for (size_t index = next++; index < entries.size(); index = next++)
+                visit(folder, path, entries[index], parts[index]);
+        };
+        const qsizetype helpers = pool ? std::min<qsizetype>(pool->maxThreadCount(), qsizetype(entries.size()) - 1) : 0;
+        std::latch done(std::max<qsizetype>(helpers, 0));
+        for (qsizetype i = 0; i < helpers; ++i) {
+            pool->start([&] {
+                work();
+                done.count_down();
+            });
+        }
+        work();
+        done.wait();
+        ::closedir(listing);
+        for (QList<ClaudeDataLoader::FileDescriptor> &part : parts)
+            found.append(std::move(part));
     }
     return found;
 }
@@ -192,7 +240,7 @@ std::optional<QString> ClaudeDataLoader::fallbackProjectPath(const QString &file
 ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> &since)
 {
     const QStringList roots = dataPaths();
-    const QList<FileDescriptor> all = allFiles(roots);
+    const QList<FileDescriptor> all = allFiles(roots, &m_readers);
     const QList<FileDescriptor> selected = modifiedAfter(all, since);
     if (selected.isEmpty())
         return {};

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -175,6 +176,32 @@ TEST_F(UsageLogReader, FindsOnlyVisibleJsonlFiles)
     for (const auto &file : ClaudeDataLoader::findJSONLFiles(std::nullopt))
         found.append(file.path.mid(root.size()));
     EXPECT_EQ(found, (QStringList{ u"/-work-app/a.jsonl"_s, u"/-work-app/deeper/still/b.jsonl"_s }));
+}
+
+// The folders are listed on several threads; the files still come in the order of one walk, which
+// decides the order of entries with equal times.
+TEST_F(UsageLogReader, ManyProjectFolders_KeepTheWalksOrderForEqualTimes)
+{
+    const QString root = useLogRoot();
+    QList<qint64> expected;
+    for (int folder = 0; folder < 40; ++folder) {
+        // Names whose order is not the order they are written in.
+        const int number = (folder * 17) % 40;
+        writeFile(root + u"/-p%1/deeper/s.jsonl"_s.arg(number, 2, 10, QLatin1Char('0')),
+            R"({"timestamp":"2025-03-01T10:00:00Z","usage":{"input_tokens":)" + QByteArray::number(number) + "}}");
+        expected.append(number);
+    }
+    std::ranges::sort(expected);
+    ClaudeDataLoader loader;
+    QList<qint64> loaded;
+    for (const ClaudeUsageEntry &entry : loader.loadEntries(std::nullopt).toList())
+        loaded.append(entry.inputTokens);
+    EXPECT_EQ(loaded, expected);
+    QStringList found;
+    for (const auto &file : ClaudeDataLoader::findJSONLFiles(std::nullopt))
+        found.append(file.path.mid(root.size()));
+    EXPECT_EQ(found.size(), 40);
+    EXPECT_TRUE(std::ranges::is_sorted(found));
 }
 
 TEST_F(UsageLogReader, FallbackProjectPath_DecodesTheProjectFolder)
