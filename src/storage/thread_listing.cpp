@@ -22,6 +22,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <latch>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -456,14 +457,7 @@ public:
     QList<ClaudeThreadFolder> run()
     {
         m_pool.setMaxThreadCount(qMax(QThread::idealThreadCount(), 1));
-        for (const QString &root : claudeProjectsDirectory()) {
-            const Folder folder(root);
-            for (const FolderEntry &project : folder.entries()) {
-                if (folder.isFolder(project))
-                    m_steps.append(walkProject(root + u'/' + project.name, project.name));
-            }
-        }
-        m_steps.append(walkCodexRollouts());
+        walkAll();
 
         if (auto unchanged = UnchangedListing::instance().find(m_cacheVersion, m_modifiedSinceMsecs, m_steps)) {
             replayProgress(*unchanged);
@@ -524,6 +518,47 @@ private:
 
     // The project's sessions (each followed by a progress report), then the subagent transcripts
     // in its session folders.
+    // Every transcript's step in the order of one walk: each project folder of each root, then the
+    // rollouts. The project folders and the rollouts are walked on the pool's threads and this one
+    // at once (an unchanged listing does nothing else).
+    void walkAll()
+    {
+        struct Project {
+            QString root;
+            QString name;
+        };
+        QList<Project> projects;
+        for (const QString &root : claudeProjectsDirectory()) {
+            const Folder folder(root);
+            for (const FolderEntry &project : folder.entries()) {
+                if (folder.isFolder(project))
+                    projects.append({ root, project.name });
+            }
+        }
+        // One part per project, and the rollouts last.
+        std::vector<QList<Step>> parts(size_t(projects.size()) + 1);
+        std::atomic<qsizetype> next = 0;
+        const auto work = [&] {
+            for (qsizetype index = next++; index <= projects.size(); index = next++) {
+                parts[size_t(index)] = index < projects.size()
+                    ? walkProject(projects[index].root + u'/' + projects[index].name, projects[index].name)
+                    : walkCodexRollouts();
+            }
+        };
+        const qsizetype helpers = qMin<qsizetype>(m_pool.maxThreadCount(), projects.size());
+        std::latch done(helpers);
+        for (qsizetype i = 0; i < helpers; ++i) {
+            m_pool.start([&] {
+                work();
+                done.count_down();
+            });
+        }
+        work();
+        done.wait();
+        for (QList<Step> &part : parts)
+            m_steps.append(std::move(part));
+    }
+
     QList<Step> walkProject(const QString &projectPath, const QString &projectFolderName) const
     {
         QList<Step> steps;
