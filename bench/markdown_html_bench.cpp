@@ -1,4 +1,5 @@
 #include "bench_answers.h"
+#include "markdown/chat_markdown_parser.h"
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_html.h"
 
@@ -21,7 +22,7 @@ qint64 utf8Bytes(const QStringList &texts)
 }
 
 // Decimal megabytes per second of this thread's CPU time, per benchmark, for the closing line.
-double g_convertRate = 0, g_escapeRate = 0;
+double g_convertRate = 0, g_escapeRate = 0, g_nativeRate = 0;
 
 double threadCpuSeconds()
 {
@@ -51,7 +52,25 @@ void convertAnswers(benchmark::State &state)
 }
 BENCHMARK(convertAnswers)->Unit(benchmark::kMillisecond);
 
-// The reference beside it: the same answers only escaped as HTML text, the least any conversion
+// The same answers parsed for the native views (blocks and styled runs, code chips marked), as a
+// message there is parsed before it is drawn.
+void parseAnswersForNativeViews(benchmark::State &state)
+{
+    const QStringList &texts = answerTexts();
+    const double cpuStart = threadCpuSeconds();
+    for (auto _ : state) {
+        for (const QString &text : texts) {
+            ChatMarkdownDocument document = ChatMarkdownParser::parse(text);
+            ChatMarkdownParser::markInlineCodeChips(document);
+            benchmark::DoNotOptimize(document);
+        }
+    }
+    g_nativeRate = double(utf8Bytes(texts)) * double(state.iterations()) / 1e6 / (threadCpuSeconds() - cpuStart);
+    state.SetBytesProcessed(state.iterations() * utf8Bytes(texts));
+}
+BENCHMARK(parseAnswersForNativeViews)->Unit(benchmark::kMillisecond);
+
+// The reference beside them: the same answers only escaped as HTML text, the least any conversion
 // does with every character.
 void escapeAnswers(benchmark::State &state)
 {
@@ -90,5 +109,9 @@ int main(int argc, char **argv)
         std::printf("markdown to HTML %.1f MB/s of CPU time on one core (goal 50 MB/s) = %.2f x the escape-only pass "
                     "(%.0f MB/s)\n",
             g_convertRate, g_convertRate / g_escapeRate, g_escapeRate);
+    if (g_nativeRate > 0 && g_escapeRate > 0)
+        std::printf("markdown parsed for the native views %.1f MB/s of CPU time on one core (goal 50 MB/s) = %.2f x "
+                    "the escape-only pass\n",
+            g_nativeRate, g_nativeRate / g_escapeRate);
     return 0;
 }
