@@ -1,3 +1,4 @@
+#include "bench_bare_parse.h"
 #include "bench_corpus.h"
 #include "storage/thread_message_loader.h"
 
@@ -5,8 +6,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <simdjson.h>
 
 using namespace Qt::StringLiterals;
 using namespace ClaudeStorageService;
@@ -20,6 +25,8 @@ struct Transcript {
 
 Transcript g_claude;
 Transcript g_codex;
+// The best times of the complete load and of the bare pass over the same transcript, in ms.
+double g_complete = 0, g_bare = 0;
 
 // The largest transcript file under a folder (subagent transcripts left aside).
 Transcript largestTranscript(const QString &folder, AIProvider provider)
@@ -43,12 +50,17 @@ Transcript largestTranscript(const QString &folder, AIProvider provider)
 
 // Loads one thread as the view model does; counts bytes read (the window, when there is one),
 // messages built and run records found.
-void loadThread(benchmark::State &state, const Transcript &transcript, const ThreadMessageLoadOptions &options)
+void loadThread(benchmark::State &state, const Transcript &transcript, const ThreadMessageLoadOptions &options,
+    double *bestMs = nullptr)
 {
     qsizetype messages = 0;
     qsizetype runs = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const ThreadMessagesLoadResult result = loadThreadMessages(transcript.thread, options);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (bestMs)
+            *bestMs = *bestMs == 0 ? ms : std::min(*bestMs, ms);
         messages = result.messages.size();
         runs = result.transcriptRunRecords.size();
         for (const ChatMessage &message : result.messages)
@@ -70,9 +82,45 @@ void loadThread(benchmark::State &state, const Transcript &transcript, const Thr
     state.counters["MB"] = double(bytes) / 1e6;
 }
 
+// Every line's top-level keys and its type read by simdjson on demand, on one core: the reference a
+// complete load is set beside.
+void readTypes(simdjson::ondemand::parser &parser, QByteArrayView line, std::atomic<qint64> &fields)
+{
+    simdjson::ondemand::document document;
+    if (parser.iterate(line.data(), size_t(line.size()), size_t(line.size()) + simdjson::SIMDJSON_PADDING)
+            .get(document))
+        return;
+    simdjson::ondemand::object object;
+    if (document.get_object().get(object))
+        return;
+    qint64 found = 0;
+    for (auto member : object) {
+        std::string_view key;
+        if (member.unescaped_key().get(key))
+            return;
+        std::string_view type;
+        if (key == "type")
+            found += !member.value().get_string().get(type);
+    }
+    fields.fetch_add(found, std::memory_order_relaxed);
+}
+
+void claudeBarePass(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        BenchBareParse::parseAllLines({ g_claude.thread.transcriptPath }, 1, readTypes);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        g_bare = g_bare == 0 ? ms : std::min(g_bare, ms);
+    }
+    state.counters["MB/s"]
+        = benchmark::Counter(double(g_claude.bytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(claudeBarePass)->Name("ClaudeThread/BarePass1core")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void claudeComplete(benchmark::State &state)
 {
-    loadThread(state, g_claude, ThreadMessageLoadOptions::complete());
+    loadThread(state, g_claude, ThreadMessageLoadOptions::complete(), &g_complete);
 }
 BENCHMARK(claudeComplete)->Name("ClaudeThread/Complete")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -122,5 +170,10 @@ int main(int argc, char **argv)
         double(g_codex.bytes) / 1e6);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_complete > 0 && g_bare > 0)
+        std::printf("complete load of the %.1f MB transcript %.0f MB/s (goal 1000 MB/s) = %.2f x the bare pass on one "
+                    "core (%.0f MB/s)\n",
+            double(g_claude.bytes) / 1e6, double(g_claude.bytes) / 1e3 / g_complete, g_bare / g_complete,
+            double(g_claude.bytes) / 1e3 / g_bare);
     return 0;
 }
