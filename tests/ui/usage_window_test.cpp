@@ -2,8 +2,10 @@
 #include "corpus_fixture.h"
 #include "test_window.h"
 #include "ui/shell/main_shell_state.h"
+#include "usage/usage_token_terrain.h"
 #include "usage_test_support.h"
 #include "wait_until.h"
+#include "web_engine_test_support.h"
 #include "window_driver.h"
 
 #include <QDir>
@@ -166,6 +168,24 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     QQuickItem *card = named(u"tokenHeatmapCard"_s);
     EXPECT_LE(tooltip->mapToScene(QPointF(tooltip->width(), 0)).x(), card->mapToScene(QPointF(card->width(), 0)).x());
     shot(u"1440-tokens"_s);
+
+    // The token terrain: the history's two projects as peaks, heaviest first, drawn in the page.
+    scrollTo(u"tokenTerrainCard"_s);
+    QQuickItem *terrain = named(u"tokenTerrainWebView"_s);
+    ASSERT_TRUE(terrain);
+    ASSERT_TRUE(WebEngineTest::waitFor(terrain, u"!!window.cvTerrain && cvTerrain.frames > 0"_s));
+    qint64 app = 0, web = 0;
+    for (const Answer &answer : history)
+        (QByteArray(answer.project) == "/work/app" ? app : web) += answer.input + answer.output;
+    const auto label = [](const QString &title, qint64 total) {
+        return title + u" ("_s + UsageTokenTerrain::compactTokenCount(total) + u" Tokens)"_s;
+    };
+    EXPECT_EQ(WebEngineTest::evaluate(terrain, u"cvTerrain.labels"_s).toStringList(),
+        (QStringList{ label(u"app"_s, app), label(u"web"_s, web) }));
+    EXPECT_EQ(named(u"tokenTerrainCard"_s)->height(), 334);
+    // The engine's frame reaches the window a moment after the page drew it.
+    QTest::qWait(1500);
+    shot(u"1440-terrain"_s);
     scrollTo(u"costTiles"_s);
     shot(u"1440-cost"_s);
     scrollTo(u"sessionsByDayCard"_s);
@@ -175,6 +195,9 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     QTest::qWait(400);
     scrollTo(u"overviewTiles"_s);
     shot(u"1120-top"_s);
+    scrollTo(u"tokenTerrainCard"_s);
+    QTest::qWait(1500);
+    shot(u"1120-terrain"_s);
     scrollTo(u"tokenHeatmapCard"_s);
     shot(u"1120-tokens"_s);
     scrollTo(u"costTiles"_s);
