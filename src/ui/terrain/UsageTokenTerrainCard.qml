@@ -12,7 +12,6 @@ Item {
     required property string peaksJson
     property real terrainHeight: 334
     property real cornerRadius: 28
-    readonly property WebEngineView webView: view
 
     implicitHeight: root.terrainHeight
 
