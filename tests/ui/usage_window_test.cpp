@@ -186,6 +186,22 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     // The engine's frame reaches the window a moment after the page drew it.
     QTest::qWait(1500);
     shot(u"1440-terrain"_s);
+
+    // Drags on the terrain turn its camera, and the page around it stays where it is.
+    QQuickItem *dashboard = named(u"usageDashboard"_s);
+    const qreal scrolled = dashboard->property("contentY").toReal();
+    const QPoint from = terrain->mapToScene(QPointF(terrain->width() / 2, terrain->height() / 2)).toPoint();
+    for (int drag = 1; drag <= 2; ++drag) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(window, from + QPoint(10 * step, 4 * step));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(60, 24));
+        EXPECT_TRUE(WebEngineTest::waitFor(terrain,
+            u"Math.abs(cvTerrain.view.yaw - (-0.88 - 0.0085 * 60 * %1)) < 1e-9"
+            " && Math.abs(cvTerrain.view.pitch - (0.98 - 0.0065 * 24 * %1)) < 1e-9"_s.arg(drag)))
+            << WebEngineTest::evaluate(terrain, u"JSON.stringify(cvTerrain.view)"_s).toString().toStdString();
+    }
+    EXPECT_EQ(dashboard->property("contentY").toReal(), scrolled);
     scrollTo(u"costTiles"_s);
     shot(u"1440-cost"_s);
     scrollTo(u"sessionsByDayCard"_s);

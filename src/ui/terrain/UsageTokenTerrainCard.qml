@@ -38,6 +38,7 @@ Item {
         settings.showScrollBars: false
 
         onNavigationRequested: request => terrain.handleNavigationRequest(request)
+        Component.onCompleted: terrain.keepDragsIn(view)
         // No menu (back, reload, view source) and no new window: the page is a picture to turn.
         onContextMenuRequested: request => {
             request.accepted = true;

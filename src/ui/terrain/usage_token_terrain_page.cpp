@@ -53,3 +53,15 @@ void UsageTokenTerrainPage::handleNavigationRequest(QWebEngineNavigationRequest 
     else
         request->reject();
 }
+
+void UsageTokenTerrainPage::keepDragsIn(QQuickItem *view)
+{
+    if (!view)
+        return;
+    const auto keep = [view] {
+        for (QQuickItem *child : view->childItems())
+            child->setKeepMouseGrab(true);
+    };
+    keep();
+    connect(view, &QQuickItem::childrenChanged, this, keep);
+}

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QString>
 #include <QUrl>
@@ -35,6 +36,11 @@ public:
     // Lets the view load the current document and nothing else (links, scripts, drops, reloads of
     // other addresses are refused).
     Q_INVOKABLE void handleNavigationRequest(QWebEngineNavigationRequest *request) const;
+    // Keeps a drag that starts on the view with the view, so that a Flickable around it (the
+    // dashboard's page) does not take it over to scroll: the page orbits its camera with it. The
+    // engine draws into child items of the view that it replaces as it likes, so each new one is
+    // told too.
+    Q_INVOKABLE void keepDragsIn(QQuickItem *view);
 
 Q_SIGNALS:
     void peaksJsonChanged();
