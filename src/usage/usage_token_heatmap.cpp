@@ -1,6 +1,7 @@
 #include "usage/usage_token_heatmap.h"
 
 #include "usage/usage_dashboard_figures.h"
+#include "usage/usage_token_terrain.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -329,6 +330,7 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
     result->allProjects = finish(all, dates, referenceIndex, referenceDay, locale, collator);
     for (auto it = projects.begin(); it != projects.end(); ++it)
         result->byProject.insert(it.key(), finish(*it, dates, referenceIndex, referenceDay, locale, collator));
+    result->projectTokenTotals = UsageTokenTerrain::projectTokenTotals(entries);
     return result;
 }
 

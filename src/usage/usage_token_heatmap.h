@@ -77,6 +77,8 @@ struct UsageDashboardAggregates {
     QList<UsageTokenHeatmapProjectOption> projectOptions;
     UsageTokenHeatmapSelection allProjects;
     QHash<QString, UsageTokenHeatmapSelection> byProject;
+    // The token total of every project path over the whole history (the token terrain's).
+    QHash<QString, qint64> projectTokenTotals;
 
     // The selection of a project path; all projects for none or an unknown path.
     const UsageTokenHeatmapSelection &selection(const std::optional<QString> &projectPath) const;

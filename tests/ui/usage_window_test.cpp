@@ -2,8 +2,10 @@
 #include "corpus_fixture.h"
 #include "test_window.h"
 #include "ui/shell/main_shell_state.h"
+#include "usage/usage_token_terrain.h"
 #include "usage_test_support.h"
 #include "wait_until.h"
+#include "web_engine_test_support.h"
 #include "window_driver.h"
 
 #include <QDir>
@@ -166,6 +168,40 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     QQuickItem *card = named(u"tokenHeatmapCard"_s);
     EXPECT_LE(tooltip->mapToScene(QPointF(tooltip->width(), 0)).x(), card->mapToScene(QPointF(card->width(), 0)).x());
     shot(u"1440-tokens"_s);
+
+    // The token terrain: the history's two projects as peaks, heaviest first, drawn in the page.
+    scrollTo(u"tokenTerrainCard"_s);
+    QQuickItem *terrain = named(u"tokenTerrainWebView"_s);
+    ASSERT_TRUE(terrain);
+    ASSERT_TRUE(WebEngineTest::waitFor(terrain, u"!!window.cvTerrain && cvTerrain.frames > 0"_s));
+    qint64 app = 0, web = 0;
+    for (const Answer &answer : history)
+        (QByteArray(answer.project) == "/work/app" ? app : web) += answer.input + answer.output;
+    const auto label = [](const QString &title, qint64 total) {
+        return title + u" ("_s + UsageTokenTerrain::compactTokenCount(total) + u" Tokens)"_s;
+    };
+    EXPECT_EQ(WebEngineTest::evaluate(terrain, u"cvTerrain.labels"_s).toStringList(),
+        (QStringList{ label(u"app"_s, app), label(u"web"_s, web) }));
+    EXPECT_EQ(named(u"tokenTerrainCard"_s)->height(), 334);
+    // The engine's frame reaches the window a moment after the page drew it.
+    QTest::qWait(1500);
+    shot(u"1440-terrain"_s);
+
+    // Drags on the terrain turn its camera, and the page around it stays where it is.
+    QQuickItem *dashboard = named(u"usageDashboard"_s);
+    const qreal scrolled = dashboard->property("contentY").toReal();
+    const QPoint from = terrain->mapToScene(QPointF(terrain->width() / 2, terrain->height() / 2)).toPoint();
+    for (int drag = 1; drag <= 2; ++drag) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(window, from + QPoint(10 * step, 4 * step));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(60, 24));
+        EXPECT_TRUE(WebEngineTest::waitFor(terrain,
+            u"Math.abs(cvTerrain.view.yaw - (-0.88 - 0.0085 * 60 * %1)) < 1e-9"
+            " && Math.abs(cvTerrain.view.pitch - (0.98 - 0.0065 * 24 * %1)) < 1e-9"_s.arg(drag)))
+            << WebEngineTest::evaluate(terrain, u"JSON.stringify(cvTerrain.view)"_s).toString().toStdString();
+    }
+    EXPECT_EQ(dashboard->property("contentY").toReal(), scrolled);
     scrollTo(u"costTiles"_s);
     shot(u"1440-cost"_s);
     scrollTo(u"sessionsByDayCard"_s);
@@ -175,6 +211,9 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     QTest::qWait(400);
     scrollTo(u"overviewTiles"_s);
     shot(u"1120-top"_s);
+    scrollTo(u"tokenTerrainCard"_s);
+    QTest::qWait(1500);
+    shot(u"1120-terrain"_s);
     scrollTo(u"tokenHeatmapCard"_s);
     shot(u"1120-tokens"_s);
     scrollTo(u"costTiles"_s);

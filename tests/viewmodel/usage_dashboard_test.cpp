@@ -1,9 +1,11 @@
+#include "usage/usage_token_terrain.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_state.h"
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -117,6 +119,47 @@ TEST(UsageDashboard, ProjectFilterPicksAPrecomputedSelectionAndResetsWhenStale)
     EXPECT_EQ(f.dashboard.selectedProjectPath(), QString());
     EXPECT_EQ(f.dashboard.selectedProjectLabel(), u"All Projects"_s);
     EXPECT_EQ(f.dashboard.headlineMetrics().last().toMap().value(u"value"_s).toString(), u"100"_s);
+}
+
+// The terrain's peaks: the snapshot's projects until a cost record names projects of its own, then
+// those by their token totals (titles from the snapshot); an unchanged result is not announced.
+TEST(UsageDashboard, TerrainPeaksFollowTheEntriesElseTheSnapshot)
+{
+    DashboardFixture f;
+    const auto peakTitles = [&] {
+        const auto payload = UsageTokenTerrainPayload::fromJson(
+            QJsonDocument::fromJson(f.dashboard.terrainPeaksJson().toUtf8()).object());
+        EXPECT_TRUE(payload);
+        QStringList titles;
+        for (const UsageTokenTerrainPeak &peak : payload.value_or(UsageTokenTerrainPayload{}).peaks)
+            titles.append(peak.title + u' ' + QString::number(peak.estimatedTokens));
+        return titles;
+    };
+    EXPECT_EQ(f.dashboard.terrainPeaksJson(), u"{\"peaks\":[]}"_s);
+
+    QSignalSpy terrain(&f.dashboard, &UsageDashboardViewModel::terrainChanged);
+    UsageSnapshot snapshot;
+    snapshot.projectBuckets = { { .id = u"/w/a"_s, .title = u"Alpha"_s, .value = 2, .estimatedTokens = 240 },
+        { .id = u"/w/b"_s, .title = u"Beta"_s, .value = 5, .estimatedTokens = 600 } };
+    f.state.usageSnapshot.set(snapshot);
+    f.settle();
+    EXPECT_EQ(peakTitles(), (QStringList{ u"Beta 600"_s, u"Alpha 240"_s }));
+    EXPECT_EQ(terrain.count(), 1);
+
+    // Entries without a project path leave the snapshot's projects in place.
+    ClaudeUsageEntry pathless = entry(2, 50, QString());
+    pathless.projectPath.reset();
+    publishCost(f.state, costRecord(f.clock.now(), { pathless }));
+    f.settle();
+    EXPECT_EQ(peakTitles(), (QStringList{ u"Beta 600"_s, u"Alpha 240"_s }));
+    EXPECT_EQ(terrain.count(), 1);
+
+    publishCost(f.state,
+        costRecord(
+            f.clock.now().addSecs(60), { entry(2, 100, u"/w/a"_s), entry(3, 40, u"/w/c"_s), entry(3, 5, u"/w/a"_s) }));
+    f.settle();
+    EXPECT_EQ(peakTitles(), (QStringList{ u"Alpha 105"_s, u"c 40"_s }));
+    EXPECT_EQ(terrain.count(), 2);
 }
 
 } // namespace

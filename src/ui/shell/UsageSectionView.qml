@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Accounts
 import Corvane.Ui.Effects
+import Corvane.Ui.Terrain
 import Corvane.Ui.Usage
 
 // The usage section: one scrolling page of six sections (Overview, Limits, Accounts, Tokens, Cost,
@@ -230,12 +231,24 @@ Flickable {
                 Layout.topMargin: -root.sectionSpacing + 10
                 spacing: root.cardSpacing
 
-                // The place of the token terrain.
                 UsageStatusCard {
-                    objectName: "tokenTerrainCard"
+                    objectName: "tokenTerrainLoadingCard"
+                    visible: !root.dashboard.hasLoaded
                     Layout.fillWidth: true
                     title: qsTr("Token Terrain")
                     message: qsTr("Building your 3D token terrain from local usage history…")
+                }
+                Loader {
+                    objectName: "tokenTerrainLoader"
+                    active: root.dashboard.hasLoaded
+                    visible: active
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 334
+                    // qmllint disable unqualified
+                    sourceComponent: UsageTokenTerrainCard {
+                        objectName: "tokenTerrainCard"
+                        peaksJson: root.dashboard.terrainPeaksJson
+                    }
                 }
                 UsageStatusCard {
                     objectName: "tokenHeatmapStatusCard"

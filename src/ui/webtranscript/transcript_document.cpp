@@ -5,51 +5,26 @@
 #include "ui/webtranscript/html/page_images.h"
 #include "ui/webtranscript/html/visualisation_blocks.h"
 #include "ui/webtranscript/html/worked_separator_html.h"
+#include "ui/webtranscript/page_template.h"
 #include "ui/webtranscript/transcript_rows.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 using HtmlEscaping::escapeHTML;
+using PageTemplate::appendSlotted;
+using PageTemplate::resourceText;
+using PageTemplate::slotted;
+using PageTemplate::SlottedText;
 
 namespace TranscriptDocument {
 
 namespace {
-
-// A stored page text cut at its {{cv:name}} slots: texts.size() == slots.size() + 1.
-struct SlottedText {
-    QStringList texts;
-    QStringList slots;
-};
-
-QString resourceText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("the transcript page resource %s is missing", qPrintable(path));
-    return QString::fromUtf8(file.readAll());
-}
-
-SlottedText slotted(const QString &text)
-{
-    static const QRegularExpression slot(u"\\{\\{cv:([a-z-]+)\\}\\}"_s);
-    SlottedText result;
-    qsizetype from = 0;
-    for (const QRegularExpressionMatch &match : slot.globalMatch(text)) {
-        result.texts.append(text.mid(from, match.capturedStart() - from));
-        result.slots.append(match.captured(1));
-        from = match.capturedEnd();
-    }
-    result.texts.append(text.mid(from));
-    return result;
-}
 
 struct PageTexts {
     SlottedText styles;
@@ -93,21 +68,6 @@ QString decimal(double value)
 QString truncated(double value, double minimum)
 {
     return QString::number(qint64(std::trunc(std::max(value, minimum))));
-}
-
-// Appends a stored text with its slots filled from `values`; a slot named in `keep` records its
-// place in `places` instead.
-void appendSlotted(QString &out, const SlottedText &text, const QHash<QString, QString> &values,
-    const QHash<QString, qsizetype *> &places)
-{
-    for (qsizetype i = 0; i < text.slots.size(); ++i) {
-        out += text.texts[i];
-        if (qsizetype *place = places.value(text.slots[i]))
-            *place = out.size();
-        else
-            out += values.value(text.slots[i]);
-    }
-    out += text.texts.constLast();
 }
 
 bool isLiveForSeparator(const AgentRunRecord &run, const QHash<QString, bool> &runLiveStateByRunID)

@@ -1,9 +1,12 @@
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 
 #include "platform/clock.h"
+#include "usage/usage_token_terrain.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/usage/usage_state.h"
 
+#include <QDir>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QMetaObject>
 
@@ -112,6 +115,7 @@ UsageDashboardViewModel::UsageDashboardViewModel(
     m_data = makeData();
     m_aggregates = m_state.dashboardAggregates.get();
     rebuild();
+    updateTerrain();
 }
 
 UsageDashboardViewModel::~UsageDashboardViewModel() = default;
@@ -142,14 +146,32 @@ void UsageDashboardViewModel::refresh()
             m_selectedProjectPath.reset();
     }
     if (data == m_data) {
-        if (heatmapMoved)
+        if (heatmapMoved) {
             Q_EMIT heatmapChanged();
+            updateTerrain();
+        }
         return;
     }
     m_data = std::move(data);
     rebuild();
     Q_EMIT changed();
     Q_EMIT heatmapChanged();
+    updateTerrain();
+}
+
+void UsageDashboardViewModel::updateTerrain()
+{
+    // The entries' totals stand for the usage entries, which are absent without a cost record.
+    std::optional<QHash<QString, qint64>> entryTotals;
+    if (m_data.estimatedCostUsage && m_aggregates)
+        entryTotals = m_aggregates->projectTokenTotals;
+    const UsageTokenTerrainPayload payload{ UsageTokenTerrain::makePeaks(
+        UsageTokenTerrain::terrainProjects(m_data.snapshot.projectBuckets, entryTotals, QDir::homePath())) };
+    QString json = QString::fromUtf8(QJsonDocument(payload.toJson()).toJson(QJsonDocument::Compact));
+    if (json == m_terrainPeaksJson)
+        return;
+    m_terrainPeaksJson = std::move(json);
+    Q_EMIT terrainChanged();
 }
 
 void UsageDashboardViewModel::rebuild()

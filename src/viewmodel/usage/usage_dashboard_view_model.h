@@ -55,6 +55,8 @@ class UsageDashboardViewModel : public QObject
     Q_PROPERTY(QList<int> cellLevels READ cellLevels NOTIFY heatmapChanged)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY heatmapChanged)
     Q_PROPERTY(QVariantList monthMarkers READ monthMarkers NOTIFY heatmapChanged)
+    // The token terrain's peaks as the JSON its page reads ({"peaks": [...]}).
+    Q_PROPERTY(QString terrainPeaksJson READ terrainPeaksJson NOTIFY terrainChanged)
 
 public:
     UsageDashboardViewModel(
@@ -91,6 +93,7 @@ public:
     QList<int> cellLevels() const;
     int columnCount() const;
     QVariantList monthMarkers() const;
+    QString terrainPeaksJson() const { return m_terrainPeaksJson; }
 
     // Chooses the heatmap's project; "" (or a path no longer among the options) for all projects.
     Q_INVOKABLE void selectProject(const QString &path);
@@ -104,9 +107,12 @@ public:
 Q_SIGNALS:
     void changed();
     void heatmapChanged();
+    void terrainChanged();
 
 private:
     void rebuild();
+    // Emits terrainChanged when the peaks' JSON differs from the one shown.
+    void updateTerrain();
     const UsageTokenHeatmapSelection *selection() const;
 
     const UsageState &m_state;
@@ -132,4 +138,5 @@ private:
     QVariantList m_sessionsByHour;
     QVariantList m_projectRows;
     QVariantList m_recentSessions;
+    QString m_terrainPeaksJson;
 };

@@ -1,0 +1,305 @@
+#include "usage/usage_token_terrain.h"
+
+#include "usage/claude_usage_entries.h"
+#include "usage/usage_token_heatmap.h"
+
+#include <QCollator>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first failure of a strict read, in field order; nothing is read past it.
+class StrictReader
+{
+public:
+    explicit StrictReader(const QJsonObject &json)
+        : m_json(json)
+    { }
+
+    QString string(QLatin1StringView key)
+    {
+        const QJsonValue value = take(key);
+        if (!m_error && !value.isString())
+            fail(DecodeError::Kind::WrongType, key);
+        return value.toString();
+    }
+    qint64 integer(QLatin1StringView key)
+    {
+        const QJsonValue value = take(key);
+        const double raw = value.toDouble();
+        // A JSON integer: a number without a fraction inside the 64-bit range.
+        if (!m_error && (!value.isDouble() || !std::isfinite(raw) || raw != std::trunc(raw) || std::fabs(raw) > 9.2e18))
+            fail(DecodeError::Kind::WrongType, key);
+        return m_error ? 0 : value.toInteger(qint64(raw));
+    }
+    double number(QLatin1StringView key)
+    {
+        const QJsonValue value = take(key);
+        if (!m_error && !value.isDouble())
+            fail(DecodeError::Kind::WrongType, key);
+        return value.toDouble();
+    }
+    QJsonArray array(QLatin1StringView key)
+    {
+        const QJsonValue value = take(key);
+        if (!m_error && !value.isArray())
+            fail(DecodeError::Kind::WrongType, key);
+        return value.toArray();
+    }
+
+    template <typename T> Decoded<T> result(T value) const
+    {
+        if (m_error)
+            return std::unexpected(*m_error);
+        return value;
+    }
+    void fail(DecodeError::Kind kind, const QString &path)
+    {
+        if (!m_error)
+            m_error = DecodeError{ kind, path };
+    }
+    bool failed() const { return m_error.has_value(); }
+
+private:
+    // The value of a key, absent or null failing as missing.
+    QJsonValue take(QLatin1StringView key)
+    {
+        if (m_error)
+            return {};
+        const QJsonValue value = m_json.value(key);
+        if (value.isUndefined() || value.isNull())
+            fail(DecodeError::Kind::Missing, key);
+        return value;
+    }
+
+    QJsonObject m_json;
+    std::optional<DecodeError> m_error;
+};
+
+QCollator caseInsensitiveCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+} // namespace
+
+QJsonObject UsageTokenTerrainPeak::toJson() const
+{
+    return QJsonObject{
+        { "id"_L1, id },
+        { "title"_L1, title },
+        { "messageCount"_L1, messageCount },
+        { "estimatedTokens"_L1, estimatedTokens },
+        { "displayLabel"_L1, displayLabel },
+        { "normalizedValue"_L1, normalizedValue },
+        { "centerX"_L1, centerX },
+        { "centerZ"_L1, centerZ },
+        { "spreadX"_L1, spreadX },
+        { "spreadZ"_L1, spreadZ },
+        { "amplitude"_L1, amplitude },
+    };
+}
+
+Decoded<UsageTokenTerrainPeak> UsageTokenTerrainPeak::fromJson(const QJsonObject &json)
+{
+    StrictReader in(json);
+    UsageTokenTerrainPeak peak;
+    peak.id = in.string("id"_L1);
+    peak.title = in.string("title"_L1);
+    peak.messageCount = in.integer("messageCount"_L1);
+    peak.estimatedTokens = in.integer("estimatedTokens"_L1);
+    peak.displayLabel = in.string("displayLabel"_L1);
+    peak.normalizedValue = in.number("normalizedValue"_L1);
+    peak.centerX = in.number("centerX"_L1);
+    peak.centerZ = in.number("centerZ"_L1);
+    peak.spreadX = in.number("spreadX"_L1);
+    peak.spreadZ = in.number("spreadZ"_L1);
+    peak.amplitude = in.number("amplitude"_L1);
+    return in.result(std::move(peak));
+}
+
+QJsonObject UsageTokenTerrainPayload::toJson() const
+{
+    QJsonArray array;
+    for (const UsageTokenTerrainPeak &peak : peaks)
+        array.append(peak.toJson());
+    return QJsonObject{ { "peaks"_L1, array } };
+}
+
+Decoded<UsageTokenTerrainPayload> UsageTokenTerrainPayload::fromJson(const QJsonObject &json)
+{
+    StrictReader in(json);
+    const QJsonArray array = in.array("peaks"_L1);
+    UsageTokenTerrainPayload payload;
+    for (qsizetype i = 0; i < array.size() && !in.failed(); ++i) {
+        const QJsonValue element = array.at(i);
+        const QString where = u"peaks[%1]"_s.arg(i);
+        if (!element.isObject()) {
+            in.fail(DecodeError::Kind::WrongType, where);
+            break;
+        }
+        Decoded<UsageTokenTerrainPeak> peak = UsageTokenTerrainPeak::fromJson(element.toObject());
+        if (!peak) {
+            in.fail(peak.error().kind, peak.error().within(where).path);
+            break;
+        }
+        payload.peaks.append(std::move(*peak));
+    }
+    return in.result(std::move(payload));
+}
+
+QJsonObject UsageTokenTerrainHudPayload::toJson() const
+{
+    return QJsonObject{ { "title"_L1, title }, { "hint"_L1, hint } };
+}
+
+UsageTokenTerrainHudPayload UsageTokenTerrainHudPayload::standard()
+{
+    return { u"Activity Terrain"_s, u"Drag to orbit · Scroll to zoom · Double-click to reset"_s };
+}
+
+namespace UsageTokenTerrain {
+
+double stableUnitValue(const QString &key, const QString &salt)
+{
+    const QByteArray digest = QCryptographicHash::hash((salt + u'|' + key).toUtf8(), QCryptographicHash::Sha256);
+    const quint64 leading = qFromBigEndian<quint64>(digest.constData());
+    return std::ldexp(double(leading), -64);
+}
+
+QString compactTokenCount(qint64 count, const QLocale &locale)
+{
+    const QString sign = count < 0 ? u"-"_s : QString();
+    // The magnitude as a double, so that the smallest count has one too.
+    const double magnitude = std::fabs(double(count));
+    const auto scaled = [&](double value, QChar unit) {
+        QLocale plain = locale;
+        plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+        const double tenths = std::round(value * 10) / 10;
+        const QString number
+            = tenths == std::trunc(tenths) ? plain.toString(tenths, 'f', 0) : plain.toString(tenths, 'f', 1);
+        return sign + number + unit;
+    };
+    if (magnitude >= 1'000'000)
+        return scaled(magnitude / 1'000'000, u'M');
+    if (magnitude >= 1'000)
+        return scaled(magnitude / 1'000, u'K');
+    return sign + locale.toString(qint64(magnitude));
+}
+
+QHash<QString, qint64> projectTokenTotals(const ClaudeUsageEntries &entries)
+{
+    // Entries name few distinct paths: each is trimmed once.
+    QHash<QString, QString> trimmedPaths;
+    QHash<QString, qint64> totals;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<QString> path = entries.projectPath(i);
+        if (!path)
+            continue;
+        auto trimmed = trimmedPaths.constFind(*path);
+        if (trimmed == trimmedPaths.cend())
+            trimmed = trimmedPaths.insert(*path, path->trimmed());
+        if (trimmed->isEmpty())
+            continue;
+        const ClaudeUsageEntries::Record &record = entries.record(i);
+        const qint64 tokens
+            = record.inputTokens + record.outputTokens + record.cacheCreationTokens + record.cacheReadTokens;
+        totals[*trimmed] += std::max<qint64>(tokens, 0);
+    }
+    return totals;
+}
+
+QList<UsageTokenTerrainProject> makeTerrainProjects(const QHash<QString, qint64> &totals,
+    const QHash<QString, QString> &titles, const QHash<QString, qint64> &messageCounts, const QString &homePath)
+{
+    QList<UsageTokenTerrainProject> projects;
+    projects.reserve(totals.size());
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        const auto title = titles.constFind(it.key());
+        projects.append({
+            .id = it.key(),
+            .title = title != titles.cend() ? *title : UsageTokenHeatmap::projectTitle(it.key(), homePath),
+            .messageCount = messageCounts.value(it.key(), 0),
+            .tokenTotal = it.value(),
+        });
+    }
+    return projects;
+}
+
+QList<UsageTokenTerrainProject> terrainProjects(const QList<UsageSnapshot::ProjectBucket> &buckets,
+    const std::optional<QHash<QString, qint64>> &entryTotals, const QString &homePath)
+{
+    const QCollator collator = caseInsensitiveCollator();
+    QList<UsageTokenTerrainProject> projects;
+    if (entryTotals && !entryTotals->isEmpty()) {
+        QHash<QString, QString> titles;
+        QHash<QString, qint64> messageCounts;
+        for (const UsageSnapshot::ProjectBucket &bucket : buckets) {
+            titles.insert(bucket.id, bucket.title);
+            messageCounts.insert(bucket.id, bucket.value);
+        }
+        projects = makeTerrainProjects(*entryTotals, titles, messageCounts, homePath);
+        // The totals come in hash order: equal totals and titles are told apart by path, so the
+        // peaks stay where they are from one refresh to the next.
+        std::ranges::sort(projects, [&](const UsageTokenTerrainProject &a, const UsageTokenTerrainProject &b) {
+            if (a.tokenTotal != b.tokenTotal)
+                return a.tokenTotal > b.tokenTotal;
+            const int byTitle = collator.compare(a.title, b.title);
+            return byTitle != 0 ? byTitle < 0 : a.id < b.id;
+        });
+    } else {
+        QList<UsageSnapshot::ProjectBucket> ranked = buckets;
+        std::ranges::stable_sort(
+            ranked, [&](const UsageSnapshot::ProjectBucket &a, const UsageSnapshot::ProjectBucket &b) {
+                if (a.value != b.value)
+                    return a.value > b.value;
+                return collator.compare(a.title, b.title) < 0;
+            });
+        for (const UsageSnapshot::ProjectBucket &bucket : ranked)
+            projects.append({ bucket.id, bucket.title, bucket.value, bucket.estimatedTokens });
+    }
+    if (projects.size() > maximumPeaks)
+        projects.resize(maximumPeaks);
+    return projects;
+}
+
+QList<UsageTokenTerrainPeak> makePeaks(const QList<UsageTokenTerrainProject> &projects, const QLocale &locale)
+{
+    QList<UsageTokenTerrainPeak> peaks;
+    if (projects.isEmpty())
+        return peaks;
+    const qsizetype count = projects.size();
+    const double reference = double(std::max<qint64>(projects.first().tokenTotal, 1));
+    for (qsizetype i = 0; i < count; ++i) {
+        const UsageTokenTerrainProject &project = projects[i];
+        const double base = count < 2 ? 0 : double(i) / double(count - 1) * 1.56 - 0.78;
+        const double normalized = std::clamp(double(project.tokenTotal) / reference, 0.06, 1.0);
+        const double jitterX = stableUnitValue(project.id, u"x"_s);
+        const double jitterZ = stableUnitValue(project.id, u"z"_s);
+        peaks.append({
+            .id = project.id,
+            .title = project.title,
+            .messageCount = project.messageCount,
+            .estimatedTokens = project.tokenTotal,
+            .displayLabel = project.title + u" ("_s + compactTokenCount(project.tokenTotal, locale) + u" Tokens)"_s,
+            .normalizedValue = normalized,
+            .centerX = std::clamp((jitterX - 0.5) * 0.22 + base, -0.9, 0.9),
+            .centerZ = std::clamp((jitterZ - 0.5) * 0.64, -0.36, 0.36),
+            .spreadX = (1 - normalized) * 0.12 + 0.09,
+            .spreadZ = (1 - normalized) * 0.10 + 0.08,
+            .amplitude = normalized * 0.86 + 0.38,
+        });
+    }
+    return peaks;
+}
+
+} // namespace UsageTokenTerrain
