@@ -48,23 +48,6 @@ protected:
 
     QString threadID() const { return m_vm->conversation()->selectedThreadID(); }
 
-    // Clicks the item once it is shown and has stopped moving (popovers grow in).
-    bool clickWhenStill(const QString &name)
-    {
-        QPointF last(-1, -1);
-        QQuickItem *target = nullptr;
-        const bool still = waitUntil([&] {
-            target = named(name);
-            if (!target || target->width() <= 0 || target->opacity() < 0.99)
-                return false;
-            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            return centre == std::exchange(last, centre);
-        });
-        if (still)
-            click(target);
-        return still;
-    }
-
     bool selectorPresented() const { return named(u"composerModelSelector"_s)->property("isPresented").toBool(); }
 
     // The thread's flag as the metadata file holds it.
