@@ -49,23 +49,6 @@ protected:
 
     bool activate() { return WindowActivation::activate(window, 60s); }
 
-    // Clicks the item once it is shown and has stopped moving (popovers grow in).
-    bool clickWhenStill(const QString &name)
-    {
-        QPointF last(-1, -1);
-        QQuickItem *target = nullptr;
-        const bool still = waitUntil([&] {
-            target = named(name);
-            if (!target || target->width() <= 0 || target->opacity() < 0.99)
-                return false;
-            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            return centre == std::exchange(last, centre);
-        });
-        if (still)
-            click(target);
-        return still;
-    }
-
     bool selectorPresented() const { return named(u"composerModelSelector"_s)->property("isPresented").toBool(); }
 
     // Both wheels rest where they settled.

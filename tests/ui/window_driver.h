@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -170,6 +171,23 @@ protected:
         }
         const QPointF local = at.isNull() ? QPointF(item->width() / 2, item->height() / 2) : at;
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+    }
+
+    // Clicks the item once it is shown and has stopped moving (popovers grow in).
+    bool clickWhenStill(const QString &name)
+    {
+        QPointF last(-1, -1);
+        QQuickItem *target = nullptr;
+        const bool still = waitUntil([&] {
+            target = named(name);
+            if (!target || target->width() <= 0 || target->opacity() < 0.99)
+                return false;
+            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            return centre == std::exchange(last, centre);
+        });
+        if (still)
+            click(target);
+        return still;
     }
 
     // Presses the key until `done` holds: other test windows on the display can take the keyboard

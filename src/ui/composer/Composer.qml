@@ -46,6 +46,10 @@ Item {
     signal openVersionHistoryRequested
     signal toggleTerminalRequested
     signal toggleDiffRequested
+    // The Gauntlet launch control was activated at `screenPoint` (global coordinates): the window
+    // shows the activation from there and calls `onConfirmed` once the user has confirmed it, which
+    // turns Gauntlet mode on for the composing context.
+    signal gauntletLaunchRequested(point screenPoint, var onConfirmed)
 
     // Asks for files to attach (several, no folders) without blocking; the chosen ones are copied
     // into the attachment store.
@@ -81,6 +85,9 @@ Item {
         onKimiModalCredentialsSubmitted: (tokenID, tokenSecret) => root.viewModel.composer.saveKimiModalCredentials(
             tokenID, tokenSecret)
         onKimiModalDisconnectRequested: root.viewModel.composer.disconnectKimiModal()
+        onGauntletEnabledPicked: enabled => root.viewModel.composer.setGauntletEnabled(enabled)
+        onGauntletLaunchRequested: screenPoint => root.gauntletLaunchRequested(screenPoint,
+            () => modelSelection.confirmGauntletLaunch())
     }
 
     Connections {

@@ -58,6 +58,8 @@ FocusScope {
         onOpenVersionHistoryRequested: root.composerActions?.openVersionHistory()
         onToggleTerminalRequested: root.composerActions?.toggleTerminal()
         onToggleDiffRequested: root.composerActions?.toggleDiff()
+        onGauntletLaunchRequested: (screenPoint, onConfirmed) => root.composerActions?.launchGauntlet(screenPoint,
+            onConfirmed)
     }
 
     ComposerPromptCard {

@@ -3,13 +3,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
+import Corvane.Ui.Gauntlet
 import Corvane.Ui.ModelPicker
 
 // The composer's model selector: a capsule with the selected model's mark that opens a popover with
 // the model wheel picker and the effort slider. Open, it widens to show the model's name and the
 // effort; a halo rings it by effort, and it ripples when the model, the effort or the mode changes.
 // A model of a provider that must sign in again asks for the sign-in instead (the popover closes);
-// the Kimi K3 Modal gear opens the credentials sheet over the window.
+// the Kimi K3 Modal gear opens the credentials sheet over the window. The popover offers Gauntlet
+// mode's launch control; while the mode is on the face shows its badge and the popover its showcase.
 Item {
     id: root
 
@@ -27,6 +29,8 @@ Item {
     readonly property color tierColor: !selection.hasHalo ? Theme.secondaryText
         : selection.isMaximumTier ? Theme.systemPurple : Theme.systemBlue
     readonly property bool plainEffects: RenderCapabilities.usesPlainEffects
+    // The next close of the popover runs without its exit animation.
+    property bool closesAtOnce: false
 
     function togglePopover() {
         if (root.isPresented) {
@@ -38,6 +42,19 @@ Item {
     }
 
     function closePopover() {
+        root.isPresented = false;
+    }
+
+    // The launch control was activated: the popover goes at once and the host shows the activation
+    // from the relic's place.
+    function launchGauntlet(screenPoint: point) {
+        root.closesAtOnce = true;
+        root.isPresented = false;
+        root.selection.launchGauntlet(screenPoint);
+    }
+
+    function releaseGauntlet() {
+        root.selection.releaseGauntlet();
         root.isPresented = false;
     }
 
@@ -142,8 +159,15 @@ Item {
 
                     ModelProviderIcon {
                         anchors.verticalCenter: parent.verticalCenter
+                        visible: !root.selection.gauntletActive
                         provider: root.selection.selectedProvider
                         size: 1.25 * root.iconSize
+                    }
+                    GauntletSelectedIndicator {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.selection.gauntletActive
+                        size: 1.25 * root.iconSize
+                        isEmphasized: face.hovered
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -196,9 +220,12 @@ Item {
             radius: 22
             floating: true
         }
-        onClosed: root.isPresented = false
+        onClosed: {
+            root.closesAtOnce = false;
+            root.isPresented = false;
+        }
         enter: MotionPreferences.reduceMotion ? null : popoverEnter
-        exit: MotionPreferences.reduceMotion ? null : popoverExit
+        exit: MotionPreferences.reduceMotion || root.closesAtOnce ? null : popoverExit
 
         contentItem: ModelSelectorPopoverContent {
             selection: root.selection
@@ -207,6 +234,8 @@ Item {
             onSignIn: provider => root.requestSignIn(provider)
             onConfigure: provider => root.openProviderSettings(provider)
             onDone: root.closePopover()
+            onGauntletLaunched: screenPoint => root.launchGauntlet(screenPoint)
+            onGauntletReleased: root.releaseGauntlet()
         }
     }
 

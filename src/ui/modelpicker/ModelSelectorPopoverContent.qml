@@ -1,7 +1,11 @@
 import QtQuick
+import Corvane.Ui.Effects
+import Corvane.Ui.Gauntlet
 import Corvane.Ui.ModelPicker
 
-// The model selector's popover: the model wheel picker above the effort slider, 360 points wide.
+// The model selector's popover, 360 points wide: the model wheel picker above the effort slider,
+// under the Gauntlet launch control when the user's setting offers it; while Gauntlet mode is on
+// for the composing context, the Gauntlet showcase with its release button in their stead.
 Column {
     id: root
 
@@ -12,13 +16,49 @@ Column {
     signal signIn(string provider)
     signal configure(string provider)
     signal done
+    // The launch control's relic centre on screen, and the showcase's release.
+    signal gauntletLaunched(point screenPoint)
+    signal gauntletReleased
+
+    readonly property bool showsShowcase: selection.gauntletActive
 
     objectName: "modelSelectorPopoverContent"
-    topPadding: 20
+    topPadding: showsShowcase ? 34 : 20
     bottomPadding: 20
     spacing: 12
 
+    GauntletShowcase {
+        x: 20
+        width: root.width - 40
+        visible: root.showsShowcase
+        onReleased: root.gauntletReleased()
+    }
+    // The launch control and the divider under it (16 points above and, with the column's spacing,
+    // below it).
+    Column {
+        width: root.width
+        visible: !root.showsShowcase && root.selection.showsGauntletLoop
+
+        GauntletLaunchControl {
+            x: 22
+            width: parent.width - 44
+            onLaunched: screenPoint => root.gauntletLaunched(screenPoint)
+        }
+        Item {
+            width: parent.width
+            height: 21
+
+            Rectangle {
+                x: 22
+                y: 16
+                width: parent.width - 44
+                height: 1
+                color: Theme.separator
+            }
+        }
+    }
     ModelWheelPicker {
+        visible: !root.showsShowcase
         x: 22
         width: root.width - 44
         selection: root.selection
@@ -31,6 +71,7 @@ Column {
         onDone: root.done()
     }
     ReasoningPickerSurface {
+        visible: !root.showsShowcase
         x: 22
         width: root.width - 44
         labels: root.selection.effortSurfaceLabels

@@ -2,12 +2,24 @@
 
 #include "model/reasoning_halo.h"
 #include "model/selected_model_option.h"
+#include "platform/user_defaults.h"
 #include "ui/modelpicker/model_selector_rules.h"
 #include "ui/modelpicker/model_wheel_picker_rules.h"
 
 #include <QVariantMap>
+#include <QtQml/QQmlExtensionPlugin>
+
+// The selector's popover shows Gauntlet mode's launch control and showcase.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GauntletPlugin)
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The settings screen writes it (SettingsScreenModel::gauntletLoopKey).
+constexpr QLatin1StringView gauntletLoopKey{ "tarnwick.settings.gauntletLoop" };
+
+} // namespace
 
 ModelSelection::ModelSelection(QObject *parent)
     : QObject(parent)
@@ -15,6 +27,20 @@ ModelSelection::ModelSelection(QObject *parent)
     // Every derived text follows the selected option, which follows the list and the id.
     connect(this, &ModelSelection::availableModelsChanged, this, &ModelSelection::choiceChanged);
     connect(this, &ModelSelection::selectedModelIDChanged, this, &ModelSelection::choiceChanged);
+    readShowsGauntletLoop();
+    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
+        if (key == gauntletLoopKey)
+            readShowsGauntletLoop();
+    });
+}
+
+void ModelSelection::readShowsGauntletLoop()
+{
+    const bool shows = UserDefaults::boolValue(gauntletLoopKey, false);
+    if (shows == m_showsGauntletLoop)
+        return;
+    m_showsGauntletLoop = shows;
+    Q_EMIT showsGauntletLoopChanged();
 }
 
 void ModelSelection::setAvailableModels(const QList<ClaudeModelOption> &models)
@@ -258,6 +284,23 @@ void ModelSelection::disconnectKimiModal()
 void ModelSelection::finishKimiModalSave(const QString &error)
 {
     Q_EMIT kimiModalSaveFinished(error);
+}
+
+void ModelSelection::launchGauntlet(QPointF screenPoint)
+{
+    Q_EMIT gauntletLaunchRequested(screenPoint);
+}
+
+void ModelSelection::confirmGauntletLaunch()
+{
+    Q_EMIT gauntletEnabledPicked(true);
+    ripple();
+}
+
+void ModelSelection::releaseGauntlet()
+{
+    Q_EMIT gauntletEnabledPicked(false);
+    ripple();
 }
 
 void ModelSelection::ripple()

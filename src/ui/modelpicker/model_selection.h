@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -21,7 +22,9 @@
 // ids belong to it), the selected model and effort, the Kimi reasoning switch, Gauntlet mode, the
 // providers that must sign in again, the current thread's provider, and the Kimi K3 Modal route's
 // connection and endpoint host. Outputs: modelPicked, effortPicked, reasoningEnabledPicked,
-// signInRequested, and the Kimi K3 Modal credentials' submit and disconnect.
+// signInRequested, the Kimi K3 Modal credentials' submit and disconnect, and Gauntlet mode's
+// launch request and its on and off (gauntletLaunchRequested, gauntletEnabledPicked). Whether the
+// Gauntlet launch control is offered is the user's setting, which this object reads and follows.
 class ModelSelection : public QObject
 {
     Q_OBJECT
@@ -56,7 +59,11 @@ class ModelSelection : public QObject
     Q_PROPERTY(bool hasHalo READ hasHalo NOTIFY choiceChanged)
     Q_PROPERTY(bool isMaximumTier READ isMaximumTier NOTIFY choiceChanged)
     Q_PROPERTY(double haloIntensity READ haloIntensity NOTIFY choiceChanged)
-    // Increases each time the selector should ripple: a new model, a new effort, reasoning off.
+    // The user's setting "tarnwick.settings.gauntletLoop" (off when absent): the popover offers the
+    // Gauntlet launch control.
+    Q_PROPERTY(bool showsGauntletLoop READ showsGauntletLoop NOTIFY showsGauntletLoopChanged)
+    // Increases each time the selector should ripple: a new model, a new effort, reasoning off,
+    // Gauntlet mode turned on or released.
     Q_PROPERTY(int rippleSequence READ rippleSequence NOTIFY rippleSequenceChanged)
 
 public:
@@ -106,6 +113,7 @@ public:
     bool isMaximumTier() const;
     double haloIntensity() const;
     int rippleSequence() const { return m_rippleSequence; }
+    bool showsGauntletLoop() const { return m_showsGauntletLoop; }
 
     // The wheel committed a model: picked and rippled unless it is already the selected one.
     Q_INVOKABLE void commitModel(const QString &modelID);
@@ -120,6 +128,15 @@ public:
     // The host's answer to a submit: empty when the pair is stored, else the sentence to show.
     Q_INVOKABLE void finishKimiModalSave(const QString &error);
 
+    // The Gauntlet launch control was activated with its relic's centre on screen (global
+    // coordinates): the host shows the activation from there and, once the user confirms, calls
+    // confirmGauntletLaunch. Nothing changes here until then.
+    Q_INVOKABLE void launchGauntlet(QPointF screenPoint);
+    // The user confirmed the launch: Gauntlet mode on for the composing context, with a ripple.
+    Q_INVOKABLE void confirmGauntletLaunch();
+    // The showcase's release: Gauntlet mode off for the composing context, with a ripple.
+    Q_INVOKABLE void releaseGauntlet();
+
 Q_SIGNALS:
     void availableModelsChanged();
     void selectedModelIDChanged();
@@ -128,6 +145,7 @@ Q_SIGNALS:
     void currentThreadProviderChanged();
     void kimiModalChanged();
     void rippleSequenceChanged();
+    void showsGauntletLoopChanged();
 
     void modelPicked(const QString &modelID);
     void effortPicked(const QString &effort);
@@ -136,9 +154,12 @@ Q_SIGNALS:
     void kimiModalCredentialsSubmitted(const QString &tokenID, const QString &tokenSecret);
     void kimiModalDisconnectRequested();
     void kimiModalSaveFinished(const QString &error);
+    void gauntletLaunchRequested(QPointF screenPoint);
+    void gauntletEnabledPicked(bool enabled);
 
 private:
     void ripple();
+    void readShowsGauntletLoop();
 
     QList<ClaudeModelOption> m_models;
     QString m_selectedModelID;
@@ -150,4 +171,5 @@ private:
     bool m_kimiModalConnected = false;
     QString m_kimiModalEndpointHost;
     int m_rippleSequence = 0;
+    bool m_showsGauntletLoop = false;
 };

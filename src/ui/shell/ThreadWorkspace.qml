@@ -49,6 +49,13 @@ Item {
         function openVersionHistory() {
             versionHistorySheet.open();
         }
+        // The model selector's Gauntlet launch control, with its relic's centre on screen and the
+        // action that turns the mode on. Until the full-window activation (with its explanation
+        // card) is built, the launch turns the mode on at once; the activation will show from
+        // `screenPoint` and run `onConfirmed` only once the user confirms.
+        function launchGauntlet(screenPoint: point, onConfirmed: var) {
+            onConfirmed();
+        }
     }
 
     // The panel shows what the repository holds now each time it opens.

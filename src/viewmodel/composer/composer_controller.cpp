@@ -417,6 +417,12 @@ bool ComposerController::isGauntletEnabledForCurrentContext() const
     return key && m_state.metadata.gauntletEnabledContextKeys.get().contains(*key);
 }
 
+void ComposerController::setGauntletEnabledForCurrentContext(bool enabled)
+{
+    if (const std::optional<QString> key = m_contexts.currentComposerContextKey())
+        setGauntletEnabled(enabled, *key);
+}
+
 QString ComposerController::placeholderText() const
 {
     const AIProvider provider

@@ -102,6 +102,9 @@ public:
     // The selected thread's provider; none without a selected, listed thread.
     std::optional<AIProvider> currentThreadProvider() const;
     bool isGauntletEnabledForCurrentContext() const;
+    // Gauntlet mode of the current composer context (and the keys linked to it); nothing without a
+    // current context.
+    void setGauntletEnabledForCurrentContext(bool enabled);
     // Gauntlet mode of a composer context key and of every key linked to it: the thread key of a
     // draft whose session is known, or every thread of a hand-off chain of a thread key.
     void setGauntletEnabled(bool enabled, const QString &contextKey);

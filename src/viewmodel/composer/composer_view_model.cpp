@@ -88,6 +88,12 @@ bool ComposerViewModel::isGauntletEnabled() const
     return m_composer && m_composer->isGauntletEnabledForCurrentContext();
 }
 
+void ComposerViewModel::setGauntletEnabled(bool enabled)
+{
+    if (m_composer)
+        m_composer->setGauntletEnabledForCurrentContext(enabled);
+}
+
 QString ComposerViewModel::placeholderText() const
 {
     return m_composer ? m_composer->placeholderText() : QString();

@@ -92,6 +92,10 @@ public:
     bool isSelectedModelReasoningEnabled() const;
     void setSelectedModelReasoningEnabled(bool enabled);
 
+    // Gauntlet mode on or off for the conversation on screen (and the contexts linked to it); the
+    // flag is kept in the thread's metadata. Nothing without a composing context.
+    Q_INVOKABLE void setGauntletEnabled(bool enabled);
+
     // The text view's edits and what it finds at the caret.
     Q_INVOKABLE void setComposerText(const QString &text);
     Q_INVOKABLE void updateSkillSearch(int location, int length, const QString &query);

@@ -45,6 +45,8 @@ inline void answerPicks(ModelSelection &selection)
     QObject::connect(&selection, &ModelSelection::effortPicked, &selection, &ModelSelection::setSelectedEffortName);
     QObject::connect(
         &selection, &ModelSelection::reasoningEnabledPicked, &selection, &ModelSelection::setReasoningEnabled);
+    QObject::connect(
+        &selection, &ModelSelection::gauntletEnabledPicked, &selection, &ModelSelection::setGauntletActive);
 }
 
 } // namespace ModelPickerFixture

@@ -6,6 +6,7 @@
 #include "storage/model_picker_lists.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
+#include "ui/gauntlet/gauntlet_source_anchor.h"
 #include "ui/modelpicker/model_selection.h"
 #include "ui/modelpicker/model_wheel_picker_state.h"
 #include "wait_until.h"
@@ -480,6 +481,67 @@ TEST_F(SelectorWindow, ReducedMotionChangesAtOnce)
     QTest::mouseClick(&window, Qt::LeftButton, {}, slider->mapToScene(QPointF(20, slider->height() / 2)).toPoint());
     EXPECT_EQ(selection.selectedEffort(), ClaudeEffort::Low);
     EXPECT_EQ(slider->property("shownThumbX").toDouble(), 5);
+}
+
+// With the setting on, the popover offers the launch control above the pickers; a click reports the
+// relic's centre on screen and closes the popover at once, leaving the mode off until the host
+// confirms.
+TEST_F(SelectorWindow, GauntletLaunchControlReportsItsRelicsCentreOnScreen)
+{
+    UserDefaults::setValue(u"tarnwick.settings.gauntletLoop"_s, true);
+    show();
+    window.setPosition(120, 80);
+    ASSERT_TRUE(click(u"composerModelSelectorFace"_s));
+    ASSERT_TRUE(waitUntil([&] { return item(u"gauntletLaunchControl"_s) != nullptr; }));
+    EXPECT_NE(item(u"modelWheelPicker"_s), nullptr);
+    auto *anchor = qobject_cast<GauntletSourceAnchor *>(item(u"gauntletSourceAnchor"_s));
+    ASSERT_NE(anchor, nullptr);
+    const auto centreOnScreen = [&] { return anchor->mapToGlobal(QPointF(anchor->width() / 2, anchor->height() / 2)); };
+    // Published once the popover has finished growing in.
+    ASSERT_TRUE(waitUntil([&] {
+        return anchor->hasPoint() && anchor->lastPublishedPoint() == centreOnScreen()
+            && qAbs(anchor->lastPublishedPoint().x() - (window.x() + control->x() + control->width() / 2)) < 1;
+    }));
+    const QPointF expected = centreOnScreen();
+
+    QSignalSpy launches(&selection, &ModelSelection::gauntletLaunchRequested);
+    ASSERT_TRUE(click(u"gauntletLaunchControl"_s));
+    ASSERT_EQ(launches.count(), 1);
+    EXPECT_EQ(launches.first().first().toPointF(), expected);
+    EXPECT_FALSE(isPresented());
+    EXPECT_EQ(item(u"modelSelectorPopoverContent"_s), nullptr) << "closed without its exit animation";
+    EXPECT_FALSE(selection.isGauntletActive());
+    UserDefaults::remove(u"tarnwick.settings.gauntletLoop"_s);
+}
+
+TEST_F(SelectorWindow, WithoutTheSettingThereIsNoLaunchControl)
+{
+    show();
+    ASSERT_TRUE(click(u"composerModelSelectorFace"_s));
+    ASSERT_TRUE(waitUntil([&] { return item(u"modelWheelPicker"_s) != nullptr; }));
+    EXPECT_EQ(item(u"gauntletLaunchControl"_s), nullptr);
+}
+
+// In Gauntlet mode the face shows the badge and the popover the showcase instead of the pickers;
+// its release turns the mode off and closes the popover.
+TEST_F(SelectorWindow, GauntletModeShowsTheShowcaseWhoseReleaseTurnsItOff)
+{
+    UserDefaults::setValue(u"tarnwick.settings.gauntletLoop"_s, true);
+    selection.setGauntletActive(true);
+    show();
+    EXPECT_NE(item(u"gauntletSelectedIndicator"_s), nullptr);
+    ASSERT_TRUE(click(u"composerModelSelectorFace"_s));
+    ASSERT_TRUE(waitUntil([&] { return item(u"gauntletShowcase"_s) != nullptr; }));
+    EXPECT_EQ(item(u"modelWheelPicker"_s), nullptr);
+    EXPECT_EQ(item(u"gauntletLaunchControl"_s), nullptr);
+
+    QSignalSpy ripples(&selection, &ModelSelection::rippleSequenceChanged);
+    ASSERT_TRUE(click(u"gauntletReleaseButton"_s));
+    EXPECT_FALSE(selection.isGauntletActive());
+    EXPECT_EQ(ripples.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !isPresented(); }));
+    EXPECT_EQ(item(u"gauntletSelectedIndicator"_s), nullptr);
+    UserDefaults::remove(u"tarnwick.settings.gauntletLoop"_s);
 }
 
 // The open panel drawn with its effects, for a person to look at.

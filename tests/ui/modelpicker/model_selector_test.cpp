@@ -1,6 +1,8 @@
 #include "model_picker_fixture.h"
+#include "platform/user_defaults.h"
 #include "ui/modelpicker/model_selection.h"
 #include "ui/modelpicker/model_selector_rules.h"
+#include "wait_until.h"
 
 #include <QSignalSpy>
 
@@ -133,6 +135,44 @@ TEST_F(Selector, CommitsOfANewModelRippleAndPickIt)
     EXPECT_EQ(ripples.count(), 1);
     EXPECT_FALSE(selection.hasHalo());
     EXPECT_EQ(selection.effortSurfaceLabels(), QStringList{ u"No effort control"_s });
+}
+
+// The launch asks the host for the activation and changes nothing until the user confirms it;
+// confirming turns the mode on and releasing turns it off, each with a ripple.
+TEST_F(Selector, GauntletLaunchWaitsForTheConfirmation)
+{
+    QSignalSpy launches(&selection, &ModelSelection::gauntletLaunchRequested);
+    QSignalSpy modes(&selection, &ModelSelection::gauntletEnabledPicked);
+    selection.launchGauntlet(QPointF(412.5, 300));
+    ASSERT_EQ(launches.count(), 1);
+    EXPECT_EQ(launches.first().first().toPointF(), QPointF(412.5, 300));
+    EXPECT_FALSE(selection.isGauntletActive());
+    EXPECT_EQ(ripples.count(), 0);
+
+    selection.confirmGauntletLaunch();
+    EXPECT_TRUE(selection.isGauntletActive());
+    EXPECT_EQ(selection.effortLabel(), u"Gauntlet"_s);
+    EXPECT_EQ(ripples.count(), 1);
+    selection.releaseGauntlet();
+    EXPECT_FALSE(selection.isGauntletActive());
+    EXPECT_EQ(ripples.count(), 2);
+    ASSERT_EQ(modes.count(), 2);
+    EXPECT_TRUE(modes.at(0).first().toBool());
+    EXPECT_FALSE(modes.at(1).first().toBool());
+}
+
+// The launch control is offered as the user's setting says, followed as it changes.
+TEST(ModelSelection, ShowsGauntletLoop_FollowsTheSetting)
+{
+    const QString key = u"tarnwick.settings.gauntletLoop"_s;
+    ModelSelection selection;
+    EXPECT_FALSE(selection.showsGauntletLoop());
+    UserDefaults::setValue(key, true);
+    EXPECT_TRUE(waitUntil([&] { return selection.showsGauntletLoop(); }));
+    EXPECT_TRUE(ModelSelection().showsGauntletLoop());
+    UserDefaults::setValue(key, false);
+    EXPECT_TRUE(waitUntil([&] { return !selection.showsGauntletLoop(); }));
+    UserDefaults::remove(key);
 }
 
 TEST_F(Selector, InputsFromTheFaceForms)
