@@ -62,14 +62,9 @@ FocusScope {
         objectName: "gauntletStage"
         anchors.fill: parent
         layer.enabled: scene.impactFieldActive && !root.plainEffects
-        layer.effect: ShaderEffect {
-            property var source
-            property size stageSize: Qt.size(stage.width, stage.height)
-            property point impactCentre: scene.impactCentre
-            property real progress: scene.impactProgress
-            property real strength: root.reduceMotion ? 0 : 30
-
-            fragmentShader: "qrc:/Corvane/Ui/GauntletAnimation/shaders/gauntlet_impact_field.frag.qsb"
+        layer.effect: GauntletImpactField {
+            impactCentre: scene.impactCentre
+            progress: scene.impactProgress
         }
 
         GauntletBlackoutView {

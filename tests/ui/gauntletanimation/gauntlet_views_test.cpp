@@ -81,6 +81,9 @@ TEST_P(GauntletViews, EachComponentIsMadeAndDrawnWithoutWarnings)
         "GauntletExplanationCard {}",
         "GauntletCloseButton {}",
         "GauntletWindowEnergyBorder { width: 1000; height: 700 }",
+        "Rectangle { width: 400; height: 300; color: \"steelblue\"; layer.enabled: true; layer.effect: "
+        "GauntletImpactField { impactCentre: Qt.point(200, 120); progress: 0.4 } }",
+        "GauntletAnimationView { width: 1000; height: 700; sourcePoint: Qt.point(900, 650) }",
     };
     for (const QByteArray &item : cases) {
         SCOPED_TRACE(item.toStdString());
