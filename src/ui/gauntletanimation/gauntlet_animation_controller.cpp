@@ -36,8 +36,11 @@ void GauntletAnimationController::addHost(GauntletAnimationHost *host)
 
 void GauntletAnimationController::removeHost(GauntletAnimationHost *host)
 {
-    if (m_view && m_view->parentItem() == host)
+    if (m_view && m_view->parentItem() == host) {
+        // The window goes: nothing in it takes the focus back.
+        m_focusBefore = nullptr;
         dismissGauntletAnimation();
+    }
     m_hosts.removeAll(host);
     m_hosts.removeAll(nullptr);
 }

@@ -225,3 +225,19 @@ TEST_F(GauntletController, WithoutAHostNothingShows)
 }
 
 } // namespace
+
+namespace {
+
+// The window closes while the activation shows: it goes with it, and nothing is confirmed.
+TEST_F(GauntletController, ClosingTheWindowEndsTheActivation)
+{
+    controller().presentGauntletAnimation(global(QPointF(500, 650)), [this] { ++confirmations; });
+    ASSERT_TRUE(controller().isShowing());
+    shown.reset();
+    host.reset();
+    EXPECT_FALSE(controller().isShowing());
+    QTest::qWait(0);
+    EXPECT_EQ(confirmations, 0);
+}
+
+} // namespace
