@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
 import Corvane.Ui.Gauntlet
 
@@ -37,28 +36,12 @@ Column {
         increasedContrast: root.increasedContrast
     }
 
-    Item {
+    GauntletGradientText {
         anchors.horizontalCenter: parent.horizontalCenter
-        implicitWidth: title.implicitWidth
-        implicitHeight: title.implicitHeight
-
-        Text {
-            id: title
-
-            text: qsTr("Gauntlet Loop")
-            color: Theme.primaryText
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            visible: root.increasedContrast || root.plainEffects
-        }
-        LinearGradient {
-            anchors.fill: title
-            source: title
-            visible: !title.visible
-            start: Qt.point(0, 0)
-            end: Qt.point(width, 0)
-            gradient: GauntletIvoryGradient {}
-        }
+        text: qsTr("Gauntlet Loop")
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        increasedContrast: root.increasedContrast
     }
 
     Text {

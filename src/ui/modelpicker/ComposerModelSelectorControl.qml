@@ -182,12 +182,20 @@ Item {
                     Text {
                         objectName: "composerModelSelectorEffort"
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: !root.isCollapsed && text !== ""
+                        visible: !root.isCollapsed && text !== "" && !root.selection.gauntletActive
                         text: root.selection.effortLabel
-                        color: root.selection.gauntletActive ? "#f4ecd8" : root.tierColor
+                        color: root.tierColor
                         font.pixelSize: 12
-                        font.weight: root.selection.gauntletActive ? Font.DemiBold : Font.Medium
+                        font.weight: Font.Medium
                         maximumLineCount: 1
+                    }
+                    GauntletGradientText {
+                        objectName: "composerModelSelectorGauntlet"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !root.isCollapsed && root.selection.gauntletActive
+                        text: root.selection.effortLabel
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
                     }
                 }
             }

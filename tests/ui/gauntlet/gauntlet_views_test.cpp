@@ -90,6 +90,9 @@ TEST_P(Views, DrawWithoutWarnings)
     if (auto *relic = findChild<GauntletRelicItem>(object.get())) {
         EXPECT_EQ(relic->isAnimating(), !c.plainEffects && !c.reduceMotion);
         EXPECT_EQ(relic->reduceMotion(), c.plainEffects || c.reduceMotion);
+        // Hidden, it draws no frames.
+        shown.item->setVisible(false);
+        EXPECT_FALSE(relic->isAnimating());
     }
 }
 

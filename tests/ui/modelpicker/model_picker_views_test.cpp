@@ -534,6 +534,9 @@ TEST_F(SelectorWindow, GauntletModeShowsTheShowcaseWhoseReleaseTurnsItOff)
     ASSERT_TRUE(waitUntil([&] { return item(u"gauntletShowcase"_s) != nullptr; }));
     EXPECT_EQ(item(u"modelWheelPicker"_s), nullptr);
     EXPECT_EQ(item(u"gauntletLaunchControl"_s), nullptr);
+    // The widened face names the mode in its gradient instead of an effort.
+    EXPECT_NE(item(u"composerModelSelectorGauntlet"_s), nullptr);
+    EXPECT_EQ(item(u"composerModelSelectorEffort"_s), nullptr);
 
     QSignalSpy ripples(&selection, &ModelSelection::rippleSequenceChanged);
     ASSERT_TRUE(click(u"gauntletReleaseButton"_s));
