@@ -9,13 +9,15 @@ import Corvane.Ui.Skills
 import Corvane.Ui.Deck
 import Corvane.Ui.Notch
 import Corvane.Ui.Settings
+import Corvane.Ui.GauntletAnimation
 
 // The main window once signed in. From bottom to top: the main content (the destination of the
 // selected section, right of the docked sidebar, zoomed into the deck's card while the deck is up),
 // the docked recent-chats panel with its width grip, the chat deck, the strip along the top edge by
 // which the window is moved, the toolbar with the "Update" button, the notch pill, and over
 // everything the window's file drop: its aura and the drop target that attaches dropped files to
-// the composer.
+// the composer, the Gauntlet border while the conversation on screen is in Gauntlet mode, and the
+// place where the Gauntlet activation plays.
 Item {
     id: root
 
@@ -447,4 +449,17 @@ Item {
         }
     }
     // qmllint enable unqualified
+
+    // Gauntlet mode marks the window while the conversation on screen is in it; its activation
+    // plays over everything.
+    GauntletWindowEnergyBorder {
+        z: 330
+        anchors.fill: parent
+        visible: root.viewModel.composer.isGauntletEnabled
+    }
+    GauntletAnimationHost {
+        objectName: "gauntletAnimationHost"
+        z: 340
+        anchors.fill: parent
+    }
 }

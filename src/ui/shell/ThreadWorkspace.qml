@@ -6,6 +6,7 @@ import Corvane.Ui.Timeline
 import Corvane.Ui.Git
 import Corvane.Ui.Shell
 import Corvane.Ui.Terminal
+import Corvane.Ui.GauntletAnimation
 
 // The threads section: the chat column with the conversation on show and, while the chat's terminal
 // is open, the terminal dock along its bottom; while it is open, the diff panel behind its grip on
@@ -50,11 +51,10 @@ Item {
             versionHistorySheet.open();
         }
         // The model selector's Gauntlet launch control, with its relic's centre on screen and the
-        // action that turns the mode on. Until the full-window activation (with its explanation
-        // card) is built, the launch turns the mode on at once; the activation will show from
-        // `screenPoint` and run `onConfirmed` only once the user confirms.
+        // action that turns the mode on: the activation plays over the window from `screenPoint`
+        // and runs `onConfirmed` only once the user has confirmed and the activation is gone.
         function launchGauntlet(screenPoint: point, onConfirmed: var) {
-            onConfirmed();
+            GauntletAnimationController.presentGauntletAnimation(screenPoint, onConfirmed);
         }
     }
 
