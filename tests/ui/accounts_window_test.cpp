@@ -471,6 +471,18 @@ TEST_F(AccountsWindow, TheUpdateCardCoversNothingAndShowsItsErrorAcrossTheCard)
     chats->openDeck();
     ASSERT_TRUE(waitUntil([&] { return named(u"chatDeckOverview"_s); }));
     EXPECT_FALSE(stack->isVisible()) << "absent while the deck is up";
+    // Without chats there is no hero card to open on: the deck opens after its fallback delay. The
+    // picture waits until the deck's rows have entered in full.
+    ASSERT_TRUE(waitUntil([&] { return chats->isDeckOpen(); }));
+    const auto fullyShown = [&](const QString &name) {
+        QQuickItem *item = named(name);
+        for (QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() < 1)
+                return false;
+        }
+        return item != nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return fullyShown(u"deckNewChatButton"_s) && fullyShown(u"deckAddFolderButton"_s); }));
     shot(u"update-card-deck"_s);
     chats->closeDeck();
     ASSERT_TRUE(waitUntil([&] { return !chats->isDeckMounted(); }, 20s));

@@ -4,6 +4,9 @@
 #include "ui/shell/main_shell_state.h"
 #include "usage/usage_token_terrain.h"
 #include "usage_test_support.h"
+#include "viewmodel/usage/usage.h"
+#include "viewmodel/usage/usage_dashboard_view_model.h"
+#include "viewmodel/usage/usage_view_model.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"
 #include "window_driver.h"
@@ -220,4 +223,45 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     shot(u"1120-cost"_s);
     scrollTo(u"sessionsByDayCard"_s);
     shot(u"1120-activity"_s);
+}
+
+// A figure that changes while the page shows keeps its tile: the new value rolls in over the old
+// one on the same item and rests there.
+TEST_F(UsageWindow, AChangedFigureRollsToItsNewValueOnTheSameTile)
+{
+    ASSERT_NO_FATAL_FAILURE(open(vm));
+    ASSERT_NO_FATAL_FAILURE(showUsage());
+    ASSERT_TRUE(waitUntil([&] { return named(u"usageDashboardPage"_s) && named(u"costTile_All Tracked"_s); }, 60s));
+    UsageStatTileModel *tiles = vm.usage()->dashboard()->costTiles();
+    const auto allTracked = [&] {
+        for (const UsageStatTileModel::Row &row : tiles->rows()) {
+            if (row.id == u"All Tracked"_s)
+                return row.value;
+        }
+        return QString();
+    };
+    const QString before = allTracked();
+    QQuickItem *tile = named(u"costTile_All Tracked"_s);
+    QQuickItem *figure = findItem([](QQuickItem *item) { return item->objectName() == u"tileValue"_s; }, tile);
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(figure->property("text").toString(), before);
+    scrollTo(u"costTiles"_s);
+
+    // One more answer today, read by a fresh refresh once the cost cache is stale.
+    QFile log(TestEnvironment::scratchHome() + u"/usage-logs/-work-app/session.jsonl"_s);
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    const QByteArray stamp = ports.clock->now().toUTC().toString(Qt::ISODate).toLatin1();
+    log.write(assistantLine(stamp, "msg-late", "req-late", 300000, 60000, 0, 0, "claude-opus-4-5", "/work/app") + '\n');
+    log.close();
+    ports.clock->advance(301s);
+    vm.usageFeature().requestRefresh(true, true);
+    ASSERT_TRUE(waitUntil([&] { return allTracked() != before; }, 60s));
+
+    const QString after = allTracked();
+    EXPECT_EQ(named(u"costTile_All Tracked"_s), tile) << "the tile on screen is kept";
+    QQuickItem *still = findItem([](QQuickItem *item) { return item->objectName() == u"rollingStill"_s; }, figure);
+    ASSERT_TRUE(still);
+    ASSERT_TRUE(waitUntil([&] { return !figure->property("rolling").toBool() && still->opacity() == 1; }, 10s));
+    EXPECT_EQ(still->property("text").toString(), after);
+    shot(u"1440-cost-changed"_s);
 }

@@ -4,6 +4,7 @@
 #include "viewmodel/usage/usage_state.h"
 #include "virtual_clock.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -73,8 +74,8 @@ TEST(UsageDashboard, RebuildsOnlyWhenWhatItShowsChanged)
     f.isCodexConnected.set(true);
     f.settle();
     EXPECT_EQ(f.dashboard.rebuildCount(), initial + 1);
-    EXPECT_EQ(f.dashboard.providerPanels().first().toMap().value(u"message"_s).toString(),
-        u"Codex limits are unavailable with this CLI version."_s);
+    EXPECT_EQ(
+        f.dashboard.providerPanels()->rows().first().message, u"Codex limits are unavailable with this CLI version."_s);
 
     // The first refresh: the page takes the placeholder's place; several values in one turn, one rebuild.
     f.state.hasLoadedUsageData.set(true);
@@ -160,6 +161,89 @@ TEST(UsageDashboard, TerrainPeaksFollowTheEntriesElseTheSnapshot)
     f.settle();
     EXPECT_EQ(peakTitles(), (QStringList{ u"Alpha 105"_s, u"c 40"_s }));
     EXPECT_EQ(terrain.count(), 2);
+}
+
+// What a model announced while it changed.
+struct ModelChanges {
+    explicit ModelChanges(QAbstractItemModel *model)
+        : changed(model, &QAbstractItemModel::dataChanged)
+        , reset(model, &QAbstractItemModel::modelReset)
+        , inserted(model, &QAbstractItemModel::rowsInserted)
+        , removed(model, &QAbstractItemModel::rowsRemoved)
+        , moved(model, &QAbstractItemModel::rowsMoved)
+    { }
+    // The rows whose content changed, announced only as changes.
+    QList<int> changedRowsAlone() const
+    {
+        if (reset.count() + inserted.count() + removed.count() + moved.count() > 0)
+            return { -1 };
+        QList<int> rows;
+        for (const QList<QVariant> &signal : changed)
+            for (int row = signal.at(0).toModelIndex().row(); row <= signal.at(1).toModelIndex().row(); ++row)
+                rows.append(row);
+        return rows;
+    }
+    QSignalSpy changed, reset, inserted, removed, moved;
+};
+
+ClaudeSessionUsage sessionUsage(const QDateTime &now, qint64 sessionUsed, qint64 weeklyUsed)
+{
+    ClaudeSessionUsage usage;
+    usage.sessionEndTime = now.addSecs(2 * 3600 + 10 * 60);
+    usage.weeklyResetTime = now.addDays(3);
+    usage.sessionPercentUsed = sessionUsed;
+    usage.weeklyPercentUsed = weeklyUsed;
+    return usage;
+}
+
+// A new figure changes its row in place: the tile and the limit window on screen stay (same row,
+// same id, next revision) and are told to redraw; nothing is reset, inserted or removed.
+TEST(UsageDashboard, ANewFigureChangesItsRowInPlace)
+{
+    DashboardFixture f;
+    QAbstractItemModelTester tilesTester(
+        f.dashboard.overviewTiles(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester panelsTester(
+        f.dashboard.providerPanels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    f.state.hasLoadedUsageData.set(true);
+    f.state.claudeSessionUsage.set(sessionUsage(f.clock.now(), 20, 40));
+    f.settle();
+    ProviderUsageLimitModel *claude = f.dashboard.providerPanels()->limits(u"claude"_s);
+    ASSERT_TRUE(claude);
+    QAbstractItemModelTester limitsTester(claude, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(claude->rowCount(), 2);
+    EXPECT_EQ(claude->rows().at(0).percentText, u"80% left"_s);
+    const QList<UsageStatTileModel::Row> tilesBefore = f.dashboard.overviewTiles()->rows();
+    const int weekTile = f.dashboard.overviewTiles()->rowCount() - 1;
+    ASSERT_EQ(tilesBefore.at(weekTile).id, u"Week used"_s);
+    EXPECT_EQ(tilesBefore.at(weekTile).value, u"40%"_s);
+
+    ModelChanges tiles(f.dashboard.overviewTiles());
+    ModelChanges panels(f.dashboard.providerPanels());
+    ModelChanges limits(claude);
+    f.state.claudeSessionUsage.set(sessionUsage(f.clock.now(), 35, 41));
+    f.settle();
+
+    EXPECT_EQ(tiles.changedRowsAlone(), QList<int>{ weekTile });
+    const UsageStatTileModel::Row &week = f.dashboard.overviewTiles()->rows().at(weekTile);
+    EXPECT_EQ(week.id, u"Week used"_s);
+    EXPECT_EQ(week.value, u"41%"_s);
+    EXPECT_EQ(week.revision, tilesBefore.at(weekTile).revision + 1);
+    EXPECT_EQ(f.dashboard.overviewTiles()->rows().first(), tilesBefore.first()); // untouched
+    EXPECT_EQ(limits.changedRowsAlone(), (QList<int>{ 0, 1 }));
+    EXPECT_EQ(claude->rows().at(0).id, u"claude-session"_s);
+    EXPECT_EQ(claude->rows().at(0).percentText, u"65% left"_s);
+    EXPECT_EQ(claude->rows().at(1).percentText, u"59% left"_s);
+    // The panel keeps its windows' model; only its own row says it changed.
+    EXPECT_EQ(f.dashboard.providerPanels()->limits(u"claude"_s), claude);
+    EXPECT_EQ(panels.changedRowsAlone(), QList<int>{ 1 });
+    const QModelIndex claudePanel = f.dashboard.providerPanels()->index(1);
+    EXPECT_EQ(claudePanel.data(ProviderUsagePanelModel::LimitsRole).value<QObject *>(), claude);
+
+    // The placeholder page's cards are models of the same shape, there from the start.
+    EXPECT_EQ(f.dashboard.placeholderTiles()->rowCount(), 4);
+    ASSERT_EQ(f.dashboard.placeholderPanels()->rowCount(), 2);
+    EXPECT_EQ(f.dashboard.placeholderPanels()->limits(u"codex"_s)->rows().first().percentText, u"62% left"_s);
 }
 
 } // namespace

@@ -161,17 +161,16 @@ Flickable {
                 rowSpacing: root.cardSpacing
 
                 Repeater {
-                    model: root.dashboard.hasLoaded ? root.dashboard.overviewTiles
-                        : [0, 1, 2, 3].map(() => ({ value: "0000", label: qsTr("Loading"), tint: "#59a8ff" }))
+                    model: root.dashboard.hasLoaded ? root.dashboard.overviewTiles : root.dashboard.placeholderTiles
 
                     UsageStatTile {
-                        required property var modelData
+                        required property var model
 
-                        objectName: "overviewTile_" + modelData.label
+                        objectName: "overviewTile_" + model.tileId
                         Layout.fillWidth: true
-                        value: modelData.value
-                        label: modelData.label
-                        tint: modelData.tint
+                        value: model.value
+                        label: model.label
+                        tint: model.tint
                     }
                 }
             }
@@ -187,20 +186,19 @@ Flickable {
                 rowSpacing: root.cardSpacing
 
                 Repeater {
-                    model: root.dashboard.hasLoaded ? root.dashboard.providerPanels : [
-                        { provider: "codex", title: "Codex", planLabel: "Plus", message: "", limits: [
-                                { id: "codex-loading", title: qsTr("Weekly"), percentText: "62% left", progress: 0.62, resetText: "Resets in 0d 0h" }] },
-                        { provider: "claude", title: "Claude", planLabel: "Pro", message: "", limits: [
-                                { id: "claude-session-loading", title: qsTr("5-hour"), percentText: "48% left", progress: 0.48, resetText: "Resets in 0h 0m" },
-                                { id: "claude-week-loading", title: qsTr("Weekly"), percentText: "72% left", progress: 0.72, resetText: "Resets in 0d 0h" }] }]
+                    model: root.dashboard.hasLoaded ? root.dashboard.providerPanels : root.dashboard.placeholderPanels
 
                     ProviderUsagePanel {
-                        required property var modelData
+                        required property var model
 
-                        objectName: "providerPanel_" + modelData.provider
+                        objectName: "providerPanel_" + model.provider
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
-                        panel: modelData
+                        provider: model.provider
+                        title: model.title
+                        planLabel: model.planLabel
+                        message: model.message
+                        limits: model.limits
                     }
                 }
             }
@@ -301,13 +299,13 @@ Flickable {
                         model: root.dashboard.costTiles
 
                         UsageStatTile {
-                            required property var modelData
+                            required property var model
 
-                            objectName: "costTile_" + modelData.label
+                            objectName: "costTile_" + model.tileId
                             Layout.fillWidth: true
-                            value: modelData.value
-                            label: modelData.label
-                            tint: modelData.tint
+                            value: model.value
+                            label: model.label
+                            tint: model.tint
                         }
                     }
                 }

@@ -5,16 +5,22 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Usage
 
 // One provider's limits: icon, name and plan, then a row per window with what is left of it, or
-// the panel's message when it has none. `panel` is {provider, title, planLabel, limits, message}.
+// the panel's message when it has none. `limits` is the panel's ProviderUsageLimitModel (or any
+// model with its roles), whose rows change in place: a new percentage or reset time rolls over.
 Item {
     id: root
 
-    property var panel: ({ provider: "claude", title: "", planLabel: "", limits: [], message: "" })
+    property string provider: "claude"
+    property string title
+    property string planLabel
+    property string message
+    property var limits: null
+    readonly property int limitCount: root.limits ? root.limits.count : 0
 
     implicitWidth: 300
     implicitHeight: Math.max(196, column.implicitHeight + 36)
     Accessible.role: Accessible.Grouping
-    Accessible.name: root.panel.title + " usage"
+    Accessible.name: root.title + " usage"
 
     UsagePanelBackground {
         anchors.fill: parent
@@ -46,12 +52,12 @@ Item {
                     height: 24
                     sourceSize.width: 48
                     sourceSize.height: 48
-                    source: UsageViews.glyph(root.panel.provider)
+                    source: UsageViews.glyph(root.provider)
                 }
             }
             Text {
                 objectName: "panelTitle"
-                text: root.panel.title
+                text: root.title
                 color: Theme.primaryText
                 font.pixelSize: 19
                 font.weight: Font.DemiBold
@@ -71,7 +77,7 @@ Item {
 
                     objectName: "panelPlan"
                     anchors.centerIn: parent
-                    text: root.panel.planLabel
+                    text: root.planLabel
                     color: Theme.secondaryText
                     font.pixelSize: 11
                     font.weight: Font.Medium
@@ -80,34 +86,38 @@ Item {
         }
         Text {
             objectName: "panelMessage"
-            visible: root.panel.limits.length === 0
+            visible: root.limitCount === 0
             Layout.fillWidth: true
             Layout.minimumHeight: 84
-            text: root.panel.message
+            text: root.message
             color: Theme.secondaryText
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
         Repeater {
-            model: root.panel.limits
+            model: root.limits
 
             ColumnLayout {
                 id: row
 
-                required property var modelData
+                required property string limitId
+                required property string title
+                required property string percentText
+                required property real progress
+                required property string resetText
 
-                objectName: "limitRow_" + modelData.id
+                objectName: "limitRow_" + row.limitId
                 Layout.fillWidth: true
                 spacing: 7
                 Accessible.role: Accessible.StaticText
-                Accessible.name: modelData.title + ", " + modelData.percentText + ", " + modelData.resetText
+                Accessible.name: row.title + ", " + row.percentText + ", " + row.resetText
 
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
 
                     Text {
-                        text: row.modelData.title
+                        text: row.title
                         color: Theme.primaryText
                         font.pixelSize: 13
                         font.weight: Font.Medium
@@ -115,9 +125,9 @@ Item {
                     Item {
                         Layout.fillWidth: true
                     }
-                    Text {
+                    UsageRollingText {
                         objectName: "limitPercent"
-                        text: row.modelData.percentText
+                        text: row.percentText
                         color: "#56abff"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -126,12 +136,13 @@ Item {
                 UsageLinearBar {
                     Layout.fillWidth: true
                     implicitHeight: 10
-                    progress: row.modelData.progress
+                    progress: row.progress
                     gradientColors: [Qt.rgba(0.34, 0.67, 1.0, 1), "#4aaefc", Qt.rgba(0.24, 0.90, 0.95, 1)]
                 }
-                Text {
+                UsageRollingText {
                     objectName: "limitReset"
-                    text: row.modelData.resetText
+                    Layout.fillWidth: true
+                    text: row.resetText
                     color: Theme.secondaryText
                     font.pixelSize: 12
                 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane.Ui.Effects
 
-// A figure with its caption and coloured dot on the glass panel.
+// A figure with its caption and coloured dot on the glass panel; a new figure rolls over the old.
 Item {
     id: root
 
@@ -27,15 +27,13 @@ Item {
         width: root.width - 36
         spacing: 8
 
-        Text {
+        UsageRollingText {
             objectName: "tileValue"
             Layout.fillWidth: true
             text: root.value
             color: Theme.primaryText
             font.pixelSize: 25
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 18
-            elide: Text.ElideRight
+            minimumScale: 0.72
         }
         RowLayout {
             spacing: 6

@@ -1,5 +1,6 @@
 #include "ui/usage/usage_views.h"
 
+#include "ui/usage/usage_rolling_text.h"
 #include "ui/usage/usage_view_geometry.h"
 
 #include <QDateTime>
@@ -98,4 +99,18 @@ QString UsageViews::windowDetail(const ProviderUsageWindow &window) const
             + UsageViewGeometry::usageResetText(
                 *window.resetsAt, QDateTime::currentDateTimeUtc(), QLocale(), QTimeZone::systemTimeZone());
     return detail;
+}
+
+QVariantList UsageViews::rollingColumns(const QString &from, const QString &to) const
+{
+    QVariantList list;
+    for (const UsageRollingText::Column &column : UsageRollingText::columns(from, to))
+        list.append(QVariantMap{ { u"from"_s, column.from }, { u"to"_s, column.to }, { u"rolls"_s, column.rolls() } });
+    return list;
+}
+
+QVariantMap UsageViews::rollingMotion(bool reduceMotion) const
+{
+    const UsageRollingText::Motion motion = UsageRollingText::motion(reduceMotion);
+    return { { u"duration"_s, motion.durationMsecs }, { u"travel"_s, motion.travel } };
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 // What the usage views ask of C++: palettes, glyph images, measures and the texts of a window row.
@@ -38,4 +39,9 @@ public:
     // The detail of a window row: its percentage left and, when it has one, " · " and its reset
     // phrase as of now, in the user's locale and time zone.
     Q_INVOKABLE QString windowDetail(const ProviderUsageWindow &window) const;
+
+    // A rolling figure's columns for a change of its text: {from, to, rolls} each, left to right.
+    Q_INVOKABLE QVariantList rollingColumns(const QString &from, const QString &to) const;
+    // How a rolling figure moves: {duration (ms), travel (line heights)}.
+    Q_INVOKABLE QVariantMap rollingMotion(bool reduceMotion) const;
 };

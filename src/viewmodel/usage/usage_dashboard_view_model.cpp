@@ -50,13 +50,63 @@ QString hex(const UsageHsv &hsv)
     }
 }
 
-QVariantList tiles(const QList<UsageStatTileItem> &items)
+// A tile's caption is its identity.
+QList<UsageStatTileModel::Row> tiles(const QList<UsageStatTileItem> &items)
 {
-    QVariantList list;
+    QList<UsageStatTileModel::Row> rows;
+    rows.reserve(items.size());
     for (const UsageStatTileItem &item : items)
-        list.append(
-            QVariantMap{ { u"value"_s, item.value }, { u"label"_s, item.label }, { u"tint"_s, hex(item.tint) } });
-    return list;
+        rows.append({ .id = item.label, .value = item.value, .label = item.label, .tint = hex(item.tint) });
+    return rows;
+}
+
+QList<ProviderUsagePanelModel::Row> panels(const QList<ProviderUsagePanelItem> &items)
+{
+    QList<ProviderUsagePanelModel::Row> rows;
+    for (const ProviderUsagePanelItem &panel : items) {
+        QList<ProviderUsageLimitModel::Row> limits;
+        for (const ProviderUsageLimitItem &limit : panel.limits) {
+            limits.append({
+                .id = limit.id,
+                .title = limit.title,
+                .percentText = remainingPercentText(limit.remainingFraction),
+                .progress = std::clamp(limit.remainingFraction, 0.0, 1.0),
+                .resetText = limit.resetText,
+            });
+        }
+        rows.append({
+            .id = panel.provider,
+            .title = panel.title,
+            .planLabel = panel.planLabel,
+            .message = panel.unavailableMessage.value_or(u"Usage limits unavailable."_s),
+            .limits = std::move(limits),
+        });
+    }
+    return rows;
+}
+
+// The placeholder page's tiles and panels: neutral figures in the real cards' shapes.
+QList<UsageStatTileModel::Row> placeholderTileRows()
+{
+    QList<UsageStatTileModel::Row> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.append({ .id = u"loading-%1"_s.arg(i), .value = u"0000"_s, .label = u"Loading"_s, .tint = u"#59a8ff"_s });
+    return rows;
+}
+
+QList<ProviderUsagePanelModel::Row> placeholderPanelRows()
+{
+    const auto limit = [](const QString &id, const QString &title, double remaining, const QString &reset) {
+        return ProviderUsageLimitItem{ id, title, remaining, reset };
+    };
+    return panels({
+        { u"codex"_s, u"Codex"_s, u"Plus"_s, { limit(u"codex-loading"_s, u"Weekly"_s, 0.62, u"Resets in 0d 0h"_s) },
+            QString() },
+        { u"claude"_s, u"Claude"_s, u"Pro"_s,
+            { limit(u"claude-session-loading"_s, u"5-hour"_s, 0.48, u"Resets in 0h 0m"_s),
+                limit(u"claude-week-loading"_s, u"Weekly"_s, 0.72, u"Resets in 0d 0h"_s) },
+            QString() },
+    });
 }
 
 // One bar per value, brightening from first to last.
@@ -95,7 +145,14 @@ UsageDashboardViewModel::UsageDashboardViewModel(
     , m_state(state)
     , m_isCodexConnected(isCodexConnected)
     , m_clock(clock)
+    , m_overviewTiles(new UsageStatTileModel(this))
+    , m_providerPanels(new ProviderUsagePanelModel(this))
+    , m_placeholderTiles(new UsageStatTileModel(this))
+    , m_placeholderPanels(new ProviderUsagePanelModel(this))
+    , m_costTiles(new UsageStatTileModel(this))
 {
+    m_placeholderTiles->setRows(placeholderTileRows());
+    m_placeholderPanels->setRows(placeholderPanelRows());
     // Several values change in one turn of a refresh: one comparison after them.
     const auto queue = [this] {
         if (m_refreshQueued)
@@ -182,30 +239,9 @@ void UsageDashboardViewModel::rebuild()
     const UsageDashboardData &data = m_data;
     m_headerSummary = headerSummaryText(data);
     m_headerChips = headerChipTexts(data, now, locale);
-    m_overviewTiles = tiles(overviewItems(data));
-
-    m_providerPanels.clear();
-    for (const ProviderUsagePanelItem &panel : UsageDashboardFigures::providerPanels(data, now)) {
-        QVariantList limits;
-        for (const ProviderUsageLimitItem &limit : panel.limits) {
-            limits.append(QVariantMap{
-                { u"id"_s, limit.id },
-                { u"title"_s, limit.title },
-                { u"percentText"_s, remainingPercentText(limit.remainingFraction) },
-                { u"progress"_s, std::clamp(limit.remainingFraction, 0.0, 1.0) },
-                { u"resetText"_s, limit.resetText },
-            });
-        }
-        m_providerPanels.append(QVariantMap{
-            { u"provider"_s, panel.provider },
-            { u"title"_s, panel.title },
-            { u"planLabel"_s, panel.planLabel },
-            { u"limits"_s, limits },
-            { u"message"_s, panel.unavailableMessage.value_or(u"Usage limits unavailable."_s) },
-        });
-    }
-
-    m_costTiles = tiles(costSummaryItems(data, locale));
+    m_overviewTiles->setRows(tiles(overviewItems(data)));
+    m_providerPanels->setRows(panels(UsageDashboardFigures::providerPanels(data, now)));
+    m_costTiles->setRows(tiles(costSummaryItems(data, locale)));
     m_modelCostRows.clear();
     m_dailyCostBars.clear();
     m_modelCostCount = 0;

@@ -2,6 +2,8 @@
 
 #include "usage/usage_dashboard_figures.h"
 #include "usage/usage_token_heatmap.h"
+#include "viewmodel/usage/provider_usage_panel_model.h"
+#include "viewmodel/usage/usage_stat_tile_model.h"
 
 #include <QList>
 #include <QObject>
@@ -18,8 +20,10 @@ struct UsageState;
 template <typename T> class Published;
 
 // The usage dashboard's face (vm.usage.dashboard): everything the page shows, as small lists of
-// finished texts, fractions and colours. It keeps the last UsageDashboardData and rebuilds its
-// lists only when a freshly made one differs, so a published change that the dashboard does not
+// finished texts, fractions and colours. The tiles and the provider panels are models keyed by
+// identity whose rows change in place, so that a figure on screen rolls from its old value to its
+// new one. It keeps the last UsageDashboardData and rebuilds its lists only when a freshly made one
+// differs, so a published change that the dashboard does not
 // show (a streamed message of a run) costs one comparison. The heatmap's selections were worked
 // out on the usage worker (UsageDashboardAggregates): choosing a project only picks one of them.
 // GUI thread.
@@ -32,10 +36,13 @@ class UsageDashboardViewModel : public QObject
     Q_PROPERTY(int rebuildCount READ rebuildCount NOTIFY changed)
     Q_PROPERTY(QString headerSummary READ headerSummary NOTIFY changed)
     Q_PROPERTY(QStringList headerChips READ headerChips NOTIFY changed)
-    Q_PROPERTY(QVariantList overviewTiles READ overviewTiles NOTIFY changed)
-    Q_PROPERTY(QVariantList providerPanels READ providerPanels NOTIFY changed)
+    Q_PROPERTY(UsageStatTileModel *overviewTiles READ overviewTiles CONSTANT)
+    Q_PROPERTY(ProviderUsagePanelModel *providerPanels READ providerPanels CONSTANT)
+    // What the placeholder page shows in their places until the first refresh.
+    Q_PROPERTY(UsageStatTileModel *placeholderTiles READ placeholderTiles CONSTANT)
+    Q_PROPERTY(ProviderUsagePanelModel *placeholderPanels READ placeholderPanels CONSTANT)
     Q_PROPERTY(bool hasCostRecord READ hasCostRecord NOTIFY changed)
-    Q_PROPERTY(QVariantList costTiles READ costTiles NOTIFY changed)
+    Q_PROPERTY(UsageStatTileModel *costTiles READ costTiles CONSTANT)
     Q_PROPERTY(int modelCostCount READ modelCostCount NOTIFY changed)
     Q_PROPERTY(QVariantList modelCostRows READ modelCostRows NOTIFY changed)
     Q_PROPERTY(QVariantList dailyCostBars READ dailyCostBars NOTIFY changed)
@@ -70,10 +77,12 @@ public:
     int rebuildCount() const { return m_rebuildCount; }
     QString headerSummary() const { return m_headerSummary; }
     QStringList headerChips() const { return m_headerChips; }
-    QVariantList overviewTiles() const { return m_overviewTiles; }
-    QVariantList providerPanels() const { return m_providerPanels; }
+    UsageStatTileModel *overviewTiles() const { return m_overviewTiles; }
+    ProviderUsagePanelModel *providerPanels() const { return m_providerPanels; }
+    UsageStatTileModel *placeholderTiles() const { return m_placeholderTiles; }
+    ProviderUsagePanelModel *placeholderPanels() const { return m_placeholderPanels; }
     bool hasCostRecord() const { return m_data.estimatedCostUsage.has_value(); }
-    QVariantList costTiles() const { return m_costTiles; }
+    UsageStatTileModel *costTiles() const { return m_costTiles; }
     int modelCostCount() const { return m_modelCostCount; }
     QVariantList modelCostRows() const { return m_modelCostRows; }
     QVariantList dailyCostBars() const { return m_dailyCostBars; }
@@ -126,9 +135,11 @@ private:
 
     QString m_headerSummary;
     QStringList m_headerChips;
-    QVariantList m_overviewTiles;
-    QVariantList m_providerPanels;
-    QVariantList m_costTiles;
+    UsageStatTileModel *m_overviewTiles = nullptr;
+    ProviderUsagePanelModel *m_providerPanels = nullptr;
+    UsageStatTileModel *m_placeholderTiles = nullptr;
+    ProviderUsagePanelModel *m_placeholderPanels = nullptr;
+    UsageStatTileModel *m_costTiles = nullptr;
     int m_modelCostCount = 0;
     QVariantList m_modelCostRows;
     QVariantList m_dailyCostBars;

@@ -1,9 +1,11 @@
 #include "qml_test_loader.h"
 #include "qt_test_printers.h"
 #include "shown_item.h"
+#include "ui/effects/motion_preferences.h"
 #include "ui/usage/usage_ring_arc.h"
 #include "ui/usage/usage_ring_palette.h"
 #include "ui/usage/usage_ring_sweep.h"
+#include "ui/usage/usage_rolling_text.h"
 #include "ui/usage/usage_view_geometry.h"
 #include "usage/provider_usage_summary.h"
 
@@ -127,6 +129,55 @@ TEST(UsageViewGeometry, ResetPhrases)
     EXPECT_EQ(
         usageResetText(now.addSecs(172'800 + 3 * 3600), now, QLocale(QLocale::German), QTimeZone("Europe/Berlin")),
         u"resets Fr. 16:00"_s);
+}
+
+// A change of a figure rolls only the characters that differ; the shared start and end stand
+// still, and the differing middle is aligned at its end so that digits keep their places.
+TEST(UsageRollingText, RollsTheCharactersThatDiffer)
+{
+    using UsageRollingText::Column;
+    struct Case {
+        const char *name;
+        QString from;
+        QString to;
+        QList<Column> columns;
+    };
+    const QList<Case> cases = {
+        { "unchanged", u"42%"_s, u"42%"_s, { { u"42%"_s, u"42%"_s } } },
+        { "one digit", u"62% left"_s, u"61% left"_s,
+            { { u"6"_s, u"6"_s }, { u"2"_s, u"1"_s }, { u"% left"_s, u"% left"_s } } },
+        { "a digit more, the point stays", u"$9.99"_s, u"$10.01"_s,
+            { { u"$"_s, u"$"_s }, { QString(), u"1"_s }, { u"9"_s, u"0"_s }, { u"."_s, u"."_s }, { u"9"_s, u"0"_s },
+                { u"9"_s, u"1"_s } } },
+        { "a digit less", u"100%"_s, u"99%"_s,
+            { { u"1"_s, QString() }, { u"0"_s, u"9"_s }, { u"0"_s, u"9"_s }, { u"%"_s, u"%"_s } } },
+        { "a countdown", u"Resets in 2h 13m"_s, u"Resets in 2h 12m"_s,
+            { { u"Resets in 2h 1"_s, u"Resets in 2h 1"_s }, { u"3"_s, u"2"_s }, { u"m"_s, u"m"_s } } },
+        { "from nothing", QString(), u"12"_s, { { QString(), u"1"_s }, { QString(), u"2"_s } } },
+        { "to nothing", u"7"_s, QString(), { { u"7"_s, QString() } } },
+        { "nothing", QString(), QString(), {} },
+        // A character as a person sees it is one column: the flag and the accented e stay whole.
+        { "graphemes", u"\U0001F1E9\U0001F1EA 1"_s, u"\U0001F1EB\U0001F1F7 2"_s,
+            { { u"\U0001F1E9\U0001F1EA"_s, u"\U0001F1EB\U0001F1F7"_s }, { u" "_s, u" "_s }, { u"1"_s, u"2"_s } } },
+        { "combining marks", u"e\u0301 5"_s, u"e\u0301 6"_s, { { u"e\u0301 "_s, u"e\u0301 "_s }, { u"5"_s, u"6"_s } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Column> columns = UsageRollingText::columns(c.from, c.to);
+        EXPECT_EQ(columns, c.columns);
+        // Read across, the columns are the old text before the change and the new one after it.
+        QString before, after;
+        for (const Column &column : columns) {
+            before += column.from;
+            after += column.to;
+        }
+        EXPECT_EQ(before, c.from);
+        EXPECT_EQ(after, c.to);
+    }
+    // Rolling up a line while fading; under reduced motion a quicker cross-fade in place.
+    EXPECT_EQ(UsageRollingText::motion(false).travel, 1);
+    EXPECT_EQ(UsageRollingText::motion(true).travel, 0);
+    EXPECT_LT(UsageRollingText::motion(true).durationMsecs, UsageRollingText::motion(false).durationMsecs);
 }
 
 // The arc drawn into an image of 40 × 40 with a line of 8.
@@ -318,6 +369,61 @@ TEST(UsageViews, BarKeepsASliverOfWhatIsLeft)
     const auto empty
         = loader.create(bar, { { u"ringPalette"_s, palette }, { u"fraction"_s, 0.0 }, { u"width"_s, 200 } });
     EXPECT_FALSE(child(empty.get(), "usageBarFill")->isVisible());
+}
+
+// The texts of the columns a rolling figure shows now: "from>to" for a rolling one.
+QStringList shownColumns(QQuickItem *rolling)
+{
+    QStringList shown;
+    for (QQuickItem *row : rolling->childItems()) {
+        if (!row->inherits("QQuickRow"))
+            continue;
+        for (QQuickItem *column : row->childItems()) {
+            const QList<QQuickItem *> texts = column->childItems();
+            if (texts.size() == 2)
+                shown.append(texts[0]->isVisible()
+                        ? texts[0]->property("text").toString() + u'>' + texts[1]->property("text").toString()
+                        : texts[1]->property("text").toString());
+        }
+    }
+    return shown;
+}
+
+// A changed figure rolls its changed characters, then rests on the new text; the first text and a
+// change while hidden show at once. Under reduced motion the characters only fade.
+TEST(UsageViews, RollingTextRollsAChangeAndRestsOnTheNewValue)
+{
+    QmlTestLoader loader;
+    const auto made = loader.createFromData(
+        "import QtQuick\nimport Corvane.Ui.Usage\nUsageRollingText { text: \"62% left\"; font.pixelSize: 13 }");
+    ASSERT_TRUE(made);
+    auto *rolling = qobject_cast<QQuickItem *>(made.get());
+    EXPECT_FALSE(rolling->property("rolling").toBool());
+    const ShownItem shown(made.get(), QSize(120, 30));
+    rolling->setSize(QSizeF(120, 30));
+    auto *still = child(made.get(), "rollingStill");
+    ASSERT_TRUE(still);
+
+    rolling->setProperty("text", u"61% left"_s);
+    ASSERT_TRUE(rolling->property("rolling").toBool());
+    EXPECT_EQ(shownColumns(rolling), (QStringList{ u"6"_s, u"2>1"_s, u"% left"_s }));
+    EXPECT_EQ(still->opacity(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rolling->property("rolling").toBool(); }, 5000));
+    EXPECT_EQ(still->property("text").toString(), u"61% left"_s);
+    EXPECT_EQ(still->opacity(), 1);
+
+    MotionPreferences::instance().setReduceMotion(true);
+    rolling->setProperty("text", u"60% left"_s);
+    ASSERT_TRUE(rolling->property("rolling").toBool());
+    EXPECT_EQ(rolling->property("motion").toMap().value(u"travel"_s).toDouble(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rolling->property("rolling").toBool(); }, 5000));
+    EXPECT_EQ(still->property("text").toString(), u"60% left"_s);
+    MotionPreferences::instance().setReduceMotion(false);
+
+    rolling->setVisible(false);
+    rolling->setProperty("text", u"59% left"_s);
+    EXPECT_FALSE(rolling->property("rolling").toBool());
+    EXPECT_EQ(still->property("text").toString(), u"59% left"_s);
 }
 
 } // namespace
