@@ -123,5 +123,9 @@ ApplicationWindow {
 
     // qmllint enable unqualified
 
-    Component.onCompleted: window.viewModel.startUp()
+    Component.onCompleted: {
+        // Before anything opens in the window: Qt's own dialogs draw with the window's palette.
+        WindowPalette.makeDark(window);
+        window.viewModel.startUp();
+    }
 }

@@ -1,5 +1,14 @@
 #include "app/app_palette.h"
 
+#include <QMetaEnum>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <array>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
 namespace AppPalette {
 
 QPalette dark()
@@ -19,15 +28,57 @@ QPalette dark()
     palette.setColor(QPalette::BrightText, Qt::white);
     palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x4c, 0xa8, 0xff));
+    palette.setColor(QPalette::LinkVisited, QColor(0xb0, 0x8c, 0xff));
     palette.setColor(QPalette::ToolTipBase, QColor(0x2c, 0x2c, 0x30));
     palette.setColor(QPalette::ToolTipText, text);
+    // The bevel shades, from the lightest to the darkest: a light default would draw light frames
+    // and separators across the dark surfaces.
     palette.setColor(QPalette::Light, QColor(0x3a, 0x3a, 0x40));
+    palette.setColor(QPalette::Midlight, QColor(0x34, 0x34, 0x3a));
     palette.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x34));
     palette.setColor(QPalette::Dark, QColor(0x12, 0x12, 0x14));
+    palette.setColor(QPalette::Shadow, Qt::black);
     palette.setColor(QPalette::Disabled, QPalette::Text, secondary);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
     return palette;
 }
 
+void useStyleOfQtsDialogs()
+{
+    QQuickStyle::setStyle(u"Fusion"_s);
+}
+
+void applyTo(QQuickWindow *window, const QPalette &palette)
+{
+    // The window's palette is a QML object with a colour group per state, each with a colour
+    // property per role named as the role is with a lower-case first letter.
+    auto *windowPalette = window->property("palette").value<QObject *>();
+    if (!windowPalette)
+        return;
+    static constexpr std::array groups{ std::pair{ "active", QPalette::Active },
+        std::pair{ "inactive", QPalette::Inactive }, std::pair{ "disabled", QPalette::Disabled } };
+    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+    for (const auto &[groupName, group] : groups) {
+        auto *colors = windowPalette->property(groupName).value<QObject *>();
+        if (!colors)
+            continue;
+        for (int index = 0; index < roles.keyCount(); ++index) {
+            const auto role = static_cast<QPalette::ColorRole>(roles.value(index));
+            if (role == QPalette::NoRole || role >= QPalette::NColorRoles)
+                continue;
+            QByteArray name(roles.key(index));
+            name[0] = char(QChar::toLower(uint(name[0])));
+            colors->setProperty(name.constData(), palette.color(group, role));
+        }
+    }
+}
+
 } // namespace AppPalette
+
+void WindowPalette::makeDark(QQuickWindow *window)
+{
+    if (window)
+        AppPalette::applyTo(window, AppPalette::dark());
+}

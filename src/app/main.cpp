@@ -28,7 +28,6 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QThreadPool>
 #include <QUrl>
 #include <QWindow>
@@ -72,7 +71,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
-    QQuickStyle::setStyle(u"Basic"_s);
+    AppPalette::useStyleOfQtsDialogs();
     if (instance) {
         instance->offerOnSessionBus();
         // A later launch brings the windows forward.

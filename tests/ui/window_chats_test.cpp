@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -387,6 +388,21 @@ TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
     chooser.answer(std::nullopt);
 }
 
+// The mean lightness (0 to 1) of a scene rectangle of a grabbed window.
+static double meanLightness(const QImage &frame, const QRectF &area, qreal pixelRatio)
+{
+    const QRect pixels = QRectF(area.topLeft() * pixelRatio, area.size() * pixelRatio).toRect() & frame.rect();
+    double sum = 0;
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); y += 2) {
+        for (int x = pixels.left(); x <= pixels.right(); x += 2) {
+            sum += frame.pixelColor(x, y).lightnessF();
+            ++count;
+        }
+    }
+    return count ? sum / count : 1;
+}
+
 // Escape over the deck's "Add folder" chooser closes the chooser and leaves the deck up; a folder
 // chosen in it with its own button joins the chats' folders.
 TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdded)
@@ -406,6 +422,24 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
     ASSERT_TRUE(waitUntil(chooserShown));
     QTest::qWait(300);
     shot(u"deck-folder-chooser"_s);
+    // The chooser is dark like the window around it: its path bar and its list of folders, the
+    // parts a light style paints white whatever the palette says.
+    QQuickItem *pathBar = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pathBar = findItem([](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+        return pathBar && pathBar->width() > 0;
+    }));
+    // The list of folders, not the row of path parts inside the bar.
+    QQuickItem *folders = findItem(
+        [&](QQuickItem *item) { return item->inherits("QQuickListView") && !pathBar->isAncestorOf(item); },
+        pathBar->parentItem());
+    ASSERT_TRUE(folders);
+    const QImage frame = window->grabWindow();
+    for (QQuickItem *part : { pathBar, folders }) {
+        const QRectF area = part->mapRectToScene(part->boundingRect());
+        EXPECT_LT(meanLightness(frame, area, window->devicePixelRatio()), 0.3)
+            << part->metaObject()->className() << " drawn light";
+    }
     ASSERT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !chooserShown(); }));
     ports.clock->advance(1s);
     EXPECT_TRUE(chats->isDeckOpen()) << "Escape closed the chooser only";
