@@ -1,13 +1,10 @@
 #include "app/app_palette.h"
 
 #include <QMetaEnum>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <array>
 #include <utility>
-
-using namespace Qt::StringLiterals;
 
 namespace AppPalette {
 
@@ -43,11 +40,6 @@ QPalette dark()
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
     return palette;
-}
-
-void useStyleOfQtsDialogs()
-{
-    QQuickStyle::setStyle(u"Fusion"_s);
 }
 
 void applyTo(QQuickWindow *window, const QPalette &palette)

@@ -2,20 +2,13 @@
 
 #include <QObject>
 #include <QPalette>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
-
-class QQuickWindow;
 
 // The application is always dark: the palette the standard controls draw with.
 namespace AppPalette {
 
 QPalette dark();
-
-// Qt's own dialogs (the folder and file choosers) draw in the Fusion style: it reads every colour
-// it draws from the palette, where the Basic style paints parts of them white whatever the palette
-// says. The application's own controls import the Basic style by name. Called before the first
-// QML engine starts.
-void useStyleOfQtsDialogs();
 
 // Sets `palette` on the window's own palette, group by group and role by role: the controls and
 // dialogs shown in a window take their colours from the window, not from the application.

@@ -5,6 +5,7 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
+#include "ui/effects/dialog_style.h"
 #include "app/single_instance.h"
 #include "app/sound/corvane_soundtrack.h"
 #include "app/sound/cue_playback.h"
@@ -71,7 +72,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
-    AppPalette::useStyleOfQtsDialogs();
+    DialogStyle::install();
     if (instance) {
         instance->offerOnSessionBus();
         // A later launch brings the windows forward.

@@ -1,5 +1,7 @@
 #include "qml_test_loader.h"
 
+#include "ui/effects/dialog_style.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQmlComponent>
@@ -38,6 +40,8 @@ void recordingHandler(QtMsgType type, const QMessageLogContext &context, const Q
 QmlTestLoader::QmlTestLoader()
     : m_engine(std::make_unique<QQmlEngine>())
 {
+    // The style the application sets, once per process, before anything imports the controls.
+    [[maybe_unused]] static const bool styled = (DialogStyle::install(), true);
     m_engine->addImportPath(u"qrc:/"_s);
     // The engine's warnings are collected from its signal alone, not printed a second time.
     m_engine->setOutputWarningsToStandardError(false);
