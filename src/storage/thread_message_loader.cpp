@@ -142,39 +142,66 @@ struct LineBatch {
     }
 };
 
-// Prepares a batch's chunks on threads of the global pool and on the thread that calls finish(),
-// each chunk on whichever is free first. The caller never waits for a helper that has not started
-// (the pool may be busy): it takes the chunks left over itself. A helper that starts after the
-// batch is done finds nothing to take.
+// The threads that prepare transcript records, apart from the global pool: a load leaves behind
+// tasks that no longer find anything to do, which must not hold up other users of the global pool.
+Q_GLOBAL_STATIC(QThreadPool, preparationPool)
+
+// Reads a batch from the reader and prepares its chunks, on threads of the preparation pool and on
+// the thread that calls finish(): the read goes to a pool thread when one is free before finish()
+// is called (so that it overlaps the caller's own work), each chunk to whichever thread is free
+// first.
+// The caller never waits for a pool thread that has not started (the pool may be busy): it does the
+// read and takes the chunks left over itself. A pool thread that starts late finds nothing to take.
 class BatchPreparation
 {
 public:
-    BatchPreparation(LineBatch &batch, const ClaudeThreadSummary &thread)
-        : m_shared(std::make_shared<Shared>(batch, thread))
+    BatchPreparation(LineBatch &batch, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
+        : m_shared(std::make_shared<Shared>(batch, reader, thread))
     {
-        const qsizetype helpers
-            = std::min<qsizetype>(QThread::idealThreadCount() - 1, qsizetype(batch.chunkStarts.size()) - 1);
-        for (qsizetype i = 0; i < helpers; ++i)
-            QThreadPool::globalInstance()->start([shared = m_shared] { shared->prepareChunks(); });
+        preparationPool()->start([shared = m_shared] { shared->readAndPrepare(); });
     }
 
-    void finish()
+    // Waits until the batch is read and prepared; false when it has no lines (the file has ended).
+    bool finish()
     {
-        m_shared->prepareChunks();
+        m_shared->readAndPrepare();
         std::unique_lock lock(m_shared->mutex);
-        m_shared->allDone.wait(lock, [this] { return m_shared->done == m_shared->count; });
+        m_shared->changed.wait(lock, [this] { return m_shared->read && m_shared->done == m_shared->count; });
+        return m_shared->count > 0;
     }
 
 private:
-    struct Shared {
-        Shared(LineBatch &batch, const ClaudeThreadSummary &thread)
+    struct Shared : std::enable_shared_from_this<Shared> {
+        Shared(LineBatch &batch, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
             : batch(batch)
+            , reader(reader)
             , thread(thread)
-            , count(qsizetype(batch.chunkStarts.size()))
         { }
+
+        // The read, unless another thread has taken it, then the chunks left.
+        void readAndPrepare()
+        {
+            if (!readTaken.exchange(true)) {
+                batch.fill(reader);
+                {
+                    const std::lock_guard lock(mutex);
+                    count = qsizetype(batch.chunkStarts.size());
+                    read = true;
+                }
+                changed.notify_all();
+                const qsizetype helpers = std::min<qsizetype>(QThread::idealThreadCount() - 1, count - 1);
+                for (qsizetype i = 0; i < helpers; ++i)
+                    preparationPool()->start([shared = shared_from_this()] { shared->prepareChunks(); });
+            }
+            prepareChunks();
+        }
 
         void prepareChunks()
         {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return read; });
+            }
             // Kept by the thread for the batches and loads after this one, unless a long line made
             // it grow far.
             static constexpr size_t keptParserCapacity = 8 * 1024 * 1024;
@@ -190,18 +217,22 @@ private:
                 return;
             if (scanner && scanner->domCapacity() > keptParserCapacity)
                 scanner.reset();
-            const std::lock_guard lock(mutex);
-            done += prepared;
-            if (done == count)
-                allDone.notify_all();
+            {
+                const std::lock_guard lock(mutex);
+                done += prepared;
+            }
+            changed.notify_all();
         }
 
         LineBatch &batch;
+        TranscriptLineReader &reader;
         const ClaudeThreadSummary &thread;
-        const qsizetype count;
+        std::atomic<bool> readTaken = false;
         std::atomic<qsizetype> next = 0;
         std::mutex mutex;
-        std::condition_variable allDone;
+        std::condition_variable changed;
+        bool read = false; // guarded by mutex; count is set once it is true
+        qsizetype count = 0;
         qsizetype done = 0; // guarded by mutex
     };
 
@@ -221,19 +252,15 @@ ThreadMessagesLoadResult loadClaudeTranscript(
         return {};
     const TranscriptHistoryWindow window{ options.messageLimit, options.messageTrimBatch };
     TranscriptParseState state;
-    // The records of a batch are prepared on many threads while the one before it is applied in
-    // file order on this one.
+    // The records of a batch are read and prepared on other threads while the one before it is
+    // applied in file order on this one.
     thread_local LineBatch batches[2];
     LineBatch *current = &batches[0];
     LineBatch *upcoming = &batches[1];
-    std::unique_ptr<BatchPreparation> preparation;
-    if (current->fill(reader))
-        preparation = std::make_unique<BatchPreparation>(*current, thread);
-    while (preparation) {
-        preparation->finish();
-        preparation.reset();
-        if (upcoming->fill(reader))
-            preparation = std::make_unique<BatchPreparation>(*upcoming, thread);
+    auto preparation = std::make_unique<BatchPreparation>(*current, reader, thread);
+    bool hasLines = preparation->finish();
+    while (hasLines) {
+        preparation = std::make_unique<BatchPreparation>(*upcoming, reader, thread);
         for (qsizetype index = 0; index < qsizetype(current->lines.size()); ++index) {
             PreparedLine &line = current->prepared[size_t(index)];
             if (line.seenUUID)
@@ -241,6 +268,7 @@ ThreadMessagesLoadResult loadClaudeTranscript(
             if (line.record)
                 applyClaudeRecord(*line.record, thread, window, state);
         }
+        hasLines = preparation->finish();
         std::swap(current, upcoming);
     }
     for (LineBatch &batch : batches)

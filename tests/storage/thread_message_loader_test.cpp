@@ -114,6 +114,13 @@ QByteArray longConversation()
                 lines += u"line %1 of the new file\n"_s.arg(line);
             result.insert("toolUseResult"_L1,
                 QJsonObject{ { "filePath"_L1, u"/w/src/g%1.c"_s.arg(turn % 5) }, { "content"_L1, lines } });
+        } else if (turn % 4 == 3) {
+            const QJsonObject hunk{ { "oldStart"_L1, turn }, { "oldLines"_L1, 2 }, { "newStart"_L1, turn },
+                { "newLines"_L1, 2 },
+                { "lines"_L1, QJsonArray{ u" kept"_s, u"-old %1"_s.arg(turn), u"+new %1"_s.arg(turn) } } };
+            result.insert("toolUseResult"_L1,
+                QJsonObject{ { "filePath"_L1, u"src/h%1.c"_s.arg(turn % 3) }, { "originalFile"_L1, u"kept\nold"_s },
+                    { "structuredPatch"_L1, QJsonArray{ hunk, 7 } }, { "type"_L1, "update"_L1 } });
         }
         content += compactLine(result);
         if (turn % 11 == 0) // an integer beyond 64 bits: simdjson refuses the line, Qt reads it

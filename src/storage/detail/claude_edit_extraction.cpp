@@ -66,28 +66,46 @@ std::optional<QList<QJsonObject>> structuredPatchHunks(const std::optional<QJson
     return objects;
 }
 
-std::optional<QString> unifiedDiffText(
-    const QString &path, const QList<QJsonObject> &hunks, const std::optional<QJsonObject> &toolUseResult)
+namespace {
+
+// unifiedDiffText over either JSON library; the result object may be absent.
+template <class J>
+std::optional<QString> unifiedDiffTextOf(
+    const QString &path, const QList<typename J::Value> &hunks, const typename J::Value *toolUseResult)
 {
     const QString trimmedPath = path.trimmed();
     if (trimmedPath.isEmpty())
         return std::nullopt;
-    const QString type = JsonAccess::firstScalarText(toolUseResult, { "type"_L1 }).value_or(QString()).toLower();
-    const bool oldMissing = type == "create"_L1 || !JsonAccess::firstScalarText(toolUseResult, earlierContentKeys);
+    const auto resultText = [toolUseResult](JsonAccess::KeyList keys) {
+        return toolUseResult ? JsonAccess::firstScalarText<J>(*toolUseResult, keys) : std::nullopt;
+    };
+    const QString type = resultText({ "type"_L1 }).value_or(QString()).toLower();
+    const bool oldMissing = type == "create"_L1 || !resultText(earlierContentKeys);
     const bool newMissing = type == "delete"_L1;
 
     QStringList lines;
     lines.append(u"--- "_s + (oldMissing ? u"/dev/null"_s : u"a/"_s + trimmedPath));
     lines.append(u"+++ "_s + (newMissing ? u"/dev/null"_s : u"b/"_s + trimmedPath));
-    for (const QJsonObject &hunk : hunks) {
-        const QJsonValue value(hunk);
-        const ClaudeRecords::PatchHunkRange range = ClaudeRecords::patchHunkRange<JsonAccess::QtJson>(value);
+    for (const typename J::Value &hunk : hunks) {
+        const ClaudeRecords::PatchHunkRange range = ClaudeRecords::patchHunkRange<J>(hunk);
         lines.append(
             u"@@ -%1,%2 +%3,%4 @@"_s.arg(range.oldStart).arg(range.oldLines).arg(range.newStart).arg(range.newLines));
-        ClaudeRecords::forEachPatchLine<JsonAccess::QtJson>(
-            value, [&lines](const QString &line) { lines.append(line); });
+        ClaudeRecords::forEachPatchLine<J>(hunk, [&lines](const QString &line) { lines.append(line); });
     }
     return lines.join(u'\n');
+}
+
+} // namespace
+
+std::optional<QString> unifiedDiffText(
+    const QString &path, const QList<QJsonObject> &hunks, const std::optional<QJsonObject> &toolUseResult)
+{
+    QList<QJsonValue> values;
+    values.reserve(hunks.size());
+    for (const QJsonObject &hunk : hunks)
+        values.append(hunk);
+    const QJsonValue result = toolUseResult ? QJsonValue(*toolUseResult) : QJsonValue();
+    return unifiedDiffTextOf<JsonAccess::QtJson>(path, values, toolUseResult ? &result : nullptr);
 }
 
 namespace {
@@ -147,12 +165,17 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &rec
 
 namespace {
 
-// The edit the result object's patch or texts show for the file at rawPath (resolved to path).
+// The edit the result object's patch or texts show for the file at rawPath (resolved to path), over
+// either JSON library; the result object may be absent.
+template <class J>
 std::optional<ExtractedFileEdit> editShownByResult(
-    const std::optional<QJsonObject> &toolUseResult, const QString &rawPath, const QString &path)
+    const typename J::Value *toolUseResult, const QString &rawPath, const QString &path)
 {
-    if (const auto hunks = structuredPatchHunks(toolUseResult); hunks && !hunks->isEmpty()) {
-        if (const auto diff = unifiedDiffText(rawPath, *hunks, toolUseResult)) {
+    if (!toolUseResult)
+        return std::nullopt;
+    // Elements that are not objects read as empty objects.
+    if (const auto hunks = ClaudeRecords::structuredPatchHunks<J>(*toolUseResult); hunks && !hunks->isEmpty()) {
+        if (const auto diff = unifiedDiffTextOf<J>(rawPath, *hunks, toolUseResult)) {
             QList<GitDiffLine> rows = UnifiedDiff::parseUnifiedDiffLines(*diff, structuredPatchRowLimit).rows;
             qint64 additions = 0;
             qint64 deletions = 0;
@@ -165,14 +188,26 @@ std::optional<ExtractedFileEdit> editShownByResult(
         }
     }
 
-    std::optional<QString> oldText = JsonAccess::firstScalarText(toolUseResult, earlierContentKeys);
+    std::optional<QString> oldText = JsonAccess::firstScalarText<J>(*toolUseResult, earlierContentKeys);
     if (!oldText)
-        oldText = JsonAccess::firstScalarText(toolUseResult, oldTextKeys);
-    const std::optional<QString> newText = JsonAccess::firstScalarText(toolUseResult, newTextKeys);
+        oldText = JsonAccess::firstScalarText<J>(*toolUseResult, oldTextKeys);
+    const std::optional<QString> newText = JsonAccess::firstScalarText<J>(*toolUseResult, newTextKeys);
     if (const auto counts = LineChanges::counts(oldText, newText);
         counts && (counts->additions > 0 || counts->deletions > 0))
         return ExtractedFileEdit{ path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };
     return std::nullopt;
+}
+
+template <class J>
+std::optional<ExtractedFileEdit> editNamedBy(const typename J::Value &toolUseResult, const QString &projectPath)
+{
+    const std::optional<QString> rawPath = JsonAccess::firstScalarText<J>(toolUseResult, pathKeys);
+    if (!rawPath)
+        return std::nullopt;
+    const auto path = resolvedEditPath(*rawPath, projectPath);
+    if (!path)
+        return std::nullopt;
+    return editShownByResult<J>(&toolUseResult, *rawPath, *path);
 }
 
 } // namespace
@@ -194,7 +229,8 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
     const auto path = resolvedEditPath(*rawPath, projectPath);
     if (!path)
         return std::nullopt;
-    if (auto edit = editShownByResult(toolUseResult, *rawPath, *path))
+    const QJsonValue result = toolUseResult ? QJsonValue(*toolUseResult) : QJsonValue();
+    if (auto edit = editShownByResult<JsonAccess::QtJson>(toolUseResult ? &result : nullptr, *rawPath, *path))
         return edit;
 
     // The success phrases speak for the tool that wrote the file. The output of a known tool that
@@ -215,13 +251,14 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
 std::optional<ExtractedFileEdit> editNamedByToolResult(
     const std::optional<QJsonObject> &toolUseResult, const QString &projectPath)
 {
-    const std::optional<QString> rawPath = JsonAccess::firstScalarText(toolUseResult, pathKeys);
-    if (!rawPath)
+    if (!toolUseResult)
         return std::nullopt;
-    const auto path = resolvedEditPath(*rawPath, projectPath);
-    if (!path)
-        return std::nullopt;
-    return editShownByResult(toolUseResult, *rawPath, *path);
+    return editNamedBy<JsonAccess::QtJson>(QJsonValue(*toolUseResult), projectPath);
+}
+
+std::optional<ExtractedFileEdit> editNamedByToolResult(simdjson::dom::element toolUseResult, const QString &projectPath)
+{
+    return editNamedBy<JsonAccess::SimdJson>(toolUseResult, projectPath);
 }
 
 } // namespace ClaudeStorageService

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <simdjson.h>
 
 // The file an editing tool changed, read back from the tool-result record of a Claude Code
 // transcript: its absolute path, the lines added and deleted and the inline diff rows. Pure: paths
@@ -42,6 +43,9 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
 // the call and the result text; absent for any other object.
 std::optional<ExtractedFileEdit> editNamedByToolResult(
     const std::optional<QJsonObject> &toolUseResult, const QString &projectPath);
+// The same over the object as simdjson decoded it, read in place.
+std::optional<ExtractedFileEdit> editNamedByToolResult(
+    simdjson::dom::element toolUseResult, const QString &projectPath);
 
 // An absolute path standardised ("." and ".." resolved, separators collapsed, links not followed).
 // A relative path is a path inside the folder, so "src/a.txt" under /w/app is /w/app/src/a.txt;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using JsonAccess::QtJson;
@@ -93,6 +94,19 @@ template <class J> std::optional<QJsonObject> toolUseResultOf(const typename J::
     }
 }
 
+// Whether a key of the object repeats. The Qt JSON form of a tool-result object leaves out nested
+// members, so a repeated key may read differently there than in the object itself.
+bool hasRepeatedKey(simdjson::dom::element object)
+{
+    std::vector<std::string_view> keys;
+    for (const auto [key, member] : simdjson::dom::object(object)) {
+        if (std::ranges::find(keys, key) != keys.end())
+            return true;
+        keys.push_back(key);
+    }
+    return false;
+}
+
 struct NewMessage {
     ChatMessage::Role role = ChatMessage::Role::Assistant;
     QString text;
@@ -109,8 +123,7 @@ std::optional<QString> taskNotificationID(const QString &text)
     return std::nullopt;
 }
 
-template <class J>
-PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &record, bool isSubagent)
+template <class J> PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &record)
 {
     PreparedClaudeRecord::Assistant assistant;
     assistant.content = parseAssistantContent<J>(record);
@@ -122,10 +135,6 @@ PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &
     if (text.isEmpty())
         return assistant;
     assistant.taskNotificationID = taskNotificationID(text);
-    if (!isSubagent) {
-        assistant.isRelayAcknowledgement = isRelayAcknowledgement(text);
-        assistant.isRelayedAgentResponse = isRelayedAgentResponse(text);
-    }
     assistant.isApprovalRequest = isApprovalRequestText(text);
     return assistant;
 }
@@ -161,13 +170,28 @@ std::variant<std::monostate, PreparedClaudeRecord::ToolResults, PreparedClaudeRe
 {
     if (booleanValue<J>(record, "isMeta"_L1))
         return std::monostate();
-    QList<ParsedToolResult> results = parseToolResults<J>(record);
-    if (!results.isEmpty()) {
-        std::optional<QJsonObject> toolUseResult = toolUseResultOf<J>(record);
-        std::optional<ExtractedFileEdit> named = editNamedByToolResult(toolUseResult, thread.projectPath);
-        return PreparedClaudeRecord::ToolResults{ .results = std::move(results),
-            .toolUseResult = std::move(toolUseResult),
-            .editNamedByResult = std::move(named) };
+    // The blocks parseToolResults reads.
+    qsizetype resultCount = 0;
+    TranscriptJson::forEachMessageBlock<J>(record, [&resultCount](const typename J::Value &block) {
+        resultCount += JsonAccess::stringMember<J>(block, "type"_L1) == "tool_result"_L1;
+    });
+    if (resultCount > 0) {
+        PreparedClaudeRecord::ToolResults prepared;
+        prepared.count = resultCount;
+        if constexpr (std::is_same_v<J, SimdJson>) {
+            // Read in place: the result object and the results' texts, often a whole file's text
+            // each, are built as Qt values only when the record step may still need them.
+            if (const auto result = ClaudeRecords::toolUseResult<J>(record); result && !hasRepeatedKey(*result))
+                prepared.editNamedByResult = editNamedByToolResult(*result, thread.projectPath);
+            if (!prepared.editNamedByResult)
+                prepared.toolUseResult = toolUseResultOf<J>(record);
+        } else {
+            prepared.toolUseResult = toolUseResultOf<J>(record);
+            prepared.editNamedByResult = editNamedByToolResult(prepared.toolUseResult, thread.projectPath);
+        }
+        if (!prepared.editNamedByResult)
+            prepared.results = parseToolResults<J>(record);
+        return prepared;
     }
     return prepareUserText(TranscriptJson::recordText<J>(record), thread.kind == ClaudeThreadKind::Subagent);
 }
@@ -207,7 +231,7 @@ PreparedClaudeRecord prepareRecord(const typename J::Value &record, const Claude
     prepared.timestamp = parseTranscriptTimestamp(stringValue<J>(record, "timestamp"_L1).value_or(QString()));
 
     if (prepared.type == "assistant"_L1) {
-        prepared.body = prepareAssistantRecord<J>(record, isSubagent);
+        prepared.body = prepareAssistantRecord<J>(record);
     } else if (prepared.type == "user"_L1) {
         std::visit([&prepared](auto &&body) { prepared.body = std::move(body); }, prepareUserRecord<J>(record, thread));
     } else if (prepared.type == "system"_L1) {
@@ -297,11 +321,12 @@ void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext
         if (handleTaskNotification(record.taskNotificationID, context))
             return;
         if (!context.isSubagent) {
-            if (state.pendingRelayAcknowledgements >= 1 && record.isRelayAcknowledgement) {
+            // Asked only while a relay is pending, which is seldom.
+            if (state.pendingRelayAcknowledgements >= 1 && isRelayAcknowledgement(content.text)) {
                 --state.pendingRelayAcknowledgements;
                 return;
             }
-            if (state.pendingRelayResponses >= 1 && record.isRelayedAgentResponse) {
+            if (state.pendingRelayResponses >= 1 && isRelayedAgentResponse(content.text)) {
                 --state.pendingRelayResponses;
                 return;
             }
@@ -334,17 +359,23 @@ void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext
 void applyToolResults(const PreparedClaudeRecord::ToolResults &record, RecordContext &context)
 {
     TranscriptParseState &state = context.state;
-    for (const ParsedToolResult &result : record.results) {
-        std::optional<ExtractedFileEdit> edit = record.editNamedByResult;
-        if (!edit) {
-            std::optional<ParsedToolUse> toolUse;
-            if (result.toolUseID) {
-                if (const auto found = state.toolUsesByID.constFind(*result.toolUseID);
-                    found != state.toolUsesByID.constEnd())
-                    toolUse = *found;
-            }
-            edit = editedFileFromToolResult(record.toolUseResult, result.content, toolUse, context.thread.projectPath);
+    if (const auto &edit = record.editNamedByResult) {
+        // Every result gives the edit the result object names, whatever its call.
+        for (qsizetype index = 0; index < record.count; ++index) {
+            openRunIfClosed(context);
+            mergeEditedFile(*edit, *state.openRun);
         }
+        return;
+    }
+    for (const ParsedToolResult &result : record.results) {
+        std::optional<ParsedToolUse> toolUse;
+        if (result.toolUseID) {
+            if (const auto found = state.toolUsesByID.constFind(*result.toolUseID);
+                found != state.toolUsesByID.constEnd())
+                toolUse = *found;
+        }
+        const auto edit
+            = editedFileFromToolResult(record.toolUseResult, result.content, toolUse, context.thread.projectPath);
         if (!edit)
             continue;
         openRunIfClosed(context);

@@ -75,15 +75,16 @@ struct PreparedClaudeRecord {
         std::optional<QString> taskNotificationID; // of the content's text
         std::optional<QString> messageID;
         QString stopReason;
-        bool isRelayAcknowledgement = false;
-        bool isRelayedAgentResponse = false;
         bool isApprovalRequest = false;
     };
     // A user record that answers tool calls.
     struct ToolResults {
+        qsizetype count = 0; // of the results
+        // editNamedByToolResult of the record's "toolUseResult" object: every result's edit.
+        std::optional<ExtractedFileEdit> editNamedByResult;
+        // Read only when there is no such edit.
         QList<ParsedToolResult> results;
         std::optional<QJsonObject> toolUseResult;
-        std::optional<ExtractedFileEdit> editNamedByResult; // editNamedByToolResult of toolUseResult
     };
     // A user record with a typed message, read up to the first step that decides on its own to drop
     // it (the members after that step stay empty).
