@@ -123,12 +123,17 @@ std::optional<QString> taskNotificationID(const QString &text)
     return std::nullopt;
 }
 
-template <class J> PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &record)
+template <class J>
+PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &record, bool isSubagent)
 {
     PreparedClaudeRecord::Assistant assistant;
     assistant.content = parseAssistantContent<J>(record);
     assistant.messageID = recordMessageID<J>(record);
     assistant.stopReason = TranscriptJson::stopReason<J>(record);
+    const AssistantContent &content = assistant.content;
+    assistant.startsRun = isSubagent
+        ? !content.toolUses.isEmpty() || !content.thinking.isEmpty() || !content.text.isEmpty()
+        : std::ranges::any_of(content.toolUses, [](const ParsedToolUse &use) { return isEditToolName(use.name); });
     if (!assistant.content.thinking.isEmpty())
         assistant.thinkingLogLines = assistantTextLogLines(assistant.content.thinking);
     const QString &text = assistant.content.text;
@@ -231,7 +236,7 @@ PreparedClaudeRecord prepareRecord(const typename J::Value &record, const Claude
     prepared.timestamp = parseTranscriptTimestamp(stringValue<J>(record, "timestamp"_L1).value_or(QString()));
 
     if (prepared.type == "assistant"_L1) {
-        prepared.body = prepareAssistantRecord<J>(record);
+        prepared.body = prepareAssistantRecord<J>(record, isSubagent);
     } else if (prepared.type == "user"_L1) {
         std::visit([&prepared](auto &&body) { prepared.body = std::move(body); }, prepareUserRecord<J>(record, thread));
     } else if (prepared.type == "system"_L1) {
@@ -301,9 +306,7 @@ void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext
     const std::optional<QString> &messageID = record.messageID;
     const QDateTime logTime = context.timestamp.value_or(JsonDate::distantPast());
 
-    const bool startsRun = context.isSubagent
-        ? !content.toolUses.isEmpty() || !content.thinking.isEmpty() || !content.text.isEmpty()
-        : std::ranges::any_of(content.toolUses, [](const ParsedToolUse &use) { return isEditToolName(use.name); });
+    const bool startsRun = record.startsRun;
     if (startsRun)
         openRunIfClosed(context);
     if (context.isSubagent && startsRun) {

@@ -71,6 +71,9 @@ struct PreparedClaudeRecord {
     };
     struct Assistant {
         AssistantContent content;
+        // Whether the record opens a run when none is open: in a subagent thread any content, else
+        // a call of an editing tool.
+        bool startsRun = false;
         QList<AssistantTextLogLine> thinkingLogLines; // assistantTextLogLines of the thinking
         std::optional<QString> taskNotificationID; // of the content's text
         std::optional<QString> messageID;
