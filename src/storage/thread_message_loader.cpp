@@ -171,6 +171,11 @@ public:
     }
 
 private:
+    // Pool threads that prepare one batch beside the thread that reads or finishes it. With more, the
+    // thread that applies the records in file order is the one held up, and every further thread
+    // only adds a parser, a malloc arena and contention for the cores.
+    static constexpr qsizetype maxHelpers = 3;
+
     struct Shared : std::enable_shared_from_this<Shared> {
         Shared(LineBatch &batch, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
             : batch(batch)
@@ -189,7 +194,8 @@ private:
                     read = true;
                 }
                 changed.notify_all();
-                const qsizetype helpers = std::min<qsizetype>(QThread::idealThreadCount() - 1, count - 1);
+                const qsizetype helpers
+                    = std::min<qsizetype>({ QThread::idealThreadCount() - 1, maxHelpers, count - 1 });
                 for (qsizetype i = 0; i < helpers; ++i)
                     preparationPool()->start([shared = shared_from_this()] { shared->prepareChunks(); });
             }
