@@ -149,9 +149,9 @@ Q_GLOBAL_STATIC(QThreadPool, preparationPool)
 // Reads a batch from the reader and prepares its chunks, on threads of the preparation pool and on
 // the thread that calls finish(): the read goes to a pool thread when one is free before finish()
 // is called (so that it overlaps the caller's own work), each chunk to whichever thread is free
-// first.
-// The caller never waits for a pool thread that has not started (the pool may be busy): it does the
-// read and takes the chunks left over itself. A pool thread that starts late finds nothing to take.
+// first. The caller never waits for a pool thread that has not started (the pool may be busy): it
+// does the read and takes the chunks left over itself. A pool thread that starts late finds nothing
+// to take.
 class BatchPreparation
 {
 public:
