@@ -206,6 +206,8 @@ template <class J> std::optional<QString> scalarText(const typename J::Value &va
 {
     if (J::isObject(value) || J::isArray(value))
         return std::nullopt;
+    if (J::isString(value))
+        return J::string(value); // as scalarText reads it, without building a Qt value first
     return JsonAccess::scalarText(J::toQt(value));
 }
 

@@ -32,10 +32,13 @@ std::optional<LineChangeCounts> counts(const std::optional<QString> &before, con
     QString afterText;
     if (!before && !after)
         return std::nullopt;
+    // One line more than line feeds (a "\r\n" pair is one break): textLines(text).size() without
+    // splitting the text.
+    const auto lineCount = [](const QString &text) { return text.count(u'\n') + 1; };
     if (!before)
-        return LineChangeCounts{ textLines(*after, afterText).size(), 0 };
+        return LineChangeCounts{ lineCount(*after), 0 };
     if (!after)
-        return LineChangeCounts{ 0, textLines(*before, beforeText).size() };
+        return LineChangeCounts{ 0, lineCount(*before) };
     const QList<QStringView> beforeLines = textLines(*before, beforeText);
     const QList<QStringView> afterLines = textLines(*after, afterText);
     if (beforeLines == afterLines)

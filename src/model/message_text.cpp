@@ -197,20 +197,23 @@ QString normalizedComparisonText(QStringView text)
     // space one blank and trims.
     if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         return text.toString().toLower().simplified();
-    QString key;
-    key.reserve(text.size());
+    // Never longer than the text: a blank is written only in place of white space skipped.
+    QString key(text.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(key.data());
+    char16_t *out = begin;
     bool blankPending = false;
     for (const QChar c : text) {
         if (c.isSpace()) {
-            blankPending = !key.isEmpty();
+            blankPending = out != begin;
             continue;
         }
         if (blankPending)
-            key += u' ';
+            *out++ = u' ';
         blankPending = false;
         const char16_t unit = c.unicode();
-        key += QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+        *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
     }
+    key.truncate(out - begin);
     return key;
 }
 

@@ -8,7 +8,9 @@ namespace ClaudeStorageService {
 
 // A thread's conversation as the conversation pane shows it: a Codex rollout through
 // loadCodexRollout, anything else as a Claude Code transcript. Synchronous and touching no shared
-// state: call it off the GUI thread. A transcript that cannot be opened gives an empty result.
+// state: call it off the GUI thread. A Claude Code transcript's records are decoded on threads of
+// a pool of the loader's own as well, the calling thread taking what no pool thread is free for.
+// A transcript that cannot be opened gives an empty result.
 ThreadMessagesLoadResult loadThreadMessages(const ClaudeThreadSummary &thread, const ThreadMessageLoadOptions &options);
 
 } // namespace ClaudeStorageService

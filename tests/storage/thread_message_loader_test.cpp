@@ -1,7 +1,9 @@
+#include "storage/detail/claude_transcript_parser.h"
 #include "storage/thread_message_loader.h"
 #include "storage_test_support.h"
 #include "test_environment.h"
 
+#include <QJsonArray>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,122 @@ ThreadMessageLoadOptions windowed(qint64 tailWindowBytes)
     ThreadMessageLoadOptions options = ThreadMessageLoadOptions::liveReload();
     options.tailWindowBytes = tailWindowBytes;
     return options;
+}
+
+QByteArray compactLine(const QJsonObject &record)
+{
+    return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// A long conversation whose state crosses many lines: runs that open on an edit and end turns
+// later, tool results that name the tool call of an earlier line, approval replies answered by a
+// repeated prompt, subagent records written twice far apart, bookkeeping lines, lines that only Qt
+// reads, and a few lines far longer than the rest.
+QByteArray longConversation()
+{
+    QByteArray content;
+    for (int turn = 0; turn < 120; ++turn) {
+        const auto at = [turn](int second) {
+            return u"2026-01-31T%1:%2:%3Z"_s.arg(9 + turn / 60, 2, 10, QChar(u'0'))
+                .arg(turn % 60, 2, 10, QChar(u'0'))
+                .arg(second, 2, 10, QChar(u'0'));
+        };
+        const QString prompt = u"Please change file %1"_s.arg(turn % 9);
+        const auto user = [&](const QString &uuid, const QJsonValue &content, int second) {
+            return QJsonObject{ { "type"_L1, "user"_L1 }, { "uuid"_L1, uuid }, { "timestamp"_L1, at(second) },
+                { "message"_L1, QJsonObject{ { "role"_L1, "user"_L1 }, { "content"_L1, content } } } };
+        };
+        const auto assistant = [&](const QString &uuid, const QJsonArray &blocks, const QString &stop, int second) {
+            return QJsonObject{ { "type"_L1, "assistant"_L1 }, { "uuid"_L1, uuid }, { "timestamp"_L1, at(second) },
+                { "message"_L1,
+                    QJsonObject{ { "id"_L1, u"msg-%1"_s.arg(turn) }, { "content"_L1, blocks },
+                        { "stop_reason"_L1, stop },
+                        { "usage"_L1,
+                            QJsonObject{ { "input_tokens"_L1, turn }, { "cache_read_input_tokens"_L1, 3 } } } } } };
+        };
+        content += compactLine(user(u"p%1"_s.arg(turn), prompt, 0));
+        // Written again by the CLI for a subagent (the record step keeps the first).
+        if (turn % 10 == 9)
+            content += compactLine(user(u"p%1"_s.arg(turn - 8), u"again"_s, 1));
+        content += compactLine(QJsonObject{ { "type"_L1, "attachment"_L1 }, { "uuid"_L1, u"p%1"_s.arg(turn + 3) },
+            { "attachment"_L1, QJsonObject{ { "content"_L1, QString(200 * (turn % 4), u'a') } } } });
+        QString thinking;
+        for (int line = 0; line < 6; ++line)
+            thinking += u"Step %1 of the plan\n"_s.arg((turn + line) % 8);
+        const QString toolID = u"tool-%1"_s.arg(turn);
+        content += compactLine(assistant(u"a%1"_s.arg(turn),
+            { QJsonObject{ { "type"_L1, "thinking"_L1 }, { "thinking"_L1, thinking } },
+                QJsonObject{ { "type"_L1, "tool_use"_L1 }, { "id"_L1, toolID },
+                    { "name"_L1, turn % 3 == 0 ? "Edit"_L1 : "Read"_L1 },
+                    { "input"_L1, QJsonObject{ { "file_path"_L1, u"src/f%1.c"_s.arg(turn % 9) } } } } },
+            u"tool_use"_s, 2));
+        QJsonObject result = user(u"r%1"_s.arg(turn),
+            QJsonArray{ QJsonObject{ { "type"_L1, "tool_result"_L1 }, { "tool_use_id"_L1, toolID },
+                { "content"_L1, turn % 4 == 1 ? u"The file has been updated successfully."_s : u"read"_s } } },
+            3);
+        if (turn % 4 == 2) {
+            QString lines;
+            for (int line = 0; line < (turn % 8 == 2 ? 2000 : 30); ++line)
+                lines += u"line %1 of the new file\n"_s.arg(line);
+            result.insert("toolUseResult"_L1,
+                QJsonObject{ { "filePath"_L1, u"/w/src/g%1.c"_s.arg(turn % 5) }, { "content"_L1, lines } });
+        } else if (turn % 4 == 3) {
+            const QJsonObject hunk{ { "oldStart"_L1, turn }, { "oldLines"_L1, 2 }, { "newStart"_L1, turn },
+                { "newLines"_L1, 2 },
+                { "lines"_L1, QJsonArray{ u" kept"_s, u"-old %1"_s.arg(turn), u"+new %1"_s.arg(turn) } } };
+            result.insert("toolUseResult"_L1,
+                QJsonObject{ { "filePath"_L1, u"src/h%1.c"_s.arg(turn % 3) }, { "originalFile"_L1, u"kept\nold"_s },
+                    { "structuredPatch"_L1, QJsonArray{ hunk, 7 } }, { "type"_L1, "update"_L1 } });
+        }
+        content += compactLine(result);
+        if (turn % 11 == 0) // an integer beyond 64 bits: simdjson refuses the line, Qt reads it
+            content += R"({"type":"system","n":18446744073709551616,"message":{"content":"big )"
+                + QByteArray::number(turn) + R"("}})" + '\n';
+        if (turn % 5 == 4) {
+            content += compactLine(assistant(u"q%1"_s.arg(turn),
+                { QJsonObject{ { "type"_L1, "text"_L1 }, { "text"_L1, u"This action requires your approval."_s } } },
+                u"end_turn"_s, 4));
+            content += compactLine(user(u"p%1-retry"_s.arg(turn), prompt, 5));
+        }
+        if (turn % 3 == 2)
+            content += compactLine(assistant(u"e%1"_s.arg(turn),
+                { QJsonObject{ { "type"_L1, "text"_L1 }, { "text"_L1, u"Done with %1."_s.arg(turn) } } }, u"end_turn"_s,
+                6));
+    }
+    return content;
+}
+
+// The loader's result as the record step gives it for the lines one after another (run log entry
+// ids, made at random, cleared).
+ThreadMessagesLoadResult recordStepResult(const QByteArray &content, const ClaudeThreadSummary &thread)
+{
+    TranscriptParseState state;
+    for (const QByteArray &line : content.split('\n')) {
+        if (!line.isEmpty())
+            parseClaudeTranscript(QJsonDocument::fromJson(line).object(), thread, {}, state);
+    }
+    if (thread.kind == ClaudeThreadKind::Subagent && state.openRun) {
+        if (auto record = finishTranscriptRun(*state.openRun, thread.sessionID, true, false))
+            state.runs.append(std::move(*record));
+    }
+    for (ChatMessage &message : state.messages) {
+        if (message.role == ChatMessage::Role::Assistant
+            && std::holds_alternative<ChatMessage::Plain>(message.displayKind) && message.sourceAssistantMessageID
+            && state.toolCallingAssistantMessageIDs.contains(*message.sourceAssistantMessageID))
+            message.isInterimNarration = true;
+    }
+    return { .messages = std::move(state.messages),
+        .cliContextInputTokens = state.latestContextTokens,
+        .transcriptRunRecords = std::move(state.runs) };
+}
+
+ThreadMessagesLoadResult withoutLogEntryIDs(ThreadMessagesLoadResult result)
+{
+    for (AgentRunRecord &run : result.transcriptRunRecords) {
+        for (AgentRunLogEntry &entry : run.logEntries)
+            entry.id.clear();
+    }
+    return result;
 }
 
 } // namespace
@@ -188,6 +306,27 @@ TEST_F(ThreadMessageLoader, LinesReadAsTheJsonParserReadsThem)
         texts.append(message.text);
     EXPECT_EQ(texts,
         (QStringList{ u"big number"_s, u"two"_s, u"bad "_s + QChar(0xFFFD) + u" byte"_s, u"x"_s + QChar(0) + u"y"_s }));
+}
+
+// The records are read many lines at a time on several threads; the result is the record step's
+// for the lines in file order, whatever the reads' size.
+TEST_F(ThreadMessageLoader, ReadInPiecesAsTheRecordStepReadsLineByLine)
+{
+    const QByteArray content = longConversation();
+    for (const ClaudeThreadKind kind : { ClaudeThreadKind::Primary, ClaudeThreadKind::Subagent }) {
+        const ClaudeThreadSummary thread = claudeThread(content, kind);
+        const ThreadMessagesLoadResult expected = withoutLogEntryIDs(recordStepResult(content, thread));
+        ASSERT_GT(expected.messages.size(), 90);
+        ASSERT_GT(expected.transcriptRunRecords.size(), 20);
+        for (const qsizetype readChunkBytes : { 256, 4096, 65536, 4194304 }) {
+            ThreadMessageLoadOptions options = ThreadMessageLoadOptions::complete();
+            options.readChunkBytes = readChunkBytes;
+            const ThreadMessagesLoadResult loaded = withoutLogEntryIDs(loadThreadMessages(thread, options));
+            EXPECT_EQ(loaded.messages, expected.messages) << readChunkBytes;
+            EXPECT_EQ(loaded.transcriptRunRecords, expected.transcriptRunRecords) << readChunkBytes;
+            EXPECT_EQ(loaded.cliContextInputTokens, expected.cliContextInputTokens) << readChunkBytes;
+        }
+    }
 }
 
 TEST_F(ThreadMessageLoader, TextBesideToolCallsIsInterimNarration)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,27 @@ QStringList readLines(const QString &path, qsizetype chunkSize)
     while (const auto line = reader.nextLine())
         lines.append(QString::fromUtf8(*line));
     return lines;
+}
+
+// The same lines taken a read-ahead batch at a time, each batch's views read only once the whole
+// batch is taken (they must stay valid together).
+QStringList readLinesInBatches(const QString &path, qsizetype chunkSize)
+{
+    TranscriptLineReader reader(path, chunkSize);
+    QStringList lines;
+    for (;;) {
+        reader.readAhead(3 * chunkSize);
+        std::vector<QByteArrayView> batch;
+        auto line = reader.nextBufferedLine();
+        if (!line)
+            line = reader.nextLine(); // a line longer than the bytes read ahead
+        for (; line; line = reader.nextBufferedLine())
+            batch.push_back(*line);
+        if (batch.empty())
+            return lines;
+        for (const QByteArrayView view : batch)
+            lines.append(QString::fromUtf8(view));
+    }
 }
 
 struct LineCase {
@@ -36,8 +58,10 @@ class LineSplitting : public testing::TestWithParam<LineCase>
 TEST_P(LineSplitting, GivesTheSameLinesForEveryChunkSize)
 {
     const QString path = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/t.jsonl"_s, GetParam().content);
-    for (const qsizetype chunk : { 1, 2, 3, 7, 64, 131072 })
+    for (const qsizetype chunk : { 1, 2, 3, 7, 64, 131072 }) {
         EXPECT_EQ(readLines(path, chunk), GetParam().lines) << "chunk size " << chunk;
+        EXPECT_EQ(readLinesInBatches(path, chunk), GetParam().lines) << "batches, chunk size " << chunk;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TranscriptLineReader, LineSplitting,
@@ -48,6 +72,21 @@ INSTANTIATE_TEST_SUITE_P(TranscriptLineReader, LineSplitting,
         LineCase{ "LineLongerThanManyChunks", QByteArray(1000, 'x') + "\nend", { QString(1000, u'x'), u"end"_s } },
         LineCase{ "Utf8SplitAcrossChunks", "gr\xc3\xbc\xc3\x9f\ndone", { u"grüß"_s, u"done"_s } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TranscriptLineReader, BufferedLinesAreOnlyThoseInHand)
+{
+    const QString path = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/b.jsonl"_s, "one\ntwo\nthree");
+    TranscriptLineReader reader(path, 5);
+    EXPECT_EQ(reader.nextBufferedLine(), std::nullopt); // nothing read yet
+    reader.readAhead(1); // one chunk: "one\nt"
+    EXPECT_EQ(reader.nextBufferedLine(), QByteArrayView("one"));
+    EXPECT_EQ(reader.nextBufferedLine(), std::nullopt); // "t" is not a whole line
+    reader.readAhead(100); // to the end
+    EXPECT_EQ(reader.nextBufferedLine(), QByteArrayView("two"));
+    EXPECT_EQ(reader.nextBufferedLine(), QByteArrayView("three"));
+    EXPECT_EQ(reader.nextBufferedLine(), std::nullopt);
+    EXPECT_EQ(reader.nextLine(), std::nullopt);
+}
 
 TEST(TranscriptLineReader, MissingFileGivesNoLines)
 {

@@ -66,47 +66,89 @@ std::optional<QList<QJsonObject>> structuredPatchHunks(const std::optional<QJson
     return objects;
 }
 
-std::optional<QString> unifiedDiffText(
-    const QString &path, const QList<QJsonObject> &hunks, const std::optional<QJsonObject> &toolUseResult)
+namespace {
+
+// unifiedDiffText over either JSON library; the result object may be absent.
+template <class J>
+std::optional<QString> unifiedDiffTextOf(
+    const QString &path, const QList<typename J::Value> &hunks, const typename J::Value *toolUseResult)
 {
     const QString trimmedPath = path.trimmed();
     if (trimmedPath.isEmpty())
         return std::nullopt;
-    const QString type = JsonAccess::firstScalarText(toolUseResult, { "type"_L1 }).value_or(QString()).toLower();
-    const bool oldMissing = type == "create"_L1 || !JsonAccess::firstScalarText(toolUseResult, earlierContentKeys);
+    const auto resultText = [toolUseResult](JsonAccess::KeyList keys) {
+        return toolUseResult ? JsonAccess::firstScalarText<J>(*toolUseResult, keys) : std::nullopt;
+    };
+    const QString type = resultText({ "type"_L1 }).value_or(QString()).toLower();
+    const bool oldMissing = type == "create"_L1 || !resultText(earlierContentKeys);
     const bool newMissing = type == "delete"_L1;
 
     QStringList lines;
     lines.append(u"--- "_s + (oldMissing ? u"/dev/null"_s : u"a/"_s + trimmedPath));
     lines.append(u"+++ "_s + (newMissing ? u"/dev/null"_s : u"b/"_s + trimmedPath));
-    for (const QJsonObject &hunk : hunks) {
-        const QJsonValue value(hunk);
-        const ClaudeRecords::PatchHunkRange range = ClaudeRecords::patchHunkRange<JsonAccess::QtJson>(value);
+    for (const typename J::Value &hunk : hunks) {
+        const ClaudeRecords::PatchHunkRange range = ClaudeRecords::patchHunkRange<J>(hunk);
         lines.append(
             u"@@ -%1,%2 +%3,%4 @@"_s.arg(range.oldStart).arg(range.oldLines).arg(range.newStart).arg(range.newLines));
-        ClaudeRecords::forEachPatchLine<JsonAccess::QtJson>(
-            value, [&lines](const QString &line) { lines.append(line); });
+        ClaudeRecords::forEachPatchLine<J>(hunk, [&lines](const QString &line) { lines.append(line); });
     }
     return lines.join(u'\n');
 }
+
+} // namespace
+
+std::optional<QString> unifiedDiffText(
+    const QString &path, const QList<QJsonObject> &hunks, const std::optional<QJsonObject> &toolUseResult)
+{
+    QList<QJsonValue> values;
+    values.reserve(hunks.size());
+    for (const QJsonObject &hunk : hunks)
+        values.append(hunk);
+    const QJsonValue result = toolUseResult ? QJsonValue(*toolUseResult) : QJsonValue();
+    return unifiedDiffTextOf<JsonAccess::QtJson>(path, values, toolUseResult ? &result : nullptr);
+}
+
+namespace {
+
+// The prefix followed by the number in decimal, built in one allocation (a row id of a whole-file
+// diff, made for every line of the file).
+QString numberedID(QLatin1StringView prefix, qsizetype number)
+{
+    std::array<char16_t, 24> digits;
+    size_t digitCount = 0;
+    do {
+        digits[digitCount++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    QString id(prefix.size() + qsizetype(digitCount), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(id.data());
+    for (const char character : prefix)
+        *out++ = char16_t(uchar(character));
+    while (digitCount > 0)
+        *out++ = digits[--digitCount];
+    return id;
+}
+
+} // namespace
 
 QList<GitDiffLine> simpleDiffLines(const std::optional<QString> &oldText, const std::optional<QString> &newText)
 {
     if (oldText.has_value() == newText.has_value())
         return {};
     const bool deletion = oldText.has_value();
-    const QStringList lines = LineChanges::textLines(deletion ? *oldText : *newText);
+    QString normalized;
+    const QList<QStringView> lines = LineChanges::textLines(deletion ? *oldText : *newText, normalized);
     QList<GitDiffLine> rows;
     rows.reserve(lines.size());
     for (qsizetype index = 0; index < lines.size(); ++index) {
         GitDiffLine row;
-        row.text = lines[index];
+        row.text = lines[index].toString();
         if (deletion) {
-            row.id = u"simple-del-"_s + QString::number(index);
+            row.id = numberedID("simple-del-"_L1, index);
             row.kind = GitDiffLine::Kind::deletion();
             row.oldLineNumber = index + 1;
         } else {
-            row.id = u"simple-add-"_s + QString::number(index);
+            row.id = numberedID("simple-add-"_L1, index);
             row.kind = GitDiffLine::Kind::addition();
             row.newLineNumber = index + 1;
         }
@@ -120,6 +162,55 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &rec
 {
     return editedFileFromToolResult(toolUseResultOf(record), resultText, toolUse, projectPath);
 }
+
+namespace {
+
+// The edit the result object's patch or texts show for the file at rawPath (resolved to path), over
+// either JSON library; the result object may be absent.
+template <class J>
+std::optional<ExtractedFileEdit> editShownByResult(
+    const typename J::Value *toolUseResult, const QString &rawPath, const QString &path)
+{
+    if (!toolUseResult)
+        return std::nullopt;
+    // Elements that are not objects read as empty objects.
+    if (const auto hunks = ClaudeRecords::structuredPatchHunks<J>(*toolUseResult); hunks && !hunks->isEmpty()) {
+        if (const auto diff = unifiedDiffTextOf<J>(rawPath, *hunks, toolUseResult)) {
+            QList<GitDiffLine> rows = UnifiedDiff::parseUnifiedDiffLines(*diff, structuredPatchRowLimit).rows;
+            qint64 additions = 0;
+            qint64 deletions = 0;
+            for (const GitDiffLine &row : std::as_const(rows)) {
+                additions += row.kind.type() == GitDiffLine::KindType::Addition;
+                deletions += row.kind.type() == GitDiffLine::KindType::Deletion;
+            }
+            if (additions > 0 || deletions > 0)
+                return ExtractedFileEdit{ path, additions, deletions, std::move(rows) };
+        }
+    }
+
+    std::optional<QString> oldText = JsonAccess::firstScalarText<J>(*toolUseResult, earlierContentKeys);
+    if (!oldText)
+        oldText = JsonAccess::firstScalarText<J>(*toolUseResult, oldTextKeys);
+    const std::optional<QString> newText = JsonAccess::firstScalarText<J>(*toolUseResult, newTextKeys);
+    if (const auto counts = LineChanges::counts(oldText, newText);
+        counts && (counts->additions > 0 || counts->deletions > 0))
+        return ExtractedFileEdit{ path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };
+    return std::nullopt;
+}
+
+template <class J>
+std::optional<ExtractedFileEdit> editNamedBy(const typename J::Value &toolUseResult, const QString &projectPath)
+{
+    const std::optional<QString> rawPath = JsonAccess::firstScalarText<J>(toolUseResult, pathKeys);
+    if (!rawPath)
+        return std::nullopt;
+    const auto path = resolvedEditPath(*rawPath, projectPath);
+    if (!path)
+        return std::nullopt;
+    return editShownByResult<J>(&toolUseResult, *rawPath, *path);
+}
+
+} // namespace
 
 std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJsonObject> &toolUseResult,
     const QString &resultText, const std::optional<ParsedToolUse> &toolUse, const QString &projectPath)
@@ -138,28 +229,9 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
     const auto path = resolvedEditPath(*rawPath, projectPath);
     if (!path)
         return std::nullopt;
-
-    if (const auto hunks = structuredPatchHunks(toolUseResult); hunks && !hunks->isEmpty()) {
-        if (const auto diff = unifiedDiffText(*rawPath, *hunks, toolUseResult)) {
-            QList<GitDiffLine> rows = UnifiedDiff::parseUnifiedDiffLines(*diff, structuredPatchRowLimit).rows;
-            qint64 additions = 0;
-            qint64 deletions = 0;
-            for (const GitDiffLine &row : std::as_const(rows)) {
-                additions += row.kind.type() == GitDiffLine::KindType::Addition;
-                deletions += row.kind.type() == GitDiffLine::KindType::Deletion;
-            }
-            if (additions > 0 || deletions > 0)
-                return ExtractedFileEdit{ *path, additions, deletions, std::move(rows) };
-        }
-    }
-
-    std::optional<QString> oldText = JsonAccess::firstScalarText(toolUseResult, earlierContentKeys);
-    if (!oldText)
-        oldText = JsonAccess::firstScalarText(toolUseResult, oldTextKeys);
-    const std::optional<QString> newText = JsonAccess::firstScalarText(toolUseResult, newTextKeys);
-    if (const auto counts = LineChanges::counts(oldText, newText);
-        counts && (counts->additions > 0 || counts->deletions > 0))
-        return ExtractedFileEdit{ *path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };
+    const QJsonValue result = toolUseResult ? QJsonValue(*toolUseResult) : QJsonValue();
+    if (auto edit = editShownByResult<JsonAccess::QtJson>(toolUseResult ? &result : nullptr, *rawPath, *path))
+        return edit;
 
     // The success phrases speak for the tool that wrote the file. The output of a known tool that
     // does not edit (a file read, a search, a command) may hold the same words without having
@@ -174,6 +246,19 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJ
             return ExtractedFileEdit{ *path, 1, 0, {} };
     }
     return std::nullopt;
+}
+
+std::optional<ExtractedFileEdit> editNamedByToolResult(
+    const std::optional<QJsonObject> &toolUseResult, const QString &projectPath)
+{
+    if (!toolUseResult)
+        return std::nullopt;
+    return editNamedBy<JsonAccess::QtJson>(QJsonValue(*toolUseResult), projectPath);
+}
+
+std::optional<ExtractedFileEdit> editNamedByToolResult(simdjson::dom::element toolUseResult, const QString &projectPath)
+{
+    return editNamedBy<JsonAccess::SimdJson>(toolUseResult, projectPath);
 }
 
 } // namespace ClaudeStorageService

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <simdjson.h>
 
 // The file an editing tool changed, read back from the tool-result record of a Claude Code
 // transcript: its absolute path, the lines added and deleted and the inline diff rows. Pure: paths
@@ -37,6 +38,14 @@ std::optional<ExtractedFileEdit> editedFileFromToolResult(const QJsonObject &rec
 // The same with the record's "toolUseResult" object (absent when it has none).
 std::optional<ExtractedFileEdit> editedFileFromToolResult(const std::optional<QJsonObject> &toolUseResult,
     const QString &resultText, const std::optional<ParsedToolUse> &toolUse, const QString &projectPath);
+// The edit of a "toolUseResult" object that names the file itself and holds a patch or the file's
+// texts showing a change. editedFileFromToolResult gives that same edit for such an object, whatever
+// the call and the result text; absent for any other object.
+std::optional<ExtractedFileEdit> editNamedByToolResult(
+    const std::optional<QJsonObject> &toolUseResult, const QString &projectPath);
+// The same over the object as simdjson decoded it, read in place.
+std::optional<ExtractedFileEdit> editNamedByToolResult(
+    simdjson::dom::element toolUseResult, const QString &projectPath);
 
 // An absolute path standardised ("." and ".." resolved, separators collapsed, links not followed).
 // A relative path is a path inside the folder, so "src/a.txt" under /w/app is /w/app/src/a.txt;

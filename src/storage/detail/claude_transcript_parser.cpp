@@ -15,6 +15,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using JsonAccess::QtJson;
@@ -34,9 +36,30 @@ struct RecordContext {
     bool isSubagent = false;
 };
 
+// A random UUID as upper-case text without braces, written out directly: a long thinking text
+// takes one for every line.
 QString randomID()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QUuid uuid = QUuid::createUuid();
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    std::array<char16_t, 36> text;
+    qsizetype length = 0;
+    const auto append = [&](quint64 value, int digitCount) {
+        for (int shift = (digitCount - 1) * 4; shift >= 0; shift -= 4)
+            text[size_t(length++)] = digits[(value >> shift) & 0xf];
+    };
+    append(uuid.data1, 8);
+    text[size_t(length++)] = u'-';
+    append(uuid.data2, 4);
+    text[size_t(length++)] = u'-';
+    append(uuid.data3, 4);
+    text[size_t(length++)] = u'-';
+    append(uuid.data4[0], 2);
+    append(uuid.data4[1], 2);
+    text[size_t(length++)] = u'-';
+    for (size_t index = 2; index < 8; ++index)
+        append(uuid.data4[index], 2);
+    return QString(reinterpret_cast<const QChar *>(text.data()), length);
 }
 
 template <class J> std::optional<QString> stringValue(const typename J::Value &object, QLatin1StringView key)
@@ -71,6 +94,19 @@ template <class J> std::optional<QJsonObject> toolUseResultOf(const typename J::
     }
 }
 
+// Whether a key of the object repeats. The Qt JSON form of a tool-result object leaves out nested
+// members, so a repeated key may read differently there than in the object itself.
+bool hasRepeatedKey(simdjson::dom::element object)
+{
+    std::vector<std::string_view> keys;
+    for (const auto [key, member] : simdjson::dom::object(object)) {
+        if (std::ranges::find(keys, key) != keys.end())
+            return true;
+        keys.push_back(key);
+    }
+    return false;
+}
+
 struct NewMessage {
     ChatMessage::Role role = ChatMessage::Role::Assistant;
     QString text;
@@ -79,6 +115,138 @@ struct NewMessage {
     QList<ChatMessage::SelectedSkill> selectedSkills;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
 };
+
+std::optional<QString> taskNotificationID(const QString &text)
+{
+    if (auto notification = parseTaskNotification(text))
+        return std::move(notification->taskID);
+    return std::nullopt;
+}
+
+template <class J>
+PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &record, bool isSubagent)
+{
+    PreparedClaudeRecord::Assistant assistant;
+    assistant.content = parseAssistantContent<J>(record);
+    assistant.messageID = recordMessageID<J>(record);
+    assistant.stopReason = TranscriptJson::stopReason<J>(record);
+    const AssistantContent &content = assistant.content;
+    assistant.startsRun = isSubagent
+        ? !content.toolUses.isEmpty() || !content.thinking.isEmpty() || !content.text.isEmpty()
+        : std::ranges::any_of(content.toolUses, [](const ParsedToolUse &use) { return isEditToolName(use.name); });
+    if (!assistant.content.thinking.isEmpty())
+        assistant.thinkingLogLines = assistantTextLogLines(assistant.content.thinking);
+    const QString &text = assistant.content.text;
+    if (text.isEmpty())
+        return assistant;
+    assistant.taskNotificationID = taskNotificationID(text);
+    assistant.isApprovalRequest = isApprovalRequestText(text);
+    return assistant;
+}
+
+PreparedClaudeRecord::UserText prepareUserText(const QString &text, bool isSubagent)
+{
+    PreparedClaudeRecord::UserText user;
+    user.selectedSkills = transcriptSelectedSkills(text);
+    user.isCommandOrInterruption = TranscriptMarkup::isClaudeLocalCommandMarkup(text) || isInterruptionMarker(text);
+    if (user.isCommandOrInterruption)
+        return user;
+    user.taskNotificationID = taskNotificationID(text);
+    if (user.taskNotificationID)
+        return user;
+    const QString cleaned = userMessageDisplayText(text);
+    if (!isSubagent) {
+        user.relayTargetAgentID = relayTargetAgentID(text);
+        if (user.relayTargetAgentID)
+            return user;
+    }
+    user.isClarificationAnswer = isClarificationAnswer(cleaned);
+    if (user.isClarificationAnswer)
+        return user;
+    user.split = splitAttachedFiles(cleaned);
+    user.key = normalizedMessageKey(user.split.body);
+    user.isGauntlet = text.contains(PromptLiterals::gauntletOpen) && text.contains(PromptLiterals::gauntletClose);
+    return user;
+}
+
+template <class J>
+std::variant<std::monostate, PreparedClaudeRecord::ToolResults, PreparedClaudeRecord::UserText> prepareUserRecord(
+    const typename J::Value &record, const ClaudeThreadSummary &thread)
+{
+    if (booleanValue<J>(record, "isMeta"_L1))
+        return std::monostate();
+    // The blocks parseToolResults reads.
+    qsizetype resultCount = 0;
+    TranscriptJson::forEachMessageBlock<J>(record, [&resultCount](const typename J::Value &block) {
+        resultCount += JsonAccess::stringMember<J>(block, "type"_L1) == "tool_result"_L1;
+    });
+    if (resultCount > 0) {
+        PreparedClaudeRecord::ToolResults prepared;
+        prepared.count = resultCount;
+        if constexpr (std::is_same_v<J, SimdJson>) {
+            // Read in place: the result object and the results' texts, often a whole file's text
+            // each, are built as Qt values only when the record step may still need them.
+            if (const auto result = ClaudeRecords::toolUseResult<J>(record); result && !hasRepeatedKey(*result))
+                prepared.editNamedByResult = editNamedByToolResult(*result, thread.projectPath);
+            if (!prepared.editNamedByResult)
+                prepared.toolUseResult = toolUseResultOf<J>(record);
+        } else {
+            prepared.toolUseResult = toolUseResultOf<J>(record);
+            prepared.editNamedByResult = editNamedByToolResult(prepared.toolUseResult, thread.projectPath);
+        }
+        if (!prepared.editNamedByResult)
+            prepared.results = parseToolResults<J>(record);
+        return prepared;
+    }
+    return prepareUserText(TranscriptJson::recordText<J>(record), thread.kind == ClaudeThreadKind::Subagent);
+}
+
+template <class J>
+PreparedClaudeRecord::Status prepareStatusRecord(
+    const typename J::Value &record, ChatMessage::Role role, bool isSubagent)
+{
+    PreparedClaudeRecord::Status status;
+    status.role = role;
+    status.text.text = TranscriptJson::recordText<J>(record);
+    status.text.taskNotificationID = taskNotificationID(status.text.text);
+    if (role == ChatMessage::Role::Progress && isSubagent) {
+        const auto data = JsonAccess::objectMember<J>(record, "data"_L1);
+        const QString hookName
+            = (data ? stringValue<J>(*data, "hookName"_L1) : std::nullopt).value_or(QString()).trimmed();
+        const QString hookEvent
+            = (data ? stringValue<J>(*data, "hookEvent"_L1) : std::nullopt).value_or(QString()).trimmed();
+        status.hookStopsSubagent = (hookName + u' ' + hookEvent).toLower().contains("subagentstop"_L1);
+    }
+    return status;
+}
+
+template <class J>
+PreparedClaudeRecord prepareRecord(const typename J::Value &record, const ClaudeThreadSummary &thread)
+{
+    const bool isSubagent = thread.kind == ClaudeThreadKind::Subagent;
+    PreparedClaudeRecord prepared;
+    prepared.type = stringValue<J>(record, "type"_L1).value_or(QString());
+    prepared.isSidechain = booleanValue<J>(record, "isSidechain"_L1);
+    if (!isSubagent && prepared.isSidechain)
+        return prepared;
+    prepared.uuid = stringValue<J>(record, "uuid"_L1);
+    prepared.contextTokens = recordContextTokens<J>(record);
+    prepared.subtype = stringValue<J>(record, "subtype"_L1);
+    prepared.isCompaction = prepared.subtype == "compact_boundary"_L1 || booleanValue<J>(record, "isCompactSummary"_L1);
+    prepared.timestamp = parseTranscriptTimestamp(stringValue<J>(record, "timestamp"_L1).value_or(QString()));
+
+    if (prepared.type == "assistant"_L1) {
+        prepared.body = prepareAssistantRecord<J>(record, isSubagent);
+    } else if (prepared.type == "user"_L1) {
+        std::visit([&prepared](auto &&body) { prepared.body = std::move(body); }, prepareUserRecord<J>(record, thread));
+    } else if (prepared.type == "system"_L1) {
+        if (prepared.subtype != "local_command"_L1)
+            prepared.body = prepareStatusRecord<J>(record, ChatMessage::Role::System, isSubagent);
+    } else if (prepared.type == "progress"_L1) {
+        prepared.body = prepareStatusRecord<J>(record, ChatMessage::Role::Progress, isSubagent);
+    }
+    return prepared;
+}
 
 void appendTranscriptMessage(NewMessage message, RecordContext &context)
 {
@@ -106,12 +274,11 @@ void appendTranscriptMessage(NewMessage message, RecordContext &context)
 
 // True when the text is a task notification; in a primary thread a notification of an agent the
 // user relayed to makes the next response-like reply a relayed answer.
-bool handleTaskNotificationText(const QString &text, RecordContext &context)
+bool handleTaskNotification(const std::optional<QString> &taskID, RecordContext &context)
 {
-    const auto notification = parseTaskNotification(text);
-    if (!notification)
+    if (!taskID)
         return false;
-    if (!context.isSubagent && context.state.relayedAgentIDs.contains(notification->taskID))
+    if (!context.isSubagent && context.state.relayedAgentIDs.contains(*taskID))
         ++context.state.pendingRelayResponses;
     return true;
 }
@@ -132,17 +299,14 @@ void openRunIfClosed(RecordContext &context)
         context.state.openRun = TranscriptRunAccumulator::startingAt(context.timestamp);
 }
 
-template <class J> void applyAssistantRecord(const typename J::Value &record, RecordContext &context)
+void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext &context)
 {
     TranscriptParseState &state = context.state;
-    const AssistantContent content = parseAssistantContent<J>(record);
-    const std::optional<QString> messageID = recordMessageID<J>(record);
-    const QString stopReason = TranscriptJson::stopReason<J>(record);
+    const AssistantContent &content = record.content;
+    const std::optional<QString> &messageID = record.messageID;
     const QDateTime logTime = context.timestamp.value_or(JsonDate::distantPast());
 
-    const bool startsRun = context.isSubagent
-        ? !content.toolUses.isEmpty() || !content.thinking.isEmpty() || !content.text.isEmpty()
-        : std::ranges::any_of(content.toolUses, [](const ParsedToolUse &use) { return isEditToolName(use.name); });
+    const bool startsRun = record.startsRun;
     if (startsRun)
         openRunIfClosed(context);
     if (context.isSubagent && startsRun) {
@@ -154,12 +318,13 @@ template <class J> void applyAssistantRecord(const typename J::Value &record, Re
         }
     }
     if (!content.thinking.isEmpty() && state.openRun)
-        appendAssistantTextLogLines(content.thinking, logTime, *state.openRun);
+        appendAssistantTextLogLines(std::move(record.thinkingLogLines), logTime, *state.openRun);
 
     if (!content.text.isEmpty()) {
-        if (handleTaskNotificationText(content.text, context))
+        if (handleTaskNotification(record.taskNotificationID, context))
             return;
         if (!context.isSubagent) {
+            // Asked only while a relay is pending, which is seldom.
             if (state.pendingRelayAcknowledgements >= 1 && isRelayAcknowledgement(content.text)) {
                 --state.pendingRelayAcknowledgements;
                 return;
@@ -169,7 +334,7 @@ template <class J> void applyAssistantRecord(const typename J::Value &record, Re
                 return;
             }
         }
-        if (isApprovalRequestText(content.text) && state.lastUserMessageKey && !state.lastUserMessageKey->isEmpty())
+        if (record.isApprovalRequest && state.lastUserMessageKey && !state.lastUserMessageKey->isEmpty())
             state.approvalRetryKey = state.lastUserMessageKey;
         NewMessage message;
         message.role = ChatMessage::Role::Assistant;
@@ -185,7 +350,7 @@ template <class J> void applyAssistantRecord(const typename J::Value &record, Re
             state.toolUsesByID.insert(use.id, use);
     }
 
-    if (stopReason == "end_turn"_L1 && state.openRun) {
+    if (record.stopReason == "end_turn"_L1 && state.openRun) {
         if (messageID)
             state.openRun->finalAssistantMessageID = messageID;
         if (!content.text.isEmpty())
@@ -194,90 +359,73 @@ template <class J> void applyAssistantRecord(const typename J::Value &record, Re
     }
 }
 
-template <class J> void applyUserRecord(const typename J::Value &record, RecordContext &context)
+void applyToolResults(const PreparedClaudeRecord::ToolResults &record, RecordContext &context)
 {
     TranscriptParseState &state = context.state;
-    if (booleanValue<J>(record, "isMeta"_L1))
-        return;
-
-    const QList<ParsedToolResult> results = parseToolResults<J>(record);
-    if (!results.isEmpty()) {
-        const std::optional<QJsonObject> toolUseResult = toolUseResultOf<J>(record);
-        for (const ParsedToolResult &result : results) {
-            std::optional<ParsedToolUse> toolUse;
-            if (result.toolUseID) {
-                if (const auto found = state.toolUsesByID.constFind(*result.toolUseID);
-                    found != state.toolUsesByID.constEnd())
-                    toolUse = *found;
-            }
-            const auto edit
-                = editedFileFromToolResult(toolUseResult, result.content, toolUse, context.thread.projectPath);
-            if (!edit)
-                continue;
+    if (const auto &edit = record.editNamedByResult) {
+        // Every result gives the edit the result object names, whatever its call.
+        for (qsizetype index = 0; index < record.count; ++index) {
             openRunIfClosed(context);
             mergeEditedFile(*edit, *state.openRun);
         }
         return;
     }
-
-    const QString text = TranscriptJson::recordText<J>(record);
-    QList<ChatMessage::SelectedSkill> skills = transcriptSelectedSkills(text);
-    if (TranscriptMarkup::isClaudeLocalCommandMarkup(text) || isInterruptionMarker(text)
-        || handleTaskNotificationText(text, context))
-        return;
-    const QString cleaned = userMessageDisplayText(text);
-    if (!context.isSubagent) {
-        if (const auto agentID = relayTargetAgentID(text)) {
-            state.relayedAgentIDs.insert(*agentID);
-            ++state.pendingRelayAcknowledgements;
-            return;
+    for (const ParsedToolResult &result : record.results) {
+        std::optional<ParsedToolUse> toolUse;
+        if (result.toolUseID) {
+            if (const auto found = state.toolUsesByID.constFind(*result.toolUseID);
+                found != state.toolUsesByID.constEnd())
+                toolUse = *found;
         }
+        const auto edit
+            = editedFileFromToolResult(record.toolUseResult, result.content, toolUse, context.thread.projectPath);
+        if (!edit)
+            continue;
+        openRunIfClosed(context);
+        mergeEditedFile(*edit, *state.openRun);
     }
-    if (isClarificationAnswer(cleaned))
+}
+
+void applyUserText(PreparedClaudeRecord::UserText &record, RecordContext &context)
+{
+    TranscriptParseState &state = context.state;
+    if (record.isCommandOrInterruption || handleTaskNotification(record.taskNotificationID, context))
         return;
-    AttachedFilesSplit split = splitAttachedFiles(cleaned);
-    const QString key = normalizedMessageKey(split.body);
+    if (!context.isSubagent && record.relayTargetAgentID) {
+        state.relayedAgentIDs.insert(*record.relayTargetAgentID);
+        ++state.pendingRelayAcknowledgements;
+        return;
+    }
+    if (record.isClarificationAnswer)
+        return;
+    const QString &key = record.key;
     if (state.approvalRetryKey && !key.isEmpty() && key == *state.approvalRetryKey) {
         state.approvalRetryKey.reset();
         return;
     }
     if (!key.isEmpty())
         state.lastUserMessageKey = key;
-    const bool gauntlet = text.contains(PromptLiterals::gauntletOpen) && text.contains(PromptLiterals::gauntletClose);
     NewMessage message;
     message.role = ChatMessage::Role::User;
-    message.text = std::move(split.body);
-    message.attachmentPaths = std::move(split.paths);
-    message.selectedSkills = std::move(skills);
-    message.executionMode = gauntlet ? ChatExecutionMode::Gauntlet : ChatExecutionMode::Standard;
+    message.text = std::move(record.split.body);
+    message.attachmentPaths = std::move(record.split.paths);
+    message.selectedSkills = std::move(record.selectedSkills);
+    message.executionMode = record.isGauntlet ? ChatExecutionMode::Gauntlet : ChatExecutionMode::Standard;
     appendTranscriptMessage(std::move(message), context);
 }
 
-// A system or progress record as a plain message of that role.
-template <class J>
-void appendStatusMessage(const typename J::Value &record, ChatMessage::Role role, RecordContext &context)
+// A system or progress record as a plain message of that role; a SubagentStop hook first ends the
+// run of a subagent thread.
+void applyStatusRecord(PreparedClaudeRecord::Status &record, RecordContext &context)
 {
-    const QString text = TranscriptJson::recordText<J>(record);
-    if (handleTaskNotificationText(text, context))
+    if (record.hookStopsSubagent && context.isSubagent && context.state.openRun)
+        finishOpenRun(context.timestamp, context);
+    if (handleTaskNotification(record.text.taskNotificationID, context))
         return;
     NewMessage message;
-    message.role = role;
-    message.text = text;
+    message.role = record.role;
+    message.text = std::move(record.text.text);
     appendTranscriptMessage(std::move(message), context);
-}
-
-template <class J> void applyProgressRecord(const typename J::Value &record, RecordContext &context)
-{
-    if (context.isSubagent && context.state.openRun) {
-        const auto data = JsonAccess::objectMember<J>(record, "data"_L1);
-        const QString hookName
-            = (data ? stringValue<J>(*data, "hookName"_L1) : std::nullopt).value_or(QString()).trimmed();
-        const QString hookEvent
-            = (data ? stringValue<J>(*data, "hookEvent"_L1) : std::nullopt).value_or(QString()).trimmed();
-        if ((hookName + u' ' + hookEvent).toLower().contains("subagentstop"_L1))
-            finishOpenRun(context.timestamp, context);
-    }
-    appendStatusMessage<J>(record, ChatMessage::Role::Progress, context);
 }
 
 QCollator &pathCollator()
@@ -290,87 +438,104 @@ QCollator &pathCollator()
     return collator;
 }
 
-template <class J>
-void parseRecord(const typename J::Value &record, const ClaudeThreadSummary &thread,
+} // namespace
+
+PreparedClaudeRecord prepareClaudeRecord(const QJsonObject &record, const ClaudeThreadSummary &thread)
+{
+    return prepareRecord<QtJson>(QJsonValue(record), thread);
+}
+
+PreparedClaudeRecord prepareClaudeRecord(simdjson::dom::element record, const ClaudeThreadSummary &thread)
+{
+    return prepareRecord<SimdJson>(record, thread);
+}
+
+void applyClaudeRecord(PreparedClaudeRecord &record, const ClaudeThreadSummary &thread,
     const TranscriptHistoryWindow &window, TranscriptParseState &state)
 {
     const bool isSubagent = thread.kind == ClaudeThreadKind::Subagent;
-    const QString type = stringValue<J>(record, "type"_L1).value_or(QString());
-    if (!isSubagent && booleanValue<J>(record, "isSidechain"_L1))
+    if (!isSubagent && record.isSidechain)
         return;
-    const std::optional<QString> uuid = stringValue<J>(record, "uuid"_L1);
+    const std::optional<QString> &uuid = record.uuid;
     if (isSubagent && uuid && !uuid->isEmpty()) {
         if (state.seenRecordUUIDs.contains(*uuid))
             return;
         state.seenRecordUUIDs.insert(*uuid);
     }
-    if (const auto tokens = recordContextTokens<J>(record))
-        state.latestContextTokens = tokens;
+    if (record.contextTokens)
+        state.latestContextTokens = record.contextTokens;
 
-    const std::optional<QString> subtype = stringValue<J>(record, "subtype"_L1);
-    const bool compaction = subtype == "compact_boundary"_L1 || booleanValue<J>(record, "isCompactSummary"_L1);
     QString baseID = uuid ? *uuid : thread.sessionID + u'-' + QString::number(state.messageCounter);
-    if (compaction)
+    if (record.isCompaction)
         baseID.prepend("compact-"_L1);
 
     RecordContext context{ .thread = thread,
         .window = window,
         .state = state,
         .baseID = std::move(baseID),
-        .timestamp = parseTranscriptTimestamp(stringValue<J>(record, "timestamp"_L1).value_or(QString())),
+        .timestamp = std::move(record.timestamp),
         .isSubagent = isSubagent };
 
-    if (type == "assistant"_L1) {
-        applyAssistantRecord<J>(record, context);
-    } else if (type == "user"_L1) {
-        applyUserRecord<J>(record, context);
-    } else if (type == "system"_L1) {
-        if (subtype != "local_command"_L1)
-            appendStatusMessage<J>(record, ChatMessage::Role::System, context);
-    } else if (type == "progress"_L1) {
-        applyProgressRecord<J>(record, context);
-    }
+    std::visit(
+        [&context]<class Body>(Body &body) {
+            if constexpr (std::is_same_v<Body, PreparedClaudeRecord::Assistant>)
+                applyAssistantRecord(body, context);
+            else if constexpr (std::is_same_v<Body, PreparedClaudeRecord::ToolResults>)
+                applyToolResults(body, context);
+            else if constexpr (std::is_same_v<Body, PreparedClaudeRecord::UserText>)
+                applyUserText(body, context);
+            else if constexpr (std::is_same_v<Body, PreparedClaudeRecord::Status>)
+                applyStatusRecord(body, context);
+        },
+        record.body);
 }
-
-} // namespace
 
 void parseClaudeTranscript(const QJsonObject &record, const ClaudeThreadSummary &thread,
     const TranscriptHistoryWindow &window, TranscriptParseState &state)
 {
-    parseRecord<QtJson>(QJsonValue(record), thread, window, state);
+    PreparedClaudeRecord prepared = prepareClaudeRecord(record, thread);
+    applyClaudeRecord(prepared, thread, window, state);
 }
 
 void parseClaudeTranscript(simdjson::dom::element record, const ClaudeThreadSummary &thread,
     const TranscriptHistoryWindow &window, TranscriptParseState &state)
 {
-    parseRecord<SimdJson>(record, thread, window, state);
+    PreparedClaudeRecord prepared = prepareClaudeRecord(record, thread);
+    applyClaudeRecord(prepared, thread, window, state);
+}
+
+QList<AssistantTextLogLine> assistantTextLogLines(const QString &text)
+{
+    // Line breaks are any of the newline characters (the empty line a "\r\n" pair leaves between
+    // its halves is dropped like every empty line).
+    QList<AssistantTextLogLine> lines;
+    for (const QStringView line : PlainText::splitLines(text, PlainText::CrLf::TwoBreaks)) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        lines.append(
+            { .text = trimmed.toString(), .key = TimelineText::timelineDedupKey(trimmed), .entryID = randomID() });
+    }
+    return lines;
 }
 
 void appendAssistantTextLogLines(const QString &text, const QDateTime &timestamp, TranscriptRunAccumulator &run)
 {
-    // Line breaks are any of the newline characters (the empty line a "\r\n" pair leaves between
-    // its halves is dropped like every empty line).
-    QStringList lines;
-    for (const QStringView line : PlainText::splitLines(text, PlainText::CrLf::TwoBreaks)) {
-        if (const QStringView trimmed = line.trimmed(); !trimmed.isEmpty())
-            lines.append(trimmed.toString());
-    }
-    if (lines.isEmpty())
-        return;
-    QSet<QString> keys;
-    for (const AgentRunLogEntry &entry : std::as_const(run.logEntries)) {
-        if (entry.kind == AgentRunLogKind::AssistantText)
-            keys.insert(TimelineText::timelineDedupKey(entry.text));
-    }
-    for (QString &line : lines) {
-        QString key = TimelineText::timelineDedupKey(line);
-        if (keys.contains(key))
-            continue;
-        keys.insert(std::move(key));
-        run.logEntries.append({ .id = randomID(),
+    appendAssistantTextLogLines(assistantTextLogLines(text), timestamp, run);
+}
+
+void appendAssistantTextLogLines(
+    QList<AssistantTextLogLine> lines, const QDateTime &timestamp, TranscriptRunAccumulator &run)
+{
+    for (AssistantTextLogLine &line : lines) {
+        const qsizetype keyCount = run.assistantTextKeys.size();
+        run.assistantTextKeys.insert(std::move(line.key));
+        if (run.assistantTextKeys.size() == keyCount)
+            continue; // a line logged before
+        run.logEntries.append({ .id = std::move(line.entryID),
             .timestamp = timestamp,
             .kind = AgentRunLogKind::AssistantText,
-            .text = std::move(line),
+            .text = std::move(line.text),
             .detailText = std::nullopt });
     }
 }
@@ -380,11 +545,10 @@ void appendMilestoneLogEntry(const QString &text, const QDateTime &timestamp, Tr
     QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
-    const QString key = TimelineText::timelineDedupKey(trimmed);
-    for (const AgentRunLogEntry &entry : std::as_const(run.logEntries)) {
-        if (entry.kind == AgentRunLogKind::Milestone && TimelineText::timelineDedupKey(entry.text) == key)
-            return;
-    }
+    QString key = TimelineText::timelineDedupKey(trimmed);
+    if (run.milestoneKeys.contains(key))
+        return;
+    run.milestoneKeys.insert(std::move(key));
     run.logEntries.append({ .id = randomID(),
         .timestamp = timestamp,
         .kind = AgentRunLogKind::Milestone,
@@ -473,9 +637,11 @@ std::optional<AgentRunRecord> finishTranscriptRun(
         record.activityHistory = { record.currentActivity };
     }
     record.logEntries = run.logEntries;
-    // Equal times keep the transcript's order.
-    std::ranges::stable_sort(record.logEntries,
-        [](const AgentRunLogEntry &a, const AgentRunLogEntry &b) { return a.timestamp < b.timestamp; });
+    // Equal times keep the transcript's order. Entries come mostly in time order already; the list
+    // stays shared with the run's unless it has to be sorted.
+    const auto earlier = [](const AgentRunLogEntry &a, const AgentRunLogEntry &b) { return a.timestamp < b.timestamp; };
+    if (!std::ranges::is_sorted(std::as_const(record.logEntries), earlier))
+        std::ranges::stable_sort(record.logEntries, earlier);
     record.isLogTruncated = false;
     record.finalSummary = editSummaryText(run, synthesize, files, additions, deletions);
     record.fileSummary = { .files = files.size(), .additions = additions, .deletions = deletions };

@@ -36,7 +36,7 @@ bool TranscriptLineReader::open(const QString &path, std::optional<qint64> tailW
         return false;
     // Two chunks as a rule; a buffer grown far beyond that by one long line is not kept for the
     // files after it.
-    const qsizetype usual = 2 * m_chunkSize + padding;
+    const qsizetype usual = usualCapacity();
     if (!m_buffer || m_capacity < usual || m_capacity > 8 * usual) {
         m_buffer = std::make_unique_for_overwrite<char[]>(usual);
         m_capacity = usual;
@@ -52,7 +52,36 @@ bool TranscriptLineReader::open(const QString &path, std::optional<qint64> tailW
     return true;
 }
 
+void TranscriptLineReader::close()
+{
+    m_file.close();
+    if (m_capacity > 8 * usualCapacity()) {
+        m_buffer.reset();
+        m_capacity = 0;
+    }
+}
+
 std::optional<QByteArrayView> TranscriptLineReader::nextLine()
+{
+    return next(true);
+}
+
+std::optional<QByteArrayView> TranscriptLineReader::nextBufferedLine()
+{
+    return next(false);
+}
+
+void TranscriptLineReader::readAhead(qsizetype bytes)
+{
+    if (!m_file.isOpen())
+        return;
+    while (!m_atEnd && m_end - m_scanned < bytes) {
+        if (!fill())
+            m_atEnd = true;
+    }
+}
+
+std::optional<QByteArrayView> TranscriptLineReader::next(bool mayRead)
 {
     if (!m_file.isOpen())
         return std::nullopt;
@@ -71,8 +100,12 @@ std::optional<QByteArrayView> TranscriptLineReader::nextLine()
                 skipLongLine(m_end - m_begin);
                 m_begin = m_end;
             }
-            if (!m_atEnd && fill())
-                continue;
+            if (!m_atEnd) {
+                if (!mayRead)
+                    return std::nullopt;
+                if (fill())
+                    continue;
+            }
             m_atEnd = true;
             if (m_skipCutLine || m_skipLongLine)
                 return std::nullopt; // the dropped line never ended

@@ -34,6 +34,13 @@ public:
     // unusually long line had grown it. False when the file cannot be opened.
     bool open(const QString &path, std::optional<qint64> tailWindowBytes = std::nullopt);
 
+    // Bytes asked of the file per read.
+    qsizetype chunkSize() const { return m_chunkSize; }
+
+    // Lets go of the file, keeping the buffer for the next open unless an unusually long line had
+    // grown it.
+    void close();
+
     // Where reading started: 0, or the start of the tail window.
     qint64 startOffset() const { return m_startOffset; }
 
@@ -51,7 +58,18 @@ public:
     // error ends the file like its end does.
     std::optional<QByteArrayView> nextLine();
 
+    // Reads on, a chunk at a time, until at least `bytes` bytes behind the lines handed out are in
+    // hand or the file has ended.
+    void readAhead(qsizetype bytes);
+
+    // The next line as nextLine() gives it, but only when it lies whole in the bytes in hand:
+    // nothing when it would take a read. Since it never reads, the views of the lines it hands out
+    // all stay valid until the next call of readAhead() or nextLine().
+    std::optional<QByteArrayView> nextBufferedLine();
+
 private:
+    qsizetype usualCapacity() const { return 2 * m_chunkSize + padding; }
+    std::optional<QByteArrayView> next(bool mayRead);
     bool fill();
     void skipLongLine(qsizetype length);
 

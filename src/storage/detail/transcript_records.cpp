@@ -74,7 +74,10 @@ template <class J> AssistantContent parseAssistantContent(const typename J::Valu
             return value ? JsonAccess::scalarText<J>(*value) : std::nullopt;
         };
         ParsedToolUse use;
-        use.id = scalar(block, "id"_L1).value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        if (auto id = scalar(block, "id"_L1))
+            use.id = std::move(*id);
+        else
+            use.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         use.name = scalar(block, "name"_L1).value_or(u"Tool"_s);
         if (const auto input = JsonAccess::objectMember<J>(block, "input"_L1)) {
             use.command = scalar(*input, "command"_L1).value_or(QString()).trimmed();

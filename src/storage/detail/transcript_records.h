@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -54,6 +55,10 @@ struct TranscriptRunAccumulator {
     std::optional<QString> finalAssistantMessageID; // API message id of the record that ended the turn
     QString finalSummary; // that record's text
     QList<AgentRunLogEntry> logEntries; // in append order
+    // The timelineDedupKey of every assistant-text and of every milestone entry, kept by the
+    // appenders so that a long run is not keyed again for each line added.
+    QSet<QString> assistantTextKeys;
+    QSet<QString> milestoneKeys;
     QHash<QString, AgentRunEditedFile> editedFilesByPath;
     QHash<QString, QList<GitDiffLine>> inlineDiffsByPath;
 

@@ -71,6 +71,9 @@ public:
         return root;
     }
 
+    // Bytes of JSON text the DOM parser has room for: it grows to the longest text parsed.
+    size_t domCapacity() const { return m_dom.capacity(); }
+
 private:
     simdjson::ondemand::parser m_onDemand;
     simdjson::dom::parser m_dom;
