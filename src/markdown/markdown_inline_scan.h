@@ -149,6 +149,34 @@ private:
     bool m_changed = false;
 };
 
+// The text of one conversion as its passes rewrite it: a pass reads the current text and writes
+// into the buffer the current text is not in; the block's own text is never copied.
+class Passes
+{
+public:
+    Passes(QStringView text, QString (&buffers)[2])
+        : m_current(text)
+        , m_buffers(buffers)
+    { }
+
+    QStringView current() const { return m_current; }
+
+    // `pass(in, out)` writes the pass's output to `out` and says whether it changed anything.
+    template <typename Pass> void run(Pass pass)
+    {
+        QString &out = m_buffers[m_next];
+        if (pass(m_current, out)) {
+            m_current = out;
+            m_next ^= 1;
+        }
+    }
+
+private:
+    QStringView m_current;
+    QString (&m_buffers)[2];
+    int m_next = 0;
+};
+
 // A pass run into a new string: the pass's output, or the input itself when it replaced nothing.
 template <typename Pass> QString rewritten(const QString &text, Pass pass)
 {
@@ -292,11 +320,6 @@ template <typename Replace> bool replaceCodeSpansInto(QStringView text, QString 
     return out.finish();
 }
 
-template <typename Replace> QString replaceCodeSpans(const QString &text, Work &work, Replace replace)
-{
-    return rewritten(text, [&](QStringView in, QString &out) { return replaceCodeSpansInto(in, out, work, replace); });
-}
-
 // Links "[text](target)" not preceded by "!", their titles quoted by `quote`: each replaced by what
 // `replace(out, text, target)` appends. The text stays in the output for the later passes. Written
 // to `result`; whether any was.
@@ -318,12 +341,6 @@ bool replaceLinksInto(QStringView text, QString &result, QStringView quote, Work
         i = find(u'[', i + 1);
     }
     return out.finish();
-}
-
-template <typename Replace> QString replaceLinks(const QString &text, QStringView quote, Work &work, Replace replace)
-{
-    return rewritten(
-        text, [&](QStringView in, QString &out) { return replaceLinksInto(in, out, quote, work, replace); });
 }
 
 // Whether an underscore at a word's edge touches a letter or digit on the given side. A token
@@ -374,14 +391,6 @@ template <typename Pass, typename Wrap> void forEachEmphasisPass(quint8 marks, W
                 });
         }
     }
-}
-
-// The same passes over a string.
-template <typename Wrap> QString replaceAllEmphasis(QString text, quint8 marks, Work &work, Wrap wrap)
-{
-    forEachEmphasisPass(
-        marks, work, [&](auto run) { text = rewritten(text, run); }, wrap);
-    return text;
 }
 
 } // namespace MarkdownInlineScan

@@ -163,6 +163,22 @@ TEST(ChatMarkdownBlocks, MarkdownAsWrittenReadsAsOnThePage)
     EXPECT_EQ(link.runs[1].target, u"https://en.wikipedia.org/wiki/Foo_(bar)"_s);
 }
 
+// A document's blocks go through one inline parse in turn: a block whose text leaves a style open
+// (here through text that reads as a token of the passes) hands nothing on to the next.
+TEST(ChatMarkdownBlocks, NoStyleCarriesIntoTheNextBlock)
+{
+    const ChatMarkdownDocument document = ChatMarkdownParser::parse(u"**x** CVTOKENPLACEHOLDER0END\n\n"
+                                                                    "[a](u) CVTOKENPLACEHOLDER0END\n\n"
+                                                                    "- after *e* `c`\n"
+                                                                    "- plain"_s);
+    ASSERT_EQ(document.blocks.size(), 4);
+    EXPECT_EQ(pieces(document.blocks[0].content), (QStringList{ u"x:s"_s, u" "_s }));
+    EXPECT_EQ(pieces(document.blocks[1].content), (QStringList{ u"a:l"_s, u" "_s }));
+    EXPECT_EQ(pieces(document.blocks[2].content), (QStringList{ u"after "_s, u"e:e"_s, u" "_s, u"c:c"_s }));
+    EXPECT_EQ(pieces(document.blocks[3].content), (QStringList{ u"plain"_s }));
+    EXPECT_TRUE(document.blocks[3].content.runs[0].target.isEmpty());
+}
+
 TEST(ChatMarkdownBlocks, UnclosedFenceRunsToTheEndAndBlankTextHasNoBlocks)
 {
     const ChatMarkdownDocument document = ChatMarkdownParser::parse(u"```\nstill *code*"_s);
