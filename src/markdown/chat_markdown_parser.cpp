@@ -173,7 +173,9 @@ private:
     MarkdownInlineText finish()
     {
         // A line feed inside a block breaks the line without ending the block.
-        m_out.text.replace(u'\n', QChar::LineSeparator);
+        const qsizetype size = m_out.text.size();
+        for (qsizetype at = findUnit(m_out.text, 0, u'\n'); at < size; at = findUnit(m_out.text, at + 1, u'\n'))
+            m_out.text[at] = QChar::LineSeparator;
         return std::exchange(m_out, {});
     }
 
@@ -256,7 +258,7 @@ private:
 
 bool isChipCode(QStringView code)
 {
-    if (code.contains(u'/') || code.contains(u'\\'))
+    if (findEitherUnit(code, 0, u'/', u'\\') < code.size())
         return false;
     // A character takes at least one code unit, so a short span needs no counting.
     return code.size() <= longestChipCharacters || VisibleCharacters::count(code) <= longestChipCharacters;

@@ -92,6 +92,25 @@ inline qsizetype findUnit(QStringView text, qsizetype from, QChar c)
     return findUnit(text.utf16(), from, text.size(), c.unicode());
 }
 
+// The first position at or after `from` of either code unit `a` or `b`, or the text's length.
+inline qsizetype findEitherUnit(QStringView text, qsizetype from, QChar a, QChar b)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi16(static_cast<short>(a.unicode()));
+    const __m128i second = _mm_set1_epi16(static_cast<short>(b.unicode()));
+    for (; from + 8 <= size; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, first), _mm_cmpeq_epi16(v, second))))
+            return from + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    while (from < size && chars[from] != a.unicode() && chars[from] != b.unicode())
+        ++from;
+    return from;
+}
+
 // The text without the units `trim` takes at either end.
 template <typename Trim> QStringView trimmedWhere(QStringView text, Trim trim)
 {
@@ -305,9 +324,7 @@ template <typename Replace> bool replaceCodeSpansInto(QStringView text, QString 
     const qsizetype n = text.size();
     qsizetype i = find(u'`', 0);
     while (i < n) {
-        qsizetype k = i + 1;
-        while (k < n && text[k] != u'`' && text[k] != u'\n')
-            ++k;
+        const qsizetype k = findEitherUnit(text, i + 1, u'`', u'\n');
         work.examined += k - i;
         if (k < n && text[k] == u'`' && k > i + 1) {
             replace(out.replace(i, k + 1), text.mid(i + 1, k - i - 1));

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Markdown, ChatMarkdownInline,
             { u"see "_s, u"the :l"_s, u"docs:el"_s, u" ok"_s } },
         InlineCase{ "ImageLabelIsAlt", u"![chart](/tmp/c.png)"_s, { u"chart:i"_s } },
         InlineCase{ "ImageWithoutAltTakesFileName", u"![](/tmp/c.png \"t\")"_s, { u"c.png:i"_s } },
-        InlineCase{ "LineFeedBreaksTheLine", u"one\ntwo"_s, { u"one\u2028two"_s } }),
+        InlineCase{ "LineFeedBreaksTheLine", u"one\ntwo"_s, { u"one\u2028two"_s } },
+        InlineCase{ "EveryLineFeedOfALongTextBreaks", u"the first line runs long\nsecond\nand **the third**"_s,
+            { u"the first line runs long\u2028second\u2028and "_s, u"the third:s"_s } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ChatMarkdownInline, LinksAndImagesKeepTheirTargets)
@@ -201,6 +203,9 @@ TEST(InlineCodeChips, ShortSpansBecomeChipsLongAndPathLikeOnesMonospace)
         { u"\U0001F600"_s.repeated(32), InlineCodeLook::Monospace },
         { u"a/b"_s, InlineCodeLook::Monospace },
         { u"C:\\x"_s, InlineCodeLook::Monospace },
+        // A slash or backslash far into a short span still marks a path.
+        { u"parse_token_stream/x"_s, InlineCodeLook::Monospace },
+        { u"parse_token_stream\\x"_s, InlineCodeLook::Monospace },
     };
     for (const auto &c : cases) {
         ChatMarkdownDocument document = ChatMarkdownParser::parse(u"`"_s + c.code + u"` and\n```\n`x`\n```"_s);
