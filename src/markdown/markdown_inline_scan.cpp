@@ -69,19 +69,21 @@ char32_t scalarBefore(QStringView s, qsizetype i)
 void appendToken(QString &out, qsizetype index)
 {
     // The prefix, the digits and the suffix in one buffer, appended at once.
-    char16_t token[tokenPrefix.size() + 20 + tokenSuffix.size()];
-    std::copy(tokenPrefix.begin(), tokenPrefix.end(), token);
+    constexpr qsizetype prefixSize = std::size(prefixUnits) - 1;
+    constexpr qsizetype suffixSize = std::size(suffixUnits) - 1;
+    char16_t token[prefixSize + 20 + suffixSize];
+    std::memcpy(token, prefixUnits, prefixSize * sizeof(char16_t));
     char16_t digits[20];
     qsizetype count = 0;
     do {
         digits[count++] = u'0' + index % 10;
         index /= 10;
     } while (index > 0);
-    qsizetype size = tokenPrefix.size();
+    qsizetype size = prefixSize;
     while (count > 0)
         token[size++] = digits[--count];
-    std::copy(tokenSuffix.begin(), tokenSuffix.end(), token + size);
-    appendUnits(out, QStringView(token, size + tokenSuffix.size()));
+    std::memcpy(token + size, suffixUnits, suffixSize * sizeof(char16_t));
+    appendUnits(out, QStringView(token, size + suffixSize));
 }
 
 std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype count)
