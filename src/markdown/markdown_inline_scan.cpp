@@ -11,7 +11,8 @@ namespace MarkdownInlineScan {
 
 namespace {
 
-// The token's prefix and suffix as code units, so that a comparison is one block compare.
+// The token's prefix and suffix as code units, so that a comparison is one block compare. They
+// must spell tokenPrefix and tokenSuffix, which the assertion below checks.
 constexpr char16_t prefixUnits[] = u"CVTOKENPLACEHOLDER";
 constexpr char16_t suffixUnits[] = u"END";
 template <std::size_t N> constexpr bool sameText(QLatin1StringView latin, const char16_t (&units)[N])
