@@ -3,6 +3,8 @@
 #include "markdown/markdown_block_walker.h"
 #include "model/visible_characters.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace ChatMarkdownParser {
@@ -14,48 +16,70 @@ using namespace MarkdownInlineScan;
 // What a token of the inline passes stands for.
 struct Piece {
     enum Kind { Code, Image, LinkOpen, LinkClose, StrongOpen, StrongClose, EmphasisOpen, EmphasisClose };
-    Kind kind;
-    QString text; // code, or an image's label
-    QString target; // a link's target or an image's source
+    Kind kind = Code;
+    QStringView code = {}; // a code span's text, in the text the parse was given
+    QString text = {}; // an image's label
+    QString target = {}; // a link's target or an image's source
 };
 
+// Parses the inline level of one block's text at a time. A document's blocks go through one
+// parse, so the passes' buffers and the token list grow once and then serve every block.
 class InlineParse
 {
 public:
     MarkdownInlineText run(QStringView text, Work &work)
     {
-        const quint8 marks = marksOf(text);
+        m_pieces.clear(); // keeps the list's capacity
+        m_links.clear();
+        m_strong = 0;
+        m_emphasis = 0;
+        // The marks are gone from the text of the runs, so it is no longer than the block's.
+        m_out.text.reserve(text.size());
+        quint8 marks = marksOf(text);
         if (hasNoMarks(marks)) {
             appendText(text);
             return finish();
         }
-        QString s = text.toString();
+        Passes passes(text, m_buffers);
         if (marks & Backtick)
-            s = replaceCodeSpans(s, work, [&](QString &out, QStringView code) {
-                add(out, { Piece::Code, code.toString() });
+            passes.run([&](QStringView in, QString &out) {
+                return replaceCodeSpansInto(in, out, work,
+                    [&](QString &html, QStringView code) { add(html, { .kind = Piece::Code, .code = code }); });
             });
-        if (marks & Bracket) {
-            s = replaceImages(s, work, [&](QString &out, QStringView alt, QStringView target) {
-                const QString source = plain(target).trimmed();
-                QString label = plain(alt);
-                if (label.isEmpty())
-                    label = imageSourceName(source);
-                if (label.isEmpty())
-                    label = u"image"_s;
-                add(out, { Piece::Image, label, source });
+        if ((marks & Bang) && (marks & Bracket))
+            passes.run([&](QStringView in, QString &out) {
+                return replaceImagesInto(in, out, work, [&](QString &html, QStringView alt, QStringView target) {
+                    const QString source = plain(target).trimmed();
+                    QString label = plain(alt);
+                    if (label.isEmpty())
+                        label = imageSourceName(source);
+                    if (label.isEmpty())
+                        label = u"image"_s;
+                    add(html, { .kind = Piece::Image, .text = label, .target = source });
+                });
             });
-            s = replaceLinks(s, u"\"", work, [&](QString &out, QStringView linkText, QStringView target) {
-                add(out, { Piece::LinkOpen, {}, plain(target) });
-                out += linkText;
-                add(out, { Piece::LinkClose, {}, {} });
+        // Marks inside code and images are gone; the passes after skip what the rest of the text lacks.
+        if (!m_pieces.isEmpty())
+            marks = marksOf(passes.current());
+        if (marks & Bracket)
+            passes.run([&](QStringView in, QString &out) {
+                return replaceLinksInto(
+                    in, out, u"\"", work, [&](QString &html, QStringView linkText, QStringView target) {
+                        add(html, { .kind = Piece::LinkOpen, .target = plain(target) });
+                        appendUnits(html, linkText);
+                        add(html, { .kind = Piece::LinkClose });
+                    });
             });
-        }
-        s = replaceAllEmphasis(std::move(s), marks, work, [&](QString &out, QStringView inner, int width) {
-            add(out, { width == 2 ? Piece::StrongOpen : Piece::EmphasisOpen, {}, {} });
-            out += inner;
-            add(out, { width == 2 ? Piece::StrongClose : Piece::EmphasisClose, {}, {} });
-        });
-        decode(s);
+        forEachEmphasisPass(
+            marks, work, [&](auto pass) { passes.run(pass); },
+            [&](QString &html, QStringView inner, int width) {
+                add(html, { .kind = width == 2 ? Piece::StrongOpen : Piece::EmphasisOpen });
+                appendUnits(html, inner);
+                add(html, { .kind = width == 2 ? Piece::StrongClose : Piece::EmphasisClose });
+            });
+        // A run ends at most at each token and at the text after it.
+        m_out.runs.reserve(2 * m_pieces.size() + 1);
+        decode(passes.current());
         return finish();
     }
 
@@ -66,6 +90,9 @@ private:
         m_pieces.append(std::move(piece));
     }
 
+    // The text a piece stands for where a later pass reads it.
+    QStringView pieceText(const Piece &piece) const { return piece.kind == Piece::Code ? piece.code : piece.text; }
+
     // Text read by a pass that may hold tokens of earlier passes (a code span in an image's alt
     // text or in a link's target): each token becomes its text.
     QString plain(QStringView text) const
@@ -75,7 +102,7 @@ private:
         for (auto token = nextToken(text, 0, m_pieces.size()); token;
              token = nextToken(text, copied, m_pieces.size())) {
             out += text.mid(copied, token->start - copied);
-            out += m_pieces.at(token->index).text;
+            out += pieceText(m_pieces.at(token->index));
             copied = token->end;
         }
         out += text.sliced(copied);
@@ -90,7 +117,7 @@ private:
             const Piece &piece = m_pieces.at(token->index);
             switch (piece.kind) {
             case Piece::Code:
-                appendText(piece.text, MarkdownInlineRun::Code);
+                appendText(piece.code, MarkdownInlineRun::Code);
                 break;
             case Piece::Image:
                 appendText(piece.text, MarkdownInlineRun::Image, piece.target);
@@ -126,13 +153,12 @@ private:
             styles |= MarkdownInlineRun::Strong;
         if (m_emphasis > 0)
             styles |= MarkdownInlineRun::Emphasis;
-        QString target = imageSource;
-        if (!m_links.isEmpty() && !(extra & MarkdownInlineRun::Image)) {
+        const bool inLink = !m_links.isEmpty() && !(extra & MarkdownInlineRun::Image);
+        if (inLink)
             styles |= MarkdownInlineRun::Link;
-            target = m_links.last();
-        }
+        const QString &target = inLink ? m_links.last() : imageSource;
         const qsizetype start = m_out.text.size();
-        m_out.text += text;
+        appendUnits(m_out.text, text);
         // An image is a run of its own even beside another image: each stands for one picture.
         if (!m_out.runs.isEmpty() && !(styles & MarkdownInlineRun::Image)) {
             MarkdownInlineRun &last = m_out.runs.last();
@@ -147,12 +173,15 @@ private:
     MarkdownInlineText finish()
     {
         // A line feed inside a block breaks the line without ending the block.
-        m_out.text.replace(u'\n', QChar::LineSeparator);
-        return std::move(m_out);
+        const qsizetype size = m_out.text.size();
+        for (qsizetype at = findUnit(m_out.text, 0, u'\n'); at < size; at = findUnit(m_out.text, at + 1, u'\n'))
+            m_out.text[at] = QChar::LineSeparator;
+        return std::exchange(m_out, {});
     }
 
     QList<Piece> m_pieces;
-    QStringList m_links;
+    QString m_buffers[2]; // the text between passes
+    QList<QString> m_links;
     int m_strong = 0;
     int m_emphasis = 0;
     MarkdownInlineText m_out;
@@ -182,7 +211,7 @@ public:
             .level = list.count,
             .listDepth = depth,
             .listNumber = blockKind == MarkdownBlockKind::NumberedItem ? list.first + list.count - 1 : 0,
-            .content = parseInline(text, &m_work) });
+            .content = m_inline.run(text, m_work) });
     }
     void listEnd() { m_lists.clear(); }
 
@@ -204,7 +233,7 @@ public:
             QList<MarkdownInlineText> cells;
             cells.reserve(row.size());
             for (const QStringView cell : row)
-                cells.append(parseInline(cell, &m_work));
+                cells.append(m_inline.run(cell, m_work));
             block.table.rows.append(std::move(cells));
         }
         m_document.blocks.append(std::move(block));
@@ -213,7 +242,7 @@ public:
 private:
     void inlineBlock(MarkdownBlockKind kind, QStringView text, int level = 0)
     {
-        m_document.blocks.append({ .kind = kind, .level = level, .content = parseInline(text, &m_work) });
+        m_document.blocks.append({ .kind = kind, .level = level, .content = m_inline.run(text, m_work) });
     }
 
     struct ListState {
@@ -222,13 +251,14 @@ private:
         int first = 0; // the number its first item wrote
     };
     ChatMarkdownDocument m_document;
+    InlineParse m_inline; // one for every block's text
     Work m_work;
     QList<ListState> m_lists; // the open lists by depth
 };
 
 bool isChipCode(QStringView code)
 {
-    if (code.contains(u'/') || code.contains(u'\\'))
+    if (findEitherUnit(code, 0, u'/', u'\\') < code.size())
         return false;
     // A character takes at least one code unit, so a short span needs no counting.
     return code.size() <= longestChipCharacters || VisibleCharacters::count(code) <= longestChipCharacters;

@@ -60,13 +60,13 @@ private:
         const QStringView raw = m_text.mid(start, end - start);
         const QStringView trimmed = raw.trimmed();
         if (m_inFence) {
-            if (trimmed.startsWith(u"```"))
+            if (isFence(trimmed))
                 closeFence(true);
             else
                 appendCodeLine(start, end);
             return;
         }
-        if (trimmed.startsWith(u"```")) {
+        if (isFence(trimmed)) {
             flushAll();
             m_fenceInfo = trimmed.sliced(3).trimmed();
             m_inFence = true;
@@ -109,6 +109,13 @@ private:
         if (m_paragraphStart < 0)
             m_paragraphStart = start;
         m_paragraphEnd = end;
+    }
+
+    // Whether a trimmed line opens or closes fenced code: it starts with three backticks. Asked of
+    // every line, so compared inline.
+    static bool isFence(QStringView trimmed)
+    {
+        return trimmed.size() >= 3 && trimmed[0] == u'`' && trimmed[1] == u'`' && trimmed[2] == u'`';
     }
 
     void listItem(const ListItem &item)

@@ -5,22 +5,39 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace MarkdownInlineScan {
 
 namespace {
 
-// Whether the text holds `part` (the token's prefix or suffix) at `at`.
-bool holdsAt(QStringView text, qsizetype at, QLatin1StringView part)
+// The token's prefix and suffix as code units, so that a comparison is one block compare. They
+// must spell tokenPrefix and tokenSuffix, which the assertion below checks.
+constexpr char16_t prefixUnits[] = u"CVTOKENPLACEHOLDER";
+constexpr char16_t suffixUnits[] = u"END";
+template <std::size_t N> constexpr bool sameText(QLatin1StringView latin, const char16_t (&units)[N])
 {
-    return at >= 0 && text.size() - at >= part.size()
-        && std::equal(part.begin(), part.end(), text.utf16() + at,
-            [](char latin, char16_t unit) { return char16_t(uchar(latin)) == unit; });
+    if (latin.size() != qsizetype(N - 1))
+        return false;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (char16_t(uchar(latin.data()[i])) != units[i])
+            return false;
+    }
+    return true;
+}
+static_assert(sameText(tokenPrefix, prefixUnits) && sameText(tokenSuffix, suffixUnits));
+
+// Whether the text holds `part` (the token's prefix or suffix) at `at`.
+template <std::size_t N> bool holdsAt(QStringView text, qsizetype at, const char16_t (&part)[N])
+{
+    constexpr qsizetype size = N - 1; // without the terminating null
+    return at >= 0 && text.size() - at >= size
+        && std::memcmp(text.utf16() + at, part, size_t(size) * sizeof(char16_t)) == 0;
 }
 
 bool startsWithToken(QStringView text, qsizetype at)
 {
-    return holdsAt(text, at, tokenPrefix);
+    return holdsAt(text, at, prefixUnits);
 }
 
 // A search for the first letter is quicker than one for the whole prefix.
@@ -53,19 +70,21 @@ char32_t scalarBefore(QStringView s, qsizetype i)
 void appendToken(QString &out, qsizetype index)
 {
     // The prefix, the digits and the suffix in one buffer, appended at once.
-    char16_t token[tokenPrefix.size() + 20 + tokenSuffix.size()];
-    std::copy(tokenPrefix.begin(), tokenPrefix.end(), token);
+    constexpr qsizetype prefixSize = std::size(prefixUnits) - 1;
+    constexpr qsizetype suffixSize = std::size(suffixUnits) - 1;
+    char16_t token[prefixSize + 20 + suffixSize];
+    std::memcpy(token, prefixUnits, prefixSize * sizeof(char16_t));
     char16_t digits[20];
     qsizetype count = 0;
     do {
         digits[count++] = u'0' + index % 10;
         index /= 10;
     } while (index > 0);
-    qsizetype size = tokenPrefix.size();
+    qsizetype size = prefixSize;
     while (count > 0)
         token[size++] = digits[--count];
-    std::copy(tokenSuffix.begin(), tokenSuffix.end(), token + size);
-    appendUnits(out, QStringView(token, size + tokenSuffix.size()));
+    std::memcpy(token + size, suffixUnits, suffixSize * sizeof(char16_t));
+    appendUnits(out, QStringView(token, size + suffixSize));
 }
 
 std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype count)
@@ -77,7 +96,7 @@ std::optional<TokenAt> nextToken(QStringView text, qsizetype from, qsizetype cou
             index = index * 10 + (text[end].unicode() - u'0');
             ++end;
         }
-        if (end == at + tokenPrefix.size() || index >= count || !holdsAt(text, end, tokenSuffix))
+        if (end == at + tokenPrefix.size() || index >= count || !holdsAt(text, end, suffixUnits))
             continue;
         return TokenAt{ at, end + tokenSuffix.size(), index };
     }
@@ -256,12 +275,12 @@ bool letterBefore(QStringView s, qsizetype i)
 {
     if (i == 0 || !QChar::isLetterOrNumber(scalarBefore(s, i)))
         return false;
-    if (!holdsAt(s, i - tokenSuffix.size(), tokenSuffix))
+    if (!holdsAt(s, i - tokenSuffix.size(), suffixUnits))
         return true;
     qsizetype k = i - tokenSuffix.size();
     while (k > 0 && s[k - 1].isDigit() && s[k - 1].unicode() < 0x80 && i - k < 32)
         --k;
-    return !holdsAt(s, k - tokenPrefix.size(), tokenPrefix);
+    return !holdsAt(s, k - tokenPrefix.size(), prefixUnits);
 }
 
 bool letterAfter(QStringView s, qsizetype i)

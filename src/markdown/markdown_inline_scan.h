@@ -92,6 +92,25 @@ inline qsizetype findUnit(QStringView text, qsizetype from, QChar c)
     return findUnit(text.utf16(), from, text.size(), c.unicode());
 }
 
+// The first position at or after `from` of either code unit `a` or `b`, or the text's length.
+inline qsizetype findEitherUnit(QStringView text, qsizetype from, QChar a, QChar b)
+{
+    const char16_t *chars = text.utf16();
+    const qsizetype size = text.size();
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi16(static_cast<short>(a.unicode()));
+    const __m128i second = _mm_set1_epi16(static_cast<short>(b.unicode()));
+    for (; from + 8 <= size; from += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + from));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, first), _mm_cmpeq_epi16(v, second))))
+            return from + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    while (from < size && chars[from] != a.unicode() && chars[from] != b.unicode())
+        ++from;
+    return from;
+}
+
 // The text without the units `trim` takes at either end.
 template <typename Trim> QStringView trimmedWhere(QStringView text, Trim trim)
 {
@@ -147,6 +166,34 @@ private:
     QString &m_out;
     qsizetype m_copied = 0;
     bool m_changed = false;
+};
+
+// The text of one conversion as its passes rewrite it: a pass reads the current text and writes
+// into the buffer the current text is not in; the block's own text is never copied.
+class Passes
+{
+public:
+    Passes(QStringView text, QString (&buffers)[2])
+        : m_current(text)
+        , m_buffers(buffers)
+    { }
+
+    QStringView current() const { return m_current; }
+
+    // `pass(in, out)` writes the pass's output to `out` and says whether it changed anything.
+    template <typename Pass> void run(Pass pass)
+    {
+        QString &out = m_buffers[m_next];
+        if (pass(m_current, out)) {
+            m_current = out;
+            m_next ^= 1;
+        }
+    }
+
+private:
+    QStringView m_current;
+    QString (&m_buffers)[2];
+    int m_next = 0;
 };
 
 // A pass run into a new string: the pass's output, or the input itself when it replaced nothing.
@@ -277,9 +324,7 @@ template <typename Replace> bool replaceCodeSpansInto(QStringView text, QString 
     const qsizetype n = text.size();
     qsizetype i = find(u'`', 0);
     while (i < n) {
-        qsizetype k = i + 1;
-        while (k < n && text[k] != u'`' && text[k] != u'\n')
-            ++k;
+        const qsizetype k = findEitherUnit(text, i + 1, u'`', u'\n');
         work.examined += k - i;
         if (k < n && text[k] == u'`' && k > i + 1) {
             replace(out.replace(i, k + 1), text.mid(i + 1, k - i - 1));
@@ -290,11 +335,6 @@ template <typename Replace> bool replaceCodeSpansInto(QStringView text, QString 
         }
     }
     return out.finish();
-}
-
-template <typename Replace> QString replaceCodeSpans(const QString &text, Work &work, Replace replace)
-{
-    return rewritten(text, [&](QStringView in, QString &out) { return replaceCodeSpansInto(in, out, work, replace); });
 }
 
 // Links "[text](target)" not preceded by "!", their titles quoted by `quote`: each replaced by what
@@ -318,12 +358,6 @@ bool replaceLinksInto(QStringView text, QString &result, QStringView quote, Work
         i = find(u'[', i + 1);
     }
     return out.finish();
-}
-
-template <typename Replace> QString replaceLinks(const QString &text, QStringView quote, Work &work, Replace replace)
-{
-    return rewritten(
-        text, [&](QStringView in, QString &out) { return replaceLinksInto(in, out, quote, work, replace); });
 }
 
 // Whether an underscore at a word's edge touches a letter or digit on the given side. A token
@@ -374,14 +408,6 @@ template <typename Pass, typename Wrap> void forEachEmphasisPass(quint8 marks, W
                 });
         }
     }
-}
-
-// The same passes over a string.
-template <typename Wrap> QString replaceAllEmphasis(QString text, quint8 marks, Work &work, Wrap wrap)
-{
-    forEachEmphasisPass(
-        marks, work, [&](auto run) { text = rewritten(text, run); }, wrap);
-    return text;
 }
 
 } // namespace MarkdownInlineScan

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Markdown, ChatMarkdownInline,
             { u"see "_s, u"the :l"_s, u"docs:el"_s, u" ok"_s } },
         InlineCase{ "ImageLabelIsAlt", u"![chart](/tmp/c.png)"_s, { u"chart:i"_s } },
         InlineCase{ "ImageWithoutAltTakesFileName", u"![](/tmp/c.png \"t\")"_s, { u"c.png:i"_s } },
-        InlineCase{ "LineFeedBreaksTheLine", u"one\ntwo"_s, { u"one\u2028two"_s } }),
+        InlineCase{ "LineFeedBreaksTheLine", u"one\ntwo"_s, { u"one\u2028two"_s } },
+        InlineCase{ "EveryLineFeedOfALongTextBreaks", u"the first line runs long\nsecond\nand **the third**"_s,
+            { u"the first line runs long\u2028second\u2028and "_s, u"the third:s"_s } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ChatMarkdownInline, LinksAndImagesKeepTheirTargets)
@@ -163,6 +165,22 @@ TEST(ChatMarkdownBlocks, MarkdownAsWrittenReadsAsOnThePage)
     EXPECT_EQ(link.runs[1].target, u"https://en.wikipedia.org/wiki/Foo_(bar)"_s);
 }
 
+// A document's blocks go through one inline parse in turn: a block whose text leaves a style open
+// (here through text that reads as a token of the passes) hands nothing on to the next.
+TEST(ChatMarkdownBlocks, NoStyleCarriesIntoTheNextBlock)
+{
+    const ChatMarkdownDocument document = ChatMarkdownParser::parse(u"**x** CVTOKENPLACEHOLDER0END\n\n"
+                                                                    "[a](u) CVTOKENPLACEHOLDER0END\n\n"
+                                                                    "- after *e* `c`\n"
+                                                                    "- plain"_s);
+    ASSERT_EQ(document.blocks.size(), 4);
+    EXPECT_EQ(pieces(document.blocks[0].content), (QStringList{ u"x:s"_s, u" "_s }));
+    EXPECT_EQ(pieces(document.blocks[1].content), (QStringList{ u"a:l"_s, u" "_s }));
+    EXPECT_EQ(pieces(document.blocks[2].content), (QStringList{ u"after "_s, u"e:e"_s, u" "_s, u"c:c"_s }));
+    EXPECT_EQ(pieces(document.blocks[3].content), (QStringList{ u"plain"_s }));
+    EXPECT_TRUE(document.blocks[3].content.runs[0].target.isEmpty());
+}
+
 TEST(ChatMarkdownBlocks, UnclosedFenceRunsToTheEndAndBlankTextHasNoBlocks)
 {
     const ChatMarkdownDocument document = ChatMarkdownParser::parse(u"```\nstill *code*"_s);
@@ -185,6 +203,9 @@ TEST(InlineCodeChips, ShortSpansBecomeChipsLongAndPathLikeOnesMonospace)
         { u"\U0001F600"_s.repeated(32), InlineCodeLook::Monospace },
         { u"a/b"_s, InlineCodeLook::Monospace },
         { u"C:\\x"_s, InlineCodeLook::Monospace },
+        // A slash or backslash far into a short span still marks a path.
+        { u"parse_token_stream/x"_s, InlineCodeLook::Monospace },
+        { u"parse_token_stream\\x"_s, InlineCodeLook::Monospace },
     };
     for (const auto &c : cases) {
         ChatMarkdownDocument document = ChatMarkdownParser::parse(u"`"_s + c.code + u"` and\n```\n`x`\n```"_s);

@@ -294,22 +294,28 @@ TEST(MarkdownInline, MarksAreFoundAtEveryPosition)
     }
 }
 
-// The search for one unit finds the first one wherever it stands, past units that only share its
-// low byte, and gives the length when there is none.
+// The search for one unit, and the one for either of two, find the first match wherever it
+// stands, past units that only share a needle's low byte, and give the length when there is none.
 TEST(MarkdownInline, UnitSearchFindsTheFirstMatchAtEveryPosition)
 {
+    using MarkdownInlineScan::findEitherUnit;
     using MarkdownInlineScan::findUnit;
     for (qsizetype length = 0; length <= 40; ++length) {
         const QString none(length, u'\u012a'); // low byte '*'
         ASSERT_EQ(findUnit(none, 0, u'*'), length);
+        ASSERT_EQ(findEitherUnit(QString(length, u'\u0160'), 0, u'`', u'\n'), length); // low byte '`'
         for (qsizetype at = 0; at < length; ++at) {
             QString text = none;
             text[at] = u'*';
             if (at + 5 < length)
                 text[at + 5] = u'*';
+            QString either = text;
+            if (at + 5 < length)
+                either[at + 5] = u'`';
             for (qsizetype from = 0; from <= length; ++from) {
                 const qsizetype expected = from <= at ? at : (at + 5 < length && from <= at + 5 ? at + 5 : length);
                 ASSERT_EQ(findUnit(text, from, u'*'), expected) << length << ' ' << at << ' ' << from;
+                ASSERT_EQ(findEitherUnit(either, from, u'`', u'*'), expected) << length << ' ' << at << ' ' << from;
             }
         }
     }

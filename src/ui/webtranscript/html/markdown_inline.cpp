@@ -98,34 +98,6 @@ private:
     QList<qsizetype> &m_ends;
 };
 
-// The text of one conversion as its passes rewrite it: a pass reads the current text and writes
-// into the buffer the current text is not in; the block's own text is never copied.
-class Passes
-{
-public:
-    Passes(QStringView text, QString (&buffers)[2])
-        : m_current(text)
-        , m_buffers(buffers)
-    { }
-
-    QStringView current() const { return m_current; }
-
-    // `pass(in, out)` writes the pass's output to `out` and says whether it changed anything.
-    template <typename Pass> void run(Pass pass)
-    {
-        QString &out = m_buffers[m_next];
-        if (pass(m_current, out)) {
-            m_current = out;
-            m_next ^= 1;
-        }
-    }
-
-private:
-    QStringView m_current;
-    QString (&m_buffers)[2];
-    int m_next = 0;
-};
-
 void appendImageHTML(QString &out, QStringView alt, QStringView target, bool showImages, const QString &projectFolder)
 {
     const QString source = target.trimmed().toString();

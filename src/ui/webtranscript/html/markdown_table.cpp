@@ -17,7 +17,7 @@ using MarkdownTableRows::trimmedHorizontally;
 // Whether a cell's value reads as a number once bold marks and backticks are removed.
 bool isNumericValue(QStringView cell)
 {
-    if (!cell.contains(u'*') && !cell.contains(u'`'))
+    if (MarkdownInlineScan::findEitherUnit(cell, 0, u'*', u'`') == cell.size())
         return isNumericCell(trimmedHorizontally(cell));
     // Every "**" (left to right, not overlapping) goes first, then every backtick.
     QVarLengthArray<char16_t, 128> withoutBold;
