@@ -20,8 +20,9 @@ endfunction()
 # given), each test registered with ctest on its own. Every test runs in a fresh scratch home
 # (tests/support/test_environment.h); GUI tests get a QGuiApplication and run under the Xvfb
 # display that `make test` starts; WEB_ENGINE ones also have the transcript page's web engine set up.
+# SERIAL_TESTS, a gtest filter, names tests that run alone: nothing else runs beside them.
 function(corvane_add_gtest name)
-    cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "SERIAL_TESTS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     endif()
@@ -35,8 +36,21 @@ function(corvane_add_gtest name)
     endif()
     # Parameterised tests are named by their case name or index, not by a dump of their value. Each
     # test carries its binary's name as a label, so a run can pick binaries (ctest -L).
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        NO_PRETTY_VALUES
-        PROPERTIES LABELS ${name} ${ARG_PROPERTIES})
+    if(ARG_SERIAL_TESTS)
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES
+            TEST_FILTER "-${ARG_SERIAL_TESTS}"
+            PROPERTIES LABELS ${name} ${ARG_PROPERTIES})
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES
+            TEST_FILTER "${ARG_SERIAL_TESTS}"
+            PROPERTIES LABELS ${name} RUN_SERIAL TRUE ${ARG_PROPERTIES})
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES
+            PROPERTIES LABELS ${name} ${ARG_PROPERTIES})
+    endif()
 endfunction()

@@ -124,8 +124,8 @@ ApplicationWindow {
     // qmllint enable unqualified
 
     Component.onCompleted: {
-        // Before anything opens in the window: Qt's own dialogs draw with the window's palette.
-        WindowPalette.makeDark(window);
+        // Before anything opens in the window.
+        WindowPalette.darkenQtDialogs(window);
         window.viewModel.startUp();
     }
 }

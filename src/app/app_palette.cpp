@@ -1,6 +1,7 @@
 #include "app/app_palette.h"
 
 #include <QMetaEnum>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <array>
@@ -42,18 +43,18 @@ QPalette dark()
     return palette;
 }
 
-void applyTo(QQuickWindow *window, const QPalette &palette)
+void applyTo(QObject *holder, const QPalette &palette)
 {
-    // The window's palette is a QML object with a colour group per state, each with a colour
-    // property per role named as the role is with a lower-case first letter.
-    auto *windowPalette = window->property("palette").value<QObject *>();
-    if (!windowPalette)
+    // The palette is a QML object with a colour group per state, each with a colour property per
+    // role named as the role is with a lower-case first letter.
+    auto *holderPalette = holder->property("palette").value<QObject *>();
+    if (!holderPalette)
         return;
     static constexpr std::array groups{ std::pair{ "active", QPalette::Active },
         std::pair{ "inactive", QPalette::Inactive }, std::pair{ "disabled", QPalette::Disabled } };
     const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
     for (const auto &[groupName, group] : groups) {
-        auto *colors = windowPalette->property(groupName).value<QObject *>();
+        auto *colors = holderPalette->property(groupName).value<QObject *>();
         if (!colors)
             continue;
         for (int index = 0; index < roles.keyCount(); ++index) {
@@ -67,10 +68,49 @@ void applyTo(QQuickWindow *window, const QPalette &palette)
     }
 }
 
+namespace {
+
+// A popup item shown in the window's overlay belongs to its popup; Qt's dialogs are popups of
+// their own classes.
+void darkenIfQtDialog(QQuickItem *popupItem)
+{
+    QObject *popup = popupItem->parent();
+    if (popup && (popup->inherits("QQuickFolderDialogImpl") || popup->inherits("QQuickFileDialogImpl")))
+        applyTo(popup, dark());
+}
+
+void followOverlay(QQuickItem *overlay)
+{
+    const auto darkenShown = [overlay] {
+        for (QQuickItem *popupItem : overlay->childItems())
+            darkenIfQtDialog(popupItem);
+    };
+    QObject::connect(overlay, &QQuickItem::childrenChanged, overlay, darkenShown);
+    darkenShown();
+}
+
+} // namespace
+
+void darkenQtDialogs(QQuickWindow *window)
+{
+    // Popups open in the window's overlay, an item beside its content made when first needed.
+    QQuickItem *root = window->contentItem();
+    const auto findOverlay = [root] {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->inherits("QQuickOverlay") && !child->property("corvaneFollowed").toBool()) {
+                child->setProperty("corvaneFollowed", true);
+                followOverlay(child);
+            }
+        }
+    };
+    QObject::connect(root, &QQuickItem::childrenChanged, root, findOverlay);
+    findOverlay();
+}
+
 } // namespace AppPalette
 
-void WindowPalette::makeDark(QQuickWindow *window)
+void WindowPalette::darkenQtDialogs(QQuickWindow *window)
 {
     if (window)
-        AppPalette::applyTo(window, AppPalette::dark());
+        AppPalette::darkenQtDialogs(window);
 }

@@ -10,13 +10,17 @@ namespace AppPalette {
 
 QPalette dark();
 
-// Sets `palette` on the window's own palette, group by group and role by role: the controls and
-// dialogs shown in a window take their colours from the window, not from the application.
-void applyTo(QQuickWindow *window, const QPalette &palette);
+// Sets `palette` on the palette of a control, popup or window, group by group and role by role: what
+// is shown in it takes its colours from there, not from the application.
+void applyTo(QObject *holder, const QPalette &palette);
+
+// Qt's own dialogs opened in the window (the folder and file choosers) draw with the dark palette.
+// The application's own controls keep the palette their look was made on.
+void darkenQtDialogs(QQuickWindow *window);
 
 } // namespace AppPalette
 
-// Lets a window's QML give the window the application's palette before anything opens in it.
+// Lets a window's QML have Qt's dialogs drawn dark before anything opens in it.
 class WindowPalette : public QObject
 {
     Q_OBJECT
@@ -26,5 +30,5 @@ class WindowPalette : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE static void makeDark(QQuickWindow *window);
+    Q_INVOKABLE static void darkenQtDialogs(QQuickWindow *window);
 };

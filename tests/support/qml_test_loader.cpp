@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlFileSelector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,9 @@ QmlTestLoader::QmlTestLoader()
     // The style the application sets, once per process, before anything imports the controls.
     [[maybe_unused]] static const bool styled = (DialogStyle::install(), true);
     m_engine->addImportPath(u"qrc:/"_s);
+    // Files chosen by the style, as the application's engine chooses them (Qt's own dialogs have one
+    // for each style).
+    new QQmlFileSelector(m_engine.get(), m_engine.get());
     // The engine's warnings are collected from its signal alone, not printed a second time.
     m_engine->setOutputWarningsToStandardError(false);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &errors) {

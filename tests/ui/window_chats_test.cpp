@@ -429,10 +429,8 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
         pathBar = findItem([](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
         return pathBar && pathBar->width() > 0;
     }));
-    // The list of folders, not the row of path parts inside the bar.
-    QQuickItem *folders = findItem(
-        [&](QQuickItem *item) { return item->inherits("QQuickListView") && !pathBar->isAncestorOf(item); },
-        pathBar->parentItem());
+    // The list of folders (Qt's chooser names it so), not the row of path parts inside the bar.
+    QQuickItem *folders = named(u"fileDialogListView"_s);
     ASSERT_TRUE(folders);
     const QImage frame = window->grabWindow();
     for (QQuickItem *part : { pathBar, folders }) {
