@@ -1,6 +1,8 @@
 #include "ui/richcontent/chat_markdown_styles.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +58,9 @@ const ChatCodeHighlighterTheme &chatCodeHighlighterTheme()
         // The system green and red of the dark and light appearances.
         const AppearanceColor inserted{ QColor(0x34, 0xc7, 0x59), QColor(0x30, 0xd1, 0x58) };
         const AppearanceColor deleted{ QColor(0xff, 0x3b, 0x30), QColor(0xff, 0x45, 0x3a) };
-        const std::pair<AppearanceColor, std::initializer_list<const char *>> groups[] = {
+        // The names are held by each group: an initializer list inside a pair would end with the
+        // pair's construction and leave the loop below reading freed memory.
+        const std::pair<AppearanceColor, std::vector<const char *>> groups[] = {
             { built.foreground, { "plain" } },
             { blue,
                 { "keyword", "builtin", "literal", "boolean", "attr-name", "attribute", "directive", "preprocessor" } },
