@@ -7,6 +7,7 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "window_driver.h"
 
+#include <QLineF>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -88,7 +89,10 @@ TEST_F(GauntletWindow, LaunchControlAsksFromItsRelicsPlaceOnScreen)
     const QPointF expected = anchor->lastPublishedPoint();
     ASSERT_TRUE(clickWhenStill(u"gauntletLaunchControl"_s));
     ASSERT_EQ(launches.count(), 1);
-    EXPECT_EQ(launches.first().first().toPointF(), expected);
+    // The press shrinks the control about its own centre, which can move the relic's by a fraction
+    // of a pixel before the click is reported.
+    const QPointF launchedFrom = launches.first().first().toPointF();
+    EXPECT_LT(QLineF(launchedFrom, expected).length(), 1) << launchedFrom.x() << launchedFrom.y();
     EXPECT_FALSE(selectorPresented());
     UserDefaults::remove(gauntletLoopKey);
 }

@@ -7,6 +7,7 @@
 #include "ui/gauntletanimation/gauntlet_animation_controller.h"
 #include "ui/gauntletanimation/gauntlet_edge_lightning.h"
 #include "wait_until.h"
+#include "window_activation.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -112,8 +113,8 @@ protected:
               "GauntletAnimationHost { objectName: \"host\"; anchors.fill: parent } }");
         ASSERT_TRUE(host);
         shown = std::make_unique<ShownItem>(host.get(), QSize(1000, 700));
-        shown->window.requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown->window));
+        // Keys go to the active window, and other tests' windows share the display.
+        ASSERT_TRUE(WindowActivation::activate(&shown->window));
     }
     void TearDown() override
     {
