@@ -199,9 +199,11 @@ Item {
         // qmllint disable unqualified
         // Opening the section asks for a usage refresh with the cost statistics (an answer of the
         // last minute will do); the dashboard shows its placeholder until the first one ends.
+        // It ends above the window's status line, so that no card scrolls under its text.
         Loader {
             objectName: "usageSection"
             anchors.fill: parent
+            anchors.bottomMargin: 28
             active: state.selectedSection === MainShellState.Usage
             onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
             Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
