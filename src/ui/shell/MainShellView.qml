@@ -172,11 +172,13 @@ Item {
                 timelineHost: windowTimeline.host
             }
 
-            // The settings screen, built afresh each time the section is shown.
+            // The settings screen, built afresh each time the section is shown. It and the skills
+            // library end above the window's status line, as the usage section does.
             // qmllint disable unqualified
             Loader {
                 objectName: "settingsSection"
                 anchors.fill: parent
+                anchors.bottomMargin: 28
                 active: state.selectedSection === MainShellState.Settings
                 sourceComponent: SettingsScreen {
                     viewModel: root.viewModel
@@ -188,6 +190,7 @@ Item {
             Loader {
                 objectName: "skillsSection"
                 anchors.fill: parent
+                anchors.bottomMargin: 28
                 active: state.selectedSection === MainShellState.Skills
                 sourceComponent: SkillsLibraryView {
                     viewModel: SkillsLibraryViewModel {}
