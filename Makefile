@@ -66,9 +66,12 @@ fuzz:
 	cmake --build $(FUZZ_DIR) --target corvane_fuzz_targets --parallel $(JOBS)
 	scripts/run-fuzz.sh $(FUZZ_DIR) $(SECONDS)
 
-bench: deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(BENCH_DIR) --parallel $(JOBS)
+# The benchmarks of ten real runs at once use the tests' mock servers and the pinned CLIs: the tests
+# are configured, and only the benchmarks and what they use are built.
+bench:
+	scripts/install-deps.sh $(BENCH_DIR)
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) --parallel $(JOBS) --target corvane_benchmarks
 	scripts/run-benchmarks.sh $(BENCH_DIR)
 
 clean:
