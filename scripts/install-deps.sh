@@ -8,6 +8,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     # toolchain
     build-essential cmake ninja-build ccache pkg-config git clang-format
+    # LLVM's linker: a debug link of a test binary takes seconds where GNU ld takes most of a minute
+    lld
     # Qt
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

@@ -248,11 +248,16 @@ TEST_F(ChatsWindow, PanelOpenedByAClickStaysForAQuickMoveOntoACard)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     NotchBarController *bar = chats->notchBar();
-    QQuickItem *pill = named(u"notchPill"_s);
-    ASSERT_TRUE(pill);
-    const QPoint onPill = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
-    QTest::mouseMove(window, onPill);
-    ASSERT_TRUE(settle([&] { return bar->isOverlayOpen(); })) << "resting on the pill opens the panel";
+    // The pill settles into place as the window opens, and other tests' windows mapped on the shared
+    // display can end the window's hover at any time: the pointer is moved onto the still pill again
+    // until the panel opens (a move within the pill changes nothing of its hover).
+    const std::optional<QPoint> pillCentre = centreWhenStill(u"notchPill"_s);
+    ASSERT_TRUE(pillCentre);
+    const QPoint onPill = *pillCentre;
+    ASSERT_TRUE(settle([&] {
+        QTest::mouseMove(window, onPill);
+        return bar->isOverlayOpen();
+    })) << "resting on the pill opens the panel";
     QTest::mouseClick(window, Qt::LeftButton, {}, onPill);
     ports.clock->advance(1s);
     ASSERT_TRUE(bar->showsOverlay()) << "the click asked for the panel";

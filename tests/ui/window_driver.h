@@ -173,21 +173,28 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
 
-    // Clicks the item once it is shown and has stopped moving (popovers grow in).
-    bool clickWhenStill(const QString &name)
+    // The item's centre in the window once it is shown and has stopped moving (popovers grow in, the
+    // notch pill settles); nothing when it did not within the wait.
+    std::optional<QPoint> centreWhenStill(const QString &name)
     {
         QPointF last(-1, -1);
-        QQuickItem *target = nullptr;
         const bool still = waitUntil([&] {
-            target = named(name);
+            QQuickItem *target = named(name);
             if (!target || target->width() <= 0 || target->opacity() < 0.99)
                 return false;
             const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
             return centre == std::exchange(last, centre);
         });
-        if (still)
-            click(target);
-        return still;
+        return still ? std::optional(last.toPoint()) : std::nullopt;
+    }
+
+    // Clicks the item once it is shown and has stopped moving.
+    bool clickWhenStill(const QString &name)
+    {
+        if (!centreWhenStill(name))
+            return false;
+        click(named(name));
+        return true;
     }
 
     // Presses the key until `done` holds: other test windows on the display can take the keyboard
