@@ -14,7 +14,10 @@
 #   --size WxH          the display, which the window fills (default: 1440x900)
 #   --corpus            first copy the real-CLI fixture corpus (tests/fixtures/corpus) into <home>
 #   --signed-in         first write <home>/.claude.json naming a signed-in account, as the CLI does
-#                       after a login (no token: the sign-in check only looks for the account)
+#                       after a login, and give the app a placeholder API key in its environment:
+#                       the CLI itself says "not logged in" without a real login, and that wins over
+#                       the account file, while a credential in the environment counts as signed in
+#                       (nothing is sent anywhere: the picture is taken before any message)
 #   --no-agent-clis     leave the build's agent CLIs off PATH, so that `claude` is not found
 set -euo pipefail
 
@@ -36,7 +39,7 @@ while [ $# -gt 0 ]; do
     --signed-in) signed_in=1; shift ;;
     --no-agent-clis) agent_clis=0; shift ;;
     --inner) inner=1; shift ;;
-    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}"; exit 0 ;;
     --*) echo "screenshot: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -65,6 +68,7 @@ if [ "$inner" -eq 0 ]; then
 
     args=(--inner --build "$build" --delay "$delay" --size "$size")
     [ "$agent_clis" -eq 1 ] || args+=(--no-agent-clis)
+    [ "$signed_in" -eq 1 ] && args+=(--signed-in)
     # The bus and the services it starts (a keyring, say) see the scratch home too.
     export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
@@ -87,6 +91,7 @@ mkdir -p "$home/.config" "$home/.local/share" "$home/.cache/tmp" "$home/.local/s
 path=/usr/local/bin:/usr/bin:/bin
 [ "$agent_clis" -eq 1 ] && path="$build/agent-clis/node_modules/.bin:$path"
 env_args+=(PATH="$path")
+[ "$signed_in" -eq 1 ] && env_args+=(ANTHROPIC_API_KEY=corvane-screenshot-placeholder)
 # The page's engine refuses to run as root with its sandbox on; pass the caller's choice through.
 [ -n "${QTWEBENGINE_DISABLE_SANDBOX:-}" ] && env_args+=(QTWEBENGINE_DISABLE_SANDBOX="$QTWEBENGINE_DISABLE_SANDBOX")
 

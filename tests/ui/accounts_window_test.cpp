@@ -394,6 +394,12 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     ASSERT_TRUE(shownVersion);
     EXPECT_EQ(shownVersion->property("text").toString(), u"2.0.14"_s);
     EXPECT_FALSE(shownVersion->property("truncated").toBool());
+    // The name and the status line are read whole too: the card grows past 340 where the font asks.
+    for (const QString &name : { u"updateTitle"_s, u"updateStatus"_s }) {
+        QQuickItem *text = named(name);
+        ASSERT_TRUE(text) << name.toStdString();
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+    }
     QQuickItem *stack = named(u"cliToolUpdates"_s);
     ASSERT_TRUE(stack);
     const QRectF corner = stack->mapRectToScene(QRectF(0, 0, stack->width(), stack->height()));

@@ -22,7 +22,9 @@ Item {
     property bool reduceMotion: MotionPreferences.reduceMotion
     readonly property usageRingPalette ringPalette: UsageViews.palette(provider)
 
-    implicitWidth: 340
+    // 340 wide, grown (to at most 440) where this desktop's font needs more for the name, the
+    // version and the status to show whole beside the buttons.
+    implicitWidth: Math.min(440, Math.max(340, Math.ceil(row.implicitWidth) + row.anchors.leftMargin + row.anchors.rightMargin))
     implicitHeight: row.implicitHeight + 20
     scale: hover.hovered && !reduceMotion ? 1.012 : 1
     transformOrigin: Item.TopRight
@@ -77,8 +79,10 @@ Item {
                     spacing: 6
                     Text {
                         objectName: "updateTitle"
+                        // Whole pixels: the layout rounds widths down, and a fraction short elides.
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: root.name
                         textFormat: Text.PlainText
                         color: Theme.primaryText
