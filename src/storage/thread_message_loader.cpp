@@ -289,7 +289,7 @@ ThreadMessagesLoadResult loadClaudeTranscript(
         for (ChatMessage &message : state.messages) {
             if (message.role == ChatMessage::Role::Assistant
                 && std::holds_alternative<ChatMessage::Plain>(message.displayKind) && message.sourceAssistantMessageID
-                && state.toolCallingAssistantMessageIDs.contains(*message.sourceAssistantMessageID))
+                && state.toolCallingAssistantMessageIDs.contains(HashedText(*message.sourceAssistantMessageID)))
                 message.isInterimNarration = true;
         }
     }
