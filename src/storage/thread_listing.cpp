@@ -491,7 +491,7 @@ public:
         QList<ClaudeThreadFolder> folders = groupThreadFolders(m_summaries);
         // A listing that found everything as the cache had it leaves the file alone, and is kept.
         if (m_changed || !m_previousRead || m_next.size() != m_previous.size()) {
-            saveThreadSummaryCache(m_next);
+            saveThreadSummaryCache(m_next, &m_pool);
         } else if (m_cacheVersion != 0) {
             UnchangedListing::instance().keep({ m_cacheVersion, m_modifiedSinceMsecs, std::move(m_steps),
                 std::move(m_summaries), std::move(m_reportCounts), folders });
