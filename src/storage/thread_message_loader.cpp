@@ -220,9 +220,10 @@ public:
     }
 
 private:
-    // Pool threads that prepare batches beside the applying thread. With more, every further thread
-    // only adds a parser, a malloc arena and contention for the cores of a busy machine.
-    static constexpr qsizetype maxHelpers = 3;
+    // Pool threads that prepare batches beside the applying thread. On 15 cores five load a 47 MB
+    // transcript in two thirds of the time three take when the machine is quiet; when it is busy
+    // neither count is ahead. Every thread adds a parser and a malloc arena.
+    static constexpr qsizetype maxHelpers = 5;
 
     struct Work {
         enum class Kind { None, Read, Chunk } kind = Kind::None;
