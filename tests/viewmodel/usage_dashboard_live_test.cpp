@@ -6,8 +6,9 @@
 #include "viewmodel/usage/usage_view_model.h"
 #include "writable_state.h"
 
-#include <QSignalSpy>
 #include <QStringList>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -19,9 +20,11 @@ class UsageDashboardLive : public LiveRunWindow
 
 } // namespace
 
-// What an answer streaming into a listed thread changes (the run's text and card, the thread's row)
-// is nothing the dashboard shows: it is neither rebuilt nor announced while the answer streams.
-TEST_F(UsageDashboardLive, AStreamingAnswerLeavesTheDashboardAsItIs)
+// What an answer streaming into a listed thread sets off (the run's text and card, the thread's
+// row) rebuilds the dashboard only where a figure it shows changed: the CLI writes the message sent
+// into the transcript while the answer streams, and the thread's new message count reaches the
+// dashboard then. Nothing else does.
+TEST_F(UsageDashboardLive, AStreamingAnswerRebuildsTheDashboardOnlyForWhatItShows)
 {
     QStringList words;
     for (int word = 0; word < 80; ++word)
@@ -29,16 +32,27 @@ TEST_F(UsageDashboardLive, AStreamingAnswerLeavesTheDashboardAsItIs)
     const QString answer = words.join(u' ');
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"6"_s, u"--delay-ms"_s, u"30"_s }));
     UsageDashboardViewModel *dashboard = m_vm->usage()->dashboard();
-    // The thread's first answer lists it as a session (a figure the dashboard shows); the next
-    // answer streams into the listed thread.
+    WritableState state(*m_vm);
+    // The thread's first answer lists it as a session; the next answer streams into the listed thread.
     send(u"Start the thread"_s);
     ASSERT_TRUE(waitForRunsToEnd());
     const auto midAnswer = sendAndWaitMidAnswer(u"Stream a long answer"_s, 12);
     ASSERT_TRUE(midAnswer);
     const int rebuilds = dashboard->rebuildCount();
-    QSignalSpy changed(dashboard, &UsageDashboardViewModel::changed);
+    // The changes of the usage snapshot from here on (a listener outlives the test's locals).
+    struct Snapshots {
+        UsageSnapshot last;
+        int changes = 0;
+    };
+    auto snapshots = std::make_shared<Snapshots>(Snapshots{ state.usage.usageSnapshot.get() });
+    const Published<UsageSnapshot> &published = state.usage.usageSnapshot;
+    published.addListener([snapshots, &published] {
+        if (published.get() != snapshots->last) {
+            snapshots->last = published.get();
+            ++snapshots->changes;
+        }
+    });
 
-    WritableState state(*m_vm);
     const auto streamed = [&]() -> std::optional<qsizetype> {
         const auto run = state.runs.runs.constFind(midAnswer->runID);
         if (run == state.runs.runs.cend() || !run->activeAgentRun)
@@ -56,7 +70,7 @@ TEST_F(UsageDashboardLive, AStreamingAnswerLeavesTheDashboardAsItIs)
         },
         120s));
     EXPECT_GT(seen - before, answer.size() / 2) << "streamed while watched";
-    EXPECT_EQ(dashboard->rebuildCount(), rebuilds);
-    EXPECT_EQ(changed.count(), 0);
+    EXPECT_LE(dashboard->rebuildCount() - rebuilds, snapshots->changes);
+    EXPECT_LE(snapshots->changes, 1);
     ASSERT_TRUE(waitForRunsToEnd());
 }
