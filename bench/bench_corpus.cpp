@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -604,6 +605,21 @@ void useCorpus(const Corpus &corpus)
     qputenv("XDG_DATA_HOME", (home->path() + u"/.local/share"_s).toLocal8Bit());
     qputenv("CLAUDE_CONFIG_DIR", corpus.claudeConfigDir.toLocal8Bit());
     qputenv("CODEX_HOME", corpus.codexHome.toLocal8Bit());
+}
+
+Corpus useUsageHistory()
+{
+    const QString root = corpusRoot();
+    std::fprintf(stderr, "corpus: %s\n", qPrintable(root));
+    const Corpus corpus = ensureCorpus(root);
+    if (corpus.root.isEmpty()) {
+        std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
+        return corpus;
+    }
+    useCorpus(corpus);
+    qputenv("CLAUDE_DATA_PATH", QFile::encodeName(corpus.claudeConfigDir + u"/projects"_s));
+    qunsetenv("CLAUDE_DATA_PATHS");
+    return corpus;
 }
 
 Corpus singleSession(const QString &root, bool codex, qint64 bytes, int blobPercent)

@@ -52,4 +52,9 @@ QString corpusRoot();
 // the corpus, so that the code under test reads the corpus and never the user's own files.
 void useCorpus(const Corpus &corpus);
 
+// The history of corpusRoot(), written or reused, in use as useCorpus has it, and its Claude logs'
+// folder the only one the usage engine searches (CLAUDE_DATA_PATH); an empty root, after saying why
+// on stderr, when the folder cannot be written.
+Corpus useUsageHistory();
+
 } // namespace BenchCorpus

@@ -238,17 +238,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QString root = BenchCorpus::corpusRoot();
-    std::fprintf(stderr, "corpus: %s\n", qPrintable(root));
-    const BenchCorpus::Corpus corpus = BenchCorpus::ensureCorpus(root);
-    if (corpus.root.isEmpty()) {
-        std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
+    const BenchCorpus::Corpus corpus = BenchCorpus::useUsageHistory();
+    if (corpus.root.isEmpty())
         return 1;
-    }
-    BenchCorpus::useCorpus(corpus);
     const QString logs = corpus.claudeConfigDir + u"/projects"_s;
-    qputenv("CLAUDE_DATA_PATH", QFile::encodeName(logs));
-    qunsetenv("CLAUDE_DATA_PATHS");
 
     QList<std::pair<qint64, QString>> sized;
     QDirIterator it(logs, { u"*.jsonl"_s }, QDir::Files, QDirIterator::Subdirectories);

@@ -193,26 +193,18 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
 
 QString normalizedComparisonText(QStringView text)
 {
-    // ASCII text (nearly every log line) in one pass; simplified() makes every run of Unicode white
-    // space one blank and trims.
-    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        return text.toString().toLower().simplified();
-    // Never longer than the text: a blank is written only in place of white space skipped.
+    // The key is never longer than the text: a blank is written only in place of white space
+    // skipped. Text beyond ASCII is rare: simplified() makes every run of Unicode white space one
+    // blank and trims.
     QString key(text.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(key.data());
     char16_t *out = begin;
-    bool blankPending = false;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            blankPending = out != begin;
-            continue;
-        }
-        if (blankPending)
-            *out++ = u' ';
-        blankPending = false;
-        const char16_t unit = c.unicode();
-        *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-    }
+    const auto write = [&out](char16_t unit) {
+        *out++ = unit;
+        return true;
+    };
+    if (forEachAsciiComparisonUnit(text, write) == ComparisonWalk::NotAscii)
+        return text.toString().toLower().simplified();
     key.truncate(out - begin);
     return key;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 // Pure text functions shared by the runners, the run timeline and both transcript views to clean
 // and compare message text. Characters are what a reader sees (extended grapheme clusters); a
@@ -17,6 +18,33 @@ QString stripWritingDirective(const QString &text);
 // The key under which two texts compare as the same words: lower-cased, every run of white space
 // one blank, trimmed.
 QString normalizedComparisonText(QStringView text);
+
+// How a walk of forEachAsciiComparisonUnit ended: at the end of the text, because the sink asked to
+// stop, or at a unit beyond ASCII (whose key the walk cannot tell).
+enum class ComparisonWalk { Ended, Stopped, NotAscii };
+
+// Hands the code units of normalizedComparisonText(text) to sink one at a time, without building
+// the key, while sink returns true and the text is ASCII.
+template <typename Sink> ComparisonWalk forEachAsciiComparisonUnit(QStringView text, Sink &&sink)
+{
+    bool blankPending = false;
+    bool written = false;
+    for (const char16_t unit : std::u16string_view(text.utf16(), size_t(text.size()))) {
+        if (unit >= 0x80)
+            return ComparisonWalk::NotAscii;
+        if (unit == u' ' || (unit >= 0x09 && unit <= 0x0d)) {
+            blankPending = written;
+            continue;
+        }
+        if (blankPending && !sink(u' '))
+            return ComparisonWalk::Stopped;
+        blankPending = false;
+        written = true;
+        if (!sink(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit))
+            return ComparisonWalk::Stopped;
+    }
+    return ComparisonWalk::Ended;
+}
 
 // The text without the characters at either end for which `strip` holds (quotes around a path,
 // decorations around a title).

@@ -1,5 +1,9 @@
 #include "model/plain_text.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
 namespace PlainText {
 
 namespace {
@@ -23,19 +27,22 @@ bool isWhiteSpace(QChar character)
 
 QString collapseWhitespace(QStringView text)
 {
-    QString result;
-    result.reserve(text.size());
+    // Never longer than the text.
+    QString result(text.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(result.data());
+    char16_t *out = begin;
     bool inSpace = false;
     for (const QChar character : text) {
         if (isWhiteSpace(character)) {
             if (!inSpace)
-                result.append(u' ');
+                *out++ = u' ';
             inSpace = true;
         } else {
-            result.append(character);
+            *out++ = character.unicode();
             inSpace = false;
         }
     }
+    result.truncate(out - begin);
     return result;
 }
 
@@ -113,6 +120,45 @@ QList<QStringView> splitLines(QStringView text, CrLf crlf)
     }
     lines.append(text.sliced(start));
     return lines;
+}
+
+bool lowerCasedContainsAny(QStringView text, std::initializer_list<QLatin1StringView> phrases)
+{
+    const auto lower = [](char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; };
+    // A phrase is tried only where the text's next two units, lower-cased, hash as its first two do:
+    // a table from that hash to the phrases.
+    const auto pairHash = [&](char16_t first, char16_t second) { return (lower(first) * 31u + lower(second)) & 0xffu; };
+    std::array<quint32, 256> startingWith{};
+    qsizetype index = 0;
+    for (const QLatin1StringView phrase : phrases) {
+        Q_ASSERT(index < 32 && phrase.size() >= 2);
+        startingWith[pairHash(uchar(phrase[0].toLatin1()), uchar(phrase[1].toLatin1()))] |= quint32(1) << index++;
+    }
+    const char16_t *const units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        if (units[at] >= 0x80) {
+            // Unicode lower-casing turns some other characters into ASCII letters (the Kelvin sign
+            // into "k"); the ASCII text before this point held no phrase.
+            const QString lowered = text.toString().toLower();
+            return std::ranges::any_of(
+                phrases, [&](QLatin1StringView phrase) { return lowered.contains(QString(phrase).toLower()); });
+        }
+        if (at + 1 == size)
+            break;
+        for (quint32 candidates = startingWith[pairHash(units[at], units[at + 1])]; candidates != 0;
+             candidates &= candidates - 1) {
+            const QLatin1StringView phrase = phrases.begin()[std::countr_zero(candidates)];
+            if (phrase.size() > size - at)
+                continue;
+            qsizetype matched = 0;
+            while (matched < phrase.size() && lower(units[at + matched]) == lower(uchar(phrase[matched].toLatin1())))
+                ++matched;
+            if (matched == phrase.size())
+                return true;
+        }
+    }
+    return false;
 }
 
 qsizetype lineBreakCount(QStringView text, CrLf crlf)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
+
 // White space, words and lines of plain text, one rule each for every area. Pure; any thread.
 namespace PlainText {
 
@@ -42,5 +44,9 @@ QList<QStringView> splitLines(QStringView text, CrLf crlf);
 
 // The number of line breaks.
 qsizetype lineBreakCount(QStringView text, CrLf crlf);
+
+// Whether text.toLower() contains any of the phrases lower-cased; the phrases are ASCII, two
+// characters or longer. ASCII text is searched in place, without a lower-cased copy.
+bool lowerCasedContainsAny(QStringView text, std::initializer_list<QLatin1StringView> phrases);
 
 } // namespace PlainText

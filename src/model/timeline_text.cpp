@@ -15,27 +15,17 @@ QString timelineDedupKey(QStringView text)
 
 bool hasTimelineDedupKey(QStringView text, QStringView key)
 {
-    // ASCII text is lower-cased and collapsed character by character; the key's prefix is fixed once
-    // a character is written, so the first difference decides. Other text takes the full rule.
+    // ASCII text is compared as its key is written; the key's prefix is fixed once a unit is
+    // written, so the first difference decides. Other text takes the full rule.
     qsizetype at = 0;
-    bool blankPending = false;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return timelineDedupKey(text) == key;
-        if (c.isSpace()) {
-            blankPending = at > 0;
-            continue;
-        }
-        if (blankPending) {
-            if (at >= key.size() || key[at] != u' ')
-                return false;
-            ++at;
-            blankPending = false;
-        }
-        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode();
-        if (at >= key.size() || key[at] != lower)
-            return false;
-        ++at;
+    switch (MessageText::forEachAsciiComparisonUnit(
+        text, [&](char16_t unit) { return at < key.size() && key[at++] == unit; })) {
+    case MessageText::ComparisonWalk::Stopped:
+        return false;
+    case MessageText::ComparisonWalk::NotAscii:
+        return timelineDedupKey(text) == key;
+    case MessageText::ComparisonWalk::Ended:
+        break;
     }
     return at == key.size();
 }

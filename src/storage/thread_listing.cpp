@@ -3,6 +3,7 @@
 #include "platform/regular_file.h"
 #include "storage/detail/claude_session_summary.h"
 #include "storage/detail/codex_session_summary.h"
+#include "storage/detail/shared_work.h"
 #include "storage/detail/storage_logging.h"
 #include "storage/thread_summary_cache.h"
 
@@ -488,11 +489,20 @@ public:
 
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";
-        QList<ClaudeThreadFolder> folders = groupThreadFolders(m_summaries);
+        QList<ClaudeThreadFolder> folders;
         // A listing that found everything as the cache had it leaves the file alone, and is kept.
         if (m_changed || !m_previousRead || m_next.size() != m_previous.size()) {
-            saveThreadSummaryCache(m_next);
-        } else if (m_cacheVersion != 0) {
+            // The folders are grouped while the cache is saved: neither needs the other.
+            SharedWork::run(m_pool, 2, [&](qsizetype work) {
+                if (work == 0)
+                    folders = groupThreadFolders(m_summaries);
+                else
+                    saveThreadSummaryCache(m_next, &m_pool);
+            });
+            return folders;
+        }
+        folders = groupThreadFolders(m_summaries);
+        if (m_cacheVersion != 0) {
             UnchangedListing::instance().keep({ m_cacheVersion, m_modifiedSinceMsecs, std::move(m_steps),
                 std::move(m_summaries), std::move(m_reportCounts), folders });
         }

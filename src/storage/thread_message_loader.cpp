@@ -13,10 +13,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -88,14 +91,17 @@ PreparedLine prepareLine(TranscriptScan::Scanner &scanner, QByteArrayView line, 
     return prepared;
 }
 
-// Transcript lines in file order, a few read chunks' worth at a time (views into the reader's
-// buffer, valid until its next read), split into chunks that are prepared on several threads.
+// Transcript lines in file order, a couple of read chunks' worth at a time, in bytes of the batch's
+// own (so that the reader reads on while they are prepared), split into chunks that are prepared on
+// several threads.
 struct LineBatch {
     // A batch is this many of the reader's chunks, and a prepared chunk a sixteenth of a batch.
-    static constexpr qsizetype readChunksPerBatch = 6;
+    static constexpr qsizetype readChunksPerBatch = 2;
     static constexpr qsizetype chunksPerBatch = 16;
 
-    std::vector<QByteArrayView> lines;
+    std::unique_ptr<char[]> bytes; // the lines and padding after the last
+    qsizetype capacity = 0;
+    std::vector<QByteArrayView> lines; // into bytes
     std::vector<qsizetype> chunkStarts; // index of the first line of every chunk
     // One per line. A slot is overwritten by the thread that prepares it in a later batch, so that
     // what the record step left of a record is freed there rather than on the applying thread.
@@ -107,29 +113,44 @@ struct LineBatch {
         lines.clear();
         chunkStarts.clear();
         const qsizetype batchBytes = readChunksPerBatch * reader.chunkSize();
-        const qsizetype chunkBytes = std::max<qsizetype>(batchBytes / chunksPerBatch, 1);
         reader.readAhead(batchBytes);
-        qsizetype chunkSize = 0;
         auto line = reader.nextBufferedLine();
         if (!line)
             line = reader.nextLine(); // a line longer than the bytes read ahead
-        for (; line; line = reader.nextBufferedLine()) {
+        for (; line; line = reader.nextBufferedLine())
+            lines.push_back(*line);
+        if (lines.empty())
+            return false;
+        // The lines lie in this order in the reader's buffer, which does not move until its next read.
+        const char *const first = lines.front().data();
+        const qsizetype span = lines.back().data() + lines.back().size() - first;
+        const qsizetype needed = span + TranscriptLineReader::padding;
+        // A buffer that one long line grew far beyond a batch is not kept for the next.
+        if (capacity < needed || capacity > 4 * (batchBytes + TranscriptLineReader::padding)) {
+            capacity = std::max(needed, batchBytes + TranscriptLineReader::padding);
+            bytes = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+        }
+        std::memcpy(bytes.get(), first, size_t(span));
+        const qsizetype chunkBytes = std::max<qsizetype>(span / chunksPerBatch, 1);
+        qsizetype chunkSize = 0;
+        for (size_t index = 0; index < lines.size(); ++index) {
             if (chunkStarts.empty() || chunkSize >= chunkBytes) {
-                chunkStarts.push_back(qsizetype(lines.size()));
+                chunkStarts.push_back(qsizetype(index));
                 chunkSize = 0;
             }
-            lines.push_back(*line);
-            chunkSize += line->size();
+            lines[index] = QByteArrayView(bytes.get() + (lines[index].data() - first), lines[index].size());
+            chunkSize += lines[index].size();
         }
         if (prepared.size() < lines.size())
             prepared.resize(lines.size());
-        return !lines.empty();
+        return true;
     }
+
+    qsizetype chunkCount() const { return qsizetype(chunkStarts.size()); }
 
     void prepareChunk(qsizetype chunk, TranscriptScan::Scanner &scanner, const ClaudeThreadSummary &thread)
     {
-        const qsizetype end
-            = chunk + 1 < qsizetype(chunkStarts.size()) ? chunkStarts[size_t(chunk + 1)] : qsizetype(lines.size());
+        const qsizetype end = chunk + 1 < chunkCount() ? chunkStarts[size_t(chunk + 1)] : qsizetype(lines.size());
         for (qsizetype index = chunkStarts[size_t(chunk)]; index < end; ++index)
             prepared[size_t(index)] = prepareLine(scanner, lines[size_t(index)], thread);
     }
@@ -146,103 +167,172 @@ struct LineBatch {
 // tasks that no longer find anything to do, which must not hold up other users of the global pool.
 Q_GLOBAL_STATIC(QThreadPool, preparationPool)
 
-// Reads a batch from the reader and prepares its chunks, on threads of the preparation pool and on
-// the thread that calls finish(): the read goes to a pool thread when one is free before finish()
-// is called (so that it overlaps the caller's own work), each chunk to whichever thread is free
-// first. The caller never waits for a pool thread that has not started (the pool may be busy): it
-// does the read and takes the chunks left over itself. A pool thread that starts late finds nothing
-// to take.
-class BatchPreparation
+// Reads a transcript batch by batch and prepares the batches' chunks on threads of the preparation
+// pool and on the thread that applies them, up to as many batches ahead of the one being applied as
+// there are batch slots, so that no thread waits for a read or for the last chunk of a batch while
+// another batch has work. Work goes to whichever thread asks: the next read (one at a time, in file
+// order, while a slot is free), else the next chunk of the oldest batch read; the applying thread
+// takes the chunks of the batch it waits for first. Since it works too while its batch is not
+// ready, a load never waits for a pool thread that has not started (the pool may be busy); one that
+// starts late finds nothing to do.
+class BatchPipeline
 {
 public:
-    BatchPreparation(LineBatch &batch, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
-        : m_shared(std::make_shared<Shared>(batch, reader, thread))
+    BatchPipeline(std::span<LineBatch> slots, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
+        : m_shared(std::make_shared<Shared>(slots, reader, thread))
     {
-        preparationPool()->start([shared = m_shared] { shared->readAndPrepare(); });
+        const qsizetype helpers = std::min<qsizetype>(QThread::idealThreadCount() - 1, maxHelpers);
+        for (qsizetype i = 0; i < helpers; ++i)
+            preparationPool()->start([shared = m_shared] { shared->help(); });
     }
 
-    // Waits until the batch is read and prepared; false when it has no lines (the file has ended).
-    bool finish()
+    // Waits for work in progress (there is none once next() has said the file ended) and lets the
+    // pool threads go.
+    ~BatchPipeline()
     {
-        m_shared->readAndPrepare();
         std::unique_lock lock(m_shared->mutex);
-        m_shared->changed.wait(lock, [this] { return m_shared->read && m_shared->done == m_shared->count; });
-        return m_shared->count > 0;
+        m_shared->stopped = true;
+        m_shared->changed.notify_all();
+        m_shared->changed.wait(lock, [this] { return m_shared->running == 0; });
+    }
+
+    // The next batch in file order, read and prepared, the caller's until the next call; nothing
+    // when the file has ended.
+    LineBatch *next()
+    {
+        Shared &shared = *m_shared;
+        std::unique_lock lock(shared.mutex);
+        const qsizetype wanted = shared.released = m_applying + 1;
+        shared.changed.notify_all(); // the slot of the batch applied is free for a read
+        for (;;) {
+            if (wanted < shared.readCount && shared.progressOf(wanted).done == shared.progressOf(wanted).chunks) {
+                m_applying = wanted;
+                return &shared.slotOf(wanted);
+            }
+            if (shared.ended && wanted >= shared.readCount)
+                return nullptr;
+            if (const Work work = shared.take(wanted)) {
+                shared.run(work, lock);
+                continue;
+            }
+            shared.changed.wait(lock);
+        }
     }
 
 private:
-    // Pool threads that prepare one batch beside the thread that reads or finishes it. With more, the
-    // thread that applies the records in file order is the one held up, and every further thread
-    // only adds a parser, a malloc arena and contention for the cores.
-    static constexpr qsizetype maxHelpers = 3;
+    // Pool threads that prepare batches beside the applying thread. On 15 cores five load a 47 MB
+    // transcript in two thirds of the time three take when the machine is quiet; when it is busy
+    // neither count is ahead. Every thread adds a parser and a malloc arena.
+    static constexpr qsizetype maxHelpers = 5;
 
-    struct Shared : std::enable_shared_from_this<Shared> {
-        Shared(LineBatch &batch, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
-            : batch(batch)
+    struct Work {
+        enum class Kind { None, Read, Chunk } kind = Kind::None;
+        qsizetype batch = 0;
+        qsizetype chunk = 0;
+        explicit operator bool() const { return kind != Kind::None; }
+    };
+
+    struct Progress {
+        qsizetype chunks = 0;
+        qsizetype taken = 0;
+        qsizetype done = 0;
+    };
+
+    // Guarded by mutex, but for the slots' contents: a slot belongs to the thread that reads it
+    // until the read is counted, then to the threads of its chunks, then to the applying thread.
+    struct Shared {
+        Shared(std::span<LineBatch> slots, TranscriptLineReader &reader, const ClaudeThreadSummary &thread)
+            : slots(slots)
+            , progress(slots.size())
             , reader(reader)
             , thread(thread)
         { }
 
-        // The read, unless another thread has taken it, then the chunks left.
-        void readAndPrepare()
+        LineBatch &slotOf(qsizetype batch) { return slots[size_t(batch) % slots.size()]; }
+        Progress &progressOf(qsizetype batch) { return progress[size_t(batch) % slots.size()]; }
+
+        // The next work, the chunks of batch `first` before any other; nothing when there is none now.
+        Work take(qsizetype first = -1)
         {
-            if (!readTaken.exchange(true)) {
-                batch.fill(reader);
-                {
-                    const std::lock_guard lock(mutex);
-                    count = qsizetype(batch.chunkStarts.size());
-                    read = true;
-                }
-                changed.notify_all();
-                const qsizetype helpers
-                    = std::min<qsizetype>({ QThread::idealThreadCount() - 1, maxHelpers, count - 1 });
-                for (qsizetype i = 0; i < helpers; ++i)
-                    preparationPool()->start([shared = shared_from_this()] { shared->prepareChunks(); });
+            if (first >= released && first < readCount && progressOf(first).taken < progressOf(first).chunks)
+                return { Work::Kind::Chunk, first, progressOf(first).taken++ };
+            if (!reading && !ended && readCount - released < qsizetype(slots.size())) {
+                reading = true;
+                return { Work::Kind::Read, readCount };
             }
-            prepareChunks();
+            for (qsizetype batch = released; batch < readCount; ++batch) {
+                if (progressOf(batch).taken < progressOf(batch).chunks)
+                    return { Work::Kind::Chunk, batch, progressOf(batch).taken++ };
+            }
+            return {};
         }
 
-        void prepareChunks()
+        // Does the work with the lock released and counts it done.
+        void run(const Work &work, std::unique_lock<std::mutex> &lock)
         {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [this] { return read; });
-            }
-            // Kept by the thread for the batches and loads after this one, unless a long line made
-            // it grow far.
-            static constexpr size_t keptParserCapacity = 8 * 1024 * 1024;
-            thread_local std::optional<TranscriptScan::Scanner> scanner;
-            qsizetype prepared = 0;
-            for (qsizetype chunk = next++; chunk < count; chunk = next++) {
+            ++running;
+            lock.unlock();
+            bool hasLines = false;
+            if (work.kind == Work::Kind::Read) {
+                hasLines = slotOf(work.batch).fill(reader);
+            } else {
+                // Kept by the thread for the batches and loads after this one, unless a long line
+                // made it grow far.
+                static constexpr size_t keptParserCapacity = 8 * 1024 * 1024;
+                thread_local std::optional<TranscriptScan::Scanner> scanner;
                 if (!scanner)
                     scanner.emplace();
-                batch.prepareChunk(chunk, *scanner, thread);
-                ++prepared;
+                slotOf(work.batch).prepareChunk(work.chunk, *scanner, thread);
+                if (scanner->domCapacity() > keptParserCapacity)
+                    scanner.reset();
             }
-            if (prepared == 0)
-                return;
-            if (scanner && scanner->domCapacity() > keptParserCapacity)
-                scanner.reset();
-            {
-                const std::lock_guard lock(mutex);
-                done += prepared;
+            lock.lock();
+            --running;
+            if (work.kind == Work::Kind::Chunk) {
+                ++progressOf(work.batch).done;
+            } else {
+                reading = false;
+                if (hasLines) {
+                    progressOf(work.batch) = { .chunks = slotOf(work.batch).chunkCount() };
+                    ++readCount;
+                } else {
+                    ended = true;
+                }
             }
             changed.notify_all();
         }
 
-        LineBatch &batch;
+        // A pool thread's share: work until the file has ended and every chunk is taken.
+        void help()
+        {
+            std::unique_lock lock(mutex);
+            while (!stopped) {
+                if (const Work work = take()) {
+                    run(work, lock);
+                    continue;
+                }
+                if (ended)
+                    return;
+                changed.wait(lock);
+            }
+        }
+
+        const std::span<LineBatch> slots;
+        std::vector<Progress> progress; // of the batch in the slot of the same index
         TranscriptLineReader &reader;
         const ClaudeThreadSummary &thread;
-        std::atomic<bool> readTaken = false;
-        std::atomic<qsizetype> next = 0;
         std::mutex mutex;
         std::condition_variable changed;
-        bool read = false; // guarded by mutex; count is set once it is true
-        qsizetype count = 0;
-        qsizetype done = 0; // guarded by mutex
+        qsizetype readCount = 0; // batches read, in order; batch n is in slot n modulo the slot count
+        qsizetype released = 0; // the batches before this one are applied and their slots free
+        bool reading = false;
+        bool ended = false; // a read found no lines: readCount is final
+        bool stopped = false; // the applying thread is done
+        qsizetype running = 0; // work in progress
     };
 
     std::shared_ptr<Shared> m_shared;
+    qsizetype m_applying = -1; // the batch the caller has
 };
 
 ThreadMessagesLoadResult loadClaudeTranscript(
@@ -258,26 +348,22 @@ ThreadMessagesLoadResult loadClaudeTranscript(
         return {};
     const TranscriptHistoryWindow window{ options.messageLimit, options.messageTrimBatch };
     TranscriptParseState state;
-    // The records of a batch are read and prepared on other threads while the one before it is
-    // applied in file order on this one.
-    thread_local LineBatch batches[2];
-    LineBatch *current = &batches[0];
-    LineBatch *upcoming = &batches[1];
-    auto preparation = std::make_unique<BatchPreparation>(*current, reader, thread);
-    bool hasLines = preparation->finish();
-    while (hasLines) {
-        preparation = std::make_unique<BatchPreparation>(*upcoming, reader, thread);
-        for (qsizetype index = 0; index < qsizetype(current->lines.size()); ++index) {
-            PreparedLine &line = current->prepared[size_t(index)];
-            if (line.seenUUID)
-                state.seenRecordUUIDs.insert(std::move(*line.seenUUID));
-            if (line.record)
-                applyClaudeRecord(*line.record, thread, window, state);
+    // The records of the batches ahead are read and prepared on other threads while one is applied
+    // in file order on this one.
+    thread_local std::array<LineBatch, 4> slots;
+    {
+        BatchPipeline batches(slots, reader, thread);
+        while (LineBatch *batch = batches.next()) {
+            for (qsizetype index = 0; index < qsizetype(batch->lines.size()); ++index) {
+                PreparedLine &line = batch->prepared[size_t(index)];
+                if (line.seenUUID)
+                    state.seenRecordUUIDs.insert(std::move(*line.seenUUID));
+                if (line.record)
+                    applyClaudeRecord(*line.record, thread, window, state);
+            }
         }
-        hasLines = preparation->finish();
-        std::swap(current, upcoming);
     }
-    for (LineBatch &batch : batches)
+    for (LineBatch &batch : slots)
         batch.clear();
     reader.close();
 
@@ -289,7 +375,7 @@ ThreadMessagesLoadResult loadClaudeTranscript(
         for (ChatMessage &message : state.messages) {
             if (message.role == ChatMessage::Role::Assistant
                 && std::holds_alternative<ChatMessage::Plain>(message.displayKind) && message.sourceAssistantMessageID
-                && state.toolCallingAssistantMessageIDs.contains(*message.sourceAssistantMessageID))
+                && state.toolCallingAssistantMessageIDs.contains(HashedText(*message.sourceAssistantMessageID)))
                 message.isInterimNarration = true;
         }
     }

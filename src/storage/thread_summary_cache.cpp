@@ -153,7 +153,7 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
     return std::move(*cache);
 }
 
-void saveThreadSummaryCache(const ThreadSummaryCache &cache)
+void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
 {
     const QString path = threadSummaryCachePath();
     // A save that fails keeps the earlier cache whole; StoreFile tells of it once, and the next
@@ -161,7 +161,18 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     StoreFile file(path);
     if (!file.open())
         return;
-    writeThreadSummaryCache(file.device(), cache);
+    // What a read of the file will give, worked out beside the encoding when there is a pool.
+    std::optional<std::optional<ThreadSummaryCache>> asWritten;
+    if (pool) {
+        const QList<QByteArray> pieces
+            = encodeThreadSummaryCache(cache, *pool, [&] { asWritten = threadSummaryCacheAsWritten(cache); });
+        for (const QByteArray &piece : pieces) {
+            if (file.device().write(piece) != piece.size())
+                break;
+        }
+    } else {
+        writeThreadSummaryCache(file.device(), cache);
+    }
     if (!file.commit())
         return;
     // The saved file is a new one (a new inode), and what a read of it gives is known: the entries
@@ -170,7 +181,7 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache)
     };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         const auto identity = identityOf(status);
-        auto written = threadSummaryCacheAsWritten(cache);
+        auto written = asWritten ? std::move(*asWritten) : threadSummaryCacheAsWritten(cache);
         if (!written) {
             QFile saved;
             if (RegularFile::openForReading(saved, path))

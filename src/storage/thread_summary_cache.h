@@ -5,9 +5,13 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QThreadPool;
 
 class QIODevice;
 
@@ -59,6 +63,10 @@ using ThreadSummaryCache = QHash<QString, ThreadSummaryCacheEntry>;
 QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
 // The same bytes written to the device a piece at a time as they are made; false when a write failed.
 bool writeThreadSummaryCache(QIODevice &device, const ThreadSummaryCache &cache);
+// The same bytes in pieces that follow one another, made on the pool's threads and on the calling
+// one; `alongside`, when given, is called meanwhile as one more piece of work.
+QList<QByteArray> encodeThreadSummaryCache(
+    const ThreadSummaryCache &cache, QThreadPool &pool, const std::function<void()> &alongside = {});
 // The entries of a cache file, older forms included (an ISO "modificationDate" in place of the
 // timestamp, no "schemaVersion"); absent when the text is not a JSON object. An entry that cannot be
 // decoded (a required member missing, a member of the wrong type, an unknown kind or provider, a
@@ -80,8 +88,9 @@ ThreadSummaryCache readThreadSummaryCache();
 // file's content as this process knows it: a later read that gives the same version read the same
 // entries.
 ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version = nullptr);
-// Replaces the file atomically (sorted keys, one line). Failures are ignored.
-void saveThreadSummaryCache(const ThreadSummaryCache &cache);
+// Replaces the file atomically (sorted keys, one line). Failures are ignored. With a pool, the file's
+// bytes are made on its threads beside the calling one.
+void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool = nullptr);
 
 // Whether a listing may use the entry instead of reading its transcript (given
 // that the file's size and time match): current schema, consistent subagent

@@ -4,6 +4,7 @@
 // a listing that opens no transcript.
 
 #include "storage/detail/iso_date.h"
+#include "storage/detail/shared_work.h"
 #include "storage/thread_summary_cache.h"
 
 #include <QIODevice>
@@ -107,6 +108,8 @@ public:
         open();
         m_first = true;
     }
+    // More members of an object begun by another writer follow; the next key needs a comma.
+    void continueMembers() { m_first = false; }
 
 private:
     void separate()
@@ -429,6 +432,37 @@ void writeCache(CacheWriter &out, const ThreadSummaryCache &cache)
 }
 
 } // namespace
+
+QList<QByteArray> encodeThreadSummaryCache(
+    const ThreadSummaryCache &cache, QThreadPool &pool, const std::function<void()> &alongside)
+{
+    QStringList paths = cache.keys();
+    std::ranges::sort(paths);
+    // Pieces of at least 64 entries, a few for each thread, so that no thread is left with the last
+    // large one.
+    const qsizetype threads = qMax(pool.maxThreadCount(), 0) + 1;
+    const qsizetype pieceCount = std::clamp<qsizetype>(paths.size() / 64, 1, 4 * threads);
+    QList<QByteArray> pieces(pieceCount);
+    SharedWork::run(pool, pieceCount + (alongside ? 1 : 0), [&](qsizetype piece) {
+        if (piece == pieceCount)
+            return alongside();
+        const qsizetype begin = paths.size() * piece / pieceCount;
+        const qsizetype end = paths.size() * (piece + 1) / pieceCount;
+        CacheWriter out((end - begin) * 2048 + 2);
+        if (piece == 0)
+            out.beginMembers();
+        else
+            out.continueMembers();
+        for (qsizetype index = begin; index < end; ++index) {
+            out.key(paths[index]);
+            writeEntry(out, *cache.constFind(paths[index]));
+        }
+        if (piece + 1 == pieceCount)
+            out.close();
+        pieces[piece] = out.take();
+    });
+    return pieces;
+}
 
 QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
 {

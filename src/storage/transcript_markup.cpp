@@ -16,10 +16,13 @@ bool isClaudeLocalCommandMarkup(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    static constexpr std::array tags{ "local-command-stdout"_L1, "local-command-stderr"_L1, "local-command-caveat"_L1 };
-    for (const QLatin1StringView tag : tags) {
-        const QString open = u'<' + tag + u'>';
-        const QString close = "</"_L1 + tag + u'>';
+    // Opening and closing tags.
+    static constexpr std::array<std::pair<QLatin1StringView, QLatin1StringView>, 3> tags{ {
+        { "<local-command-stdout>"_L1, "</local-command-stdout>"_L1 },
+        { "<local-command-stderr>"_L1, "</local-command-stderr>"_L1 },
+        { "<local-command-caveat>"_L1, "</local-command-caveat>"_L1 },
+    } };
+    for (const auto &[open, close] : tags) {
         if (trimmed.startsWith(open) && trimmed.endsWith(close) && trimmed.indexOf(close) >= open.size())
             return true;
     }

@@ -64,12 +64,11 @@ bool isRelayedAgentResponse(const QString &assistantText)
 
 bool isApprovalRequestText(const QString &assistantText)
 {
-    const QString text = assistantText.toLower();
-    return containsAny(text,
-        { u"this action requires your approval", u"needs your approval", u"need your approval", u"permission settings",
-            u"blocked by permission", u"please grant access", u"please approve", u"file access is restricted",
-            u"restricted to the project directory", u"outside my allowed working directory",
-            u"outside the allowed directories" });
+    return PlainText::lowerCasedContainsAny(assistantText,
+        { "this action requires your approval"_L1, "needs your approval"_L1, "need your approval"_L1,
+            "permission settings"_L1, "blocked by permission"_L1, "please grant access"_L1, "please approve"_L1,
+            "file access is restricted"_L1, "restricted to the project directory"_L1,
+            "outside my allowed working directory"_L1, "outside the allowed directories"_L1 });
 }
 
 bool isClarificationAnswer(const QString &userText)

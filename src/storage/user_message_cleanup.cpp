@@ -49,9 +49,8 @@ QString userMessageDisplayText(const QString &storedText)
     if (text.isEmpty())
         return {};
 
-    const QString lowered = text.toLower();
-    if (lowered.contains(PromptLiterals::legacyPermissionPreambleMarker)
-        || lowered.contains(QString(PromptLiterals::selectedSkillsMarker).toLower())) {
+    if (PlainText::lowerCasedContainsAny(
+            text, { PromptLiterals::legacyPermissionPreambleMarker, PromptLiterals::selectedSkillsMarker })) {
         QString request = trimmedTextAfter(text, PromptLiterals::userRequestMarker);
         if (!request.isEmpty())
             return request;

@@ -1,5 +1,6 @@
 #include "usage/claude_cost_statistics.h"
 
+#include "usage/claude_model_table.h"
 #include "usage/detail/saturating.h"
 
 #include <QCollator>
@@ -90,14 +91,10 @@ bool containsAny(const QString &id, std::initializer_list<QLatin1StringView> pat
     return std::ranges::any_of(patterns, [&](QLatin1StringView pattern) { return id.contains(pattern); });
 }
 
-// What the statistics need of one model id, worked out once per distinct id.
-struct ModelInfo {
-    QString key;
-    QString name;
-    APICostRates rates;
-};
+using ModelInfo = ClaudeModelTable::Model;
 
 struct CostAccumulator {
+    bool present = false; // an entry with a cost has counted
     QString key;
     QString modelName;
     APICostRates rates;
@@ -109,9 +106,17 @@ struct CostAccumulator {
 };
 
 struct TokenAccumulator {
+    bool present = false; // an entry with tokens has counted
     QString key;
     QString modelName;
     qint64 totalTokens = 0;
+
+    void add(const ModelInfo &info, qint64 tokens)
+    {
+        if (!present)
+            *this = { true, info.key, info.name, 0 };
+        totalTokens = saturatingAdd(totalTokens, tokens);
+    }
 };
 
 // Ties of amounts or totals are ordered by name, ignoring letter case as the user's language does.
@@ -125,10 +130,13 @@ private:
     QCollator m_collator;
 };
 
-std::optional<ClaudeModelTokenBreakdown> topModel(
-    const QHash<QString, TokenAccumulator> &totals, const NameOrder &order)
+std::optional<ClaudeModelTokenBreakdown> topModel(const std::vector<TokenAccumulator> &totals, const NameOrder &order)
 {
-    QList<TokenAccumulator> sorted = totals.values();
+    QList<TokenAccumulator> sorted;
+    for (const TokenAccumulator &total : totals) {
+        if (total.present)
+            sorted.append(total);
+    }
     if (sorted.isEmpty())
         return std::nullopt;
     std::ranges::sort(sorted, [](const TokenAccumulator &a, const TokenAccumulator &b) { return a.key < b.key; });
@@ -217,10 +225,10 @@ std::optional<ClaudeEstimatedCostUsage> compute(
     ClaudeEstimatedCostUsage usage;
     usage.asOf = now;
     usage.entries = entries;
-    QHash<QString, ModelInfo> models;
-    QHash<QString, CostAccumulator> costs;
-    QHash<QString, TokenAccumulator> allTime;
-    QHash<QString, TokenAccumulator> lastThirtyDays;
+    const ClaudeModelTable models(entries);
+    std::vector<CostAccumulator> costs(size_t(models.keyCount()));
+    std::vector<TokenAccumulator> allTime(size_t(models.keyCount()));
+    std::vector<TokenAccumulator> lastThirtyDays(size_t(models.keyCount()));
     size_t day = 0; // the index of the entry's day while it lies in the heatmap
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ClaudeUsageEntries::Record &record = entries.record(i);
@@ -230,14 +238,7 @@ std::optional<ClaudeEstimatedCostUsage> compute(
         usage.totalOutputTokens = saturatingAdd(usage.totalOutputTokens, record.outputTokens);
         usage.totalCacheCreationTokens = saturatingAdd(usage.totalCacheCreationTokens, record.cacheCreationTokens);
         usage.totalCacheReadTokens = saturatingAdd(usage.totalCacheReadTokens, record.cacheReadTokens);
-
-        const std::optional<QString> model = entries.model(i);
-        const QString modelText = model.value_or(QString());
-        auto info = models.constFind(modelText);
-        if (info == models.constEnd()) {
-            const QString name = modelDisplayName(model);
-            info = models.insert(modelText, { model ? model->toLower() : name.toLower(), name, apiCostRates(model) });
-        }
+        const ModelInfo &info = models.of(entries.modelIndex(i));
 
         while (day < dayStarts.size() && record.timestampNs >= dayStarts[day])
             ++day;
@@ -252,19 +253,12 @@ std::optional<ClaudeEstimatedCostUsage> compute(
         }
 
         if (tokens > 0) {
-            TokenAccumulator &total = allTime[info->key];
-            if (total.key.isEmpty())
-                total = { info->key, info->name, 0 };
-            total.totalTokens = saturatingAdd(total.totalTokens, tokens);
-            if (record.timestampNs >= twentyNineDaysAgoNs) {
-                TokenAccumulator &recent = lastThirtyDays[info->key];
-                if (recent.key.isEmpty())
-                    recent = { info->key, info->name, 0 };
-                recent.totalTokens = saturatingAdd(recent.totalTokens, tokens);
-            }
+            allTime[size_t(info.keyIndex)].add(info, tokens);
+            if (record.timestampNs >= twentyNineDaysAgoNs)
+                lastThirtyDays[size_t(info.keyIndex)].add(info, tokens);
         }
 
-        const double cost = entryCost(record, info->rates);
+        const double cost = entryCost(record, info.rates);
         if (!(cost > 0))
             continue;
         if (record.timestampNs >= todayNs)
@@ -275,9 +269,9 @@ std::optional<ClaudeEstimatedCostUsage> compute(
             usage.monthCostUSD += cost;
         if (inHeatmap && record.timestampNs >= thirtyThreeDaysAgoNs)
             dayCost[day - 1] += cost;
-        CostAccumulator &accumulator = costs[info->key];
-        if (accumulator.key.isEmpty())
-            accumulator = { info->key, info->name, info->rates };
+        CostAccumulator &accumulator = costs[size_t(info.keyIndex)];
+        if (!accumulator.present)
+            accumulator = { true, info.key, info.name, info.rates };
         accumulator.amountUSD += cost;
         accumulator.inputTokens = saturatingAdd(accumulator.inputTokens, record.inputTokens);
         accumulator.outputTokens = saturatingAdd(accumulator.outputTokens, record.outputTokens);
@@ -303,7 +297,11 @@ std::optional<ClaudeEstimatedCostUsage> compute(
     }
 
     const NameOrder order;
-    QList<CostAccumulator> sortedCosts = costs.values();
+    QList<CostAccumulator> sortedCosts;
+    for (const CostAccumulator &cost : costs) {
+        if (cost.present)
+            sortedCosts.append(cost);
+    }
     std::ranges::sort(sortedCosts, [](const CostAccumulator &a, const CostAccumulator &b) { return a.key < b.key; });
     std::ranges::stable_sort(sortedCosts, [&](const CostAccumulator &a, const CostAccumulator &b) {
         if (a.amountUSD != b.amountUSD)

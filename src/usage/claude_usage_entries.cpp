@@ -1,5 +1,6 @@
 #include "usage/claude_usage_entries.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -154,6 +155,7 @@ ClaudeUsageEntries ClaudeUsageEntries::fromList(const QList<ClaudeUsageEntry> &e
     for (qsizetype i = 0; i < entries.size(); ++i)
         data->refs.push_back({ 0, quint32(i) });
     data->files.push_back(std::move(file));
+    data->indexTexts();
     result.m_data = std::move(data);
     return result;
 }
@@ -193,9 +195,50 @@ ClaudeUsageEntries ClaudeUsageEntries::merge(std::vector<std::shared_ptr<const C
         data->refs.push_back({ entry.file, entry.record });
     }
     data->files = std::move(files);
+    data->indexTexts();
     ClaudeUsageEntries result;
     result.m_data = std::move(data);
     return result;
+}
+
+void ClaudeUsageEntries::Data::indexTexts()
+{
+    // Each text of a file's table is looked up once: from the file's text index to the entries'
+    // (-2 while not looked up yet), for all tables one after another.
+    std::vector<qsizetype> firstText;
+    firstText.reserve(files.size());
+    qsizetype textCount = 0;
+    for (const auto &file : files) {
+        firstText.push_back(textCount);
+        textCount += file->textCount();
+    }
+    std::vector<qint32> modelOfText(size_t(textCount), -2);
+    std::vector<qint32> pathOfText(size_t(textCount), -2);
+    QHash<QString, qint32> modelIndices;
+    QHash<QString, qint32> pathIndices;
+    const auto indexOf = [&](quint32 fileIndex, qint32 text, std::vector<qint32> &ofText,
+                             QHash<QString, qint32> &indices, QList<QString> &texts) -> qint32 {
+        if (text < 0 || text >= files[fileIndex]->textCount())
+            return -1;
+        qint32 &index = ofText[size_t(firstText[fileIndex] + text)];
+        if (index == -2) {
+            const QString value = *files[fileIndex]->text(text);
+            const auto found = indices.constFind(value);
+            if (found != indices.cend()) {
+                index = *found;
+            } else {
+                index = qint32(texts.size());
+                indices.insert(value, index);
+                texts.append(value);
+            }
+        }
+        return index;
+    };
+    for (Ref &ref : refs) {
+        const Record &record = files[ref.file]->records()[ref.record];
+        ref.model = indexOf(ref.file, record.model, modelOfText, modelIndices, models);
+        ref.projectPath = indexOf(ref.file, record.projectPath, pathOfText, pathIndices, projectPaths);
+    }
 }
 
 const ClaudeUsageFile &ClaudeUsageEntries::fileOf(qsizetype index) const
@@ -217,6 +260,18 @@ std::optional<QString> ClaudeUsageEntries::model(qsizetype index) const
 std::optional<QString> ClaudeUsageEntries::projectPath(qsizetype index) const
 {
     return fileOf(index).text(record(index).projectPath);
+}
+
+const QList<QString> &ClaudeUsageEntries::models() const
+{
+    static const QList<QString> none;
+    return m_data ? m_data->models : none;
+}
+
+const QList<QString> &ClaudeUsageEntries::projectPaths() const
+{
+    static const QList<QString> none;
+    return m_data ? m_data->projectPaths : none;
 }
 
 ClaudeUsageEntry ClaudeUsageEntries::at(qsizetype index) const

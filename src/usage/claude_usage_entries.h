@@ -37,6 +37,7 @@ public:
 
     // The text at a table index; absent for -1.
     std::optional<QString> text(qint32 index) const;
+    qsizetype textCount() const { return m_texts.size(); }
     // The UTF-8 bytes of an id; absent for an absent id.
     std::optional<std::string_view> messageId(const Record &record) const;
     std::optional<std::string_view> requestId(const Record &record) const;
@@ -63,7 +64,9 @@ private:
 
 // Usage records merged from many log files: sorted by time, earliest first, with later copies of
 // one answer (the same message id and request id) dropped. The records stay in the files they were
-// read from, which are shared with the reader's cache, so a merge costs 8 bytes per record.
+// read from, which are shared with the reader's cache, so a merge costs 16 bytes per record. The
+// distinct models and project paths are kept once for all files, so that a pass over the entries
+// groups by them by index, without a text per entry.
 class ClaudeUsageEntries
 {
 public:
@@ -84,6 +87,14 @@ public:
     const Record &record(qsizetype index) const;
     std::optional<QString> model(qsizetype index) const;
     std::optional<QString> projectPath(qsizetype index) const;
+
+    // The distinct models and project paths of all entries, each once, in no particular order.
+    const QList<QString> &models() const;
+    const QList<QString> &projectPaths() const;
+    // The index of the index-th entry's model (project path) in models() (projectPaths()); -1 for
+    // none.
+    qint32 modelIndex(qsizetype index) const { return m_data->refs[size_t(index)].model; }
+    qint32 projectPathIndex(qsizetype index) const { return m_data->refs[size_t(index)].projectPath; }
     // The whole entry, texts included.
     ClaudeUsageEntry at(qsizetype index) const;
     QList<ClaudeUsageEntry> toList() const;
@@ -92,10 +103,16 @@ private:
     struct Ref {
         quint32 file = 0;
         quint32 record = 0;
+        qint32 model = -1; // into Data::models
+        qint32 projectPath = -1; // into Data::projectPaths
     };
     struct Data {
         std::vector<std::shared_ptr<const ClaudeUsageFile>> files;
         std::vector<Ref> refs;
+        QList<QString> models;
+        QList<QString> projectPaths;
+        // Sets the refs' model and project path indices.
+        void indexTexts();
     };
     const ClaudeUsageFile &fileOf(qsizetype index) const;
 

@@ -1,5 +1,6 @@
 #include "usage/usage_token_heatmap.h"
 
+#include "usage/claude_model_table.h"
 #include "usage/usage_dashboard_figures.h"
 #include "usage/usage_token_terrain.h"
 
@@ -26,21 +27,25 @@ qint64 dayTotal(const ClaudeTokenDayBucket &bucket)
     return bucket.inputTokens + bucket.outputTokens + bucket.cacheCreationTokens + bucket.cacheReadTokens;
 }
 
+using ModelNames = ClaudeModelTable::Model;
+
+// A selection's tokens of one model key, named after the first model of the key it met.
+struct ModelTokens {
+    qint64 total = 0;
+    const ModelNames *first = nullptr; // none: no entry of the key
+};
+
 // The running sums of one selection while the entries are walked.
 struct SelectionAccumulator {
+    bool present = false; // an entry has counted
     qint64 input = 0;
     qint64 output = 0;
     qint64 cacheCreation = 0;
     qint64 cacheRead = 0;
     std::vector<ClaudeTokenDayBucket> days; // by heatmap position; sized on first use
-    QHash<QString, ClaudeModelTokenBreakdown> models;
+    std::vector<ModelTokens> models; // by model key index; sized on first use
     std::optional<qint64> lastActiveNs;
-    QString lastActiveModelName;
-};
-
-struct ModelNames {
-    QString key;
-    QString name;
+    const ModelNames *lastActiveModel = nullptr;
 };
 
 } // namespace
@@ -224,7 +229,11 @@ UsageTokenHeatmapSelection finish(SelectionAccumulator &acc, const QList<ClaudeT
             break;
         ++summary.currentUsageStreak;
     }
-    QList<ClaudeModelTokenBreakdown> models = acc.models.values();
+    QList<ClaudeModelTokenBreakdown> models;
+    for (const ModelTokens &tokens : acc.models) {
+        if (tokens.first)
+            models.append({ tokens.first->key, tokens.first->name, tokens.total });
+    }
     std::ranges::sort(models, [&](const ClaudeModelTokenBreakdown &a, const ClaudeModelTokenBreakdown &b) {
         if (a.totalTokens != b.totalTokens)
             return a.totalTokens > b.totalTokens;
@@ -234,7 +243,7 @@ UsageTokenHeatmapSelection finish(SelectionAccumulator &acc, const QList<ClaudeT
         summary.topModel = models.first();
     if (acc.lastActiveNs) {
         summary.lastActiveAt = usageDateTime(*acc.lastActiveNs);
-        summary.lastActiveModelName = acc.lastActiveModelName;
+        summary.lastActiveModelName = acc.lastActiveModel->name;
     }
     result.render = renderState(summary.heatmapBuckets, referenceDay, locale);
     acc.days.clear();
@@ -268,11 +277,13 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
         dayStarts.push_back(usageNanoseconds(dates.last().date.date().addDays(1).startOfDay(zone)));
     const qint64 afterReferenceNs = usageNanoseconds(referenceDay.addDays(1).startOfDay(zone));
 
+    const ClaudeUsageEntries &entries = usage.entries;
+    const ClaudeModelTable models(entries);
     SelectionAccumulator all;
-    QHash<QString, SelectionAccumulator> projects;
-    QHash<QString, ModelNames> modelNames;
+    std::vector<SelectionAccumulator> projects(size_t(entries.projectPaths().size()));
     const auto add = [&](SelectionAccumulator &acc, const ClaudeUsageEntries::Record &record, qsizetype day,
                          qint64 total, const ModelNames *names) {
+        acc.present = true;
         acc.input += record.inputTokens;
         acc.output += record.outputTokens;
         acc.cacheCreation += record.cacheCreationTokens;
@@ -288,18 +299,18 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
         }
         if (total <= 0)
             return;
-        auto model = acc.models.find(names->key);
-        if (model == acc.models.end())
-            acc.models.insert(names->key, { names->key, names->name, total });
-        else
-            model->totalTokens += total;
+        if (acc.models.empty())
+            acc.models.resize(size_t(models.keyCount()));
+        ModelTokens &tokens = acc.models[size_t(names->keyIndex)];
+        if (!tokens.first)
+            tokens.first = names;
+        tokens.total += total;
         if (!acc.lastActiveNs || record.timestampNs > *acc.lastActiveNs) {
             acc.lastActiveNs = record.timestampNs;
-            acc.lastActiveModelName = names->name;
+            acc.lastActiveModel = names;
         }
     };
 
-    const ClaudeUsageEntries &entries = usage.entries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ClaudeUsageEntries::Record &record = entries.record(i);
         if (record.timestampNs >= afterReferenceNs)
@@ -309,27 +320,26 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
             day = qsizetype(std::ranges::upper_bound(dayStarts, record.timestampNs) - dayStarts.begin()) - 1;
         const qint64 total
             = record.inputTokens + record.outputTokens + record.cacheCreationTokens + record.cacheReadTokens;
-        const ModelNames *names = nullptr;
-        if (total > 0) {
-            const std::optional<QString> model = entries.model(i);
-            const QString &lookup = model ? *model : QString();
-            auto found = modelNames.find(lookup);
-            if (found == modelNames.end()) {
-                const QString name = ClaudeCostStatistics::modelDisplayName(model);
-                found = modelNames.insert(lookup, { model ? model->toLower() : name.toLower(), name });
-            }
-            names = &*found;
-        }
+        const ModelNames *names = total > 0 ? &models.of(entries.modelIndex(i)) : nullptr;
         add(all, record, day, total, names);
-        if (const std::optional<QString> path = entries.projectPath(i))
-            add(projects[*path], record, day, total, names);
+        if (const qint32 path = entries.projectPathIndex(i); path >= 0)
+            add(projects[size_t(path)], record, day, total, names);
     }
 
     const QCollator collator = caseInsensitiveCollator();
-    result->projectOptions = projectOptions(projects.keys(), homePath);
+    const QList<QString> &paths = entries.projectPaths();
+    QStringList presentPaths;
+    for (size_t path = 0; path < projects.size(); ++path) {
+        if (projects[path].present)
+            presentPaths.append(paths[qsizetype(path)]);
+    }
+    result->projectOptions = projectOptions(presentPaths, homePath);
     result->allProjects = finish(all, dates, referenceIndex, referenceDay, locale, collator);
-    for (auto it = projects.begin(); it != projects.end(); ++it)
-        result->byProject.insert(it.key(), finish(*it, dates, referenceIndex, referenceDay, locale, collator));
+    for (size_t path = 0; path < projects.size(); ++path) {
+        if (projects[path].present)
+            result->byProject.insert(
+                paths[qsizetype(path)], finish(projects[path], dates, referenceIndex, referenceDay, locale, collator));
+    }
     result->projectTokenTotals = UsageTokenTerrain::projectTokenTotals(entries);
     return result;
 }

@@ -198,22 +198,24 @@ QString compactTokenCount(qint64 count, const QLocale &locale)
 
 QHash<QString, qint64> projectTokenTotals(const ClaudeUsageEntries &entries)
 {
-    // Entries name few distinct paths: each is trimmed once.
-    QHash<QString, QString> trimmedPaths;
-    QHash<QString, qint64> totals;
+    // Summed by the entries' path index first: each distinct path is trimmed once, and paths that
+    // trim alike add up.
+    const QList<QString> &paths = entries.projectPaths();
+    std::vector<qint64> byPath(size_t(paths.size()), -1); // -1: no entry of the path
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const std::optional<QString> path = entries.projectPath(i);
-        if (!path)
-            continue;
-        auto trimmed = trimmedPaths.constFind(*path);
-        if (trimmed == trimmedPaths.cend())
-            trimmed = trimmedPaths.insert(*path, path->trimmed());
-        if (trimmed->isEmpty())
+        const qint32 path = entries.projectPathIndex(i);
+        if (path < 0)
             continue;
         const ClaudeUsageEntries::Record &record = entries.record(i);
         const qint64 tokens
             = record.inputTokens + record.outputTokens + record.cacheCreationTokens + record.cacheReadTokens;
-        totals[*trimmed] += std::max<qint64>(tokens, 0);
+        byPath[size_t(path)] = std::max<qint64>(byPath[size_t(path)], 0) + std::max<qint64>(tokens, 0);
+    }
+    QHash<QString, qint64> totals;
+    for (qsizetype path = 0; path < paths.size(); ++path) {
+        const QString trimmed = paths[path].trimmed();
+        if (byPath[size_t(path)] >= 0 && !trimmed.isEmpty())
+            totals[trimmed] += byPath[size_t(path)];
     }
     return totals;
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -51,5 +52,27 @@ TEST(PlainText, LinesSplitAtEveryNewlineCharacterWithTheCrLfRuleAsAsked)
         EXPECT_EQ(lines(c.text, CrLf::TwoBreaks), c.twoBreaks) << c.text.toStdString();
         EXPECT_EQ(PlainText::lineBreakCount(c.text, CrLf::OneBreak), c.oneBreak.size() - 1) << c.text.toStdString();
         EXPECT_EQ(PlainText::lineBreakCount(c.text, CrLf::TwoBreaks), c.twoBreaks.size() - 1) << c.text.toStdString();
+    }
+}
+
+// Each case: the text, and whether its lower-cased form holds one of the phrases.
+TEST(PlainText, LowerCasedContainsAnyMatchesTheLowerCasedText)
+{
+    const std::initializer_list<QLatin1StringView> phrases{ "please approve"_L1, "Permission"_L1, "ok go"_L1 };
+    const QList<std::pair<QString, bool>> cases{
+        { u""_s, false }, { u"Please APPROVE this."_s, true }, { u"PERMISSION"_s, true },
+        { u"ends with permissio"_s, false }, { u"plea se approve"_s, false }, { u"OK\u00a0GO"_s, false },
+        { u"caf\u00e9: please approve"_s, true }, { u"PLEASE APPROV\u00c9"_s, false },
+        { u"O\u212a GO"_s, true }, // the Kelvin sign lower-cases to "k"
+        { u"please approve \u212a"_s, true },
+        { u"\u00e9 PERMI\u017f\u017fION"_s, false }, // the long s lower-cases to itself
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(PlainText::lowerCasedContainsAny(text, phrases), expected) << text.toStdString();
+        const QString lowered = text.toLower();
+        EXPECT_EQ(std::ranges::any_of(
+                      phrases, [&](QLatin1StringView phrase) { return lowered.contains(QString(phrase).toLower()); }),
+            expected)
+            << text.toStdString();
     }
 }

@@ -2,6 +2,9 @@
 #include "storage/detail/claude_transcript_parser.h"
 #include "storage_test_support.h"
 
+#include <QSet>
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -225,7 +228,7 @@ TEST(ClaudeTranscriptParser, TurnWithoutEditsYieldsNoRun)
 
     const auto read = parse({ toolCall(u"t1"_s, u"Read"_s, u"/w/app/a"_s, u"m1"_s) });
     EXPECT_FALSE(read.openRun);
-    EXPECT_TRUE(read.toolCallingAssistantMessageIDs.contains(u"m1"_s));
+    EXPECT_TRUE(read.toolCallingAssistantMessageIDs.contains(HashedText(u"m1"_s)));
     const auto patch = parse({ toolCall(u"t1"_s, u"apply_patch"_s, u"/w/app/a"_s, u"m1"_s) });
     ASSERT_TRUE(patch.openRun);
     EXPECT_EQ(patch.openRun->startedAt, QDateTime::fromString(u"2026-01-31T09:00:01Z"_s, Qt::ISODate));
@@ -290,7 +293,7 @@ TEST(ClaudeTranscriptParser, ToolUseWithoutIDPairsWithNothing)
             "name":"Read","input":{"file_path":"/w/a"}}]}})",
         R"({"type":"user","message":{"content":[{"type":"tool_result","content":"The file has been updated successfully."}]}})" });
     ASSERT_EQ(state.toolUsesByID.size(), 1);
-    EXPECT_EQ(state.toolUsesByID.begin().key().size(), 36);
+    EXPECT_EQ(state.toolUsesByID.begin().key().text.size(), 36);
     EXPECT_FALSE(state.openRun);
 }
 
@@ -314,8 +317,17 @@ TEST(ClaudeTranscriptParser, SubagentRunLogsAndSynthesisedID)
     EXPECT_EQ(run.finalSummary, u"Completed"_s);
     EXPECT_EQ(run.activityHistory, (QList{ AgentActivityLabel::Exploring, AgentActivityLabel::Summarizing }));
     QStringList lines;
-    for (const AgentRunLogEntry &entry : run.logEntries)
+    QSet<QString> ids;
+    for (const AgentRunLogEntry &entry : run.logEntries) {
         lines.append(entry.text);
+        ids.insert(entry.id);
+        // Random UUIDs, upper-case without braces as stored runs have them.
+        const QUuid id = QUuid::fromString(entry.id);
+        EXPECT_EQ(id.version(), QUuid::Random) << entry.id.toStdString();
+        EXPECT_EQ(id.variant(), QUuid::DCE) << entry.id.toStdString();
+        EXPECT_EQ(entry.id, id.toString(QUuid::WithoutBraces).toUpper());
+    }
+    EXPECT_EQ(ids.size(), run.logEntries.size());
     EXPECT_EQ(lines.size(), 3);
     for (const QString &line : { u"Look at the README."_s, u"Then answer."_s, u"Reading README.md"_s })
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();

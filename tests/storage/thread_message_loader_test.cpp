@@ -156,7 +156,7 @@ ThreadMessagesLoadResult recordStepResult(const QByteArray &content, const Claud
     for (ChatMessage &message : state.messages) {
         if (message.role == ChatMessage::Role::Assistant
             && std::holds_alternative<ChatMessage::Plain>(message.displayKind) && message.sourceAssistantMessageID
-            && state.toolCallingAssistantMessageIDs.contains(*message.sourceAssistantMessageID))
+            && state.toolCallingAssistantMessageIDs.contains(HashedText(*message.sourceAssistantMessageID)))
             message.isInterimNarration = true;
     }
     return { .messages = std::move(state.messages),

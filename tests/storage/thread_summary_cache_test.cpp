@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,17 @@ TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncodi
     EXPECT_EQ(readCacheFile(), encoded);
     EXPECT_EQ(readThreadSummaryCache(), decodeThreadSummaryCache(encoded));
 
+    // Made in pieces on a pool's threads: the same bytes, and what the process keeps of the save.
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    const QList<QByteArray> pieces = encodeThreadSummaryCache(cache, pool);
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(), encoded);
+    QFile::remove(threadSummaryCachePath());
+    saveThreadSummaryCache(cache, &pool);
+    EXPECT_EQ(readCacheFile(), encoded);
+    EXPECT_EQ(readThreadSummaryCache(), decodeThreadSummaryCache(encoded));
+
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(writeThreadSummaryCache(readOnly, cache)) << "a failed write is reported";
@@ -135,6 +147,8 @@ TEST(ThreadSummaryCache, EmptyCacheIsAnEmptyObject)
     saveThreadSummaryCache({});
     EXPECT_EQ(readCacheFile(), "{}");
     EXPECT_TRUE(readThreadSummaryCache().isEmpty());
+    QThreadPool pool;
+    EXPECT_EQ(encodeThreadSummaryCache({}, pool).join(), "{}");
 }
 
 TEST(ThreadSummaryCache, SubagentSummaryRoundTrips)

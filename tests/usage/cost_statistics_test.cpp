@@ -156,6 +156,21 @@ TEST(ClaudeCostStatistics, ModelsRankedByCostThenNameIgnoringCase)
     EXPECT_EQ(usage.daysTracked, 401);
 }
 
+// An absent model and an empty one are one model, under the first one's key; an empty key adds up
+// like any other.
+TEST(ClaudeCostStatistics, BlankModelsAddUpAsOne)
+{
+    const QDateTime now = wednesdayNoon();
+    const auto usage
+        = statistics({ entry(now, 1000, 0, u""_s), entry(now, 2000, 0, std::nullopt), entry(now, 500, 0, u""_s) });
+    ASSERT_EQ(usage.modelCosts.size(), 1);
+    EXPECT_EQ(usage.modelCosts[0].id, QString());
+    EXPECT_EQ(usage.modelCosts[0].modelName, u"Unknown model"_s);
+    EXPECT_EQ(usage.modelCosts[0].inputTokens, 3500);
+    ASSERT_TRUE(usage.topModelByTokens);
+    EXPECT_EQ(usage.topModelByTokens->totalTokens, 3500);
+}
+
 // A history as the CLI leaves it: sessions over two weeks in several project folders, answers
 // copied into a resumed session's file, lines without usage, and days that cross midnight in
 // Berlin but not in UTC. The daily token buckets must equal a sum made here from the raw lines.
@@ -225,6 +240,18 @@ TEST_F(UsageLogsTest, DailyTotalsEqualAnIndependentSum)
             actual[bucket.date.toTimeZone(berlin).date()] = bucket.totalTokens();
     }
     EXPECT_EQ(actual, expected);
+
+    // The twelve files' models and project paths are kept once for all entries.
+    const ClaudeUsageEntries &entries = usage->entries;
+    EXPECT_EQ(QSet<QString>(entries.models().cbegin(), entries.models().cend()),
+        (QSet<QString>{ u"claude-opus-4-5"_s, u"claude-haiku-4-5"_s }));
+    EXPECT_EQ(entries.models().size(), 2);
+    EXPECT_EQ(entries.projectPaths().size(), 1);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ(entries.models().value(entries.modelIndex(i)), entries.model(i).value_or(QString())) << i;
+        ASSERT_EQ(entries.projectPaths().value(entries.projectPathIndex(i)), entries.projectPath(i).value_or(QString()))
+            << i;
+    }
 
     // Within 300 s the same statistics come back, computation time included; later they are made
     // again from the cached files.

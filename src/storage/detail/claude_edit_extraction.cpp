@@ -192,6 +192,13 @@ std::optional<ExtractedFileEdit> editShownByResult(
     if (!oldText)
         oldText = JsonAccess::firstScalarText<J>(*toolUseResult, oldTextKeys);
     const std::optional<QString> newText = JsonAccess::firstScalarText<J>(*toolUseResult, newTextKeys);
+    if (oldText.has_value() != newText.has_value()) {
+        // A whole file written or deleted: every line is a row, and LineChanges::counts would count
+        // the rows.
+        QList<GitDiffLine> rows = simpleDiffLines(oldText, newText);
+        const qint64 lines = rows.size();
+        return ExtractedFileEdit{ path, newText ? lines : 0, oldText ? lines : 0, std::move(rows) };
+    }
     if (const auto counts = LineChanges::counts(oldText, newText);
         counts && (counts->additions > 0 || counts->deletions > 0))
         return ExtractedFileEdit{ path, counts->additions, counts->deletions, simpleDiffLines(oldText, newText) };

@@ -12,7 +12,7 @@
 #include "storage/user_message_cleanup.h"
 
 #include <QCollator>
-#include <QUuid>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -36,30 +36,37 @@ struct RecordContext {
     bool isSubagent = false;
 };
 
-// A random UUID as upper-case text without braces, written out directly: a long thinking text
-// takes one for every line.
+// A random UUID (version 4) as upper-case text without braces, written out directly: a long
+// thinking text takes one for every line. The bits come from a generator of the thread's own,
+// seeded once from the system's: QUuid::createUuid asks the system generator every time, which
+// asks the processor for fresh entropy and takes about a microsecond.
 QString randomID()
 {
-    const QUuid uuid = QUuid::createUuid();
+    thread_local QRandomGenerator64 generator = [] {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        return QRandomGenerator64(seed.data(), qsizetype(seed.size()));
+    }();
+    // The version in the high nibble of the third group, the variant in the top bits of the fourth.
+    const quint64 high = (generator.generate() & ~quint64(0xf000)) | 0x4000;
+    const quint64 low = (generator.generate() & ~(quint64(0xc) << 60)) | (quint64(0x8) << 60);
     static constexpr char16_t digits[] = u"0123456789ABCDEF";
     std::array<char16_t, 36> text;
-    qsizetype length = 0;
-    const auto append = [&](quint64 value, int digitCount) {
-        for (int shift = (digitCount - 1) * 4; shift >= 0; shift -= 4)
-            text[size_t(length++)] = digits[(value >> shift) & 0xf];
+    size_t length = 0;
+    const auto append = [&](quint64 value, int firstDigit, int digitCount) {
+        for (int digit = firstDigit; digit < firstDigit + digitCount; ++digit)
+            text[length++] = digits[(value >> (60 - 4 * digit)) & 0xf];
     };
-    append(uuid.data1, 8);
-    text[size_t(length++)] = u'-';
-    append(uuid.data2, 4);
-    text[size_t(length++)] = u'-';
-    append(uuid.data3, 4);
-    text[size_t(length++)] = u'-';
-    append(uuid.data4[0], 2);
-    append(uuid.data4[1], 2);
-    text[size_t(length++)] = u'-';
-    for (size_t index = 2; index < 8; ++index)
-        append(uuid.data4[index], 2);
-    return QString(reinterpret_cast<const QChar *>(text.data()), length);
+    append(high, 0, 8);
+    text[length++] = u'-';
+    append(high, 8, 4);
+    text[length++] = u'-';
+    append(high, 12, 4);
+    text[length++] = u'-';
+    append(low, 0, 4);
+    text[length++] = u'-';
+    append(low, 4, 12);
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(length));
 }
 
 template <class J> std::optional<QString> stringValue(const typename J::Value &object, QLatin1StringView key)
@@ -128,9 +135,13 @@ PreparedClaudeRecord::Assistant prepareAssistantRecord(const typename J::Value &
 {
     PreparedClaudeRecord::Assistant assistant;
     assistant.content = parseAssistantContent<J>(record);
-    assistant.messageID = recordMessageID<J>(record);
+    if (auto messageID = recordMessageID<J>(record))
+        assistant.messageID = HashedText(std::move(*messageID));
     assistant.stopReason = TranscriptJson::stopReason<J>(record);
     const AssistantContent &content = assistant.content;
+    assistant.toolUseIDs.reserve(content.toolUses.size());
+    for (const ParsedToolUse &use : content.toolUses)
+        assistant.toolUseIDs.append(HashedText(use.id));
     assistant.startsRun = isSubagent
         ? !content.toolUses.isEmpty() || !content.thinking.isEmpty() || !content.text.isEmpty()
         : std::ranges::any_of(content.toolUses, [](const ParsedToolUse &use) { return isEditToolName(use.name); });
@@ -303,7 +314,8 @@ void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext
 {
     TranscriptParseState &state = context.state;
     const AssistantContent &content = record.content;
-    const std::optional<QString> &messageID = record.messageID;
+    const std::optional<QString> messageID
+        = record.messageID ? std::optional<QString>(record.messageID->text) : std::nullopt;
     const QDateTime logTime = context.timestamp.value_or(JsonDate::distantPast());
 
     const bool startsRun = record.startsRun;
@@ -343,11 +355,13 @@ void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext
         appendTranscriptMessage(std::move(message), context);
     }
 
-    if (!content.toolUses.isEmpty() && messageID)
-        state.toolCallingAssistantMessageIDs.insert(*messageID);
-    for (const ParsedToolUse &use : content.toolUses) {
+    if (!content.toolUses.isEmpty() && record.messageID)
+        state.toolCallingAssistantMessageIDs.insert(std::move(*record.messageID));
+    // The record is dropped after this step: its calls move into the table.
+    for (qsizetype index = 0; index < record.content.toolUses.size(); ++index) {
+        ParsedToolUse &use = record.content.toolUses[index];
         if (!use.id.isEmpty())
-            state.toolUsesByID.insert(use.id, use);
+            state.toolUsesByID.emplace(std::move(record.toolUseIDs[index]), std::move(use));
     }
 
     if (record.stopReason == "end_turn"_L1 && state.openRun) {
@@ -373,7 +387,7 @@ void applyToolResults(const PreparedClaudeRecord::ToolResults &record, RecordCon
     for (const ParsedToolResult &result : record.results) {
         std::optional<ParsedToolUse> toolUse;
         if (result.toolUseID) {
-            if (const auto found = state.toolUsesByID.constFind(*result.toolUseID);
+            if (const auto found = state.toolUsesByID.constFind(HashedText(*result.toolUseID));
                 found != state.toolUsesByID.constEnd())
                 toolUse = *found;
         }
@@ -514,7 +528,7 @@ QList<AssistantTextLogLine> assistantTextLogLines(const QString &text)
         if (trimmed.isEmpty())
             continue;
         lines.append(
-            { .text = trimmed.toString(), .key = TimelineText::timelineDedupKey(trimmed), .entryID = randomID() });
+            { .text = trimmed.toString(), .keyHash = LoggedTimelineKeys::keyHash(trimmed), .entryID = randomID() });
     }
     return lines;
 }
@@ -528,10 +542,9 @@ void appendAssistantTextLogLines(
     QList<AssistantTextLogLine> lines, const QDateTime &timestamp, TranscriptRunAccumulator &run)
 {
     for (AssistantTextLogLine &line : lines) {
-        const qsizetype keyCount = run.assistantTextKeys.size();
-        run.assistantTextKeys.insert(std::move(line.key));
-        if (run.assistantTextKeys.size() == keyCount)
+        if (run.assistantTextKeys.contains(line.keyHash, line.text, run.logEntries))
             continue; // a line logged before
+        run.assistantTextKeys.insert(line.keyHash, run.logEntries.size());
         run.logEntries.append({ .id = std::move(line.entryID),
             .timestamp = timestamp,
             .kind = AgentRunLogKind::AssistantText,
@@ -545,10 +558,10 @@ void appendMilestoneLogEntry(const QString &text, const QDateTime &timestamp, Tr
     QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
-    QString key = TimelineText::timelineDedupKey(trimmed);
-    if (run.milestoneKeys.contains(key))
+    const size_t keyHash = LoggedTimelineKeys::keyHash(trimmed);
+    if (run.milestoneKeys.contains(keyHash, trimmed, run.logEntries))
         return;
-    run.milestoneKeys.insert(std::move(key));
+    run.milestoneKeys.insert(keyHash, run.logEntries.size());
     run.logEntries.append({ .id = randomID(),
         .timestamp = timestamp,
         .kind = AgentRunLogKind::Milestone,

@@ -38,8 +38,8 @@ struct TranscriptParseState {
     std::optional<TranscriptRunAccumulator> openRun;
     std::optional<QString> approvalRetryKey; // a user message an approval-needed reply answered
     std::optional<QString> lastUserMessageKey; // the latest shown user message
-    QSet<QString> toolCallingAssistantMessageIDs; // API message ids of records with tool uses
-    QHash<QString, ParsedToolUse> toolUsesByID;
+    QSet<HashedText> toolCallingAssistantMessageIDs; // API message ids of records with tool uses
+    QHash<HashedText, ParsedToolUse> toolUsesByID;
     QList<AgentRunRecord> runs; // in the order they finished
 };
 
@@ -53,7 +53,7 @@ struct TranscriptHistoryWindow {
 // A line of an assistant's text as a run's timeline logs it, with its entry id made up front.
 struct AssistantTextLogLine {
     QString text; // trimmed, never empty
-    QString key; // TimelineText::timelineDedupKey of the text
+    size_t keyHash = 0; // LoggedTimelineKeys::keyHash of the text
     QString entryID;
 };
 
@@ -76,7 +76,8 @@ struct PreparedClaudeRecord {
         bool startsRun = false;
         QList<AssistantTextLogLine> thinkingLogLines; // assistantTextLogLines of the thinking
         std::optional<QString> taskNotificationID; // of the content's text
-        std::optional<QString> messageID;
+        std::optional<HashedText> messageID;
+        QList<HashedText> toolUseIDs; // of the content's tool uses, in their order
         QString stopReason;
         bool isApprovalRequest = false;
     };

@@ -1,6 +1,8 @@
 #include "storage/detail/transcript_records.h"
 
 #include "model/json_date.h"
+#include "model/message_text.h"
+#include "model/timeline_text.h"
 #include "storage/detail/iso_date.h"
 #include "storage/detail/transcript_json.h"
 
@@ -17,6 +19,34 @@ using namespace Qt::StringLiterals;
 using JsonAccess::QtJson;
 
 namespace ClaudeStorageService {
+
+size_t LoggedTimelineKeys::keyHash(QStringView text)
+{
+    // FNV-1a over the key's code units. ASCII text (nearly every line) is hashed as its key would be
+    // written, without writing it.
+    static constexpr quint64 basis = 14695981039346656037ULL;
+    quint64 hash = basis;
+    const auto mix = [&hash](char16_t unit) {
+        hash = (hash ^ unit) * 1099511628211ULL;
+        return true;
+    };
+    if (MessageText::forEachAsciiComparisonUnit(text, mix) == MessageText::ComparisonWalk::Ended)
+        return size_t(hash);
+    hash = basis;
+    for (const QChar character : TimelineText::timelineDedupKey(text))
+        mix(character.unicode());
+    return size_t(hash);
+}
+
+bool LoggedTimelineKeys::contains(size_t hash, QStringView text, const QList<AgentRunLogEntry> &entries) const
+{
+    const auto [first, end] = m_entries.equal_range(hash);
+    if (first == end)
+        return false;
+    const QString key = TimelineText::timelineDedupKey(text);
+    return std::any_of(
+        first, end, [&](qsizetype entry) { return TimelineText::hasTimelineDedupKey(entries[entry].text, key); });
+}
 
 TranscriptRunAccumulator TranscriptRunAccumulator::startingAt(const std::optional<QDateTime> &openedAt)
 {

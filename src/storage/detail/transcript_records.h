@@ -47,6 +47,46 @@ struct AssistantContent {
     bool operator==(const AssistantContent &) const = default;
 };
 
+// A text with its hash worked out on the thread that read it. A table on the thread that applies
+// records in file order then neither hashes the text nor reads its characters (which another core
+// wrote: every first read of them waits for that core) unless two hashes are equal.
+struct HashedText {
+    QString text;
+    size_t hash = 0; // qHash(text, QHashSeed::globalSeed())
+
+    HashedText() = default;
+    explicit HashedText(QString value)
+        : text(std::move(value))
+        , hash(qHash(text, QHashSeed::globalSeed()))
+    { }
+    bool operator==(const HashedText &other) const { return hash == other.hash && text == other.text; }
+};
+
+// QHash and QSet pass the global seed unless told otherwise.
+inline size_t qHash(const HashedText &key, size_t seed)
+{
+    return seed == QHashSeed::globalSeed() ? key.hash : qHash(key.text, seed);
+}
+
+// The log entries of one kind of a run, found by the hash of their TimelineText::timelineDedupKey,
+// so that whether a new line repeats one is decided without keeping a key for every entry: the hash
+// is worked out where the line is made (on any thread), and a key is built only to compare the few
+// entries of an equal hash.
+class LoggedTimelineKeys
+{
+public:
+    static size_t keyHash(QStringView text);
+
+    // Whether one of the entries this index holds has the timeline key of the text whose hash is given.
+    bool contains(size_t hash, QStringView text, const QList<AgentRunLogEntry> &entries) const;
+    void insert(size_t hash, qsizetype entryIndex) { m_entries.insert(hash, entryIndex); }
+
+    bool operator==(const LoggedTimelineKeys &) const = default;
+
+private:
+    QMultiHash<size_t, qsizetype> m_entries;
+};
+
 // A run being collected from a transcript, from the record that opened it to the one that ended
 // the turn.
 struct TranscriptRunAccumulator {
@@ -55,10 +95,10 @@ struct TranscriptRunAccumulator {
     std::optional<QString> finalAssistantMessageID; // API message id of the record that ended the turn
     QString finalSummary; // that record's text
     QList<AgentRunLogEntry> logEntries; // in append order
-    // The timelineDedupKey of every assistant-text and of every milestone entry, kept by the
-    // appenders so that a long run is not keyed again for each line added.
-    QSet<QString> assistantTextKeys;
-    QSet<QString> milestoneKeys;
+    // The assistant-text and the milestone entries, kept by the appenders so that a long run is
+    // not keyed again for each line added.
+    LoggedTimelineKeys assistantTextKeys;
+    LoggedTimelineKeys milestoneKeys;
     QHash<QString, AgentRunEditedFile> editedFilesByPath;
     QHash<QString, QList<GitDiffLine>> inlineDiffsByPath;
 
