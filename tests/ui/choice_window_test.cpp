@@ -329,6 +329,9 @@ TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"assemble me"_s));
     ASSERT_TRUE(waitForRunsToEnd());
     ASSERT_TRUE(waitUntil([&] { return pageText().contains(u"Done."_s); }));
+    // The send's own hand-off may catch the bubble and veil it while its particles fly: the test
+    // catches it once that sequence is over and the bubble shows again.
+    ASSERT_TRUE(waitUntil([&] { return !handoff->isNewChatBridgeVisible() && !handoff->isFirstMessageVeiled(); }));
     settlePage();
     const auto user = std::ranges::find_if(
         m_vm->messagesFeature().list(), [](const ChatMessage &m) { return m.role == ChatMessage::Role::User; });
