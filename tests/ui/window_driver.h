@@ -10,6 +10,7 @@
 #include "window_activation.h"
 #include "writable_state.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -173,19 +174,34 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
 
-    // The item's centre in the window once it is shown and has stopped moving (popovers grow in, the
-    // notch pill settles); nothing when it did not within the wait.
+    // The item's centre in the window once it is shown whole and has stopped moving (popovers grow
+    // and fade in, the notch pill settles); nothing when it did not within the wait. Samples lie
+    // 50 ms apart, some frames, as an animation moves an item only when a frame is drawn.
     std::optional<QPoint> centreWhenStill(const QString &name)
     {
-        QPointF last(-1, -1);
+        QRectF last;
+        QElapsedTimer sampled;
         const bool still = waitUntil([&] {
-            QQuickItem *target = named(name);
-            if (!target || target->width() <= 0 || target->opacity() < 0.99)
+            if (sampled.isValid() && sampled.elapsed() < 50)
                 return false;
-            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-            return centre == std::exchange(last, centre);
+            sampled.start();
+            QQuickItem *target = named(name);
+            if (!target || target->width() <= 0 || target->height() <= 0 || effectiveOpacity(target) < 0.99) {
+                last = {};
+                return false;
+            }
+            const QRectF rect = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+            return rect == std::exchange(last, rect);
         });
-        return still ? std::optional(last.toPoint()) : std::nullopt;
+        return still ? std::optional(last.center().toPoint()) : std::nullopt;
+    }
+
+    static double effectiveOpacity(const QQuickItem *item)
+    {
+        double opacity = 1;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
     }
 
     // Clicks the item once it is shown and has stopped moving.
