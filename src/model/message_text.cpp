@@ -181,16 +181,6 @@ QString trimmedOf(const QString &text, QStringView characters)
 
 namespace MessageText {
 
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 QString normalizedComparisonText(QStringView text)
 {
     // ASCII text (nearly every log line) in one pass; simplified() makes every run of Unicode white

@@ -1,5 +1,7 @@
 #include "model/plain_text.h"
 
+#include <algorithm>
+
 namespace PlainText {
 
 namespace {
@@ -19,6 +21,25 @@ qsizetype lineBreakLength(QStringView text, qsizetype index, CrLf crlf)
 bool isWhiteSpace(QChar character)
 {
     return character.isSpace();
+}
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isWhiteSpace);
+}
+
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
+{
+    if (!text || isBlank(*text))
+        return std::nullopt;
+    return text->trimmed();
+}
+
+std::optional<QString> nonBlank(const std::optional<QString> &text)
+{
+    if (!text || isBlank(*text))
+        return std::nullopt;
+    return text;
 }
 
 QString collapseWhitespace(QStringView text)

@@ -2,6 +2,7 @@
 
 #include "model/path_text.h"
 #include "model/timeline_text.h"
+#include "model/uuid_text.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -26,7 +27,7 @@ bool isExpendable(const AgentRunLogEntry &entry)
 
 AgentRunLogEntry newEntry(AgentRunLogKind kind, QString text, std::optional<QString> detail)
 {
-    return AgentRunLogEntry{ .id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+    return AgentRunLogEntry{ .id = UuidText::random(),
         .timestamp = QDateTime::currentDateTimeUtc(),
         .kind = kind,
         .text = std::move(text),

@@ -5,6 +5,8 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "computeruse/computer_use_bridge.h"
 #include "model/claude_effort.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/store_file.h"
@@ -103,13 +105,6 @@ HelpProbe helpProbe(const QString &executable)
     return probe;
 }
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 std::expected<BuiltOptions, ErrorType> buildOptions(
     const QString &executable, const RunOptionInputs &inputs, QStringList arguments, bool withBridge)
 {
@@ -144,7 +139,7 @@ std::expected<BuiltOptions, ErrorType> buildOptions(
         arguments << u"--mcp-config"_s << *file;
         built.cleanup.add([path = *file] { removeMCPConfigFile(path); });
     }
-    if (const auto prompt = nonBlank(inputs.appendSystemPrompt))
+    if (const auto prompt = PlainText::nonBlank(inputs.appendSystemPrompt))
         arguments << u"--append-system-prompt"_s << *prompt;
     arguments << u"--permission-mode"_s << permissionModeArgument(inputs.permissionMode, executable);
     if (inputs.permissionMode == ToolPermissionMode::FullAccess)
@@ -260,8 +255,7 @@ std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &
         serverObject.insert(server.name, server.entry);
     const QJsonObject config{ { u"mcpServers"_s, serverObject } };
 
-    const QString path = QDir::tempPath() + mcpConfigFilePrefix
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
+    const QString path = QDir::tempPath() + mcpConfigFilePrefix + UuidText::random() + u".json"_s;
     // Readable by the user only: it names the bridge session the application listens on. QJsonObject
     // keeps its keys sorted, so the indented document is in key order at every level.
     if (const auto written = StoreFile::write(path, QJsonDocument(config).toJson(QJsonDocument::Indented)); !written)
@@ -365,7 +359,7 @@ void setPermissionBridgeExecutablePath(const std::optional<QString> &path)
 bool canUseNativePermissionBridge(
     ToolPermissionMode mode, const std::optional<QString> &bridgeSessionID, const QString &executable)
 {
-    return needsApprovalBridge(mode) && nonBlank(bridgeSessionID) && permissionBridgeExecutablePath()
+    return needsApprovalBridge(mode) && PlainText::nonBlank(bridgeSessionID) && permissionBridgeExecutablePath()
         && supportsPermissionPromptTool(executable);
 }
 

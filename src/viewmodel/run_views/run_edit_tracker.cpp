@@ -1,6 +1,7 @@
 #include "viewmodel/run_views/run_edit_tracker.h"
 
 #include "model/line_changes.h"
+#include "model/uuid_text.h"
 #include "runs/edited_files.h"
 #include "runs/file_reads.h"
 #include "runs/path_names.h"
@@ -245,7 +246,7 @@ QHash<QString, QList<GitDiffLine>> RunEditTracker::snapshotInlineDiffLinesByPath
     const QUuid &runID, const QList<AgentRunEditedFile> &files) const
 {
     QHash<QString, QList<GitDiffLine>> rows;
-    const QString id = runID.toString(QUuid::WithoutBraces).toUpper();
+    const QString id = UuidText::text(runID);
     for (const AgentRunEditedFile &file : files) {
         if (file.tooLargeToRenderInline)
             continue;

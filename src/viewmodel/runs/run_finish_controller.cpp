@@ -2,6 +2,8 @@
 
 #include "model/answer_identity.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "runs/run_failure_text.h"
@@ -23,14 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
 
 // The sentence a failed run leaves in its conversation.
 QString failureMessage(AIProvider provider, const RunError &error)
@@ -101,9 +95,10 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
     run->sendTask = {};
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 
-    const std::optional<QString> sessionID = nonBlank(run->pendingRunSessionID ? run->pendingRunSessionID
-            : run->activeAgentRun                                              ? run->activeAgentRun->sessionID
-                                                                               : std::nullopt);
+    const std::optional<QString> sessionID
+        = PlainText::nonBlankTrimmed(run->pendingRunSessionID ? run->pendingRunSessionID
+                : run->activeAgentRun                         ? run->activeAgentRun->sessionID
+                                                              : std::nullopt);
     const bool nativeBridge = run->permissionBridgeMode == ClaudeCLIService::PermissionBridgeMode::NativeMCP;
     const std::optional<QString> assistantMessageID = run->pendingAssistantMessageID;
     const bool limited = isUsageLimitedRun(runID, outcome);
@@ -228,7 +223,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     }
     if (onScreen && !answerTellsFailure) {
         ChatMessage notice;
-        notice.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        notice.id = UuidText::random();
         notice.role = ChatMessage::Role::System;
         notice.text = message;
         notice.timestamp = m_services.clock->now();
@@ -310,7 +305,7 @@ bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const st
     const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
     if (!handoff)
         return false;
-    const std::optional<QString> session = nonBlank(sessionID);
+    const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID);
     return session && *session != handoff->predecessorThreadID;
 }
 
@@ -333,7 +328,7 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
         if (const auto thread = listed([&](const ClaudeThreadSummary &t) { return t.id == *threadID; }))
             return thread->title;
     }
-    if (const std::optional<QString> session = nonBlank(sessionID)) {
+    if (const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID)) {
         std::optional<ClaudeThreadSummary> found = listed([&](const ClaudeThreadSummary &t) {
             return t.sessionID == *session && t.kind == ClaudeThreadKind::Primary;
         });
@@ -394,12 +389,11 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
 
     PendingPermissionRequest request;
     request.target = *target;
-    request.kind.value
-        = PendingPermissionRequestKind::LegacyRetry{ prompt, nonBlank(sessionID), projectPath, executionMode };
+    request.kind.value = PendingPermissionRequestKind::LegacyRetry{ prompt, PlainText::nonBlankTrimmed(sessionID),
+        projectPath, executionMode };
     request.createdAt = m_services.clock->now();
     request.command = command.value_or(QString());
-    m_state.requests.pendingPermissionRequests.insert(
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), request);
+    m_state.requests.pendingPermissionRequests.insert(UuidText::random(), request);
     return true;
 }
 

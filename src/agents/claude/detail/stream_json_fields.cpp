@@ -2,7 +2,7 @@
 
 #include "json/claude/claude_tool_result.h"
 #include "json/json_access.h"
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/visible_characters.h"
 
 #include <QJsonArray>
@@ -240,7 +240,7 @@ std::optional<FileToolResult> fileToolResult(const QJsonObject &object)
     auto path = JsonAccess::string(result, "filePath"_L1);
     if (!path)
         path = JsonAccess::string(result, "file_path"_L1);
-    path = MessageText::nonBlankTrimmed(path);
+    path = PlainText::nonBlankTrimmed(path);
     if (!path)
         return std::nullopt;
     return FileToolResult{ std::move(result), std::move(*path) };
