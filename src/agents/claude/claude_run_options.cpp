@@ -105,7 +105,7 @@ HelpProbe helpProbe(const QString &executable)
     return probe;
 }
 
-std::expected<BuiltOptions, ErrorType> buildOptions(
+std::expected<BuiltOptions, AgentCLIError> buildOptions(
     const QString &executable, const RunOptionInputs &inputs, QStringList arguments, bool withBridge)
 {
     BuiltOptions built;
@@ -117,10 +117,12 @@ std::expected<BuiltOptions, ErrorType> buildOptions(
     if (withBridge && inputs.permissionBridgeSessionID && needsApprovalBridge(inputs.permissionMode)) {
         const QString sessionID = inputs.permissionBridgeSessionID->trimmed();
         if (sessionID.isEmpty())
-            return std::unexpected(ErrorType::commandFailed(u"Corvane permission bridge session id was invalid."_s));
+            return std::unexpected(
+                AgentCLIError::commandFailed(AgentCLI::Claude, u"Corvane permission bridge session id was invalid."_s));
         auto bridge = permissionBridgeMCPServerEntry(sessionID);
         if (!bridge)
-            return std::unexpected(ErrorType::commandFailed(u"Corvane permission bridge executable was not found."_s));
+            return std::unexpected(AgentCLIError::commandFailed(
+                AgentCLI::Claude, u"Corvane permission bridge executable was not found."_s));
         servers.append(std::move(*bridge));
         usesBridge = true;
     }
@@ -131,8 +133,8 @@ std::expected<BuiltOptions, ErrorType> buildOptions(
     if (!servers.isEmpty()) {
         const auto file = writeMCPConfigFile(servers);
         if (!file) {
-            return std::unexpected(
-                ErrorType::commandFailed(u"The MCP configuration file could not be written (%1)."_s.arg(file.error())));
+            return std::unexpected(AgentCLIError::commandFailed(
+                AgentCLI::Claude, u"The MCP configuration file could not be written (%1)."_s.arg(file.error())));
         }
         if (usesBridge)
             arguments << u"--permission-prompt-tool"_s << permissionPromptToolName;
@@ -193,7 +195,7 @@ void CleanupAction::run()
         step();
 }
 
-std::expected<BuiltOptions, ErrorType> buildRunOptionArguments(
+std::expected<BuiltOptions, AgentCLIError> buildRunOptionArguments(
     const QString &executable, const RunOptionInputs &inputs, QStringList arguments)
 {
     return buildOptions(executable, inputs, std::move(arguments), true);

@@ -29,35 +29,32 @@ namespace {
 // The sentence a failed run leaves in its conversation.
 QString failureMessage(AIProvider provider, const RunError &error)
 {
-    const auto *claude = std::get_if<ClaudeCLIService::ErrorType>(&error);
-    const auto *codex = std::get_if<CodexCLIService::ErrorType>(&error);
-    using ClaudeKind = ClaudeCLIService::ErrorType::Kind;
-    using CodexKind = CodexCLIService::ErrorType::Kind;
+    const auto *failed = std::get_if<AgentCLIError>(&error);
+    const bool notLoggedIn = failed && failed->kind == AgentCLIError::Kind::NotLoggedIn
+        && failed->cli == (usesCodexCLI(provider) ? AgentCLI::Codex : AgentCLI::Claude);
     switch (provider) {
     case AIProvider::Claude:
-        if (claude && claude->kind == ClaudeKind::NotLoggedIn)
-            return u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + claude->detail;
+        if (notLoggedIn)
+            return u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + failed->detail;
         break;
     case AIProvider::Kimi:
-        if (claude && claude->kind == ClaudeKind::NotLoggedIn)
+        if (notLoggedIn)
             return u"Kimi Code authentication failed. Check your membership API key in Settings.\n\n"_s
-                + claude->detail;
+                + failed->detail;
         break;
     case AIProvider::KimiModal: {
         const QString lead
             = u"Kimi K3 Modal failed. Check both Modal credentials using the gear in the model selector.\n\n"_s;
         // The hosted route's sign-in failure is about the Modal credentials, not a Codex login.
-        if (codex && codex->kind == CodexKind::NotLoggedIn)
-            return lead + codex->detail;
+        if (notLoggedIn)
+            return lead + failed->detail;
         return lead + localizedDescription(error);
     }
     case AIProvider::Codex:
-        if (codex && codex->kind == CodexKind::NotLoggedIn)
+        if (notLoggedIn)
             return u"Codex authentication failed. Run `codex login` in Terminal, then refresh the connection in "
                    "Settings.\n\n"_s
-                + codex->detail;
-        if (codex && codex->kind == CodexKind::BinaryNotFound)
-            return u"Codex CLI binary not found. Install Codex and ensure `codex` works in Terminal."_s;
+                + failed->detail;
         break;
     }
     return localizedDescription(error);
@@ -288,15 +285,10 @@ bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome
 
 std::optional<QString> RunFinishController::signInExpiredMessage(AIProvider provider, const RunError &error)
 {
-    if (usesCodexCLI(provider)) {
-        if (const auto *codex = std::get_if<CodexCLIService::ErrorType>(&error);
-            codex && codex->kind == CodexCLIService::ErrorType::Kind::NotLoggedIn)
-            return codex->detail;
-        return std::nullopt;
-    }
-    if (const auto *claude = std::get_if<ClaudeCLIService::ErrorType>(&error);
-        claude && claude->kind == ClaudeCLIService::ErrorType::Kind::NotLoggedIn)
-        return claude->detail;
+    const AgentCLI cli = usesCodexCLI(provider) ? AgentCLI::Codex : AgentCLI::Claude;
+    if (const auto *failed = std::get_if<AgentCLIError>(&error);
+        failed && failed->cli == cli && failed->kind == AgentCLIError::Kind::NotLoggedIn)
+        return failed->detail;
     return std::nullopt;
 }
 
