@@ -2,10 +2,12 @@
 
 #include "model/model_hash.h"
 #include "model/model_logging.h"
+#include "model/path_text.h"
 #include "model/plain_text.h"
 #include "model/text_order.h"
 #include "model/uuid_text.h"
 
+#include <QStringList>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,18 @@ AgentRunSummary AgentRunSummary::fromEditedFiles(const QList<AgentRunEditedFile>
         summary.deletions += std::max<qint64>(0, file.deletions);
     }
     return summary;
+}
+
+QString editedFilesSummaryText(const QList<AgentRunEditedFile> &files, qint64 additions, qint64 deletions)
+{
+    QStringList names;
+    names.reserve(files.size());
+    for (const AgentRunEditedFile &file : files) {
+        const QString name = PathText::lastPathComponent(file.path);
+        names.append(name.isEmpty() ? file.path : name);
+    }
+    // One multi-argument arg(), so a "%2" inside a file name is never replaced.
+    return u"Edited %1 (+%2 -%3)"_s.arg(names.join(", "_L1), QString::number(additions), QString::number(deletions));
 }
 
 QJsonObject FileUndoSnapshot::toJson() const

@@ -190,6 +190,14 @@ std::optional<EditedLogLine> parseEditedLogLine(const QString &text)
     return EditedLogLine{ path, additions, deletions };
 }
 
+QString editedLogLine(const QString &path, qint64 additions, qint64 deletions)
+{
+    const QString name = PathText::lastPathComponent(path);
+    // One multi-argument arg(), so a "%2" inside a file name is never replaced.
+    return u"Edited %1 +%2 -%3"_s.arg(
+        name.isEmpty() ? path : name, QString::number(additions), QString::number(deletions));
+}
+
 QList<AgentRunEditedFile> editedFilesFromLog(const QList<AgentRunLogEntry> &entries)
 {
     QHash<QString, AgentRunEditedFile> byKey;

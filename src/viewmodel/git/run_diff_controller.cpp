@@ -22,26 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fileNameOrPath(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
-}
-
-// "Edited a.txt, b.txt (+12 -3)".
-QString editedSummaryLine(const QList<AgentRunEditedFile> &files)
-{
-    QStringList names;
-    qint64 additions = 0;
-    qint64 deletions = 0;
-    for (const AgentRunEditedFile &file : files) {
-        names.append(fileNameOrPath(file.path));
-        additions += std::max<qint64>(0, file.additions);
-        deletions += std::max<qint64>(0, file.deletions);
-    }
-    return u"Edited %1 (+%2 -%3)"_s.arg(names.join(u", "_s)).arg(additions).arg(deletions);
-}
-
 // The record's edited files at its end: from its "Edited" log lines (with the full paths the
 // record knows), else its own counted files, else what the snapshots show changed.
 QList<AgentRunEditedFile> finalEditedFiles(
@@ -409,8 +389,10 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
             record.persistedPreEditSnapshotsByPath.emplace();
         record.persistedPreEditSnapshotsByPath->insert(snapshots);
     }
-    if (record.finalSummary.trimmed().isEmpty() && !record.editedFiles.isEmpty())
-        record.finalSummary = editedSummaryLine(record.editedFiles);
+    if (record.finalSummary.trimmed().isEmpty() && !record.editedFiles.isEmpty()) {
+        const AgentRunSummary counted = AgentRunSummary::fromEditedFiles(record.editedFiles);
+        record.finalSummary = editedFilesSummaryText(record.editedFiles, counted.additions, counted.deletions);
+    }
     if (run->pendingRunSessionID)
         record.sessionID = run->pendingRunSessionID;
     if (run->pendingAssistantMessageID)
