@@ -15,13 +15,12 @@ namespace ClaudeCLIService {
 
 namespace {
 
-std::optional<QString> nonEmpty(QString text, bool preserveWhitespace)
+// The text trimmed unless blank; with preserveWhitespace the text as it is unless empty.
+std::optional<QString> nonEmpty(const QString &text, bool preserveWhitespace)
 {
     if (!preserveWhitespace)
-        text = text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+        return PlainText::nonBlankTrimmed(text);
+    return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
 QString lowerType(const QJsonObject &object)
