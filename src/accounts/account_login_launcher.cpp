@@ -9,11 +9,11 @@ std::expected<void, QString> TerminalAccountLogin::openLogin(
     switch (provider) {
     case AccountProvider::Claude:
         if (const auto opened = ClaudeCLIService::openClaudeLoginInTerminal(configDirectory); !opened)
-            return std::unexpected(ClaudeCLIService::userMessage(opened.error()));
+            return std::unexpected(userMessage(opened.error()));
         return {};
     case AccountProvider::Codex:
         if (const auto opened = CodexCLIService::openLoginInTerminal(configDirectory); !opened)
-            return std::unexpected(CodexCLIService::userMessage(opened.error()));
+            return std::unexpected(userMessage(opened.error()));
         return {};
     }
     return std::unexpected(QStringLiteral("This account has no login to open."));

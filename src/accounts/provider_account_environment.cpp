@@ -41,3 +41,11 @@ QHash<QString, QString> ProviderAccountEnvironment::claudeEnvironmentOverrides()
         return {};
     return { { u"CLAUDE_CONFIG_DIR"_s, *m_claudeConfigDirectory } };
 }
+
+QHash<QString, QString> ProviderAccountEnvironment::codexEnvironmentOverrides() const
+{
+    const QMutexLocker locker(&m_lock);
+    if (!m_codexHome)
+        return {};
+    return { { u"CODEX_HOME"_s, *m_codexHome } };
+}

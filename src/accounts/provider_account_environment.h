@@ -21,6 +21,8 @@ public:
 
     // CLAUDE_CONFIG_DIR set to the active Claude account's folder, or nothing when none is set.
     QHash<QString, QString> claudeEnvironmentOverrides() const;
+    // CODEX_HOME set to the active Codex account's folder, or nothing when none is set.
+    QHash<QString, QString> codexEnvironmentOverrides() const;
 
 private:
     mutable QMutex m_lock;

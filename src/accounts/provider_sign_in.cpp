@@ -12,11 +12,11 @@ std::expected<void, QString> AgentCliSignIn::openLogin(AIProvider provider, cons
     switch (provider) {
     case AIProvider::Claude:
         if (auto opened = ClaudeCLIService::openClaudeLoginInTerminal(folder, m_context); !opened)
-            return std::unexpected(ClaudeCLIService::userMessage(opened.error()));
+            return std::unexpected(userMessage(opened.error()));
         return {};
     case AIProvider::Codex:
         if (auto opened = CodexCLIService::openLoginInTerminal(folder, m_context); !opened)
-            return std::unexpected(CodexCLIService::userMessage(opened.error()));
+            return std::unexpected(userMessage(opened.error()));
         return {};
     case AIProvider::Kimi:
     case AIProvider::KimiModal:

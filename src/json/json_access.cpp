@@ -1,5 +1,7 @@
 #include "json/json_access.h"
 
+#include "model/plain_text.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
@@ -20,20 +22,12 @@ std::optional<QString> string(const QJsonValue &value)
 
 std::optional<QString> nonBlankString(const QJsonValue &value)
 {
-    auto text = string(value);
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text;
+    return PlainText::nonBlank(string(value));
 }
 
 std::optional<QString> trimmedString(const QJsonValue &value)
 {
-    if (!value.isString())
-        return std::nullopt;
-    QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return PlainText::nonBlankTrimmed(string(value));
 }
 
 std::optional<double> number(const QJsonValue &value)

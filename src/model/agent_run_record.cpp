@@ -2,8 +2,12 @@
 
 #include "model/model_hash.h"
 #include "model/model_logging.h"
+#include "model/path_text.h"
+#include "model/plain_text.h"
 #include "model/text_order.h"
+#include "model/uuid_text.h"
 
+#include <QStringList>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +47,18 @@ AgentRunSummary AgentRunSummary::fromEditedFiles(const QList<AgentRunEditedFile>
         summary.deletions += std::max<qint64>(0, file.deletions);
     }
     return summary;
+}
+
+QString editedFilesSummaryText(const QList<AgentRunEditedFile> &files, qint64 additions, qint64 deletions)
+{
+    QStringList names;
+    names.reserve(files.size());
+    for (const AgentRunEditedFile &file : files) {
+        const QString name = PathText::lastPathComponent(file.path);
+        names.append(name.isEmpty() ? file.path : name);
+    }
+    // One multi-argument arg(), so a "%2" inside a file name is never replaced.
+    return u"Edited %1 (+%2 -%3)"_s.arg(names.join(", "_L1), QString::number(additions), QString::number(deletions));
 }
 
 QJsonObject FileUndoSnapshot::toJson() const
@@ -155,15 +171,7 @@ namespace {
 
 QString newRecordID()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(std::move(trimmed));
+    return UuidText::random();
 }
 
 // A closed-set value that a newer version may have written: a text this version does not know
@@ -223,9 +231,9 @@ Decoded<AgentRunRecord> AgentRunRecord::fromJson(const QJsonObject &json, JsonDa
 {
     JsonDecoder in(json);
     AgentRunRecord record;
-    record.id = trimmedNonEmpty(in.optionalString("id"_L1)).value_or(newRecordID());
-    record.runID = trimmedNonEmpty(in.optionalString("runID"_L1)).value_or(record.id);
-    record.messageID = trimmedNonEmpty(in.optionalString("messageID"_L1)).value_or(record.id);
+    record.id = PlainText::nonBlankTrimmed(in.optionalString("id"_L1)).value_or(newRecordID());
+    record.runID = PlainText::nonBlankTrimmed(in.optionalString("runID"_L1)).value_or(record.id);
+    record.messageID = PlainText::nonBlankTrimmed(in.optionalString("messageID"_L1)).value_or(record.id);
     record.showsInlineChatDisplay = in.optionalBool("showsInlineChatDisplay"_L1).value_or(true);
     record.sessionID = in.optionalString("sessionID"_L1);
     record.assistantMessageID = in.optionalString("assistantMessageID"_L1);
@@ -261,7 +269,7 @@ Decoded<AgentRunRecord> AgentRunRecord::fromJson(const QJsonObject &json, JsonDa
     record.isLogExpanded = in.optionalBool("isLogExpanded"_L1).value_or(false);
     record.isPlanRun = in.optionalBool("isPlanRun"_L1).value_or(false);
     record.hadPlanQuestions = in.optionalBool("hadPlanQuestions"_L1).value_or(false);
-    record.planFilePath = trimmedNonEmpty(in.optionalString("planFilePath"_L1));
+    record.planFilePath = PlainText::nonBlankTrimmed(in.optionalString("planFilePath"_L1));
     record.modelProvider = enumOrFallback<AIProvider>(in, "modelProvider"_L1, std::nullopt, record.id);
     record.modelLabel = in.optionalString("modelLabel"_L1);
     record.reasoningLabel = in.optionalString("reasoningLabel"_L1);

@@ -53,6 +53,11 @@ struct AgentRunSummary {
     static AgentRunSummary fromEditedFiles(const QList<AgentRunEditedFile> &editedFiles);
 };
 
+// "Edited a.c, b.h (+12 -3)": each file's name (its path's last component, else the whole path) and
+// the given counts, a "%" in a name kept as it is. The final summary of a run that edited files and
+// said nothing.
+QString editedFilesSummaryText(const QList<AgentRunEditedFile> &files, qint64 additions, qint64 deletions);
+
 // A file as it was before a run first edited it, for undo.
 struct FileUndoSnapshot {
     bool exists = false;

@@ -1,41 +1,30 @@
 #include "model/answer_identity.h"
 
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
+
 #include <QCryptographicHash>
 
 using namespace Qt::StringLiterals;
 
 namespace AnswerIdentity {
 
-namespace {
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-} // namespace
-
 std::optional<QString> completionThreadKey(const std::optional<QString> &threadID,
     const std::optional<QString> &sessionID, const std::optional<QUuid> &composingContextID)
 {
-    if (const auto thread = nonBlank(threadID))
+    if (const auto thread = PlainText::nonBlankTrimmed(threadID))
         return thread;
-    if (const auto session = nonBlank(sessionID))
+    if (const auto session = PlainText::nonBlankTrimmed(sessionID))
         return session;
     if (composingContextID)
-        return composingContextID->toString(QUuid::WithoutBraces).toUpper();
+        return UuidText::text(*composingContextID);
     return std::nullopt;
 }
 
 QString messageIdentityKey(
     const std::optional<QString> &messageID, const std::optional<QString> &sessionID, const QString &text)
 {
-    if (const auto message = nonBlank(messageID))
+    if (const auto message = PlainText::nonBlankTrimmed(messageID))
         return u"assistant:"_s + *message;
     return sessionTextIdentityKey(sessionID, text);
 }
@@ -43,7 +32,7 @@ QString messageIdentityKey(
 QString sessionTextIdentityKey(const std::optional<QString> &sessionID, const QString &text)
 {
     const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return u"session:"_s + nonBlank(sessionID).value_or(u"unknown-session"_s) + u"|sha256:"_s
+    return u"session:"_s + PlainText::nonBlankTrimmed(sessionID).value_or(u"unknown-session"_s) + u"|sha256:"_s
         + QString::fromLatin1(digest);
 }
 

@@ -1,6 +1,7 @@
 #include "model/claude_model_option.h"
 
 #include "model/model_hash.h"
+#include "model/model_names.h"
 
 #include <algorithm>
 
@@ -27,21 +28,6 @@ ClaudeModelOption kimiEntry(const char16_t *id, const char16_t *label, const cha
     const QString argument = QString::fromUtf16(cliArgument);
     return { QString::fromUtf16(id), QString::fromUtf16(label), QString::fromUtf16(detail), argument, recommended,
         std::move(efforts), argument, 262144 };
-}
-
-// A decimal integer as the whole text, with an optional sign; absent on overflow.
-std::optional<qint64> decimalInteger(QStringView text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!(c >= u'0' && c <= u'9') && !(i == 0 && (c == u'+' || c == u'-') && text.size() > 1))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
 }
 
 QList<ClaudeEffort> effortsForModelID(const QString &modelID)
@@ -74,7 +60,7 @@ ClaudeModelOption ClaudeModelOption::resolved(
     copy.contextLimitTokens = std::max<qint64>(1, contextLimit.value_or(contextLimitTokens));
     copy.resolvedModelID = modelID;
     if (modelID) {
-        copy.label = claudeModelDisplayName(*modelID).value_or(label);
+        copy.label = ModelNames::claudeFamilyName(*modelID).value_or(label);
         copy.supportedEfforts = effortsForModelID(*modelID);
     }
     return copy;
@@ -156,55 +142,4 @@ const ClaudeModelOption &defaultModelOption()
         return found != catalog.end() ? *found : catalog.first();
     }();
     return option;
-}
-
-QString gptModelDisplayName(const QString &lowerModelID)
-{
-    QStringList pieces;
-    for (const QString &piece : lowerModelID.split(u'-', Qt::SkipEmptyParts)) {
-        if (piece == "gpt"_L1)
-            pieces.append(u"GPT"_s);
-        else if (piece == "mini"_L1)
-            pieces.append(u"Mini"_s);
-        else if (piece == "nano"_L1)
-            pieces.append(u"Nano"_s);
-        else if (piece == "codex"_L1)
-            pieces.append(u"Codex"_s);
-        else
-            pieces.append(piece);
-    }
-    return pieces.join(u'-');
-}
-
-std::optional<QString> claudeModelDisplayName(const QString &modelID)
-{
-    const QString id = modelID.toLower();
-    QString family;
-    for (const auto candidate : { "sonnet"_L1, "fable"_L1, "opus"_L1, "haiku"_L1 }) {
-        if (id.contains(candidate)) {
-            family = candidate;
-            break;
-        }
-    }
-    if (family.isEmpty())
-        return std::nullopt;
-    const QString name = family.at(0).toUpper() + family.mid(1);
-
-    QStringList pieces;
-    const qsizetype at = id.indexOf(family + u'-');
-    if (at >= 0)
-        pieces = id.mid(at + family.size() + 1).split(u'-', Qt::SkipEmptyParts);
-    const auto version = [&](qsizetype index) -> std::optional<qint64> {
-        if (index >= pieces.size())
-            return std::nullopt;
-        const auto number = decimalInteger(pieces.at(index));
-        return number && *number <= 99 ? number : std::nullopt;
-    };
-    const auto major = version(0);
-    const auto minor = version(1);
-    if (major && minor)
-        return u"%1 %2.%3"_s.arg(name).arg(*major).arg(*minor);
-    if (major)
-        return u"%1 %2"_s.arg(name).arg(*major);
-    return name;
 }

@@ -42,11 +42,3 @@ const QList<ClaudeModelOption> &kimiModalModelCatalog();
 
 // The Claude entry "claude-sonnet-5-5" (the first Claude entry should it be missing).
 const ClaudeModelOption &defaultModelOption();
-
-// A lower-case "gpt-..." model id as its display name: split at "-" (empty pieces dropped), the
-// pieces "gpt", "mini", "nano" and "codex" written "GPT", "Mini", "Nano" and "Codex", joined by "-"
-// ("gpt-5.1-codex-mini" reads "GPT-5.1-Codex-Mini").
-QString gptModelDisplayName(const QString &lowerModelID);
-
-// "Opus 4.8", "Sonnet 4" or "Sonnet" from a model id that names a family; absent otherwise.
-std::optional<QString> claudeModelDisplayName(const QString &modelID);

@@ -1,12 +1,13 @@
 #include "model/composer_button_state.h"
 
 #include "model/composer_text.h"
+#include "model/plain_text.h"
 
 using namespace Qt::StringLiterals;
 
 ComposerButtonState ComposerButtonState::evaluate(const Inputs &inputs)
 {
-    const bool hasContent = !ComposerText::isBlank(inputs.text);
+    const bool hasContent = !PlainText::isBlank(inputs.text);
     ComposerButtonState state;
     state.canSubmit = inputs.hasActiveRun && hasContent;
     if (!inputs.hasActiveRun) {

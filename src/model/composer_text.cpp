@@ -19,15 +19,6 @@ QString messageText(const QString &text)
     return QString(text).remove(skillToken).trimmed();
 }
 
-bool isBlank(const QString &text)
-{
-    for (const QChar unit : text) {
-        if (!unit.isSpace())
-            return false;
-    }
-    return true;
-}
-
 qsizetype tokensBefore(const QString &text, qsizetype location)
 {
     return QStringView(text).first(std::clamp<qsizetype>(location, 0, text.size())).count(skillToken);

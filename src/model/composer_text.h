@@ -25,9 +25,6 @@ struct Range {
 // The text a message carries: without its tokens, trimmed of white space and line breaks.
 QString messageText(const QString &text);
 
-// Nothing but white space and line breaks (a token counts as content).
-bool isBlank(const QString &text);
-
 // The tokens in the first `location` code units.
 qsizetype tokensBefore(const QString &text, qsizetype location);
 

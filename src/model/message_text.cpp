@@ -181,16 +181,6 @@ QString trimmedOf(const QString &text, QStringView characters)
 
 namespace MessageText {
 
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 QString normalizedComparisonText(QStringView text)
 {
     // The key is never longer than the text: a blank is written only in place of white space

@@ -59,9 +59,6 @@ template <typename Predicate> QString trimmedWhere(const QString &text, Predicat
     return text.sliced(begin, end - begin);
 }
 
-// The text trimmed; absent when there is none or nothing but white space.
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text);
-
 // The comparison key of a text: lower-cased, every white character removed.
 QString lowercasedWithoutWhitespace(const QString &text);
 

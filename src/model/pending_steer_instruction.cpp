@@ -1,8 +1,10 @@
 #include "model/pending_steer_instruction.h"
 
+#include "model/uuid_text.h"
+
 bool pendingSteerInstructionPrecedes(const PendingSteerInstruction &a, const PendingSteerInstruction &b)
 {
     if (a.createdAt != b.createdAt)
         return a.createdAt < b.createdAt;
-    return a.id.toString(QUuid::WithoutBraces).toUpper() < b.id.toString(QUuid::WithoutBraces).toUpper();
+    return UuidText::text(a.id) < UuidText::text(b.id);
 }

@@ -25,6 +25,25 @@ bool isWhiteSpace(QChar character)
     return character.isSpace();
 }
 
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isWhiteSpace);
+}
+
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
+{
+    if (!text || isBlank(*text))
+        return std::nullopt;
+    return text->trimmed();
+}
+
+std::optional<QString> nonBlank(const std::optional<QString> &text)
+{
+    if (!text || isBlank(*text))
+        return std::nullopt;
+    return text;
+}
+
 QString collapseWhitespace(QStringView text)
 {
     // Never longer than the text.

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <optional>
 
 // White space, words and lines of plain text, one rule each for every area. Pure; any thread.
 namespace PlainText {
@@ -13,6 +14,15 @@ namespace PlainText {
 // White space as QChar::isSpace() has it: tab, LF, VT, FF, CR, NEL and the Unicode space, line
 // and paragraph separators.
 bool isWhiteSpace(QChar character);
+
+// Whether the text is empty or white space only (what QString::trimmed() removes).
+bool isBlank(QStringView text);
+
+// The text trimmed; absent when there is none or it is blank.
+std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text);
+
+// The text as it is (white space at its ends kept); absent when there is none or it is blank.
+std::optional<QString> nonBlank(const std::optional<QString> &text);
 
 // Every run of white space becomes one blank; a run at either end stays as one blank (trim the
 // result where the ends should go).

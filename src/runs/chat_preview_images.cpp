@@ -1,5 +1,6 @@
 #include "runs/chat_preview_images.h"
 
+#include "model/model_names.h"
 #include "runs/chat_attachment_image_cache.h"
 
 #include <QDir>
@@ -125,15 +126,5 @@ std::optional<AIProvider> providerForMessage(const ChatMessage &message)
         return run->modelProvider;
     if (!message.modelLabel)
         return std::nullopt;
-    const QString label = message.modelLabel->toLower();
-    if (label.contains(u"kimi"_s))
-        return AIProvider::Kimi;
-    if (label.contains(u"gpt"_s) || label.contains(u"codex"_s) || label.startsWith(u"o1"_s) || label.startsWith(u"o3"_s)
-        || label.startsWith(u"o4"_s))
-        return AIProvider::Codex;
-    for (const QString &family : { u"claude"_s, u"sonnet"_s, u"opus"_s, u"haiku"_s, u"fable"_s }) {
-        if (label.contains(family))
-            return AIProvider::Claude;
-    }
-    return std::nullopt;
+    return ModelNames::providerOfLabel(*message.modelLabel);
 }

@@ -31,6 +31,6 @@ QStringList uniquedPreservingOrder(const QStringList &texts);
 
 } // namespace ChatPreviewImages
 
-// The provider a message was answered by: a run's record names it; otherwise its model label tells
-// ("kimi", "gpt"/"codex"/o-series, or a Claude family name); none without either.
+// The provider a message was answered by, for provider badges: a run's record names it; otherwise
+// its model label tells (ModelNames::providerOfLabel); none without either.
 std::optional<AIProvider> providerForMessage(const ChatMessage &message);

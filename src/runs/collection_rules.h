@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/context_key.h"
 #include "model/git_diff_line.h"
 #include "model/text_order.h"
 
@@ -54,14 +55,14 @@ template <typename Map> Map entriesWithKeysIn(const Map &map, const QSet<QString
     return kept;
 }
 
-// Composer drafts and steer queues by context key: every key that is not "thread:<id>", and a
-// "thread:<id>" key while its thread is listed.
+// Composer drafts and steer queues by context key (ContextKey): every key that names no thread, and
+// a thread's key while its thread is listed.
 template <typename Map> Map contextEntriesOfListedThreads(const Map &map, const QSet<QString> &threadIDs)
 {
-    constexpr QStringView threadPrefix = u"thread:";
     Map kept;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!it.key().startsWith(threadPrefix) || threadIDs.contains(it.key().mid(threadPrefix.size())))
+        const std::optional<QString> threadID = ContextKey::threadID(it.key());
+        if (!threadID || threadIDs.contains(*threadID))
             kept.insert(it.key(), it.value());
     }
     return kept;

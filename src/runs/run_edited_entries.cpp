@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using RunTimeline::EditedTimelineEntry;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::TimelineRow;
 
 namespace {
 
@@ -22,7 +22,7 @@ bool sameNameIgnoringCase(const QString &a, const QString &b)
 } // namespace
 
 RunEditedEntries::RunEditedEntries(
-    const AgentRunRecord &record, QList<AgentRunEditedFile> editedFiles, QList<TimelineDisplayRow> rows)
+    const AgentRunRecord &record, QList<AgentRunEditedFile> editedFiles, QList<TimelineRow> rows)
     : m_record(record)
     , m_editedFiles(std::move(editedFiles))
     , m_rows(std::move(rows))
@@ -51,9 +51,7 @@ QList<EditedTimelineEntry> RunEditedEntries::editedTimelineEntries() const
 
 bool RunEditedEntries::timelineHasEditedRows() const
 {
-    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const TimelineDisplayRow &row) {
-        return row.text && RunTimelineText::parseEditedSummaryLine(*row.text).has_value();
-    });
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const TimelineRow &row) { return row.edited.has_value(); });
 }
 
 QList<EditedTimelineEntry> RunEditedEntries::listedEditedEntries() const
@@ -69,10 +67,8 @@ QList<EditedTimelineEntry> RunEditedEntries::listedEditedEntries() const
 QList<EditedTimelineEntry> RunEditedEntries::unmentionedEditedEntries() const
 {
     QSet<QString> mentioned;
-    for (const TimelineDisplayRow &row : m_rows) {
-        if (!row.text)
-            continue;
-        if (const auto name = RunTimelineText::editingFileName(*row.text))
+    for (const TimelineRow &row : m_rows) {
+        if (const auto name = RunTimelineText::editingFileName(row.text))
             mentioned.insert(name->toLower());
     }
     QList<EditedTimelineEntry> entries = listedEditedEntries();
@@ -82,11 +78,9 @@ QList<EditedTimelineEntry> RunEditedEntries::unmentionedEditedEntries() const
     return entries;
 }
 
-std::optional<EditedTimelineEntry> RunEditedEntries::editedEntryForEditingRow(const TimelineDisplayRow &row) const
+std::optional<EditedTimelineEntry> RunEditedEntries::editedEntryForEditingRow(const TimelineRow &row) const
 {
-    if (!row.text)
-        return std::nullopt;
-    const auto name = RunTimelineText::editingFileName(*row.text);
+    const auto name = RunTimelineText::editingFileName(row.text);
     if (!name)
         return std::nullopt;
     for (const EditedTimelineEntry &entry : listedEditedEntries()) {

@@ -16,8 +16,8 @@ class RunEditedEntries
 {
 public:
     // `editedFiles` is runEditedFiles(record); `rows` the run's timeline rows.
-    RunEditedEntries(const AgentRunRecord &record, QList<AgentRunEditedFile> editedFiles,
-        QList<RunTimeline::TimelineDisplayRow> rows);
+    RunEditedEntries(
+        const AgentRunRecord &record, QList<AgentRunEditedFile> editedFiles, QList<RunTimeline::TimelineRow> rows);
 
     // The record's editedFiles, or, when it has none, the files that differ now from the run's
     // pre-edit snapshots. Reads those files: call it off the GUI thread.
@@ -35,8 +35,7 @@ public:
     // The listed entries whose file no "Editing <file>" row names (case ignored).
     QList<RunTimeline::EditedTimelineEntry> unmentionedEditedEntries() const;
     // The listed entry an "Editing <file>" row stands for (file name, case ignored).
-    std::optional<RunTimeline::EditedTimelineEntry> editedEntryForEditingRow(
-        const RunTimeline::TimelineDisplayRow &row) const;
+    std::optional<RunTimeline::EditedTimelineEntry> editedEntryForEditingRow(const RunTimeline::TimelineRow &row) const;
     // The record's own file for an entry: by path, else by file name (case ignored).
     std::optional<AgentRunEditedFile> editedFileForEntry(const RunTimeline::EditedTimelineEntry &entry) const;
 
@@ -61,5 +60,5 @@ public:
 private:
     const AgentRunRecord &m_record;
     QList<AgentRunEditedFile> m_editedFiles;
-    QList<RunTimeline::TimelineDisplayRow> m_rows;
+    QList<RunTimeline::TimelineRow> m_rows;
 };

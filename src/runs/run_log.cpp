@@ -2,6 +2,7 @@
 
 #include "model/path_text.h"
 #include "model/timeline_text.h"
+#include "model/uuid_text.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -26,7 +27,7 @@ bool isExpendable(const AgentRunLogEntry &entry)
 
 AgentRunLogEntry newEntry(AgentRunLogKind kind, QString text, std::optional<QString> detail)
 {
-    return AgentRunLogEntry{ .id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+    return AgentRunLogEntry{ .id = UuidText::random(),
         .timestamp = QDateTime::currentDateTimeUtc(),
         .kind = kind,
         .text = std::move(text),
@@ -187,6 +188,14 @@ std::optional<EditedLogLine> parseEditedLogLine(const QString &text)
     if (path.isEmpty() || !additionsFit || !deletionsFit)
         return std::nullopt;
     return EditedLogLine{ path, additions, deletions };
+}
+
+QString editedLogLine(const QString &path, qint64 additions, qint64 deletions)
+{
+    const QString name = PathText::lastPathComponent(path);
+    // One multi-argument arg(), so a "%2" inside a file name is never replaced.
+    return u"Edited %1 +%2 -%3"_s.arg(
+        name.isEmpty() ? path : name, QString::number(additions), QString::number(deletions));
 }
 
 QList<AgentRunEditedFile> editedFilesFromLog(const QList<AgentRunLogEntry> &entries)

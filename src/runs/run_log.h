@@ -44,6 +44,11 @@ struct EditedLogLine {
 // "Edited <path> +<additions> -<deletions>", the whole text; nothing for anything else.
 std::optional<EditedLogLine> parseEditedLogLine(const QString &text);
 
+// The line the run's edit tracking logs for a file it saw change, the one parseEditedLogLine reads:
+// "Edited <file name> +<additions> -<deletions>" (the path's last component, else the whole path; a
+// "%" in it kept as it is).
+QString editedLogLine(const QString &path, qint64 additions, qint64 deletions);
+
 // One file per path (paths compared without regard to case, written as first seen) with the larger
 // counts of its lines, sorted by path in the user's locale without regard to case.
 QList<AgentRunEditedFile> editedFilesFromLog(const QList<AgentRunLogEntry> &entries);

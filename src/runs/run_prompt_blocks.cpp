@@ -170,7 +170,7 @@ std::optional<QString> runReasoningLabel(
         return u"Gauntlet"_s;
     const AIProvider provider = providerForModelID(option.id);
     if (isKimi(provider)) {
-        if (option.id == "kimi-k3"_L1 || option.id == "kimi-modal-k3"_L1) {
+        if (isKimiThreeModel(option.id)) {
             if (!reasoningEnabled)
                 return u"Off"_s;
             return provider == AIProvider::KimiModal ? u"On"_s : u"Max"_s;

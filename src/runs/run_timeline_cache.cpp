@@ -7,8 +7,8 @@
 
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;
-using RunTimeline::SpawnedSubagentEntry;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::SpawnPoint;
+using RunTimeline::TimelineRow;
 
 namespace RunTimelineCache {
 
@@ -23,15 +23,14 @@ qsizetype stringsBytes(const QStringList &strings)
     return bytes;
 }
 
-qsizetype rowsBytes(const QList<TimelineDisplayRow> &rows)
+qsizetype rowsBytes(const QList<TimelineRow> &rows)
 {
     qsizetype bytes = 64;
-    for (const TimelineDisplayRow &row : rows) {
-        bytes += 160 + row.id.size() * 2 + row.text.value_or(QString()).size() * 2
-            + row.collapseKey.value_or(QString()).size() * 2 + stringsBytes(row.groupDetails)
-            + stringsBytes(row.terminalCommands);
-        if (row.spawnedAgent)
-            bytes += 128 + (row.spawnedAgent->nickname.size() + row.spawnedAgent->agentType.size()) * 2;
+    for (const TimelineRow &row : rows) {
+        bytes += 192 + row.id.size() * 2 + row.text.size() * 2 + row.collapseKey.value_or(QString()).size() * 2
+            + stringsBytes(row.details) + stringsBytes(row.terminalCommands);
+        if (row.edited)
+            bytes += 64 + row.edited->path.size() * 2;
     }
     return bytes;
 }
@@ -44,9 +43,9 @@ qsizetype keyLinesBytes(const QList<KeyLogLine> &lines)
     return bytes;
 }
 
-SharedCache<QString, QList<TimelineDisplayRow>> &rowsCache()
+SharedCache<QString, QList<TimelineRow>> &rowsCache()
 {
-    static SharedCache<QString, QList<TimelineDisplayRow>> cache(entryLimit, rowsByteBudget);
+    static SharedCache<QString, QList<TimelineRow>> cache(entryLimit, rowsByteBudget);
     return cache;
 }
 
@@ -74,10 +73,10 @@ T lookUpOrCompute(SharedCache<QString, T> &cache, const QString &key, Compute co
 
 } // namespace
 
-QString timelineCacheKey(const AgentRunRecord &record, bool isLive, const QList<SpawnedSubagentEntry> &spawned)
+QString timelineCacheKey(const AgentRunRecord &record, bool isLive, const QList<SpawnPoint> &spawned)
 {
     const AgentRunLogEntry *last = record.logEntries.isEmpty() ? nullptr : &record.logEntries.constLast();
-    const SpawnedSubagentEntry *lastSpawned = spawned.isEmpty() ? nullptr : &spawned.constLast();
+    const SpawnPoint *lastSpawned = spawned.isEmpty() ? nullptr : &spawned.constLast();
     QString key;
     key.reserve(record.runID.size() + 96);
     key += record.runID;
@@ -102,22 +101,21 @@ QString timelineCacheKey(const AgentRunRecord &record, bool isLive, const QList<
     return key;
 }
 
-QList<TimelineDisplayRow> timelineRows(
-    const AgentRunRecord &record, bool isLive, const QList<SpawnedSubagentEntry> &spawned)
+QList<TimelineRow> timelineRows(const AgentRunRecord &record, bool isLive, const QList<SpawnPoint> &spawned)
 {
     return lookUpOrCompute(
         rowsCache(), timelineCacheKey(record, isLive, spawned),
         [&] { return RunTimelineRows::buildTimelineRows(record, isLive, spawned); }, rowsBytes);
 }
 
-QList<KeyLogLine> keyLogLines(const AgentRunRecord &record, bool isLive, const QList<SpawnedSubagentEntry> &spawned)
+QList<KeyLogLine> keyLogLines(const AgentRunRecord &record, bool isLive, const QList<SpawnPoint> &spawned)
 {
     return lookUpOrCompute(
         keyLinesCache(), timelineCacheKey(record, isLive, spawned),
         [&] { return RunTimelineDigest::keyLogLines(record); }, keyLinesBytes);
 }
 
-AgentRunSummary runSummary(const AgentRunRecord &record, bool isLive, const QList<SpawnedSubagentEntry> &spawned)
+AgentRunSummary runSummary(const AgentRunRecord &record, bool isLive, const QList<SpawnPoint> &spawned)
 {
     return lookUpOrCompute(
         summaryCache(), timelineCacheKey(record, isLive, spawned),

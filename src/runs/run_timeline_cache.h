@@ -20,20 +20,18 @@ inline constexpr qsizetype keyLinesByteBudget = 4 * 1024 * 1024;
 // entries, the last stored entry's id, its text's hash and its detail's UTF-8 length, the number of
 // spawned subagents, the last one's id and creation time, joined by "|". It reads no more of the log
 // than its last entry. The hash is stable for the life of the process only; keys are never stored.
-QString timelineCacheKey(
-    const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnedSubagentEntry> &spawned);
+QString timelineCacheKey(const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnPoint> &spawned);
 
-// RunTimelineRows::buildTimelineRows, cached.
-QList<RunTimeline::TimelineDisplayRow> timelineRows(
-    const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnedSubagentEntry> &spawned);
+// RunTimelineRows::buildTimelineRows of the run view (Extent::LiveWindow), cached.
+QList<RunTimeline::TimelineRow> timelineRows(
+    const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnPoint> &spawned);
 
 // RunTimelineDigest::keyLogLines, cached.
 QList<RunTimeline::KeyLogLine> keyLogLines(
-    const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnedSubagentEntry> &spawned);
+    const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnPoint> &spawned);
 
 // RunTimelineDigest::runSummary, cached.
-AgentRunSummary runSummary(
-    const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnedSubagentEntry> &spawned);
+AgentRunSummary runSummary(const AgentRunRecord &record, bool isLive, const QList<RunTimeline::SpawnPoint> &spawned);
 
 // Whether the rows cache holds a key now (for tests and diagnostics).
 bool holdsTimelineRows(const QString &key);

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::TimelineRow;
 
 namespace RunTimelineDigest {
 
@@ -36,7 +36,7 @@ QList<KeyLogLine> keyLogLines(const AgentRunRecord &record)
             if (record.status == AgentRunStatus::Failed && MessageText::isErrorLine(entry.text))
                 lines.append({ "e-"_L1 + entry.id, entry.text, true });
         } else if (entry.kind == AgentRunLogKind::Milestone) {
-            if (const auto text = RunTimelineText::milestoneDisplayText(entry.text); text && !text->isEmpty())
+            if (const auto text = RunTimelineText::normalizeMilestoneText(entry.text); text && !text->isEmpty())
                 lines.append({ "m-"_L1 + entry.id, *text, false });
         }
     }
@@ -46,7 +46,7 @@ QList<KeyLogLine> keyLogLines(const AgentRunRecord &record)
 }
 
 QString finalMessageText(
-    const AgentRunRecord &record, const QList<TimelineDisplayRow> &rows, const QList<KeyLogLine> &keyLines)
+    const AgentRunRecord &record, const QList<TimelineRow> &rows, const QList<KeyLogLine> &keyLines)
 {
     const QString message = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
     if (message.isEmpty())
@@ -59,8 +59,7 @@ QString finalMessageText(
     return text;
 }
 
-QString pruneFinalMessage(
-    const QString &message, const QList<TimelineDisplayRow> &rows, const QList<KeyLogLine> &keyLines)
+QString pruneFinalMessage(const QString &message, const QList<TimelineRow> &rows, const QList<KeyLogLine> &keyLines)
 {
     const QString t = normalizedMessage(message);
     if (t.isEmpty())
@@ -69,10 +68,9 @@ QString pruneFinalMessage(
     if (all.size() < 2)
         return t;
     ShownTexts shown;
-    for (const TimelineDisplayRow &row : rows) {
-        if (row.text)
-            shown.add(*row.text);
-        for (const QString &detail : row.groupDetails)
+    for (const TimelineRow &row : rows) {
+        shown.add(row.text);
+        for (const QString &detail : row.details)
             shown.add(detail);
     }
     for (const KeyLogLine &line : keyLines)

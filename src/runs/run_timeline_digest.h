@@ -18,19 +18,19 @@ inline constexpr qsizetype keyLogLineLimit = 32;
 // regard to case, counts summed); the record's fileSummary when the log has none.
 AgentRunSummary runSummary(const AgentRunRecord &record);
 
-// Error lines of a failed run (as stored) and milestones as the timeline words them, in log order;
-// the last 32.
+// Error lines of a failed run (as stored) and milestones as the timeline words them
+// (RunTimelineText::normalizeMilestoneText), in log order; the last 32.
 QList<RunTimeline::KeyLogLine> keyLogLines(const AgentRunRecord &record);
 
 // The final summary without a writing directive and repeated copies, pruned by pruneFinalMessage;
 // empty when there is nothing to show.
-QString finalMessageText(const AgentRunRecord &record, const QList<RunTimeline::TimelineDisplayRow> &rows,
+QString finalMessageText(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows,
     const QList<RunTimeline::KeyLogLine> &keyLines);
 
 // The message without the paragraphs the rows (texts and group lines) or key lines already show and
 // without leading narration; a message of one paragraph comes back trimmed, and when every paragraph
 // is shown the last one stays.
-QString pruneFinalMessage(const QString &message, const QList<RunTimeline::TimelineDisplayRow> &rows,
+QString pruneFinalMessage(const QString &message, const QList<RunTimeline::TimelineRow> &rows,
     const QList<RunTimeline::KeyLogLine> &keyLines);
 
 // The pieces of that pruning, which the transcript page's final-response text uses as well.

@@ -4,16 +4,16 @@
 #include "model/timeline_text.h"
 #include "runs/run_timeline_text.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using RunTimeline::GroupKind;
-using RunTimeline::SpawnedSubagentEntry;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::SpawnPoint;
 using RunTimeline::TimelineItem;
+using RunTimeline::TimelineRow;
 
 namespace RunTimelineRows {
 
@@ -24,227 +24,185 @@ void appendTimelineItem(QList<TimelineItem> &items, TimelineItem item)
     item.text = item.text.trimmed();
     if (item.text.isEmpty())
         return;
-    if (!items.isEmpty() && items.constLast().text == item.text
-        && items.constLast().terminalCommands == item.terminalCommands)
-        return;
+    if (!items.isEmpty()) {
+        const TimelineItem &last = items.constLast();
+        if (last.text == item.text && last.isError == item.isError && last.terminalCommands == item.terminalCommands)
+            return;
+    }
     items.append(std::move(item));
 }
 
-// "Read 2 files", "Searching 1 search".
-QString countTitle(GroupKind kind, bool live, qint64 count)
+bool isExplorationItem(const TimelineItem &item)
 {
-    const bool files = kind == GroupKind::File;
-    const QLatin1StringView verb = files ? (live ? "Reading"_L1 : "Read"_L1) : (live ? "Searching"_L1 : "Searched"_L1);
-    const QLatin1StringView noun
-        = files ? (count == 1 ? "file"_L1 : "files"_L1) : (count == 1 ? "search"_L1 : "searches"_L1);
-    return verb + u' ' + QString::number(count) + u' ' + noun;
+    const QString lower = item.text.toLower();
+    return lower.startsWith("explored "_L1) || lower.startsWith("exploring "_L1) || lower.startsWith("read "_L1)
+        || lower.startsWith("searched for "_L1);
 }
 
-// The working state of one build.
-class RowBuilder
+// Every exploration item and the most recent others, as the transcript page shows a long finished run.
+QList<TimelineItem> shortenedFinished(const QList<TimelineItem> &items)
 {
-public:
-    RowBuilder(const AgentRunRecord &record, const QList<SpawnedSubagentEntry> &spawned)
-        : m_record(record)
-        , m_spawned(spawned)
-    { }
+    QSet<qsizetype> exploration;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (isExplorationItem(items[i]))
+            exploration.insert(i);
+    }
+    const qsizetype recentCount = std::max(shortenedItemLimit - exploration.size(), recentItemFloor);
+    const qsizetype firstRecent = std::max<qsizetype>(0, items.size() - recentCount);
+    QList<qsizetype> selected;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (exploration.contains(i) || i >= firstRecent)
+            selected.append(i);
+    }
+    qsizetype excess = selected.size() - shortenedItemLimit;
+    QList<TimelineItem> result;
+    result.reserve(std::min(selected.size(), shortenedItemLimit));
+    for (const qsizetype i : std::as_const(selected)) {
+        if (!exploration.contains(i) && excess > 0) {
+            --excess;
+            continue;
+        }
+        result.append(items[i]);
+    }
+    return result;
+}
 
-    QList<TimelineDisplayRow> build(const QList<TimelineItem> &items, bool isLive)
+QString counted(qint64 count, QLatin1StringView singular, QLatin1StringView plural)
+{
+    return QString::number(count) + u' ' + (count == 1 ? singular : plural);
+}
+
+// The exploration group of one build: reads, searches and exploration summaries in a row.
+struct ExplorationGroup {
+    qint64 fileCount = 0;
+    qint64 searchCount = 0;
+    QStringList details;
+    std::optional<QDateTime> timestamp;
+    qsizetype logPosition = -1;
+    bool isLive = false;
+
+    bool isEmpty() const { return fileCount == 0 && searchCount == 0 && details.isEmpty(); }
+
+    // A group holds a few details: comparing with each is cheaper than keeping their keys. Whether
+    // the detail is new.
+    bool addDetail(const QString &detail)
     {
-        for (const TimelineItem &item : items)
-            add(item);
-        flushOpenGroup(isLive);
-        flushSummaryAggregates();
-        while (m_cursor < m_spawned.size())
-            appendSpawnRow(m_spawned[m_cursor++]);
-        return std::move(m_rows);
+        if (!details.isEmpty()) {
+            const QString key = TimelineText::timelineDedupKey(detail);
+            for (const QString &seen : std::as_const(details)) {
+                if (TimelineText::hasTimelineDedupKey(seen, key))
+                    return false;
+            }
+        }
+        details.append(detail);
+        return true;
     }
 
-private:
-    void add(const TimelineItem &item)
+    void take(const TimelineItem &item)
     {
-        if (m_cursor < m_spawned.size()) {
-            flushOpenGroup(false);
-            flushSummaryAggregates();
-            while (m_cursor < m_spawned.size() && m_spawned[m_cursor].createdAt <= item.timestamp)
-                appendSpawnRow(m_spawned[m_cursor++]);
-        }
-        const QString text = item.text.trimmed();
-        if (text.isEmpty())
-            return;
-        const QString lower = text.toLower();
-        if (lower == "thinking"_L1 || lower == "summarizing"_L1 || lower == "exploring"_L1)
-            return;
-        if (RunTimelineText::isParallelSubagentChatter(text))
-            return;
-        if (const auto summary = RunTimelineText::parseExplorationSummary(text)) {
-            flushOpenGroup(false);
-            addToTotals(*summary, item.timestamp);
-            return;
-        }
-        flushSummaryAggregates();
-        if (const auto target = RunTimelineText::readingTarget(text)) {
-            addGroupLine(GroupKind::File, "Read "_L1 + *target, item.timestamp);
-            return;
-        }
-        if (const auto line = RunTimelineText::searchedForText(text)) {
-            addGroupLine(GroupKind::Search, *line, item.timestamp);
-            return;
-        }
-        flushOpenGroup(false);
-        TimelineDisplayRow row;
-        row.id = "text-"_L1 + item.id + u'-' + lower;
-        row.text = text;
-        row.terminalCommands = item.terminalCommands;
-        row.timestamp = item.timestamp;
-        m_rows.append(std::move(row));
+        timestamp = item.timestamp;
+        logPosition = item.logPosition;
     }
 
-    void appendSpawnRow(const SpawnedSubagentEntry &entry)
+    QLatin1StringView kindWord() const
     {
-        TimelineDisplayRow row;
-        row.id = "spawn-"_L1 + entry.id;
-        row.spawnedAgent = entry;
-        row.timestamp = entry.createdAt;
-        m_rows.append(std::move(row));
+        if (fileCount > 0 && searchCount > 0)
+            return "explore"_L1;
+        return fileCount > 0 ? "file"_L1 : "search"_L1;
     }
 
-    void addGroupLine(GroupKind kind, const QString &line, const QDateTime &timestamp)
+    void close(bool live, QList<TimelineRow> &rows)
     {
-        if (m_groupKind != kind) {
-            flushOpenGroup(false);
-            m_groupKind = kind;
+        if (!isEmpty()) {
+            TimelineRow row;
+            if (fileCount == 1 && searchCount == 0 && details.size() == 1
+                && details.first().startsWith("read "_L1, Qt::CaseInsensitive)) {
+                const QString target = details.first().sliced(5);
+                row.id = "read-"_L1 + target.toLower();
+                row.text = (live ? "Reading "_L1 : "Read "_L1) + target;
+            } else if (details.isEmpty()) {
+                row.id = "summary-"_L1 + kindWord() + u'-' + QString::number(fileCount) + u'-'
+                    + QString::number(searchCount);
+                row.text = explorationGroupTitle(fileCount, searchCount, live);
+            } else {
+                row.text = explorationGroupTitle(fileCount, searchCount, live);
+                row.collapseKey = kindWord() + u'-' + details.join(u'|').toLower();
+                row.id = "group-"_L1 + *row.collapseKey;
+                row.details = details;
+            }
+            row.isLiveGroup = live;
+            row.timestamp = timestamp.value_or(QDateTime());
+            row.logPosition = logPosition;
+            rows.append(std::move(row));
         }
-        const QString key = TimelineText::timelineDedupKey(line);
-        if (m_groupKeys.contains(key))
-            return;
-        m_groupKeys.insert(key);
-        m_groupDetails.append(line);
-        m_groupTimestamp = timestamp;
+        *this = {};
     }
-
-    void flushOpenGroup(bool live)
-    {
-        if (!m_groupKind || m_groupDetails.isEmpty()) {
-            resetGroup();
-            return;
-        }
-        TimelineDisplayRow row;
-        row.timestamp = m_groupTimestamp.value_or(m_record.startedAt);
-        row.isLiveGroup = live;
-        if (m_groupKind == GroupKind::File && m_groupDetails.size() == 1
-            && m_groupDetails.first().startsWith("read "_L1, Qt::CaseInsensitive)) {
-            const QString target = m_groupDetails.first().sliced(5);
-            row.id = "read-"_L1 + target.toLower();
-            row.text = (live ? "Reading "_L1 : "Read "_L1) + target;
-        } else {
-            row.text = countTitle(*m_groupKind, live, m_groupDetails.size());
-            row.collapseKey = rawValue(*m_groupKind) + u'-' + m_groupDetails.join(u'|').toLower();
-            row.id = "group-"_L1 + *row.collapseKey;
-            row.groupDetails = m_groupDetails;
-        }
-        m_rows.append(std::move(row));
-        resetGroup();
-    }
-
-    void resetGroup()
-    {
-        m_groupKind.reset();
-        m_groupDetails.clear();
-        m_groupKeys.clear();
-        m_groupTimestamp.reset();
-    }
-
-    void addToTotals(const RunTimeline::ExplorationSummary &summary, const QDateTime &timestamp)
-    {
-        auto it = m_totals.find(summary.kind);
-        if (it == m_totals.end()) {
-            it = m_totals.insert(summary.kind, RunTimeline::SummaryAggregate{ 0, false, timestamp });
-            m_totalsOrder.append(summary.kind);
-        }
-        it->count += summary.count;
-        it->isLive = it->isLive || summary.isLive;
-        it->lastTimestamp = std::max(it->lastTimestamp, timestamp);
-    }
-
-    void flushSummaryAggregates()
-    {
-        for (const GroupKind kind : std::as_const(m_totalsOrder)) {
-            const RunTimeline::SummaryAggregate &total = m_totals[kind];
-            if (total.count <= 0)
-                continue;
-            TimelineDisplayRow row;
-            row.id = "summary-"_L1 + rawValue(kind) + u'-' + QString::number(total.count);
-            row.text = countTitle(kind, total.isLive, total.count);
-            row.timestamp = total.lastTimestamp;
-            m_rows.append(std::move(row));
-        }
-        m_totals.clear();
-        m_totalsOrder.clear();
-    }
-
-    const AgentRunRecord &m_record;
-    const QList<SpawnedSubagentEntry> &m_spawned;
-    qsizetype m_cursor = 0;
-    QList<TimelineDisplayRow> m_rows;
-    std::optional<GroupKind> m_groupKind;
-    QStringList m_groupDetails;
-    QSet<QString> m_groupKeys;
-    std::optional<QDateTime> m_groupTimestamp;
-    QHash<GroupKind, RunTimeline::SummaryAggregate> m_totals;
-    QList<GroupKind> m_totalsOrder;
 };
 
-void pruneEditingRows(QList<TimelineDisplayRow> &rows)
+TimelineRow spawnRow(const SpawnPoint &subagent, qsizetype index, qsizetype logPosition)
+{
+    TimelineRow row;
+    row.id = "spawn-"_L1 + subagent.id;
+    row.text = "Spawned "_L1 + subagent.nickname + " ("_L1 + subagent.agentType + u')';
+    row.spawnedIndex = index;
+    row.timestamp = subagent.createdAt;
+    row.logPosition = logPosition;
+    return row;
+}
+
+bool isTextRow(const TimelineRow &row)
+{
+    return row.details.isEmpty() && !row.spawnedIndex;
+}
+
+void pruneEditingRows(QList<TimelineRow> &rows)
 {
     QSet<QString> edited;
-    for (const TimelineDisplayRow &row : std::as_const(rows)) {
-        if (row.text) {
-            if (const auto line = RunTimelineText::parseEditedSummaryLine(*row.text))
-                edited.insert(RunTimeline::fileNameOrPath(line->path).toLower());
-        }
+    for (const TimelineRow &row : std::as_const(rows)) {
+        if (row.edited)
+            edited.insert(RunTimeline::fileNameOrPath(row.edited->path).toLower());
     }
     if (edited.isEmpty())
         return;
-    rows.removeIf([&](const TimelineDisplayRow &row) {
-        if (!row.text)
+    rows.removeIf([&](const TimelineRow &row) {
+        if (!isTextRow(row))
             return false;
-        const auto name = RunTimelineText::editingFileName(*row.text);
+        const auto name = RunTimelineText::editingFileName(row.text);
         return name && edited.contains(name->toLower());
     });
 }
 
-bool isTerminalRow(const TimelineDisplayRow &row)
+bool isTerminalRow(const TimelineRow &row)
 {
-    return row.text && row.groupDetails.isEmpty() && !row.spawnedAgent
-        && RunTimelineText::isTerminalActivityText(*row.text);
+    return isTextRow(row) && !row.isError && RunTimelineText::isTerminalActivityText(row.text);
 }
 
-void flushTerminalRun(QList<TimelineDisplayRow> &run, QList<TimelineDisplayRow> &output)
+void flushTerminalRun(QList<TimelineRow> &run, QList<TimelineRow> &output)
 {
     if (run.size() == 1)
         output.append(run.first());
     if (run.size() >= 2) {
-        TimelineDisplayRow merged;
+        TimelineRow merged;
         merged.id = "terminal-group-"_L1 + run.first().id + u'-' + run.last().id;
-        for (const TimelineDisplayRow &row : std::as_const(run)) {
+        for (const TimelineRow &row : std::as_const(run)) {
             merged.terminalCommands += row.terminalCommands;
             merged.isLiveGroup = merged.isLiveGroup || row.isLiveGroup;
         }
         const qsizetype n = merged.terminalCommands.isEmpty() ? run.size() : merged.terminalCommands.size();
         merged.text = n == 1 ? u"Ran terminal command"_s : "Ran "_L1 + QString::number(n) + " terminal commands"_L1;
         merged.timestamp = run.last().timestamp;
+        merged.logPosition = run.last().logPosition;
         output.append(std::move(merged));
     }
     run.clear();
 }
 
-QList<TimelineDisplayRow> groupTerminalRows(const QList<TimelineDisplayRow> &rows)
+QList<TimelineRow> mergeTerminalRows(const QList<TimelineRow> &rows)
 {
-    QList<TimelineDisplayRow> output;
+    QList<TimelineRow> output;
     output.reserve(rows.size());
-    QList<TimelineDisplayRow> run;
-    for (const TimelineDisplayRow &row : rows) {
+    QList<TimelineRow> run;
+    for (const TimelineRow &row : rows) {
         if (isTerminalRow(row)) {
             run.append(row);
             continue;
@@ -258,22 +216,34 @@ QList<TimelineDisplayRow> groupTerminalRows(const QList<TimelineDisplayRow> &row
 
 } // namespace
 
-QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive)
+QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive, Extent extent)
 {
-    QList<const AgentRunLogEntry *> entries;
+    QList<std::pair<qsizetype, const AgentRunLogEntry *>> entries;
     entries.reserve(record.logEntries.size());
-    for (const AgentRunLogEntry &entry : record.logEntries)
-        entries.append(&entry);
+    for (qsizetype i = 0; i < record.logEntries.size(); ++i)
+        entries.append({ i, &record.logEntries[i] });
     // Equal times keep the log's own order: stored times are whole seconds, and a second often
-    // holds several steps.
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const AgentRunLogEntry *a, const AgentRunLogEntry *b) { return a->timestamp < b->timestamp; });
+    // holds several steps. A log is nearly always in time order already.
+    const auto precedes = [](const auto &a, const auto &b) { return a.second->timestamp < b.second->timestamp; };
+    if (!std::is_sorted(entries.begin(), entries.end(), precedes))
+        std::stable_sort(entries.begin(), entries.end(), precedes);
 
+    // A milestone that repeats the final summary (a run read back from a transcript notes each
+    // answer) is the answer, not a step.
     const QString summary = MessageText::stripWritingDirective(record.finalSummary).trimmed();
     const QString summaryKey = summary.isEmpty() ? QString() : MessageText::lowercasedWithoutWhitespace(summary);
+    const auto repeatsSummary = [&](const QString &text) {
+        if (summary.isEmpty())
+            return false;
+        const QString stripped = MessageText::stripWritingDirective(text).trimmed();
+        return !stripped.isEmpty()
+            && (MessageText::lowercasedWithoutWhitespace(stripped) == summaryKey
+                || MessageText::isNearDuplicateText(stripped, summary));
+    };
 
     QList<TimelineItem> items;
-    for (const AgentRunLogEntry *entry : std::as_const(entries)) {
+    QSet<QString> narrationKeys;
+    for (const auto &[position, entry] : std::as_const(entries)) {
         switch (entry->kind) {
         case AgentRunLogKind::Command: {
             const std::optional<QString> text = RunTimelineText::commandDisplayText(entry->text);
@@ -283,47 +253,115 @@ QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive)
             if (const QString command = entry->text.trimmed();
                 !command.isEmpty() && RunTimelineText::isTerminalActivityText(*text))
                 commands.append(command);
-            appendTimelineItem(items, { "c-"_L1 + entry->id, *text, entry->timestamp, commands });
+            appendTimelineItem(items, { "c-"_L1 + entry->id, *text, false, entry->timestamp, commands, position });
             break;
         }
         case AgentRunLogKind::Stderr:
             if (record.status == AgentRunStatus::Failed && MessageText::isErrorLine(entry->text))
-                appendTimelineItem(items, { "e-"_L1 + entry->id, u"Detected an error"_s, entry->timestamp, {} });
+                appendTimelineItem(
+                    items, { "e-"_L1 + entry->id, u"Detected an error"_s, true, entry->timestamp, {}, position });
             break;
         case AgentRunLogKind::Milestone: {
-            if (!summary.isEmpty()) {
-                const QString stripped = MessageText::stripWritingDirective(entry->text).trimmed();
-                if (!stripped.isEmpty()
-                    && (MessageText::lowercasedWithoutWhitespace(stripped) == summaryKey
-                        || MessageText::isNearDuplicateText(stripped, summary)))
-                    break;
-            }
-            if (const auto text = RunTimelineText::milestoneDisplayText(entry->text))
-                appendTimelineItem(items, { "m-"_L1 + entry->id, *text, entry->timestamp, {} });
+            if (repeatsSummary(entry->text))
+                break;
+            const std::optional<QString> milestone = RunTimelineText::normalizeMilestoneText(entry->text);
+            if (milestone && !RunTimelineText::isSubagentCoordinationText(*milestone))
+                appendTimelineItem(items, { "m-"_L1 + entry->id, *milestone, false, entry->timestamp, {}, position });
             break;
         }
-        case AgentRunLogKind::AssistantText:
-            appendTimelineItem(
-                items, { "tr-"_L1 + entry->id, entry->detailText.value_or(entry->text), entry->timestamp, {} });
+        case AgentRunLogKind::AssistantText: {
+            const QString text = entry->detailText.value_or(entry->text).trimmed();
+            if (text.isEmpty() || RunTimelineText::isSubagentCoordinationText(text))
+                break;
+            const QString key = TimelineText::timelineDedupKey(text);
+            if (narrationKeys.contains(key))
+                break;
+            narrationKeys.insert(key);
+            appendTimelineItem(items, { "tr-"_L1 + entry->id, text, false, entry->timestamp, {}, position });
             break;
+        }
         case AgentRunLogKind::Stdout:
         case AgentRunLogKind::Info:
             break;
         }
     }
-    if (isLive && items.size() > liveItemLimit)
-        items.remove(0, items.size() - liveItemLimit);
+    if (extent == Extent::All)
+        return items;
+    if (isLive)
+        return items.size() > liveItemLimit ? items.sliced(items.size() - liveItemLimit) : items;
+    if (extent == Extent::Shortened && items.size() > shortenedItemLimit)
+        return shortenedFinished(items);
     return items;
 }
 
-QList<TimelineDisplayRow> buildTimelineRows(
-    const AgentRunRecord &record, bool isLive, const QList<SpawnedSubagentEntry> &spawned)
+QString explorationGroupTitle(qint64 fileCount, qint64 searchCount, bool live)
 {
-    static const QList<SpawnedSubagentEntry> none;
-    RowBuilder builder(record, isLive ? spawned : none);
-    QList<TimelineDisplayRow> rows = builder.build(timelineItems(record, isLive), isLive);
+    const QString files = counted(fileCount, "file"_L1, "files"_L1);
+    const QString searches = counted(searchCount, "search"_L1, "searches"_L1);
+    if (fileCount < 1)
+        return (live ? "Searching "_L1 : "Searched "_L1) + searches;
+    if (searchCount < 1)
+        return (live ? "Reading "_L1 : "Read "_L1) + files;
+    return (live ? "Exploring "_L1 : "Explored "_L1) + files + ", "_L1 + searches;
+}
+
+QList<TimelineRow> buildTimelineRows(
+    const AgentRunRecord &record, bool isLive, const QList<SpawnPoint> &spawned, Extent extent)
+{
+    const QList<TimelineItem> items = timelineItems(record, isLive, extent);
+    QList<qsizetype> order(spawned.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](qsizetype a, qsizetype b) { return RunTimeline::spawnedBefore(spawned[a], spawned[b]); });
+
+    qsizetype next = 0;
+    QList<TimelineRow> rows;
+    ExplorationGroup group;
+    for (const TimelineItem &item : items) {
+        if (next < order.size()) {
+            group.close(false, rows);
+            while (next < order.size() && spawned[order[next]].createdAt <= item.timestamp) {
+                rows.append(spawnRow(spawned[order[next]], order[next], item.logPosition));
+                ++next;
+            }
+        }
+        const QString &text = item.text;
+        if (RunTimelineText::isLivePhaseText(text)) {
+            const QString lower = text.toLower();
+            if (lower == "thinking"_L1 || lower == "summarizing"_L1 || lower == "exploring"_L1)
+                continue;
+        }
+        if (const auto summary = RunTimelineText::parseExplorationSummary(text)) {
+            (summary->kind == GroupKind::File ? group.fileCount : group.searchCount) += summary->count;
+            group.isLive = group.isLive || summary->isLive;
+            group.take(item);
+        } else if (const auto target = RunTimelineText::readingTarget(text)) {
+            if (group.addDetail("Read "_L1 + *target))
+                ++group.fileCount;
+            group.take(item);
+        } else if (const auto line = RunTimelineText::searchedForText(text)) {
+            if (group.addDetail(*line))
+                ++group.searchCount;
+            group.take(item);
+        } else {
+            group.close(false, rows);
+            TimelineRow row;
+            row.id = "text-"_L1 + item.id + u'-' + text.toLower();
+            row.text = text;
+            row.terminalCommands = item.terminalCommands;
+            row.isError = item.isError;
+            row.edited = RunTimelineText::parseEditedSummaryLine(text);
+            row.timestamp = item.timestamp;
+            row.logPosition = item.logPosition;
+            rows.append(std::move(row));
+        }
+    }
+    group.close(isLive || group.isLive, rows);
+    const qsizetype end = items.isEmpty() ? 0 : items.constLast().logPosition + 1;
+    for (; next < order.size(); ++next)
+        rows.append(spawnRow(spawned[order[next]], order[next], end));
     pruneEditingRows(rows);
-    return groupTerminalRows(rows);
+    return mergeTerminalRows(rows);
 }
 
 bool hasFinalSummary(const AgentRunRecord &record)
@@ -331,16 +369,20 @@ bool hasFinalSummary(const AgentRunRecord &record)
     return !MessageText::stripWritingDirective(record.finalSummary).trimmed().isEmpty();
 }
 
-QList<TimelineDisplayRow> visibleTimelineRows(const QList<TimelineDisplayRow> &rows, bool isLive, bool hasFinalSummary)
+bool isNarrativeRow(const TimelineRow &row)
+{
+    return isTextRow(row) && !row.isError && RunTimelineText::isNarrativeTimelineText(row.text);
+}
+
+QList<TimelineRow> visibleTimelineRows(const QList<TimelineRow> &rows, bool isLive, bool hasFinalSummary)
 {
     if (isLive)
         return rows;
     if (hasFinalSummary)
         return {};
-    QList<TimelineDisplayRow> visible;
-    for (const TimelineDisplayRow &row : rows) {
-        if (!row.groupDetails.isEmpty() || row.spawnedAgent || !row.text
-            || !RunTimelineText::isNarrativeTimelineText(*row.text))
+    QList<TimelineRow> visible;
+    for (const TimelineRow &row : rows) {
+        if (!isNarrativeRow(row))
             visible.append(row);
     }
     return visible;

@@ -1,6 +1,7 @@
 #include "runs/run_timeline_text.h"
 
 #include "model/message_text.h"
+#include "model/path_text.h"
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
 
@@ -63,6 +64,7 @@ constexpr auto timelineActivityPrefixes = std::to_array<QStringView>({
     u"verifying ",
     u"summarizing ",
     u"waiting for approval: ",
+    u"spawned ",
 });
 
 // Whether the text is already its one-line form: no white space but single blanks between words.
@@ -216,35 +218,129 @@ std::optional<RunLog::EditedLogLine> parseEditedSummaryLine(const QString &text)
     return RunLog::parseEditedLogLine(t);
 }
 
-std::optional<QString> milestoneDisplayText(const QString &text)
+std::optional<QString> normalizeMilestoneText(const QString &text)
 {
     QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (t.startsWith(u'[')) {
-        if (const qsizetype close = t.indexOf(u']'); close >= 0)
-            t = t.sliced(close + 1).trimmed();
-    }
-    if (t.isEmpty())
-        return std::nullopt;
-    const QString l = t.toLower();
-    if (l.contains(u"thinking"))
-        return u"Thinking"_s;
-    if (containsAny(
-            l, std::to_array<QStringView>({ u"reading", u"editing", u"edited ", u"search", u"explor", u"running" }))
-        || l.startsWith(u"ran "))
+    if (t.startsWith(u"Subagent "))
         return t;
-    if (l.contains(u"validat") || l.contains(u"result"))
-        return u"Validating"_s;
-    if (l.contains(u"summariz"))
-        return u"Summarizing"_s;
-    if (l == "direct"_L1 || l == "tool_use"_L1
-        || startsWithAny(l, std::to_array<QStringView>({ u"toolu_", u".bold", u".semibold" })) || l.contains(u"\\.bold")
-        || l.contains(u"\\.semibold"))
+    if (t.startsWith(u'[')) {
+        if (const qsizetype close = t.indexOf(u']'); close >= 0) {
+            t = t.sliced(close + 1).trimmed();
+            if (t.isEmpty())
+                return std::nullopt;
+        }
+    }
+    return withTrimmedLowerCase(t, [&](QStringView l) -> std::optional<QString> {
+        if (l.contains(u"thinking"))
+            return u"Thinking"_s;
+        if (l.contains(u"reading"))
+            return t;
+        if (containsAny(l, std::to_array<QStringView>({ u"editing", u"edited ", u"search", u"explor", u"running" }))
+            || l.startsWith(u"ran "))
+            return t;
+        if (l.contains(u"validat") || l.contains(u"result"))
+            return startsWithAny(l, std::to_array<QStringView>({ u"validating ", u"verifying " })) ? t
+                                                                                                   : u"Validating"_s;
+        if (l.contains(u"summariz"))
+            return l == "summarizing"_L1 ? u"Summarizing"_s : t;
+        if (l.contains(u"verif"))
+            return l.startsWith(u"verifying ") ? t : u"Validating"_s;
+        if (l.contains(u"testing") || l.contains(u"building"))
+            return t;
+        if (l == "direct"_L1 || l == "tool_use"_L1
+            || startsWithAny(l, std::to_array<QStringView>({ u"toolu_", u".bold", u".semibold" }))
+            || l.contains(u"\\.bold") || l.contains(u"\\.semibold"))
+            return std::nullopt;
+        if (t.startsWith(u'/'))
+            return t.contains(u' ') ? std::optional(t) : std::nullopt;
+        return t;
+    });
+}
+
+bool isSubagentCoordinationText(const QString &text)
+{
+    return !text.startsWith(u"Subagent ") && isParallelSubagentChatter(text);
+}
+
+std::optional<QString> readTargetFileName(const QString &token)
+{
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty())
         return std::nullopt;
-    if (t.startsWith(u'/') && !t.contains(u' '))
+    QString target = MessageText::trimmedWhere(trimmed, [](QChar c) { return c == u'"' || c == u'\''; }).trimmed();
+    if (target.isEmpty() || target.startsWith(u'-'))
         return std::nullopt;
-    return t;
+    if (const qsizetype query = target.indexOf(u'?'); query >= 0)
+        target.truncate(query);
+    else if (const qsizetype fragment = target.indexOf(u'#'); fragment >= 0)
+        target.truncate(fragment);
+    QString name = PathText::lastPathComponent(target);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+namespace {
+
+QStringList commandArgumentTokens(const QString &command)
+{
+    return MessageText::splitShellWords(command);
+}
+
+std::optional<QString> searchSummaryOfTokens(const QStringList &tokens)
+{
+    if (tokens.isEmpty())
+        return std::nullopt;
+    const QString tool = tokens.first().toLower();
+    if (tool == "rg"_L1 || tool == "grep"_L1) {
+        for (qsizetype i = 1; i < tokens.size(); ++i) {
+            if (tokens[i].startsWith(u'-'))
+                continue;
+            if (tokens[i].isEmpty())
+                return u"Searching project"_s;
+            return "Searched for "_L1 + tokens[i];
+        }
+        return u"Searching project"_s;
+    }
+    if (tool == "find"_L1) {
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (tokens[i] == "-name"_L1 || tokens[i] == "-iname"_L1)
+                return "Searched for "_L1 + tokens[i + 1];
+        }
+        if (tokens.size() < 2)
+            return std::nullopt;
+        return u"Searching project"_s;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> readSummaryOfTokens(const QStringList &tokens)
+{
+    if (tokens.isEmpty())
+        return std::nullopt;
+    const QString tool = tokens.first().toLower();
+    if (tool != "cat"_L1 && tool != "sed"_L1 && tool != "head"_L1 && tool != "tail"_L1)
+        return std::nullopt;
+    // The command's own name is no file it reads.
+    for (qsizetype i = tokens.size() - 1; i >= 1; --i) {
+        if (const auto name = readTargetFileName(tokens[i]))
+            return "Read "_L1 + *name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> searchCommandSummary(const QString &command)
+{
+    return searchSummaryOfTokens(commandArgumentTokens(command));
+}
+
+std::optional<QString> readCommandSummary(const QString &command)
+{
+    return readSummaryOfTokens(commandArgumentTokens(command));
 }
 
 std::optional<QString> commandDisplayText(const QString &text)
@@ -252,17 +348,36 @@ std::optional<QString> commandDisplayText(const QString &text)
     const std::optional<QString> display = displayTerminalCommand(text);
     if (!display)
         return std::nullopt;
-    const QString l = display->toLower();
-    if (l.contains(u"apply_patch"))
-        return u"Edited files"_s;
-    if (containsAny(l, std::to_array<QStringView>({ u"rg ", u"grep ", u"find " })))
-        return u"Searching project"_s;
-    if (containsAny(l, std::to_array<QStringView>({ u"cat ", u"sed ", u"head ", u"tail " }))) {
-        if (const std::optional<QString> file = MessageText::summarizeShellCommand(text))
-            return "Reading "_L1 + *file;
-        return u"Reading files"_s;
+    const QString lower = display->toLower();
+    if (lower.contains(u"apply_patch"))
+        return u"Editing files"_s;
+    // Cheap tests on the lower-cased text before it is split into words: a search or viewing
+    // command word cannot be among the words unless its name is in the text.
+    const bool search = containsAny(lower, std::to_array<QStringView>({ u"rg", u"grep", u"find" }));
+    // The display form loses nothing but white space, unless it was cut short.
+    const bool viewer = containsAny(display->endsWith("..."_L1) ? text.toLower() : lower,
+        std::to_array<QStringView>({ u"cat", u"sed", u"head", u"tail" }));
+    const QStringList tokens = search || viewer ? commandArgumentTokens(*display) : QStringList();
+    if (search) {
+        if (auto summary = searchSummaryOfTokens(tokens))
+            return summary;
     }
-    return u"Ran terminal command"_s;
+    if (viewer) {
+        if (const auto name = MessageText::summarizeShellCommand(text))
+            return "Reading "_L1 + *name;
+        if (auto read = readSummaryOfTokens(tokens))
+            return read;
+    }
+    const QString padded = u' ' + lower + u' ';
+    if (containsAny(padded, std::to_array<QStringView>({ u" rg ", u" grep ", u" find " })))
+        return u"Searching project"_s;
+    if (containsAny(padded, std::to_array<QStringView>({ u" cat ", u" sed ", u" head ", u" tail " })))
+        return u"Reading files"_s;
+    if (lower.contains(u"xcodebuild"))
+        return u"Background terminal finished with xcodebuild"_s;
+    if (containsAny(lower, std::to_array<QStringView>({ u"git status", u"git diff", u"git log" })))
+        return u"Background terminal finished with git"_s;
+    return u"Background terminal finished with command"_s;
 }
 
 bool isTerminalActivityText(QStringView text)

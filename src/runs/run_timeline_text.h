@@ -9,10 +9,9 @@
 #include <optional>
 
 // The tests and rewrites that turn an agent's free progress text (milestones, shell commands,
-// narration) into timeline rows, shared by the native run view and the transcript page so that both
-// phrase a run alike. "Trimmed" is without white space and newlines at the ends; phrase tests compare
-// the lower-cased text unless a function says exact case. Pure; any thread. The key that tells two
-// lines apart is TimelineText::timelineDedupKey.
+// narration) into timeline rows (RunTimelineRows), so that every view phrases a run alike. "Trimmed" is without white
+// space and newlines at the ends; phrase tests compare the lower-cased text unless a function says exact case. Pure;
+// any thread. The key that tells two lines apart is TimelineText::timelineDedupKey.
 namespace RunTimelineText {
 
 // Calls f with the text trimmed and lower-cased; short ASCII text (most log lines) is lower-cased
@@ -39,15 +38,20 @@ template <typename F> auto withTrimmedLowerCase(QStringView text, F f)
 bool isLivePhaseText(QStringView text);
 
 // Whether a row text is free narration rather than a step: not empty, not a phase word ("thinking",
-// ..., "detected an error") and not starting with a step prefix ("explored ", "ran ", "read ", ...).
+// ..., "detected an error") and not starting with a step prefix ("explored ", "ran ", "read ",
+// "spawned ", ...).
 bool isNarrativeTimelineText(QStringView text);
 
 // Whether the trimmed, lower-cased text is "summarizing" or starts with "summarizing ".
 bool isSummarizingPhaseText(QStringView text);
 
 // Chatter about coordinating several agents ("Both agents are done", "Agent 2: finished", a
-// <task-notification> echo, "waiting on" an agent or a .md file), which the timeline leaves out.
+// <task-notification> echo, "waiting on" an agent or a .md file).
 bool isParallelSubagentChatter(QStringView text);
+
+// The chatter the timeline leaves out: isParallelSubagentChatter, never a "Subagent " line (exact
+// case).
+bool isSubagentCoordinationText(const QString &text);
 
 // "Exploring 2 searches" → (live, search, 2); exactly three words, a count above 0.
 std::optional<RunTimeline::ExplorationSummary> parseExplorationSummary(QStringView text);
@@ -62,17 +66,35 @@ std::optional<QString> searchedForText(const QString &text);
 // "Editing <path>" (exact case) → the path's last component (the path when that is empty).
 std::optional<QString> editingFileName(const QString &text);
 
-// "Edited <path> +<additions> -<deletions>", the whole trimmed text (exact case).
+// "Edited <path> +<additions> -<deletions>", the whole trimmed text (exact case), as the run's edit
+// tracking writes it; counts beyond 64 bits make no such line. The one reading of an "Edited" line
+// for the timeline, its rows and the run's file summary.
 std::optional<RunLog::EditedLogLine> parseEditedSummaryLine(const QString &text);
 
-// A milestone as the timeline words it: a leading "[tag]" dropped, thinking/validating/summarizing
-// lines reduced to their phase word, step lines kept, tool ids, styling fragments and bare paths
-// dropped (nothing).
-std::optional<QString> milestoneDisplayText(const QString &text);
+// A milestone as the timeline words it: a "Subagent " line as it is; a leading "[tag]" dropped;
+// thinking lines "Thinking"; reading, editing, searching, exploring, running, testing and building
+// lines kept (an edited file's path stays whole: the run view finds the file by it); validating lines
+// other than "Validating ..." and "Verifying ..." made "Validating", a bare "summarizing"
+// "Summarizing"; tool ids, styling fragments and bare paths dropped (nothing); anything else kept
+// (a computer-use step, a refused command, a background agent's news).
+std::optional<QString> normalizeMilestoneText(const QString &text);
 
-// A shell command as a timeline phrase: "Edited files", "Searching project", "Reading <file>",
-// "Reading files" or "Ran terminal command"; nothing for a command that is not shown.
+// A shell command as a timeline phrase: "Editing files" for a patch; "Searched for <pattern>" or
+// "Searching project" for rg, grep and find; "Reading <file>", "Read <file>" or "Reading files" for
+// cat, sed, head and tail; "Background terminal finished with xcodebuild", "... with git" or "...
+// with command" for anything else; nothing for a command that is not shown (displayTerminalCommand).
 std::optional<QString> commandDisplayText(const QString &text);
+
+// "Searched for <pattern>" or "Searching project" for rg, grep and find; nothing for other commands.
+std::optional<QString> searchCommandSummary(const QString &command);
+
+// "Read <file>" for cat, sed, head and tail: the last argument after the command's name that names a
+// file.
+std::optional<QString> readCommandSummary(const QString &command);
+
+// The file name an argument names: quotes and a query or fragment dropped, the last path component;
+// nothing for an option or an empty argument.
+std::optional<QString> readTargetFileName(const QString &token);
 
 // Whether the text announces a terminal command: it starts with "background terminal finished with ",
 // "running command" or "ran ".

@@ -1,7 +1,7 @@
 #include "runs/sidebar_rules.h"
 
-#include "model/message_text.h"
 #include "model/path_text.h"
+#include "model/plain_text.h"
 #include "model/text_order.h"
 #include "runs/thread_folders.h"
 
@@ -12,11 +12,6 @@ using namespace Qt::StringLiterals;
 namespace SidebarRules {
 
 namespace {
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    return MessageText::nonBlankTrimmed(text);
-}
 
 const ThreadMetadataEntry *entryOf(const ThreadMetadataStore &metadata, const QString &threadID)
 {
@@ -41,17 +36,17 @@ std::optional<QString> displayThreadTitle(const ClaudeThreadSummary &thread, con
     const QHash<QString, QString> &threadTitleOverrides)
 {
     if (entry) {
-        if (auto custom = nonBlank(entry->customTitle))
+        if (auto custom = PlainText::nonBlankTrimmed(entry->customTitle))
             return custom;
-        if (auto generated = nonBlank(entry->generatedTitle))
+        if (auto generated = PlainText::nonBlankTrimmed(entry->generatedTitle))
             return generated;
     }
     if (const auto byID = threadTitleOverrides.constFind(thread.id); byID != threadTitleOverrides.constEnd())
-        return nonBlank(*byID);
+        return PlainText::nonBlankTrimmed(*byID);
     if (thread.kind == ClaudeThreadKind::Primary) {
         if (const auto bySession = threadTitleOverrides.constFind(thread.sessionID);
             bySession != threadTitleOverrides.constEnd())
-            return nonBlank(*bySession);
+            return PlainText::nonBlankTrimmed(*bySession);
     }
     return std::nullopt;
 }
@@ -100,7 +95,7 @@ QList<ClaudeThreadFolder> applySidebarFolderCustomizations(
             if (customizations.hiddenFolderProjectPaths.contains(folder.projectPath))
                 continue;
             ClaudeThreadFolder shown = folder;
-            if (auto title = nonBlank(customizations.folderTitleOverrides.value(folder.projectPath)))
+            if (auto title = PlainText::nonBlankTrimmed(customizations.folderTitleOverrides.value(folder.projectPath)))
                 shown.title = *title;
             // The thread list stays shared with the given folder unless a thread is shown otherwise.
             for (qsizetype i = 0; i < folder.threads.size(); ++i) {
@@ -129,7 +124,7 @@ QString folderTitleForProjectPath(const QString &projectPath, const QList<Claude
         if (folder.projectPath == projectPath)
             return folder.title;
     }
-    if (auto title = nonBlank(folderTitleOverrides.value(projectPath)))
+    if (auto title = PlainText::nonBlankTrimmed(folderTitleOverrides.value(projectPath)))
         return *title;
     const QString last = PathText::lastPathComponent(projectPath);
     return last.isEmpty() ? projectPath : last;
@@ -145,7 +140,7 @@ ClaudeThreadFolder filterFolderThreads(const ClaudeThreadFolder &folder, const Q
     const auto keeps = [&](const ClaudeThreadSummary &thread) {
         if (thread.kind == ClaudeThreadKind::Primary)
             return ids.contains(thread.id);
-        const auto parent = nonBlank(thread.parentSessionID);
+        const auto parent = PlainText::nonBlankTrimmed(thread.parentSessionID);
         return parent && sessions.contains(*parent);
     };
     // A folder that keeps every thread shares its thread list.
@@ -325,13 +320,13 @@ std::optional<ClaudeThreadSummary> mostRecentPrimaryThread(const QList<ClaudeThr
 QString subagentParentKey(
     const QString &threadID, const std::optional<QString> &parentSessionID, const QList<ClaudeThreadFolder> &folders)
 {
-    if (auto parent = nonBlank(parentSessionID))
+    if (auto parent = PlainText::nonBlankTrimmed(parentSessionID))
         return *parent;
     for (const ClaudeThreadFolder &folder : folders) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.id != threadID)
                 continue;
-            if (auto parent = nonBlank(thread.parentSessionID))
+            if (auto parent = PlainText::nonBlankTrimmed(thread.parentSessionID))
                 return *parent;
             goto byID; // the first thread with the id decides
         }

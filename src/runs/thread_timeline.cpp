@@ -1,6 +1,7 @@
 #include "runs/thread_timeline.h"
 
 #include "model/message_text.h"
+#include "model/uuid_text.h"
 #include "runs/run_keys.h"
 #include "runs/run_message_placement.h"
 #include "runs/run_record_merging.h"
@@ -181,7 +182,7 @@ private:
         });
         if (!key.isEmpty() && !trimmed.isEmpty() && !noted) {
             AgentRunLogEntry entry;
-            entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            entry.id = UuidText::random();
             entry.timestamp = message.timestamp.value_or(record.finishedAt.value_or(record.startedAt));
             entry.kind = AgentRunLogKind::Milestone;
             entry.text = trimmed;

@@ -4,6 +4,7 @@
 #include "model/message_text.h"
 #include "model/model_logging.h"
 #include "model/path_text.h"
+#include "model/uuid_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/process_identity.h"
@@ -326,7 +327,7 @@ void AgentRunStore::closeAsInterrupted(AgentRunRecord &record)
     record.finishedAt = end;
     record.durationSeconds = std::max(0.0, double(record.startedAt.msecsTo(end)) / 1000.0);
     const QString reason = interruptedRunMessage();
-    record.logEntries.append({ .id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+    record.logEntries.append({ .id = UuidText::random(),
         .timestamp = end,
         .kind = AgentRunLogKind::Stderr,
         .text = reason,

@@ -1,6 +1,7 @@
 #include "storage/attachment_file_store.h"
 
 #include "model/path_text.h"
+#include "model/uuid_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/regular_file.h"
@@ -85,7 +86,7 @@ std::expected<QString, AttachmentFileStoreError> preserveAttachment(const QUrl &
     if (source.startsWith(*root + u'/'))
         return source;
 
-    const QString folder = *root + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = *root + u'/' + UuidText::random();
     if (!PrivateFiles::makeFolder(folder))
         return std::unexpected(AttachmentFileStoreError::FolderUnavailable);
     const QString destination = folder + u'/' + attachmentFileName(source);

@@ -81,23 +81,4 @@ std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID)
     return std::nullopt;
 }
 
-std::optional<AIProvider> inferredMessageProvider(const ChatMessage &message)
-{
-    if (const AgentRunRecord *run = message.agentRun(); run && run->modelProvider)
-        return run->modelProvider;
-    if (!message.modelLabel)
-        return std::nullopt;
-    const QString label = message.modelLabel->toLower();
-    if (label.contains("kimi"_L1))
-        return AIProvider::Kimi;
-    if (label.contains("gpt"_L1) || label.contains("codex"_L1) || label.startsWith("o1"_L1) || label.startsWith("o3"_L1)
-        || label.startsWith("o4"_L1))
-        return AIProvider::Codex;
-    for (const QLatin1StringView family : { "claude"_L1, "sonnet"_L1, "opus"_L1, "haiku"_L1, "fable"_L1 }) {
-        if (label.contains(family))
-            return AIProvider::Claude;
-    }
-    return std::nullopt;
-}
-
 } // namespace ThreadModelSettingsStore

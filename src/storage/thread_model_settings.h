@@ -40,8 +40,4 @@ std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID);
 // not written back.
 void storeThreadModelSettings(const QString &threadID, const ThreadModelSettings &settings);
 
-// The provider a message most likely came from, for provider badges: the run record's provider, or
-// a guess from words of the model label; nothing without either.
-std::optional<AIProvider> inferredMessageProvider(const ChatMessage &message);
-
 } // namespace ThreadModelSettingsStore

@@ -1,5 +1,6 @@
 #include "usage/claude_cost_statistics.h"
 
+#include "model/model_names.h"
 #include "usage/claude_model_table.h"
 #include "usage/detail/saturating.h"
 
@@ -50,38 +51,6 @@ const std::array<RateRow, 14> &rateRows()
         { { "opus"_L1 }, { 5, 25 } },
         { { "fable"_L1 }, { 10, 50 } },
         { { "haiku"_L1 }, { 1, 5 } },
-    } };
-    return rows;
-}
-
-struct NameRow {
-    std::initializer_list<QLatin1StringView> patterns;
-    QLatin1StringView name;
-};
-
-const std::array<NameRow, 20> &nameRows()
-{
-    static const std::array<NameRow, 20> rows{ {
-        { { "fable-5-2"_L1, "fable-5.2"_L1 }, "Claude Fable 5.2"_L1 },
-        { { "fable-5-1"_L1, "fable-5.1"_L1 }, "Claude Fable 5.1"_L1 },
-        { { "fable-5"_L1 }, "Claude Fable 5"_L1 },
-        { { "opus-5-5"_L1, "opus-5.5"_L1 }, "Claude Opus 5.5"_L1 },
-        { { "opus-5"_L1 }, "Claude Opus 5"_L1 },
-        { { "opus-4-8"_L1, "opus-4.8"_L1 }, "Claude Opus 4.8"_L1 },
-        { { "opus-4-7"_L1, "opus-4.7"_L1 }, "Claude Opus 4.7"_L1 },
-        { { "opus-4-6"_L1, "opus-4.6"_L1 }, "Claude Opus 4.6"_L1 },
-        { { "opus-4-5"_L1, "opus-4.5"_L1 }, "Claude Opus 4.5"_L1 },
-        { { "opus-4-1"_L1, "opus-4.1"_L1 }, "Claude Opus 4.1"_L1 },
-        { { "opus-4"_L1 }, "Claude Opus 4"_L1 },
-        { { "sonnet-5"_L1 }, "Claude Sonnet 5"_L1 },
-        { { "sonnet-4-6"_L1, "sonnet-4.6"_L1 }, "Claude Sonnet 4.6"_L1 },
-        { { "sonnet-4-5"_L1, "sonnet-4.5"_L1 }, "Claude Sonnet 4.5"_L1 },
-        { { "sonnet-4"_L1 }, "Claude Sonnet 4"_L1 },
-        { { "sonnet-3-7"_L1, "sonnet-3.7"_L1 }, "Claude Sonnet 3.7"_L1 },
-        { { "haiku-5-5"_L1, "haiku-5.5"_L1 }, "Claude Haiku 5.5"_L1 },
-        { { "haiku-4-5"_L1, "haiku-4.5"_L1 }, "Claude Haiku 4.5"_L1 },
-        { { "haiku-3-5"_L1, "haiku-3.5"_L1 }, "Claude Haiku 3.5"_L1 },
-        { { "haiku-3"_L1 }, "Claude Haiku 3"_L1 },
     } };
     return rows;
 }
@@ -174,12 +143,9 @@ APICostRates apiCostRates(const std::optional<QString> &model)
 
 QString modelDisplayName(const std::optional<QString> &model)
 {
-    const QString id = normalizedModelID(model);
-    for (const NameRow &row : nameRows()) {
-        if (containsAny(id, row.patterns))
-            return row.name;
-    }
     const QString trimmed = model ? model->trimmed() : QString();
+    if (const std::optional<QString> family = ModelNames::claudeFamilyName(trimmed))
+        return "Claude "_L1 + *family;
     return trimmed.isEmpty() ? u"Unknown model"_s : trimmed;
 }
 

@@ -86,8 +86,8 @@ namespace ClaudeCostStatistics {
 // lower-cased, "_" as "-") contains; 3 / 15 for an unknown model or none.
 APICostRates apiCostRates(const std::optional<QString> &model);
 
-// "Claude Opus 4.5" and the like, by the same kind of patterns; an unknown id as it is (trimmed),
-// "Unknown model" for an empty or missing one.
+// "Claude " and the family and version the id names (ModelNames::claudeFamilyName): "Claude Opus
+// 4.5"; an id that names no family as it is (trimmed), "Unknown model" for an empty or missing one.
 QString modelDisplayName(const std::optional<QString> &model);
 
 // The entry's cost in US dollars at the given rates: cache writes at 1.25 and cache reads at 0.1

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(ModelIDs, ResolvedModelOption,
         ResolveCase{ "claude-haiku-5-5-20260101", "Haiku 5.5", sixEfforts },
         ResolveCase{ "claude-sonnet-20250514", "Sonnet", { Low, Medium, High } },
         ResolveCase{ "claude-opus-4-1", "Opus 4.1", { Low, Medium, High, Max } },
-        ResolveCase{ "claude-opus-4.7", "Opus", sixEfforts },
+        ResolveCase{ "claude-opus-4.7", "Opus 4.7", sixEfforts }, // a dotted version is a version too
         ResolveCase{ "claude-sonnet-4-6", "Sonnet 4.6", { Low, Medium, High, Max } },
         ResolveCase{ "claude-fable-5-2", "Fable 5.2", sixEfforts },
         ResolveCase{ "CLAUDE-OPUS-5", "Opus 5", sixEfforts },
@@ -68,16 +68,6 @@ TEST(ClaudeModelOption, ResolvedContextLimitAndMissingID)
     EXPECT_EQ(unbound.supportedEfforts, base.supportedEfforts);
     EXPECT_FALSE(unbound.resolvedModelID);
     EXPECT_EQ(unbound, base);
-}
-
-TEST(ClaudeModelOption, DisplayNameFamilies)
-{
-    EXPECT_EQ(claudeModelDisplayName(u"claude-opus-4-8"_s), u"Opus 4.8"_s);
-    EXPECT_EQ(claudeModelDisplayName(u"claude-sonnet-opus-5"_s), u"Sonnet"_s) << "sonnet is tested before opus";
-    EXPECT_EQ(claudeModelDisplayName(u"claude-haiku-100-1"_s), u"Haiku"_s);
-    EXPECT_EQ(claudeModelDisplayName(u"my-fable"_s), u"Fable"_s);
-    EXPECT_FALSE(claudeModelDisplayName(u"gpt-5"_s));
-    EXPECT_FALSE(claudeModelDisplayName(u""_s));
 }
 
 TEST(ClaudeModelOption, ReasoningLevelOnTheModelsScale)

@@ -1,5 +1,6 @@
 #include "model/composer_button_state.h"
 #include "model/composer_text.h"
+#include "model/plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ TEST(ComposerText, CaretKeepsItsPlaceAcrossAReplacement)
 TEST(ComposerText, TokensAndBlankText)
 {
     EXPECT_EQ(ComposerText::messageText(u"  "_s + token + u"fix it\n"_s + token), u"fix it"_s);
-    EXPECT_TRUE(ComposerText::isBlank(u" \n\t"_s));
-    EXPECT_FALSE(ComposerText::isBlank(token)); // a token alone is content
+    EXPECT_TRUE(PlainText::isBlank(u" \n\t"_s));
+    EXPECT_FALSE(PlainText::isBlank(token)); // a token alone is content
     EXPECT_EQ(ComposerText::tokensBefore(token + u"a"_s + token + u"b"_s, 3), 2);
     EXPECT_EQ(ComposerText::tokensBefore(token, 10), 1);
     EXPECT_EQ(ComposerText::skillSignature({}), QString());

@@ -2,6 +2,7 @@
 #include "platform/kimi_credential_store.h"
 #include "platform/user_defaults.h"
 #include "private_secret_service.h"
+#include "runs/chat_preview_images.h"
 #include "runs/hosted_route.h"
 #include "storage/thread_model_settings.h"
 #include "test_environment.h"
@@ -261,7 +262,7 @@ TEST_P(MessageProviderGuess, Guess)
         record.modelProvider = param.runProvider;
         message.displayKind = ChatMessage::AgentRun{ record };
     }
-    EXPECT_EQ(ThreadModelSettingsStore::inferredMessageProvider(message), param.guessed);
+    EXPECT_EQ(providerForMessage(message), param.guessed);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadModelSettings, MessageProviderGuess,

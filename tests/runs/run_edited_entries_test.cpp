@@ -1,19 +1,22 @@
 #include "runs/plan_run_visibility.h"
 #include "runs/run_edited_entries.h"
+#include "runs/run_timeline_text.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using RunTimeline::EditedTimelineEntry;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::TimelineRow;
 
 namespace {
 
-TimelineDisplayRow row(const QString &text)
+// A text row as the timeline builds it.
+TimelineRow row(const QString &text)
 {
-    TimelineDisplayRow made;
+    TimelineRow made;
     made.text = text;
+    made.edited = RunTimelineText::parseEditedSummaryLine(text);
     return made;
 }
 

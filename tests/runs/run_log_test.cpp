@@ -184,6 +184,26 @@ INSTANTIATE_TEST_SUITE_P(RunLog, EditedLogLines,
         EditedLineCase{ "SecondLine", u"Edited a.txt +1 -1\nEdited b.txt +2 -2"_s, std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The line was made with one arg() after another, which replaced a "%2" in a file name by the count
+// and logged an edit of a file that does not exist.
+TEST(RunLog, TheEditedLineWrittenIsTheOneRead)
+{
+    const struct {
+        QString path;
+        QString line;
+    } cases[] = {
+        { u"/w/src/main.c"_s, u"Edited main.c +4 -1"_s },
+        { u"/w/b%2.h"_s, u"Edited b%2.h +4 -1"_s },
+        { u"/w/docs/"_s, u"Edited docs +4 -1"_s },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RunLog::editedLogLine(c.path, 4, 1), c.line);
+        const auto read = RunLog::parseEditedLogLine(c.line);
+        ASSERT_TRUE(read) << c.line.toStdString();
+        EXPECT_EQ(read->additions, 4);
+    }
+}
+
 TEST(RunLog, EditedFilesMergeByPathWithoutCaseAndSortByPath)
 {
     const QList<AgentRunLogEntry> entries{

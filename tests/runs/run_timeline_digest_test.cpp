@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::TimelineRow;
 
 namespace {
 
@@ -18,11 +18,11 @@ AgentRunRecord runWithLog(AgentRunStatus status, const QList<std::pair<AgentRunL
     return record;
 }
 
-TimelineDisplayRow textRow(const QString &text, const QStringList &details = {})
+TimelineRow textRow(const QString &text, const QStringList &details = {})
 {
-    TimelineDisplayRow row;
+    TimelineRow row;
     row.text = text;
-    row.groupDetails = details;
+    row.details = details;
     return row;
 }
 
@@ -65,7 +65,7 @@ TEST(RunTimelineDigest, KeyLogLines)
 
 TEST(RunTimelineDigest, PruneFinalMessage)
 {
-    const QList<TimelineDisplayRow> rows{ textRow(u"Read 2 files"_s, { u"Read a.txt"_s, u"Read b.txt"_s }),
+    const QList<TimelineRow> rows{ textRow(u"Read 2 files"_s, { u"Read a.txt"_s, u"Read b.txt"_s }),
         textRow(u"Ran   the Tests"_s) };
     const QList<KeyLogLine> keyLines{ { u"e-1"_s, u"Error: boom"_s, true } };
     const struct {

@@ -35,13 +35,14 @@ TEST(RunTimelineText, BooleanTests)
         { isNarrativeTimelineText, u"Waiting for approval: touch m"_s, false },
         { isNarrativeTimelineText, u"The build passes now."_s, true },
         { isNarrativeTimelineText, u"  "_s, false },
-        { isNarrativeTimelineText, u"Spawned Scout (explorer)"_s, true },
+        { isNarrativeTimelineText, u"Spawned Scout (explorer)"_s, false },
         { isParallelSubagentChatter, u"Both agents are done"_s, true },
         { isParallelSubagentChatter, u"Agent 2: finished"_s, true },
         { isParallelSubagentChatter, u"Agent 4: finished"_s, false },
         { isParallelSubagentChatter, u"Running two sub-agents in parallel"_s, true },
         { isParallelSubagentChatter, u"Waiting on plan.md"_s, true },
         { isParallelSubagentChatter, u"Waiting on the build"_s, false },
+        { isParallelSubagentChatter, u"Subagent Scout is waiting on agent 2"_s, true },
         { isTerminalActivityText, u" Ran git status"_s, true },
         { isTerminalActivityText, u"Running command for tests"_s, true },
         { isTerminalActivityText, u"Background terminal finished with git"_s, true },
@@ -97,21 +98,48 @@ TEST(RunTimelineText, Rewrites)
         { editingFileName, u"Editing src/app/main.txt"_s, u"main.txt"_s },
         { editingFileName, u"editing main.txt"_s, std::nullopt },
         { editingFileName, u"Editing dir/"_s, u"dir"_s },
-        { milestoneDisplayText, u"[step 2] Reading config"_s, u"Reading config"_s },
-        { milestoneDisplayText, u"Checking results"_s, u"Validating"_s },
-        { milestoneDisplayText, u"Thinking about it"_s, u"Thinking"_s },
-        { milestoneDisplayText, u"Summarized the diff"_s, u"Summarizing"_s },
-        { milestoneDisplayText, u"tool_use"_s, std::nullopt },
-        { milestoneDisplayText, u"toolu_01abc"_s, std::nullopt },
-        { milestoneDisplayText, u"/compact"_s, std::nullopt },
-        { milestoneDisplayText, u"/compact now"_s, u"/compact now"_s },
-        { milestoneDisplayText, u"[tag]"_s, std::nullopt },
-        { commandDisplayText, u"rg parser src"_s, u"Searching project"_s },
+        { normalizeMilestoneText, u"[step 2] Reading config"_s, u"Reading config"_s },
+        { normalizeMilestoneText, u"Checking results"_s, u"Validating"_s },
+        { normalizeMilestoneText, u"Test results"_s, u"Validating"_s },
+        { normalizeMilestoneText, u"Verified"_s, u"Validating"_s },
+        { normalizeMilestoneText, u"Verifying output"_s, u"Verifying output"_s },
+        { normalizeMilestoneText, u"Thinking about it"_s, u"Thinking"_s },
+        { normalizeMilestoneText, u"summarizing"_s, u"Summarizing"_s },
+        { normalizeMilestoneText, u"Summarizing the diff"_s, u"Summarizing the diff"_s },
+        // The path stays whole: the run view tells two edited files of one name apart by it.
+        { normalizeMilestoneText, u"Editing /Users/x/App/Foo.txt"_s, u"Editing /Users/x/App/Foo.txt"_s },
+        { normalizeMilestoneText, u"Subagent Explorer thinking"_s, u"Subagent Explorer thinking"_s },
+        { normalizeMilestoneText, u"Clicked in Files"_s, u"Clicked in Files"_s },
+        { normalizeMilestoneText, u"tool_use"_s, std::nullopt },
+        { normalizeMilestoneText, u"toolu_01abc"_s, std::nullopt },
+        { normalizeMilestoneText, u"/compact"_s, std::nullopt },
+        { normalizeMilestoneText, u"/compact now"_s, u"/compact now"_s },
+        { normalizeMilestoneText, u"[tag]"_s, std::nullopt },
+        { commandDisplayText, u"rg parser src"_s, u"Searched for parser"_s },
+        { commandDisplayText, u"grep -rn"_s, u"Searching project"_s },
+        { commandDisplayText, u"find . -name '*.txt'"_s, u"Searched for *.txt"_s },
+        { commandDisplayText, u"find"_s, u"Searching project"_s },
         { commandDisplayText, u"cat README.md"_s, u"Reading README.md"_s },
+        { commandDisplayText, u"cat src/a.txt | wc -l"_s, u"Reading a.txt"_s },
+        // The command's name is no file: the transcript page read this as "Read tail".
         { commandDisplayText, u"tail -f"_s, u"Reading files"_s },
-        { commandDisplayText, u"apply_patch <<EOF"_s, u"Edited files"_s },
-        { commandDisplayText, u"npm test"_s, u"Ran terminal command"_s },
+        { commandDisplayText, u"python3 apply_patch.py"_s, u"Editing files"_s },
+        { commandDisplayText, u"git diff --stat"_s, u"Background terminal finished with git"_s },
+        { commandDisplayText, u"xcodebuild -scheme App"_s, u"Background terminal finished with xcodebuild"_s },
+        { commandDisplayText, u"npm test"_s, u"Background terminal finished with command"_s },
+        { commandDisplayText, u"claude --output-format json --permission-mode plan"_s, std::nullopt },
         { commandDisplayText, u"  \n "_s, std::nullopt },
+        { searchCommandSummary, u"rg -n needle Sources"_s, u"Searched for needle"_s },
+        { searchCommandSummary, u"rg ''"_s, u"Searching project"_s },
+        { searchCommandSummary, u"find . -type f"_s, u"Searching project"_s },
+        { searchCommandSummary, u"find"_s, std::nullopt },
+        { searchCommandSummary, u"ls"_s, std::nullopt },
+        { readCommandSummary, u"cat 'My File.txt'"_s, u"Read My File.txt"_s },
+        { readCommandSummary, u"head -n 20 /tmp/log.txt?x=1"_s, u"Read log.txt"_s },
+        { readCommandSummary, u"cat"_s, std::nullopt },
+        { readCommandSummary, u"sed -n 1,40p"_s, u"Read 1,40p"_s },
+        { readTargetFileName, u" \"--\" "_s, std::nullopt },
+        { readTargetFileName, u"docs/a.md#top"_s, u"a.md"_s },
         { displayTerminalCommand, u"git\n  status\t-s"_s, u"git status -s"_s },
         { displayTerminalCommand, u"claude -p --output-format stream-json --permission-mode plan"_s, std::nullopt },
         { displayTerminalCommand, u"python apply_patch.py"_s, u"apply_patch (editing files)"_s },
@@ -131,5 +159,14 @@ TEST(RunTimelineText, EditedSummaryLines)
     EXPECT_EQ(line->deletions, 0);
     EXPECT_FALSE(parseEditedSummaryLine(u"Edited a.txt +1"_s));
     EXPECT_FALSE(parseEditedSummaryLine(u"edited a.txt +1 -2"_s)) << "exact case";
+    EXPECT_FALSE(parseEditedSummaryLine(u"Then I edited a.txt +1 -2"_s)) << "the whole line";
     EXPECT_FALSE(parseEditedSummaryLine(u"Edited a.txt +99999999999999999999 -2"_s)) << "beyond 64 bits";
+}
+
+TEST(RunTimelineText, CoordinationChatterButNeverASubagentsLine)
+{
+    EXPECT_TRUE(isSubagentCoordinationText(u"Waiting on both agents"_s));
+    EXPECT_TRUE(isSubagentCoordinationText(u"Agent 2: done"_s));
+    EXPECT_FALSE(isSubagentCoordinationText(u"Subagent Explorer finished"_s));
+    EXPECT_FALSE(isSubagentCoordinationText(u"Subagent Scout is waiting on agent 2"_s));
 }

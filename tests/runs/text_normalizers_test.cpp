@@ -1,4 +1,5 @@
 #include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/subagent_color_palette.h"
 #include "runs/run_keys.h"
 #include "runs/subagent_nicknames.h"
@@ -20,9 +21,9 @@ TEST(TextNormalizers, ProvisionalTitleTakesTheFirstFiveWords)
 
 TEST(TextNormalizers, WhitespaceAndTrimming)
 {
-    EXPECT_EQ(MessageText::nonBlankTrimmed(std::nullopt), std::nullopt);
-    EXPECT_EQ(MessageText::nonBlankTrimmed(u" \n"_s), std::nullopt);
-    EXPECT_EQ(MessageText::nonBlankTrimmed(u" a b "_s), u"a b"_s);
+    EXPECT_EQ(PlainText::nonBlankTrimmed(std::nullopt), std::nullopt);
+    EXPECT_EQ(PlainText::nonBlankTrimmed(u" \n"_s), std::nullopt);
+    EXPECT_EQ(PlainText::nonBlankTrimmed(u" a b "_s), u"a b"_s);
     EXPECT_EQ(collapsedWhitespace(u"  a \n\t b  "_s), u"a b"_s);
     EXPECT_EQ(MessageText::normalizedComparisonText(u" Hello\u00A0  WORLD "_s), u"hello world"_s);
 }

@@ -110,7 +110,7 @@ namespace {
 struct RouteFailureCase {
     const char *name;
     QByteArray appServer; // what the stand-in does when started as the app server
-    std::optional<CodexCLIService::ErrorType> error; // none: no codex at all
+    std::optional<AgentCLIError> error; // none: no codex at all
     friend void PrintTo(const RouteFailureCase &test, std::ostream *out) { *out << test.name; }
 };
 
@@ -146,17 +146,17 @@ TEST_P(CodexRouteFailure, EndsWithTheErrorTheUserIsShown)
 
     const RunOutcome outcome = route.run(inputs, StreamBridge(std::nullopt, nullptr));
     ASSERT_FALSE(outcome);
-    const auto *error = std::get_if<CodexCLIService::ErrorType>(&outcome.error());
+    const auto *error = std::get_if<AgentCLIError>(&outcome.error());
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, test.error.value_or(CodexCLIService::ErrorType::binaryNotFound()));
+    EXPECT_EQ(*error, test.error.value_or(AgentCLIError::binaryNotFound(AgentCLI::Codex)));
 }
 
 INSTANTIATE_TEST_SUITE_P(CodexRunRoute, CodexRouteFailure,
     testing::Values(RouteFailureCase{ "NoCodex", {}, std::nullopt },
         RouteFailureCase{ "SilentExit", "exit 1\n",
-            CodexCLIService::ErrorType::commandFailed(u"Codex app server exited with status 1."_s) },
+            AgentCLIError::commandFailed(AgentCLI::Codex, u"Codex app server exited with status 1."_s) },
         RouteFailureCase{ "ErrorTail", "echo 'the config file is broken' >&2\nexit 2\n",
-            CodexCLIService::ErrorType::commandFailed(u"the config file is broken"_s) },
+            AgentCLIError::commandFailed(AgentCLI::Codex, u"the config file is broken"_s) },
         RouteFailureCase{ "UnauthorizedInAnyCase", "echo 'Unauthorized: sign in again' >&2\nexit 1\n",
-            CodexCLIService::ErrorType::notLoggedIn(u"Unauthorized: sign in again"_s) }),
+            AgentCLIError::notLoggedIn(AgentCLI::Codex, u"Unauthorized: sign in again"_s) }),
     [](const auto &info) { return std::string(info.param.name); });

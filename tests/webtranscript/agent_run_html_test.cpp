@@ -2,6 +2,7 @@
 #include "qt_test_printers.h"
 #include "runs/run_narrative.h"
 #include "runs/run_timeline_digest.h"
+#include "runs/run_timeline_text.h"
 #include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "ui/webtranscript/html/agent_run_html.h"
@@ -35,11 +36,14 @@ AgentRunRecord run(AgentRunStatus status, const QStringList &milestones = {})
     return record;
 }
 
-HTMLTimelineRow row(const QString &text, const QStringList &details = {})
+// A row as the timeline builds it.
+RunTimeline::TimelineRow row(const QString &text, const QStringList &details = {})
 {
-    HTMLTimelineRow made;
+    RunTimeline::TimelineRow made;
     made.text = text;
     made.details = details;
+    if (details.isEmpty())
+        made.edited = RunTimelineText::parseEditedSummaryLine(text);
     return made;
 }
 
@@ -64,7 +68,7 @@ QString symbol(const QString &name)
 TEST(AgentRunHtml, RowShapes)
 {
     const AgentRunRecord record = run(AgentRunStatus::Completed);
-    EXPECT_EQ(timelineRowHTML(row(u"Summarizing the results"_s), record, false, true),
+    EXPECT_EQ(timelineRowHTML(row(u"Summarizing the results"_s), std::nullopt, record, false, true),
         u"<li class=\"timeline-group\">\n  <div class=\"final-message-separator\">\n    <div class=\"line\"></div>\n   "
         u" <div "
         "class=\"label\">Final message</div>\n    <div class=\"line\"></div>\n  </div>\n</li>"_s);
@@ -81,21 +85,21 @@ TEST(AgentRunHtml, RowShapes)
           u"<div "
           "class=\"timeline-group-details\">"_s
         + details + u"</div>\n  </details>\n</li>"_s;
-    HTMLTimelineRow group = row(u"Read 2 files"_s, { u"Read a.txt"_s, u"Read b.txt"_s });
-    EXPECT_EQ(timelineRowHTML(group, record, false, true), disclosure);
+    RunTimeline::TimelineRow group = row(u"Read 2 files"_s, { u"Read a.txt"_s, u"Read b.txt"_s });
+    EXPECT_EQ(timelineRowHTML(group, std::nullopt, record, false, true), disclosure);
     QString opened = disclosure;
     opened.replace(u"<details class=\"timeline-disclosure\">"_s, u"<details class=\"timeline-disclosure\" open>"_s);
-    EXPECT_EQ(timelineRowHTML(group, record, true, true), opened);
+    EXPECT_EQ(timelineRowHTML(group, std::nullopt, record, true, true), opened);
 
     group.isLiveGroup = true;
-    EXPECT_EQ(timelineRowHTML(group, record, false, true),
+    EXPECT_EQ(timelineRowHTML(group, std::nullopt, record, false, true),
         u"<li class=\"timeline-group live\">\n  <div class=\"timeline-item\">"_s + symbol(u"book.closed"_s)
             + u"<span class=\"timeline-item-content\">Read 2 files</span></div>\n  <div class=\"timeline-group-details\">"_s
             + details + u"</div>\n</li>"_s);
 
-    HTMLTimelineRow terminal = row(u"Ran 2 terminal commands"_s, { u"ignored detail"_s });
+    RunTimeline::TimelineRow terminal = row(u"Ran 2 terminal commands"_s, { u"ignored detail"_s });
     terminal.terminalCommands = { u"echo <a>"_s, u"ls"_s };
-    EXPECT_EQ(timelineRowHTML(terminal, record, false, true),
+    EXPECT_EQ(timelineRowHTML(terminal, std::nullopt, record, false, true),
         u"<li class=\"timeline-group\">\n  <details class=\"timeline-disclosure timeline-terminal-disclosure\">\n    "
         u"<summary "
         "class=\"timeline-disclosure-summary\">\n      <span class=\"timeline-item\">"_s
@@ -107,14 +111,14 @@ TEST(AgentRunHtml, RowShapes)
               "&lt;a&gt;</code></pre><pre "
               "class=\"timeline-terminal-command\"><code>ls</code></pre></div>\n  </details>\n</li>"_s);
 
-    EXPECT_EQ(timelineRowHTML(row(u"Let me look"_s), record, false, true),
+    EXPECT_EQ(timelineRowHTML(row(u"Let me look"_s), std::nullopt, record, false, true),
         u"<li class=\"timeline-item narrative\"><span class=\"timeline-item-content\">Let me look</span></li>"_s);
-    HTMLTimelineRow error = row(u"Detected an error"_s);
+    RunTimeline::TimelineRow error = row(u"Detected an error"_s);
     error.isError = true;
-    EXPECT_EQ(timelineRowHTML(error, record, false, true),
+    EXPECT_EQ(timelineRowHTML(error, std::nullopt, record, false, true),
         u"<li class=\"timeline-item error\">"_s + symbol(u"exclamationmark.triangle"_s)
             + u"<span class=\"timeline-item-content\">Detected an error</span></li>"_s);
-    EXPECT_TRUE(timelineRowHTML(row(u"Summarizing"_s, { u"Read a"_s }), record, false, true)
+    EXPECT_TRUE(timelineRowHTML(row(u"Summarizing"_s, { u"Read a"_s }), std::nullopt, record, false, true)
                     .contains(u"<details class=\"timeline-disclosure\">"_s))
         << "with details it is a group";
 }
@@ -168,8 +172,11 @@ TEST(EditGroupHtml, GroupsAndDiffs)
         EditGroupHtml::editGroupHTML(u"unknown.txt"_s, 1, 1, record)
             .contains(u"<div class=\"timeline-edit-diff\"><div class=\"diff-empty\">Inline diff unavailable for this "
                       "file.</div></div>"_s));
-    EXPECT_TRUE(timelineRowHTML(row(u"Edited src/App/Main.cpp +12 -3"_s), record, false, true)
+    EXPECT_TRUE(timelineRowHTML(row(u"Edited src/App/Main.cpp +12 -3"_s), std::nullopt, record, false, true)
                     .startsWith(u"<li class=\"timeline-group timeline-edit-group\">"_s));
+    // Narration that speaks of an edit is narration: the page once drew it as an edit group.
+    EXPECT_TRUE(timelineRowHTML(row(u"Then I edited Main.cpp +12 -3"_s), std::nullopt, record, false, true)
+                    .startsWith(u"<li class=\"timeline-item narrative\">"_s));
 }
 
 TEST(TimelineInlineHtml, ActivityPhrasesAndChips)
@@ -177,6 +184,9 @@ TEST(TimelineInlineHtml, ActivityPhrasesAndChips)
     EXPECT_EQ(TimelineInlineHtml::rowActivityPhrase(row(u"Explored 2 files"_s, { u"  "_s, u"Read main.cpp"_s })),
         u"Reading"_s);
     EXPECT_EQ(TimelineInlineHtml::rowActivityPhrase(row(u"Thinking"_s)), u"Thinking"_s);
+    EXPECT_EQ(TimelineInlineHtml::shownRowText(u"Editing /Users/x/App/Foo.txt"_s), u"Editing Foo.txt"_s);
+    EXPECT_EQ(TimelineInlineHtml::shownRowText(u"Editing ~/notes.md"_s), u"Editing notes.md"_s);
+    EXPECT_EQ(TimelineInlineHtml::shownRowText(u"Editing src/a.txt"_s), u"Editing src/a.txt"_s);
     EXPECT_EQ(TimelineInlineHtml::rowActivityPhrase(row(u"running"_s)), u"Thinking"_s);
     EXPECT_EQ(TimelineInlineHtml::rowActivityPhrase(row(u"Ran make"_s)), u"Running"_s);
     EXPECT_FALSE(TimelineInlineHtml::rowActivityPhrase(row(u"Let me see"_s)));
@@ -208,7 +218,7 @@ TEST(TimelineInlineHtml, ActivityPhrasesAndChips)
 
 TEST(FinalResponseText, Paragraphs)
 {
-    const QList<HTMLTimelineRow> rows{ row(u"Read 2 files"_s, { u"Read a.txt"_s }), row(u"Ran the tests"_s) };
+    const QList<RunTimeline::TimelineRow> rows{ row(u"Read 2 files"_s, { u"Read a.txt"_s }), row(u"Ran the tests"_s) };
     const struct {
         const char *name;
         QString summary;
@@ -253,8 +263,9 @@ TEST(AgentRunHtml, BlockParts)
     const QString html = agentRunHTML(finished, false, {}, true, true);
     EXPECT_EQ(html,
         u"<div class=\"run-block\"><ul class=\"timeline-list\">"_s
-            + timelineRowHTML(row(u"Read a.txt"_s), finished, false, true)
-            + timelineRowHTML(row(u"Ran make"_s), finished, false, true) + u"</ul>"_s + pill + u"</div>"_s)
+            + timelineRowHTML(row(u"Read a.txt"_s), std::nullopt, finished, false, true)
+            + timelineRowHTML(row(u"Ran make"_s), std::nullopt, finished, false, true) + u"</ul>"_s + pill
+            + u"</div>"_s)
         << "an empty summary lists the rows that are not narrative";
 
     AgentRunRecord live = finished;

@@ -1,7 +1,4 @@
 #include "qt_test_printers.h"
-#include "ui/webtranscript/html/command_summaries.h"
-#include "ui/webtranscript/html/html_timeline_items.h"
-#include "ui/webtranscript/html/html_timeline_rows.h"
 #include "ui/webtranscript/html/reasoning_display_rows.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 
@@ -10,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CommandSummaries;
 
 namespace {
 
@@ -19,36 +15,6 @@ const QDateTime origin = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 QDateTime at(qint64 second)
 {
     return origin.addSecs(second);
-}
-
-HTMLTimelineItem item(const QString &text, qint64 second = 0, const QStringList &commands = {}, bool isError = false)
-{
-    return { text, isError, at(second), commands };
-}
-
-// Items one second apart.
-QList<HTMLTimelineItem> items(const QStringList &texts)
-{
-    QList<HTMLTimelineItem> made;
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        made.append(item(texts[i], i + 1));
-    return made;
-}
-
-QStringList texts(const QList<HTMLTimelineRow> &rows)
-{
-    QStringList result;
-    for (const HTMLTimelineRow &row : rows)
-        result.append(row.text);
-    return result;
-}
-
-QStringList texts(const QList<HTMLTimelineItem> &items)
-{
-    QStringList result;
-    for (const HTMLTimelineItem &item : items)
-        result.append(item.text);
-    return result;
 }
 
 WebTranscriptSpawnedSubagent subagent(const QString &nickname, qint64 second)
@@ -72,214 +38,6 @@ struct LogBuilder {
 };
 
 } // namespace
-
-TEST(CommandSummaries, CommandPhrases)
-{
-    const struct {
-        std::optional<QString> (*summarize)(const QString &);
-        QString command;
-        std::optional<QString> expected;
-    } cases[] = {
-        { searchCommandSummary, u"rg -n needle Sources"_s, u"Searched for needle"_s },
-        { searchCommandSummary, u"grep -rn"_s, u"Searching project"_s },
-        { searchCommandSummary, u"rg ''"_s, u"Searching project"_s },
-        { searchCommandSummary, u"find . -name '*.txt'"_s, u"Searched for *.txt"_s },
-        { searchCommandSummary, u"find . -type f"_s, u"Searching project"_s },
-        { searchCommandSummary, u"find"_s, std::nullopt },
-        { searchCommandSummary, u"ls"_s, std::nullopt },
-        { readCommandSummary, u"cat 'My File.txt'"_s, u"Read My File.txt"_s },
-        { readCommandSummary, u"head -n 20 /tmp/log.txt?x=1"_s, u"Read log.txt"_s },
-        { readCommandSummary, u"cat"_s, u"Read cat"_s },
-        { readCommandSummary, u"sed -n 1,40p"_s, u"Read 1,40p"_s },
-        { commandSummary, u"find"_s, u"Searching project"_s },
-        { commandSummary, u"git diff --stat"_s, u"Background terminal finished with git"_s },
-        { commandSummary, u"npm test"_s, u"Background terminal finished with command"_s },
-        { commandSummary, u"xcodebuild -scheme App"_s, u"Background terminal finished with xcodebuild"_s },
-        { commandSummary, u"python3 apply_patch.py"_s, u"Editing files"_s },
-        { commandSummary, u"cat src/a.txt | wc -l"_s, u"Reading a.txt"_s },
-        { commandSummary, u"claude --output-format json --permission-mode plan"_s, std::nullopt },
-        { readTargetFileName, u" \"--\" "_s, std::nullopt },
-        { readTargetFileName, u"docs/a.md#top"_s, u"a.md"_s },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.summarize(c.command), c.expected) << c.command.toStdString();
-}
-
-TEST(CommandSummaries, EditedSummaries)
-{
-    EXPECT_EQ(parseEditedSummary(u"Edited foo.txt +3 -1"_s), (EditedSummary{ u"foo.txt"_s, 3, 1 }));
-    EXPECT_EQ(parseEditedSummary(u"EDITED a b.txt +1 -0"_s), (EditedSummary{ u"a b.txt"_s, 1, 0 }));
-    EXPECT_EQ(parseEditedSummary(u"Edited Sources/App/Foo.txt +12 -3"_s), (EditedSummary{ u"Foo.txt"_s, 12, 3 }));
-    EXPECT_EQ(parseEditedSummary(u"edited x.txt +99999999999999999999 -2"_s), (EditedSummary{ u"x.txt"_s, 0, 2 }));
-    EXPECT_FALSE(parseEditedSummary(u"edited foo.txt +3"_s));
-}
-
-TEST(CommandSummaries, Milestones)
-{
-    const struct {
-        QString text;
-        std::optional<QString> expected;
-    } cases[] = {
-        { u"[tool] Reading config"_s, u"Reading config"_s },
-        { u"Editing /Users/x/App/Foo.txt"_s, u"Editing Foo.txt"_s },
-        { u"Verifying output"_s, u"Verifying output"_s },
-        { u"Verified"_s, u"Validating"_s },
-        { u"Test results"_s, u"Validating"_s },
-        { u"/usr/bin"_s, std::nullopt },
-        { u"/usr/bin is missing"_s, u"/usr/bin is missing"_s },
-        { u"summarizing"_s, u"Summarizing"_s },
-        { u"Summarizing the diff"_s, u"Summarizing the diff"_s },
-        { u"toolu_01abc"_s, std::nullopt },
-        { u"tool_use"_s, std::nullopt },
-        { u"Subagent Explorer finished"_s, u"Subagent Explorer finished"_s },
-        { u"[x]"_s, std::nullopt },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(normalizeMilestoneText(c.text), c.expected) << c.text.toStdString();
-    EXPECT_TRUE(isSubagentCoordinationText(u"Waiting on both agents"_s));
-    EXPECT_TRUE(isSubagentCoordinationText(u"Agent 2: done"_s));
-    EXPECT_FALSE(isSubagentCoordinationText(u"Subagent Explorer finished"_s));
-    EXPECT_TRUE(isTimelineMilestoneText(u"Subagent Explorer finished"_s));
-    EXPECT_TRUE(isTimelineMilestoneText(u"Detected an error twice"_s));
-    EXPECT_TRUE(isTimelineMilestoneText(u"Waiting for approval: touch m"_s)) << "a command not yet run";
-    EXPECT_FALSE(isTimelineMilestoneText(u"Permission denied: touch m"_s));
-    EXPECT_FALSE(isTimelineMilestoneText(u"The answer is ready"_s));
-}
-
-TEST(HtmlTimelineItems, NormalisesTheLog)
-{
-    LogBuilder failed(AgentRunStatus::Failed);
-    failed.log(AgentRunLogKind::Command, u"rg foo"_s)
-        .log(AgentRunLogKind::Command, u"rg bar"_s)
-        .log(AgentRunLogKind::Command, u"grep -r"_s)
-        .log(AgentRunLogKind::Command, u"grep -n"_s)
-        .log(AgentRunLogKind::Command, u"git status"_s)
-        .log(AgentRunLogKind::Command, u"git log"_s)
-        .log(AgentRunLogKind::Stdout, u"noise"_s)
-        .log(AgentRunLogKind::Stderr, u"error: a"_s)
-        .log(AgentRunLogKind::Stderr, u"Failed: b"_s)
-        .log(AgentRunLogKind::Stderr, u"codex_core::util: custom tool call output is missing for call id: 1 error"_s)
-        .log(AgentRunLogKind::AssistantText, u"Let me look"_s, u"Let me look at the parser"_s)
-        .log(AgentRunLogKind::AssistantText, u"let  ME look at the PARSER"_s)
-        .log(AgentRunLogKind::Milestone, u"Both agents are done"_s)
-        .log(AgentRunLogKind::Milestone, u"Reading config"_s);
-    const auto built = HtmlTimelineItems::buildTimelineItems(failed.record, false, false);
-    EXPECT_EQ(texts(built),
-        (QStringList{ u"Searched for foo"_s, u"Searched for bar"_s, u"Searching project"_s,
-            u"Background terminal finished with git"_s, u"Background terminal finished with git"_s,
-            u"Detected an error"_s, u"Let me look at the parser"_s, u"Reading config"_s }));
-    EXPECT_EQ(built[3].terminalCommands, QStringList{ u"git status"_s });
-    EXPECT_EQ(built[4].terminalCommands, QStringList{ u"git log"_s });
-    EXPECT_TRUE(built[5].isError);
-
-    LogBuilder completed;
-    completed.log(AgentRunLogKind::Stderr, u"error: a"_s);
-    EXPECT_TRUE(HtmlTimelineItems::buildTimelineItems(completed.record, false, false).isEmpty());
-    EXPECT_TRUE(HtmlTimelineItems::buildTimelineItems(AgentRunRecord{}, false, false).isEmpty());
-}
-
-TEST(HtmlTimelineItems, ShortensLongRunsForThePage)
-{
-    LogBuilder run;
-    for (int i = 0; i < 60; ++i)
-        run.log(AgentRunLogKind::Command, i < 10 ? u"rg term%1"_s.arg(i) : u"make step%1"_s.arg(i));
-    const auto page = HtmlTimelineItems::buildTimelineItems(run.record, false, false);
-    ASSERT_EQ(page.size(), 56);
-    EXPECT_EQ(page[9].text, u"Searched for term9"_s);
-    EXPECT_EQ(page[10].terminalCommands, QStringList{ u"make step14"_s }) << "then the last 46 positions";
-    EXPECT_EQ(HtmlTimelineItems::buildTimelineItems(run.record, false, true).size(), 60);
-
-    run.record.status = AgentRunStatus::Running;
-    const auto live = HtmlTimelineItems::buildTimelineItems(run.record, true, false);
-    ASSERT_EQ(live.size(), 42);
-    EXPECT_EQ(live.first().terminalCommands, QStringList{ u"make step18"_s });
-
-    LogBuilder explored;
-    for (int i = 0; i < 80; ++i)
-        explored.log(AgentRunLogKind::Milestone, i < 70 ? u"Explored %1 files"_s.arg(i + 1) : u"Ran step %1"_s.arg(i));
-    EXPECT_EQ(HtmlTimelineItems::buildTimelineItems(explored.record, false, false).size(), 70)
-        << "every exploration item stays; the surplus is dropped from the others";
-}
-
-TEST(HtmlTimelineRows, Table)
-{
-    const struct {
-        const char *name;
-        QList<HTMLTimelineItem> items;
-        bool live;
-        QStringList expected;
-    } cases[] = {
-        { "Empty", {}, false, {} },
-        { "PhaseWords", items({ u"  "_s, u"  Thinking "_s, u"Summarizing"_s, u"Running"_s }), false, { u"Running"_s } },
-        { "ReadsThenCommand", items({ u"Reading a.txt"_s, u"Reading b.txt"_s, u"Ran git status"_s }), false,
-            { u"Read 2 files"_s, u"Ran git status"_s } },
-        { "SingleReadLive", items({ u"Reading a.txt"_s }), true, { u"Reading a.txt"_s } },
-        { "SingleReadFinished", items({ u"Reading a.txt"_s }), false, { u"Read a.txt"_s } },
-        { "ReadTwice", items({ u"Reading a.txt"_s, u"Reading a.txt"_s }), false, { u"Read 2 files"_s } },
-        { "ExploredAndSearched", items({ u"Explored 3 files"_s, u"Searching needle"_s }), false,
-            { u"Explored 3 files, 1 search"_s } },
-        { "PresentTenseAtTheEnd", items({ u"Exploring 2 files"_s }), false, { u"Reading 2 files"_s } },
-        { "PresentTenseClosedEarlier", items({ u"Exploring 2 files"_s, u"Ran make"_s }), false,
-            { u"Read 2 files"_s, u"Ran make"_s } },
-        { "SearchWithoutPattern", items({ u"Searching project"_s }), false, { u"Searched 1 search"_s } },
-        { "EditingPruned", items({ u"Editing Sources/Foo.txt"_s, u"Editing b.txt"_s, u"Edited foo.txt +3 -1"_s }),
-            false, { u"Editing b.txt"_s, u"Edited foo.txt +3 -1"_s } },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(texts(HtmlTimelineRows::buildTimelineRows(c.items, c.live, {})), c.expected) << c.name;
-
-    const auto group
-        = HtmlTimelineRows::buildTimelineRows(items({ u"Reading a.txt"_s, u"Reading a.txt"_s }), false, {});
-    EXPECT_EQ(group[0].details, QStringList{ u"Read a.txt"_s });
-    EXPECT_EQ(group[0].timestamp, at(2));
-    const auto search = HtmlTimelineRows::buildTimelineRows(items({ u"Searching project"_s }), false, {});
-    EXPECT_EQ(search[0].details, QStringList{ u"Searched for project"_s });
-    const auto live = HtmlTimelineRows::buildTimelineRows(items({ u"Reading a.txt"_s }), true, {});
-    EXPECT_TRUE(live[0].isLiveGroup);
-    EXPECT_TRUE(live[0].details.isEmpty());
-}
-
-TEST(HtmlTimelineRows, PlacesSubagentsByCreationTime)
-{
-    EXPECT_EQ(texts(HtmlTimelineRows::buildTimelineRows({}, false, { subagent(u"b"_s, 5), subagent(u"Zed"_s, 5) })),
-        (QStringList{ u"Spawned Zed (explorer)"_s, u"Spawned b (explorer)"_s }));
-
-    const auto rows = HtmlTimelineRows::buildTimelineRows(items({ u"Ran a"_s, u"Ran b"_s, u"Reading x.txt"_s }), false,
-        { subagent(u"Scout"_s, 2), subagent(u"Late"_s, 9) });
-    EXPECT_EQ(texts(rows),
-        (QStringList{
-            u"Ran a"_s, u"Spawned Scout (explorer)"_s, u"Ran b"_s, u"Read x.txt"_s, u"Spawned Late (explorer)"_s }));
-    EXPECT_EQ(rows[1].leadingSubagent->nickname, u"Scout"_s);
-
-    const auto unmerged = HtmlTimelineRows::buildTimelineRows(
-        items({ u"Reading a.txt"_s, u"Reading b.txt"_s }), false, { subagent(u"After"_s, 60) });
-    EXPECT_EQ(texts(unmerged), (QStringList{ u"Read a.txt"_s, u"Read b.txt"_s, u"Spawned After (explorer)"_s }))
-        << "groups close before every item while a subagent is unplaced";
-}
-
-TEST(HtmlTimelineRows, MergesTerminalRows)
-{
-    const QString git = u"Background terminal finished with git"_s;
-    auto rows = HtmlTimelineRows::buildTimelineRows(
-        { item(git, 1, { u"git status"_s }), item(git, 2, { u"git log"_s }), item(git, 3, { u"git diff"_s }) }, false,
-        {});
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].text, u"Ran 3 terminal commands"_s);
-    EXPECT_EQ(rows[0].terminalCommands, (QStringList{ u"git status"_s, u"git log"_s, u"git diff"_s }));
-    EXPECT_EQ(rows[0].timestamp, at(3));
-
-    rows = HtmlTimelineRows::buildTimelineRows(
-        { item(git, 1, { u"git status"_s }), item(git, 2, { u"git log"_s }), item(u"Detected an error"_s, 3, {}, true),
-            item(git, 4, { u"git diff"_s }) },
-        false, {});
-    EXPECT_EQ(texts(rows), (QStringList{ u"Ran 2 terminal commands"_s, u"Detected an error"_s, git }));
-
-    EXPECT_EQ(texts(HtmlTimelineRows::buildTimelineRows(items({ u"Ran a"_s, u"Ran b"_s }), false, {})),
-        QStringList{ u"Ran 2 terminal commands"_s });
-    EXPECT_EQ(
-        texts(HtmlTimelineRows::buildTimelineRows({ item(u"Ran a"_s, 1, { u"a"_s }), item(u"Ran b"_s, 2) }, false, {})),
-        QStringList{ u"Ran terminal command"_s });
-}
 
 TEST(ReasoningDisplayRows, StepsAndNarrationInterleaved)
 {
@@ -344,8 +102,6 @@ TEST(ReasoningDisplayRows, Symbols)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReasoningDisplayRows::reasoningSymbolName(c.text, c.isError), c.symbol) << c.text.toStdString();
-    EXPECT_TRUE(ReasoningDisplayRows::isNarrativeTimelineText(u"Let me look at the config"_s));
-    EXPECT_FALSE(ReasoningDisplayRows::isNarrativeTimelineText(u"Spawned Scout (explorer)"_s));
 }
 
 TEST(TranscriptOrderings, StableWithTieBreaks)
@@ -362,14 +118,6 @@ TEST(TranscriptOrderings, StableWithTieBreaks)
     ReasoningDisplayRows::orderReasoningRows(rows);
     EXPECT_EQ(rows[0].id, u"row-1"_s);
     EXPECT_EQ(rows[1].id, u"row-9"_s) << "equal times keep the order of the log";
-
-    const AgentRunLogEntry late{ u"a"_s, at(5), AgentRunLogKind::Info, {}, {} };
-    const AgentRunLogEntry early{ u"b"_s, at(1), AgentRunLogKind::Info, {}, {} };
-    QList<std::pair<qsizetype, const AgentRunLogEntry *>> entries{ { 0, &late }, { 1, &early }, { 2, &early } };
-    TranscriptOrderings::orderLogEntriesByTime(entries);
-    EXPECT_EQ(entries[0].first, 1);
-    EXPECT_EQ(entries[1].first, 2);
-    EXPECT_EQ(entries[2].first, 0);
 
     WebTranscriptSpawnedSubagent described = subagent(u"x"_s, 0);
     WebTranscriptSpawnedSubagent undescribed = described;

@@ -183,33 +183,8 @@ TEST(ShimmerStatus, OrbStatesAndEscaping)
         "&lt;&amp;&quot;&gt;\">Thinking &lt;&amp;&quot;&gt;</div>\n</div>"_s);
 }
 
-TEST(ModelDisplayNames, NamesAndColours)
+TEST(ModelDisplayNames, Colours)
 {
-    const struct {
-        std::optional<QString> id;
-        std::optional<QString> name;
-    } cases[] = {
-        { u"claude-opus-4-5-20251101"_s, u"Opus 4.5"_s },
-        { u"claude-haiku-4-5-20251001"_s, u"Haiku 4.5"_s },
-        { u"claude-sonnet-4-5"_s, u"Sonnet 4.5"_s },
-        { u"claude-fable-5"_s, u"Fable 5"_s },
-        { u"claude-opus-4"_s, u"Opus 4"_s },
-        { u"claude-opus-4.1-preview"_s, u"Opus 4.1"_s },
-        { u"claude-3-7-sonnet-20250219"_s, u"Sonnet 3.7"_s },
-        { u"claude-3-5-haiku-20241022"_s, u"Haiku 3.5"_s },
-        { u"GPT-5-Codex"_s, u"GPT-5-Codex"_s },
-        { u"gpt-4.1-mini"_s, u"GPT-4.1-Mini"_s },
-        { u"gpt-5.1-codex-max"_s, u"GPT-5.1-Codex-max"_s },
-        { u"gpt--5"_s, u"GPT-5"_s },
-        { u"Kimi-K2"_s, u"Kimi-K2"_s },
-        { u"  Kimi-K2 \n"_s, u"Kimi-K2"_s },
-        { std::nullopt, std::nullopt },
-        { u"   "_s, std::nullopt },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ModelDisplayNames::transcriptModelDisplayName(c.id), c.name)
-            << c.id.value_or(u"<none>"_s).toStdString();
-
     EXPECT_EQ(ModelDisplayNames::hexColorString({ 1, 0, 0, 1 }), u"#FF0000"_s);
     EXPECT_EQ(ModelDisplayNames::hexColorString({ 0.5, 0.5, 0.5, 1 }), u"#808080"_s);
     EXPECT_EQ(ModelDisplayNames::hexColorString({ std::nan(""), 2, 0, 1 }), u"#0A84FF"_s);

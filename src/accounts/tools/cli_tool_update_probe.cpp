@@ -1,6 +1,7 @@
 #include "accounts/tools/cli_tool_update_probe.h"
 
 #include "agents/claude/claude_cli_location.h"
+#include "agents/cli/agent_cli_environment.h"
 #include "agents/codex/codex_cli_location.h"
 #include "platform/child_process.h"
 #include "platform/user_defaults.h"
@@ -140,14 +141,16 @@ QProcessEnvironment childEnvironment(const QStringList &extraPath, const QProces
     return environment;
 }
 
-RunResult run(const QString &executable, const QStringList &arguments, const QStringList &extraPath,
-    std::chrono::milliseconds limit, const Context &context)
+namespace {
+
+RunResult runWithEnvironment(const QString &executable, const QStringList &arguments,
+    const QProcessEnvironment &environment, std::chrono::milliseconds limit, const Context &context)
 {
     auto output = std::make_shared<OutputCollector>();
     const auto collect = [output](QByteArrayView line) { output->append(line); };
     ChildProcess child({ .program = executable,
                            .arguments = arguments,
-                           .environment = childEnvironment(extraPath, context.environment),
+                           .environment = environment,
                            .workingDirectory = context.homeDirectory,
                            .standardInput = std::nullopt,
                            .timeLimit = limit,
@@ -161,15 +164,16 @@ RunResult run(const QString &executable, const QStringList &arguments, const QSt
     return { exit.succeeded(), output->string() };
 }
 
-namespace {
-
-// The located executable and the version its "--version" names.
+// The located executable and the version its "--version" names, asked as the runners start the CLI
+// (so a launcher script finds the node beside it).
 std::optional<std::pair<QString, QString>> installedTool(CLITool tool, const Context &context)
 {
     const std::optional<QString> path = context.locate(tool);
     if (!path)
         return std::nullopt;
-    const RunResult result = run(*path, { u"--version"_s }, {}, context.versionLimit, context);
+    const QProcessEnvironment environment
+        = AgentCLIEnvironment::childEnvironment(*path, {}, {}, { context.homeDirectory, context.environment });
+    const RunResult result = runWithEnvironment(*path, { u"--version"_s }, environment, context.versionLimit, context);
     if (!result.succeeded)
         return std::nullopt;
     const std::optional<QString> version = extractVersion(result.output);
@@ -179,6 +183,12 @@ std::optional<std::pair<QString, QString>> installedTool(CLITool tool, const Con
 }
 
 } // namespace
+
+RunResult run(const QString &executable, const QStringList &arguments, const QStringList &extraPath,
+    std::chrono::milliseconds limit, const Context &context)
+{
+    return runWithEnvironment(executable, arguments, childEnvironment(extraPath, context.environment), limit, context);
+}
 
 std::optional<QString> installedVersion(CLITool tool, const Context &context)
 {

@@ -60,7 +60,8 @@ struct RunResult {
 };
 
 // The installed and the latest version with the update method; none when the tool is not found,
-// its "--version" fails or names no version, or the registry gives no usable answer. Blocks.
+// its "--version" (run in the environment the runners give the CLI) fails or names no version, or
+// the registry gives no usable answer. Blocks.
 std::optional<Status> status(CLITool tool, const Context &context);
 // The installed version alone, read as the probe reads it. Blocks.
 std::optional<QString> installedVersion(CLITool tool, const Context &context);

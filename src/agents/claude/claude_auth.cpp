@@ -145,25 +145,25 @@ bool accountFileHasCredentials(const QString &homeDirectory)
     return JsonAccess::nonBlankString(account, "authToken"_L1) || JsonAccess::nonBlankString(account, "apiKey"_L1);
 }
 
-std::expected<void, ErrorType> logout(const LocationContext &context)
+std::expected<void, AgentCLIError> logout(const LocationContext &context)
 {
     const std::optional<QString> executable = locateClaudeExecutable(context);
     if (!executable)
-        return std::unexpected(ErrorType::binaryNotFound());
+        return std::unexpected(AgentCLIError::binaryNotFound(AgentCLI::Claude));
     const auto output
         = runOneShot(*executable, { .arguments = { u"auth"_s, u"logout"_s }, .timeLimit = logoutTimeLimit });
     if (!output)
-        return std::unexpected(ErrorType::commandFailed(userMessage(output.error())));
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Claude, userMessage(output.error())));
     const QString text = output->combined();
     const QString lower = text.toLower();
     if (lower.contains("already logged out"_L1) || lower.contains("not logged in"_L1) || output->succeeded()
         || lower.contains("not authenticated"_L1))
         return {};
     qCWarning(lcClaudeCLI) << "logout failed with" << output->exitStatus;
-    return std::unexpected(ErrorType::commandFailed(text));
+    return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Claude, text));
 }
 
-std::expected<void, ErrorType> logout()
+std::expected<void, AgentCLIError> logout()
 {
     return logout(LocationContext::current());
 }
@@ -177,22 +177,22 @@ QStringList claudeLoginCommand(const QString &executable, const std::optional<QS
         u"Starting Claude login flow. Return to Corvane when done."_s, variable, { executable, u"auth"_s, u"login"_s });
 }
 
-std::expected<void, ErrorType> openClaudeLoginInTerminal(
+std::expected<void, AgentCLIError> openClaudeLoginInTerminal(
     const std::optional<QString> &configurationDirectory, const LocationContext &context)
 {
     const std::optional<QString> executable = locateClaudeExecutable(context);
     if (!executable)
-        return std::unexpected(ErrorType::binaryNotFound());
-    const auto opened = TerminalLauncher::openInTerminal(
-        claudeLoginCommand(*executable, configurationDirectory), context.environment, homeFolder(context));
+        return std::unexpected(AgentCLIError::binaryNotFound(AgentCLI::Claude));
+    const auto opened = TerminalLauncher::openInTerminal(claudeLoginCommand(*executable, configurationDirectory),
+        AgentCLIEnvironment::terminalEnvironment(*executable, context), homeFolder(context));
     if (!opened) {
-        return std::unexpected(ErrorType::commandFailed(
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Claude,
             u"Failed to open a terminal for the Claude login. "_s + TerminalLauncher::userMessage(opened.error())));
     }
     return {};
 }
 
-std::expected<void, ErrorType> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory)
+std::expected<void, AgentCLIError> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory)
 {
     return openClaudeLoginInTerminal(configurationDirectory, LocationContext::current());
 }

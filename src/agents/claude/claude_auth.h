@@ -1,8 +1,8 @@
 #pragma once
 
-#include "agents/claude/claude_cli_error.h"
 #include "agents/claude/claude_cli_location.h"
 #include "agents/claude/claude_one_shot.h"
+#include "agents/cli/agent_cli_error.h"
 #include "model/claude_auth_state.h"
 
 #include <QProcessEnvironment>
@@ -47,15 +47,15 @@ bool accountFileHasCredentials(const QString &homeDirectory);
 
 // Signs the CLI out with `claude auth logout`. An answer saying the user was not signed in counts
 // as success. Blocks up to logoutTimeLimit.
-std::expected<void, ErrorType> logout();
-std::expected<void, ErrorType> logout(const LocationContext &context);
+std::expected<void, AgentCLIError> logout();
+std::expected<void, AgentCLIError> logout(const LocationContext &context);
 
 // Opens the user's terminal emulator running `claude auth login`, with CLAUDE_CONFIG_DIR set to
 // `configurationDirectory` when one is given (even an empty one), after a line telling the user to
 // come back when done. Returns once the terminal has started; the login's outcome shows in later
 // sign-in checks. The context gives the search for `claude` and the terminal's environment.
-std::expected<void, ErrorType> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory);
-std::expected<void, ErrorType> openClaudeLoginInTerminal(
+std::expected<void, AgentCLIError> openClaudeLoginInTerminal(const std::optional<QString> &configurationDirectory);
+std::expected<void, AgentCLIError> openClaudeLoginInTerminal(
     const std::optional<QString> &configurationDirectory, const LocationContext &context);
 
 // What the terminal runs: a fixed shell script that prints the line, sets the folder and runs

@@ -2,142 +2,21 @@
 
 #include "accounts/provider_account_environment.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
-
-#include <algorithm>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString userDatabaseHome()
-{
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd *found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return QFile::decodeName(found->pw_dir);
-    return QDir::homePath();
-}
-
-bool isExecutableFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
-// The global prefix npm installs into when the user changed it: $NPM_CONFIG_PREFIX, or the
-// "prefix" line of ~/.npmrc. The default prefix (/usr/local) is among the fixed folders.
-QStringList npmGlobalBinFolders(const ClaudeCLIService::LocationContext &context)
-{
-    QStringList folders;
-    const auto addPrefix = [&](QString prefix) {
-        prefix = prefix.trimmed();
-        if (prefix.startsWith(u"~/"_s))
-            prefix = context.homeDirectory + prefix.mid(1);
-        if (QDir::isAbsolutePath(prefix))
-            folders.append(prefix + u"/bin"_s);
-    };
-    for (const QString &name : { u"NPM_CONFIG_PREFIX"_s, u"npm_config_prefix"_s }) {
-        if (context.environment.contains(name))
-            addPrefix(context.environment.value(name));
-    }
-    QFile npmrc(context.homeDirectory + u"/.npmrc"_s);
-    if (npmrc.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression prefixLine(u"^\\s*prefix\\s*=\\s*(.+?)\\s*$"_s);
-        for (const QByteArray &line : npmrc.readAll().split('\n')) {
-            const auto match = prefixLine.match(QString::fromUtf8(line));
-            if (match.hasMatch())
-                addPrefix(match.captured(1).remove(u'"'));
-        }
-    }
-    return folders;
-}
-
-QStringList installFolders(const ClaudeCLIService::LocationContext &context)
-{
-    const QString &home = context.homeDirectory;
-    QStringList folders{ home + u"/.local/bin"_s, home + u"/.claude/local"_s, home + u"/.bun/bin"_s,
-        home + u"/.npm-global/bin"_s };
-    folders += npmGlobalBinFolders(context);
-    folders += { home + u"/.volta/bin"_s, home + u"/.asdf/shims"_s, home + u"/.asdf/bin"_s, home + u"/.mise/shims"_s,
-        home + u"/bin"_s, u"/opt/homebrew/bin"_s, u"/usr/local/bin"_s, u"/usr/bin"_s, u"/bin"_s, u"/usr/sbin"_s,
-        u"/sbin"_s };
-    return folders;
-}
-
-// One folder per node version under `root`, in plain text order of the version names.
-QStringList nodeVersionFolders(const QString &root, const QString &subPath)
-{
-    QStringList names
-        = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end());
-    QStringList folders;
-    for (const QString &name : std::as_const(names))
-        folders.append(root + u'/' + name + u'/' + subPath);
-    return folders;
-}
-
-} // namespace
-
 namespace ClaudeCLIService {
-
-LocationContext LocationContext::current()
-{
-    return { userDatabaseHome(), QProcessEnvironment::systemEnvironment() };
-}
-
-QStringList augmentedSearchDirectories(const QStringList &extraFolders, const LocationContext &context)
-{
-    QStringList result;
-    QSet<QString> seen;
-    const auto consider = [&](const QString &candidate) {
-        const QString path = candidate.trimmed();
-        if (path.isEmpty() || seen.contains(path) || !QFileInfo(path).isDir())
-            return;
-        result.append(path);
-        seen.insert(path);
-    };
-
-    for (const QString &folder : extraFolders)
-        consider(folder);
-    if (context.environment.contains(u"PATH"_s)) {
-        for (const QString &entry : context.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts))
-            consider(entry);
-    }
-    for (const QString &folder : installFolders(context))
-        consider(folder);
-    for (const QString &folder : nodeVersionFolders(context.homeDirectory + u"/.nvm/versions/node"_s, u"bin"_s))
-        consider(folder);
-    for (const QString &folder :
-        nodeVersionFolders(context.homeDirectory + u"/.fnm/node-versions"_s, u"installation/bin"_s))
-        consider(folder);
-    return result;
-}
-
-QStringList augmentedSearchDirectories(const QStringList &extraFolders)
-{
-    return augmentedSearchDirectories(extraFolders, LocationContext::current());
-}
 
 std::optional<QString> locateClaudeExecutable(const LocationContext &context)
 {
     const QStringList fixedCandidates{ context.homeDirectory + u"/.local/bin/claude"_s,
         context.homeDirectory + u"/.claude/local/claude"_s, u"/opt/homebrew/bin/claude"_s, u"/usr/local/bin/claude"_s };
     for (const QString &candidate : fixedCandidates) {
-        if (isExecutableFile(candidate))
+        if (AgentCLIEnvironment::isExecutableFile(candidate))
             return candidate;
     }
-    for (const QString &folder : augmentedSearchDirectories({}, context)) {
+    for (const QString &folder : AgentCLIEnvironment::searchDirectories({}, context)) {
         const QString candidate = folder + u"/claude"_s;
-        if (isExecutableFile(candidate))
+        if (AgentCLIEnvironment::isExecutableFile(candidate))
             return candidate;
     }
     return std::nullopt;
@@ -151,23 +30,8 @@ std::optional<QString> locateClaudeExecutable()
 QProcessEnvironment childProcessEnvironment(
     const QString &executable, const QHash<QString, QString> &overrides, const LocationContext &context)
 {
-    QProcessEnvironment environment = context.environment;
-
-    // A bare name has no folder to put first.
-    const QString executableFolder = executable.contains(u'/') ? QFileInfo(executable).path() : QString();
-    const QStringList searchPath = augmentedSearchDirectories({ executableFolder }, context);
-    if (!searchPath.isEmpty())
-        environment.insert(u"PATH"_s, searchPath.join(u':'));
-
-    if (environment.value(u"HOME"_s).trimmed().isEmpty())
-        environment.insert(u"HOME"_s, context.homeDirectory);
-
-    const QHash<QString, QString> accountOverrides = ProviderAccountEnvironment::shared().claudeEnvironmentOverrides();
-    for (auto it = accountOverrides.cbegin(); it != accountOverrides.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    return environment;
+    return AgentCLIEnvironment::childEnvironment(
+        executable, ProviderAccountEnvironment::shared().claudeEnvironmentOverrides(), overrides, context);
 }
 
 QProcessEnvironment childProcessEnvironment(const QString &executable, const QHash<QString, QString> &overrides)

@@ -5,6 +5,8 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "computeruse/computer_use_bridge.h"
 #include "model/claude_effort.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/store_file.h"
@@ -103,14 +105,7 @@ HelpProbe helpProbe(const QString &executable)
     return probe;
 }
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::expected<BuiltOptions, ErrorType> buildOptions(
+std::expected<BuiltOptions, AgentCLIError> buildOptions(
     const QString &executable, const RunOptionInputs &inputs, QStringList arguments, bool withBridge)
 {
     BuiltOptions built;
@@ -122,10 +117,12 @@ std::expected<BuiltOptions, ErrorType> buildOptions(
     if (withBridge && inputs.permissionBridgeSessionID && needsApprovalBridge(inputs.permissionMode)) {
         const QString sessionID = inputs.permissionBridgeSessionID->trimmed();
         if (sessionID.isEmpty())
-            return std::unexpected(ErrorType::commandFailed(u"Corvane permission bridge session id was invalid."_s));
+            return std::unexpected(
+                AgentCLIError::commandFailed(AgentCLI::Claude, u"Corvane permission bridge session id was invalid."_s));
         auto bridge = permissionBridgeMCPServerEntry(sessionID);
         if (!bridge)
-            return std::unexpected(ErrorType::commandFailed(u"Corvane permission bridge executable was not found."_s));
+            return std::unexpected(AgentCLIError::commandFailed(
+                AgentCLI::Claude, u"Corvane permission bridge executable was not found."_s));
         servers.append(std::move(*bridge));
         usesBridge = true;
     }
@@ -136,15 +133,15 @@ std::expected<BuiltOptions, ErrorType> buildOptions(
     if (!servers.isEmpty()) {
         const auto file = writeMCPConfigFile(servers);
         if (!file) {
-            return std::unexpected(
-                ErrorType::commandFailed(u"The MCP configuration file could not be written (%1)."_s.arg(file.error())));
+            return std::unexpected(AgentCLIError::commandFailed(
+                AgentCLI::Claude, u"The MCP configuration file could not be written (%1)."_s.arg(file.error())));
         }
         if (usesBridge)
             arguments << u"--permission-prompt-tool"_s << permissionPromptToolName;
         arguments << u"--mcp-config"_s << *file;
         built.cleanup.add([path = *file] { removeMCPConfigFile(path); });
     }
-    if (const auto prompt = nonBlank(inputs.appendSystemPrompt))
+    if (const auto prompt = PlainText::nonBlank(inputs.appendSystemPrompt))
         arguments << u"--append-system-prompt"_s << *prompt;
     arguments << u"--permission-mode"_s << permissionModeArgument(inputs.permissionMode, executable);
     if (inputs.permissionMode == ToolPermissionMode::FullAccess)
@@ -198,7 +195,7 @@ void CleanupAction::run()
         step();
 }
 
-std::expected<BuiltOptions, ErrorType> buildRunOptionArguments(
+std::expected<BuiltOptions, AgentCLIError> buildRunOptionArguments(
     const QString &executable, const RunOptionInputs &inputs, QStringList arguments)
 {
     return buildOptions(executable, inputs, std::move(arguments), true);
@@ -260,8 +257,7 @@ std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &
         serverObject.insert(server.name, server.entry);
     const QJsonObject config{ { u"mcpServers"_s, serverObject } };
 
-    const QString path = QDir::tempPath() + mcpConfigFilePrefix
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
+    const QString path = QDir::tempPath() + mcpConfigFilePrefix + UuidText::random() + u".json"_s;
     // Readable by the user only: it names the bridge session the application listens on. QJsonObject
     // keeps its keys sorted, so the indented document is in key order at every level.
     if (const auto written = StoreFile::write(path, QJsonDocument(config).toJson(QJsonDocument::Indented)); !written)
@@ -365,7 +361,7 @@ void setPermissionBridgeExecutablePath(const std::optional<QString> &path)
 bool canUseNativePermissionBridge(
     ToolPermissionMode mode, const std::optional<QString> &bridgeSessionID, const QString &executable)
 {
-    return needsApprovalBridge(mode) && nonBlank(bridgeSessionID) && permissionBridgeExecutablePath()
+    return needsApprovalBridge(mode) && PlainText::nonBlank(bridgeSessionID) && permissionBridgeExecutablePath()
         && supportsPermissionPromptTool(executable);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/claude/claude_cli_error.h"
+#include "agents/cli/agent_cli_error.h"
 #include "model/tool_permission_mode.h"
 
 #include <QJsonObject>
@@ -83,7 +83,7 @@ struct MCPServerEntry {
 // Fails when the bridge session id is blank, our executable is not found, or the configuration
 // file cannot be written. `executable` is the `claude` the options are for (its probes decide the
 // permission mode and effort values).
-std::expected<BuiltOptions, ErrorType> buildRunOptionArguments(
+std::expected<BuiltOptions, AgentCLIError> buildRunOptionArguments(
     const QString &executable, const RunOptionInputs &inputs, QStringList arguments);
 
 // The same for a one-shot command, without the bridge (its session id is ignored). Never fails:

@@ -47,7 +47,7 @@ public:
         , m_executable(std::move(executable))
     { }
 
-    std::expected<QString, ErrorType> run()
+    std::expected<QString, AgentCLIError> run()
     {
         const bool native = canUseNativePermissionBridge(
             m_request.options.permissionMode, m_request.options.permissionBridgeSessionID, m_executable);
@@ -55,7 +55,7 @@ public:
             report(E::PermissionBridgeModeChanged{
                 native ? PermissionBridgeMode::NativeMCP : PermissionBridgeMode::LegacyPrompt });
 
-        std::expected<AttemptResult, ErrorType> last;
+        std::expected<AttemptResult, AgentCLIError> last;
         if (native) {
             last = nativeChain();
             if (!last && !m_switchedToLegacy) {
@@ -82,7 +82,7 @@ private:
         return { output, m_request.options.appendSystemPrompt, std::nullopt, m_resume };
     }
 
-    std::expected<AttemptResult, ErrorType> nativeChain()
+    std::expected<AttemptResult, AgentCLIError> nativeChain()
     {
         auto r = attempt(native(StreamOutputMode::StreamJsonWithPartialMessages));
         if (r && !r->succeeded() && !r->stopped)
@@ -97,7 +97,7 @@ private:
     // A native attempt that failed: when the CLI turned down the bridge itself (no answer, no
     // session, and a complaint about the prompt tool or an MCP server), the rest of the run asks
     // through the appended system prompt instead.
-    std::expected<AttemptResult, ErrorType> afterNativeFailure(AttemptResult r)
+    std::expected<AttemptResult, AgentCLIError> afterNativeFailure(AttemptResult r)
     {
         if (r.stopped || !isPermissionBridgeRejected(combined(r), r.text, r.sessionID))
             return r;
@@ -108,7 +108,7 @@ private:
         return legacyAfterFirstAttempt(std::move(*retried));
     }
 
-    std::expected<AttemptResult, ErrorType> legacyChain()
+    std::expected<AttemptResult, AgentCLIError> legacyChain()
     {
         auto r = attempt(legacy(StreamOutputMode::StreamJsonWithPartialMessages));
         if (!r)
@@ -116,9 +116,9 @@ private:
         return legacyAfterFirstAttempt(std::move(*r));
     }
 
-    std::expected<AttemptResult, ErrorType> legacyAfterFirstAttempt(AttemptResult first)
+    std::expected<AttemptResult, AgentCLIError> legacyAfterFirstAttempt(AttemptResult first)
     {
-        std::expected<AttemptResult, ErrorType> r = std::move(first);
+        std::expected<AttemptResult, AgentCLIError> r = std::move(first);
         if (!r->succeeded() && !r->stopped)
             retryWithoutRejectedFlags(r, &StreamingRun::legacy);
         if (r && needsFreshSession(*r))
@@ -129,8 +129,8 @@ private:
     // After the failed attempt r: the same attempt without partial messages when the CLI turned
     // that flag down, then with text output when it turned stream-json down. r is then the last
     // attempt made, or the error when a retry could not be made.
-    void retryWithoutRejectedFlags(
-        std::expected<AttemptResult, ErrorType> &r, AttemptSettings (StreamingRun::*settings)(StreamOutputMode) const)
+    void retryWithoutRejectedFlags(std::expected<AttemptResult, AgentCLIError> &r,
+        AttemptSettings (StreamingRun::*settings)(StreamOutputMode) const)
     {
         if (isPartialMessagesFlagRejected(combined(*r))) {
             r = attempt((this->*settings)(StreamOutputMode::StreamJson));
@@ -162,7 +162,7 @@ private:
         report(E::PermissionBridgeModeChanged{ PermissionBridgeMode::LegacyPrompt });
     }
 
-    std::expected<AttemptResult, ErrorType> attempt(const AttemptSettings &settings)
+    std::expected<AttemptResult, AgentCLIError> attempt(const AttemptSettings &settings)
     {
         QStringList arguments = firstArguments(settings.output);
         if (settings.resume && m_request.sessionID)
@@ -189,8 +189,8 @@ private:
             { .standardInput = m_request.prompt.toUtf8(), .timeLimit = std::nullopt });
         built->cleanup.run();
         if (!exit) {
-            return std::unexpected(
-                ErrorType::commandFailed(u"Claude CLI could not be started: %1"_s.arg(userMessage(exit.error()))));
+            return std::unexpected(AgentCLIError::commandFailed(
+                AgentCLI::Claude, u"Claude CLI could not be started: %1"_s.arg(userMessage(exit.error()))));
         }
 
         AttemptResult result;
@@ -209,7 +209,7 @@ private:
         return result;
     }
 
-    std::expected<QString, ErrorType> classify(const AttemptResult &r)
+    std::expected<QString, AgentCLIError> classify(const AttemptResult &r)
     {
         // A CLI that died (a signal, a crash) is no judge of its own run: whatever it had streamed
         // is half an answer, and whatever it said is said before it died.
@@ -223,7 +223,7 @@ private:
             if (isAuthenticationFailureText(r.text) || isAuthenticationFailureText(r.errorOutput)) {
                 const QString reason = r.text.isEmpty() ? r.errorOutput : r.text;
                 report(E::Failed{ reason });
-                return std::unexpected(ErrorType::notLoggedIn(reason));
+                return std::unexpected(AgentCLIError::notLoggedIn(AgentCLI::Claude, reason));
             }
         }
         // An error result fails the run even when the CLI exits with 0.
@@ -237,23 +237,23 @@ private:
         if (!r.errorOutput.isEmpty() || r.textIsResult) {
             const QString reason = !r.errorOutput.isEmpty() ? r.errorOutput : r.text;
             report(E::Failed{ reason });
-            return std::unexpected(ErrorType::commandFailed(reason));
+            return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Claude, reason));
         }
         // Nothing the CLI said explains the exit: the answer it streamed so far does not either.
         if (!r.text.trimmed().isEmpty())
             return stoppedUnexpectedly(u"Claude CLI stopped unexpectedly with exit status %1."_s.arg(status), r);
         const QString reason = u"CLI exited with status %1"_s.arg(status);
         report(E::Failed{ reason });
-        return std::unexpected(ErrorType::commandFailed(reason));
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Claude, reason));
     }
 
     // The run failed without the CLI giving a reason of its own: `what` says how it ended, followed
     // by anything it had written to standard error.
-    std::expected<QString, ErrorType> stoppedUnexpectedly(const QString &what, const AttemptResult &r)
+    std::expected<QString, AgentCLIError> stoppedUnexpectedly(const QString &what, const AttemptResult &r)
     {
         const QString reason = r.errorOutput.isEmpty() ? what : what + u'\n' + r.errorOutput;
         report(E::Failed{ reason });
-        return std::unexpected(ErrorType::commandFailed(reason));
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Claude, reason));
     }
 
     static QString signalName(int number)
@@ -280,17 +280,18 @@ private:
 
 } // namespace
 
-std::expected<QString, ErrorType> sendMessageStreaming(
+std::expected<QString, AgentCLIError> sendMessageStreaming(
     const StreamingRunRequest &request, const EventHandler &onEvent, const LocationContext &context)
 {
     const auto executable = locateClaudeExecutable(context);
     if (!executable)
-        return std::unexpected(ErrorType::binaryNotFound());
+        return std::unexpected(AgentCLIError::binaryNotFound(AgentCLI::Claude));
     const RunStopScope stops(request.runID);
     return StreamingRun(request, onEvent, *executable).run();
 }
 
-std::expected<QString, ErrorType> sendMessageStreaming(const StreamingRunRequest &request, const EventHandler &onEvent)
+std::expected<QString, AgentCLIError> sendMessageStreaming(
+    const StreamingRunRequest &request, const EventHandler &onEvent)
 {
     return sendMessageStreaming(request, onEvent, LocationContext::current());
 }

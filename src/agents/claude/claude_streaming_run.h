@@ -1,9 +1,9 @@
 #pragma once
 
-#include "agents/claude/claude_cli_error.h"
 #include "agents/claude/claude_cli_location.h"
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/detail/stream_json_parser.h"
+#include "agents/cli/agent_cli_error.h"
 
 #include <QHash>
 #include <QString>
@@ -64,9 +64,10 @@ struct AttemptResult {
 // Returns the final text; an error comes after a `failed` event with the same reason, except when
 // `claude` is missing or, once the prompts go through the appended system prompt, the child
 // cannot be started or its configuration file cannot be written.
-std::expected<QString, ErrorType> sendMessageStreaming(const StreamingRunRequest &request, const EventHandler &onEvent);
+std::expected<QString, AgentCLIError> sendMessageStreaming(
+    const StreamingRunRequest &request, const EventHandler &onEvent);
 // The same with `claude` looked for as `context` says.
-std::expected<QString, ErrorType> sendMessageStreaming(
+std::expected<QString, AgentCLIError> sendMessageStreaming(
     const StreamingRunRequest &request, const EventHandler &onEvent, const LocationContext &context);
 
 // Stops the run started with this id: its child's process group is terminated (SIGTERM, SIGKILL

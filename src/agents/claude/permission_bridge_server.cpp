@@ -4,6 +4,7 @@
 #include "agents/claude/detail/permission_bridge_text.h"
 #include "json/json_access.h"
 #include "model/logging_category.h"
+#include "model/uuid_text.h"
 #include "platform/parent_death.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ int installStopSignals()
 
 QString freshUuid()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return UuidText::random();
 }
 
 QJsonObject initializeResult(const QJsonObject &message)

@@ -17,8 +17,8 @@ bool readsAsSignInFailure(const QString &text)
 
 } // namespace
 
-std::expected<QString, ErrorType> concludeAppServerRun(const AppServerRunResult &result, StreamingResultState &state,
-    const StreamingEventHandler &forward, const KimiModalRun *hosted)
+std::expected<QString, AgentCLIError> concludeAppServerRun(const AppServerRunResult &result,
+    StreamingResultState &state, const StreamingEventHandler &forward, const KimiModalRun *hosted)
 {
     if (result.succeeded()) {
         // A message whose phase was never told is the answer when the turn ends with it.
@@ -43,16 +43,16 @@ std::expected<QString, ErrorType> concludeAppServerRun(const AppServerRunResult 
     if (failure.isEmpty())
         failure = u"Codex app server exited with status %1."_s.arg(result.exitStatus);
     if (hosted) {
-        const ErrorType error = hosted->failure(failure);
+        const AgentCLIError error = hosted->failure(failure);
         forward(StreamingEvent{ StreamingEvent::Failed{ error.detail } });
         return std::unexpected(error);
     }
     if (state.sawAuthFailure() || readsAsSignInFailure(failure)) {
         forward(StreamingEvent{ StreamingEvent::Failed{ u"Codex authentication failed"_s } });
-        return std::unexpected(ErrorType::notLoggedIn(failure));
+        return std::unexpected(AgentCLIError::notLoggedIn(AgentCLI::Codex, failure));
     }
     forward(StreamingEvent{ StreamingEvent::Failed{ failure } });
-    return std::unexpected(ErrorType::commandFailed(failure));
+    return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex, failure));
 }
 
 } // namespace CodexCLIService

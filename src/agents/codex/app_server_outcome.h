@@ -1,7 +1,7 @@
 #pragma once
 
+#include "agents/cli/agent_cli_error.h"
 #include "agents/codex/app_server_runner.h"
-#include "agents/codex/codex_cli_error.h"
 #include "agents/codex/codex_stream_delivery.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ class KimiModalRun;
 // one fails with the turn's error text, else the standard-error tail, else the exit status: on
 // Codex's own provider as the sign-in failure when it reads as one; on the hosted route (`hosted`
 // given) as the sign-in failure only when the endpoint refused the stored credentials.
-std::expected<QString, ErrorType> concludeAppServerRun(const AppServerRunResult &result, StreamingResultState &state,
-    const StreamingEventHandler &forward, const KimiModalRun *hosted);
+std::expected<QString, AgentCLIError> concludeAppServerRun(const AppServerRunResult &result,
+    StreamingResultState &state, const StreamingEventHandler &forward, const KimiModalRun *hosted);
 
 } // namespace CodexCLIService

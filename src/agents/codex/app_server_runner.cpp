@@ -87,7 +87,7 @@ qint32 exitStatus(const ChildExit &exit)
 
 } // namespace
 
-std::expected<AppServerRunResult, ErrorType> runWithAppServer(
+std::expected<AppServerRunResult, AgentCLIError> runWithAppServer(
     const AppServerRunRequest &request, const CodexEventHandler &onEvent, const StderrLineHandler &onStderrLine)
 {
     const QUuid &runID = request.turn.runID;
@@ -127,8 +127,8 @@ std::expected<AppServerRunResult, ErrorType> runWithAppServer(
     if (const auto started = process->start(); !started) {
         qCWarning(lcCodexCLI) << "cannot start the app server:" << userMessage(started.error());
         if (started.error() == ChildProcessError::NotFound)
-            return std::unexpected(ErrorType::binaryNotFound());
-        return std::unexpected(ErrorType::commandFailed(userMessage(started.error())));
+            return std::unexpected(AgentCLIError::binaryNotFound(AgentCLI::Codex));
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex, userMessage(started.error())));
     }
     registerRun(runID, reader.run);
 
@@ -139,7 +139,7 @@ std::expected<AppServerRunResult, ErrorType> runWithAppServer(
         // Not left running: terminated, killed when it ignores that, and reaped.
         process->terminate();
         process->waitForFinished();
-        return std::unexpected(ErrorType::commandFailed(written.error()));
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex, written.error()));
     }
 
     const ChildExit exit = process->waitForFinished();

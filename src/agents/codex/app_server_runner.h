@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/codex/codex_cli_error.h"
+#include "agents/cli/agent_cli_error.h"
 #include "agents/codex/codex_event.h"
 #include "agents/codex/provider_override_arguments.h"
 #include "model/agent_approval_request.h"
@@ -74,7 +74,7 @@ using StderrLineHandler = std::function<void(const QString &line)>;
 // that reads the child's output (steering failures on the steering thread), every standard-error
 // line reaches `onStderrLine` on its own reader thread. Fails only when the child cannot be started
 // or does not take initialize; a failure after that is the result's protocolError.
-std::expected<AppServerRunResult, ErrorType> runWithAppServer(
+std::expected<AppServerRunResult, AgentCLIError> runWithAppServer(
     const AppServerRunRequest &request, const CodexEventHandler &onEvent, const StderrLineHandler &onStderrLine);
 
 // Adds the prompt (trimmed) to the running turn of the run, or queues it until the turn is known.

@@ -11,19 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace CodexCLIService {
 
-QString userMessage(const ErrorType &error)
-{
-    switch (error.kind) {
-    case ErrorType::Kind::NotLoggedIn:
-        return u"Codex is not authenticated. Run `codex login` in Terminal.\n\n"_s + error.detail;
-    case ErrorType::Kind::CommandFailed:
-        return error.detail.isEmpty() ? u"Codex command failed."_s : error.detail;
-    case ErrorType::Kind::BinaryNotFound:
-        return u"Codex CLI binary not found. Install Codex and ensure `codex` works in Terminal."_s;
-    }
-    return {};
-}
-
 CommandOutput runCommand(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment,
     std::chrono::milliseconds timeLimit)
 {
@@ -93,26 +80,22 @@ QStringList codexLoginCommand(const QString &executable, const std::optional<QSt
         u"Starting Codex login flow. Return to Corvane when done."_s, variable, { executable, u"login"_s });
 }
 
-std::expected<void, ErrorType> openLoginInTerminal(
+std::expected<void, AgentCLIError> openLoginInTerminal(
     const std::optional<QString> &codexHome, const LocationContext &context)
 {
     const std::optional<QString> executable = resolveBinaryPath(context);
     if (!executable)
-        return std::unexpected(ErrorType::binaryNotFound());
-    // The application's environment with the PATH of a child, so a launcher finds its node; the
-    // folder of the account to sign in to is set by the script alone.
-    QProcessEnvironment environment = context.environment;
-    environment.insert(u"PATH"_s, childEnvironment(*executable, {}, context).value(u"PATH"_s));
-    const auto opened = TerminalLauncher::openInTerminal(
-        codexLoginCommand(*executable, codexHome), environment, context.homeDirectory);
+        return std::unexpected(AgentCLIError::binaryNotFound(AgentCLI::Codex));
+    const auto opened = TerminalLauncher::openInTerminal(codexLoginCommand(*executable, codexHome),
+        AgentCLIEnvironment::terminalEnvironment(*executable, context), context.homeDirectory);
     if (!opened) {
-        return std::unexpected(ErrorType::commandFailed(
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex,
             u"Failed to open a terminal for the Codex login. "_s + TerminalLauncher::userMessage(opened.error())));
     }
     return {};
 }
 
-std::expected<void, ErrorType> openLoginInTerminal(const std::optional<QString> &codexHome)
+std::expected<void, AgentCLIError> openLoginInTerminal(const std::optional<QString> &codexHome)
 {
     return openLoginInTerminal(codexHome, LocationContext::current());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/codex/codex_cli_error.h"
+#include "agents/cli/agent_cli_error.h"
 #include "agents/codex/codex_cli_location.h"
 
 #include <QProcessEnvironment>
@@ -64,8 +64,8 @@ QString connectionDetailText(const ConnectionStatus &status);
 // Opens the user's terminal emulator running `codex login`, with CODEX_HOME set to `codexHome` when
 // one is given. Returns once the terminal has started; the login's outcome shows in later status
 // checks.
-std::expected<void, ErrorType> openLoginInTerminal(const std::optional<QString> &codexHome);
-std::expected<void, ErrorType> openLoginInTerminal(
+std::expected<void, AgentCLIError> openLoginInTerminal(const std::optional<QString> &codexHome);
+std::expected<void, AgentCLIError> openLoginInTerminal(
     const std::optional<QString> &codexHome, const LocationContext &context);
 
 // What the terminal runs for the login.

@@ -4,7 +4,6 @@
 #include "agents/codex/detail/codex_logging.h"
 #include "platform/child_process.h"
 
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -13,12 +12,6 @@ using namespace Qt::StringLiterals;
 namespace CodexCLIService {
 
 namespace {
-
-bool isExecutableFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
 
 // The executables found, by what the search looked at (home folder and PATH).
 struct RememberedPaths {
@@ -38,11 +31,6 @@ QString contextKey(const LocationContext &context)
 }
 
 } // namespace
-
-QStringList searchDirectories(const QStringList &extraFolders, const LocationContext &context)
-{
-    return ClaudeCLIService::augmentedSearchDirectories(extraFolders, context);
-}
 
 bool isWorkingBinary(const QString &path, const LocationContext &context)
 {
@@ -64,15 +52,15 @@ std::optional<QString> resolveBinaryPath(const LocationContext &context)
     {
         const QMutexLocker locker(&remembered.lock);
         const QString known = remembered.byContext.value(key);
-        if (!known.isEmpty() && isExecutableFile(known))
+        if (!known.isEmpty() && AgentCLIEnvironment::isExecutableFile(known))
             return known;
     }
 
     QStringList candidates{ context.homeDirectory + u"/.codex/bin/codex"_s, u"/usr/local/bin/codex"_s };
-    for (const QString &folder : searchDirectories({}, context))
+    for (const QString &folder : AgentCLIEnvironment::searchDirectories({}, context))
         candidates.append(folder + u"/codex"_s);
     for (const QString &candidate : std::as_const(candidates)) {
-        if (!isExecutableFile(candidate) || !isWorkingBinary(candidate, context))
+        if (!AgentCLIEnvironment::isExecutableFile(candidate) || !isWorkingBinary(candidate, context))
             continue;
         const QMutexLocker locker(&remembered.lock);
         remembered.byContext.insert(key, candidate);
@@ -89,18 +77,8 @@ std::optional<QString> resolveBinaryPath()
 QProcessEnvironment childEnvironment(
     const QString &executable, const QHash<QString, QString> &overrides, const LocationContext &context)
 {
-    QProcessEnvironment environment = context.environment;
-    const QString executableFolder = executable.contains(u'/') ? QFileInfo(executable).path() : QString();
-    const QStringList searchPath = searchDirectories({ executableFolder }, context);
-    if (!searchPath.isEmpty())
-        environment.insert(u"PATH"_s, searchPath.join(u':'));
-    if (environment.value(u"HOME"_s).trimmed().isEmpty())
-        environment.insert(u"HOME"_s, context.homeDirectory);
-    if (const std::optional<QString> codexHome = ProviderAccountEnvironment::shared().codexHome())
-        environment.insert(u"CODEX_HOME"_s, *codexHome);
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    return environment;
+    return AgentCLIEnvironment::childEnvironment(
+        executable, ProviderAccountEnvironment::shared().codexEnvironmentOverrides(), overrides, context);
 }
 
 QProcessEnvironment childEnvironment(const QString &executable, const QHash<QString, QString> &overrides)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/claude/claude_cli_location.h"
+#include "agents/cli/agent_cli_environment.h"
 
 #include <QHash>
 #include <QProcessEnvironment>
@@ -13,15 +13,15 @@
 // Finding a working `codex` and the environment every `codex` child runs with.
 namespace CodexCLIService {
 
-using LocationContext = ClaudeCLIService::LocationContext;
+using LocationContext = AgentCLIEnvironment::LocationContext;
 
 // A candidate must answer `--version` within this time.
 inline constexpr std::chrono::milliseconds versionCheckTimeLimit{ 5000 };
 
 // A working `codex`: the one found before when it is still executable, else the first candidate that
 // is executable and answers `--version` with success: ~/.codex/bin/codex, /usr/local/bin/codex, then
-// `codex` in every folder of searchDirectories(). The path found is remembered for the process (per
-// home folder and PATH). Absent when there is none. Blocks while candidates are verified (up to
+// `codex` in every folder of AgentCLIEnvironment::searchDirectories(). The path found is remembered for the process
+// (per home folder and PATH). Absent when there is none. Blocks while candidates are verified (up to
 // versionCheckTimeLimit each); call it off the GUI thread.
 std::optional<QString> resolveBinaryPath();
 std::optional<QString> resolveBinaryPath(const LocationContext &context);
@@ -30,14 +30,8 @@ std::optional<QString> resolveBinaryPath(const LocationContext &context);
 // the child environment of the executable, so a launcher finds the node next to it.
 bool isWorkingBinary(const QString &path, const LocationContext &context);
 
-// The folders a `codex` child's PATH is made of: the extra ones, the application's PATH, the usual
-// install folders (~/.local/bin, npm prefixes, node version managers, /usr/local/bin, ...); each an
-// existing folder, each once.
-QStringList searchDirectories(const QStringList &extraFolders, const LocationContext &context);
-
-// The environment of a `codex` child: the application's, PATH from searchDirectories() with the
-// executable's folder first, HOME when it is blank, CODEX_HOME of the active Codex account when one
-// is set, and the overrides last (they win).
+// The environment of a `codex` child: AgentCLIEnvironment::childEnvironment() with CODEX_HOME of
+// the active Codex account when one is set, and the overrides last (they win).
 QProcessEnvironment childEnvironment(const QString &executable, const QHash<QString, QString> &overrides = {});
 QProcessEnvironment childEnvironment(
     const QString &executable, const QHash<QString, QString> &overrides, const LocationContext &context);

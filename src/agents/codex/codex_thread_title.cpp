@@ -3,6 +3,7 @@
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/claude_thread_title.h"
 #include "agents/codex/detail/codex_logging.h"
+#include "model/uuid_text.h"
 #include "platform/child_process.h"
 
 #include <QDir>
@@ -25,9 +26,8 @@ std::optional<QString> generateThreadTitle(const QString &message, const QString
     if (!executable)
         return std::nullopt;
 
-    const QString answerFile = QDir(QDir::tempPath())
-                                   .filePath(u"corvane-thread-title-"_s
-                                       + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".txt"_s);
+    const QString answerFile
+        = QDir(QDir::tempPath()).filePath(u"corvane-thread-title-"_s + UuidText::random() + u".txt"_s);
     QString workingDirectory;
     if (projectPath && !projectPath->isEmpty() && QFileInfo::exists(*projectPath))
         workingDirectory = *projectPath;

@@ -12,17 +12,17 @@ QString missingKimiModalCredentialsMessage()
     return u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s;
 }
 
-std::expected<std::unique_ptr<KimiModalRun>, ErrorType> KimiModalRun::start(
+std::expected<std::unique_ptr<KimiModalRun>, AgentCLIError> KimiModalRun::start(
     const QUuid &runID, const std::optional<HostedRoute::KimiModalProviderConfiguration> &credentials)
 {
     if (!credentials)
-        return std::unexpected(ErrorType::notLoggedIn(missingKimiModalCredentialsMessage()));
+        return std::unexpected(AgentCLIError::notLoggedIn(AgentCLI::Codex, missingKimiModalCredentialsMessage()));
     auto bridge = std::make_shared<KimiModalResponsesBridge>(KimiModalResponsesBridge::Configuration{
         credentials->tokenID, credentials->tokenSecret, credentials->reasoningEnabled });
     const std::expected<QString, KimiModalResponsesBridge::BridgeError> baseURL = bridge->start();
     if (!baseURL) {
         qCWarning(lcCodexCLI) << "the Kimi K3 Modal bridge did not start:" << baseURL.error().detail;
-        return std::unexpected(ErrorType::commandFailed(userMessage(baseURL.error())));
+        return std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex, userMessage(baseURL.error())));
     }
     registerModalBridge(runID, bridge);
     AppServerProviderConfiguration provider{ u"kimi_modal"_s, u"Kimi K3 Modal"_s, *baseURL,
@@ -48,13 +48,13 @@ void KimiModalRun::prepare(AppServerRunRequest &request) const
     request.turn.effort = m_provider.reasoningEnabled ? u"high"_s : u"none"_s;
 }
 
-ErrorType KimiModalRun::failure(const QString &failureText) const
+AgentCLIError KimiModalRun::failure(const QString &failureText) const
 {
     const QString text = redacted(failureText);
     if (m_bridge->upstreamRejectedCredentials()
         || text.contains("rejected the saved Modal credentials"_L1, Qt::CaseInsensitive))
-        return ErrorType::notLoggedIn(text);
-    return ErrorType::commandFailed(text);
+        return AgentCLIError::notLoggedIn(AgentCLI::Codex, text);
+    return AgentCLIError::commandFailed(AgentCLI::Codex, text);
 }
 
 QString KimiModalRun::redacted(const QString &text) const

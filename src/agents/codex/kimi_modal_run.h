@@ -1,7 +1,7 @@
 #pragma once
 
+#include "agents/cli/agent_cli_error.h"
 #include "agents/codex/app_server_runner.h"
-#include "agents/codex/codex_cli_error.h"
 #include "agents/codex/codex_stream_delivery.h"
 #include "runs/hosted_route.h"
 
@@ -30,7 +30,7 @@ class KimiModalRun
 public:
     // Creates and starts the bridge and registers it. Without credentials: the sign-in failure
     // that asks for them; a bridge that does not start: its error.
-    static std::expected<std::unique_ptr<KimiModalRun>, ErrorType> start(
+    static std::expected<std::unique_ptr<KimiModalRun>, AgentCLIError> start(
         const QUuid &runID, const std::optional<HostedRoute::KimiModalProviderConfiguration> &credentials);
     ~KimiModalRun();
     KimiModalRun(const KimiModalRun &) = delete;
@@ -43,7 +43,7 @@ public:
     void prepare(AppServerRunRequest &request) const;
     // The error of a turn that did not complete: the sign-in failure when the hosted endpoint
     // refused the stored credentials (which raises the credentials sheet), else the failure text.
-    ErrorType failure(const QString &failureText) const;
+    AgentCLIError failure(const QString &failureText) const;
 
     // Codex names the address it failed to reach in its errors: the text without the bridge's
     // route token, and a forwarder that leaves it out of failure and standard-error texts.

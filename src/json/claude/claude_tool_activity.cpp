@@ -1,6 +1,5 @@
 #include "json/claude/claude_tool_activity.h"
 
-#include "model/message_text.h"
 #include "model/path_text.h"
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
@@ -11,7 +10,7 @@
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
-using MessageText::nonBlankTrimmed;
+using PlainText::nonBlankTrimmed;
 
 namespace ClaudeRecords {
 

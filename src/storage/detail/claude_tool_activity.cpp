@@ -1,6 +1,5 @@
 #include "storage/detail/claude_tool_activity.h"
 
-#include "model/path_text.h"
 #include "storage/detail/transcript_text.h"
 
 #include <QStringList>
@@ -41,12 +40,7 @@ QString editSummaryText(const TranscriptRunAccumulator &run, bool synthesize, co
         return summary;
     if (synthesize)
         return u"Completed"_s;
-    QStringList names;
-    names.reserve(files.size());
-    for (const AgentRunEditedFile &file : files)
-        names.append(PathText::lastPathComponent(file.path));
-    // One multi-argument arg(), so a "%2" inside a file name is never replaced.
-    return u"Edited %1 (+%2 -%3)"_s.arg(names.join(", "_L1), QString::number(additions), QString::number(deletions));
+    return editedFilesSummaryText(files, additions, deletions);
 }
 
 } // namespace ClaudeStorageService

@@ -6,7 +6,7 @@
 // .cpp files of this area include this header.
 
 #include "json/json_readers.h"
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "storage/detail/transcript_text.h"
 
 #include <QJsonArray>
@@ -44,7 +44,7 @@ template <class J> std::optional<QString> blockText(const typename J::Value &blo
         if (!text)
             text = JsonAccess::stringMember<J>(block, "text"_L1);
     }
-    return MessageText::nonBlankTrimmed(text);
+    return PlainText::nonBlankTrimmed(text);
 }
 
 template <class J> bool isListOfObjects(const typename J::Value &array)

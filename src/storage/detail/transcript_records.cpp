@@ -3,6 +3,8 @@
 #include "model/json_date.h"
 #include "model/message_text.h"
 #include "model/timeline_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "storage/detail/iso_date.h"
 #include "storage/detail/transcript_json.h"
 
@@ -83,16 +85,11 @@ template <class J> std::optional<qint64> recordContextTokens(const typename J::V
 
 template <class J> std::optional<QString> recordMessageID(const typename J::Value &record)
 {
-    const auto nonBlank = [](const std::optional<QString> &text) -> std::optional<QString> {
-        if (text && !text->trimmed().isEmpty())
-            return text;
-        return std::nullopt;
-    };
     if (const auto message = JsonAccess::objectMember<J>(record, "message"_L1)) {
-        if (auto id = nonBlank(JsonAccess::stringMember<J>(*message, "id"_L1)))
+        if (auto id = PlainText::nonBlank(JsonAccess::stringMember<J>(*message, "id"_L1)))
             return id;
     }
-    return nonBlank(JsonAccess::stringMember<J>(record, "id"_L1));
+    return PlainText::nonBlank(JsonAccess::stringMember<J>(record, "id"_L1));
 }
 
 template <class J> AssistantContent parseAssistantContent(const typename J::Value &record)
@@ -107,7 +104,7 @@ template <class J> AssistantContent parseAssistantContent(const typename J::Valu
         if (auto id = scalar(block, "id"_L1))
             use.id = std::move(*id);
         else
-            use.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            use.id = UuidText::random();
         use.name = scalar(block, "name"_L1).value_or(u"Tool"_s);
         if (const auto input = JsonAccess::objectMember<J>(block, "input"_L1)) {
             use.command = scalar(*input, "command"_L1).value_or(QString()).trimmed();

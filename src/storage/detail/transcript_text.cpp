@@ -1,6 +1,6 @@
 #include "storage/detail/transcript_text.h"
 
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/visible_characters.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::optional<QString> trimmedTextBetween(const QString &text, QStringView open,
     const qsizetype closing = text.indexOf(close, begin);
     if (closing < 0)
         return std::nullopt;
-    return MessageText::nonBlankTrimmed(text.mid(begin, closing - begin));
+    return PlainText::nonBlankTrimmed(text.mid(begin, closing - begin));
 }
 
 } // namespace TranscriptText

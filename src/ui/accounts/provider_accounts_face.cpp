@@ -1,6 +1,7 @@
 #include "ui/accounts/provider_accounts_face.h"
 
 #include "accounts/provider_account_store.h"
+#include "model/uuid_text.h"
 #include "ui/accounts/account_card_text.h"
 
 #include <QTimeZone>
@@ -159,7 +160,7 @@ void AccountSwitchToastState::dismiss(const QString &eventID)
 
 QString AccountSwitchToastState::eventID() const
 {
-    return m_event ? m_event->id.toString(QUuid::WithoutBraces).toUpper() : QString();
+    return m_event ? UuidText::text(m_event->id) : QString();
 }
 
 QString AccountSwitchToastState::providerName() const

@@ -1,5 +1,7 @@
 #include "ui/accounts/provider_auth_challenge_face.h"
 
+#include "model/uuid_text.h"
+
 using namespace Qt::StringLiterals;
 
 void ProviderAuthChallengeFace::setChallenge(const std::optional<ProviderAuthChallenge> &challenge)
@@ -23,7 +25,7 @@ void ProviderAuthChallengeFace::setAlternativeLabel(const std::optional<QString>
 
 QString ProviderAuthChallengeFace::challengeID() const
 {
-    return m_challenge ? m_challenge->id.toString(QUuid::WithoutBraces).toUpper() : QString();
+    return m_challenge ? UuidText::text(m_challenge->id) : QString();
 }
 
 QString ProviderAuthChallengeFace::providerName() const

@@ -1,6 +1,7 @@
 #include "ui/composer/composer_text_controller.h"
 
 #include "model/composer_text.h"
+#include "model/plain_text.h"
 #include "ui/composer/composer_metrics.h"
 #include "ui/composer/skill_token_object.h"
 #include "viewmodel/composer/composer_view_model.h"
@@ -258,7 +259,7 @@ bool ComposerTextController::handleKey(int key, int modifiers, int selectionStar
             m_composer->submitFromTextView();
         return true;
     case Qt::Key_Backspace:
-        return ComposerText::isBlank(documentText()) && m_composer->closeSkillPicker();
+        return PlainText::isBlank(documentText()) && m_composer->closeSkillPicker();
     default:
         break;
     }

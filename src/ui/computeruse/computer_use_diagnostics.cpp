@@ -1,5 +1,6 @@
 #include "ui/computeruse/computer_use_diagnostics.h"
 
+#include "model/uuid_text.h"
 #include "platform/app_paths.h"
 
 #include <QDir>
@@ -296,8 +297,7 @@ void ComputerUseDiagnostics::runCaptureTest()
                 const QString folder = imageFolder();
                 if (folder.isEmpty())
                     return report(u"capture-window failed:\nNo private folder for the image could be made."_s);
-                const QString path = folder + u"/corvane-cu-settings-"_s
-                    + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".jpg"_s;
+                const QString path = folder + u"/corvane-cu-settings-"_s + UuidText::random() + u".jpg"_s;
                 QMap<QString, QString> arguments{ { u"pid"_s, QString::number(pid) }, { u"path"_s, path } };
                 if (!title.isEmpty())
                     arguments.insert(u"window_title"_s, title);

@@ -1,5 +1,6 @@
 #include "ui/conversation/spawned_subagent_lookup.h"
 
+#include "model/model_names.h"
 #include "ui/webtranscript/html/model_display_names.h"
 #include "viewmodel/state/window_state.h"
 #include "viewmodel/subagents/subagent_controller.h"
@@ -35,7 +36,7 @@ QHash<QString, QList<SpawnedSubagentInfo>> SpawnedSubagentLookup::byRunID(
 WebTranscriptSpawnedSubagent SpawnedSubagentLookup::pageEntry(const SpawnedSubagentInfo &info)
 {
     return { info.id, info.nickname, info.agentType, info.createdAt, ModelDisplayNames::hexColorString(info.color),
-        ModelDisplayNames::transcriptModelDisplayName(info.model), info.agentDescription };
+        ModelNames::displayName(info.model), info.agentDescription };
 }
 
 RunTimeline::SpawnedSubagentEntry SpawnedSubagentLookup::timelineEntry(const SpawnedSubagentInfo &info)

@@ -1,5 +1,6 @@
 #include "ui/deck/chat_deck_filters.h"
 
+#include "model/context_key.h"
 #include "model/text_order.h"
 #include "ui/deck/chat_deck_window.h"
 
@@ -105,7 +106,7 @@ bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeck
 std::optional<QString> chatDeckRenderID(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
 {
     if (const auto *chat = std::get_if<PendingSidebarThread>(&source))
-        return u"draft:"_s + chat->composingContextID.toString(QUuid::WithoutBraces).toUpper();
+        return ContextKey::ofDraft(chat->composingContextID);
     return window.conversationRenderIDForThread(std::get<ClaudeThreadSummary>(source).id);
 }
 

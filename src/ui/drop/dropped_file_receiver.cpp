@@ -2,6 +2,7 @@
 
 #include "model/logging_category.h"
 #include "model/path_text.h"
+#include "model/uuid_text.h"
 #include "platform/private_files.h"
 #include "platform/store_file.h"
 #include "storage/attachment_file_store.h"
@@ -242,7 +243,7 @@ QString dropsDirectory()
     const QString root = dropsRoot();
     if (root.isEmpty())
         return {};
-    const QString folder = root + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = root + u'/' + UuidText::random();
     if (!PrivateFiles::makeFolder(folder))
         return {};
     return folder;

@@ -1,5 +1,6 @@
 #include "ui/drop/window_file_drop_model.h"
 
+#include "model/uuid_text.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QLineF>
@@ -52,7 +53,7 @@ Clock &WindowFileDropModel::clock() const
 
 QString WindowFileDropModel::flightID() const
 {
-    return m_flight ? m_flight->id.toString(QUuid::WithoutBraces).toUpper() : QString();
+    return m_flight ? UuidText::text(m_flight->id) : QString();
 }
 
 std::optional<QRectF> WindowFileDropModel::landingFrame() const

@@ -1,5 +1,7 @@
 #include "ui/notch/notch_chat_preview_controller.h"
 
+#include "model/context_key.h"
+#include "model/uuid_text.h"
 #include "platform/user_defaults.h"
 #include "ui/notch/notch_chat_window.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
@@ -25,12 +27,12 @@ Identity identity(const ChatDeckConversation &conversation, const NotchChatWindo
 {
     if (const auto *threadID = std::get_if<QString>(&conversation.target)) {
         return { u"notch-preview:thread:"_s + *threadID,
-            window.conversationRenderIDForThread(*threadID).value_or(u"thread:"_s + *threadID),
+            window.conversationRenderIDForThread(*threadID).value_or(ContextKey::ofThread(*threadID)),
             window.isThreadBusy(*threadID) };
     }
     const QUuid context = std::get<QUuid>(conversation.target);
-    const QString uuid = context.toString(QUuid::WithoutBraces).toUpper();
-    return { u"notch-preview:composing:"_s + uuid, u"draft:"_s + uuid,
+    const QString uuid = UuidText::text(context);
+    return { u"notch-preview:composing:"_s + uuid, ContextKey::ofDraft(context),
         window.hasPendingRunForComposingContext(context) };
 }
 

@@ -1,5 +1,6 @@
 #include "ui/notch/notch_pill.h"
 
+#include "model/uuid_text.h"
 #include "ui/deck/chat_deck_card_text.h"
 #include "ui/deck/chat_deck_filters.h"
 #include "ui/notch/notch_chat_window.h"
@@ -58,7 +59,7 @@ QString glassID(const NotchChatWindow &window, Section section)
         return u"thread:"_s + *selected;
     const std::optional<QUuid> context = window.activeComposingContextID();
     if (window.isComposingNewThread() && context)
-        return u"pending:pending-"_s + context->toString(QUuid::WithoutBraces).toUpper();
+        return u"pending:pending-"_s + UuidText::text(*context);
     return u"notch:threads"_s;
 }
 

@@ -20,10 +20,6 @@ QString todoProgressText(const QList<AgentTodoItem> &items);
 QString subagentHeaderText(int count);
 QString subagentAccessibilityLabel(int count, int completed);
 
-// A subagent's model id as its display name ("claude-haiku-4-5" reads "Haiku 4.5", a "gpt-" id
-// its capitalised pieces, anything else the trimmed id as it is); nothing for an absent or blank id.
-std::optional<QString> subagentModelDisplayName(const std::optional<QString> &modelID);
-
 // Whether an activity text describes ongoing work: anything but "completed", "awaiting approval"
 // and "awaiting response" (trimmed, any case), the empty text included.
 bool isLiveSubagentActivity(const QString &activityText);

@@ -1,5 +1,6 @@
 #include "ui/richcontent/composer_subagent_list_model.h"
 
+#include "model/model_names.h"
 #include "ui/richcontent/composer_card_text.h"
 #include "viewmodel/base/keyed_rows.h"
 
@@ -21,8 +22,7 @@ void ComposerSubagentListModel::setSubagents(const QList<ActiveSubagentInfo> &su
                 float(agent.color.red), float(agent.color.green), float(agent.color.blue), float(agent.color.alpha)),
             agent.isBusy, agent.activityText,
             agent.isBusy && ComposerCardText::isLiveSubagentActivity(agent.activityText),
-            ComposerCardText::subagentModelDisplayName(agent.model).value_or(QString()),
-            agent.agentDescription.value_or(QString()), 0 });
+            ModelNames::displayName(agent.model).value_or(QString()), agent.agentDescription.value_or(QString()), 0 });
     }
     KeyedRows::apply(*this, m_rows, std::move(rows));
     Q_EMIT changed();

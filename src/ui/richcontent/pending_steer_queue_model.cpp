@@ -1,5 +1,6 @@
 #include "ui/richcontent/pending_steer_queue_model.h"
 
+#include "model/uuid_text.h"
 #include "viewmodel/base/keyed_rows.h"
 
 #include <QVariantMap>
@@ -15,7 +16,7 @@ void PendingSteerQueueModel::setInstructions(const QList<PendingSteerInstruction
     QList<Row> rows;
     rows.reserve(instructions.size());
     for (const PendingSteerInstruction &instruction : instructions)
-        rows.append({ instruction.id.toString(QUuid::WithoutBraces).toUpper(), instruction.prompt, 0 });
+        rows.append({ UuidText::text(instruction.id), instruction.prompt, 0 });
     KeyedRows::apply(*this, m_rows, std::move(rows));
     Q_EMIT changed();
 }

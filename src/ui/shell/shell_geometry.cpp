@@ -1,5 +1,7 @@
 #include "ui/shell/shell_geometry.h"
 
+#include "model/context_key.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,9 +32,9 @@ QString terminalContextKey(bool inThreadsSection, const QString &selectedThreadI
     if (!inThreadsSection)
         return {};
     if (!selectedThreadID.isEmpty())
-        return u"thread:"_s + selectedThreadID;
+        return ContextKey::ofThread(selectedThreadID);
     if (!composingContextID.isEmpty())
-        return u"draft:"_s + composingContextID;
+        return ContextKey::ofDraft(composingContextID);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "ui/terrain/usage_token_terrain_page.h"
 
+#include "model/uuid_text.h"
 #include "ui/terrain/terrain_page_document.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/transcript_page_profile.h"
@@ -10,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 UsageTokenTerrainPage::UsageTokenTerrainPage(QObject *parent)
     : QObject(parent)
-    , m_instance(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    , m_instance(UuidText::random())
 { }
 
 UsageTokenTerrainPage::~UsageTokenTerrainPage()

@@ -113,13 +113,13 @@ void AgentRunTimeline::refresh()
     loadSnapshotEditedFiles();
     m_hostInputs = hostInputs();
     const bool live = m_hostInputs.live;
-    const QList<RunTimeline::SpawnedSubagentEntry> &spawned = m_hostInputs.spawned;
-    const QList<RunTimeline::TimelineDisplayRow> rows = RunTimelineCache::timelineRows(record, live, spawned);
+    const QList<RunTimeline::SpawnPoint> spawned = RunTimeline::spawnPoints(m_hostInputs.spawned);
+    const QList<RunTimeline::TimelineRow> rows = RunTimelineCache::timelineRows(record, live, spawned);
     const bool hasFinalSummary = RunTimelineRows::hasFinalSummary(record);
     // A run still running that this window does not hold (another window's, or one read back from
     // its record) keeps its narration: it is all the answer there is so far.
     const bool keepsNarration = live || record.status == AgentRunStatus::Running;
-    const QList<RunTimeline::TimelineDisplayRow> visible
+    const QList<RunTimeline::TimelineRow> visible
         = RunTimelineRows::visibleTimelineRows(rows, keepsNarration, hasFinalSummary);
     const RunEditedEntries entries(record, editedFiles(), rows);
     const std::optional<QString> &latestPlanLikeRunID = m_hostInputs.latestPlanLikeRunID;
@@ -160,7 +160,8 @@ void AgentRunTimeline::refresh()
         return held;
     }();
     const QString newestRowID = rows.isEmpty() ? QString() : rows.constLast().id;
-    const TimelineRowPresentation::Context context{ record, live, newestRowID, entries, m_state, diffs };
+    const TimelineRowPresentation::Context context{ record, m_hostInputs.spawned, live, newestRowID, entries, m_state,
+        diffs };
     QList<Row> presented = TimelineRowPresentation::presentRows(visible, context);
     requestUnavailableDiffs(presented);
     m_rows->setRows(std::move(presented));
@@ -174,7 +175,7 @@ void AgentRunTimeline::refresh()
         Q_EMIT changed();
 }
 
-void AgentRunTimeline::presentThinkingRows(const QList<RunTimeline::TimelineDisplayRow> &rows,
+void AgentRunTimeline::presentThinkingRows(const QList<RunTimeline::TimelineRow> &rows,
     const TimelineRowPresentation::Context &context, const RunEditedEntries &entries)
 {
     QList<Row> presented = TimelineRowPresentation::presentRows(rows, context);
@@ -271,10 +272,10 @@ void AgentRunTimeline::toggleGroup(const QString &rowID)
 {
     const AgentRunRecord &record = *m_run.record;
     const bool live = m_view.live;
-    const QList<RunTimeline::TimelineDisplayRow> rows = RunTimelineCache::timelineRows(
-        record, live, m_host ? m_host->spawnedSubagents(record) : QList<RunTimeline::SpawnedSubagentEntry>{});
-    for (const RunTimeline::TimelineDisplayRow &row : rows) {
-        if (row.id != rowID || row.groupDetails.isEmpty())
+    const QList<RunTimeline::TimelineRow> rows = RunTimelineCache::timelineRows(record, live,
+        m_host ? RunTimeline::spawnPoints(m_host->spawnedSubagents(record)) : QList<RunTimeline::SpawnPoint>{});
+    for (const RunTimeline::TimelineRow &row : rows) {
+        if (row.id != rowID || row.details.isEmpty())
             continue;
         if (!row.collapseKey)
             return;

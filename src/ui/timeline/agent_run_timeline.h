@@ -150,7 +150,7 @@ private:
     HostInputs hostInputs() const;
 
     void refresh();
-    void presentThinkingRows(const QList<RunTimeline::TimelineDisplayRow> &rows,
+    void presentThinkingRows(const QList<RunTimeline::TimelineRow> &rows,
         const TimelineRowPresentation::Context &context, const RunEditedEntries &entries);
     void requestUnavailableDiffs(const QList<TimelineRowPresentation::Row> &rows);
     void restartPlanLoad(const std::optional<QString> &planFilePath);

@@ -1,6 +1,6 @@
 #include "ui/timeline/timeline_row_model.h"
 
-#include "ui/timeline/agent_model_names.h"
+#include "model/model_names.h"
 #include "ui/timeline/inline_diff_model.h"
 #include "viewmodel/base/keyed_rows.h"
 
@@ -26,7 +26,7 @@ void TimelineRowModel::setRows(QList<Row> rows)
         {
             QString model;
             if (row.agent)
-                model = AgentModelNames::modelDisplayName(row.agent->model).value_or(QString());
+                model = ModelNames::displayName(row.agent->model).value_or(QString());
             QString key = id(row);
             return ModelRow{ std::move(key), 0, std::move(row), std::move(model) };
         }

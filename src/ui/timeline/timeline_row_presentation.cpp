@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 using RunTimeline::EditedTimelineEntry;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::TimelineRow;
 
 namespace TimelineRowPresentation {
 
@@ -45,14 +45,14 @@ Row editedRow(const QString &id, const EditedTimelineEntry &entry, const std::op
     return row;
 }
 
-Row groupRow(const TimelineDisplayRow &source, const Context &context)
+Row groupRow(const TimelineRow &source, const Context &context)
 {
     Row row;
     row.id = source.id;
     row.kind = source.isLiveGroup ? Kind::LiveGroup : Kind::FinishedGroup;
-    row.text = source.text.value_or(QString());
+    row.text = source.text;
     row.symbol = TimelineRowText::timelineIconName(row.text);
-    row.details = source.groupDetails;
+    row.details = source.details;
     row.canToggle = source.collapseKey.has_value();
     row.isOpen = isGroupOpen(source, context.state);
     return row;
@@ -61,9 +61,9 @@ Row groupRow(const TimelineDisplayRow &source, const Context &context)
 // The listed entry an "Editing <path>" row names: the one of that path, else the first of that file
 // name (two edited files may share a name in different folders).
 std::optional<EditedTimelineEntry> entryForEditingRow(
-    const TimelineDisplayRow &source, const QList<EditedTimelineEntry> &listed, const Context &context)
+    const TimelineRow &source, const QList<EditedTimelineEntry> &listed, const Context &context)
 {
-    const QString path = source.text->trimmed().mid(QStringView(u"Editing ").size()).trimmed();
+    const QString path = source.text.trimmed().mid(QStringView(u"Editing ").size()).trimmed();
     for (const EditedTimelineEntry &entry : listed) {
         if (entry.sourcePath == path)
             return entry;
@@ -71,45 +71,47 @@ std::optional<EditedTimelineEntry> entryForEditingRow(
     return context.entries.editedEntryForEditingRow(source);
 }
 
-std::optional<Row> editedRowForText(const TimelineDisplayRow &source, const QString &display,
-    const QList<EditedTimelineEntry> &listed, const Context &context)
+std::optional<Row> editedRowForText(
+    const TimelineRow &source, const QList<EditedTimelineEntry> &listed, const Context &context)
 {
-    if (RunTimelineText::editingFileName(*source.text)) {
+    if (RunTimelineText::editingFileName(source.text)) {
         if (const auto entry = entryForEditingRow(source, listed, context))
             return editedRow(
                 source.id, *entry, context.entries.editedFileForEntry(*entry), u"timeline-fallback", context);
     }
-    if (const auto parsed = RunTimelineText::parseEditedSummaryLine(display)) {
-        const EditedTimelineEntry entry{ source.id, parsed->path, parsed->additions, parsed->deletions, std::nullopt };
+    if (const auto &edited = source.edited) {
+        const EditedTimelineEntry entry{ source.id, edited->path, edited->additions, edited->deletions, std::nullopt };
         return editedRow(source.id, entry, context.entries.editedFileForEntry(entry), u"timeline", context);
     }
     return std::nullopt;
 }
 
-Row presentRowWith(const TimelineDisplayRow &source, const Context &context, const QList<EditedTimelineEntry> &listed)
+Row presentRowWith(const TimelineRow &source, const Context &context, const QList<EditedTimelineEntry> &listed)
 {
-    if (source.spawnedAgent) {
+    if (source.spawnedIndex) {
         Row row;
         row.id = source.id;
+        if (*source.spawnedIndex < 0 || *source.spawnedIndex >= context.spawned.size())
+            return row;
         row.kind = Kind::SpawnedAgent;
-        row.agent = source.spawnedAgent;
-        row.text = source.spawnedAgent->nickname;
+        row.agent = context.spawned.at(*source.spawnedIndex);
+        row.text = row.agent->nickname;
         return row;
     }
-    if (!source.groupDetails.isEmpty())
+    if (!source.details.isEmpty())
         return groupRow(source, context);
     Row row;
     row.id = source.id;
-    if (!source.text)
+    if (source.text.isEmpty())
         return row;
     // Text rows are "text-<entry id>-<lower-cased text>"; the text is compared in place, as a long
     // answer's row is presented again on every update.
-    if (const qsizetype length = source.text->size(), cut = source.id.size() - length - 1;
+    if (const qsizetype length = source.text.size(), cut = source.id.size() - length - 1;
         source.id.startsWith("text-"_L1) && cut > 5 && source.id.at(cut) == u'-'
-        && QStringView(source.id).last(length).compare(*source.text, Qt::CaseInsensitive) == 0)
+        && QStringView(source.id).last(length).compare(source.text, Qt::CaseInsensitive) == 0)
         row.viewKey = source.id.first(cut);
     const QString display
-        = TimelineRowText::timelineDisplayText(*source.text, context.isLive && source.id == context.newestRowID);
+        = TimelineRowText::timelineDisplayText(source.text, context.isLive && source.id == context.newestRowID);
     row.text = display;
     if (!source.terminalCommands.isEmpty()) {
         row.kind = Kind::TerminalCommands;
@@ -122,7 +124,7 @@ Row presentRowWith(const TimelineDisplayRow &source, const Context &context, con
         row.kind = Kind::FinalMessageDivider;
         return row;
     }
-    if (auto edited = editedRowForText(source, display, listed, context))
+    if (auto edited = editedRowForText(source, listed, context))
         return *edited;
     row.applicationName = TimelineRowText::actionApplicationName(display);
     if (RunTimelineText::isNarrativeTimelineText(display)) {
@@ -138,7 +140,7 @@ Row presentRowWith(const TimelineDisplayRow &source, const Context &context, con
 
 } // namespace
 
-bool isGroupOpen(const TimelineDisplayRow &row, const ViewState &state)
+bool isGroupOpen(const TimelineRow &row, const ViewState &state)
 {
     if (row.isLiveGroup)
         return !(row.collapseKey && state.collapsedLiveTimelineGroups.contains(*row.collapseKey));
@@ -164,17 +166,17 @@ QString inlineDiffTaskID(const AgentRunRecord &record, const QString &path)
         .join(u'|');
 }
 
-Row presentRow(const TimelineDisplayRow &source, const Context &context)
+Row presentRow(const TimelineRow &source, const Context &context)
 {
     return presentRowWith(source, context, context.entries.listedEditedEntries());
 }
 
-QList<Row> presentRows(const QList<TimelineDisplayRow> &rows, const Context &context)
+QList<Row> presentRows(const QList<TimelineRow> &rows, const Context &context)
 {
     const QList<EditedTimelineEntry> listed = context.entries.listedEditedEntries();
     QList<Row> presented;
     presented.reserve(rows.size());
-    for (const TimelineDisplayRow &row : rows)
+    for (const TimelineRow &row : rows)
         presented.append(presentRowWith(row, context, listed));
     return presented;
 }

@@ -16,7 +16,7 @@
 // How each timeline row of a run view is drawn: which row view, with which text, symbol, counts and
 // open state. The rules pick, first match wins: a spawned subagent, a live or finished read/search
 // group, nothing for a row without text, a terminal row with its commands, the "Final message"
-// divider, an edited-file row (by an "Editing <file>" row's entry, or a parsed "Edited <file> +a -d"
+// divider, an edited-file row (by an "Editing <file>" row's entry, or a row's "Edited <file> +a -d"
 // line), a narrative markdown row, else an icon row. Pure; any thread.
 namespace TimelineRowPresentation {
 
@@ -93,6 +93,8 @@ struct InlineDiffs {
 
 struct Context {
     const AgentRunRecord &record;
+    // The subagents the rows were built with: a spawn row's spawnedIndex is a place in this list.
+    const QList<RunTimeline::SpawnedSubagentEntry> &spawned;
     bool isLive = false;
     QString newestRowID; // the last of all the run's rows: a live run words it in the present tense
     const RunEditedEntries &entries;
@@ -101,8 +103,8 @@ struct Context {
 };
 
 // The rows as drawn, in order; a row without text that is neither group nor subagent is Nothing.
-QList<Row> presentRows(const QList<RunTimeline::TimelineDisplayRow> &rows, const Context &context);
-Row presentRow(const RunTimeline::TimelineDisplayRow &row, const Context &context);
+QList<Row> presentRows(const QList<RunTimeline::TimelineRow> &rows, const Context &context);
+Row presentRow(const RunTimeline::TimelineRow &row, const Context &context);
 
 // The thinking panel's row for an edited file no row names (key "worked-fallback|<id>|<name>").
 Row presentWorkedEntry(const RunTimeline::EditedTimelineEntry &entry, const Context &context);
@@ -115,6 +117,6 @@ QString inlineDiffTaskID(const AgentRunRecord &record, const QString &path);
 
 // The view of a key's group row: whether it is open (a live group unless the user closed it, a
 // finished one only when the user opened it).
-bool isGroupOpen(const RunTimeline::TimelineDisplayRow &row, const ViewState &state);
+bool isGroupOpen(const RunTimeline::TimelineRow &row, const ViewState &state);
 
 } // namespace TimelineRowPresentation

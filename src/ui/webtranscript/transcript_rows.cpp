@@ -1,6 +1,7 @@
 #include "ui/webtranscript/transcript_rows.h"
 
 #include "model/message_text.h"
+#include "model/uuid_text.h"
 #include "runs/plan_run_visibility.h"
 #include "storage/transcript_markup.h"
 #include "ui/webtranscript/html/narrative_text.h"
@@ -161,8 +162,8 @@ AgentRunRecord runRecordMergingNarration(const AgentRunRecord &record, const QLi
             if (key.isEmpty() || seen.contains(key))
                 continue;
             seen.insert(key);
-            merged.logEntries.append({ QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                message.timestamp.value_or(record.startedAt), AgentRunLogKind::AssistantText, line, std::nullopt });
+            merged.logEntries.append({ UuidText::random(), message.timestamp.value_or(record.startedAt),
+                AgentRunLogKind::AssistantText, line, std::nullopt });
         }
     }
     return merged;

@@ -1,5 +1,6 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
+#include "model/uuid_text.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/document_cache.h"
@@ -355,7 +356,7 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     int scrollToken, bool autoScroll, bool restoreScroll)
 {
     TranscriptDocument::LoadValues values;
-    values.renderToken = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    values.renderToken = UuidText::random();
     if (restoreScroll)
         values.restoredScrollState = m_state.persistedWebScrollState;
     values.autoScrollOnLoad = autoScroll;

@@ -1,5 +1,6 @@
 #include "viewmodel/composer/composer_controller.h"
 
+#include "model/context_key.h"
 #include "model/logging_category.h"
 #include "model/path_text.h"
 #include "storage/attachment_file_store.h"
@@ -371,19 +372,15 @@ void ComposerController::setGauntletEnabled(bool enabled, const QString &context
 
 QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &contextKey) const
 {
-    const QString threadPrefix = u"thread:"_s;
-    const QString draftPrefix = u"draft:"_s;
     QSet<QString> keys{ contextKey };
-    if (contextKey.startsWith(draftPrefix)) {
-        const QUuid contextID = QUuid::fromString(QStringView(contextKey).sliced(draftPrefix.size()));
-        const QString sessionID = contextID.isNull()
-            ? QString()
-            : m_state.conversation.sessionIDByComposingContext.value(contextID).trimmed();
+    if (const std::optional<QUuid> contextID = ContextKey::composingContextID(contextKey)) {
+        const QString sessionID = m_state.conversation.sessionIDByComposingContext.value(*contextID).trimmed();
         if (!sessionID.isEmpty())
-            keys.insert(threadPrefix + sessionID);
+            keys.insert(ContextKey::ofThread(sessionID));
         return keys;
     }
-    if (!contextKey.startsWith(threadPrefix) || contextKey.size() == threadPrefix.size())
+    const std::optional<QString> keyThreadID = ContextKey::threadID(contextKey);
+    if (!keyThreadID)
         return keys;
 
     // Both ways along the hand-offs whose successor is known.
@@ -394,13 +391,13 @@ QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &conte
             links.append({ handoff.predecessorThreadID, successor });
     }
     QSet<QString> visited;
-    QList<QString> pending{ contextKey.sliced(threadPrefix.size()) };
+    QList<QString> pending{ *keyThreadID };
     while (!pending.isEmpty()) {
         const QString threadID = pending.takeLast();
         if (visited.contains(threadID))
             continue;
         visited.insert(threadID);
-        keys.insert(threadPrefix + threadID);
+        keys.insert(ContextKey::ofThread(threadID));
         for (const auto &[predecessor, successor] : std::as_const(links)) {
             if (predecessor == threadID)
                 pending.append(successor);

@@ -1,6 +1,7 @@
 #include "viewmodel/composer/composer_input_view_model.h"
 
 #include "model/path_text.h"
+#include "model/uuid_text.h"
 #include "runs/chat_attachment_image_cache.h"
 #include "viewmodel/state/window_state.h"
 
@@ -47,8 +48,8 @@ void ComposerInputViewModel::updateAttachments()
     QList<ComposerAttachmentRow> rows;
     for (const AttachmentItem &item : m_state.composerInput.attachments.get()) {
         const QString path = item.url.toLocalFile();
-        rows.append(ComposerAttachmentRow{ item.id.toString(QUuid::WithoutBraces).toUpper(), path,
-            PathText::lastPathComponent(path), item.url, ChatAttachmentImageCache::isImageFilePath(path), 0 });
+        rows.append(ComposerAttachmentRow{ UuidText::text(item.id), path, PathText::lastPathComponent(path), item.url,
+            ChatAttachmentImageCache::isImageFilePath(path), 0 });
     }
     m_attachments->setRows(std::move(rows));
 }

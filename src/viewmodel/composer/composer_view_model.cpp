@@ -2,6 +2,8 @@
 
 #include "agents/codex/kimi_modal_responses_bridge.h"
 #include "model/composer_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
@@ -118,7 +120,7 @@ QString ComposerViewModel::kimiModalEndpointHost() const
 
 bool ComposerViewModel::showsPlaceholder() const
 {
-    return ComposerText::isBlank(m_state.composerInput.text.get());
+    return PlainText::isBlank(m_state.composerInput.text.get());
 }
 
 void ComposerViewModel::updateButtonState()
@@ -185,7 +187,7 @@ QVariantList ComposerViewModel::pendingSteerInstructions() const
     if (!m_steerQueue)
         return instructions;
     for (const PendingSteerInstruction &instruction : m_steerQueue->pendingSteerInstructions()) {
-        instructions.append(QVariantMap{ { u"id"_s, instruction.id.toString(QUuid::WithoutBraces).toUpper() },
+        instructions.append(QVariantMap{ { u"id"_s, UuidText::text(instruction.id) },
             { u"prompt"_s, instruction.prompt }, { u"createdAt"_s, instruction.createdAt } });
     }
     return instructions;

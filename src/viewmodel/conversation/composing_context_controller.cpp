@@ -34,11 +34,6 @@ ComposingContextController::ComposingContextController(Conversation &owner, Conv
     });
 }
 
-QString ComposingContextController::draftKey(const QUuid &contextID)
-{
-    return u"draft:"_s + contextID.toString(QUuid::WithoutBraces).toUpper();
-}
-
 std::optional<QString> ComposingContextController::currentComposerContextKey() const
 {
     const ConversationState &conversation = m_conversation;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
+#include "model/context_key.h"
 #include "model/pending_sidebar_thread.h"
 
 #include <QLatin1StringView>
@@ -59,10 +60,10 @@ public:
     // The selected thread's project, else the active folder.
     std::optional<QString> currentProjectPath() const;
 
-    static QString draftKey(const QUuid &contextID);
+    static QString draftKey(const QUuid &contextID) { return ContextKey::ofDraft(contextID); }
     // The user-defaults key of the project new chats open in at start-up.
     static constexpr QLatin1StringView lastActiveProjectPathKey{ "lastActiveProjectPath" };
-    static QString threadKey(const QString &threadID) { return QStringLiteral("thread:") + threadID; }
+    static QString threadKey(const QString &threadID) { return ContextKey::ofThread(threadID); }
 
 private:
     Conversation &m_owner;

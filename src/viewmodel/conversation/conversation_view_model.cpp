@@ -1,5 +1,6 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 
+#include "model/uuid_text.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
@@ -78,7 +79,7 @@ bool ConversationViewModel::isComposingNewThread() const
 QString ConversationViewModel::activeComposingContextID() const
 {
     const auto &v = m_conversation.activeComposingContextID.get();
-    return v ? v->toString(QUuid::WithoutBraces).toUpper() : QString();
+    return v ? UuidText::text(*v) : QString();
 }
 
 double ConversationViewModel::siriResponseBackdropHeight() const

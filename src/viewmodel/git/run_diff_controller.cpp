@@ -2,6 +2,8 @@
 
 #include "git/git_repository_service.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "runs/edited_files.h"
 #include "runs/run_log.h"
@@ -19,39 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString fileNameOrPath(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
-}
-
-// "Edited a.txt, b.txt (+12 -3)".
-QString editedSummaryLine(const QList<AgentRunEditedFile> &files)
-{
-    QStringList names;
-    qint64 additions = 0;
-    qint64 deletions = 0;
-    for (const AgentRunEditedFile &file : files) {
-        names.append(fileNameOrPath(file.path));
-        additions += std::max<qint64>(0, file.additions);
-        deletions += std::max<qint64>(0, file.deletions);
-    }
-    return u"Edited %1 (+%2 -%3)"_s.arg(names.join(u", "_s)).arg(additions).arg(deletions);
-}
 
 // The record's edited files at its end: from its "Edited" log lines (with the full paths the
 // record knows), else its own counted files, else what the snapshots show changed.
@@ -108,15 +77,15 @@ void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &proj
     // The run may be gone when the ref comes: its session is taken now, for its stored record.
     std::optional<QString> sessionID;
     if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
-        sessionID = run->activeAgentRun ? nonBlank(run->activeAgentRun->sessionID) : std::nullopt;
+        sessionID = run->activeAgentRun ? PlainText::nonBlankTrimmed(run->activeAgentRun->sessionID) : std::nullopt;
         if (!sessionID)
-            sessionID = nonBlank(run->pendingRunSessionID);
+            sessionID = PlainText::nonBlankTrimmed(run->pendingRunSessionID);
     }
     BackgroundJob::run(
         m_window,
         [folder]() -> std::optional<QString> {
             const auto ref = GitRepositoryService::captureWorkingTreeRef(folder);
-            return ref ? nonBlank(*ref) : std::nullopt;
+            return ref ? PlainText::nonBlankTrimmed(*ref) : std::nullopt;
         },
         [this, runID, folder, final, sessionID](const std::optional<QString> &ref) {
             if (!ref)
@@ -155,7 +124,7 @@ bool RunDiffController::holdsRunRecord(const QUuid &runID) const
 {
     if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->activeAgentRun)
         return true;
-    const QString id = uuidText(runID);
+    const QString id = UuidText::text(runID);
     return std::ranges::any_of(m_messages.list(), [&id](const ChatMessage &message) {
         const AgentRunRecord *shown = message.agentRun();
         return shown && shown->runID.compare(id, Qt::CaseInsensitive) == 0;
@@ -172,7 +141,7 @@ void RunDiffController::storeKeptRefs(const QUuid &runID, const KeptRefs &refs)
         [this, store, runID, refs](QList<AgentRunRecord> records) {
             if (holdsRunRecord(runID))
                 return;
-            const QString id = uuidText(runID);
+            const QString id = UuidText::text(runID);
             for (AgentRunRecord &record : records) {
                 if (record.runID.compare(id, Qt::CaseInsensitive) == 0
                     && mergeRunDiffRefs(record, refs.baselineRef, refs.finalRef))
@@ -248,7 +217,7 @@ void RunDiffController::applyRunDiffRefsToRecord(const QUuid &runID, const std::
     const std::optional<QString> &finalRef, const std::optional<QString> &projectPath)
 {
     const std::optional<AgentRunRecord> changed = updateRunRecord(
-        uuidText(runID), [&](AgentRunRecord &record) { return mergeRunDiffRefs(record, baselineRef, finalRef); });
+        UuidText::text(runID), [&](AgentRunRecord &record) { return mergeRunDiffRefs(record, baselineRef, finalRef); });
     if (!changed || !changed->finishedAt || !changed->diffBaselineRef || !changed->diffFinalRef)
         return;
     startSnapshotDiffHydration(runID, *changed, projectPath);
@@ -266,8 +235,8 @@ void RunDiffController::startSnapshotDiffHydration(
     const AgentRunSummary counted = AgentRunSummary::fromEditedFiles(record.editedFiles);
     if (!record.editedFiles.isEmpty() && (counted.additions >= 1 || counted.deletions >= 1))
         return;
-    const std::optional<QString> baseline = nonBlank(record.diffBaselineRef);
-    const std::optional<QString> final = nonBlank(record.diffFinalRef);
+    const std::optional<QString> baseline = PlainText::nonBlankTrimmed(record.diffBaselineRef);
+    const std::optional<QString> final = PlainText::nonBlankTrimmed(record.diffFinalRef);
     if (!baseline || !final || *baseline == *final)
         return;
     std::optional<QString> folder = projectPath;
@@ -278,7 +247,7 @@ void RunDiffController::startSnapshotDiffHydration(
         else if (const auto &thread = m_state.conversation.selectedThread.get())
             folder = thread->projectPath;
     }
-    folder = nonBlank(folder);
+    folder = PlainText::nonBlankTrimmed(folder);
     if (!folder || m_state.runs.pendingSnapshotDiffHydrationRunIDs.contains(runID))
         return;
     m_state.runs.pendingSnapshotDiffHydrationRunIDs.insert(runID);
@@ -319,7 +288,7 @@ void RunDiffController::applyHydratedEditedFiles(const QList<AgentRunEditedFile>
     const AgentRunSummary summary = AgentRunSummary::fromEditedFiles(files);
     if (files.isEmpty() || summary.files < 1)
         return;
-    updateRunRecord(uuidText(runID), [&](AgentRunRecord &record) {
+    updateRunRecord(UuidText::text(runID), [&](AgentRunRecord &record) {
         if (!EditedFiles::shouldReplaceEditedFiles(
                 record.editedFiles, summary.files, summary.additions, summary.deletions))
             return false;
@@ -366,7 +335,7 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
 
 void RunDiffController::saveRecord(const AgentRunRecord &record)
 {
-    const std::optional<QString> key = nonBlank(record.sessionID);
+    const std::optional<QString> key = PlainText::nonBlankTrimmed(record.sessionID);
     if (key && m_services.agentRunStore && AgentRunStore::isValidKey(*key))
         m_services.agentRunStore->upsert(record, *key);
 }
@@ -390,9 +359,9 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
 
     if (status == AgentRunStatus::Completed)
         setCurrentActivity(AgentActivityLabel::Summarizing, record);
-    if (const auto result = nonBlank(resultText); result && record.finalSummary.trimmed().isEmpty())
+    if (const auto result = PlainText::nonBlankTrimmed(resultText); result && record.finalSummary.trimmed().isEmpty())
         record.finalSummary = *result;
-    if (const auto failure = nonBlank(failureText)) {
+    if (const auto failure = PlainText::nonBlankTrimmed(failureText)) {
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Stderr, *failure);
         if (record.finalSummary.trimmed().isEmpty())
             record.finalSummary = *failure;
@@ -404,9 +373,9 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
 
     const RunFileTracking kept = m_state.runs.fileTrackingByRunID.value(runID);
     if (!record.diffBaselineRef)
-        record.diffBaselineRef = nonBlank(kept.diffBaselineRef.value_or(QString()));
+        record.diffBaselineRef = PlainText::nonBlankTrimmed(kept.diffBaselineRef.value_or(QString()));
     if (!record.diffFinalRef)
-        record.diffFinalRef = nonBlank(kept.diffFinalRef.value_or(QString()));
+        record.diffFinalRef = PlainText::nonBlankTrimmed(kept.diffFinalRef.value_or(QString()));
 
     const QHash<QString, QList<GitDiffLine>> rows = m_edits.snapshotInlineDiffLinesByPath(runID, record.editedFiles);
     if (!rows.isEmpty()) {
@@ -420,8 +389,10 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
             record.persistedPreEditSnapshotsByPath.emplace();
         record.persistedPreEditSnapshotsByPath->insert(snapshots);
     }
-    if (record.finalSummary.trimmed().isEmpty() && !record.editedFiles.isEmpty())
-        record.finalSummary = editedSummaryLine(record.editedFiles);
+    if (record.finalSummary.trimmed().isEmpty() && !record.editedFiles.isEmpty()) {
+        const AgentRunSummary counted = AgentRunSummary::fromEditedFiles(record.editedFiles);
+        record.finalSummary = editedFilesSummaryText(record.editedFiles, counted.additions, counted.deletions);
+    }
     if (run->pendingRunSessionID)
         record.sessionID = run->pendingRunSessionID;
     if (run->pendingAssistantMessageID)
@@ -441,7 +412,8 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     m_render.mergeRunMessagesIntoCaches(record, runID, composingContextID);
     m_render.startAgentRunHeartbeatIfNeeded();
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
-    if (record.editedFiles.isEmpty() && nonBlank(record.diffBaselineRef) && nonBlank(record.diffFinalRef))
+    if (record.editedFiles.isEmpty() && PlainText::nonBlankTrimmed(record.diffBaselineRef)
+        && PlainText::nonBlankTrimmed(record.diffFinalRef))
         startSnapshotDiffHydration(runID, record, run->projectPath);
     saveRecord(record);
 }

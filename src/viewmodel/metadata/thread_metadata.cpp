@@ -1,5 +1,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 
+#include "model/context_key.h"
+#include "model/plain_text.h"
 #include "runs/message_presentation.h"
 #include "viewmodel/services/services.h"
 
@@ -10,28 +12,6 @@ namespace {
 
 constexpr qsizetype maximumFallbacks = 500;
 constexpr qint64 sameSendWindowMsecs = 5000;
-
-const QString threadKeyPrefix = u"thread:"_s;
-const QString draftKeyPrefix = u"draft:"_s;
-
-std::optional<QString> trimmedNonEmpty(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-// The thread id of a "thread:<id>" key; absent for other keys and an empty id.
-std::optional<QString> threadIDOfKey(const QString &contextKey)
-{
-    if (!contextKey.startsWith(threadKeyPrefix))
-        return std::nullopt;
-    const QString id = contextKey.sliced(threadKeyPrefix.size());
-    if (id.isEmpty())
-        return std::nullopt;
-    return id;
-}
 
 } // namespace
 
@@ -64,7 +44,7 @@ void ThreadMetadata::load()
     QSet<QString> gauntletKeys;
     for (const auto &[threadID, entry] : m_state.threadMetadata.threads.asKeyValueRange()) {
         if (entry.isGauntletEnabled.value_or(false))
-            gauntletKeys.insert(threadKeyPrefix + threadID);
+            gauntletKeys.insert(ContextKey::ofThread(threadID));
     }
     m_state.gauntletEnabledContextKeys.set(gauntletKeys);
 }
@@ -75,7 +55,7 @@ QSet<QString> ThreadMetadata::adoptTitleOverrides(const QHash<QString, QString> 
     bool changed = false;
     QSet<QString> dropped;
     for (const auto &[threadID, title] : overrides.asKeyValueRange()) {
-        const std::optional<QString> override = trimmedNonEmpty(title);
+        const std::optional<QString> override = PlainText::nonBlankTrimmed(title);
         if (!override)
             continue;
         const auto found = metadata.threads.constFind(threadID);
@@ -206,7 +186,7 @@ QList<ChatMessage> ThreadMetadata::applyMessagePresentationMetadata(
 
 void ThreadMetadata::recordThreadTitleModelID(const QString &modelID, const QString &threadID)
 {
-    const std::optional<QString> trimmed = trimmedNonEmpty(modelID);
+    const std::optional<QString> trimmed = PlainText::nonBlankTrimmed(modelID);
     if (!trimmed)
         return;
     auto &threads = m_state.threadMetadata.threads;
@@ -227,7 +207,7 @@ QString ThreadMetadata::setGeneratedTitle(const QString &threadID, const QString
     ThreadMetadataEntry &entry = m_state.threadMetadata.threads[threadID];
     entry.generatedTitle = title;
     save();
-    return trimmedNonEmpty(entry.customTitle.value_or(QString())).value_or(title);
+    return PlainText::nonBlankTrimmed(entry.customTitle.value_or(QString())).value_or(title);
 }
 
 void ThreadMetadata::archive(const QString &threadID)
@@ -292,7 +272,7 @@ void ThreadMetadata::setGauntletFlags(const QSet<QString> &contextKeys, bool ena
             keys.insert(key);
         else
             keys.remove(key);
-        const std::optional<QString> threadID = threadIDOfKey(key);
+        const std::optional<QString> threadID = ContextKey::threadID(key);
         if (!threadID)
             continue;
         ThreadMetadataEntry &entry = m_state.threadMetadata.threads[*threadID];
@@ -317,7 +297,7 @@ void ThreadMetadata::persistGauntletFlag(const QString &threadID, bool enabled)
 void ThreadMetadata::mirrorGauntletFlagToThread(const QString &contextKey, const QString &threadID)
 {
     const bool enabled = m_state.gauntletEnabledContextKeys.get().contains(contextKey);
-    const QString threadKey = threadKeyPrefix + threadID;
+    const QString threadKey = ContextKey::ofThread(threadID);
     m_state.gauntletEnabledContextKeys.modify([&](QSet<QString> &keys) {
         if (enabled)
             keys.insert(threadKey);
@@ -329,12 +309,12 @@ void ThreadMetadata::mirrorGauntletFlagToThread(const QString &contextKey, const
 
 void ThreadMetadata::carryGauntletFlagToThread(const QUuid &composingContextID, const QString &threadID)
 {
-    const QString draftKey = draftKeyPrefix + composingContextID.toString(QUuid::WithoutBraces).toUpper();
+    const QString draftKey = ContextKey::ofDraft(composingContextID);
     if (!m_state.gauntletEnabledContextKeys.get().contains(draftKey))
         return;
     m_state.gauntletEnabledContextKeys.modify([&](QSet<QString> &keys) {
         keys.remove(draftKey);
-        keys.insert(threadKeyPrefix + threadID);
+        keys.insert(ContextKey::ofThread(threadID));
     });
     persistGauntletFlag(threadID, true);
 }
@@ -342,9 +322,9 @@ void ThreadMetadata::carryGauntletFlagToThread(const QUuid &composingContextID, 
 void ThreadMetadata::carryGauntletFlagBetweenThreads(const QString &fromThreadID, const QString &toThreadID)
 {
     const auto &threads = m_state.threadMetadata.threads;
-    const bool sourceOn = m_state.gauntletEnabledContextKeys.get().contains(threadKeyPrefix + fromThreadID)
+    const bool sourceOn = m_state.gauntletEnabledContextKeys.get().contains(ContextKey::ofThread(fromThreadID))
         || threads.value(fromThreadID).isGauntletEnabled.value_or(false);
-    const QString targetKey = threadKeyPrefix + toThreadID;
+    const QString targetKey = ContextKey::ofThread(toThreadID);
     m_state.gauntletEnabledContextKeys.modify([&](QSet<QString> &keys) {
         if (sourceOn)
             keys.insert(targetKey);

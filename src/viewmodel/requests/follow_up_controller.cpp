@@ -1,6 +1,6 @@
 #include "viewmodel/requests/follow_up_controller.h"
 
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/peers/window_peers.h"
@@ -64,7 +64,7 @@ FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const Que
 bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionID) const
 {
     std::optional<ClaudeThreadSummary> thread;
-    if (const auto session = MessageText::nonBlankTrimmed(sessionID ? sessionID : m_context.currentSessionID())) {
+    if (const auto session = PlainText::nonBlankTrimmed(sessionID ? sessionID : m_context.currentSessionID())) {
         for (const Run &run : m_state.runs.runs) {
             if (run.pendingRunSessionID == *session)
                 return true;

@@ -1,6 +1,7 @@
 #include "viewmodel/requests/permission_request_controller.h"
 
 #include "model/message_text.h"
+#include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "runs/permission_edit_preview_builder.h"
 #include "viewmodel/activity/run_activity.h"
@@ -376,7 +377,7 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
     }
     const QString command = request.reason ? request.summary + u" ("_s + *request.reason + u')' : request.summary;
     const QString toolName = request.kind == AgentApprovalRequest::Kind::FileChange ? u"apply_patch"_s : u"shell"_s;
-    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString key = UuidText::random();
     m_state.requests.pendingPermissionRequests.insert(key,
         PendingPermissionRequest{
             .messageID = {},

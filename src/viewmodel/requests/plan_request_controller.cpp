@@ -2,6 +2,8 @@
 
 #include "agents/claude/claude_config_service.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "runs/plan_files.h"
 #include "runs/run_prompt.h"
@@ -38,14 +40,14 @@ const QString implementPlanNo = u"No, and explain what to do differently"_s;
 
 QString newKey()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return UuidText::random();
 }
 
 // A run that made a plan or worked towards one (the display of such runs is what an answer
 // overtakes).
 bool looksLikePlan(const AgentRunRecord &record)
 {
-    if (record.isPlanRun || record.hadPlanQuestions || MessageText::nonBlankTrimmed(record.planFilePath))
+    if (record.isPlanRun || record.hadPlanQuestions || PlainText::nonBlankTrimmed(record.planFilePath))
         return true;
     const QString summary = record.finalSummary.toLower();
     return summary.contains("plan:"_L1) || summary.contains("## context"_L1)
@@ -133,7 +135,7 @@ std::optional<PendingPermissionTarget> PlanRequestController::conversationOfRun(
 
 std::optional<QString> PlanRequestController::runSessionID(const QUuid &runID) const
 {
-    return MessageText::nonBlankTrimmed(m_context.sessionIDForRun(runID));
+    return PlainText::nonBlankTrimmed(m_context.sessionIDForRun(runID));
 }
 
 bool PlanRequestController::isRunInProgress(const QUuid &runID) const
@@ -230,7 +232,7 @@ void PlanRequestController::schedulePlanImplementationIfNeeded(const QUuid &runI
         || run->activeAgentRun->status != AgentRunStatus::Completed)
         return;
     const AgentRunRecord &record = *run->activeAgentRun;
-    const bool hasPlanFile = MessageText::nonBlankTrimmed(record.planFilePath).has_value();
+    const bool hasPlanFile = PlainText::nonBlankTrimmed(record.planFilePath).has_value();
     if (!hasPlanFile && !(record.isPlanRun && !record.hadPlanQuestions))
         return;
     const auto ofRun = [&runID](const auto &request) { return request.runID == runID; };
@@ -256,7 +258,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
     // Kept from the run while it is in the table: its clean-up drops the record.
     if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
         PlanCompletionContext &kept = requests.planCompletionContextByRunID[runID];
-        if (run->activeAgentRun && MessageText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
+        if (run->activeAgentRun && PlainText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
             kept.planFilePath = run->activeAgentRun->planFilePath->trimmed();
         if (run->projectPath)
             kept.projectPath = run->projectPath;
@@ -285,7 +287,7 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
     }
     const PlanCompletionContext kept = m_state.requests.planCompletionContextByRunID.value(runID);
     std::optional<QString> raw = kept.planFilePath;
-    if (inTable && MessageText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
+    if (inTable && PlainText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
         raw = run->activeAgentRun->planFilePath->trimmed();
     if (!raw) {
         // A finished run without a plan file has nothing more to wait for.
@@ -391,7 +393,7 @@ void PlanRequestController::presentPlanReadyQuestion(
     const PlanCompletionContext kept = m_state.requests.planCompletionContextByRunID.value(runID);
     std::optional<QString> sessionID = runSessionID(runID);
     if (!sessionID)
-        sessionID = MessageText::nonBlankTrimmed(kept.sessionID);
+        sessionID = PlainText::nonBlankTrimmed(kept.sessionID);
     const std::optional<QString> projectPath = kept.projectPath ? kept.projectPath : m_context.projectPathForRun(runID);
 
     const PlanUserQuestion question{ u"Implement this plan?"_s, u"Plan Ready"_s,
@@ -483,7 +485,7 @@ bool PlanRequestController::runBelongsToPermissionTarget(
         return false;
     if (runID && m_context.permissionTargetForRun(*runID) == target)
         return true;
-    if (const auto session = MessageText::nonBlankTrimmed(record.sessionID)) {
+    if (const auto session = PlainText::nonBlankTrimmed(record.sessionID)) {
         for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (thread.id == threadID)
@@ -537,7 +539,7 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
                 run->activeAgentRun = record;
         }
         m_render.applyAgentRunRecord(record, contextID, false);
-        if (const auto session = MessageText::nonBlankTrimmed(record.sessionID); session && m_services.agentRunStore)
+        if (const auto session = PlainText::nonBlankTrimmed(record.sessionID); session && m_services.agentRunStore)
             m_services.agentRunStore->upsert(record, *session);
         hiddenMessageIDs.insert(record.messageID);
     }

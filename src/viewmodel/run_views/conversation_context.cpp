@@ -1,6 +1,6 @@
 #include "viewmodel/run_views/conversation_context.h"
 
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/peer_run_control.h"
@@ -21,7 +21,7 @@ std::optional<PendingPermissionTarget> ConversationContext::currentPermissionTar
             return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *context } };
         return std::nullopt;
     }
-    if (const auto id = MessageText::nonBlankTrimmed(conversation.selectedThreadID.get()))
+    if (const auto id = PlainText::nonBlankTrimmed(conversation.selectedThreadID.get()))
         return PendingPermissionTarget{ PendingPermissionTarget::Thread{ *id } };
     if (const auto &thread = conversation.selectedThread.get()) {
         if (const QString id = thread->id.trimmed(); !id.isEmpty())
@@ -135,7 +135,7 @@ std::optional<QString> ConversationContext::currentSessionID() const
     const ConversationState &conversation = m_state.conversation;
     if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
         return std::nullopt;
-    return MessageText::nonBlankTrimmed(
+    return PlainText::nonBlankTrimmed(
         conversation.sessionIDByComposingContext.value(*conversation.activeComposingContextID.get()));
 }
 

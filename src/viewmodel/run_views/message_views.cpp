@@ -1,5 +1,6 @@
 #include "viewmodel/run_views/message_views.h"
 
+#include "model/uuid_text.h"
 #include "model/visible_characters.h"
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
@@ -98,7 +99,7 @@ QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
     // The run's steers stay on screen until its transcript holds them.
     if (!run->optimisticSteerMessages.isEmpty()) {
         shown = RunMessagePlacement::placeOptimisticSteerMessages(
-            shown, run->optimisticSteerMessages, runID.toString(QUuid::WithoutBraces))
+            shown, run->optimisticSteerMessages, UuidText::text(runID))
                     .messages;
     }
     return shown;
@@ -111,7 +112,7 @@ QList<std::pair<ChatMessage, ChatMessage>> MessageViews::confirmOptimisticSteerM
     if (run == m_state.runs.runs.end() || run->optimisticSteerMessages.isEmpty())
         return {};
     RunMessagePlacement::SteerPlacement placement = RunMessagePlacement::placeOptimisticSteerMessages(
-        reread, run->optimisticSteerMessages, runID.toString(QUuid::WithoutBraces));
+        reread, run->optimisticSteerMessages, UuidText::text(runID));
     run->optimisticSteerMessages = std::move(placement.remaining);
     return placement.confirmed;
 }

@@ -1,6 +1,7 @@
 #include "viewmodel/run_views/run_edit_tracker.h"
 
 #include "model/line_changes.h"
+#include "model/uuid_text.h"
 #include "runs/edited_files.h"
 #include "runs/file_reads.h"
 #include "runs/path_names.h"
@@ -27,11 +28,6 @@ FileTextSnapshot readSnapshot(const QString &path)
 QString fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
-}
-
-QString editedLine(const QString &path, qint64 additions, qint64 deletions)
-{
-    return u"Edited %1 +%2 -%3"_s.arg(fileName(path)).arg(additions).arg(deletions);
 }
 
 bool isTooLargeToRenderInline(qint64 additions, qint64 deletions)
@@ -132,7 +128,8 @@ void RunEditTracker::recordFileEdit(Run &run, AgentRunRecord &record)
         const qint64 deletions = counts ? counts->deletions : 0;
         if (additions < 1 && deletions < 1)
             continue;
-        RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, editedLine(path, additions, deletions));
+        RunLog::appendRunLogEntry(
+            record, AgentRunLogKind::Milestone, RunLog::editedLogLine(path, additions, deletions));
         const bool listed = std::any_of(record.editedFiles.cbegin(), record.editedFiles.cend(),
             [&path](const AgentRunEditedFile &file) { return file.path == path; });
         if (!listed)
@@ -172,7 +169,8 @@ void RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &record, const 
         record.editedFiles.append({ trimmed, additions, deletions, isTooLargeToRenderInline(additions, deletions) });
     }
     if (logLine)
-        RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, editedLine(trimmed, additions, deletions));
+        RunLog::appendRunLogEntry(
+            record, AgentRunLogKind::Milestone, RunLog::editedLogLine(trimmed, additions, deletions));
 }
 
 std::optional<QString> RunEditTracker::runProjectFolder(const QUuid &runID) const
@@ -245,7 +243,7 @@ QHash<QString, QList<GitDiffLine>> RunEditTracker::snapshotInlineDiffLinesByPath
     const QUuid &runID, const QList<AgentRunEditedFile> &files) const
 {
     QHash<QString, QList<GitDiffLine>> rows;
-    const QString id = runID.toString(QUuid::WithoutBraces).toUpper();
+    const QString id = UuidText::text(runID);
     for (const AgentRunEditedFile &file : files) {
         if (file.tooLargeToRenderInline)
             continue;

@@ -2,6 +2,8 @@
 
 #include "model/answer_identity.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "runs/run_failure_text.h"
@@ -24,46 +26,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
 // The sentence a failed run leaves in its conversation.
 QString failureMessage(AIProvider provider, const RunError &error)
 {
-    const auto *claude = std::get_if<ClaudeCLIService::ErrorType>(&error);
-    const auto *codex = std::get_if<CodexCLIService::ErrorType>(&error);
-    using ClaudeKind = ClaudeCLIService::ErrorType::Kind;
-    using CodexKind = CodexCLIService::ErrorType::Kind;
+    const auto *failed = std::get_if<AgentCLIError>(&error);
+    const bool notLoggedIn = failed && failed->kind == AgentCLIError::Kind::NotLoggedIn
+        && failed->cli == (usesCodexCLI(provider) ? AgentCLI::Codex : AgentCLI::Claude);
     switch (provider) {
     case AIProvider::Claude:
-        if (claude && claude->kind == ClaudeKind::NotLoggedIn)
-            return u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + claude->detail;
+        if (notLoggedIn)
+            return u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + failed->detail;
         break;
     case AIProvider::Kimi:
-        if (claude && claude->kind == ClaudeKind::NotLoggedIn)
+        if (notLoggedIn)
             return u"Kimi Code authentication failed. Check your membership API key in Settings.\n\n"_s
-                + claude->detail;
+                + failed->detail;
         break;
     case AIProvider::KimiModal: {
         const QString lead
             = u"Kimi K3 Modal failed. Check both Modal credentials using the gear in the model selector.\n\n"_s;
         // The hosted route's sign-in failure is about the Modal credentials, not a Codex login.
-        if (codex && codex->kind == CodexKind::NotLoggedIn)
-            return lead + codex->detail;
+        if (notLoggedIn)
+            return lead + failed->detail;
         return lead + localizedDescription(error);
     }
     case AIProvider::Codex:
-        if (codex && codex->kind == CodexKind::NotLoggedIn)
+        if (notLoggedIn)
             return u"Codex authentication failed. Run `codex login` in Terminal, then refresh the connection in "
                    "Settings.\n\n"_s
-                + codex->detail;
-        if (codex && codex->kind == CodexKind::BinaryNotFound)
-            return u"Codex CLI binary not found. Install Codex and ensure `codex` works in Terminal."_s;
+                + failed->detail;
         break;
     }
     return localizedDescription(error);
@@ -101,9 +92,10 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
     run->sendTask = {};
     m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 
-    const std::optional<QString> sessionID = nonBlank(run->pendingRunSessionID ? run->pendingRunSessionID
-            : run->activeAgentRun                                              ? run->activeAgentRun->sessionID
-                                                                               : std::nullopt);
+    const std::optional<QString> sessionID
+        = PlainText::nonBlankTrimmed(run->pendingRunSessionID ? run->pendingRunSessionID
+                : run->activeAgentRun                         ? run->activeAgentRun->sessionID
+                                                              : std::nullopt);
     const bool nativeBridge = run->permissionBridgeMode == ClaudeCLIService::PermissionBridgeMode::NativeMCP;
     const std::optional<QString> assistantMessageID = run->pendingAssistantMessageID;
     const bool limited = isUsageLimitedRun(runID, outcome);
@@ -228,7 +220,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     }
     if (onScreen && !answerTellsFailure) {
         ChatMessage notice;
-        notice.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        notice.id = UuidText::random();
         notice.role = ChatMessage::Role::System;
         notice.text = message;
         notice.timestamp = m_services.clock->now();
@@ -293,15 +285,10 @@ bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome
 
 std::optional<QString> RunFinishController::signInExpiredMessage(AIProvider provider, const RunError &error)
 {
-    if (usesCodexCLI(provider)) {
-        if (const auto *codex = std::get_if<CodexCLIService::ErrorType>(&error);
-            codex && codex->kind == CodexCLIService::ErrorType::Kind::NotLoggedIn)
-            return codex->detail;
-        return std::nullopt;
-    }
-    if (const auto *claude = std::get_if<ClaudeCLIService::ErrorType>(&error);
-        claude && claude->kind == ClaudeCLIService::ErrorType::Kind::NotLoggedIn)
-        return claude->detail;
+    const AgentCLI cli = usesCodexCLI(provider) ? AgentCLI::Codex : AgentCLI::Claude;
+    if (const auto *failed = std::get_if<AgentCLIError>(&error);
+        failed && failed->cli == cli && failed->kind == AgentCLIError::Kind::NotLoggedIn)
+        return failed->detail;
     return std::nullopt;
 }
 
@@ -310,7 +297,7 @@ bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const st
     const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
     if (!handoff)
         return false;
-    const std::optional<QString> session = nonBlank(sessionID);
+    const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID);
     return session && *session != handoff->predecessorThreadID;
 }
 
@@ -333,7 +320,7 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
         if (const auto thread = listed([&](const ClaudeThreadSummary &t) { return t.id == *threadID; }))
             return thread->title;
     }
-    if (const std::optional<QString> session = nonBlank(sessionID)) {
+    if (const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID)) {
         std::optional<ClaudeThreadSummary> found = listed([&](const ClaudeThreadSummary &t) {
             return t.sessionID == *session && t.kind == ClaudeThreadKind::Primary;
         });
@@ -394,12 +381,11 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
 
     PendingPermissionRequest request;
     request.target = *target;
-    request.kind.value
-        = PendingPermissionRequestKind::LegacyRetry{ prompt, nonBlank(sessionID), projectPath, executionMode };
+    request.kind.value = PendingPermissionRequestKind::LegacyRetry{ prompt, PlainText::nonBlankTrimmed(sessionID),
+        projectPath, executionMode };
     request.createdAt = m_services.clock->now();
     request.command = command.value_or(QString());
-    m_state.requests.pendingPermissionRequests.insert(
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), request);
+    m_state.requests.pendingPermissionRequests.insert(UuidText::random(), request);
     return true;
 }
 

@@ -1,8 +1,11 @@
 #include "viewmodel/runs/send_controller.h"
 
 #include "model/agent_activity_label.h"
+#include "model/context_key.h"
 #include "model/path_text.h"
+#include "model/plain_text.h"
 #include "model/tool_permission_mode.h"
+#include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "runs/hosted_route.h"
 #include "runs/run_prompt.h"
@@ -38,19 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
 
 bool isAuthenticated(const WindowState &state)
 {
@@ -204,7 +194,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
         return;
     }
 
-    std::optional<QString> sessionID = nonBlank(request.resumeSessionID ? request.resumeSessionID : currentSessionID());
+    std::optional<QString> sessionID
+        = PlainText::nonBlankTrimmed(request.resumeSessionID ? request.resumeSessionID : currentSessionID());
     const std::optional<ClaudeThreadSummary> target = threadSummaryForSend(sessionID);
     std::optional<QUuid> composingContextID;
     if (target) {
@@ -233,7 +224,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     if (target) {
         if (target->provider == provider) {
             if (!sessionID)
-                sessionID = nonBlank(target->sessionID);
+                sessionID = PlainText::nonBlankTrimmed(target->sessionID);
         } else if (target->kind == ClaudeThreadKind::Subagent) {
             m_session.showStatus(u"Subagent threads can't switch providers. Switch back to a "_s
                 + providerDisplayName(target->provider) + u" model to continue."_s);
@@ -288,7 +279,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const std::optional<QString> appendSystemPrompt
         = RunPrompt::approvalInstructionText(permissionMode, RunPrompt::inAppSystemPrompt());
     const std::optional<QString> bridgeSessionID = needsApprovalBridge(permissionMode) && !usesCodexCLI(provider)
-        ? std::optional(uuidText(QUuid::createUuid()))
+        ? std::optional(UuidText::random())
         : std::nullopt;
     if (request.includeUserMessage)
         m_settings.recordRecentModel(option.id);
@@ -313,7 +304,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         m_activity.startInComposingContext(runID, *composingContextID);
         PendingSidebarThread row = conversation.pendingSidebarThreadByComposingContext.value(*composingContextID);
         if (row.id.isEmpty()) {
-            row.id = u"pending-"_s + uuidText(*composingContextID);
+            row.id = u"pending-"_s + UuidText::text(*composingContextID);
             row.title = ThreadTitles::pendingThreadTitle(request.prompt);
             row.modelID = option.id;
             row.folderTitle = m_threads.folderTitleForProjectPath(projectPath);
@@ -341,7 +332,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
 
     if (request.includeUserMessage) {
         ChatMessage user;
-        user.id = uuidText(QUuid::createUuid());
+        user.id = UuidText::random();
         user.role = ChatMessage::Role::User;
         user.text = request.displayPrompt.value_or(request.prompt);
         user.timestamp = now;
@@ -358,7 +349,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
             if (threadKey && !threadKey->isEmpty()) {
                 m_metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
                 if (composingContextID)
-                    m_metadata.mirrorGauntletFlagToThread(u"draft:"_s + uuidText(*composingContextID), *threadKey);
+                    m_metadata.mirrorGauntletFlagToThread(ContextKey::ofDraft(*composingContextID), *threadKey);
             }
         }
         if (targetSelected) {
@@ -369,8 +360,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
     }
 
     AgentRunRecord record;
-    record.id = record.runID = uuidText(runID);
-    record.messageID = uuidText(QUuid::createUuid());
+    record.id = record.runID = UuidText::text(runID);
+    record.messageID = UuidText::random();
     record.showsInlineChatDisplay = true;
     record.sessionID = sessionID;
     record.startedAt = now;
@@ -378,8 +369,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
     record.currentActivity = AgentActivityLabel::Thinking;
     record.activityHistory = { AgentActivityLabel::Thinking };
     const RunFileTracking kept = m_state.runs.fileTrackingByRunID.value(runID);
-    record.diffBaselineRef = nonBlank(kept.diffBaselineRef.value_or(QString()));
-    record.diffFinalRef = nonBlank(kept.diffFinalRef.value_or(QString()));
+    record.diffBaselineRef = PlainText::nonBlankTrimmed(kept.diffBaselineRef.value_or(QString()));
+    record.diffFinalRef = PlainText::nonBlankTrimmed(kept.diffFinalRef.value_or(QString()));
     record.isPlanRun = permissionMode == ToolPermissionMode::Plan;
     record.modelProvider = provider;
     record.modelLabel = option.label;

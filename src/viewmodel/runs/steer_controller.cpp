@@ -1,7 +1,8 @@
 #include "viewmodel/runs/steer_controller.h"
 
 #include "model/ai_provider.h"
-#include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
@@ -151,7 +152,7 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
         return;
     }
     const QString modelID = m_state.preferences.selectedModelID.get();
-    const QString steerID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString steerID = UuidText::random();
     const bool taken = m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
     const bool isCurrentRun = currentRunID() == runID;
     if (!taken) {
@@ -181,13 +182,13 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     if (run != runs.runs.end())
         run->optimisticSteerMessages.append(message);
     if (isCurrentRun) {
-        m_messages.insertBeforeRunCard(message, runID.toString(QUuid::WithoutBraces));
+        m_messages.insertBeforeRunCard(message, UuidText::text(runID));
     }
     if (const std::optional<QUuid> context = m_activity.composingContextOfRun(runID))
-        m_conversation.insertIntoComposingContextBeforeRunCard(*context, message, runID.toString(QUuid::WithoutBraces));
+        m_conversation.insertIntoComposingContextBeforeRunCard(*context, message, UuidText::text(runID));
     if (const std::optional<QString> thread = m_activity.threadOfRun(runID)) {
         m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, *thread);
-    } else if (const std::optional<QString> session = MessageText::nonBlankTrimmed(m_context.sessionIDForRun(runID))) {
+    } else if (const std::optional<QString> session = PlainText::nonBlankTrimmed(m_context.sessionIDForRun(runID))) {
         m_metadata.recordMessagePresentationFallbacks(message, std::nullopt, *session);
     }
     m_session.showStatus(u"Steering Codex\u2026"_s);

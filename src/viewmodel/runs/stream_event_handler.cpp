@@ -1,7 +1,9 @@
 #include "viewmodel/runs/stream_event_handler.h"
 
 #include "model/agent_activity_label.h"
+#include "model/context_key.h"
 #include "model/message_text.h"
+#include "model/plain_text.h"
 #include "platform/clock.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
@@ -231,7 +233,7 @@ void StreamEventHandler::handleStreamingEvent(
             [&](const StreamingEvent::PlanExitMode &plan) {
                 if (isPlanContinuationSuppressed(run))
                     return;
-                if (const auto path = MessageText::nonBlankTrimmed(plan.request.planFilePath))
+                if (const auto path = PlainText::nonBlankTrimmed(plan.request.planFilePath))
                     record.planFilePath = *path;
                 m_plans.handlePlanExitModeRequest(runID);
                 force = true;
@@ -246,8 +248,7 @@ void StreamEventHandler::handleStreamingEvent(
                 if (run.optimisticUserMessage)
                     m_metadata.recordMessagePresentationFallbacks(*run.optimisticUserMessage, std::nullopt, session.id);
                 if (composingContextID)
-                    m_metadata.mirrorGauntletFlagToThread(
-                        u"draft:"_s + composingContextID->toString(QUuid::WithoutBraces).toUpper(), session.id);
+                    m_metadata.mirrorGauntletFlagToThread(ContextKey::ofDraft(*composingContextID), session.id);
                 if (run.provider == AIProvider::KimiModal)
                     m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
                 linkProviderHandoffSuccessor(runID, session.id);

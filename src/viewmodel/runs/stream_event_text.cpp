@@ -3,6 +3,7 @@
 
 #include "model/agent_activity_label.h"
 #include "model/timeline_text.h"
+#include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
@@ -20,7 +21,7 @@ constexpr qsizetype thoughtLimit = 182;
 
 QString newEntryID()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return UuidText::random();
 }
 
 bool isSentenceEnd(QChar c)

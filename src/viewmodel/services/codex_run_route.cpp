@@ -27,7 +27,7 @@ RunOutcome CodexRunRoute::run(const RunTaskInputs &inputs, const StreamBridge &b
     const CodexCLIService::LocationContext context = m_context();
     const std::optional<QString> executable = CodexCLIService::resolveBinaryPath(context);
     if (!executable)
-        return std::unexpected(RunError(CodexCLIService::ErrorType::binaryNotFound()));
+        return std::unexpected(RunError(AgentCLIError::binaryNotFound(AgentCLI::Codex)));
 
     CodexCLIService::AppServerRunRequest request;
     request.executable = *executable;
@@ -61,12 +61,12 @@ RunOutcome CodexRunRoute::run(const RunTaskInputs &inputs, const StreamBridge &b
         [&](const QString &line) { CodexCLIService::handleStderrLine(line, state, forward); });
     if (!result) {
         if (hosted)
-            return std::unexpected(
-                RunError(CodexCLIService::ErrorType{ result.error().kind, hosted->redacted(result.error().detail) }));
+            return std::unexpected(RunError(
+                AgentCLIError{ AgentCLI::Codex, result.error().kind, hosted->redacted(result.error().detail) }));
         return std::unexpected(RunError(result.error()));
     }
 
-    const std::expected<QString, CodexCLIService::ErrorType> concluded
+    const std::expected<QString, AgentCLIError> concluded
         = CodexCLIService::concludeAppServerRun(*result, state, forward, hosted.get());
     if (!concluded)
         return std::unexpected(RunError(concluded.error()));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "agents/claude/claude_cli_error.h"
 #include "agents/claude/streaming_event.h"
-#include "agents/codex/codex_cli_error.h"
+#include "agents/cli/agent_cli_error.h"
 #include "model/ai_provider.h"
 #include "model/claude_model_option.h"
 #include "model/tool_permission_mode.h"
@@ -29,7 +28,7 @@ struct RunLaunchError {
 };
 
 // How a run failed: the error of the runner that ran it, or a launch error.
-using RunError = std::variant<ClaudeCLIService::ErrorType, CodexCLIService::ErrorType, RunLaunchError>;
+using RunError = std::variant<AgentCLIError, RunLaunchError>;
 // The sentence for the user.
 QString localizedDescription(const RunError &error);
 

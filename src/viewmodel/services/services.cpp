@@ -118,7 +118,7 @@ public:
     {
         const auto opened = CodexCLIService::openLoginInTerminal(codexHome, m_context());
         if (!opened)
-            return std::unexpected(CodexCLIService::userMessage(opened.error()));
+            return std::unexpected(userMessage(opened.error()));
         return {};
     }
 

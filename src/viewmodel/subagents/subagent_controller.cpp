@@ -2,8 +2,8 @@
 
 #include "agents/claude/claude_config_service.h"
 #include "model/json_date.h"
-#include "model/message_text.h"
 #include "model/path_text.h"
+#include "model/plain_text.h"
 #include "model/subagent_color_palette.h"
 #include "platform/clock.h"
 #include "runs/run_keys.h"
@@ -27,11 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString subagentSeparator = u"::subagent::"_s;
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    return MessageText::nonBlankTrimmed(text);
-}
 
 } // namespace
 
@@ -136,22 +131,22 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     const bool hasRun = run != m_state.runs.runs.cend();
     std::optional<QString> session;
     if (hasRun && run->activeAgentRun)
-        session = nonBlank(run->activeAgentRun->sessionID);
+        session = PlainText::nonBlankTrimmed(run->activeAgentRun->sessionID);
     if (!session && hasRun)
-        session = nonBlank(run->pendingRunSessionID);
+        session = PlainText::nonBlankTrimmed(run->pendingRunSessionID);
     if (!session)
-        session = nonBlank(m_context.currentSessionID());
+        session = PlainText::nonBlankTrimmed(m_context.currentSessionID());
     if (!session)
         return std::nullopt;
-    std::optional<QString> project = hasRun ? nonBlank(run->projectPath) : std::nullopt;
+    std::optional<QString> project = hasRun ? PlainText::nonBlankTrimmed(run->projectPath) : std::nullopt;
     if (!project) {
         if (const auto thread = m_context.threadSummaryForSession(*session))
-            project = nonBlank(thread->projectPath);
+            project = PlainText::nonBlankTrimmed(thread->projectPath);
     }
     if (!project)
-        project = nonBlank(activeComposingContextProjectPath());
+        project = PlainText::nonBlankTrimmed(activeComposingContextProjectPath());
     if (!project)
-        project = nonBlank(m_state.conversation.activeFolderProjectPath.get());
+        project = PlainText::nonBlankTrimmed(m_state.conversation.activeFolderProjectPath.get());
     if (!project)
         return std::nullopt;
     return std::pair(*session, *project);
@@ -320,7 +315,7 @@ ThreadMetadataEntry SubagentController::ensureSubagentIdentity(const QString &th
     for (auto other = entries.cbegin(); other != entries.cend(); ++other) {
         if (other.key() == threadID || SidebarRules::subagentParentKey(other.key(), std::nullopt, folders) != key)
             continue;
-        const std::optional<QString> name = nonBlank(other->agentNickname);
+        const std::optional<QString> name = PlainText::nonBlankTrimmed(other->agentNickname);
         if (!name)
             continue;
         usedNames.insert(*name);

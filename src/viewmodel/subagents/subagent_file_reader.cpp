@@ -1,6 +1,6 @@
 #include "viewmodel/subagents/subagent_file_reader.h"
 
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "platform/regular_file.h"
 #include "runs/transcript_tail.h"
 #include "viewmodel/base/background_job.h"
@@ -36,7 +36,7 @@ QString metaPathOf(const QString &transcriptPath)
 std::optional<QString> stringMember(const QJsonObject &object, QLatin1StringView key)
 {
     const QJsonValue value = object.value(key);
-    return value.isString() ? MessageText::nonBlankTrimmed(value.toString()) : std::nullopt;
+    return value.isString() ? PlainText::nonBlankTrimmed(value.toString()) : std::nullopt;
 }
 
 // The meta file's kind and description; a Codex rollout carries them in its first line instead.

@@ -1,5 +1,6 @@
 #include "viewmodel/threads/sidebar_view_model.h"
 
+#include "model/uuid_text.h"
 #include "runs/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
@@ -135,7 +136,7 @@ void SidebarViewModel::refreshPendingThreads()
     const ConversationState &conversation = m_conversation.state();
     for (const PendingSidebarThread &pending : conversation.pendingSidebarThreads.get()) {
         rows.append(PendingThreadRow{ .id = pending.id,
-            .composingContextID = pending.composingContextID.toString(QUuid::WithoutBraces).toUpper(),
+            .composingContextID = UuidText::text(pending.composingContextID),
             .title = pending.title,
             .modelID = pending.modelID,
             .folderTitle = pending.folderTitle,

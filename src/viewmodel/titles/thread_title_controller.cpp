@@ -2,6 +2,7 @@
 
 #include "model/ai_provider.h"
 #include "model/logging_category.h"
+#include "model/plain_text.h"
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
 #include "runs/hosted_route.h"
@@ -31,14 +32,6 @@ QSemaphore &titleCommandSlots()
 
 // Title commands this launch has started, over all windows (GUI thread).
 int startedTitleCommands = 0;
-
-std::optional<QString> nonBlank(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
 
 } // namespace
 
@@ -218,7 +211,7 @@ void ThreadTitleController::finishPass(const TaskHandle &pass)
 
 void ThreadTitleController::applyGeneratedTitle(const std::optional<QString> &title, const QString &threadID)
 {
-    const std::optional<QString> generated = nonBlank(title);
+    const std::optional<QString> generated = PlainText::nonBlankTrimmed(title);
     if (!generated)
         return recordTitleGenerationFailure(threadID);
     clearTitleGenerationFailures(threadID);

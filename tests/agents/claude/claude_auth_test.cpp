@@ -174,15 +174,15 @@ TEST(ClaudeLogout, SucceedsWhenSignedOutAfterwardsAndReportsOtherFailures)
     const struct {
         const char *output;
         int exitStatus;
-        std::optional<ErrorType> expected;
+        std::optional<AgentCLIError> expected;
     } cases[] = {
         { "Successfully logged out", 0, std::nullopt },
         { "Could not reach the keychain", 0, std::nullopt },
         { "Not Logged In", 1, std::nullopt },
         { "You are already logged out.", 2, std::nullopt },
         { "Error: not authenticated", 1, std::nullopt },
-        { "Keychain locked", 1, ErrorType::commandFailed(u"Keychain locked"_s) },
-        { "", 1, ErrorType::commandFailed(QString()) },
+        { "Keychain locked", 1, AgentCLIError::commandFailed(AgentCLI::Claude, u"Keychain locked"_s) },
+        { "", 1, AgentCLIError::commandFailed(AgentCLI::Claude, QString()) },
     };
     for (const auto &test : cases) {
         writeFakeClaude(QByteArray(R"(printf '%s\n' "$@" > "$0.args"
@@ -199,7 +199,7 @@ echo ')") + test.output
         ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
         EXPECT_EQ(arguments.readAll(), "auth\nlogout\n");
     }
-    EXPECT_EQ(userMessage(ErrorType::commandFailed(QString())), u"Claude CLI command failed."_s);
+    EXPECT_EQ(userMessage(AgentCLIError::commandFailed(AgentCLI::Claude, QString())), u"Claude CLI command failed."_s);
 }
 
 namespace {
@@ -275,6 +275,7 @@ TEST(ClaudeLogin, WithoutATerminalOrClaudeTheLoginFails)
     QFile::remove(fakeClaudePath());
     if (locateClaudeExecutable(location))
         GTEST_SKIP() << "a claude is installed in a system folder of this machine";
-    EXPECT_EQ(openClaudeLoginInTerminal(std::nullopt, location).error(), ErrorType::binaryNotFound());
-    EXPECT_EQ(ClaudeCLIService::logout(location).error(), ErrorType::binaryNotFound());
+    EXPECT_EQ(
+        openClaudeLoginInTerminal(std::nullopt, location).error(), AgentCLIError::binaryNotFound(AgentCLI::Claude));
+    EXPECT_EQ(ClaudeCLIService::logout(location).error(), AgentCLIError::binaryNotFound(AgentCLI::Claude));
 }

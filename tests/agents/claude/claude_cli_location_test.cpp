@@ -93,7 +93,7 @@ TEST(ClaudeCLILocation, SearchFoldersAreTrimmedExistingAndUnique)
     const QString missing = scratchHome() + u"/missing"_s;
     const LocationContext context = contextWithPath(u"  "_s + tools + u" :/usr/bin::"_s + missing + u":"_s + tools);
 
-    const QStringList folders = ClaudeCLIService::augmentedSearchDirectories({}, context);
+    const QStringList folders = AgentCLIEnvironment::searchDirectories({}, context);
 
     ASSERT_GE(folders.size(), 2);
     EXPECT_EQ(folders.mid(0, 2), (QStringList{ tools, u"/usr/bin"_s }));
@@ -117,7 +117,7 @@ TEST(ClaudeCLILocation, UserInstallFoldersKeepTheirOrderAfterThePath)
     LocationContext context = base;
     context.environment.insert(u"NPM_CONFIG_PREFIX"_s, npmPrefix);
 
-    const QStringList folders = ClaudeCLIService::augmentedSearchDirectories({}, context);
+    const QStringList folders = AgentCLIEnvironment::searchDirectories({}, context);
 
     QStringList ours;
     for (const QString &folder : folders) {
@@ -138,7 +138,7 @@ TEST(ClaudeCLILocation, NodeVersionFoldersFollowPlainTextOrderOfTheirNames)
     makeFolder(fnm + u"v21.0.0"_s); // no installation inside: not a folder to search
     writeFile(nvm + u"notes.txt"_s, "not a version");
 
-    const QStringList folders = ClaudeCLIService::augmentedSearchDirectories({}, context);
+    const QStringList folders = AgentCLIEnvironment::searchDirectories({}, context);
 
     QStringList versions;
     for (const QString &folder : folders) {

@@ -337,13 +337,3 @@ TEST(ClaudeEffortArgument, IsTheNearestLevelTheCliTakes)
             << c.effort.toStdString() << " of " << c.accepted.join(u',').toStdString();
     }
 }
-
-TEST(ClaudeCLIError, SaysWhatWentWrong)
-{
-    EXPECT_EQ(userMessage(ErrorType::notLoggedIn(u"Please run /login"_s)),
-        u"Claude CLI is not authenticated. Run `claude auth login` in Claude CLI.\n\nPlease run /login"_s);
-    EXPECT_EQ(userMessage(ErrorType::commandFailed(u"boom"_s)), u"boom"_s);
-    EXPECT_EQ(userMessage(ErrorType::commandFailed({})), u"Claude CLI command failed."_s);
-    EXPECT_EQ(userMessage(ErrorType::binaryNotFound()),
-        u"Claude CLI binary not found. Expected `claude` in PATH or ~/.local/bin/claude."_s);
-}

@@ -262,7 +262,7 @@ TEST_F(StreamingRunLive, SignInPhrasesJudgeOnlyAFailedRun)
     EventLog failed;
     const auto refused = sendMessageStreaming(signedOut, failed.handler(), location());
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, ErrorType::Kind::NotLoggedIn) << userMessage(refused.error()).toStdString();
+    EXPECT_EQ(refused.error().kind, AgentCLIError::Kind::NotLoggedIn) << userMessage(refused.error()).toStdString();
     ASSERT_TRUE(failed.events().last().as<StreamingEvent::Failed>());
 }
 
@@ -340,7 +340,7 @@ TEST_F(StreamingRunLive, ACliKilledMidAnswerIsReportedAsStoppedUnexpectedly)
 
     const auto result = run.get();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, ErrorType::Kind::CommandFailed);
+    EXPECT_EQ(result.error().kind, AgentCLIError::Kind::CommandFailed);
     EXPECT_TRUE(result.error().detail.startsWith(u"Claude CLI stopped unexpectedly: ended by signal 9 (SIGKILL)."_s))
         << result.error().detail.toStdString();
     EXPECT_FALSE(result.error().detail.contains(partial));

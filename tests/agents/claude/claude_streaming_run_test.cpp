@@ -184,16 +184,18 @@ TEST_F(StreamingRunTest, FailuresAreClassifiedAfterAFailedEvent)
 {
     struct Case {
         Behaviour behaviour;
-        ErrorType expected;
+        AgentCLIError expected;
     };
     const QList<Case> cases{
-        { Behaviour::NotLoggedIn, ErrorType::notLoggedIn(u"Not logged in · Please run /login"_s) },
-        { Behaviour::ExitsWithStatus2, ErrorType::commandFailed(u"CLI exited with status 2"_s) },
+        { Behaviour::NotLoggedIn,
+            AgentCLIError::notLoggedIn(AgentCLI::Claude, u"Not logged in · Please run /login"_s) },
+        { Behaviour::ExitsWithStatus2, AgentCLIError::commandFailed(AgentCLI::Claude, u"CLI exited with status 2"_s) },
         // Half an answer never explains how a run ended.
         { Behaviour::DiesMidAnswer,
-            ErrorType::commandFailed(u"Claude CLI stopped unexpectedly: ended by signal 9 (SIGKILL)."_s) },
+            AgentCLIError::commandFailed(
+                AgentCLI::Claude, u"Claude CLI stopped unexpectedly: ended by signal 9 (SIGKILL)."_s) },
         { Behaviour::Exits3MidAnswer,
-            ErrorType::commandFailed(u"Claude CLI stopped unexpectedly with exit status 3."_s) },
+            AgentCLIError::commandFailed(AgentCLI::Claude, u"Claude CLI stopped unexpectedly with exit status 3."_s) },
     };
     for (const Case &c : cases) {
         forgetProbeResults();
@@ -232,7 +234,7 @@ TEST_F(StreamingRunTest, MissingClaudeFailsBeforeAnyEvent)
     const auto result = sendMessageStreaming(
         request(ToolPermissionMode::Ask, std::nullopt), log.handler(), { TestEnvironment::scratchHome(), empty });
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), ErrorType::binaryNotFound());
+    EXPECT_EQ(result.error(), AgentCLIError::binaryNotFound(AgentCLI::Claude));
     EXPECT_TRUE(log.events().isEmpty());
 }
 

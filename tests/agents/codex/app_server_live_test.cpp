@@ -56,11 +56,11 @@ public:
         });
     }
     // Waits for the run to end and returns its result.
-    std::expected<AppServerRunResult, ErrorType> wait()
+    std::expected<AppServerRunResult, AgentCLIError> wait()
     {
         if (m_thread.joinable())
             m_thread.join();
-        return m_result.value_or(std::unexpected(ErrorType::commandFailed(u"not run"_s)));
+        return m_result.value_or(std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex, u"not run"_s)));
     }
     bool done() const { return m_done; }
 
@@ -79,7 +79,7 @@ public:
 private:
     AppServerRunRequest m_request;
     std::thread m_thread;
-    std::optional<std::expected<AppServerRunResult, ErrorType>> m_result;
+    std::optional<std::expected<AppServerRunResult, AgentCLIError>> m_result;
     std::atomic<bool> m_done = false;
 };
 

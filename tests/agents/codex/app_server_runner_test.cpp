@@ -81,5 +81,5 @@ TEST(AppServerRunner, AMissingCodexIsNotFound)
 {
     const auto missing = runWithAppServer(fakeRequest(TestEnvironment::scratchHome() + u"/no-codex"_s), {}, {});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), ErrorType::binaryNotFound());
+    EXPECT_EQ(missing.error(), AgentCLIError::binaryNotFound(AgentCLI::Codex));
 }

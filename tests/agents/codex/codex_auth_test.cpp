@@ -109,7 +109,7 @@ TEST(CodexLoginStatus, ThePinnedCodexSignedOutSignedInAndMissing)
     EXPECT_EQ(describe(missing), "binaryMissing");
     EXPECT_EQ(connectionDetailText(missing),
         u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s);
-    EXPECT_EQ(openLoginInTerminal(std::nullopt, nowhere).error(), ErrorType::binaryNotFound());
+    EXPECT_EQ(openLoginInTerminal(std::nullopt, nowhere).error(), AgentCLIError::binaryNotFound(AgentCLI::Codex));
 }
 
 TEST(CodexLogin, RunsTheLoginInTheTerminalWithTheFolderIntact)

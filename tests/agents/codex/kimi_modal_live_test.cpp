@@ -64,11 +64,11 @@ public:
         });
     }
 
-    std::expected<QString, ErrorType> wait()
+    std::expected<QString, AgentCLIError> wait()
     {
         if (m_thread.joinable())
             m_thread.join();
-        return m_outcome.value_or(std::unexpected(ErrorType::commandFailed(u"not run"_s)));
+        return m_outcome.value_or(std::unexpected(AgentCLIError::commandFailed(AgentCLI::Codex, u"not run"_s)));
     }
     bool done() const { return m_done; }
     const QString &baseURL() const { return m_baseURL; }
@@ -88,7 +88,7 @@ public:
 private:
     AppServerRunRequest m_request;
     std::thread m_thread;
-    std::optional<std::expected<QString, ErrorType>> m_outcome;
+    std::optional<std::expected<QString, AgentCLIError>> m_outcome;
     std::atomic<bool> m_done = false;
     QString m_baseURL;
     QString m_bearer;
@@ -259,7 +259,7 @@ TEST_F(KimiModalLive, RefusedCredentialsAskToSignInAgain)
     run.start(wrong);
     const auto outcome = run.wait();
     ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error().kind, ErrorType::Kind::NotLoggedIn) << outcome.error().detail.toStdString();
+    EXPECT_EQ(outcome.error().kind, AgentCLIError::Kind::NotLoggedIn) << outcome.error().detail.toStdString();
     EXPECT_TRUE(outcome.error().detail.contains(u"Kimi K3 Modal rejected the saved Modal credentials."_s))
         << outcome.error().detail.toStdString() << "\n"
         << run.debugText().toStdString();
@@ -279,8 +279,9 @@ TEST(KimiModalRun, MissingCredentialsAskForThemBeforeAnythingStarts)
 {
     const auto started = KimiModalRun::start(QUuid::createUuid(), std::nullopt);
     ASSERT_FALSE(started);
-    EXPECT_EQ(
-        started.error(), ErrorType::notLoggedIn(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s));
+    EXPECT_EQ(started.error(),
+        AgentCLIError::notLoggedIn(
+            AgentCLI::Codex, u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s));
 }
 
 TEST(KimiModalRun, CancellingTheRunStopsItsBridge)

@@ -57,7 +57,7 @@ TEST(MarkdownStyles, HeadingsAreBarelyLargerAndSpacedApart)
         EXPECT_TRUE(theme.tokenColors.contains(codeTokenThemeName(kind)));
 }
 
-TEST(ComposerCardWords, ProgressHeaderAndModelNames)
+TEST(ComposerCardWords, ProgressAndHeader)
 {
     const QList<AgentTodoItem> items{ { u"a"_s, u"completed"_s, {} }, { u"b"_s, u" Completed "_s, {} },
         { u"c"_s, u" In-Progress "_s, u"Doing c"_s }, { u"d"_s, u"pending"_s, {} }, { u"e"_s, QString(), {} } };
@@ -67,25 +67,6 @@ TEST(ComposerCardWords, ProgressHeaderAndModelNames)
     EXPECT_EQ(items[2].displayText(), u"Doing c"_s);
     EXPECT_EQ(ComposerCardText::subagentHeaderText(1), u"1 background agent"_s);
     EXPECT_EQ(ComposerCardText::subagentAccessibilityLabel(3, 1), u"3 background agents, 1 completed"_s);
-
-    const struct {
-        std::optional<QString> id;
-        std::optional<QString> name;
-    } models[] = {
-        { u"claude-haiku-4-5"_s, u"Haiku 4.5"_s },
-        { u"claude-sonnet-4-6"_s, u"Sonnet 4.6"_s },
-        { u"CLAUDE_OPUS_4_5"_s, u"Opus 4.5"_s },
-        { u"claude-sonnet-5-5"_s, u"Sonnet 5"_s },
-        { u"claude-3-5-haiku"_s, u"claude-3-5-haiku"_s },
-        { u"claude-3-7-sonnet"_s, u"claude-3-7-sonnet"_s },
-        { u"opus-4-10"_s, u"Opus 4.1"_s },
-        { u"gpt-5.1-codex-mini"_s, u"GPT-5.1-Codex-Mini"_s },
-        { u"gpt--5"_s, u"GPT-5"_s },
-        { u"  "_s, std::nullopt },
-        { std::nullopt, std::nullopt },
-    };
-    for (const auto &m : models)
-        EXPECT_EQ(ComposerCardText::subagentModelDisplayName(m.id), m.name) << m.id.value_or(u"(none)"_s).toStdString();
 
     for (const QString &finished : { u"Completed"_s, u"  awaiting APPROVAL "_s, u"Awaiting response"_s })
         EXPECT_FALSE(ComposerCardText::isLiveSubagentActivity(finished)) << finished.toStdString();

@@ -1,5 +1,6 @@
 #include "runs/run_keys.h"
 #include "runs/run_timeline_rows.h"
+#include "runs/run_timeline_text.h"
 #include "timeline_test_support.h"
 #include "ui/timeline/timeline_row_presentation.h"
 
@@ -7,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace TimelineRowPresentation;
-using RunTimeline::TimelineDisplayRow;
+using RunTimeline::TimelineRow;
 using TimelineTest::RunBuilder;
 
 namespace {
@@ -15,32 +16,35 @@ namespace {
 // Presents rows of a record with the given view state and held diffs, as the run view does.
 struct Presenter {
     AgentRunRecord record;
+    QList<RunTimeline::SpawnedSubagentEntry> spawned;
     bool isLive = false;
     ViewState state;
     InlineDiffs diffs;
 
-    QList<Row> rows(const QList<TimelineDisplayRow> &source) const
+    QList<Row> rows(const QList<TimelineRow> &source) const
     {
         const RunEditedEntries entries(record, record.editedFiles, source);
         const QString newest = source.isEmpty() ? QString() : source.constLast().id;
-        return presentRows(source, { record, isLive, newest, entries, state, diffs });
+        return presentRows(source, { record, spawned, isLive, newest, entries, state, diffs });
     }
-    Row row(const TimelineDisplayRow &source) const { return rows({ source }).constFirst(); }
+    Row row(const TimelineRow &source) const { return rows({ source }).constFirst(); }
     QList<Row> built() const { return rows(RunTimelineRows::buildTimelineRows(record, isLive, {})); }
 };
 
-TimelineDisplayRow textRow(const QString &id, const QString &text)
+// A text row as the timeline builds it.
+TimelineRow textRow(const QString &id, const QString &text)
 {
-    TimelineDisplayRow row;
+    TimelineRow row;
     row.id = id;
     row.text = text;
+    row.edited = RunTimelineText::parseEditedSummaryLine(text);
     return row;
 }
 
-TimelineDisplayRow groupRow(bool live, std::optional<QString> key)
+TimelineRow groupRow(bool live, std::optional<QString> key)
 {
-    TimelineDisplayRow row = textRow(u"group-1"_s, live ? u"Reading 2 files"_s : u"Read 2 files"_s);
-    row.groupDetails = { u"Read a.txt"_s, u"Read b.txt"_s };
+    TimelineRow row = textRow(u"group-1"_s, live ? u"Reading 2 files"_s : u"Read 2 files"_s);
+    row.details = { u"Read a.txt"_s, u"Read b.txt"_s };
     row.isLiveGroup = live;
     row.collapseKey = std::move(key);
     return row;
@@ -66,13 +70,16 @@ TEST(TimelineRowPresentation, PicksTheViewOfEachRow)
     for (const Case &c : cases)
         EXPECT_EQ(p.row(textRow(u"text-1"_s, QString::fromUtf8(c.text))).kind, c.kind) << c.text;
 
-    TimelineDisplayRow spawn;
+    p.spawned = { RunTimeline::SpawnedSubagentEntry{ u"T-1"_s, u"Scout"_s, u"explorer"_s, {}, {}, {}, {} } };
+    TimelineRow spawn;
     spawn.id = u"spawn-1"_s;
-    spawn.spawnedAgent = RunTimeline::SpawnedSubagentEntry{ u"T-1"_s, u"Scout"_s, u"explorer"_s, {}, {}, {}, {} };
+    spawn.text = u"Spawned Scout (explorer)"_s;
+    spawn.spawnedIndex = 0;
     EXPECT_EQ(p.row(spawn).kind, Kind::SpawnedAgent);
     EXPECT_EQ(p.row(spawn).text, u"Scout"_s);
+    EXPECT_EQ(p.row(spawn).agent->id, u"T-1"_s);
 
-    TimelineDisplayRow empty;
+    TimelineRow empty;
     empty.id = u"text-2"_s;
     EXPECT_EQ(p.row(empty).kind, Kind::Nothing);
 
@@ -151,7 +158,7 @@ TEST(TimelineRowPresentation, InlineDiffOfAnOpenRow)
     Presenter p;
     p.record = RunBuilder().edited(u"/w/a.c"_s, 1, 0).record;
     const QString key = RunKeys::trimmedPairKey(u"RUN-1"_s, u"/w/a.c"_s);
-    const TimelineDisplayRow source = textRow(u"text-1"_s, u"Edited a.c +1 -0"_s);
+    const TimelineRow source = textRow(u"text-1"_s, u"Edited a.c +1 -0"_s);
     EXPECT_EQ(p.row(source).diffState, InlineDiffState::None); // closed
     p.state.expandedTimelineEditedFiles.insert(u"timeline|text-1|/w/a.c"_s);
     EXPECT_EQ(p.row(source).diffState, InlineDiffState::Unavailable);
@@ -176,14 +183,15 @@ TEST(TimelineRowPresentation, WorkedEntriesHaveKeysOfTheirOwn)
     const RunEditedEntries entries(p.record, p.record.editedFiles, {});
     const auto unmentioned = entries.unmentionedEditedEntries();
     ASSERT_EQ(unmentioned.size(), 1);
-    const Row worked = presentWorkedEntry(unmentioned[0], { p.record, false, {}, entries, p.state, p.diffs });
+    const Row worked
+        = presentWorkedEntry(unmentioned[0], { p.record, p.spawned, false, {}, entries, p.state, p.diffs });
     EXPECT_EQ(worked.kind, Kind::WorkedEditedFile);
     EXPECT_EQ(worked.expansionKey, u"worked-fallback|file-/w/src/a.c|a.c"_s);
     // A file known only from snapshots has no recorded file: no chevron, no toggle.
     AgentRunRecord snapshotsOnly = RunBuilder().record;
     const RunEditedEntries fromSnapshots(snapshotsOnly, { { u"/w/b.c"_s, 1, 1, false } }, {});
     const Row unknown = presentWorkedEntry(fromSnapshots.unmentionedEditedEntries().constFirst(),
-        { snapshotsOnly, false, {}, fromSnapshots, p.state, p.diffs });
+        { snapshotsOnly, p.spawned, false, {}, fromSnapshots, p.state, p.diffs });
     EXPECT_FALSE(unknown.canToggle);
 }
 

@@ -1,5 +1,4 @@
 #include "runs/run_timeline_text.h"
-#include "ui/timeline/agent_model_names.h"
 #include "ui/timeline/timeline_row_text.h"
 
 #include <gtest/gtest.h>
@@ -81,23 +80,6 @@ TEST(TimelineRowText, ApplicationNamedByATrailingClause)
     };
     for (const TextCase &c : cases)
         EXPECT_EQ(trailingClauseApplicationName(QString::fromUtf8(c.text)), expected(c)) << c.text;
-}
-
-TEST(AgentModelNames, SpecificVersionsBeforeTheirFamily)
-{
-    const TextCase cases[] = {
-        { "claude-opus-4-5-20251101", "Opus 4.5" },
-        { "claude_opus_4_5", "Opus 4.5" },
-        { "claude-opus-4-3", "Opus 4" }, // an unlisted minor falls to its family
-        { "claude-sonnet-4-20250514", "Sonnet 4" },
-        { "claude-haiku-4-5", "Haiku 4.5" },
-        { "Claude-Fable-5.2", "Fable 5.2" },
-        { "gpt-5", "gpt-5" },
-        { "My_Model", "My_Model" },
-    };
-    for (const TextCase &c : cases)
-        EXPECT_EQ(AgentModelNames::modelDisplayName(QString::fromUtf8(c.text)), expected(c)) << c.text;
-    EXPECT_EQ(AgentModelNames::modelDisplayName(std::nullopt), std::nullopt);
 }
 
 TEST(RunTimelineText, FilesChangedWording)

@@ -2,7 +2,7 @@
 
 #include "json/claude/claude_tool_result.h"
 #include "json/json_access.h"
-#include "model/message_text.h"
+#include "model/plain_text.h"
 #include "model/visible_characters.h"
 
 #include <QJsonArray>
@@ -15,13 +15,12 @@ namespace ClaudeCLIService {
 
 namespace {
 
-std::optional<QString> nonEmpty(QString text, bool preserveWhitespace)
+// The text trimmed unless blank; with preserveWhitespace the text as it is unless empty.
+std::optional<QString> nonEmpty(const QString &text, bool preserveWhitespace)
 {
     if (!preserveWhitespace)
-        text = text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+        return PlainText::nonBlankTrimmed(text);
+    return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
 QString lowerType(const QJsonObject &object)
@@ -240,7 +239,7 @@ std::optional<FileToolResult> fileToolResult(const QJsonObject &object)
     auto path = JsonAccess::string(result, "filePath"_L1);
     if (!path)
         path = JsonAccess::string(result, "file_path"_L1);
-    path = MessageText::nonBlankTrimmed(path);
+    path = PlainText::nonBlankTrimmed(path);
     if (!path)
         return std::nullopt;
     return FileToolResult{ std::move(result), std::move(*path) };

@@ -2,6 +2,7 @@
 
 #include "agents/claude/detail/stream_json_fields.h"
 #include "json/json_access.h"
+#include "model/uuid_text.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -17,7 +18,7 @@ StreamToolUse makeToolUse(const QJsonObject &object)
 {
     StreamToolUse use;
     use.name = firstString(object, { "name"_L1 }).value_or(u"tool"_s);
-    use.id = firstString(object, { "id"_L1 }).value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    use.id = firstString(object, { "id"_L1 }).value_or(UuidText::random());
     const QJsonValue input = object.value("input"_L1);
     use.command = firstString(input, { "command"_L1, "cmd"_L1, "bash_command"_L1 });
     use.path = firstString(input, { "path"_L1, "file_path"_L1, "filepath"_L1, "filePath"_L1 });

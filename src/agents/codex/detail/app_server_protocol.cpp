@@ -3,6 +3,7 @@
 #include "agents/codex/detail/codex_approval.h"
 #include "agents/codex/detail/codex_logging.h"
 #include "json/json_access.h"
+#include "model/uuid_text.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -213,8 +214,7 @@ QJsonObject turnStartParams(const AppServerTurn &turn, const QString &threadID)
 {
     const QJsonObject input{ { "type"_L1, u"text"_s }, { "text"_L1, turn.prompt },
         { "text_elements"_L1, QJsonArray() } };
-    QJsonObject params{ { "threadId"_L1, threadID },
-        { "clientUserMessageId"_L1, turn.runID.toString(QUuid::WithoutBraces).toUpper() },
+    QJsonObject params{ { "threadId"_L1, threadID }, { "clientUserMessageId"_L1, UuidText::text(turn.runID) },
         { "input"_L1, QJsonArray{ input } }, { "cwd"_L1, turn.projectPath },
         { "approvalPolicy"_L1, approvalPolicy(turn.permissionMode) } };
     if (hasText(turn.model))

@@ -1,6 +1,7 @@
 #include "agents/codex/detail/codex_approval.h"
 
 #include "json/json_access.h"
+#include "model/plain_text.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -33,12 +34,6 @@ QString compactJson(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-std::optional<QString> nonEmptyTrimmed(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
 QString trimmedPath(const QJsonObject &change)
 {
     return JsonAccess::string(change, "path"_L1).value_or(QString()).trimmed();
@@ -57,7 +52,7 @@ QString changeKind(const QJsonObject &change)
 std::optional<QString> commandText(const QJsonValue &value)
 {
     if (value.isString())
-        return nonEmptyTrimmed(value.toString());
+        return PlainText::nonBlankTrimmed(value.toString());
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (const QLatin1StringView key :
@@ -79,7 +74,7 @@ std::optional<QString> commandText(const QJsonValue &value)
         words.append(element.toString());
     }
     if (allStrings)
-        return nonEmptyTrimmed(words.join(u' '));
+        return PlainText::nonBlankTrimmed(words.join(u' '));
     for (const QJsonValue &element : array) {
         if (auto found = commandText(element))
             return found;
@@ -204,7 +199,7 @@ std::optional<AgentApprovalRequest> makeApprovalRequest(const QString &method, c
         request.summary = commandApprovalSummary(params);
         request.detailJSON = compactJson(params);
     }
-    request.reason = nonEmptyTrimmed(JsonAccess::string(params, "reason"_L1).value_or(QString()));
+    request.reason = PlainText::nonBlankTrimmed(JsonAccess::string(params, "reason"_L1).value_or(QString()));
     for (const QJsonValue &decision : params.value("availableDecisions"_L1).toArray()) {
         if (decision.isString())
             request.availableDecisions.append(decision.toString());

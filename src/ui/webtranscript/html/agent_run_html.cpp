@@ -2,16 +2,13 @@
 
 #include "model/interrupted_run.h"
 #include "model/message_text.h"
-#include "model/raw_enum.h"
 #include "model/timeline_text.h"
 #include "runs/file_reads.h"
+#include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
-#include "ui/webtranscript/html/command_summaries.h"
 #include "ui/webtranscript/html/edit_group_html.h"
 #include "ui/webtranscript/html/final_response_text.h"
 #include "ui/webtranscript/html/html_escaping.h"
-#include "ui/webtranscript/html/html_timeline_items.h"
-#include "ui/webtranscript/html/html_timeline_rows.h"
 #include "ui/webtranscript/html/message_row_html.h"
 #include "ui/webtranscript/html/reasoning_display_rows.h"
 #include "ui/webtranscript/html/shimmer_status_html.h"
@@ -26,11 +23,6 @@ using HtmlEscaping::escapeHTML;
 namespace AgentRunHtml {
 
 namespace {
-
-bool isNarrativeRow(const HTMLTimelineRow &row)
-{
-    return !row.isError && row.details.isEmpty() && ReasoningDisplayRows::isNarrativeTimelineText(row.text);
-}
 
 QString textBodyHTML(const QString &text, bool markdownEnabled, bool showImages)
 {
@@ -66,9 +58,9 @@ QString disclosureHTML(QLatin1StringView detailsClass, const QString &openMark, 
 // Whether a narrative row only repeats lines of the answer shown below it: the run's live narrative
 // entry is the answer's text as one line list (cut with "…" when long), which the answer shows in
 // full and formatted.
-bool repeatsAnswer(const HTMLTimelineRow &row, const QString &answerKey)
+bool repeatsAnswer(const RunTimeline::TimelineRow &row, const QString &answerKey)
 {
-    if (!isNarrativeRow(row) || row.leadingSubagent)
+    if (!RunTimelineRows::isNarrativeRow(row))
         return false;
     QStringView text = QStringView(row.text).trimmed();
     if (text.endsWith(u'\u2026'))
@@ -85,41 +77,21 @@ bool repeatsAnswer(const HTMLTimelineRow &row, const QString &answerKey)
     return any;
 }
 
-QString activityWord(AgentActivityLabel label)
-{
-    QString word = rawValue(label);
-    if (!word.isEmpty())
-        word[0] = word[0].toUpper();
-    return word;
-}
-
 } // namespace
 
-QList<HTMLTimelineRow> visibleTimelineRows(bool isLive, const QList<HTMLTimelineRow> &rows, bool hasFinalSummary)
+QString timelineRowHTML(const RunTimeline::TimelineRow &row,
+    const std::optional<WebTranscriptSpawnedSubagent> &subagent, const AgentRunRecord &record, bool open,
+    bool showImages)
 {
-    if (isLive)
-        return rows;
-    if (hasFinalSummary)
-        return {};
-    QList<HTMLTimelineRow> visible;
-    for (const HTMLTimelineRow &row : rows) {
-        if (!row.details.isEmpty() || row.leadingSubagent || row.isError
-            || !ReasoningDisplayRows::isNarrativeTimelineText(row.text))
-            visible.append(row);
-    }
-    return visible;
-}
-
-QString timelineRowHTML(const HTMLTimelineRow &row, const AgentRunRecord &record, bool open, bool showImages)
-{
-    const bool narrative = isNarrativeRow(row);
+    const bool narrative = RunTimelineRows::isNarrativeRow(row);
     const QLatin1StringView itemClass = row.isError ? "timeline-item error"_L1
         : narrative                                 ? "timeline-item narrative"_L1
                                                     : "timeline-item"_L1;
     const QString symbol = narrative
         ? QString()
         : TimelineSymbolHtml::timelineSymbolHTML(ReasoningDisplayRows::reasoningSymbolName(row.text, row.isError));
-    const QString content = TimelineInlineHtml::timelineInlineHTML(row.text, row.leadingSubagent, showImages);
+    const QString content
+        = TimelineInlineHtml::timelineInlineHTML(TimelineInlineHtml::shownRowText(row.text), subagent, showImages);
     const QString openMark = open ? u" open"_s : QString();
     const QString itemLine = "<span class=\""_L1 + itemClass + "\">"_L1 + symbol
         + "<span class=\"timeline-item-content\">"_L1 + content + "</span></span>"_L1;
@@ -139,29 +111,29 @@ QString timelineRowHTML(const HTMLTimelineRow &row, const AgentRunRecord &record
         QString details;
         for (const QString &detail : row.details)
             details += "<div class=\"timeline-detail\">"_L1
-                + TimelineInlineHtml::timelineInlineHTML(detail, row.leadingSubagent, showImages) + "</div>"_L1;
+                + TimelineInlineHtml::timelineInlineHTML(detail, subagent, showImages) + "</div>"_L1;
         if (row.isLiveGroup)
             return "<li class=\"timeline-group live\">\n  <div class=\""_L1 + itemClass + "\">"_L1 + symbol
                 + "<span class=\"timeline-item-content\">"_L1 + content
                 + "</span></div>\n  <div class=\"timeline-group-details\">"_L1 + details + "</div>\n</li>"_L1;
         return disclosureHTML("timeline-disclosure"_L1, openMark, itemLine, "timeline-group-details"_L1, details);
     }
-    if (const auto edited = CommandSummaries::parseEditedSummary(row.text))
-        return EditGroupHtml::editGroupHTML(edited->fileName, edited->additions, edited->deletions, record);
+    if (const auto &edited = row.edited)
+        return EditGroupHtml::editGroupHTML(
+            RunTimeline::fileNameOrPath(edited->path), edited->additions, edited->deletions, record);
     return "<li class=\""_L1 + itemClass + "\">"_L1 + symbol + "<span class=\"timeline-item-content\">"_L1 + content
         + "</span></li>"_L1;
 }
 
-QString runLiveStatusPhrase(const AgentRunRecord &record, const QList<HTMLTimelineRow> &rows)
+QString runLiveStatusPhrase(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows)
 {
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        if (it->details.isEmpty() && !it->text.trimmed().isEmpty()
-            && ReasoningDisplayRows::isNarrativeTimelineText(it->text))
+        if (it->details.isEmpty() && RunTimelineText::isNarrativeTimelineText(it->text))
             break;
         if (auto phrase = TimelineInlineHtml::rowActivityPhrase(*it))
             return *phrase;
     }
-    return activityWord(record.currentActivity);
+    return title(record.currentActivity);
 }
 
 QList<HTMLCommandOutputLine> keyErrorLines(const AgentRunRecord &record)
@@ -226,23 +198,26 @@ QString changesPillHTML(const AgentRunRecord &record)
 QString agentRunHTML(const AgentRunRecord &record, bool isLive,
     const QList<WebTranscriptSpawnedSubagent> &spawnedSubagents, bool markdownEnabled, bool showImages)
 {
-    const QList<HTMLTimelineRow> rows = HtmlTimelineRows::buildTimelineRows(
-        HtmlTimelineItems::buildTimelineItems(record, isLive, false), isLive, spawnedSubagents);
+    const QList<RunTimeline::TimelineRow> rows = RunTimelineRows::buildTimelineRows(
+        record, isLive, RunTimeline::spawnPoints(spawnedSubagents), RunTimelineRows::Extent::Shortened);
     const QString summary = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
-    const bool hasFinalSummary = !summary.trimmed().isEmpty();
+    const bool hasFinalSummary = RunTimelineRows::hasFinalSummary(record);
 
     // A live run shows the answer it is writing as it arrives, formatted as the finished answer will
     // be; the narrative rows that only repeat it leave the timeline.
-    QList<HTMLTimelineRow> visible = visibleTimelineRows(isLive, rows, hasFinalSummary);
+    QList<RunTimeline::TimelineRow> visible = RunTimelineRows::visibleTimelineRows(rows, isLive, hasFinalSummary);
     if (isLive && hasFinalSummary) {
         const QString answerKey = TimelineText::timelineDedupKey(summary);
-        visible.removeIf([&answerKey](const HTMLTimelineRow &row) { return repeatsAnswer(row, answerKey); });
+        visible.removeIf([&answerKey](const RunTimeline::TimelineRow &row) { return repeatsAnswer(row, answerKey); });
     }
     QString html = u"<div class=\"run-block\">"_s;
     if (!visible.isEmpty()) {
         html += isLive ? "<ul class=\"timeline-list\" data-cv-soft-exit=\"1\">"_L1 : "<ul class=\"timeline-list\">"_L1;
-        for (const HTMLTimelineRow &row : visible)
-            html += timelineRowHTML(row, record, false, showImages);
+        for (const RunTimeline::TimelineRow &row : visible) {
+            const std::optional<WebTranscriptSpawnedSubagent> subagent
+                = row.spawnedIndex ? std::optional(spawnedSubagents.at(*row.spawnedIndex)) : std::nullopt;
+            html += timelineRowHTML(row, subagent, record, false, showImages);
+        }
         html += "</ul>"_L1;
     }
     const QList<HTMLCommandOutputLine> errorLines = isLive ? QList<HTMLCommandOutputLine>() : keyErrorLines(record);

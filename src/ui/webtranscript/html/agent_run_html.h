@@ -1,7 +1,8 @@
 #pragma once
 
 #include "model/agent_run_record.h"
-#include "ui/webtranscript/html/html_timeline_row.h"
+#include "runs/run_timeline_records.h"
+#include "ui/webtranscript/html/final_response_text.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 
 #include <QList>
@@ -32,17 +33,16 @@ struct RunChangeTotals {
 QString agentRunHTML(const AgentRunRecord &record, bool isLive,
     const QList<WebTranscriptSpawnedSubagent> &spawnedSubagents, bool markdownEnabled, bool showImages);
 
-// All rows while live; none once finished with a final summary; otherwise the rows that are not
-// free narration.
-QList<HTMLTimelineRow> visibleTimelineRows(bool isLive, const QList<HTMLTimelineRow> &rows, bool hasFinalSummary);
-
-// One `li`: a final-message separator, a terminal group, an open live group, a group disclosure, an
-// edit group with its diff, or a single item.
-QString timelineRowHTML(const HTMLTimelineRow &row, const AgentRunRecord &record, bool open, bool showImages);
+// One `li` of a timeline row (RunTimelineRows): a final-message separator, a terminal group, an open
+// live group, a group disclosure, an edit group with its diff, or a single item; `subagent` is the
+// spawned subagent a spawn row names.
+QString timelineRowHTML(const RunTimeline::TimelineRow &row,
+    const std::optional<WebTranscriptSpawnedSubagent> &subagent, const AgentRunRecord &record, bool open,
+    bool showImages);
 
 // The live status word: the activity of the newest step row after the agent's last narration, else
 // the run's current activity ("Reading", "Thinking", ...).
-QString runLiveStatusPhrase(const AgentRunRecord &record, const QList<HTMLTimelineRow> &rows);
+QString runLiveStatusPhrase(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows);
 
 // A failed run's error output lines (trimmed), the last 16; none for any other status.
 QList<HTMLCommandOutputLine> keyErrorLines(const AgentRunRecord &record);

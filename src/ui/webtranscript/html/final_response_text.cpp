@@ -62,7 +62,7 @@ QStringList removingRepeatedTailBlocks(QStringList paragraphs)
     }
 }
 
-QString assistantResponseText(const QString &summary, const QList<HTMLTimelineRow> &rows,
+QString assistantResponseText(const QString &summary, const QList<RunTimeline::TimelineRow> &rows,
     const QList<HTMLCommandOutputLine> &keyErrorLines, bool mentionsSubagents)
 {
     const QString s = RunTimelineDigest::normalizedMessage(summary);
@@ -73,7 +73,7 @@ QString assistantResponseText(const QString &summary, const QList<HTMLTimelineRo
         return s;
 
     RunTimelineDigest::ShownTexts timeline;
-    for (const HTMLTimelineRow &row : rows) {
+    for (const RunTimeline::TimelineRow &row : rows) {
         timeline.add(row.text);
         for (const QString &detail : row.details)
             timeline.add(detail);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runs/run_timeline_digest.h"
-#include "ui/webtranscript/html/html_timeline_row.h"
+#include "runs/run_timeline_records.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +10,14 @@
 // The text a run block shows as the run's final response: its final summary without the paragraphs
 // that only repeat the timeline, leading self-narration and, for runs that coordinate subagents,
 // duplicates and a repeated tail. Pure; any thread.
+// One key error line of a failed run; never drawn, only compared against the final response.
+struct HTMLCommandOutputLine {
+    QString text;
+    bool isError = false;
+
+    bool operator==(const HTMLCommandOutputLine &) const = default;
+};
+
 namespace FinalResponseText {
 
 // Whether a paragraph opens with narration ("let me ", "i'll ", "i’m ", "understood", ...).
@@ -22,7 +30,7 @@ bool mostlyRepeatsTimeline(const QString &paragraph, const RunTimelineDigest::Sh
 // again: A B A B → A B; A B C C C → A B C.
 QStringList removingRepeatedTailBlocks(QStringList paragraphs);
 
-QString assistantResponseText(const QString &summary, const QList<HTMLTimelineRow> &rows,
+QString assistantResponseText(const QString &summary, const QList<RunTimeline::TimelineRow> &rows,
     const QList<HTMLCommandOutputLine> &keyErrorLines, bool mentionsSubagents);
 
 } // namespace FinalResponseText

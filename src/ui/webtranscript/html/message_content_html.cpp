@@ -39,11 +39,6 @@ QString capitalizedWords(const QString &text)
     return out;
 }
 
-bool isBlank(const std::optional<QString> &value)
-{
-    return !value || value->trimmed().isEmpty();
-}
-
 QString plainContentHTML(const ChatMessage &message, const RenderSettings &settings)
 {
     const QString text = message.role == ChatMessage::Role::Assistant ? MessageText::stripWritingDirective(message.text)
@@ -109,9 +104,9 @@ QString taskNotificationHTML(
     QString pills;
     if (const auto duration = info.durationText(); duration && !duration->isEmpty())
         pills += "<span class=\"pill\">"_L1 + escapeHTML(*duration) + "</span>"_L1;
-    if (!isBlank(info.totalTokens))
+    if (PlainText::nonBlank(info.totalTokens))
         pills += "<span class=\"pill\">"_L1 + escapeHTML(*info.totalTokens) + " tokens</span>"_L1;
-    if (!isBlank(info.toolUses))
+    if (PlainText::nonBlank(info.toolUses))
         pills += "<span class=\"pill\">"_L1 + escapeHTML(*info.toolUses) + " tools</span>"_L1;
     const QString body = info.result.trimmed().isEmpty() ? info.summary : info.result;
     const QString status = info.status == "completed"_L1 ? u"Done"_s : capitalizedWords(info.status);

@@ -2,9 +2,9 @@
 
 #include "model/timeline_text.h"
 #include "runs/run_timeline_records.h"
+#include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
-#include "ui/webtranscript/html/html_timeline_items.h"
-#include "ui/webtranscript/html/html_timeline_rows.h"
+#include "ui/webtranscript/html/timeline_inline_html.h"
 
 #include <QSet>
 
@@ -39,12 +39,6 @@ QStringList wordsOf(const QString &lower)
 }
 
 } // namespace
-
-bool isNarrativeTimelineText(QStringView text)
-{
-    return RunTimelineText::isNarrativeTimelineText(text)
-        && !text.trimmed().startsWith("spawned "_L1, Qt::CaseInsensitive);
-}
 
 bool containsWordWithStem(const QList<QLatin1StringView> &stems, const QStringList &words)
 {
@@ -122,8 +116,8 @@ void orderReasoningRows(QList<WebRunReasoningDisplayRow> &rows)
 QList<WebRunReasoningDisplayRow> buildReasoningDisplayRows(
     const AgentRunRecord &run, bool isLive, const QList<WebTranscriptSpawnedSubagent> &spawnedSubagents)
 {
-    const QList<HTMLTimelineRow> rows = HtmlTimelineRows::buildTimelineRows(
-        HtmlTimelineItems::buildTimelineItems(run, isLive, true), isLive, spawnedSubagents);
+    const QList<RunTimeline::TimelineRow> rows = RunTimelineRows::buildTimelineRows(
+        run, isLive, RunTimeline::spawnPoints(spawnedSubagents), RunTimelineRows::Extent::All);
     const QString summaryKey = TimelineText::timelineDedupKey(run.finalSummary);
 
     QList<std::pair<qsizetype, const AgentRunLogEntry *>> narration;
@@ -139,22 +133,23 @@ QList<WebRunReasoningDisplayRow> buildReasoningDisplayRows(
 
     QList<WebRunReasoningDisplayRow> result;
     for (qsizetype p = 0; p < rows.size(); ++p) {
-        const HTMLTimelineRow &row = rows[p];
+        const RunTimeline::TimelineRow &row = rows[p];
         const QString key = TimelineText::timelineDedupKey(row.text);
         if (narrationKeys.contains(key) || (!summaryKey.isEmpty() && key == summaryKey))
             continue;
         WebRunReasoningDisplayRow step;
         step.id
             = run.runID + "|action|"_L1 + RunTimeline::secondsSince1970Text(row.timestamp) + u'|' + QString::number(p);
-        step.text = row.text;
+        step.text = TimelineInlineHtml::shownRowText(row.text);
         step.details = row.details + row.terminalCommands;
         step.isError = row.isError;
         step.isLive = row.isLiveGroup;
-        if (!isNarrativeTimelineText(row.text))
+        if (!RunTimelineText::isNarrativeTimelineText(row.text))
             step.symbolName = reasoningSymbolName(row.text, row.isError);
         step.timestamp = row.timestamp;
         step.logPosition = row.logPosition;
-        step.subagent = row.leadingSubagent;
+        if (row.spawnedIndex)
+            step.subagent = spawnedSubagents.at(*row.spawnedIndex);
         result.append(std::move(step));
     }
 

@@ -27,16 +27,13 @@ struct WebRunReasoningDisplayRow {
     bool operator==(const WebRunReasoningDisplayRow &) const = default;
 };
 
-// What the agent did and said during one run, interleaved in time, for the reasoning card; and the
-// two text tests the page's run timeline shares with it. Pure; any thread.
+// What the agent did and said during one run, interleaved in time, for the reasoning card: the run's
+// timeline rows (RunTimelineRows, every item) and its narration; and the symbol the page's run
+// timeline draws a step with. Pure; any thread.
 namespace ReasoningDisplayRows {
 
 QList<WebRunReasoningDisplayRow> buildReasoningDisplayRows(
     const AgentRunRecord &run, bool isLive, const QList<WebTranscriptSpawnedSubagent> &spawnedSubagents);
-
-// Whether a timeline text is free narration rather than a step phrase (a phase word, "Read ...",
-// "Ran ...", "Spawned ...", ...).
-bool isNarrativeTimelineText(QStringView text);
 
 // The symbol a step is drawn with ("terminal", "book.closed", "pencil", ... "text.bubble").
 QString reasoningSymbolName(const QString &text, bool isError);

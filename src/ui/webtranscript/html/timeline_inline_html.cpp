@@ -1,7 +1,7 @@
 #include "ui/webtranscript/html/timeline_inline_html.h"
 
+#include "model/path_text.h"
 #include "runs/run_timeline_text.h"
-#include "ui/webtranscript/html/command_summaries.h"
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_html.h"
 
@@ -39,7 +39,7 @@ std::optional<QString> phraseOf(const QString &candidate)
 
 } // namespace
 
-std::optional<QString> rowActivityPhrase(const HTMLTimelineRow &row)
+std::optional<QString> rowActivityPhrase(const RunTimeline::TimelineRow &row)
 {
     for (const QString &detail : row.details) {
         const QString trimmed = detail.trimmed();
@@ -56,6 +56,15 @@ std::optional<QString> rowActivityPhrase(const HTMLTimelineRow &row)
     if (RunTimelineText::isLivePhaseText(text))
         return u"Thinking"_s;
     return std::nullopt;
+}
+
+QString shownRowText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(u"Editing /") && !trimmed.startsWith(u"Editing ~/"))
+        return text;
+    const QString name = PathText::lastPathComponent(trimmed.sliced(8));
+    return name.isEmpty() ? text : "Editing "_L1 + name;
 }
 
 QString subagentChipHTML(const WebTranscriptSpawnedSubagent &subagent)
@@ -95,19 +104,19 @@ bool mentionsSubagent(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return false;
-    if (CommandSummaries::isSubagentCoordinationText(text))
+    if (RunTimelineText::isSubagentCoordinationText(text))
         return true;
     const QString lower = text.toLower();
     return lower.startsWith("spawned "_L1) || lower.contains(" spawned "_L1) || lower.contains("subagent"_L1)
         || lower.contains("sub-agent"_L1);
 }
 
-bool runMentionsSubagents(const AgentRunRecord &record, const QList<HTMLTimelineRow> &rows,
+bool runMentionsSubagents(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows,
     const QList<WebTranscriptSpawnedSubagent> &spawnedSubagents)
 {
     if (spawnedSubagents.isEmpty())
         return false;
-    for (const HTMLTimelineRow &row : rows) {
+    for (const RunTimeline::TimelineRow &row : rows) {
         if (mentionsSubagent(row.text))
             return true;
         for (const QString &detail : row.details) {

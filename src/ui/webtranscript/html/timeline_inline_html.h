@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/agent_run_record.h"
-#include "ui/webtranscript/html/html_timeline_row.h"
+#include "runs/run_timeline_records.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 
 #include <QList>
@@ -16,7 +16,10 @@ namespace TimelineInlineHtml {
 
 // "Reading", "Searching", "Exploring", "Editing", "Running", "Validating", "Summarizing" or
 // "Thinking" from the row's details first, then its text; nothing for a row that names no activity.
-std::optional<QString> rowActivityPhrase(const HTMLTimelineRow &row);
+std::optional<QString> rowActivityPhrase(const RunTimeline::TimelineRow &row);
+
+// A row's text as the page words it: "Editing /abs/path" and "Editing ~/path" name the file alone.
+QString shownRowText(const QString &text);
 
 // The row text as inline markdown; a "Spawned <nickname> ..." or "<nickname> ..." text with the
 // subagent's nickname (exact case) drawn as its chip.
@@ -30,7 +33,7 @@ QString subagentChipHTML(const WebTranscriptSpawnedSubagent &subagent);
 bool mentionsSubagent(const QString &text);
 
 // Whether a run that spawned subagents mentions them in a row, a row detail or a log entry.
-bool runMentionsSubagents(const AgentRunRecord &record, const QList<HTMLTimelineRow> &rows,
+bool runMentionsSubagents(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows,
     const QList<WebTranscriptSpawnedSubagent> &spawnedSubagents);
 
 } // namespace TimelineInlineHtml

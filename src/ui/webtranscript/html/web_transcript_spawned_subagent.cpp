@@ -1,6 +1,6 @@
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 
-#include "model/text_order.h"
+#include "runs/run_timeline_records.h"
 
 #include <QHashFunctions>
 
@@ -25,25 +25,9 @@ size_t qHash(const WebTranscriptSpawnedSubagent &subagent, size_t seed)
 
 namespace TranscriptOrderings {
 
-void orderLogEntriesByTime(QList<std::pair<qsizetype, const AgentRunLogEntry *>> &entries)
-{
-    const auto precedes = [](const auto &a, const auto &b) {
-        if (a.second->timestamp != b.second->timestamp)
-            return a.second->timestamp < b.second->timestamp;
-        return a.first < b.first;
-    };
-    // A log is nearly always in time order already.
-    if (!std::is_sorted(entries.begin(), entries.end(), precedes))
-        std::stable_sort(entries.begin(), entries.end(), precedes);
-}
-
 void orderSpawnedSubagents(QList<WebTranscriptSpawnedSubagent> &subagents)
 {
-    std::stable_sort(subagents.begin(), subagents.end(), [](const auto &a, const auto &b) {
-        if (a.createdAt != b.createdAt)
-            return a.createdAt < b.createdAt;
-        return textPrecedes(a.nickname, b.nickname);
-    });
+    std::stable_sort(subagents.begin(), subagents.end(), RunTimeline::spawnedBefore<WebTranscriptSpawnedSubagent>);
 }
 
 } // namespace TranscriptOrderings
