@@ -306,7 +306,7 @@ TEST_F(ChoiceWindow, MissingStageFolderRunsNothingAndSaysSo)
         ASSERT_TRUE(status);
         ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
         shot(u"missing-folder-"_s + QString::fromLatin1(test.name));
-        EXPECT_TRUE(m_vm->state().runs.runs.isEmpty()) << "no agent is started";
+        EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty()) << "no agent is started";
         EXPECT_EQ(m_vm->state().composerInput.text.get(), prompt) << "the message stays to be sent";
         EXPECT_TRUE(requestsWith(prompt).isEmpty());
         m_vm->composerController().setComposerText(QString());

@@ -10,7 +10,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
@@ -35,7 +35,7 @@ struct ComposerFeatures : WindowFeatures {
     ConversationViewModel conversationFace{ conversation, messages, nullptr };
     ComposerViewModel composerFace{ state, nullptr };
     ComposerInputViewModel composerInputFace{ state, nullptr };
-    RunsViewModel runsFace{ state, nullptr };
+    RunsViewModel runsFace{ state, runs, nullptr };
     GitViewModel gitFace{ state, nullptr };
     UsageViewModel usageFace{ state.usage, state.session.isCodexConnected, *features.services.clock, nullptr };
 };

@@ -194,7 +194,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     ::Run entry;
     entry.runID = run;
     entry.projectPath = project;
-    w.state.runs.runs.insert(run, entry);
+    w.runs.registerRun(entry);
     w.activity.startInComposingContext(run, context);
 
     const QString patch = u"*** Begin Patch\n*** Add File: notes.md\n+hello\n*** End Patch"_s;

@@ -38,12 +38,13 @@ void passEvaluations(RequestFeatures &w, std::chrono::milliseconds duration)
 QUuid finishedPlanRun(RequestFeatures &w, const QString &threadID, const std::optional<QString> &planFile)
 {
     const QUuid run = w.startRun(threadID, std::nullopt, u"session-1"_s);
-    ::Run &entry = w.state.runs.runs[run];
-    entry.sendTask = {};
-    entry.activeAgentRun->status = AgentRunStatus::Completed;
-    entry.activeAgentRun->isPlanRun = true;
-    entry.activeAgentRun->planFilePath = planFile;
-    entry.activeAgentRun->finalSummary = u"The plan."_s;
+    w.runs.endTask(run);
+    w.changeRecord(run, [&](AgentRunRecord &record) {
+        record.status = AgentRunStatus::Completed;
+        record.isPlanRun = true;
+        record.planFilePath = planFile;
+        record.finalSummary = u"The plan."_s;
+    });
     return run;
 }
 
@@ -209,11 +210,11 @@ TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
 {
     RequestFeatures w;
     const QUuid asked = finishedPlanRun(w, u"T1"_s, std::nullopt);
-    w.state.runs.runs[asked].activeAgentRun->hadPlanQuestions = true;
+    w.changeRecord(asked, [](AgentRunRecord &record) { record.hadPlanQuestions = true; });
     const QUuid blank = finishedPlanRun(w, u"T2"_s, std::nullopt);
-    w.state.runs.runs[blank].activeAgentRun->finalSummary = u"  "_s;
+    w.changeRecord(blank, [](AgentRunRecord &record) { record.finalSummary = u"  "_s; });
     const QUuid failed = finishedPlanRun(w, u"T3"_s, u"p.md"_s);
-    w.state.runs.runs[failed].activeAgentRun->status = AgentRunStatus::Failed;
+    w.changeRecord(failed, [](AgentRunRecord &record) { record.status = AgentRunStatus::Failed; });
     const QUuid standard = finishedPlanRun(w, u"T4"_s, u"p.md"_s);
     for (const QUuid &run : { asked, blank, failed })
         w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);

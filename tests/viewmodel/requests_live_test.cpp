@@ -214,7 +214,7 @@ TEST_F(RequestsLive, BashRequestIsShownAndItsAnswerReachesTheModel)
     EXPECT_TRUE(toolResults()[1].startsWith(u"error|"_s)) << toolResults()[1].toStdString();
     EXPECT_FALSE(QFile::exists(marker)) << "a denied command never runs";
     EXPECT_TRUE(m_features->state.requests.pendingPermissionRequests.isEmpty());
-    const RunTable &runs = m_features->state.runs.runs;
+    const RunTable &runs = m_features->runs.state().runs;
     EXPECT_TRUE(std::none_of(
         runs.cbegin(), runs.cend(), [](const ::Run &run) { return run.permissionBridgeSessionID.has_value(); }));
 }

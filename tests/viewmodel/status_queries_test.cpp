@@ -31,6 +31,7 @@ protected:
     StatusQueriesTest()
         : window(open<WindowFeatures>())
         , state(window->state)
+        , runs(window->runs)
         , activity(window->activity.legacyState())
         , conversation(window->conversation.legacyState())
         , messageCache(window->conversation.legacyCache())
@@ -51,7 +52,7 @@ protected:
         run.provider = provider;
         record.status = AgentRunStatus::Running;
         run.activeAgentRun = record;
-        state.runs.runs.insert(runID, run);
+        runs.registerRun(run);
         activity.pendingRunByComposingContext.insert(context, runID);
         return runID;
     }
@@ -60,6 +61,7 @@ protected:
     // What the queries read, set up by hand: the window's runs and composer input, and the
     // features' states through their owners.
     WindowState &state;
+    Runs &runs;
     RunActivityState &activity;
     ConversationState &conversation;
     MessageCacheState &messageCache;
@@ -150,7 +152,8 @@ TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
         record.reasoningTint = test.tint;
         const QUuid context = QUuid::createUuid();
         const QUuid run = startPendingRun(context, std::nullopt, record);
-        state.runs.runs[run].activeAgentRun->status = test.status;
+        record.status = test.status;
+        runs.replaceRecord(run, record);
         EXPECT_EQ(queries.runEnergyTintForComposingContext(context), test.expectedTint)
             << test.label.value_or(u"-"_s).toStdString();
         EXPECT_EQ(conveniences.runActivityIntensityForComposingContext(context), test.expectedIntensity);

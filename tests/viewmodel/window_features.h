@@ -1,12 +1,13 @@
 #pragma once
 
 // The features a window builds above the thread list, built as the window builds them and in the
-// same order, over a test's services, without a window: `SignInFeatures` adds the sign-in to
-// ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
+// same order, over a test's services, without a window: `SignInFeatures` adds the runs and the
+// sign-in to ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
 // controllers (stream events, diffs, clean-up, finish, send, steering), and connects what the
 // conversation and the session tell them as the window does. The runs are reached only through
 // RunCommands, which here records what was asked; no other window exists unless a test lists one.
 
+#include "runs/run_keys.h"
 #include "thread_features.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/git/source_control.h"
@@ -17,7 +18,7 @@
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/other_windows.h"
 #include "viewmodel/run_views/run_commands.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/startup/startup_controller.h"
@@ -104,6 +105,8 @@ struct SignInFeatures {
         features.conversation, features.threads };
     // Guards the background work of the features as the window object does.
     QObject window;
+    Runs runs{ features.services, features.conversation, features.activity, features.messages, features.metadata,
+        &window };
     AuthController auth{ state, features.messages, features.session, features.services, features.threads,
         features.settings, &window };
 };
@@ -122,6 +125,18 @@ struct WindowFeatures : SignInFeatures {
             [this](const ClaudeThreadSummary &) { permissions.reconcilePendingPermissionRequests(); });
         QObject::connect(
             &conversation, &Conversation::projectContextChanged, &window, [this] { sourceControl.refreshGitState(); });
+        // What the runs' streams ask of the permission requests and of git.
+        QObject::connect(
+            &runs, &Runs::approvalRequested, &window, [this](const AgentApprovalRequest &request, const QUuid &runID) {
+                permissions.handleApprovalRequest(request, runID);
+            });
+        QObject::connect(&runs, &Runs::filesEdited, &window, [this] { sourceControl.scheduleDebouncedRefresh(); });
+        QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
+            [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
+                state.git.runDiffLinesByKey.modify([&](QHash<QString, QList<GitDiffLine>> &lines) {
+                    lines.insert(RunKeys::trimmedPairKey(runID, path), rows);
+                });
+            });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();
@@ -135,29 +150,27 @@ struct WindowFeatures : SignInFeatures {
     RecordedRunCommands runCommands;
     ListedWindows otherWindows;
     SoundRequests sounds;
-    MessageViews views{ state, features.activity, features.messages, otherWindows };
-    ConversationContext context{ state, features.activity, views };
+    MessageViews views{ features.conversation, features.activity, features.messages, runs, otherWindows };
+    ConversationContext context{ features.conversation, features.threads, features.activity, runs, views };
     SourceControl sourceControl{ state.git, features.activity, features.conversation };
     Usage usage{ state.usage, *features.services.clock, &window };
-    RunRenderController render{ state, features.conversation, features.activity, features.messages, features.services,
-        &window };
     WindowPeers peers{ state, features.threads, features.conversation, features.activity, features.messages, views,
         otherWindows };
-    FollowUpController followUps{ state, features.activity, features.session, features.services, runCommands, context,
-        peers, &window };
-    PermissionRequestController permissions{ state, features.conversation, features.activity, features.messages,
+    FollowUpController followUps{ features.settings, features.conversation, features.activity, runs, features.session,
+        features.services, runCommands, context, peers, &window };
+    PermissionRequestController permissions{ state, features.conversation, features.activity, runs, features.messages,
         features.session, features.settings, features.services, context, followUps, peers, &window };
-    TranscriptSyncController transcripts{ state, features.threads, features.conversation, features.messages,
+    TranscriptSyncController transcripts{ state, features.threads, features.conversation, features.messages, runs,
         features.services, permissions, features.metadata, views, &window };
     ComposerController composer{ state, features.threads, features.conversation, features.activity, sounds,
         features.session, features.metadata, runCommands, features.conversation.contexts(), context, features.settings,
         views, &window };
-    ViewConveniences conveniences{ state, features.threads, features.activity, features.messages, features.services,
-        composer, views, peers, features.metadata, features.conversation.contexts(), &window };
-    StatusQueries statusQueries{ state, features.threads, features.activity, features.messages, features.settings,
+    ViewConveniences conveniences{ state, features.threads, features.activity, runs, features.messages,
+        features.services, composer, views, peers, features.metadata, features.conversation.contexts(), &window };
+    StatusQueries statusQueries{ state, features.threads, features.activity, runs, features.messages, features.settings,
         views, peers, conveniences };
-    SubagentController subagents{ state, features.activity, features.messages, features.services, features.metadata,
-        features.threads, views, context };
+    SubagentController subagents{ state, features.activity, features.messages, runs, features.services,
+        features.metadata, features.threads, views, context };
     StartupController startup{ state, features.session, features.services, composer, usage, features.settings,
-        features.metadata, features.threads, auth, permissions, transcripts, render, &window };
+        features.metadata, features.threads, auth, permissions, transcripts, runs, &window };
 };

@@ -31,7 +31,6 @@ protected:
     static QUuid startRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
         const QUuid runID = QUuid::createUuid();
-        RunTableState &runs = window.state().runs;
         ::Run run;
         run.runID = runID;
         AgentRunRecord record;
@@ -39,7 +38,7 @@ protected:
         record.status = AgentRunStatus::Running;
         record.reasoningLabel = u"Max"_s;
         run.activeAgentRun = record;
-        runs.runs.insert(runID, run);
+        window.runsFeature().registerRun(run);
         window.activityFeature().startInThread(runID, threadID);
         showMessages(window, threadID, messages);
         return runID;
@@ -56,10 +55,9 @@ protected:
 
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
     {
-        RunTableState &runs = window.state().runs;
         const QUuid runID = window.activityFeature().state().threadRunMap.value(threadID);
         window.activityFeature().release(runID);
-        runs.runs.remove(runID);
+        window.runsFeature().removeRun(runID);
         showMessages(window, threadID, finalMessages);
     }
 };
@@ -170,7 +168,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->threadsFeature().selectThread(ids[1]);
     settle();
     const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-    a->state().runs.runs[runID].permissionBridgeSessionID = u"S1"_s;
+    a->runsFeature().legacyState().runs[runID].permissionBridgeSessionID = u"S1"_s;
     RequestsViewModel &theirs = *a->requests();
     RequestsViewModel &face = *b->requests();
     ports.clock->advance(AppViewModelPeers::tickInterval);

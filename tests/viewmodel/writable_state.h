@@ -4,6 +4,7 @@
 // hand. Each feature's state is written by that feature only; these tests are rewritten to drive
 // the features through their operations.
 
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/window/app_view_model.h"
 
 struct WritableState {
@@ -17,7 +18,7 @@ struct WritableState {
         , conversation(vm.conversationFeature().legacyState())
         , composerInput(vm.state().composerInput)
         , messageCache(vm.conversationFeature().legacyCache())
-        , runs(vm.state().runs)
+        , runs(vm.runsFeature().legacyState())
         , requests(vm.state().requests)
         , transcriptWatches(vm.state().transcriptWatches)
         , subagents(vm.state().subagents)

@@ -9,7 +9,8 @@
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/run_views/current_run_record.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/state/window_state.h"
 
@@ -25,11 +26,11 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
 } // namespace
 
 RunChangesController::RunChangesController(WindowState &state, Session &session, const Messages &messages,
-    const RunEditTracker &edits, RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window)
+    const Runs &runs, RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window)
     : m_state(state)
     , m_session(session)
     , m_messages(messages)
-    , m_edits(edits)
+    , m_runs(runs)
     , m_diffs(diffs)
     , m_git(git)
     , m_window(window)
@@ -39,7 +40,7 @@ RunChangesController::RunChangesController(WindowState &state, Session &session,
 std::optional<AgentRunRecord> RunChangesController::runRecord(const QString &runID) const
 {
     const QString id = runID.trimmed();
-    return id.isEmpty() ? std::nullopt : currentRunRecord(m_state.runs, m_messages.list(), id);
+    return id.isEmpty() ? std::nullopt : currentRunRecord(m_runs.state(), m_messages.list(), id);
 }
 
 std::optional<QList<GitDiffLine>> RunChangesController::persistedRunDiffLines(
@@ -67,7 +68,7 @@ void RunChangesController::loadRunFileDiff(const QString &runID, const QString &
         return;
     if (auto stored = persistedRunDiffLines(id, file); stored && !stored->isEmpty())
         return storeRunDiffLines(key, *stored);
-    if (auto fromSnapshot = m_edits.snapshotDiffLines(id, file); fromSnapshot && !fromSnapshot->isEmpty())
+    if (auto fromSnapshot = m_runs.edits().snapshotDiffLines(id, file); fromSnapshot && !fromSnapshot->isEmpty())
         return storeRunDiffLines(key, *fromSnapshot);
     const std::optional<QString> root = git.gitRepositoryRoot.get();
     if (!root)
@@ -87,7 +88,7 @@ void RunChangesController::loadRunFileDiff(const QString &runID, const QString &
                 return;
             }
             // A failure is not shown: the snapshot's rows, else an empty diff asked for again later.
-            const auto fromSnapshot = m_edits.snapshotDiffLines(id, file);
+            const auto fromSnapshot = m_runs.edits().snapshotDiffLines(id, file);
             storeRunDiffLines(key, fromSnapshot.value_or(QList<GitDiffLine>()));
         });
 }

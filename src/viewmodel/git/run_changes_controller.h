@@ -13,7 +13,7 @@ class Clock;
 class Messages;
 class QObject;
 class RunDiffController;
-class RunEditTracker;
+class Runs;
 class Session;
 class SourceControl;
 struct WindowState;
@@ -26,7 +26,7 @@ struct WindowState;
 class RunChangesController
 {
 public:
-    RunChangesController(WindowState &state, Session &session, const Messages &messages, const RunEditTracker &edits,
+    RunChangesController(WindowState &state, Session &session, const Messages &messages, const Runs &runs,
         RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window);
 
     // Fills the run's diff rows of the file now or later (refs: the run's, none when unknown).
@@ -51,7 +51,7 @@ private:
     WindowState &m_state;
     Session &m_session;
     const Messages &m_messages;
-    const RunEditTracker &m_edits;
+    const Runs &m_runs;
     RunDiffController &m_diffs;
     SourceControl &m_git;
     QObject *m_window;

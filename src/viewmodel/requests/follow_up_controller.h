@@ -6,14 +6,16 @@
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class RunCommands;
+class Runs;
 class Session;
+class Settings;
 class ConversationContext;
 class QObject;
 class WindowPeers;
 struct Services;
-struct WindowState;
 
 // Messages the window sends on the user's behalf (plan answers and feedback, a retried prompt):
 // sent at once when no run of their session works, else re-checked every 0.2 s, without limit,
@@ -22,8 +24,9 @@ struct WindowState;
 class FollowUpController
 {
 public:
-    FollowUpController(WindowState &state, const RunActivity &activity, Session &session, const Services &services,
-        RunCommands &runs, const ConversationContext &context, const WindowPeers &peers, QObject *window);
+    FollowUpController(const Settings &settings, const Conversation &conversation, const RunActivity &activity,
+        const Runs &runs, Session &session, const Services &services, RunCommands &commands,
+        const ConversationContext &context, const WindowPeers &peers, QObject *window);
 
     enum class Delivery {
         Dropped, // blank text
@@ -40,11 +43,13 @@ public:
     bool hasRunInProgress(const std::optional<QString> &sessionID) const;
 
 private:
-    WindowState &m_state;
+    const Settings &m_settings;
+    const Conversation &m_conversation;
     const RunActivity &m_activity;
+    const Runs &m_runs;
     Session &m_session;
     const Services &m_services;
-    RunCommands &m_runs;
+    RunCommands &m_commands;
     const ConversationContext &m_context;
     const WindowPeers &m_peers;
     QObject *m_window;

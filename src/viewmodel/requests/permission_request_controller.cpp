@@ -11,6 +11,7 @@
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -54,11 +55,13 @@ QString previewSource(
 } // namespace
 
 PermissionRequestController::PermissionRequestController(WindowState &state, Conversation &conversation,
-    RunActivity &activity, Messages &messages, Session &session, Settings &settings, const Services &services,
-    const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window)
+    RunActivity &activity, Runs &runs, Messages &messages, Session &session, Settings &settings,
+    const Services &services, const ConversationContext &context, FollowUpController &followUps,
+    const WindowPeers &peers, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_session(session)
     , m_settings(settings)
@@ -117,16 +120,6 @@ std::optional<PendingPermissionRequest> PermissionRequestController::activePermi
     return active ? std::optional(active->second) : std::nullopt;
 }
 
-bool PermissionRequestController::hasActiveRuns() const
-{
-    return ::hasActiveRuns(m_state.runs.runs);
-}
-
-void PermissionRequestController::updateIsAssistantGenerating()
-{
-    m_activity.setGenerating(hasActiveRuns());
-}
-
 void PermissionRequestController::clearAfterSignOut()
 {
     PendingRequestsState &requests = m_state.requests;
@@ -146,9 +139,7 @@ void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
         const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&entry.value().kind.value);
         return approval && approval->runID == runID;
     });
-    const auto run = m_state.runs.runs.find(runID);
-    if (const std::optional<QString> session
-        = run == m_state.runs.runs.end() ? std::nullopt : std::exchange(run->permissionBridgeSessionID, std::nullopt)) {
+    if (const std::optional<QString> session = m_runs.takePermissionBridgeSession(runID)) {
         requests.autoApprovedPermissionBridgeSessionIDs.remove(*session);
         requests.pendingPermissionRequests.removeIf(
             [&session](const auto &entry) { return entry.value().kind.bridgeSessionID() == session; });

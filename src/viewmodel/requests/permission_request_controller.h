@@ -23,6 +23,7 @@ class Session;
 class ConversationContext;
 class FollowUpController;
 class QObject;
+class Runs;
 class WindowPeers;
 struct Services;
 struct WindowState;
@@ -48,7 +49,7 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    PermissionRequestController(WindowState &state, Conversation &conversation, RunActivity &activity, Runs &runs,
         Messages &messages, Session &session, Settings &settings, const Services &services,
         const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window);
 
@@ -59,10 +60,6 @@ public:
     // The key of the oldest open request of the conversation on screen.
     std::optional<QString> activePermissionRequestID() const;
     std::optional<PendingPermissionRequest> activePermissionRequest() const;
-
-    // Whether any run of the window is active (a run task, or a record still running).
-    bool hasActiveRuns() const;
-    void updateIsAssistantGenerating();
 
     // Signed out: every permission and plan request goes.
     void clearAfterSignOut();
@@ -117,6 +114,7 @@ private:
     WindowState &m_state;
     Conversation &m_conversation;
     RunActivity &m_activity;
+    Runs &m_runs;
     Messages &m_messages;
     Session &m_session;
     Settings &m_settings;

@@ -14,7 +14,7 @@
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/run_commands.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -55,20 +55,20 @@ bool looksLikePlan(const AgentRunRecord &record)
 } // namespace
 
 PlanRequestController::PlanRequestController(WindowState &state, Conversation &conversation,
-    const RunActivity &activity, Messages &messages, Session &session, const Services &services, RunCommands &runs,
-    const ConversationContext &context, FollowUpController &followUps, Settings &settings, RunRenderController &render,
+    const RunActivity &activity, Runs &runs, Messages &messages, Session &session, const Services &services,
+    RunCommands &commands, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
     MessageCacheController &messageCache, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_runs(runs)
+    , m_commands(commands)
     , m_context(context)
     , m_followUps(followUps)
     , m_settings(settings)
-    , m_render(render)
     , m_messageCache(messageCache)
     , m_window(window)
 { }
@@ -138,8 +138,8 @@ std::optional<QString> PlanRequestController::runSessionID(const QUuid &runID) c
 
 bool PlanRequestController::isRunInProgress(const QUuid &runID) const
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    return run != m_state.runs.runs.cend()
+    const auto run = m_runs.state().runs.constFind(runID);
+    return run != m_runs.state().runs.cend()
         && (bool(run->sendTask) || (run->activeAgentRun && run->activeAgentRun->status == AgentRunStatus::Running));
 }
 
@@ -171,9 +171,9 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
         return;
     const std::optional<QString> sessionID = runSessionID(runID);
     const std::optional<QString> projectPath = m_context.projectPathForRun(runID);
-    const auto run = m_state.runs.runs.constFind(runID);
+    const auto run = m_runs.state().runs.constFind(runID);
     const ChatExecutionMode executionMode
-        = run != m_state.runs.runs.cend() ? run->executionMode : ChatExecutionMode::Standard;
+        = run != m_runs.state().runs.cend() ? run->executionMode : ChatExecutionMode::Standard;
     const QString signature = RunPrompt::planQuestionsSignature(request);
     const QDateTime now = m_services.clock->now();
 
@@ -214,9 +214,9 @@ void PlanRequestController::handlePlanExitModeRequest(const QUuid &runID)
     if (target)
         m_state.requests.recentPlanClarificationAnswersByTarget.remove(*target);
     removePlanRequests(runID, target);
-    const auto run = m_state.runs.runs.constFind(runID);
+    const auto run = m_runs.state().runs.constFind(runID);
     schedulePlanImplementation(
-        runID, run != m_state.runs.runs.cend() ? run->executionMode : ChatExecutionMode::Standard);
+        runID, run != m_runs.state().runs.cend() ? run->executionMode : ChatExecutionMode::Standard);
     m_session.showStatus(u"Finalizing plan..."_s);
     changed();
 }
@@ -225,8 +225,8 @@ void PlanRequestController::schedulePlanImplementationIfNeeded(const QUuid &runI
 {
     if (mode != ToolPermissionMode::Plan)
         return;
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.cend() || !run->activeAgentRun
+    const auto run = m_runs.state().runs.constFind(runID);
+    if (run == m_runs.state().runs.cend() || !run->activeAgentRun
         || run->activeAgentRun->status != AgentRunStatus::Completed)
         return;
     const AgentRunRecord &record = *run->activeAgentRun;
@@ -254,7 +254,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
         return;
     }
     // Kept from the run while it is in the table: its clean-up drops the record.
-    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
+    if (const auto run = m_runs.state().runs.constFind(runID); run != m_runs.state().runs.cend()) {
         PlanCompletionContext &kept = requests.planCompletionContextByRunID[runID];
         if (run->activeAgentRun && MessageText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
             kept.planFilePath = run->activeAgentRun->planFilePath->trimmed();
@@ -273,8 +273,8 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
 {
     if (!m_state.requests.planCompletionContextByRunID.contains(runID))
         return;
-    const auto run = m_state.runs.runs.constFind(runID);
-    const bool inTable = run != m_state.runs.runs.cend() && run->activeAgentRun;
+    const auto run = m_runs.state().runs.constFind(runID);
+    const bool inTable = run != m_runs.state().runs.cend() && run->activeAgentRun;
     if (isRunInProgress(runID)) {
         retryPlanCompletion(runID, executionMode, target, attempt);
         return;
@@ -353,7 +353,7 @@ void PlanRequestController::endPlanCompletion(const QUuid &runID)
 bool PlanRequestController::hasOtherActiveRunForTarget(
     const std::optional<PendingPermissionTarget> &target, const QUuid &runID) const
 {
-    for (const Run &run : m_state.runs.runs) {
+    for (const Run &run : m_runs.state().runs) {
         if (run.runID == runID || m_context.permissionTargetForRun(run.runID) != target)
             continue;
         if (bool(run.sendTask) || (run.activeAgentRun && run.activeAgentRun->status == AgentRunStatus::Running))
@@ -461,7 +461,7 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
         return;
     }
     if (isRunInProgress(request.runID))
-        m_runs.cancelRun(request.runID, true);
+        m_commands.cancelRun(request.runID, true);
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
     if (!text.trimmed().isEmpty())
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
@@ -519,7 +519,7 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
         }
     }
     if (collected.isEmpty()) {
-        for (const Run &run : std::as_const(m_state.runs.runs)) {
+        for (const Run &run : m_runs.state().runs) {
             if (run.activeAgentRun && qualifies(*run.activeAgentRun, run.runID))
                 collected.append({ *run.activeAgentRun, run.runID });
         }
@@ -532,11 +532,9 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
     QSet<QString> hiddenMessageIDs;
     for (auto &[record, runID] : collected) {
         record.showsInlineChatDisplay = false;
-        if (runID) {
-            if (const auto run = m_state.runs.runs.find(*runID); run != m_state.runs.runs.end())
-                run->activeAgentRun = record;
-        }
-        m_render.applyAgentRunRecord(record, contextID, false);
+        if (runID)
+            m_runs.replaceRecord(*runID, record);
+        m_runs.showRecord(record, contextID, false);
         if (const auto session = MessageText::nonBlankTrimmed(record.sessionID); session && m_services.agentRunStore)
             m_services.agentRunStore->upsert(record, *session);
         hiddenMessageIDs.insert(record.messageID);
@@ -580,7 +578,7 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         send.resumeSessionID = sessionID;
         send.projectPathOverride = projectPath;
         send.executionMode = request.executionMode;
-        m_runs.sendMessage(send);
+        m_commands.sendMessage(send);
         return;
     }
     if (noLabel && normalized == *noLabel) {

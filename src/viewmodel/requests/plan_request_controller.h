@@ -23,7 +23,7 @@ class FollowUpController;
 class MessageCacheController;
 class QObject;
 class RunCommands;
-class RunRenderController;
+class Runs;
 class Settings;
 struct Services;
 struct WindowState;
@@ -42,10 +42,10 @@ struct WindowState;
 class PlanRequestController
 {
 public:
-    PlanRequestController(WindowState &state, Conversation &conversation, const RunActivity &activity,
-        Messages &messages, Session &session, const Services &services, RunCommands &runs,
+    PlanRequestController(WindowState &state, Conversation &conversation, const RunActivity &activity, Runs &runs,
+        Messages &messages, Session &session, const Services &services, RunCommands &commands,
         const ConversationContext &context, FollowUpController &followUps, Settings &settings,
-        RunRenderController &render, MessageCacheController &messageCache, QObject *window);
+        MessageCacheController &messageCache, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
@@ -112,14 +112,14 @@ private:
     WindowState &m_state;
     Conversation &m_conversation;
     const RunActivity &m_activity;
+    Runs &m_runs;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    RunCommands &m_runs;
+    RunCommands &m_commands;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     Settings &m_settings;
-    RunRenderController &m_render;
     MessageCacheController &m_messageCache;
     QObject *m_window;
 };

@@ -8,15 +8,12 @@
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
-#include "viewmodel/run_views/run_persistence_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/run_persistence_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 using ClaudeCLIService::MilestoneKind;
@@ -50,21 +47,17 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 
 } // namespace
 
-StreamEventHandler::StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Services &services, PermissionRequestController &permissions, PlanRequestController &plans,
-    const SourceControl &git, RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
-    ThreadMetadata &metadata)
+StreamEventHandler::StreamEventHandler(RunTableState &state, Conversation &conversation, RunActivity &activity,
+    const Services &services, ThreadMetadata &metadata, RunEditTracker &edits, RunPersistenceController &persistence,
+    RunRenderController &render)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_services(services)
-    , m_permissions(permissions)
-    , m_plans(plans)
-    , m_git(git)
+    , m_metadata(metadata)
     , m_edits(edits)
     , m_persistence(persistence)
     , m_render(render)
-    , m_metadata(metadata)
 { }
 
 void StreamEventHandler::handleBatch(const QUuid &runID, const QList<StreamEventBuffer::Entry> &batch)
@@ -88,13 +81,13 @@ bool StreamEventHandler::usesCodexCLI(const Run &run) const
 void StreamEventHandler::handleStreamingEvent(
     const QUuid &runID, const StreamingEvent &event, const std::optional<QUuid> &composingContextID)
 {
-    const auto found = m_state.runs.runs.find(runID);
+    const auto found = m_state.runs.find(runID);
     if (const auto *mode = event.as<StreamingEvent::PermissionBridgeModeChanged>()) {
-        if (found != m_state.runs.runs.end())
+        if (found != m_state.runs.end())
             found->permissionBridgeMode = mode->mode;
         return;
     }
-    if (found == m_state.runs.runs.end() || !found->activeAgentRun)
+    if (found == m_state.runs.end() || !found->activeAgentRun)
         return;
     Run &run = *found;
     run.lastEventAt = m_services.clock->now();
@@ -124,7 +117,7 @@ void StreamEventHandler::handleStreamingEvent(
                 m_edits.recordObservedFilePaths(command.text, runID);
                 setCurrentActivity(AgentActivityLabel::Running, record);
                 m_edits.recordFileEdit(run, record);
-                m_git.scheduleDebouncedRefresh();
+                Q_EMIT filesEdited();
             },
             [&](const StreamingEvent::StdoutLine &output) {
                 const bool structured = isStructuredDataLine(output.line);
@@ -177,7 +170,7 @@ void StreamEventHandler::handleStreamingEvent(
                 }
                 recordInferredActivity(*line, record);
                 if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
-                    m_git.scheduleDebouncedRefresh();
+                    Q_EMIT filesEdited();
             },
             [&](const StreamingEvent::FileEditSnapshot &snapshot) {
                 boundary();
@@ -191,14 +184,10 @@ void StreamEventHandler::handleStreamingEvent(
             },
             [&](const StreamingEvent::FileEdited &edited) {
                 boundary();
-                m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
-                    edited.edit.createdContent, true);
-                m_git.scheduleDebouncedRefresh();
+                recordEdit(run, record, edited.edit, true);
+                Q_EMIT filesEdited();
             },
-            [&](const StreamingEvent::SubagentFileEdited &edited) {
-                m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
-                    edited.edit.createdContent, false);
-            },
+            [&](const StreamingEvent::SubagentFileEdited &edited) { recordEdit(run, record, edited.edit, false); },
             [&](const StreamingEvent::TurnBoundary &turn) {
                 boundary();
                 if (turn.summary)
@@ -225,7 +214,7 @@ void StreamEventHandler::handleStreamingEvent(
                 record.showsInlineChatDisplay = false;
                 discardLiveNarrative(run, record);
                 run.suppressesPlanContinuation = true;
-                m_plans.handlePlanUserInputRequest(plan.request, runID);
+                Q_EMIT planQuestionsAsked(plan.request, runID);
                 force = true;
             },
             [&](const StreamingEvent::PlanExitMode &plan) {
@@ -233,11 +222,11 @@ void StreamEventHandler::handleStreamingEvent(
                     return;
                 if (const auto path = MessageText::nonBlankTrimmed(plan.request.planFilePath))
                     record.planFilePath = *path;
-                m_plans.handlePlanExitModeRequest(runID);
+                Q_EMIT planExitRequested(runID);
                 force = true;
             },
             [&](const StreamingEvent::ApprovalRequest &approval) {
-                m_permissions.handleApprovalRequest(approval.request, runID);
+                Q_EMIT approvalRequested(approval.request, runID);
                 force = true;
             },
             [&](const StreamingEvent::SessionID &session) {
@@ -278,6 +267,15 @@ void StreamEventHandler::handleStreamingEvent(
 
     m_persistence.scheduleAgentRunPersistence(runID, immediateSave);
     m_render.renderAgentRun(runID, composingContextID, force);
+}
+
+void StreamEventHandler::recordEdit(
+    Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamFileEdit &edit, bool logLine)
+{
+    const QList<GitDiffLine> created = m_edits.recordFileEditDiff(
+        run, record, edit.path, edit.additions, edit.deletions, edit.createdContent, logLine);
+    if (!created.isEmpty())
+        Q_EMIT createdFileDiffRecorded(record.runID, edit.path.trimmed(), created);
 }
 
 void StreamEventHandler::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)

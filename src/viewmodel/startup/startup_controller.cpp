@@ -6,7 +6,7 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -28,8 +28,8 @@ constexpr int usageRefreshWaitLimit = 40;
 
 StartupController::StartupController(WindowState &state, Session &session, const Services &services,
     ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
-    AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
-    RunRenderController &render, QObject *window)
+    AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts, Runs &runs,
+    QObject *window)
     : m_state(state)
     , m_session(session)
     , m_services(services)
@@ -41,7 +41,7 @@ StartupController::StartupController(WindowState &state, Session &session, const
     , m_auth(auth)
     , m_permissions(permissions)
     , m_transcripts(transcripts)
-    , m_render(render)
+    , m_runs(runs)
     , m_window(window)
 { }
 
@@ -129,13 +129,11 @@ void StartupController::tearDown()
     m_auth.cancelPolls();
     m_state.usage.usageAuthRetryTask.cancel();
 
-    m_render.closeStreamingEventBuffers();
+    m_runs.detachFromWindow();
     m_transcripts.stopTranscriptWatchers();
 
     for (TaskHandle &task : m_state.transcriptWatches.postRelayTranscriptSafetyTasksByThreadID)
         task.cancel();
-    for (Run &run : m_state.runs.runs)
-        run.pendingPersistenceTask.cancel();
 
     m_bridgeObserver.reset();
     m_state.requests.hasPermissionBridgeObserver = false;

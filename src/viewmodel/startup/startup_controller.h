@@ -15,7 +15,7 @@ class Session;
 class AuthController;
 class PermissionRequestController;
 class TranscriptSyncController;
-class RunRenderController;
+class Runs;
 class Settings;
 class ThreadMetadata;
 struct Services;
@@ -31,8 +31,7 @@ class StartupController
 public:
     StartupController(WindowState &state, Session &session, const Services &services, ComposerController &composer,
         Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth,
-        PermissionRequestController &permissions, TranscriptSyncController &transcripts, RunRenderController &render,
-        QObject *window);
+        PermissionRequestController &permissions, TranscriptSyncController &transcripts, Runs &runs, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -66,7 +65,7 @@ private:
     AuthController &m_auth;
     PermissionRequestController &m_permissions;
     TranscriptSyncController &m_transcripts;
-    RunRenderController &m_render;
+    Runs &m_runs;
     QObject *m_window;
     std::unique_ptr<QObject> m_bridgeObserver;
 };

@@ -48,8 +48,8 @@ struct TranscriptRealtimeEvent {
     bool operator==(const TranscriptRealtimeEvent &) const = default;
 };
 
-// The subagent transcript a relay run follows while it works; held by the run (Run::liveTranscriptWatch)
-// and written by the transcript sync.
+// The subagent transcript a relay run follows while it works; ended (TranscriptSyncController::
+// stopLiveTranscriptWatch) by the run's clean-up, or when the thread's run is another.
 struct LiveTranscriptWatch {
     ClaudeThreadSummary thread;
     std::shared_ptr<FileSystemChangeWatcher> watcher;
@@ -59,9 +59,11 @@ struct LiveTranscriptWatch {
     bool refreshPending = false;
 };
 
-// The transcripts watched after a subagent relay (by thread id) and the selected thread's; a
-// run's own watch is in the run.
+// The transcripts watched: a relay run's (by run id), those after a subagent relay (by thread id)
+// and the selected thread's.
 struct TranscriptWatchState {
+    QHash<QUuid, LiveTranscriptWatch> liveWatchByRunID;
+
     QHash<QString, TaskHandle> postRelayTranscriptSafetyTasksByThreadID;
     QHash<QString, std::shared_ptr<FileSystemChangeWatcher>> postRelayTranscriptWatcherByThreadID;
     QHash<QString, ClaudeThreadSummary> postRelayThreadByThreadID;

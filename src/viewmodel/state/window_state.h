@@ -10,7 +10,6 @@
 #include "viewmodel/state/git_state.h"
 #include "viewmodel/state/peer_state.h"
 #include "viewmodel/state/pending_requests_state.h"
-#include "viewmodel/state/run_table_state.h"
 #include "viewmodel/state/subagent_state.h"
 #include "viewmodel/state/title_state.h"
 #include "viewmodel/state/transcript_watch_state.h"
@@ -43,7 +42,6 @@ struct WindowState {
     const ConversationState &conversation;
     ComposerInputState composerInput;
     const MessageCacheState &messageCache;
-    RunTableState runs;
     PendingRequestsState requests;
     TranscriptWatchState transcriptWatches;
     SubagentState subagents;

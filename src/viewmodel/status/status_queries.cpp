@@ -5,17 +5,19 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/state/window_state.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/threads/threads.h"
 
-StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity,
+StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Runs &runs,
     const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
     const ViewConveniences &conveniences)
     : m_state(state)
     , m_threads(threads)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_settings(settings)
     , m_views(views)
@@ -28,7 +30,7 @@ QList<AIProvider> StatusQueries::providersForComposingContext(const QUuid &conte
     QList<AIProvider> providers;
     for (const ChatMessage &message : m_views.messagesForComposingContext(contextID))
         MessageViews::appendUniqueProvider(providerForMessage(message), providers);
-    const RunTableState &runs = m_state.runs;
+    const RunTableState &runs = m_runs.state();
     if (const std::optional<QUuid> run = m_activity.runOfComposingContext(contextID)) {
         std::optional<AIProvider> provider;
         if (const auto entry = runs.runs.constFind(*run); entry != runs.runs.constEnd())
@@ -156,7 +158,7 @@ std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForThread(const Q
     // The owner answers for its own run (and is not asked to ask on, so two windows listing the
     // same thread never ask each other in a circle).
     if (const std::optional<PeerWindow> owner = m_peers.peerWindowRunningThread(threadID))
-        return ViewConveniences::runEnergyTint(owner->state->runs, owner->views->runIDForThread(threadID));
+        return ViewConveniences::runEnergyTint(owner->runs->state(), owner->views->runIDForThread(threadID));
     return m_conveniences.runEnergyTint(m_views.runIDForThread(threadID));
 }
 

@@ -18,6 +18,7 @@ class Threads;
 class RunActivity;
 class Messages;
 class MessageViews;
+class Runs;
 class Settings;
 class ViewConveniences;
 class WindowPeers;
@@ -30,8 +31,8 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Messages &messages,
-        const Settings &settings, const MessageViews &views, const WindowPeers &peers,
+    StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Runs &runs,
+        const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
         const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
@@ -63,6 +64,7 @@ private:
     WindowState &m_state;
     const Threads &m_threads;
     const RunActivity &m_activity;
+    const Runs &m_runs;
     const Messages &m_messages;
     const Settings &m_settings;
     const MessageViews &m_views;

@@ -11,6 +11,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
@@ -68,12 +69,13 @@ double energyIntensity(ClaudeEffort effort)
     return 1.8;
 }
 
-ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity,
+ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Runs &runs,
     const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
     const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
     : m_state(state)
     , m_threads(threads)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_services(services)
     , m_composer(composer)
@@ -109,17 +111,17 @@ int ViewConveniences::addComposerAttachments(const QList<QUrl> &urls)
 
 std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(const std::optional<QUuid> &runID) const
 {
-    return runningAgentRunRecord(m_state.runs, runID);
+    return runningAgentRunRecord(m_runs.state(), runID);
 }
 
 std::optional<ReasoningEnergyTint> ViewConveniences::runEnergyTint(const std::optional<QUuid> &runID) const
 {
-    return runEnergyTint(m_state.runs, runID);
+    return runEnergyTint(m_runs.state(), runID);
 }
 
 std::optional<double> ViewConveniences::runEnergyIntensity(const std::optional<QUuid> &runID) const
 {
-    return runEnergyIntensity(m_state.runs, runID);
+    return runEnergyIntensity(m_runs.state(), runID);
 }
 
 std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(
@@ -166,7 +168,7 @@ std::optional<double> ViewConveniences::runActivityIntensityForThread(const QStr
 {
     // The owner answers for its own run.
     if (const std::optional<PeerWindow> owner = m_peers.peerWindowRunningThread(threadID))
-        return runEnergyIntensity(owner->state->runs, owner->views->runIDForThread(threadID));
+        return runEnergyIntensity(owner->runs->state(), owner->views->runIDForThread(threadID));
     return runEnergyIntensity(m_views.runIDForThread(threadID));
 }
 

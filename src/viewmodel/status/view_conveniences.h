@@ -24,6 +24,7 @@ class Messages;
 class ChatPreviewImageCatalog;
 class ComposingContextController;
 class MessageViews;
+class Runs;
 class ThreadMetadata;
 class WindowPeers;
 struct Services;
@@ -36,9 +37,9 @@ struct WindowState;
 class ViewConveniences
 {
 public:
-    ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Messages &messages,
-        const Services &services, ComposerController &composer, const MessageViews &views, const WindowPeers &peers,
-        ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
+    ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Runs &runs,
+        const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
+        const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
 
     static constexpr qsizetype previewWindow = 48;
@@ -80,6 +81,7 @@ private:
     WindowState &m_state;
     Threads &m_threads;
     const RunActivity &m_activity;
+    const Runs &m_runs;
     const Messages &m_messages;
     const Services &m_services;
     ComposerController &m_composer;

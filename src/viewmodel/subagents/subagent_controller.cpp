@@ -15,6 +15,7 @@
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/current_run_record.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
@@ -36,11 +37,12 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
-    const ConversationContext &context)
+    const Runs &runs, const Services &services, ThreadMetadata &metadata, const Threads &threads,
+    const MessageViews &views, const ConversationContext &context)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
+    , m_runs(runs)
     , m_services(services)
     , m_metadata(metadata)
     , m_threads(threads)
@@ -132,8 +134,8 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     const std::optional<QUuid> runID = currentRunID();
     if (!runID)
         return std::nullopt;
-    const auto run = m_state.runs.runs.constFind(*runID);
-    const bool hasRun = run != m_state.runs.runs.cend();
+    const Run *run = m_runs.run(*runID);
+    const bool hasRun = run != nullptr;
     std::optional<QString> session;
     if (hasRun && run->activeAgentRun)
         session = nonBlank(run->activeAgentRun->sessionID);
@@ -258,8 +260,8 @@ QList<ActiveSubagentInfo> SubagentController::activeSubagentCards()
         return cache->value;
 
     QList<ActiveSubagentInfo> cards;
-    const auto run = runID ? m_state.runs.runs.constFind(*runID) : m_state.runs.runs.cend();
-    if (active && run != m_state.runs.runs.cend() && run->activeAgentRun && parent) {
+    const Run *run = runID ? m_runs.run(*runID) : nullptr;
+    if (active && run && run->activeAgentRun && parent) {
         const QDateTime startedAt = run->activeAgentRun->startedAt;
         for (const LiveSubagentHandle &handle : liveSubagentHandles(parent->first, parent->second)) {
             if (handle.modifiedAt < startedAt)
@@ -381,9 +383,8 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
     if (record.status != AgentRunStatus::Running)
         return false;
     if (const QUuid runID = QUuid::fromString(record.runID); !runID.isNull()) {
-        const auto run = m_state.runs.runs.constFind(runID);
-        if (run != m_state.runs.runs.cend() && run->activeAgentRun
-            && run->activeAgentRun->status == AgentRunStatus::Running) {
+        const Run *run = m_runs.run(runID);
+        if (run && run->activeAgentRun && run->activeAgentRun->status == AgentRunStatus::Running) {
             // A run that only relays a message to a subagent does not make the relay target live.
             if (!run->isSubagentRelay)
                 return true;
@@ -421,5 +422,5 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
 
 AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const
 {
-    return currentRunRecord(m_state.runs, m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
+    return currentRunRecord(m_runs.state(), m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
 }

@@ -20,6 +20,7 @@ class RunActivity;
 class Messages;
 class MessageViews;
 class ConversationContext;
+class Runs;
 class Threads;
 class ThreadMetadata;
 struct Services;
@@ -36,7 +37,7 @@ class SubagentController
 public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
 
-    SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
+    SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages, const Runs &runs,
         const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
         const ConversationContext &context);
 
@@ -82,6 +83,7 @@ private:
     WindowState &m_state;
     const RunActivity &m_activity;
     const Messages &m_messages;
+    const Runs &m_runs;
     const Services &m_services;
     ThreadMetadata &m_metadata;
     const Threads &m_threads;

@@ -14,6 +14,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
@@ -78,12 +79,13 @@ TranscriptReload readChangedTail(TranscriptStoragePort &transcripts, const Claud
 } // namespace
 
 TranscriptSyncController::TranscriptSyncController(WindowState &state, const Threads &threads,
-    Conversation &conversation, Messages &messages, const Services &services, PermissionRequestController &permissions,
-    ThreadMetadata &metadata, MessageViews &views, QObject *window)
+    Conversation &conversation, Messages &messages, Runs &runs, const Services &services,
+    PermissionRequestController &permissions, ThreadMetadata &metadata, const MessageViews &views, QObject *window)
     : m_state(state)
     , m_threads(threads)
     , m_conversation(conversation)
     , m_messages(messages)
+    , m_runs(runs)
     , m_services(services)
     , m_permissions(permissions)
     , m_metadata(metadata)
@@ -182,17 +184,17 @@ void TranscriptSyncController::writeTailToCache(const QString &threadID, const Q
 
 LiveTranscriptWatch *TranscriptSyncController::liveWatchOf(const QUuid &runID)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    return run == m_state.runs.runs.end() || !run->liveTranscriptWatch ? nullptr : &*run->liveTranscriptWatch;
+    QHash<QUuid, LiveTranscriptWatch> &watches = m_state.transcriptWatches.liveWatchByRunID;
+    const auto watch = watches.find(runID);
+    return watch == watches.end() ? nullptr : &*watch;
 }
 
 void TranscriptSyncController::startLiveTranscriptWatch(const ClaudeThreadSummary &thread, const QUuid &runID)
 {
     stopLiveTranscriptWatch(runID);
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end())
+    if (!m_runs.run(runID))
         return;
-    LiveTranscriptWatch &watch = run->liveTranscriptWatch.emplace();
+    LiveTranscriptWatch &watch = m_state.transcriptWatches.liveWatchByRunID[runID];
     watch.thread = thread;
     watch.watcher = startWatcher(thread.transcriptPath, [this, runID] {
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, false } });
@@ -210,7 +212,7 @@ void TranscriptSyncController::stopLiveTranscriptWatch(const QUuid &runID)
         watch->safetyTask.cancel();
         if (watch->watcher)
             watch->watcher->stop();
-        m_state.runs.runs[runID].liveTranscriptWatch.reset();
+        m_state.transcriptWatches.liveWatchByRunID.remove(runID);
     }
     removeQueuedEvents<TranscriptRealtimeEventPayload::LiveRefresh>(
         [&runID](const auto &payload) { return payload.runID == runID; });
@@ -264,7 +266,7 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     m_metadata.adoptPromotedLabels(thread.id, reload.presented.promoted);
     const QList<ChatMessage> list = m_conversation.withOptimisticPlanAnswers(reload.presented.messages, thread.id);
     // Steers the transcript now holds keep their labels under the transcript's message.
-    for (const auto &[steer, written] : m_views.confirmOptimisticSteerMessages(runID, list))
+    for (const auto &[steer, written] : m_runs.confirmOptimisticSteerMessages(runID, list))
         m_metadata.recordMessagePresentationFallbacks(steer, written, thread.id);
     const bool fullHistoryCached = m_conversation.cache().cachedFullThreadHydrationByThreadID.value(thread.id, false);
     if (m_conversation.state().selectedThreadID.get() != thread.id) {
@@ -275,8 +277,12 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     // The run's optimistic user message, its live card and its steers, where the transcript does
     // not hold them yet.
     QList<ChatMessage> withUserMessage = list;
-    if (const auto run = m_state.runs.runs.find(runID); run != m_state.runs.runs.end())
-        withUserMessage = withPendingUserMessage(run->optimisticUserMessage, thread.id, withUserMessage);
+    if (const Run *run = m_runs.run(runID); run && run->optimisticUserMessage) {
+        std::optional<ChatMessage> pending = run->optimisticUserMessage;
+        withUserMessage = withPendingUserMessage(pending, thread.id, withUserMessage);
+        if (!pending)
+            m_runs.dropOptimisticUserMessage(runID);
+    }
     const QList<ChatMessage> shown = m_views.overlayInFlightRunMessages(withUserMessage, thread.id);
     if (shown != m_messages.list()) {
         m_messages.show(shown);
@@ -615,7 +621,7 @@ void TranscriptSyncController::finishSelectedThreadRefresh()
 void TranscriptSyncController::stopTranscriptWatchers()
 {
     TranscriptWatchState &watches = m_state.transcriptWatches;
-    for (const QUuid &runID : m_state.runs.runs.keys())
+    for (const QUuid &runID : watches.liveWatchByRunID.keys())
         stopLiveTranscriptWatch(runID);
     for (const QString &threadID : watches.postRelayThreadByThreadID.keys())
         stopPostRelayTranscriptWatch(threadID);

@@ -20,6 +20,7 @@ class ThreadMetadata;
 struct Services;
 struct ThreadMessagesLoadResult;
 class PermissionRequestController;
+class Runs;
 struct WindowState;
 
 // Keeps threads in step with transcript files that another process writes:
@@ -42,8 +43,8 @@ public:
     static constexpr std::chrono::seconds postRelayIdleLimit{ 90 };
 
     TranscriptSyncController(WindowState &state, const Threads &threads, Conversation &conversation, Messages &messages,
-        const Services &services, PermissionRequestController &permissions, ThreadMetadata &metadata,
-        MessageViews &views, QObject *window);
+        Runs &runs, const Services &services, PermissionRequestController &permissions, ThreadMetadata &metadata,
+        const MessageViews &views, QObject *window);
 
     // The realtime queue.
     void enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload);
@@ -79,7 +80,7 @@ private:
     QList<ChatMessage> withPendingUserMessage(
         std::optional<ChatMessage> &pending, const QString &threadID, QList<ChatMessage> list);
     void finishLiveTranscriptRefresh(const QUuid &runID);
-    // The run's live watch; null when the run is gone or has none.
+    // The run's live watch; null when it has none.
     LiveTranscriptWatch *liveWatchOf(const QUuid &runID);
     void applyPostRelayTranscriptReload(
         const QString &threadID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);
@@ -95,9 +96,10 @@ private:
     const Threads &m_threads;
     Conversation &m_conversation;
     Messages &m_messages;
+    Runs &m_runs;
     const Services &m_services;
     PermissionRequestController &m_permissions;
     ThreadMetadata &m_metadata;
-    MessageViews &m_views;
+    const MessageViews &m_views;
     QObject *m_window;
 };

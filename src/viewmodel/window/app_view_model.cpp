@@ -1,6 +1,7 @@
 #include "viewmodel/window/app_view_model.h"
 
 #include "platform/clock.h"
+#include "runs/run_keys.h"
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
@@ -23,20 +24,16 @@
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_finish_controller.h"
+#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/run_control/steer_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
-#include "viewmodel/run_views/run_persistence_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
-#include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_finish_controller.h"
-#include "viewmodel/runs/run_view_queries.h"
-#include "viewmodel/runs/runs_view_model.h"
-#include "viewmodel/runs/send_controller.h"
-#include "viewmodel/runs/steer_controller.h"
-#include "viewmodel/runs/stream_event_handler.h"
-#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings.h"
@@ -78,6 +75,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
           *m_threadMetadataController, *m_activity, *m_messagesFeature))
     , m_threads(std::make_unique<Threads>(m_services, *m_sessionFeature, *m_settingsController,
           *m_threadMetadataController, *m_activity, *m_messagesFeature, *m_conversationFeature))
+    , m_runsFeature(std::make_unique<Runs>(
+          m_services, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_threadMetadataController, this))
     , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature, *m_activity,
           *m_conversationFeature, *m_threads)
 {
@@ -95,7 +94,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_conversation = new ConversationViewModel(*m_conversationFeature, *m_messagesFeature, this);
     m_composer = new ComposerViewModel(m_state, this);
     m_composerInput = new ComposerInputViewModel(m_state, this);
-    m_runs = new RunsViewModel(m_state, this);
+    m_runs = new RunsViewModel(m_state, *m_runsFeature, this);
     m_git = new GitViewModel(m_state, this);
     m_usage = new UsageViewModel(m_state.usage, m_state.session.isCodexConnected, *m_services.clock, this);
     m_status = new StatusViewModel(m_state, this);
@@ -104,8 +103,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         m_state, *m_messagesFeature, *m_sessionFeature, m_services, *m_threads, *m_settingsController, this);
 
     // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_otherWindows);
-    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
+    m_messageViews = std::make_unique<MessageViews>(
+        *m_conversationFeature, *m_activity, *m_messagesFeature, *m_runsFeature, m_otherWindows);
+    m_conversationContext = std::make_unique<ConversationContext>(
+        *m_conversationFeature, *m_threads, *m_activity, *m_runsFeature, *m_messageViews);
     m_conversation->attach(m_conversationFeature->contexts());
     m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
     m_usageFeature = std::make_unique<Usage>(m_state.usage, *m_services.clock, this);
@@ -113,41 +114,53 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     m_threadTitleController
         = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
-    m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
-    m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
-    m_runRenderController = std::make_unique<RunRenderController>(
-        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, this);
     // Window peers, and the permission and plan requests and transcript watches runs report to.
     m_windowPeers = std::make_unique<WindowPeers>(
         m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, m_otherWindows);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
 
-    m_followUpController = std::make_unique<FollowUpController>(m_state, *m_activity, *m_sessionFeature, m_services,
-        m_runCommands, *m_conversationContext, *m_windowPeers, this);
+    m_followUpController
+        = std::make_unique<FollowUpController>(*m_settingsController, *m_conversationFeature, *m_activity,
+            *m_runsFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext, *m_windowPeers, this);
     m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
-        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, *m_conversationContext,
-        *m_followUpController, *m_windowPeers, this);
+        *m_activity, *m_runsFeature, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services,
+        *m_conversationContext, *m_followUpController, *m_windowPeers, this);
     m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext, *m_followUpController,
-        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
+        *m_runsFeature, *m_messagesFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext,
+        *m_followUpController, *m_settingsController, m_conversationFeature->messageCache(), this);
     m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
 
     // Transcript sync.
-    m_transcriptSyncController
-        = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature, *m_messagesFeature,
-            m_services, *m_permissionRequestController, *m_threadMetadataController, *m_messageViews, this);
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature,
+        *m_messagesFeature, *m_runsFeature, m_services, *m_permissionRequestController, *m_threadMetadataController,
+        *m_messageViews, this);
 
-    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity,
-        m_services, *m_permissionRequestController, *m_planRequestController, *m_sourceControl, *m_runEditTracker,
-        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+    // What the runs' streams ask of the requests and of git.
+    Runs &runs = *m_runsFeature;
+    connect(&runs, &Runs::approvalRequested, this, [this](const AgentApprovalRequest &request, const QUuid &runID) {
+        m_permissionRequestController->handleApprovalRequest(request, runID);
+    });
+    connect(&runs, &Runs::planQuestionsAsked, this, [this](const PlanUserInputRequest &request, const QUuid &runID) {
+        m_planRequestController->handlePlanUserInputRequest(request, runID);
+    });
+    connect(&runs, &Runs::planExitRequested, this,
+        [this](const QUuid &runID) { m_planRequestController->handlePlanExitModeRequest(runID); });
+    connect(&runs, &Runs::filesEdited, this, [this] { m_sourceControl->scheduleDebouncedRefresh(); });
+    connect(&runs, &Runs::createdFileDiffRecorded, this,
+        [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
+            m_state.git.runDiffLinesByKey.modify([&](QHash<QString, QList<GitDiffLine>> &lines) {
+                lines.insert(RunKeys::trimmedPairKey(runID, path), rows);
+            });
+        });
+
     m_runDiffController = std::make_unique<RunDiffController>(
-        m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
+        *m_runsFeature, *m_activity, *m_conversationFeature, *m_messagesFeature, m_services, this);
     m_runChanges = std::make_unique<RunChangesController>(m_state, *m_sessionFeature, *m_messagesFeature,
-        *m_runEditTracker, *m_runDiffController, *m_sourceControl, *m_services.clock, this);
+        *m_runsFeature, *m_runDiffController, *m_sourceControl, *m_services.clock, this);
     m_git->attach(*m_runChanges);
-    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
-        *m_threads, *m_sourceControl, *m_runRenderController, *m_runDiffController, *m_threadMetadataController,
+    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_runsFeature, *m_conversationFeature,
+        *m_activity, *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController,
+        *m_transcriptSyncController, *m_threads, *m_sourceControl, *m_runDiffController, *m_threadMetadataController,
         *m_threadTitleController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
@@ -173,38 +186,37 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         &InstalledSkillLibrary::shared(), &InstalledSkillLibrary::installedSkillsChanged, this, offerInstalledSkills);
 
     // The status queries and the views' conveniences.
-    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_messagesFeature,
-        m_services, *m_composerController, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
-        m_conversationFeature->contexts(), this);
-    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_messagesFeature,
-        *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_runsFeature,
+        *m_messagesFeature, m_services, *m_composerController, *m_messageViews, *m_windowPeers,
+        *m_threadMetadataController, m_conversationFeature->contexts(), this);
+    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_runsFeature,
+        *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
     m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_planRequestController,
+    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_runsFeature, *m_conversationFeature,
+        *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_planRequestController,
         *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
-    m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
-        *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runPersistenceController,
-        *m_runRenderController, *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews,
-        *m_conversationContext, *m_composerController,
-        [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
+    m_sendController = std::make_unique<SendController>(m_state, *m_runsFeature, *m_conversationFeature, *m_activity,
+        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController,
+        *m_transcriptSyncController, *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController,
+        *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
+        *m_composerController);
 
-    m_runViewQueries
-        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_runChanges, *m_conversationContext);
+    m_runViewQueries = std::make_unique<RunViewQueries>(
+        m_state, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
     // The window's git (the shell's) follows a run's edits through the runs face.
     m_sourceControl->debouncedRefresh
         = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
 
     // Subagents.
-    m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
-        *m_threadMetadataController, *m_threads, *m_messageViews, *m_conversationContext);
+    m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature,
+        *m_runsFeature, m_services, *m_threadMetadataController, *m_threads, *m_messageViews, *m_conversationContext);
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
-    m_steerController = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity,
+    m_steerController = std::make_unique<SteerController>(m_state, *m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController,
         *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     // The composer, follow-ups and plan answers reach the runs from here on.
@@ -222,7 +234,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     Conversation &conversation = *m_conversationFeature;
     connect(&conversation, &Conversation::selecting, this, [this] { m_windowPeers->syncPeerRunObservations(); });
     connect(&conversation, &Conversation::conversationLeft, this,
-        [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
+        [this](const QUuid &runID) { m_runsFeature->saveRecordNow(runID); });
     connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
         m_sendController->dropDeferredSendOfOtherThread();
         m_runDiffController->resetRunDiffRefsIfIdle();
@@ -261,7 +273,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
-        *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runRenderController, this);
+        *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runsFeature, this);
 
     AppViewModelPeers::shared().registerPeer(this);
 }
@@ -275,25 +287,22 @@ AppViewModel::~AppViewModel()
 {
     m_startupController->tearDown();
     // Runs go on without the window; what they streamed so far is kept.
-    for (const Run &run : std::as_const(m_state.runs.runs)) {
+    for (const Run &run : m_runsFeature->state().runs) {
         if (run.activeAgentRun)
             m_runDiffController->saveRecord(*run.activeAgentRun);
     }
 }
 
-std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)
-{
-    return StreamEventBuffer::create(
-        runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
-            m_streamEventHandler->handleBatch(id, batch);
-        });
-}
-
 PeerWindow AppViewModel::peerWindow()
 {
-    return PeerWindow{
-        .window = this, .object = this, .state = &m_state, .views = m_messageViews.get(), .threads = m_threads.get()
-    };
+    return PeerWindow{ .window = this,
+        .object = this,
+        .state = &m_state,
+        .conversation = m_conversationFeature.get(),
+        .messages = m_messagesFeature.get(),
+        .runs = m_runsFeature.get(),
+        .views = m_messageViews.get(),
+        .threads = m_threads.get() };
 }
 
 std::optional<QUuid> AppViewModel::runIDForThread(const QString &threadID) const
@@ -303,7 +312,7 @@ std::optional<QUuid> AppViewModel::runIDForThread(const QString &threadID) const
 
 const RunTableState &AppViewModel::runTable() const
 {
-    return m_state.runs;
+    return m_runsFeature->state();
 }
 
 void AppViewModel::cancelRun(const QUuid &runID, bool quietly)
@@ -354,8 +363,8 @@ ChatDeckInputs AppViewModel::chatDeckInputs()
 
 TranscriptViewInputs AppViewModel::transcriptViewInputs()
 {
-    return { m_state, *m_messagesFeature, *m_conversationFeature, *m_threads, *m_subagentController, *m_runViewQueries,
-        *m_viewConveniences, *m_sessionFeature };
+    return { m_state, *m_messagesFeature, *m_conversationFeature, *m_threads, *m_runsFeature, *m_subagentController,
+        *m_runViewQueries, *m_viewConveniences, *m_sessionFeature };
 }
 
 NewChatStageInputs AppViewModel::newChatStageInputs()

@@ -5,10 +5,10 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/run_control/window_run_commands.h"
 #include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/run_views/peer_window.h"
-#include "viewmodel/runs/runs_view_model.h"
-#include "viewmodel/runs/window_run_commands.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
@@ -48,11 +48,9 @@ class MessageViews;
 class PermissionRequestController;
 class PlanRequestController;
 class ProviderSettingsController;
-class RunEditTracker;
 class RunFinishController;
-class RunPersistenceController;
-class RunRenderController;
 class RunViewQueries;
+class Runs;
 class SendController;
 class SourceControl;
 class SelectionController;
@@ -61,8 +59,6 @@ class Settings;
 class SidebarController;
 class StartupController;
 class SteerQueueController;
-class StreamEventBuffer;
-class StreamEventHandler;
 class ThreadMetadata;
 class Threads;
 class SteerController;
@@ -164,14 +160,11 @@ public:
     SelectionController &selectionController();
     Conversation &conversationFeature() { return *m_conversationFeature; }
     Threads &threadsFeature() { return *m_threads; }
+    Runs &runsFeature() { return *m_runsFeature; }
     SourceControl &sourceControl() { return *m_sourceControl; }
     Usage &usageFeature() { return *m_usageFeature; }
     SidebarController &sidebarController();
     SessionListLoader &sessionListLoader();
-    RunEditTracker &runEditTracker() { return *m_runEditTracker; }
-    RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
-    RunRenderController &runRenderController() { return *m_runRenderController; }
-    StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
     ComposerController &composerController() { return *m_composerController; }
     SteerQueueController &steerQueueController() { return *m_steerQueueController; }
     ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
@@ -197,10 +190,6 @@ public:
     // This window as the features of the other windows see it.
     PeerWindow peerWindow();
 
-    // A new event buffer for a run of this window: its batches reach the streaming-event handler on
-    // the GUI thread while the window lives.
-    std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
-
 Q_SIGNALS:
     // A log-out asked for with logoutClaude() has ended, signed out or not.
     void claudeLogoutFinished();
@@ -224,6 +213,7 @@ private:
     std::unique_ptr<RunActivity> m_activity;
     std::unique_ptr<Conversation> m_conversationFeature;
     std::unique_ptr<Threads> m_threads;
+    std::unique_ptr<Runs> m_runsFeature;
     WindowState m_state;
     WindowRunCommands m_runCommands;
     RegisteredWindows m_otherWindows{ *this };
@@ -233,10 +223,6 @@ private:
     std::unique_ptr<Usage> m_usageFeature;
     std::unique_ptr<StartupController> m_startupController;
     std::unique_ptr<MessageViews> m_messageViews;
-    std::unique_ptr<RunEditTracker> m_runEditTracker;
-    std::unique_ptr<RunPersistenceController> m_runPersistenceController;
-    std::unique_ptr<RunRenderController> m_runRenderController;
-    std::unique_ptr<StreamEventHandler> m_streamEventHandler;
     std::unique_ptr<ComposerController> m_composerController;
     std::unique_ptr<SteerQueueController> m_steerQueueController;
     std::unique_ptr<ProviderSettingsController> m_providerSettingsController;

@@ -3,6 +3,7 @@
 class Conversation;
 class Messages;
 class RunViewQueries;
+class Runs;
 class Session;
 class SubagentController;
 class Threads;
@@ -19,6 +20,7 @@ struct TranscriptViewInputs {
     const Messages &messages;
     const Conversation &conversation;
     const Threads &threads;
+    const Runs &runs;
     SubagentController &subagents;
     RunViewQueries &runViewQueries;
     ViewConveniences &conveniences;

@@ -9,19 +9,20 @@
 
 #include <optional>
 
+class Conversation;
 struct Run;
-struct WindowState;
+struct RunTableState;
 
 // The edit accounting of a run: the file paths its output mentions, the content of a file before
 // the run first edits it, and the edited files with their line counts, settled from disk or taken
 // from the counts an edit event carries; and, for the run's end and its diffs later, what the
 // snapshots say about the files now. GUI thread. The observed paths and snapshots live in the run
 // table's file tracking of the run (they outlive the run), the pending and counted paths in the
-// run's entry.
+// run's entry. Part of the Runs feature (runs.h), which builds it over its run table.
 class RunEditTracker
 {
 public:
-    explicit RunEditTracker(WindowState &state);
+    RunEditTracker(RunTableState &state, const Conversation &conversation);
 
     // Adds the absolute paths the text mentions to the run's observed paths (the newest 512 kept).
     void recordObservedFilePaths(const QString &text, const QUuid &runID);
@@ -45,9 +46,10 @@ public:
 
     // An edit that came with its counts: inline diff rows of a created file, the edited-file entry
     // (the first count of a path replaces what the entry held, later ones add up), and with
-    // `logLine` the "Edited <name> +N -M" line.
-    void recordFileEditDiff(Run &run, AgentRunRecord &record, const QString &path, qint64 additions, qint64 deletions,
-        const std::optional<QString> &createdContent, bool logLine);
+    // `logLine` the "Edited <name> +N -M" line. The rows of a created file that the record now
+    // stores (empty for any other edit).
+    QList<GitDiffLine> recordFileEditDiff(Run &run, AgentRunRecord &record, const QString &path, qint64 additions,
+        qint64 deletions, const std::optional<QString> &createdContent, bool logLine);
 
     // The key under which the run keeps the snapshot of `path`: the path as given, with "~"
     // expanded, made absolute (against the run's project, else the selected thread's) and
@@ -68,5 +70,6 @@ public:
 private:
     std::optional<QString> runProjectFolder(const QUuid &runID) const;
 
-    WindowState &m_state;
+    RunTableState &m_state;
+    const Conversation &m_conversation;
 };

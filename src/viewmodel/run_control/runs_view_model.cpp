@@ -1,18 +1,20 @@
-#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
 
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_view_queries.h"
-#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/state/window_state.h"
 
 using namespace FaceValues;
 using namespace Qt::StringLiterals;
 
-RunsViewModel::RunsViewModel(WindowState &state, QObject *parent)
+RunsViewModel::RunsViewModel(WindowState &state, const Runs &runs, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_runs(runs)
 {
     m_state.activity.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
     m_state.activity.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
@@ -118,7 +120,7 @@ void RunsViewModel::stopFromComposer()
 void RunsViewModel::cancelRun(const QString &runID)
 {
     const QUuid id = QUuid::fromString(runID);
-    if (m_cleanup && !id.isNull() && m_state.runs.runs.contains(id))
+    if (m_cleanup && !id.isNull() && m_runs.run(id))
         m_cleanup->cancelRun(id, false);
 }
 

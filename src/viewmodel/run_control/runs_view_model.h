@@ -15,6 +15,7 @@
 
 class RunCleanupController;
 class RunViewQueries;
+class Runs;
 class SendController;
 struct WindowState;
 
@@ -36,7 +37,7 @@ class RunsViewModel : public QObject
     Q_PROPERTY(QVariantList activeSubagents READ activeSubagents NOTIFY activeSubagentsChanged)
 
 public:
-    RunsViewModel(WindowState &state, QObject *parent);
+    RunsViewModel(WindowState &state, const Runs &runs, QObject *parent);
 
     QStringList activeThreadIDs() const;
     bool isAssistantGenerating() const;
@@ -84,6 +85,7 @@ private:
     void refreshSubagentCards();
 
     WindowState &m_state;
+    const Runs &m_runs;
     SendController *m_send = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/run_control/send_controller.h"
 
 #include "model/agent_activity_label.h"
 #include "model/path_text.h"
@@ -16,13 +16,12 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_finish_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/peer_run_control.h"
-#include "viewmodel/run_views/run_persistence_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_finish_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
@@ -97,14 +96,14 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, Conversation &conversation, RunActivity &activity,
+SendController::SendController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
     SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
     PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
-    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunPersistenceController &persistence,
-    RunRenderController &render, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    const MessageViews &views, const ConversationContext &context, ComposerController &composer,
-    BufferFactory makeBuffer)
+    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
+    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+    const ConversationContext &context, ComposerController &composer)
     : m_state(state)
+    , m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
@@ -118,14 +117,11 @@ SendController::SendController(WindowState &state, Conversation &conversation, R
     , m_git(git)
     , m_settings(settings)
     , m_metadata(metadata)
-    , m_persistence(persistence)
-    , m_render(render)
     , m_diffs(diffs)
     , m_finish(finish)
     , m_cleanup(cleanup)
     , m_views(views)
     , m_context(context)
-    , m_makeBuffer(std::move(makeBuffer))
 { }
 
 void SendController::sendFromComposer()
@@ -184,7 +180,6 @@ void SendController::stopFromComposer()
 void SendController::sendMessage(const SendMessageRequest &request)
 {
     const ConversationState &conversation = m_state.conversation;
-    RunTableState &runs = m_state.runs;
     const SessionState &session = m_state.session;
 
     // Refusals without a word.
@@ -197,8 +192,8 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const std::optional<QString> &selectedThreadID = conversation.selectedThreadID.get();
     if (selectedThreadID && conversation.loadingThreadID.get() == selectedThreadID
         && conversation.selectedThreadLoadTask) {
-        if (!runs.deferredThreadSend) {
-            runs.deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
+        if (!m_deferredThreadSend) {
+            m_deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
             m_session.showStatus(u"Finishing loading this thread\u2026"_s);
         }
         return;
@@ -332,8 +327,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     }
 
     // The run's entry exists from here on, so everything below can find it.
-    runs.runs.insert(runID, run);
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    m_runs.registerRun(run);
     m_diffs.recordRunDiffRef(runID, projectPath, false);
     m_git.startActiveRunRefreshLoop();
     m_threads.startPollingIfNeeded();
@@ -352,7 +346,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
         user.modelLabel = option.label;
         user.executionMode = request.executionMode;
         m_conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, now });
-        runs.runs[runID].optimisticUserMessage = user;
+        m_runs.setOptimisticUserMessage(runID, user);
         if (!handoff) {
             const std::optional<QString> threadKey = target ? std::optional(target->id) : sessionID;
             if (threadKey && !threadKey->isEmpty()) {
@@ -377,7 +371,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     record.status = AgentRunStatus::Running;
     record.currentActivity = AgentActivityLabel::Thinking;
     record.activityHistory = { AgentActivityLabel::Thinking };
-    const RunFileTracking kept = m_state.runs.fileTrackingByRunID.value(runID);
+    const RunFileTracking kept = m_runs.state().fileTrackingByRunID.value(runID);
     record.diffBaselineRef = nonBlank(kept.diffBaselineRef.value_or(QString()));
     record.diffFinalRef = nonBlank(kept.diffFinalRef.value_or(QString()));
     record.isPlanRun = permissionMode == ToolPermissionMode::Plan;
@@ -397,23 +391,12 @@ void SendController::sendMessage(const SendMessageRequest &request)
     if (composingContextID)
         m_conversation.appendToComposingContext(*composingContextID, card);
 
-    Run &entry = runs.runs[runID];
-    entry.activeAgentRun = record;
-    entry.todoItems = QList<AgentTodoItem>();
-    entry.agentRunMessageID = record.messageID;
-    m_persistence.scheduleAgentRunPersistence(runID, sessionID.has_value());
-    if (bridgeSessionID) {
-        entry.permissionBridgeSessionID = bridgeSessionID;
+    std::shared_ptr<StreamEventBuffer> eventBuffer = m_runs.beginRecord(runID, record, sessionID, bridgeSessionID);
+    if (bridgeSessionID)
         m_permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
-    }
-    if (sessionID)
-        entry.pendingRunSessionID = sessionID;
-    entry.lastEventAt = record.startedAt;
-    m_render.startAgentRunHeartbeatIfNeeded();
 
-    // The event buffer, the bridge the runners call, and the run task.
-    entry.eventBuffer = m_makeBuffer(runID);
-    StreamBridge bridge(composingContextID, entry.eventBuffer);
+    // The bridge the runners call, and the run task.
+    StreamBridge bridge(composingContextID, std::move(eventBuffer));
     RunTaskInputs inputs;
     inputs.provider = provider;
     inputs.permissionMode = permissionMode;
@@ -442,34 +425,31 @@ void SendController::sendMessage(const SendMessageRequest &request)
     completion.permissionMode = permissionMode;
     completion.provider = provider;
 
-    entry.sendTask = TaskHandle::start();
-    RunTask::start(RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute), std::move(inputs),
-        std::move(bridge), entry.sendTask,
+    m_runs.startTask(runID, RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute),
+        std::move(inputs), std::move(bridge),
         [this, completion](const RunOutcome &outcome) { m_finish.finishRun(completion, outcome); });
 
     if (target && target->kind == ClaudeThreadKind::Subagent) {
         m_transcripts.stopPostRelayTranscriptWatch(target->id);
         m_transcripts.startLiveTranscriptWatch(*target, runID);
     }
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
 }
 
 void SendController::performDeferredThreadSend(const QString &threadID)
 {
     const ConversationState &conversation = m_state.conversation;
-    RunTableState &runs = m_state.runs;
-    if (!runs.deferredThreadSend || runs.deferredThreadSend->targetThreadID != threadID)
+    if (!m_deferredThreadSend || m_deferredThreadSend->targetThreadID != threadID)
         return;
     if (conversation.selectedThreadID.get() != threadID || conversation.loadingThreadID.get() == threadID
         || conversation.selectedThreadLoadTask)
         return;
-    const SendMessageRequest request = std::exchange(runs.deferredThreadSend, std::nullopt)->request;
+    const SendMessageRequest request = std::exchange(m_deferredThreadSend, std::nullopt)->request;
     sendMessage(request);
 }
 
 void SendController::dropDeferredSendOfOtherThread()
 {
-    std::optional<DeferredThreadSend> &deferred = m_state.runs.deferredThreadSend;
+    std::optional<DeferredThreadSend> &deferred = m_deferredThreadSend;
     const ConversationState &conversation = m_state.conversation;
     if (deferred
         && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))

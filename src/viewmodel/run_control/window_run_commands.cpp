@@ -1,8 +1,8 @@
-#include "viewmodel/runs/window_run_commands.h"
+#include "viewmodel/run_control/window_run_commands.h"
 
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/send_controller.h"
-#include "viewmodel/runs/steer_controller.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/run_control/steer_controller.h"
 
 void WindowRunCommands::attach(SendController &send, RunCleanupController &cleanup, SteerController &steer)
 {

@@ -15,6 +15,7 @@ class ConversationContext;
 class FollowUpController;
 class RunCleanupController;
 class RunViewQueries;
+class Runs;
 class Settings;
 class ThreadMetadata;
 class WindowPeers;
@@ -29,10 +30,10 @@ struct WindowState;
 class SteerController
 {
 public:
-    SteerController(WindowState &state, Conversation &conversation, RunActivity &activity, Messages &messages,
-        Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
-        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
-        const RunViewQueries &queries, const WindowPeers &peers);
+    SteerController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
+        Messages &messages, Session &session, const Services &services, const Settings &settings,
+        ThreadMetadata &metadata, const ConversationContext &context, FollowUpController &followUps,
+        RunCleanupController &cleanup, const RunViewQueries &queries, const WindowPeers &peers);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
@@ -45,6 +46,7 @@ private:
     std::optional<QUuid> currentRunID() const;
 
     WindowState &m_state;
+    Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;
     Messages &m_messages;

@@ -12,6 +12,7 @@
 class RunChangesController;
 class Conversation;
 class ConversationContext;
+class Runs;
 struct WindowState;
 
 // What the conversation pane and the message list ask about the runs of the conversation on
@@ -19,7 +20,7 @@ struct WindowState;
 class RunViewQueries
 {
 public:
-    RunViewQueries(WindowState &state, Conversation &conversation, RunChangesController &changes,
+    RunViewQueries(WindowState &state, const Runs &runs, Conversation &conversation, RunChangesController &changes,
         const ConversationContext &context);
 
     // The window holds a non-empty cached list of the thread's messages.
@@ -37,6 +38,7 @@ public:
 
 private:
     WindowState &m_state;
+    const Runs &m_runs;
     Conversation &m_conversation;
     RunChangesController &m_changes;
     const ConversationContext &m_context;

@@ -1,18 +1,20 @@
-#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/run_control/run_view_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/state/window_state.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-RunViewQueries::RunViewQueries(
-    WindowState &state, Conversation &conversation, RunChangesController &changes, const ConversationContext &context)
+RunViewQueries::RunViewQueries(WindowState &state, const Runs &runs, Conversation &conversation,
+    RunChangesController &changes, const ConversationContext &context)
     : m_state(state)
+    , m_runs(runs)
     , m_conversation(conversation)
     , m_changes(changes)
     , m_context(context)
@@ -28,7 +30,7 @@ std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
 {
     // The run of the conversation on screen: this window's, else another window's run of the
     // selected thread.
-    const RunTableState *runs = &m_state.runs;
+    const RunTableState *runs = &m_runs.state();
     std::optional<QUuid> runID = m_context.currentRunID();
     if (!runID) {
         if (const auto peerRun = m_context.peerRunOfSelectedThread()) {

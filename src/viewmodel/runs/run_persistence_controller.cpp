@@ -1,10 +1,10 @@
-#include "viewmodel/run_views/run_persistence_controller.h"
+#include "viewmodel/runs/run_persistence_controller.h"
 
 #include "model/logging_category.h"
 #include "platform/clock.h"
 #include "storage/agent_run_store.h"
+#include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 
 #include <chrono>
 
@@ -31,7 +31,7 @@ std::optional<QString> storeKey(const AgentRunRecord &record)
 
 } // namespace
 
-RunPersistenceController::RunPersistenceController(WindowState &state, const Services &services, QObject *window)
+RunPersistenceController::RunPersistenceController(RunTableState &state, const Services &services, QObject *window)
     : m_state(state)
     , m_services(services)
     , m_window(window)
@@ -39,8 +39,8 @@ RunPersistenceController::RunPersistenceController(WindowState &state, const Ser
 
 void RunPersistenceController::scheduleAgentRunPersistence(const QUuid &runID, bool immediate)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end() || !run->activeAgentRun || !storeKey(*run->activeAgentRun))
+    const auto run = m_state.runs.find(runID);
+    if (run == m_state.runs.end() || !run->activeAgentRun || !storeKey(*run->activeAgentRun))
         return;
     if (immediate) {
         run->pendingPersistenceTask.cancel();
@@ -52,8 +52,8 @@ void RunPersistenceController::scheduleAgentRunPersistence(const QUuid &runID, b
         return; // the pending save takes this change with it
     TaskHandle task = TaskHandle::start();
     task.waitOn(m_services.clock->singleShot(saveDelay, m_window, [this, runID, task]() mutable {
-        const auto current = m_state.runs.runs.find(runID);
-        if (task.isCancelled() || current == m_state.runs.runs.end() || !(current->pendingPersistenceTask == task))
+        const auto current = m_state.runs.find(runID);
+        if (task.isCancelled() || current == m_state.runs.end() || !(current->pendingPersistenceTask == task))
             return;
         current->pendingPersistenceTask = {};
         task.finish();
@@ -64,8 +64,8 @@ void RunPersistenceController::scheduleAgentRunPersistence(const QUuid &runID, b
 
 void RunPersistenceController::save(const QUuid &runID)
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.cend() || !run->activeAgentRun || !m_services.agentRunStore)
+    const auto run = m_state.runs.constFind(runID);
+    if (run == m_state.runs.cend() || !run->activeAgentRun || !m_services.agentRunStore)
         return;
     if (const std::optional<QString> key = storeKey(*run->activeAgentRun))
         m_services.agentRunStore->upsert(*run->activeAgentRun, *key);

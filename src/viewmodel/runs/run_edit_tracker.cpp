@@ -1,13 +1,13 @@
-#include "viewmodel/run_views/run_edit_tracker.h"
+#include "viewmodel/runs/run_edit_tracker.h"
 
 #include "model/line_changes.h"
 #include "runs/edited_files.h"
 #include "runs/file_reads.h"
 #include "runs/path_names.h"
-#include "runs/run_keys.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/runs/run_table_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +41,9 @@ bool isTooLargeToRenderInline(qint64 additions, qint64 deletions)
 
 } // namespace
 
-RunEditTracker::RunEditTracker(WindowState &state)
+RunEditTracker::RunEditTracker(RunTableState &state, const Conversation &conversation)
     : m_state(state)
+    , m_conversation(conversation)
 { }
 
 void RunEditTracker::recordObservedFilePaths(const QString &text, const QUuid &runID)
@@ -50,7 +51,7 @@ void RunEditTracker::recordObservedFilePaths(const QString &text, const QUuid &r
     const QStringList tokens = RunNarrative::extractFilePathMentions(text);
     if (tokens.isEmpty())
         return;
-    RunFileTracking &tracking = m_state.runs.fileTrackingByRunID[runID];
+    RunFileTracking &tracking = m_state.fileTrackingByRunID[runID];
     for (const QString &token : tokens) {
         if (tracking.observedFilePathSet.contains(token))
             continue;
@@ -75,8 +76,8 @@ std::optional<QString> RunEditTracker::resolveObservedFilePath(
         return expanded.isEmpty() ? std::nullopt : std::optional(expanded);
     }
     const QString name = fileName(trimmed).toLower();
-    const auto tracking = m_state.runs.fileTrackingByRunID.constFind(runID);
-    if (!name.isEmpty() && tracking != m_state.runs.fileTrackingByRunID.cend()) {
+    const auto tracking = m_state.fileTrackingByRunID.constFind(runID);
+    if (!name.isEmpty() && tracking != m_state.fileTrackingByRunID.cend()) {
         for (auto it = tracking->observedFilePaths.crbegin(); it != tracking->observedFilePaths.crend(); ++it) {
             if (fileName(*it).toLower() == name)
                 return *it;
@@ -92,14 +93,14 @@ void RunEditTracker::capturePreEditSnapshot(const QString &path, const QUuid &ru
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
         return;
-    QHash<QString, FileTextSnapshot> &snapshots = m_state.runs.fileTrackingByRunID[runID].preEditFileSnapshots;
+    QHash<QString, FileTextSnapshot> &snapshots = m_state.fileTrackingByRunID[runID].preEditFileSnapshots;
     if (!snapshots.contains(trimmed))
         snapshots.insert(trimmed, readSnapshot(trimmed));
 }
 
 void RunEditTracker::storePreEditSnapshot(const QString &path, const FileUndoSnapshot &snapshot, const Run &run)
 {
-    QHash<QString, FileTextSnapshot> &snapshots = m_state.runs.fileTrackingByRunID[run.runID].preEditFileSnapshots;
+    QHash<QString, FileTextSnapshot> &snapshots = m_state.fileTrackingByRunID[run.runID].preEditFileSnapshots;
     if (const auto held = snapshots.constFind(path); held != snapshots.cend()) {
         if (run.directEditCountedPaths.contains(path) || (snapshot.exists && !snapshot.text && held->text))
             return;
@@ -109,8 +110,8 @@ void RunEditTracker::storePreEditSnapshot(const QString &path, const FileUndoSna
 
 void RunEditTracker::recordFileEdit(Run &run, AgentRunRecord &record)
 {
-    const auto tracking = m_state.runs.fileTrackingByRunID.constFind(run.runID);
-    if (run.pendingEditingPaths.isEmpty() || tracking == m_state.runs.fileTrackingByRunID.cend()
+    const auto tracking = m_state.fileTrackingByRunID.constFind(run.runID);
+    if (run.pendingEditingPaths.isEmpty() || tracking == m_state.fileTrackingByRunID.cend()
         || tracking->preEditFileSnapshots.isEmpty())
         return;
     const QHash<QString, FileTextSnapshot> &snapshots = tracking->preEditFileSnapshots;
@@ -142,21 +143,19 @@ void RunEditTracker::recordFileEdit(Run &run, AgentRunRecord &record)
     run.pendingEditingPaths.subtract(settled);
 }
 
-void RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &record, const QString &path, qint64 additions,
-    qint64 deletions, const std::optional<QString> &createdContent, bool logLine)
+QList<GitDiffLine> RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &record, const QString &path,
+    qint64 additions, qint64 deletions, const std::optional<QString> &createdContent, bool logLine)
 {
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty() || (additions < 1 && deletions < 1))
-        return;
+        return {};
+    QList<GitDiffLine> createdRows;
     if (createdContent && !createdContent->isEmpty()) {
-        const QList<GitDiffLine> rows = EditedFiles::inlineDiffLines(std::nullopt, createdContent, inlineRowLimit);
-        if (!rows.isEmpty()) {
+        createdRows = EditedFiles::inlineDiffLines(std::nullopt, createdContent, inlineRowLimit);
+        if (!createdRows.isEmpty()) {
             if (!record.persistedInlineDiffLinesByPath)
                 record.persistedInlineDiffLinesByPath.emplace();
-            record.persistedInlineDiffLinesByPath->insert(trimmed, rows);
-            m_state.git.runDiffLinesByKey.modify([&](QHash<QString, QList<GitDiffLine>> &lines) {
-                lines.insert(RunKeys::trimmedPairKey(record.runID, trimmed), rows);
-            });
+            record.persistedInlineDiffLinesByPath->insert(trimmed, createdRows);
         }
     }
     const bool firstCount = !run.directEditCountedPaths.contains(trimmed);
@@ -173,14 +172,15 @@ void RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &record, const 
     }
     if (logLine)
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, editedLine(trimmed, additions, deletions));
+    return createdRows;
 }
 
 std::optional<QString> RunEditTracker::runProjectFolder(const QUuid &runID) const
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run != m_state.runs.runs.cend() && run->projectPath)
+    const auto run = m_state.runs.constFind(runID);
+    if (run != m_state.runs.cend() && run->projectPath)
         return run->projectPath;
-    if (const auto &thread = m_state.conversation.selectedThread.get())
+    if (const auto &thread = m_conversation.state().selectedThread.get())
         return thread->projectPath;
     return std::nullopt;
 }
@@ -224,8 +224,8 @@ std::optional<QList<GitDiffLine>> RunEditTracker::snapshotDiffLines(const QStrin
     const QUuid id = QUuid::fromString(runID);
     if (id.isNull())
         return std::nullopt;
-    const auto tracking = m_state.runs.fileTrackingByRunID.constFind(id);
-    if (tracking == m_state.runs.fileTrackingByRunID.cend() || tracking->preEditFileSnapshots.isEmpty())
+    const auto tracking = m_state.fileTrackingByRunID.constFind(id);
+    if (tracking == m_state.fileTrackingByRunID.cend() || tracking->preEditFileSnapshots.isEmpty())
         return std::nullopt;
     const std::optional<QString> key = snapshotKey(id, path, tracking->preEditFileSnapshots);
     if (!key)
@@ -257,5 +257,5 @@ QHash<QString, QList<GitDiffLine>> RunEditTracker::snapshotInlineDiffLinesByPath
 
 QHash<QString, FileUndoSnapshot> RunEditTracker::preEditUndoSnapshots(const QUuid &runID) const
 {
-    return m_state.runs.fileTrackingByRunID.value(runID).preEditFileSnapshots;
+    return m_state.fileTrackingByRunID.value(runID).preEditFileSnapshots;
 }

@@ -3,8 +3,8 @@
 #include <QUuid>
 
 class QObject;
+struct RunTableState;
 struct Services;
-struct WindowState;
 
 // Saves the live record of a streaming run through the agent-run store, at most once per 0.65 s:
 // the first change that finds no save pending schedules one, which writes the record as it is when
@@ -15,14 +15,14 @@ struct WindowState;
 class RunPersistenceController
 {
 public:
-    RunPersistenceController(WindowState &state, const Services &services, QObject *window);
+    RunPersistenceController(RunTableState &state, const Services &services, QObject *window);
 
     void scheduleAgentRunPersistence(const QUuid &runID, bool immediate);
 
 private:
     void save(const QUuid &runID);
 
-    WindowState &m_state;
+    RunTableState &m_state;
     const Services &m_services;
     QObject *m_window;
 };

@@ -10,8 +10,6 @@
 #include "runs/summary_index.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/state/follow_up.h"
-#include "viewmodel/state/transcript_watch_state.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -97,9 +95,6 @@ struct Run {
     bool suppressesPlanContinuation = false;
     // The run's output reported a usage limit; read when the finished run is checked for it.
     bool reportedUsageLimit = false;
-    // A relay run's watch of its subagent's transcript; ended (TranscriptSyncController::
-    // stopLiveTranscriptWatch) by the run's clean-up, or when the thread's run is another.
-    std::optional<LiveTranscriptWatch> liveTranscriptWatch;
 
     // Edit accounting until the run's record is finalised (its observed paths and snapshots outlive
     // the entry: RunFileTracking).
@@ -123,20 +118,10 @@ using RunTable = QHash<QUuid, Run>;
 // Whether any run of the window is at work: a run task exists, or a record is still running.
 bool hasActiveRuns(const RunTable &runs);
 
-// The runs of the window and what the views show of them.
-// A send that waits for its thread to finish loading.
-struct DeferredThreadSend {
-    QString targetThreadID;
-    SendMessageRequest request;
-};
-
+// The runs of the window, written by the Runs feature only (runs.h).
 struct RunTableState {
     RunTable runs;
-    // Dropped when the conversation on screen is no longer its thread.
-    std::optional<DeferredThreadSend> deferredThreadSend;
-
     QHash<QUuid, RunFileTracking> fileTrackingByRunID;
-    QSet<QUuid> pendingSnapshotDiffHydrationRunIDs; // a hydration's git task runs
     // One heartbeat for all runs, alive while a record is running.
     TaskHandle agentRunHeartbeatTask;
 };

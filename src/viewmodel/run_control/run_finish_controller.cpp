@@ -1,4 +1,4 @@
-#include "viewmodel/runs/run_finish_controller.h"
+#include "viewmodel/run_control/run_finish_controller.h"
 
 #include "model/answer_identity.h"
 #include "model/message_text.h"
@@ -11,9 +11,10 @@
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
@@ -71,11 +72,12 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    SoundRequests &sounds, Messages &messages, Session &session, const Services &services, PlanRequestController &plans,
-    AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
-    const ConversationContext &context)
+RunFinishController::RunFinishController(WindowState &state, Runs &runs, Conversation &conversation,
+    RunActivity &activity, SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
+    PlanRequestController &plans, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
+    PostRunRefresh &refresh, const ConversationContext &context)
     : m_state(state)
+    , m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
@@ -92,14 +94,11 @@ RunFinishController::RunFinishController(WindowState &state, Conversation &conve
 
 void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)
 {
-    RunTableState &runs = m_state.runs;
     const QUuid &runID = started.runID;
-    const auto run = runs.runs.find(runID);
-    if (run == runs.runs.end() || !run->sendTask)
+    if (!m_runs.endTask(runID))
         return; // cancelled, or finished already
     const RunCompletion completion = currentCompletion(started);
-    run->sendTask = {};
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    const Run *run = m_runs.run(runID);
 
     const std::optional<QString> sessionID = nonBlank(run->pendingRunSessionID ? run->pendingRunSessionID
             : run->activeAgentRun                                              ? run->activeAgentRun->sessionID
@@ -185,9 +184,9 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     // A CLI that cannot reach its API writes the error as the run's answer: the card already says
     // what the notice would, and says it once.
     const bool answerTellsFailure = [&] {
-        const auto run = m_state.runs.runs.constFind(runID);
+        const Run *run = m_runs.run(runID);
         const QString failure = MessageText::lowercasedWithoutWhitespace(message);
-        return run != m_state.runs.runs.cend() && run->activeAgentRun && !failure.isEmpty()
+        return run && run->activeAgentRun && !failure.isEmpty()
             && MessageText::lowercasedWithoutWhitespace(run->activeAgentRun->finalSummary) == failure;
     }();
     const bool planExit
@@ -200,7 +199,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
             runID, AgentRunStatus::Failed, std::nullopt, message, completion.composingContextID);
     }
     m_plans.schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
-    const ChatExecutionMode executionMode = m_state.runs.runs.value(runID).executionMode;
+    const ChatExecutionMode executionMode = m_runs.state().runs.value(runID).executionMode;
     const bool retryRegistered = onScreen && !nativeBridge
         && registerLegacyPermissionRetry(
             message, completion.pendingPrompt.value_or(QString()), completion.permissionMode, runID, sessionID);
@@ -282,7 +281,7 @@ void RunFinishController::switchAccountIfLimited(bool limited, const RunCompleti
 
 bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome)
 {
-    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->reportedUsageLimit)
+    if (const Run *run = m_runs.run(runID); run && run->reportedUsageLimit)
         return true;
     if (!outcome) {
         const QString description = localizedDescription(outcome.error());
@@ -381,8 +380,8 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
     if (!target)
         return false;
 
-    const auto run = m_state.runs.runs.constFind(runID);
-    const bool known = run != m_state.runs.runs.cend();
+    const Run *run = m_runs.run(runID);
+    const bool known = run != nullptr;
     std::optional<QString> projectPath = known ? run->projectPath : std::nullopt;
     if (!projectPath) {
         if (const auto &thread = m_state.conversation.selectedThread.get())
@@ -405,8 +404,8 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
 
 std::optional<QString> RunFinishController::lastCommandFromRunLog(const QUuid &runID) const
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.cend() || !run->activeAgentRun)
+    const Run *run = m_runs.run(runID);
+    if (!run || !run->activeAgentRun)
         return std::nullopt;
     const QList<AgentRunLogEntry> &entries = run->activeAgentRun->logEntries;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {

@@ -1,13 +1,13 @@
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
 
 #include "platform/clock.h"
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
-#include "viewmodel/state/window_state.h"
 
 #include <chrono>
 
@@ -41,7 +41,7 @@ ChatMessage cardMessage(const ChatMessage &found, const AgentRunRecord &record, 
 
 } // namespace
 
-RunRenderController::RunRenderController(WindowState &state, Conversation &conversation, const RunActivity &activity,
+RunRenderController::RunRenderController(RunTableState &state, Conversation &conversation, const RunActivity &activity,
     Messages &messages, const Services &services, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
@@ -53,8 +53,8 @@ RunRenderController::RunRenderController(WindowState &state, Conversation &conve
 
 void RunRenderController::renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end())
+    const auto run = m_state.runs.find(runID);
+    if (run == m_state.runs.end())
         return;
     const std::chrono::milliseconds now = m_services.clock->monotonicNow();
     const std::optional<std::chrono::milliseconds> last = run->lastRenderAt;
@@ -69,8 +69,8 @@ void RunRenderController::renderAgentRun(const QUuid &runID, const std::optional
     TaskHandle task = TaskHandle::start();
     task.waitOn(m_services.clock->singleShot(
         renderInterval - (now - *last), m_window, [this, runID, composingContextID, task]() mutable {
-            const auto current = m_state.runs.runs.find(runID);
-            if (task.isCancelled() || current == m_state.runs.runs.end() || !(current->pendingRenderTask == task))
+            const auto current = m_state.runs.find(runID);
+            if (task.isCancelled() || current == m_state.runs.end() || !(current->pendingRenderTask == task))
                 return;
             current->pendingRenderTask = {};
             task.finish();
@@ -81,8 +81,8 @@ void RunRenderController::renderAgentRun(const QUuid &runID, const std::optional
 
 void RunRenderController::renderNow(const QUuid &runID, const std::optional<QUuid> &composingContextID)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end() || !run->activeAgentRun)
+    const auto run = m_state.runs.find(runID);
+    if (run == m_state.runs.end() || !run->activeAgentRun)
         return;
     run->lastRenderAt = m_services.clock->monotonicNow();
     applyAgentRunRecord(
@@ -117,8 +117,8 @@ void RunRenderController::applyAgentRunRecord(
 void RunRenderController::mergeRunMessagesIntoCaches(
     const AgentRunRecord &record, const QUuid &runID, const std::optional<QUuid> &composingContextID)
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    const bool known = run != m_state.runs.runs.cend();
+    const auto run = m_state.runs.constFind(runID);
+    const bool known = run != m_state.runs.cend();
     const QString messageID = known && run->agentRunMessageID ? *run->agentRunMessageID : record.messageID;
     const auto withRun = [&](QList<ChatMessage> messages) {
         if (known && run->optimisticUserMessage) {
@@ -131,13 +131,13 @@ void RunRenderController::mergeRunMessagesIntoCaches(
     };
 
     const QString threadID = m_activity.threadOfRun(runID).value_or(QString());
-    if (!threadID.isEmpty() && m_state.conversation.selectedThreadID.get() != threadID) {
+    if (!threadID.isEmpty() && m_conversation.state().selectedThreadID.get() != threadID) {
         m_conversation.updateCachedThreadMessages(
-            threadID, withRun(m_state.messageCache.cachedMessagesByThreadID.value(threadID)), false);
+            threadID, withRun(m_conversation.cache().cachedMessagesByThreadID.value(threadID)), false);
     }
     if (!composingContextID)
         return;
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == composingContextID)
         return; // that list is the one on screen
     m_conversation.setComposingMessages(
@@ -146,8 +146,8 @@ void RunRenderController::mergeRunMessagesIntoCaches(
 
 void RunRenderController::startAgentRunHeartbeatIfNeeded()
 {
-    const bool anyRunning = std::any_of(m_state.runs.runs.cbegin(), m_state.runs.runs.cend(), isRunning);
-    TaskHandle &heartbeat = m_state.runs.agentRunHeartbeatTask;
+    const bool anyRunning = std::any_of(m_state.runs.cbegin(), m_state.runs.cend(), isRunning);
+    TaskHandle &heartbeat = m_state.agentRunHeartbeatTask;
     if (!anyRunning) {
         heartbeat.cancel();
         heartbeat = {};
@@ -162,7 +162,7 @@ void RunRenderController::startAgentRunHeartbeatIfNeeded()
 void RunRenderController::agentRunHeartbeatTick()
 {
     const QDateTime now = m_services.clock->now();
-    for (auto run = m_state.runs.runs.begin(); run != m_state.runs.runs.end(); ++run) {
+    for (auto run = m_state.runs.begin(); run != m_state.runs.end(); ++run) {
         if (!isRunning(*run))
             continue;
         AgentRunRecord &record = *run->activeAgentRun;
@@ -176,8 +176,8 @@ void RunRenderController::agentRunHeartbeatTick()
 
 void RunRenderController::clearAgentRunStreamingState(const QUuid &runID)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end())
+    const auto run = m_state.runs.find(runID);
+    if (run == m_state.runs.end())
         return;
     if (const std::shared_ptr<StreamEventBuffer> buffer = std::exchange(run->eventBuffer, nullptr))
         buffer->close();
@@ -205,7 +205,7 @@ void RunRenderController::clearAgentRunStreamingState(const QUuid &runID)
 
 void RunRenderController::closeStreamingEventBuffers()
 {
-    for (Run &run : m_state.runs.runs) {
+    for (Run &run : m_state.runs) {
         if (run.eventBuffer)
             run.eventBuffer->close();
     }

@@ -1,4 +1,4 @@
-#include "viewmodel/state/run_table_state.h"
+#include "viewmodel/runs/run_table_state.h"
 
 bool hasActiveRuns(const RunTable &runs)
 {

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
 
 #include "agents/claude/permission_bridge.h"
 #include "runs/run_message_placement.h"
@@ -10,7 +10,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
@@ -22,11 +22,12 @@
 
 using namespace Qt::StringLiterals;
 
-RunCleanupController::RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
-    TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunRenderController &render,
-    RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles)
+RunCleanupController::RunCleanupController(WindowState &state, Runs &runs, Conversation &conversation,
+    RunActivity &activity, const Messages &messages, Session &session, const Services &services,
+    PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
+    SourceControl &git, RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles)
     : m_state(state)
+    , m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
@@ -36,7 +37,6 @@ RunCleanupController::RunCleanupController(WindowState &state, Conversation &con
     , m_transcripts(transcripts)
     , m_threads(threads)
     , m_git(git)
-    , m_render(render)
     , m_diffs(diffs)
     , m_metadata(metadata)
     , m_titles(titles)
@@ -44,17 +44,16 @@ RunCleanupController::RunCleanupController(WindowState &state, Conversation &con
 
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
 {
-    RunTableState &runs = m_state.runs;
-
-    const auto run = runs.runs.find(runID);
-    const bool wasRelay = run != runs.runs.end() && run->isSubagentRelay;
+    const Run *run = m_runs.run(runID);
+    const bool wasRelay = run && run->isSubagentRelay;
     const std::optional<QString> threadID = m_activity.threadOfRun(runID);
     if (wasRelay && threadID)
         m_transcripts.startPostRelayWatch(*threadID, run->optimisticUserMessage);
     m_transcripts.stopLiveTranscriptWatch(runID);
 
     // The transcript's copy of the optimistic user message takes over its labels.
-    if (run != runs.runs.end() && run->optimisticUserMessage && threadID) {
+    run = m_runs.run(runID);
+    if (run && run->optimisticUserMessage && threadID) {
         const ChatMessage &optimistic = *run->optimisticUserMessage;
         const QList<ChatMessage> &messages = m_messages.list();
         const qsizetype found = RunMessagePlacement::lastUserMessageWithText(messages, optimistic.text, optimistic.id);
@@ -67,8 +66,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
     m_permissions.dropRunPermissionRequests(runID);
 
-    m_render.clearAgentRunStreamingState(runID);
-    runs.runs.remove(runID);
+    m_runs.removeRun(runID);
 
     const std::optional<QUuid> composingContext = m_activity.composingContextOfRun(runID);
     m_activity.release(runID);
@@ -82,7 +80,6 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
             m_conversation.rebuildPendingSidebarThreads();
     }
 
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_git.startActiveRunRefreshLoop();
     m_threads.startPollingIfNeeded();
 
@@ -105,7 +102,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
 
 bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
 {
-    RunTableState &runs = m_state.runs;
+    const RunTableState &runs = m_runs.state();
     const auto run = runs.runs.constFind(runID);
     if (run != runs.runs.cend() && run->eventBuffer && run->eventBuffer->hasEnded() && run->sendTask)
         return false;
@@ -134,10 +131,7 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
             relays.append(other.runID);
     }
     for (const QUuid &relay : std::as_const(relays)) {
-        if (const auto entry = runs.runs.find(relay); entry != runs.runs.end()) {
-            entry->sendTask.cancel();
-            entry->sendTask = {};
-        }
+        m_runs.cancelTask(relay);
         terminateRunProcess(relay);
         m_diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
             m_activity.composingContextOfRun(relay));
@@ -145,11 +139,7 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
         m_activity.endHandoff(relay);
     }
 
-    if (const auto entry = runs.runs.find(runID); entry != runs.runs.end()) {
-        entry->sendTask.cancel();
-        entry->sendTask = {};
-    }
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    m_runs.cancelTask(runID);
     terminateRunProcess(runID);
     m_diffs.finalizeRunFileEdits(runID, AgentRunStatus::Cancelled, std::nullopt,
         quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), m_activity.composingContextOfRun(runID));
@@ -168,36 +158,27 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
 
 void RunCleanupController::terminateRunProcess(const QUuid &runID)
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    const AIProvider provider = run != m_state.runs.runs.cend() && run->provider ? *run->provider : AIProvider::Claude;
+    const Run *run = m_runs.run(runID);
+    const AIProvider provider = run && run->provider ? *run->provider : AIProvider::Claude;
     if (const auto route = RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute))
         route->stop(runID);
 }
 
 void RunCleanupController::tearDownRunState()
 {
-    RunTableState &runs = m_state.runs;
-    for (Run &run : runs.runs) {
-        if (!run.sendTask)
-            continue;
-        run.sendTask.cancel();
-        run.sendTask = {};
-        terminateRunProcess(run.runID);
-        m_transcripts.stopLiveTranscriptWatch(run.runID);
+    QList<QUuid> working;
+    for (const Run &run : m_runs.state().runs) {
+        if (run.sendTask)
+            working.append(run.runID);
+    }
+    for (const QUuid &runID : std::as_const(working)) {
+        m_runs.cancelTask(runID);
+        terminateRunProcess(runID);
+        m_transcripts.stopLiveTranscriptWatch(runID);
     }
     m_transcripts.stopTranscriptWatchers();
-    QList<QString> bridgeSessions;
-    for (Run &run : runs.runs) {
-        if (run.eventBuffer)
-            run.eventBuffer->close();
-        run.pendingRenderTask.cancel();
-        run.pendingPersistenceTask.cancel();
-        if (run.permissionBridgeSessionID)
-            bridgeSessions.append(*run.permissionBridgeSessionID);
-    }
-    runs.runs.clear();
-    runs.fileTrackingByRunID.clear();
-    runs.pendingSnapshotDiffHydrationRunIDs.clear();
+    const QStringList bridgeSessions = m_runs.clear();
+    m_diffs.forgetHydrations();
     m_conversation.dropAllComposingContexts();
 
     PendingRequestsState &requests = m_state.requests;
@@ -211,7 +192,6 @@ void RunCleanupController::tearDownRunState()
     m_state.git.runDiffLinesByKey.set({});
     m_state.git.runDiffLoadingKeys.set({});
     m_activity.reset();
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
     m_state.git.gitRefreshTask.cancel();
     m_state.git.gitRefreshTask = {};
     m_state.git.activeRunGitRefreshDebounceTask.cancel();
@@ -219,7 +199,6 @@ void RunCleanupController::tearDownRunState()
     m_diffs.resetRunDiffRefsIfIdle();
     for (const QString &session : bridgeSessions)
         removeBridgeSessionLater(session);
-    m_render.startAgentRunHeartbeatIfNeeded();
 }
 
 void RunCleanupController::removeBridgeSessionLater(const QString &bridgeSessionID)

@@ -18,6 +18,7 @@ class Session;
 class PostRunRefresh;
 class RunCleanupController;
 class RunDiffController;
+class Runs;
 class AuthController;
 class ConversationContext;
 struct Services;
@@ -45,10 +46,10 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-        Messages &messages, Session &session, const Services &services, PlanRequestController &plans,
-        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
-        const ConversationContext &context);
+    RunFinishController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
+        SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
+        PlanRequestController &plans, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
+        PostRunRefresh &refresh, const ConversationContext &context);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -79,6 +80,7 @@ private:
         const std::optional<QString> &completedThreadID);
 
     WindowState &m_state;
+    Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;
     SoundRequests &m_sounds;

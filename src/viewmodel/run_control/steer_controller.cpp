@@ -1,4 +1,4 @@
-#include "viewmodel/runs/steer_controller.h"
+#include "viewmodel/run_control/steer_controller.h"
 
 #include "model/ai_provider.h"
 #include "model/message_text.h"
@@ -9,10 +9,11 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_view_queries.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/peer_run_control.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -30,11 +31,12 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(WindowState &state, Conversation &conversation, RunActivity &activity,
+SteerController::SteerController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
     Messages &messages, Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
     const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
     const RunViewQueries &queries, const WindowPeers &peers)
     : m_state(state)
+    , m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
@@ -92,8 +94,8 @@ void SteerController::steerRun(const QString &typed)
         return;
 
     const std::optional<QUuid> runID = currentRunID();
-    const auto run = runID ? m_state.runs.runs.constFind(*runID) : m_state.runs.runs.cend();
-    const bool hasRun = run != m_state.runs.runs.cend();
+    const Run *run = runID ? m_runs.run(*runID) : nullptr;
+    const bool hasRun = run != nullptr;
     const auto &selected = m_state.conversation.selectedThread.get();
     std::optional<QString> session = runID ? m_context.sessionIDForRun(*runID) : std::nullopt;
     if (!session)
@@ -169,17 +171,15 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
         return;
     }
 
-    RunTableState &runs = m_state.runs;
-    const auto run = runs.runs.find(runID);
+    const Run *run = m_runs.run(runID);
     ChatMessage message;
     message.id = steerID;
     message.role = ChatMessage::Role::User;
     message.text = text;
     message.timestamp = m_services.clock->now();
-    message.modelLabel = run != runs.runs.end() && run->activeAgentRun ? run->activeAgentRun->modelLabel : std::nullopt;
+    message.modelLabel = run && run->activeAgentRun ? run->activeAgentRun->modelLabel : std::nullopt;
     message.executionMode = mode;
-    if (run != runs.runs.end())
-        run->optimisticSteerMessages.append(message);
+    m_runs.appendOptimisticSteerMessage(runID, message);
     if (isCurrentRun) {
         m_messages.insertBeforeRunCard(message, runID.toString(QUuid::WithoutBraces));
     }

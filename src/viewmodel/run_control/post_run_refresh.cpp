@@ -1,4 +1,4 @@
-#include "viewmodel/runs/post_run_refresh.h"
+#include "viewmodel/run_control/post_run_refresh.h"
 
 #include "model/answer_identity.h"
 #include "platform/chat_completion_notification_center.h"

@@ -24,10 +24,8 @@ class QObject;
 class RunCleanupController;
 class RunDiffController;
 class RunFinishController;
-class RunPersistenceController;
-class RunRenderController;
+class Runs;
 class Settings;
-class StreamEventBuffer;
 class ThreadMetadata;
 struct Services;
 class PermissionRequestController;
@@ -44,14 +42,12 @@ struct WindowState;
 class SendController
 {
 public:
-    using BufferFactory = std::function<std::shared_ptr<StreamEventBuffer>(const QUuid &runID)>;
-
-    SendController(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-        Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
-        TranscriptSyncController &transcripts, Threads &threads, const SourceControl &git, Settings &settings,
-        ThreadMetadata &metadata, RunPersistenceController &persistence, RunRenderController &render,
-        RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-        const ConversationContext &context, ComposerController &composer, BufferFactory makeBuffer);
+    SendController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
+        SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
+        PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
+        const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
+        RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
+        const ConversationContext &context, ComposerController &composer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -83,7 +79,14 @@ private:
     QList<ChatMessage> threadMessages(const ClaudeThreadSummary &thread) const;
     bool threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const;
 
+    // A send that waits for its thread to finish loading.
+    struct DeferredThreadSend {
+        QString targetThreadID;
+        SendMessageRequest request;
+    };
+
     WindowState &m_state;
+    Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;
     SoundRequests &m_sounds;
@@ -97,12 +100,11 @@ private:
     const SourceControl &m_git;
     Settings &m_settings;
     ThreadMetadata &m_metadata;
-    RunPersistenceController &m_persistence;
-    RunRenderController &m_render;
     RunDiffController &m_diffs;
     RunFinishController &m_finish;
     RunCleanupController &m_cleanup;
     const MessageViews &m_views;
     const ConversationContext &m_context;
-    BufferFactory m_makeBuffer;
+    // Dropped when the conversation on screen is no longer its thread.
+    std::optional<DeferredThreadSend> m_deferredThreadSend;
 };

@@ -10,7 +10,7 @@ class Messages;
 class Session;
 class QObject;
 class RunDiffController;
-class RunRenderController;
+class Runs;
 class ThreadMetadata;
 class ThreadTitleController;
 struct Services;
@@ -25,10 +25,10 @@ struct WindowState;
 class RunCleanupController
 {
 public:
-    RunCleanupController(WindowState &state, Conversation &conversation, RunActivity &activity,
+    RunCleanupController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
         const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
-        TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunRenderController &render,
-        RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles);
+        TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
+        ThreadMetadata &metadata, ThreadTitleController &titles);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -48,6 +48,7 @@ private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
     WindowState &m_state;
+    Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;
     const Messages &m_messages;
@@ -57,7 +58,6 @@ private:
     TranscriptSyncController &m_transcripts;
     Threads &m_threads;
     SourceControl &m_git;
-    RunRenderController &m_render;
     RunDiffController &m_diffs;
     ThreadMetadata &m_metadata;
     ThreadTitleController &m_titles;

@@ -10,8 +10,8 @@ class Conversation;
 class RunActivity;
 class Messages;
 class QObject;
+struct RunTableState;
 struct Services;
-struct WindowState;
 
 // How a streaming run reaches the conversation on screen without flooding it:
 // - renders of one run are at least 0.1 s apart: a request inside that window becomes one delayed
@@ -21,12 +21,13 @@ struct WindowState;
 //   run that has been silent for 1.8 s;
 // - the streaming-state teardown closes the run's event buffer, cancels its pending render and save
 //   and drops its streaming state.
-// GUI thread; every delay goes through the window's Clock.
+// Part of the Runs feature (runs.h), which builds it over its run table. GUI thread; every delay
+// goes through the window's Clock.
 class RunRenderController
 {
 public:
-    RunRenderController(WindowState &state, Conversation &conversation, const RunActivity &activity, Messages &messages,
-        const Services &services, QObject *window);
+    RunRenderController(RunTableState &state, Conversation &conversation, const RunActivity &activity,
+        Messages &messages, const Services &services, QObject *window);
 
     void renderAgentRun(const QUuid &runID, const std::optional<QUuid> &composingContextID, bool force);
 
@@ -51,7 +52,7 @@ public:
 private:
     void renderNow(const QUuid &runID, const std::optional<QUuid> &composingContextID);
 
-    WindowState &m_state;
+    RunTableState &m_state;
     Conversation &m_conversation;
     const RunActivity &m_activity;
     Messages &m_messages;
