@@ -12,7 +12,7 @@
 #include "cli_environment.h"
 #include "stream_features.h"
 #include "test_environment.h"
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QFileInfo>
 #include <QUuid>

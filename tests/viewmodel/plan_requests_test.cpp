@@ -142,12 +142,12 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
 
     const std::optional<PendingPlanInputRequest> ready = w.plans.activePlanInputRequest();
     ASSERT_TRUE(ready);
-    EXPECT_EQ(w.state.requests.pendingPlanInputRequests.size(), 1) << "one schedule for the two starts";
+    EXPECT_EQ(w.requests.state().pendingPlanInputRequests.size(), 1) << "one schedule for the two starts";
     EXPECT_EQ(ready->kind, PendingPlanInputKind::ImplementPlan);
     EXPECT_EQ(ready->request.questions[0].question, u"Implement this plan?"_s);
     EXPECT_EQ(ready->sessionID, u"session-1"_s) << "kept from the run";
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready to implement."_s);
-    EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
     w.requestsFace.answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
     EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
@@ -157,7 +157,7 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
     EXPECT_EQ(w.sends[0].resumeSessionID, u"session-1"_s);
     EXPECT_TRUE(w.sends[0].includeUserMessage);
     EXPECT_TRUE(w.cancels.isEmpty());
-    EXPECT_TRUE(w.state.requests.recentPlanClarificationAnswersByTarget.isEmpty());
+    EXPECT_TRUE(w.requests.state().recentPlanClarificationAnswersByTarget.isEmpty());
 }
 
 // A plan path that is a FIFO without a writer never blocks an evaluation; the question comes at
@@ -186,7 +186,7 @@ TEST(PlanReady, AFifoPlanFileIsNeverReadAndTheLastEvaluationDecides)
     blocked.startRun(u"T1"_s);
     passEvaluations(blocked, 12s);
     EXPECT_FALSE(blocked.plans.activePlanInputRequestID());
-    EXPECT_TRUE(blocked.state.requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_TRUE(blocked.requests.state().planCompletionContextByRunID.isEmpty());
 }
 
 // A finished run that names no plan file, or left its plan file empty, has nothing to wait for:
@@ -202,7 +202,7 @@ TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
         w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
         passEvaluations(w, 250ms);
         EXPECT_TRUE(w.plans.activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
-        EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
+        EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
     }
 }
 
@@ -219,11 +219,11 @@ TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
     for (const QUuid &run : { asked, blank, failed })
         w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.plans.schedulePlanImplementationIfNeeded(standard, ToolPermissionMode::Ask);
-    EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
     const QUuid summaryOnly = finishedPlanRun(w, u"T5"_s, std::nullopt);
     w.plans.schedulePlanImplementationIfNeeded(summaryOnly, ToolPermissionMode::Plan);
-    EXPECT_EQ(w.state.requests.planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
+    EXPECT_EQ(w.requests.state().planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
 }
 
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
@@ -234,7 +234,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     const QUuid run = finishedPlanRun(w, u"T1"_s, std::nullopt);
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
-    EXPECT_EQ(w.state.requests.pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
+    EXPECT_EQ(w.requests.state().pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
     w.requestsFace.answerPlanQuestion(u"no, and explain what to do differently"_s);
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready for feedback"_s);
     EXPECT_TRUE(w.sends.isEmpty());
@@ -288,7 +288,7 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
-    w.state.requests.pendingPlanInputRequests.begin()->createdAt = asked;
+    w.requests.legacyState().pendingPlanInputRequests.begin()->createdAt = asked;
     w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
 
     QStringList shown;

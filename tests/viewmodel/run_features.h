@@ -19,12 +19,12 @@ struct RunFeatures : StreamFeatures {
     RunDiffController diffs{ runs, activity, conversation, messages, features.services, &window };
     RunChangesController changes{ state, session, messages, runs, diffs, sourceControl, *features.services.clock,
         &window };
-    RunCleanupController cleanup{ state, runs, conversation, activity, messages, session, features.services,
-        permissions, transcripts, threads, sourceControl, diffs, metadata, titles };
+    RunCleanupController cleanup{ state, runs, conversation, activity, messages, session, features.services, requests,
+        transcripts, threads, sourceControl, diffs, metadata, titles };
     PostRunRefresh postRunRefresh{ state, conversation, activity, sounds, messages, session, features.services, titles,
         &window, threads, metadata };
     RunFinishController finish{ state, runs, conversation, activity, sounds, messages, session, features.services,
-        plans, auth, diffs, cleanup, postRunRefresh, context };
+        requests, auth, diffs, cleanup, postRunRefresh, context };
     SendController send{ state, runs, conversation, activity, sounds, messages, session, features.services, permissions,
         transcripts, threads, sourceControl, settings, metadata, diffs, finish, cleanup, views, context, composer };
 };

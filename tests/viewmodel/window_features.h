@@ -14,6 +14,8 @@
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/other_windows.h"
@@ -125,11 +127,17 @@ struct WindowFeatures : SignInFeatures {
             [this](const ClaudeThreadSummary &) { permissions.reconcilePendingPermissionRequests(); });
         QObject::connect(
             &conversation, &Conversation::projectContextChanged, &window, [this] { sourceControl.refreshGitState(); });
-        // What the runs' streams ask of the permission requests and of git.
+        // What the runs' streams ask of the requests and of git.
         QObject::connect(
             &runs, &Runs::approvalRequested, &window, [this](const AgentApprovalRequest &request, const QUuid &runID) {
                 permissions.handleApprovalRequest(request, runID);
             });
+        QObject::connect(
+            &runs, &Runs::planQuestionsAsked, &window, [this](const PlanUserInputRequest &request, const QUuid &runID) {
+                plans.handlePlanUserInputRequest(request, runID);
+            });
+        QObject::connect(&runs, &Runs::planExitRequested, &window,
+            [this](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); });
         QObject::connect(&runs, &Runs::filesEdited, &window, [this] { sourceControl.scheduleDebouncedRefresh(); });
         QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
             [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
@@ -154,12 +162,13 @@ struct WindowFeatures : SignInFeatures {
     ConversationContext context{ features.conversation, features.threads, features.activity, runs, views };
     SourceControl sourceControl{ state.git, features.activity, features.conversation };
     Usage usage{ state.usage, *features.services.clock, &window };
-    WindowPeers peers{ state, features.threads, features.conversation, features.activity, features.messages, views,
+    Requests requests{ features.conversation, features.threads, features.activity, runs, features.messages,
+        features.session, features.settings, features.services, runCommands, context, views, otherWindows, &window };
+    FollowUpController &followUps = requests.followUps();
+    PermissionRequestController &permissions = requests.permissions();
+    PlanRequestController &plans = requests.plans();
+    WindowPeers peers{ requests, features.threads, features.conversation, features.activity, features.messages, views,
         otherWindows };
-    FollowUpController followUps{ features.settings, features.conversation, features.activity, runs, features.session,
-        features.services, runCommands, context, peers, &window };
-    PermissionRequestController permissions{ state, features.conversation, features.activity, runs, features.messages,
-        features.session, features.settings, features.services, context, followUps, peers, &window };
     TranscriptSyncController transcripts{ state, features.threads, features.conversation, features.messages, runs,
         features.services, permissions, features.metadata, views, &window };
     ComposerController composer{ state, features.threads, features.conversation, features.activity, sounds,
@@ -167,9 +176,9 @@ struct WindowFeatures : SignInFeatures {
         views, &window };
     ViewConveniences conveniences{ state, features.threads, features.activity, runs, features.messages,
         features.services, composer, views, peers, features.metadata, features.conversation.contexts(), &window };
-    StatusQueries statusQueries{ state, features.threads, features.activity, runs, features.messages, features.settings,
-        views, peers, conveniences };
-    SubagentController subagents{ state, features.activity, features.messages, runs, features.services,
+    StatusQueries statusQueries{ state, features.threads, features.activity, runs, requests, features.messages,
+        features.settings, views, peers, conveniences };
+    SubagentController subagents{ state, features.activity, features.messages, runs, requests, features.services,
         features.metadata, features.threads, views, context };
     StartupController startup{ state, features.session, features.services, composer, usage, features.settings,
         features.metadata, features.threads, auth, permissions, transcripts, runs, &window };

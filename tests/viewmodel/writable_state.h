@@ -4,6 +4,7 @@
 // hand. Each feature's state is written by that feature only; these tests are rewritten to drive
 // the features through their operations.
 
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -19,11 +20,10 @@ struct WritableState {
         , composerInput(vm.state().composerInput)
         , messageCache(vm.conversationFeature().legacyCache())
         , runs(vm.runsFeature().legacyState())
-        , requests(vm.state().requests)
+        , requests(vm.requestsFeature().legacyState())
         , transcriptWatches(vm.state().transcriptWatches)
         , subagents(vm.state().subagents)
         , titles(vm.state().titles)
-        , peers(vm.state().peers)
         , git(vm.state().git)
         , usage(vm.state().usage)
     { }
@@ -42,7 +42,6 @@ struct WritableState {
     TranscriptWatchState &transcriptWatches;
     SubagentState &subagents;
     TitleState &titles;
-    PeerState &peers;
     GitState &git;
     UsageState &usage;
 };

@@ -4,8 +4,8 @@
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/peers/window_peers.h"
 #include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
 
 FollowUpController::FollowUpController(const Settings &settings, const Conversation &conversation,
     const RunActivity &activity, const Runs &runs, Session &session, const Services &services, RunCommands &commands,
-    const ConversationContext &context, const WindowPeers &peers, QObject *window)
+    const ConversationContext &context, const MessageViews &views, QObject *window)
     : m_settings(settings)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -32,7 +32,7 @@ FollowUpController::FollowUpController(const Settings &settings, const Conversat
     , m_services(services)
     , m_commands(commands)
     , m_context(context)
-    , m_peers(peers)
+    , m_views(views)
     , m_window(window)
 { }
 
@@ -78,8 +78,7 @@ bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionI
         thread = m_conversation.state().selectedThread.get();
     }
     if (thread)
-        return m_context.runIDForThread(thread->id).has_value()
-            || m_peers.peerViewModelRunningThread(thread->id) != nullptr;
+        return m_context.runIDForThread(thread->id).has_value() || m_views.peerRunningThread(thread->id) != nullptr;
     const auto &context = m_conversation.state().activeComposingContextID.get();
     return context && m_activity.state().pendingRunByComposingContext.contains(*context);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QString>
 
@@ -13,8 +13,8 @@ class Runs;
 class Session;
 class Settings;
 class ConversationContext;
+class MessageViews;
 class QObject;
-class WindowPeers;
 struct Services;
 
 // Messages the window sends on the user's behalf (plan answers and feedback, a retried prompt):
@@ -26,7 +26,7 @@ class FollowUpController
 public:
     FollowUpController(const Settings &settings, const Conversation &conversation, const RunActivity &activity,
         const Runs &runs, Session &session, const Services &services, RunCommands &commands,
-        const ConversationContext &context, const WindowPeers &peers, QObject *window);
+        const ConversationContext &context, const MessageViews &views, QObject *window);
 
     enum class Delivery {
         Dropped, // blank text
@@ -51,6 +51,6 @@ private:
     const Services &m_services;
     RunCommands &m_commands;
     const ConversationContext &m_context;
-    const WindowPeers &m_peers;
+    const MessageViews &m_views;
     QObject *m_window;
 };

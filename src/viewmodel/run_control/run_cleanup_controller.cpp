@@ -10,6 +10,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
@@ -23,9 +24,9 @@
 using namespace Qt::StringLiterals;
 
 RunCleanupController::RunCleanupController(WindowState &state, Runs &runs, Conversation &conversation,
-    RunActivity &activity, const Messages &messages, Session &session, const Services &services,
-    PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
-    SourceControl &git, RunDiffController &diffs, ThreadMetadata &metadata, ThreadTitleController &titles)
+    RunActivity &activity, const Messages &messages, Session &session, const Services &services, Requests &requests,
+    TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
+    ThreadMetadata &metadata, ThreadTitleController &titles)
     : m_state(state)
     , m_runs(runs)
     , m_conversation(conversation)
@@ -33,7 +34,7 @@ RunCleanupController::RunCleanupController(WindowState &state, Runs &runs, Conve
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_permissions(permissions)
+    , m_requests(requests)
     , m_transcripts(transcripts)
     , m_threads(threads)
     , m_git(git)
@@ -64,7 +65,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_diffs.recordFinalRunDiffRef(runID);
 
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
-    m_permissions.dropRunPermissionRequests(runID);
+    m_requests.permissions().dropRunPermissionRequests(runID);
 
     m_runs.removeRun(runID);
 
@@ -181,13 +182,8 @@ void RunCleanupController::tearDownRunState()
     m_diffs.forgetHydrations();
     m_conversation.dropAllComposingContexts();
 
-    PendingRequestsState &requests = m_state.requests;
-    requests.autoApprovedPermissionBridgeSessionIDs.clear();
-    requests.permissionBridgeRetryCountByRequestID.clear();
-    requests.pendingPlanInputRequests.clear();
-    requests.recentPlanClarificationAnswersByTarget.clear();
+    m_requests.forgetRunRequests();
     m_conversation.clearOptimisticPlanAnswers();
-    requests.planCompletionContextByRunID.clear();
 
     m_state.git.runDiffLinesByKey.set({});
     m_state.git.runDiffLoadingKeys.set({});

@@ -14,7 +14,7 @@ class Runs;
 class ThreadMetadata;
 class ThreadTitleController;
 struct Services;
-class PermissionRequestController;
+class Requests;
 class TranscriptSyncController;
 struct WindowState;
 
@@ -26,7 +26,7 @@ class RunCleanupController
 {
 public:
     RunCleanupController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-        const Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+        const Messages &messages, Session &session, const Services &services, Requests &requests,
         TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
         ThreadMetadata &metadata, ThreadTitleController &titles);
 
@@ -54,7 +54,7 @@ private:
     const Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    PermissionRequestController &m_permissions;
+    Requests &m_requests;
     TranscriptSyncController &m_transcripts;
     Threads &m_threads;
     SourceControl &m_git;

@@ -10,7 +10,9 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_control/post_run_refresh.h"
 #include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
@@ -74,7 +76,7 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 RunFinishController::RunFinishController(WindowState &state, Runs &runs, Conversation &conversation,
     RunActivity &activity, SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
-    PlanRequestController &plans, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
+    Requests &requests, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
     PostRunRefresh &refresh, const ConversationContext &context)
     : m_state(state)
     , m_runs(runs)
@@ -84,7 +86,7 @@ RunFinishController::RunFinishController(WindowState &state, Runs &runs, Convers
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_plans(plans)
+    , m_requests(requests)
     , m_auth(auth)
     , m_diffs(diffs)
     , m_cleanup(cleanup)
@@ -140,7 +142,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
 
     m_diffs.finalizeRunFileEdits(
         runID, AgentRunStatus::Completed, finalText, std::nullopt, completion.composingContextID);
-    m_plans.schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
+    m_requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
 
     const QString answer = finalText.trimmed();
     if (const std::optional<QString> key
@@ -198,7 +200,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         m_diffs.finalizeRunFileEdits(
             runID, AgentRunStatus::Failed, std::nullopt, message, completion.composingContextID);
     }
-    m_plans.schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
+    m_requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
     const ChatExecutionMode executionMode = m_runs.state().runs.value(runID).executionMode;
     const bool retryRegistered = onScreen && !nativeBridge
         && registerLegacyPermissionRetry(
@@ -215,7 +217,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         m_activity.endHandoff(runID);
     }
     if (planExit) {
-        m_plans.schedulePlanImplementation(runID, executionMode);
+        m_requests.plans().schedulePlanImplementation(runID, executionMode);
         m_session.showStatus(u"Finalizing plan..."_s);
         switchAccountIfLimited(limited, completion);
         return;
@@ -397,8 +399,7 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
         = PendingPermissionRequestKind::LegacyRetry{ prompt, nonBlank(sessionID), projectPath, executionMode };
     request.createdAt = m_services.clock->now();
     request.command = command.value_or(QString());
-    m_state.requests.pendingPermissionRequests.insert(
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), request);
+    m_requests.permissions().registerLegacyRetry(request);
     return true;
 }
 

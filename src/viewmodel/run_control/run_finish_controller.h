@@ -2,8 +2,8 @@
 
 #include "model/ai_provider.h"
 #include "model/tool_permission_mode.h"
+#include "viewmodel/conversation/conversation_target.h"
 #include "viewmodel/services/run_task.h"
-#include "viewmodel/state/pending_requests_state.h"
 
 #include <QString>
 #include <QUuid>
@@ -22,7 +22,7 @@ class Runs;
 class AuthController;
 class ConversationContext;
 struct Services;
-class PlanRequestController;
+class Requests;
 struct WindowState;
 
 // What a run's end needs to know of its send.
@@ -47,9 +47,9 @@ class RunFinishController
 {
 public:
     RunFinishController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-        SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
-        PlanRequestController &plans, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
-        PostRunRefresh &refresh, const ConversationContext &context);
+        SoundRequests &sounds, Messages &messages, Session &session, const Services &services, Requests &requests,
+        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
+        const ConversationContext &context);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -87,7 +87,7 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    PlanRequestController &m_plans;
+    Requests &m_requests;
     AuthController &m_auth;
     RunDiffController &m_diffs;
     RunCleanupController &m_cleanup;

@@ -2,7 +2,7 @@
 
 #include "model/claude_thread_summary.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QString>
 #include <QUuid>

@@ -54,7 +54,7 @@ void StartupController::startUp()
     // From now on a change of a visibility limit reloads the session list.
     m_session.markStarted();
 
-    installPermissionBridgeObserver();
+    m_permissions.observePermissionBridge();
     BackgroundJob::detached(
         [bridge = m_services.permissionBridge] { bridge->removeStaleFiles(std::chrono::seconds(staleBridgeFileAge)); });
 
@@ -78,17 +78,6 @@ void StartupController::startUp()
         [this](std::tuple<bool, bool, std::optional<ClaudeEffort>> found) {
             finishStartUp(std::get<0>(found), std::get<1>(found), std::get<2>(found));
         });
-}
-
-void StartupController::installPermissionBridgeObserver()
-{
-    BackgroundJob::detached([bridge = m_services.permissionBridge] { bridge->ensureDirectories(); });
-    if (!m_bridgeObserver) {
-        m_bridgeObserver = m_services.permissionBridge->observeChanges(
-            [this] { m_permissions.permissionBridgeNotificationReceived(); });
-        m_state.requests.hasPermissionBridgeObserver = true;
-    }
-    m_permissions.schedulePermissionBridgeRefresh(0ms);
 }
 
 void StartupController::finishStartUp(
@@ -124,7 +113,7 @@ void StartupController::awaitUsageRefreshThenRequest(int waits)
 
 void StartupController::tearDown()
 {
-    m_state.requests.permissionBridgeRefreshTask.cancel();
+    m_permissions.stopObservingPermissionBridge();
     m_state.git.activeRunGitRefreshDebounceTask.cancel();
     m_auth.cancelPolls();
     m_state.usage.usageAuthRetryTask.cancel();
@@ -134,7 +123,4 @@ void StartupController::tearDown()
 
     for (TaskHandle &task : m_state.transcriptWatches.postRelayTranscriptSafetyTasksByThreadID)
         task.cancel();
-
-    m_bridgeObserver.reset();
-    m_state.requests.hasPermissionBridgeObserver = false;
 }

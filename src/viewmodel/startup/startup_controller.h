@@ -49,7 +49,6 @@ public:
     static constexpr std::chrono::hours staleBridgeFileAge{ 12 };
 
 private:
-    void installPermissionBridgeObserver();
     // The steps after the keychain answered, in their order.
     void finishStartUp(bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort);
     void awaitUsageRefreshThenRequest(int waits);
@@ -67,5 +66,4 @@ private:
     TranscriptSyncController &m_transcripts;
     Runs &m_runs;
     QObject *m_window;
-    std::unique_ptr<QObject> m_bridgeObserver;
 };

@@ -8,8 +8,6 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/state/composer_input_state.h"
 #include "viewmodel/state/git_state.h"
-#include "viewmodel/state/peer_state.h"
-#include "viewmodel/state/pending_requests_state.h"
 #include "viewmodel/state/subagent_state.h"
 #include "viewmodel/state/title_state.h"
 #include "viewmodel/state/transcript_watch_state.h"
@@ -42,11 +40,9 @@ struct WindowState {
     const ConversationState &conversation;
     ComposerInputState composerInput;
     const MessageCacheState &messageCache;
-    PendingRequestsState requests;
     TranscriptWatchState transcriptWatches;
     SubagentState subagents;
     TitleState titles;
-    PeerState peers;
     GitState git;
     UsageState usage;
 

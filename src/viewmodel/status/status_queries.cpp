@@ -4,6 +4,8 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
@@ -12,12 +14,13 @@
 #include "viewmodel/threads/threads.h"
 
 StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Runs &runs,
-    const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
-    const ViewConveniences &conveniences)
+    const Requests &requests, const Messages &messages, const Settings &settings, const MessageViews &views,
+    const WindowPeers &peers, const ViewConveniences &conveniences)
     : m_state(state)
     , m_threads(threads)
     , m_activity(activity)
     , m_runs(runs)
+    , m_requests(requests)
     , m_messages(messages)
     , m_settings(settings)
     , m_views(views)
@@ -108,14 +111,14 @@ bool StatusQueries::hasPendingRunForComposingContext(const QUuid &contextID) con
 
 bool StatusQueries::hasPendingPlanRequest(const PendingPermissionTarget &target) const
 {
-    const auto &requests = m_state.requests.pendingPlanInputRequests;
+    const auto &requests = m_requests.state().pendingPlanInputRequests;
     return std::ranges::any_of(
         requests, [&](const PendingPlanInputRequest &request) { return request.target == target; });
 }
 
 bool StatusQueries::hasPendingPermissionRequest(const PendingPermissionTarget &target) const
 {
-    const auto requests = m_peers.unresolvedPermissionRequests();
+    const auto requests = m_requests.permissions().unresolvedPermissionRequests();
     return std::ranges::any_of(
         requests, [&](const PendingPermissionRequest &request) { return request.target == target; });
 }

@@ -5,7 +5,7 @@
 #include "model/claude_model_option.h"
 #include "model/pending_sidebar_thread.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/state/pending_requests_state.h"
+#include "viewmodel/conversation/conversation_target.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +18,7 @@ class Threads;
 class RunActivity;
 class Messages;
 class MessageViews;
+class Requests;
 class Runs;
 class Settings;
 class ViewConveniences;
@@ -32,8 +33,8 @@ class StatusQueries
 {
 public:
     StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Runs &runs,
-        const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
-        const ViewConveniences &conveniences);
+        const Requests &requests, const Messages &messages, const Settings &settings, const MessageViews &views,
+        const WindowPeers &peers, const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -65,6 +66,7 @@ private:
     const Threads &m_threads;
     const RunActivity &m_activity;
     const Runs &m_runs;
+    const Requests &m_requests;
     const Messages &m_messages;
     const Settings &m_settings;
     const MessageViews &m_views;

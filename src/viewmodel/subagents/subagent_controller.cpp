@@ -12,6 +12,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/current_run_record.h"
 #include "viewmodel/run_views/message_views.h"
@@ -37,12 +38,13 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 } // namespace
 
 SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Runs &runs, const Services &services, ThreadMetadata &metadata, const Threads &threads,
-    const MessageViews &views, const ConversationContext &context)
+    const Runs &runs, const Requests &requests, const Services &services, ThreadMetadata &metadata,
+    const Threads &threads, const MessageViews &views, const ConversationContext &context)
     : m_state(state)
     , m_activity(activity)
     , m_messages(messages)
     , m_runs(runs)
+    , m_requests(requests)
     , m_services(services)
     , m_metadata(metadata)
     , m_threads(threads)
@@ -230,7 +232,7 @@ QList<LiveSubagentHandle> SubagentController::liveSubagentHandles(
 bool SubagentController::hasPendingPermissionRequestForThread(const QString &threadID) const
 {
     const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ threadID } };
-    for (const PendingPermissionRequest &request : m_state.requests.pendingPermissionRequests) {
+    for (const PendingPermissionRequest &request : m_requests.state().pendingPermissionRequests) {
         if (request.target == target && !request.isResolved)
             return true;
     }
@@ -240,7 +242,7 @@ bool SubagentController::hasPendingPermissionRequestForThread(const QString &thr
 bool SubagentController::hasPendingPlanRequestForThread(const QString &threadID) const
 {
     const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ threadID } };
-    for (const PendingPlanInputRequest &request : m_state.requests.pendingPlanInputRequests) {
+    for (const PendingPlanInputRequest &request : m_requests.state().pendingPlanInputRequests) {
         if (request.target == target)
             return true;
     }

@@ -20,6 +20,7 @@ class RunActivity;
 class Messages;
 class MessageViews;
 class ConversationContext;
+class Requests;
 class Runs;
 class Threads;
 class ThreadMetadata;
@@ -38,8 +39,8 @@ public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
 
     SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages, const Runs &runs,
-        const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
-        const ConversationContext &context);
+        const Requests &requests, const Services &services, ThreadMetadata &metadata, const Threads &threads,
+        const MessageViews &views, const ConversationContext &context);
 
     // Snapshots of one subagent's files, as read so far; `modifiedAt` is the transcript's newest
     // modification the caller knows of (invalid: none).
@@ -84,6 +85,7 @@ private:
     const RunActivity &m_activity;
     const Messages &m_messages;
     const Runs &m_runs;
+    const Requests &m_requests;
     const Services &m_services;
     ThreadMetadata &m_metadata;
     const Threads &m_threads;

@@ -24,6 +24,7 @@
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_control/post_run_refresh.h"
 #include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_control/run_finish_controller.h"
@@ -114,37 +115,31 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     m_threadTitleController
         = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
-    // Window peers, and the permission and plan requests and transcript watches runs report to.
-    m_windowPeers = std::make_unique<WindowPeers>(
-        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, m_otherWindows);
+    // The permission and plan requests and the follow-ups, the window peers and the transcript
+    // watches runs report to.
+    m_requestsFeature = std::make_unique<Requests>(*m_conversationFeature, *m_threads, *m_activity, *m_runsFeature,
+        *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_runCommands, *m_conversationContext,
+        *m_messageViews, m_otherWindows, this);
+    m_requests = new RequestsViewModel(*m_requestsFeature, *m_settingsController, *m_activity, this);
+    m_windowPeers = std::make_unique<WindowPeers>(*m_requestsFeature, *m_threads, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_messageViews, m_otherWindows);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
-
-    m_followUpController
-        = std::make_unique<FollowUpController>(*m_settingsController, *m_conversationFeature, *m_activity,
-            *m_runsFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext, *m_windowPeers, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
-        *m_activity, *m_runsFeature, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services,
-        *m_conversationContext, *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
-        *m_runsFeature, *m_messagesFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext,
-        *m_followUpController, *m_settingsController, m_conversationFeature->messageCache(), this);
-    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
 
     // Transcript sync.
     m_transcriptSyncController = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature,
-        *m_messagesFeature, *m_runsFeature, m_services, *m_permissionRequestController, *m_threadMetadataController,
+        *m_messagesFeature, *m_runsFeature, m_services, m_requestsFeature->permissions(), *m_threadMetadataController,
         *m_messageViews, this);
 
     // What the runs' streams ask of the requests and of git.
     Runs &runs = *m_runsFeature;
     connect(&runs, &Runs::approvalRequested, this, [this](const AgentApprovalRequest &request, const QUuid &runID) {
-        m_permissionRequestController->handleApprovalRequest(request, runID);
+        m_requestsFeature->permissions().handleApprovalRequest(request, runID);
     });
     connect(&runs, &Runs::planQuestionsAsked, this, [this](const PlanUserInputRequest &request, const QUuid &runID) {
-        m_planRequestController->handlePlanUserInputRequest(request, runID);
+        m_requestsFeature->plans().handlePlanUserInputRequest(request, runID);
     });
     connect(&runs, &Runs::planExitRequested, this,
-        [this](const QUuid &runID) { m_planRequestController->handlePlanExitModeRequest(runID); });
+        [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
     connect(&runs, &Runs::filesEdited, this, [this] { m_sourceControl->scheduleDebouncedRefresh(); });
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
@@ -159,9 +154,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
         *m_runsFeature, *m_runDiffController, *m_sourceControl, *m_services.clock, this);
     m_git->attach(*m_runChanges);
     m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_runsFeature, *m_conversationFeature,
-        *m_activity, *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController,
-        *m_transcriptSyncController, *m_threads, *m_sourceControl, *m_runDiffController, *m_threadMetadataController,
-        *m_threadTitleController);
+        *m_activity, *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController,
+        *m_threads, *m_sourceControl, *m_runDiffController, *m_threadMetadataController, *m_threadTitleController);
     m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
         *m_threadMetadataController);
@@ -189,15 +183,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_runsFeature,
         *m_messagesFeature, m_services, *m_composerController, *m_messageViews, *m_windowPeers,
         *m_threadMetadataController, m_conversationFeature->contexts(), this);
-    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_runsFeature,
-        *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_statusQueries
+        = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_runsFeature, *m_requestsFeature,
+            *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
     m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
     m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_runsFeature, *m_conversationFeature,
-        *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_planRequestController,
+        *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature,
         *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(m_state, *m_runsFeature, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController,
+        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_requestsFeature->permissions(),
         *m_transcriptSyncController, *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController,
         *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
         *m_composerController);
@@ -211,14 +206,16 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature,
-        *m_runsFeature, m_services, *m_threadMetadataController, *m_threads, *m_messageViews, *m_conversationContext);
+        *m_runsFeature, *m_requestsFeature, m_services, *m_threadMetadataController, *m_threads, *m_messageViews,
+        *m_conversationContext);
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
     m_steerController = std::make_unique<SteerController>(m_state, *m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController,
-        *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+        *m_conversationContext, m_requestsFeature->followUps(), *m_runCleanupController, *m_runViewQueries,
+        *m_windowPeers);
     // The composer, follow-ups and plan answers reach the runs from here on.
     m_runCommands.attach(*m_sendController, *m_runCleanupController, *m_steerController);
 
@@ -247,7 +244,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             m_messagesFeature->show(overlaid);
     });
     connect(&conversation, &Conversation::threadLoaded, this, [this](const ClaudeThreadSummary &thread) {
-        m_permissionRequestController->reconcilePendingPermissionRequests();
+        m_requestsFeature->permissions().reconcilePendingPermissionRequests();
         m_sendController->performDeferredThreadSend(thread.id);
     });
     connect(&conversation, &Conversation::runRecordsLoaded, this,
@@ -264,7 +261,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     // Sign-out: the runs stop first, then what the features above the thread list hold goes.
     connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });
     connect(m_sessionFeature.get(), &Session::signedOut, this, [this] {
-        m_permissionRequestController->clearAfterSignOut();
+        m_requestsFeature->permissions().clearAfterSignOut();
         m_composerController->clearComposerInput();
         m_subagentController->clearCaches();
         m_sourceControl->resetAfterSignOut();
@@ -273,7 +270,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
 
     m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
-        *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runsFeature, this);
+        *m_authController, m_requestsFeature->permissions(), *m_transcriptSyncController, *m_runsFeature, this);
 
     AppViewModelPeers::shared().registerPeer(this);
 }
@@ -297,10 +294,11 @@ PeerWindow AppViewModel::peerWindow()
 {
     return PeerWindow{ .window = this,
         .object = this,
-        .state = &m_state,
         .conversation = m_conversationFeature.get(),
         .messages = m_messagesFeature.get(),
+        .activity = m_activity.get(),
         .runs = m_runsFeature.get(),
+        .requests = m_requestsFeature.get(),
         .views = m_messageViews.get(),
         .threads = m_threads.get() };
 }
@@ -322,7 +320,22 @@ void AppViewModel::cancelRun(const QUuid &runID, bool quietly)
 
 void AppViewModel::answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice)
 {
-    m_permissionRequestController->answerPermissionRequest(requestID, choice);
+    m_requestsFeature->permissions().answerPermissionRequest(requestID, choice);
+}
+
+FollowUpController &AppViewModel::followUpController()
+{
+    return m_requestsFeature->followUps();
+}
+
+PermissionRequestController &AppViewModel::permissionRequestController()
+{
+    return m_requestsFeature->permissions();
+}
+
+PlanRequestController &AppViewModel::planRequestController()
+{
+    return m_requestsFeature->plans();
 }
 
 MessageCacheController &AppViewModel::messageCacheController()

@@ -47,6 +47,7 @@ class MessageTokenEstimate;
 class MessageViews;
 class PermissionRequestController;
 class PlanRequestController;
+class Requests;
 class ProviderSettingsController;
 class RunFinishController;
 class RunViewQueries;
@@ -180,9 +181,10 @@ public:
     ViewConveniences &viewConveniences() { return *m_viewConveniences; }
     StatusQueries &statusQueries() { return *m_statusQueries; }
     ConversationContext &conversationContext() { return *m_conversationContext; }
-    FollowUpController &followUpController() { return *m_followUpController; }
-    PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
-    PlanRequestController &planRequestController() { return *m_planRequestController; }
+    Requests &requestsFeature() { return *m_requestsFeature; }
+    FollowUpController &followUpController();
+    PermissionRequestController &permissionRequestController();
+    PlanRequestController &planRequestController();
     TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
     SubagentController &subagentController() { return *m_subagentController; }
     SteerController &steerController() { return *m_steerController; }
@@ -238,9 +240,7 @@ private:
     std::unique_ptr<ViewConveniences> m_viewConveniences;
     std::unique_ptr<StatusQueries> m_statusQueries;
     std::unique_ptr<ConversationContext> m_conversationContext;
-    std::unique_ptr<FollowUpController> m_followUpController;
-    std::unique_ptr<PermissionRequestController> m_permissionRequestController;
-    std::unique_ptr<PlanRequestController> m_planRequestController;
+    std::unique_ptr<Requests> m_requestsFeature;
     std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
     std::unique_ptr<SubagentController> m_subagentController;
     std::unique_ptr<SteerController> m_steerController;

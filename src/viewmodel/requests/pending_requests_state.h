@@ -77,8 +77,9 @@ struct PlanCompletionContext {
     std::optional<QString> sessionID;
 };
 
-// Permission and plan requests waiting for the user, and the permission bridge's bookkeeping.
-// The registries are plain members; whoever changes one raises `revision`, which the views watch.
+// Permission and plan requests waiting for the user, and the permission bridge's bookkeeping;
+// written by the Requests feature only (requests.h). The registries are plain members; whoever
+// changes one raises `revision`, which the views watch.
 struct PendingRequestsState {
     Published<quint64> revision{ 0 };
     // Raised when the permission requests of other windows changed (they show here too). Apart from
@@ -99,6 +100,4 @@ struct PendingRequestsState {
     // The tool name, input and folder the edit preview of a request was (or is being) built from,
     // off the GUI thread; a result for other inputs is dropped.
     QHash<QString, QString> editPreviewSourceByRequestID;
-    // Listening for the bridge's change notification; made once, at start-up.
-    bool hasPermissionBridgeObserver = false;
 };
