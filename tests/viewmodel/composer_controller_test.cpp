@@ -33,7 +33,7 @@ class Composer : public testing::Test
 protected:
     Composer() { features.session.setAuthState(ClaudeAuth::Authenticated{}); }
 
-    ComposerInputState &input() { return features.state.composerInput; }
+    ComposerInputState &input() { return features.composer.legacyState(); }
     ComposerController &composer() { return features.composer; }
 
     // Shows a new chat of its own (a composing context) and returns its id.
@@ -155,7 +155,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    features.state.composerInput.installedComposerSkills.set(installed);
+    input().installedComposerSkills.set(installed);
     input().selectedSkillIDs.set({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
@@ -179,7 +179,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    features.state.composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    input().installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {

@@ -14,17 +14,23 @@
 struct RunFeatures : StreamFeatures {
     explicit RunFeatures(Services services)
         : StreamFeatures(std::move(services))
-    { }
+    {
+        // As the window connects them: a created file's rows, and the sign-out.
+        QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
+            [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
+                changes.adoptCreatedFileDiff(runID, path, rows);
+            });
+        QObject::connect(&session, &Session::signedOut, &window, [this] { changes.resetAfterSignOut(); });
+    }
 
     RunDiffController diffs{ runs, activity, conversation, messages, features.services, &window };
-    RunChangesController changes{ state, session, messages, runs, diffs, sourceControl, *features.services.clock,
-        &window };
-    RunCleanupController cleanup{ state, runs, conversation, activity, messages, session, features.services, requests,
-        transcripts, threads, sourceControl, diffs, metadata, titles };
-    PostRunRefresh postRunRefresh{ state, conversation, activity, sounds, messages, session, features.services, titles,
-        &window, threads, metadata };
-    RunFinishController finish{ state, runs, conversation, activity, sounds, messages, session, features.services,
+    RunChangesController changes{ session, messages, runs, diffs, sourceControl, *features.services.clock, &window };
+    RunCleanupController cleanup{ runs, conversation, activity, messages, session, features.services, requests,
+        transcripts, threads, sourceControl, diffs, changes, metadata, titles };
+    PostRunRefresh postRunRefresh{ settings, conversation, activity, sounds, messages, session, features.services,
+        titles, &window, threads, metadata };
+    RunFinishController finish{ threads, runs, conversation, activity, sounds, messages, session, features.services,
         requests, auth, diffs, cleanup, postRunRefresh, context };
-    SendController send{ state, runs, conversation, activity, sounds, messages, session, features.services, permissions,
+    SendController send{ runs, conversation, activity, sounds, messages, session, features.services, permissions,
         transcripts, threads, sourceControl, settings, metadata, diffs, finish, cleanup, views, context, composer };
 };

@@ -30,7 +30,6 @@ class StatusQueriesTest : public ThreadList
 protected:
     StatusQueriesTest()
         : window(open<WindowFeatures>())
-        , state(window->state)
         , runs(window->runs)
         , activity(window->activity.legacyState())
         , conversation(window->conversation.legacyState())
@@ -58,9 +57,7 @@ protected:
     }
 
     std::unique_ptr<WindowFeatures> window;
-    // What the queries read, set up by hand: the window's runs and composer input, and the
-    // features' states through their owners.
-    WindowState &state;
+    // What the queries read, set up by hand through the features' owners.
     Runs &runs;
     RunActivityState &activity;
     ConversationState &conversation;
@@ -170,7 +167,7 @@ TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
             QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(folder + u"/missing.txt"_s) });
     EXPECT_EQ(count, 2);
     // They reach the composer's attachments.
-    const QList<AttachmentItem> added = state.composerInput.attachments.get();
+    const QList<AttachmentItem> added = window->composer.state().attachments.get();
     ASSERT_EQ(added.size(), 2);
     const QString store = AppPaths::dataPath(u"Attachments"_s);
     EXPECT_TRUE(added[0].url.toLocalFile().startsWith(store)) << added[0].url.toLocalFile().toStdString();

@@ -19,6 +19,6 @@ struct StreamFeatures : ComposerFeatures {
     // `window` lives.
     std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID) { return runs.makeEventBuffer(runID); }
 
-    ThreadTitleController titles{ state, threads, features.services, metadata, &window };
+    ThreadTitleController titles{ session, settings, threads, features.services, metadata, &window };
     RequestsViewModel requestsFace{ requests, settings, activity, nullptr };
 };

@@ -1,13 +1,12 @@
 #pragma once
 
 // The features a window builds above the thread list, built as the window builds them and in the
-// same order, over a test's services, without a window: `SignInFeatures` adds the runs and the
-// sign-in to ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
+// same order, over a test's services, without a window: `SignInFeatures` adds the runs, the usage
+// and the sign-in to ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
 // controllers (stream events, diffs, clean-up, finish, send, steering), and connects what the
 // conversation and the session tell them as the window does. The runs are reached only through
 // RunCommands, which here records what was asked; no other window exists unless a test lists one.
 
-#include "runs/run_keys.h"
 #include "thread_features.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/git/source_control.h"
@@ -24,7 +23,6 @@
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/startup/startup_controller.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
@@ -103,14 +101,13 @@ struct SignInFeatures {
     RunActivity &activity = features.activity;
     Conversation &conversation = features.conversation;
     Threads &threads = features.threads;
-    WindowState state{ features.session, features.settings, features.metadata, features.messages, features.activity,
-        features.conversation, features.threads };
     // Guards the background work of the features as the window object does.
     QObject window;
     Runs runs{ features.services, features.conversation, features.activity, features.messages, features.metadata,
         &window };
-    AuthController auth{ state, features.messages, features.session, features.services, features.threads,
-        features.settings, &window };
+    Usage usage{ *features.services.clock, &window };
+    AuthController auth{ usage, features.conversation, features.messages, features.session, features.services,
+        features.threads, features.settings, &window };
 };
 
 struct WindowFeatures : SignInFeatures {
@@ -139,12 +136,6 @@ struct WindowFeatures : SignInFeatures {
         QObject::connect(&runs, &Runs::planExitRequested, &window,
             [this](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); });
         QObject::connect(&runs, &Runs::filesEdited, &window, [this] { sourceControl.scheduleDebouncedRefresh(); });
-        QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
-            [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
-                state.git.runDiffLinesByKey.modify([&](QHash<QString, QList<GitDiffLine>> &lines) {
-                    lines.insert(RunKeys::trimmedPairKey(runID, path), rows);
-                });
-            });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();
@@ -160,8 +151,7 @@ struct WindowFeatures : SignInFeatures {
     SoundRequests sounds;
     MessageViews views{ features.conversation, features.activity, features.messages, runs, otherWindows };
     ConversationContext context{ features.conversation, features.threads, features.activity, runs, views };
-    SourceControl sourceControl{ state.git, features.activity, features.conversation };
-    Usage usage{ state.usage, *features.services.clock, &window };
+    SourceControl sourceControl{ features.activity, features.conversation };
     Requests requests{ features.conversation, features.threads, features.activity, runs, features.messages,
         features.session, features.settings, features.services, runCommands, context, views, otherWindows, &window };
     FollowUpController &followUps = requests.followUps();
@@ -169,17 +159,16 @@ struct WindowFeatures : SignInFeatures {
     PlanRequestController &plans = requests.plans();
     WindowPeers peers{ requests, features.threads, features.conversation, features.activity, features.messages, views,
         otherWindows };
-    TranscriptSyncController transcripts{ state, features.threads, features.conversation, features.messages, runs,
+    TranscriptSyncController transcripts{ features.threads, features.conversation, features.messages, runs,
         features.services, permissions, features.metadata, views, &window };
-    ComposerController composer{ state, features.threads, features.conversation, features.activity, sounds,
-        features.session, features.metadata, runCommands, features.conversation.contexts(), context, features.settings,
-        views, &window };
-    ViewConveniences conveniences{ state, features.threads, features.activity, runs, features.messages,
+    ComposerController composer{ features.threads, features.conversation, features.activity, sounds, features.session,
+        features.metadata, runCommands, features.conversation.contexts(), context, features.settings, views, &window };
+    ViewConveniences conveniences{ features.conversation, features.threads, features.activity, runs, features.messages,
         features.services, composer, views, peers, features.metadata, features.conversation.contexts(), &window };
-    StatusQueries statusQueries{ state, features.threads, features.activity, runs, requests, features.messages,
-        features.settings, views, peers, conveniences };
-    SubagentController subagents{ state, features.activity, features.messages, runs, requests, features.services,
-        features.metadata, features.threads, views, context };
-    StartupController startup{ state, features.session, features.services, composer, usage, features.settings,
-        features.metadata, features.threads, auth, permissions, transcripts, runs, &window };
+    StatusQueries statusQueries{ features.conversation, features.threads, features.activity, runs, requests,
+        features.messages, features.settings, views, peers, conveniences };
+    SubagentController subagents{ features.conversation, features.activity, features.messages, runs, requests,
+        features.services, features.metadata, features.threads, views, context };
+    StartupController startup{ features.session, features.conversation, features.services, composer, usage,
+        features.settings, features.metadata, features.threads, auth, permissions, transcripts, runs, &window };
 };

@@ -130,7 +130,7 @@ void WindowTimeline::syncThread()
 {
     if (!m_viewModel || !m_host)
         return;
-    m_host->setSelectedThreadID(m_viewModel->transcriptViewInputs().state.conversation.selectedThreadID.get());
+    m_host->setSelectedThreadID(m_viewModel->transcriptViewInputs().conversation.state().selectedThreadID.get());
     m_host->setPlanFileFolders({}, m_viewModel->transcriptViewInputs().conversation.currentProjectPath(),
         PlanRequestController::plansFolder());
 }
@@ -139,6 +139,6 @@ void WindowTimeline::syncDiffs()
 {
     if (!m_viewModel || !m_host)
         return;
-    const WindowState &state = m_viewModel->transcriptViewInputs().state;
-    m_host->setRunDiffs(state.git.runDiffLinesByKey.get(), state.git.runDiffLoadingKeys.get());
+    const GitViewModel &git = *m_viewModel->git();
+    m_host->setRunDiffs(git.runDiffLinesByKey(), git.runDiffLoadingKeys());
 }

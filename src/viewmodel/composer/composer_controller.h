@@ -4,6 +4,7 @@
 #include "model/composer_button_state.h"
 #include "model/composer_text.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/composer/composer_submission.h"
 
 #include <QList>
@@ -28,20 +29,21 @@ class ConversationContext;
 class MessageViews;
 class QObject;
 class Settings;
-struct WindowState;
 
-// The composer's operations on the window's ComposerInputState: the text and its skill tokens,
-// the skill picker, the attachments, the draft of the composing context, and the decision what
-// Enter and the circular button do (send, steer or stop) taken at the moment of the key press or
-// click. Attachments are copied into the attachment store on a worker thread and appear when
-// their copy is done. No state of its own; GUI thread.
+// What the user composes in the window (ComposerInputState, of which it is the only writer): the
+// text and its skill tokens, the skill picker, the attachments, the draft of the composing context,
+// and the decision what Enter and the circular button do (send, steer or stop) taken at the moment
+// of the key press or click. Attachments are copied into the attachment store on a worker thread
+// and appear when their copy is done. GUI thread.
 class ComposerController
 {
 public:
-    ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
-        const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
-        RunCommands &runs, ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
+    ComposerController(const Threads &threads, Conversation &conversation, const RunActivity &activity,
+        SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
+        ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
         const MessageViews &views, QObject *window);
+
+    const ComposerInputState &state() const { return m_state; }
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -120,7 +122,7 @@ private:
     void assignText(const QString &text, bool programmatic);
     void closePicker();
 
-    WindowState &m_state;
+    ComposerInputState m_state;
     const Threads &m_threads;
     Conversation &m_conversation;
     const RunActivity &m_activity;
@@ -133,4 +135,8 @@ private:
     Settings &m_settings;
     const MessageViews &m_views;
     QObject *m_window;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    ComposerInputState &legacyState() { return m_state; }
 };

@@ -12,8 +12,8 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
 
@@ -57,10 +57,10 @@ std::optional<ClaudeThreadSummary> threadForSession(
 
 } // namespace
 
-PostRunRefresh::PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity,
+PostRunRefresh::PostRunRefresh(const Settings &settings, Conversation &conversation, RunActivity &activity,
     SoundRequests &sounds, const Messages &messages, Session &session, const Services &services,
     ThreadTitleController &titles, QObject *window, Threads &threads, ThreadMetadata &metadata)
-    : m_state(state)
+    : m_settings(settings)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
@@ -78,7 +78,7 @@ void PostRunRefresh::markThreadCompleted(const QString &threadID)
     if (threadID.isEmpty())
         return;
     m_activity.announceCompletion(threadID, m_services.clock->now());
-    if (m_state.conversation.selectedThreadID.get() == threadID) {
+    if (m_conversation.state().selectedThreadID.get() == threadID) {
         m_activity.markSeen(threadID);
         return;
     }
@@ -87,7 +87,7 @@ void PostRunRefresh::markThreadCompleted(const QString &threadID)
 
 std::optional<QDateTime> PostRunRefresh::threadVisibilityCutoffDate() const
 {
-    const int days = m_state.preferences.threadVisibilityMaxAgeDays.get();
+    const int days = m_settings.state().threadVisibilityMaxAgeDays.get();
     if (days < 1)
         return std::nullopt;
     return m_services.clock->now().addDays(-days);
@@ -106,7 +106,7 @@ void PostRunRefresh::rebuildThreadList(const PostRunRefreshInputs &inputs)
 
 void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const QList<ClaudeThreadFolder> &loaded)
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const SidebarState &sidebar = m_threads.state();
 
     const QList<ClaudeThreadFolder> firstFolders = m_threads.showLoadedList(loaded);

@@ -33,7 +33,7 @@ class Threads;
 class ThreadMetadata;
 struct Services;
 class ThreadTitleController;
-struct WindowState;
+class Settings;
 
 // After a run ended, the thread list is read again from the agents' transcripts so that the run's
 // thread shows its new state: a new chat's session is found and takes over the chat (selected
@@ -43,7 +43,7 @@ struct WindowState;
 class PostRunRefresh
 {
 public:
-    PostRunRefresh(WindowState &state, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
+    PostRunRefresh(const Settings &settings, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
         const Messages &messages, Session &session, const Services &services, ThreadTitleController &titles,
         QObject *window, Threads &threads, ThreadMetadata &metadata);
 
@@ -62,7 +62,7 @@ public:
 private:
     void applyThreadList(const PostRunRefreshInputs &inputs, const QList<ClaudeThreadFolder> &loaded);
 
-    WindowState &m_state;
+    const Settings &m_settings;
     Conversation &m_conversation;
     RunActivity &m_activity;
     SoundRequests &m_sounds;

@@ -5,6 +5,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
@@ -16,19 +17,17 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 
 using namespace Qt::StringLiterals;
 
-RunCleanupController::RunCleanupController(WindowState &state, Runs &runs, Conversation &conversation,
-    RunActivity &activity, const Messages &messages, Session &session, const Services &services, Requests &requests,
+RunCleanupController::RunCleanupController(Runs &runs, Conversation &conversation, RunActivity &activity,
+    const Messages &messages, Session &session, const Services &services, Requests &requests,
     TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
-    ThreadMetadata &metadata, ThreadTitleController &titles)
-    : m_state(state)
-    , m_runs(runs)
+    RunChangesController &changes, ThreadMetadata &metadata, ThreadTitleController &titles)
+    : m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
@@ -39,6 +38,7 @@ RunCleanupController::RunCleanupController(WindowState &state, Runs &runs, Conve
     , m_threads(threads)
     , m_git(git)
     , m_diffs(diffs)
+    , m_changes(changes)
     , m_metadata(metadata)
     , m_titles(titles)
 { }
@@ -85,20 +85,14 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
     m_threads.startPollingIfNeeded();
 
     if (threadID) {
-        const auto entry = m_state.metadata.threadMetadata.threads.constFind(*threadID);
-        if (entry == m_state.metadata.threadMetadata.threads.cend() || !entry->generatedTitle) {
-            TitleState &titles = m_state.titles;
-            titles.threadTitleGenerationFailedIDs.remove(*threadID);
-            titles.threadTitleGenerationFailureCountByID.remove(*threadID);
-            titles.threadTitleGenerationRetryAfterByID.remove(*threadID);
-            m_titles.generateThreadTitles(m_state.sidebar.folders.get());
+        const auto &entries = m_metadata.state().threadMetadata.threads;
+        if (const auto entry = entries.constFind(*threadID); entry == entries.cend() || !entry->generatedTitle) {
+            m_titles.clearTitleGenerationFailures(*threadID);
+            m_titles.generateThreadTitles(m_threads.state().folders.get());
         }
     }
-    if (!m_activity.hasRunsAtWork()) {
-        m_state.git.activeRunGitRefreshDebounceTask.cancel();
-        m_state.git.activeRunGitRefreshDebounceTask = {};
+    if (!m_activity.hasRunsAtWork())
         m_git.refreshGitState();
-    }
 }
 
 bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
@@ -185,13 +179,8 @@ void RunCleanupController::tearDownRunState()
     m_requests.forgetRunRequests();
     m_conversation.clearOptimisticPlanAnswers();
 
-    m_state.git.runDiffLinesByKey.set({});
-    m_state.git.runDiffLoadingKeys.set({});
+    m_changes.forgetRunDiffs();
     m_activity.reset();
-    m_state.git.gitRefreshTask.cancel();
-    m_state.git.gitRefreshTask = {};
-    m_state.git.activeRunGitRefreshDebounceTask.cancel();
-    m_state.git.activeRunGitRefreshDebounceTask = {};
     m_diffs.resetRunDiffRefsIfIdle();
     for (const QString &session : bridgeSessions)
         removeBridgeSessionLater(session);

@@ -9,6 +9,7 @@ class RunActivity;
 class Messages;
 class Session;
 class QObject;
+class RunChangesController;
 class RunDiffController;
 class Runs;
 class ThreadMetadata;
@@ -16,7 +17,6 @@ class ThreadTitleController;
 struct Services;
 class Requests;
 class TranscriptSyncController;
-struct WindowState;
 
 // The one place every run ends (cleanUpRun, after its finish or its cancel), the user's Stop and the
 // quiet cancel of a replaced run (cancelRun), and the teardown of all runs after a sign-out
@@ -25,9 +25,9 @@ struct WindowState;
 class RunCleanupController
 {
 public:
-    RunCleanupController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-        const Messages &messages, Session &session, const Services &services, Requests &requests,
-        TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
+    RunCleanupController(Runs &runs, Conversation &conversation, RunActivity &activity, const Messages &messages,
+        Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
+        Threads &threads, SourceControl &git, RunDiffController &diffs, RunChangesController &changes,
         ThreadMetadata &metadata, ThreadTitleController &titles);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
@@ -47,7 +47,6 @@ public:
 private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
-    WindowState &m_state;
     Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;
@@ -59,6 +58,7 @@ private:
     Threads &m_threads;
     SourceControl &m_git;
     RunDiffController &m_diffs;
+    RunChangesController &m_changes;
     ThreadMetadata &m_metadata;
     ThreadTitleController &m_titles;
 };

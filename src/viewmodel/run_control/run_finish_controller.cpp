@@ -21,7 +21,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/threads/threads.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,11 +74,11 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(WindowState &state, Runs &runs, Conversation &conversation,
+RunFinishController::RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation,
     RunActivity &activity, SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
     Requests &requests, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
     PostRunRefresh &refresh, const ConversationContext &context)
-    : m_state(state)
+    : m_threads(threads)
     , m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -108,7 +108,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
     const bool nativeBridge = run->permissionBridgeMode == ClaudeCLIService::PermissionBridgeMode::NativeMCP;
     const std::optional<QString> assistantMessageID = run->pendingAssistantMessageID;
     const bool limited = isUsageLimitedRun(runID, outcome);
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const bool onScreen = completion.threadID ? conversation.selectedThreadID.get() == completion.threadID
                                               : conversation.isComposingNewThread.get() && completion.composingContextID
             && conversation.activeComposingContextID.get() == completion.composingContextID;
@@ -119,7 +119,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
     }
 
     m_auth.clearProviderNeedsAuth(completion.provider);
-    if (const auto &challenge = m_state.session.providerAuthChallenge.get();
+    if (const auto &challenge = m_session.state().providerAuthChallenge.get();
         challenge && challenge->provider == completion.provider)
         m_auth.dismissProviderAuthChallenge();
     const QString &finalText = *outcome;
@@ -318,7 +318,7 @@ bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const st
 QString RunFinishController::completionNotificationTitle(const std::optional<QString> &threadID,
     const std::optional<QString> &sessionID, const std::optional<QUuid> &composingContextID) const
 {
-    const QList<ClaudeThreadFolder> &folders = m_state.sidebar.folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_threads.state().folders.get();
     const auto listed
         = [&folders](
               const std::function<bool(const ClaudeThreadSummary &)> &matches) -> std::optional<ClaudeThreadSummary> {
@@ -341,7 +341,7 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
         if (!found)
             found = listed([&](const ClaudeThreadSummary &t) { return t.sessionID == *session; });
         if (!found) {
-            if (const auto &selected = m_state.conversation.selectedThread.get();
+            if (const auto &selected = m_conversation.state().selectedThread.get();
                 selected && selected->sessionID == *session)
                 found = selected;
         }
@@ -349,11 +349,11 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
             return found->title;
     }
     if (composingContextID) {
-        const auto row = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(*composingContextID);
-        if (row != m_state.conversation.pendingSidebarThreadByComposingContext.cend())
+        const auto row = m_conversation.state().pendingSidebarThreadByComposingContext.constFind(*composingContextID);
+        if (row != m_conversation.state().pendingSidebarThreadByComposingContext.cend())
             return row->title;
     }
-    if (const auto &selected = m_state.conversation.selectedThread.get())
+    if (const auto &selected = m_conversation.state().selectedThread.get())
         return selected->title;
     return u"Corvane"_s;
 }
@@ -386,10 +386,10 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
     const bool known = run != nullptr;
     std::optional<QString> projectPath = known ? run->projectPath : std::nullopt;
     if (!projectPath) {
-        if (const auto &thread = m_state.conversation.selectedThread.get())
+        if (const auto &thread = m_conversation.state().selectedThread.get())
             projectPath = thread->projectPath;
         else
-            projectPath = m_state.conversation.activeFolderProjectPath.get();
+            projectPath = m_conversation.state().activeFolderProjectPath.get();
     }
     const ChatExecutionMode executionMode = known ? run->executionMode : ChatExecutionMode::Standard;
 

@@ -23,7 +23,7 @@ class AuthController;
 class ConversationContext;
 struct Services;
 class Requests;
-struct WindowState;
+class Threads;
 
 // What a run's end needs to know of its send.
 struct RunCompletion {
@@ -46,7 +46,7 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
+    RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation, RunActivity &activity,
         SoundRequests &sounds, Messages &messages, Session &session, const Services &services, Requests &requests,
         AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
         const ConversationContext &context);
@@ -79,7 +79,7 @@ private:
     void settleHandoff(const RunCompletion &completion, const std::optional<QString> &sessionID,
         const std::optional<QString> &completedThreadID);
 
-    WindowState &m_state;
+    const Threads &m_threads;
     Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;

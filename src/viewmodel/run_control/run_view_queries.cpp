@@ -5,15 +5,15 @@
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/threads/threads.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-RunViewQueries::RunViewQueries(WindowState &state, const Runs &runs, Conversation &conversation,
+RunViewQueries::RunViewQueries(const Threads &threads, const Runs &runs, Conversation &conversation,
     RunChangesController &changes, const ConversationContext &context)
-    : m_state(state)
+    : m_threads(threads)
     , m_runs(runs)
     , m_conversation(conversation)
     , m_changes(changes)
@@ -22,8 +22,8 @@ RunViewQueries::RunViewQueries(WindowState &state, const Runs &runs, Conversatio
 
 bool RunViewQueries::cachedMessages(const QString &threadID) const
 {
-    const auto found = m_state.messageCache.cachedMessagesByThreadID.constFind(threadID);
-    return found != m_state.messageCache.cachedMessagesByThreadID.cend() && !found->isEmpty();
+    const auto found = m_conversation.cache().cachedMessagesByThreadID.constFind(threadID);
+    return found != m_conversation.cache().cachedMessagesByThreadID.cend() && !found->isEmpty();
 }
 
 std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
@@ -53,11 +53,11 @@ std::optional<QList<AgentTodoItem>> RunViewQueries::todoItems() const
 
 std::optional<AIProvider> RunViewQueries::currentThreadProvider() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.isComposingNewThread.get())
         return std::nullopt;
     if (const auto &selected = conversation.selectedThreadID.get()) {
-        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (thread.id == *selected)
                     return thread.provider;

@@ -13,14 +13,14 @@ class RunChangesController;
 class Conversation;
 class ConversationContext;
 class Runs;
-struct WindowState;
+class Threads;
 
 // What the conversation pane and the message list ask about the runs of the conversation on
 // screen. GUI thread; look-ups only, nothing is started here except the diff loads it asks for.
 class RunViewQueries
 {
 public:
-    RunViewQueries(WindowState &state, const Runs &runs, Conversation &conversation, RunChangesController &changes,
+    RunViewQueries(const Threads &threads, const Runs &runs, Conversation &conversation, RunChangesController &changes,
         const ConversationContext &context);
 
     // The window holds a non-empty cached list of the thread's messages.
@@ -37,7 +37,7 @@ public:
     void prefetchRunFileDiffs(const QList<ChatMessage> &messages);
 
 private:
-    WindowState &m_state;
+    const Threads &m_threads;
     const Runs &m_runs;
     Conversation &m_conversation;
     RunChangesController &m_changes;

@@ -1,32 +1,38 @@
 #include "viewmodel/run_control/runs_view_model.h"
 
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_control/run_view_queries.h"
 #include "viewmodel/run_control/send_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/session/session.h"
 
 using namespace FaceValues;
 using namespace Qt::StringLiterals;
 
-RunsViewModel::RunsViewModel(WindowState &state, const Runs &runs, QObject *parent)
+RunsViewModel::RunsViewModel(const Runs &runs, const RunActivity &activity, const Conversation &conversation,
+    const Messages &messages, const Session &session, QObject *parent)
     : QObject(parent)
-    , m_state(state)
     , m_runs(runs)
+    , m_activity(activity)
+    , m_session(session)
 {
-    m_state.activity.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
-    m_state.activity.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
-    m_state.activity.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
+    const RunActivityState &runActivity = activity.state();
+    const ConversationState &shown = conversation.state();
+    runActivity.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
+    runActivity.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
+    runActivity.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
     // What the conversation on screen shows of its run follows its runs, its selection and its cards.
     const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
-    m_state.activity.activeThreadIDs.addListener(contextChanged);
-    m_state.activity.isAssistantGenerating.addListener(contextChanged);
-    m_state.conversation.selectedThreadID.addListener(contextChanged);
-    m_state.conversation.isComposingNewThread.addListener(contextChanged);
-    m_state.conversation.activeComposingContextID.addListener(contextChanged);
-    connect(&m_state.messages, &Messages::changed, this, contextChanged);
+    runActivity.activeThreadIDs.addListener(contextChanged);
+    runActivity.isAssistantGenerating.addListener(contextChanged);
+    shown.selectedThreadID.addListener(contextChanged);
+    shown.isComposingNewThread.addListener(contextChanged);
+    shown.activeComposingContextID.addListener(contextChanged);
+    connect(&messages, &Messages::changed, this, contextChanged);
 
     m_subagentCards = new SubagentCardModel(this);
     connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
@@ -35,11 +41,11 @@ RunsViewModel::RunsViewModel(WindowState &state, const Runs &runs, QObject *pare
     connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
     // Read once the change is complete, not from inside it.
     const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
-    m_state.activity.activeThreadIDs.addListener(cardsChanged);
-    m_state.activity.isAssistantGenerating.addListener(cardsChanged);
-    m_state.conversation.selectedThreadID.addListener(cardsChanged);
-    m_state.conversation.isComposingNewThread.addListener(cardsChanged);
-    m_state.conversation.activeComposingContextID.addListener(cardsChanged);
+    runActivity.activeThreadIDs.addListener(cardsChanged);
+    runActivity.isAssistantGenerating.addListener(cardsChanged);
+    shown.selectedThreadID.addListener(cardsChanged);
+    shown.isComposingNewThread.addListener(cardsChanged);
+    shown.activeComposingContextID.addListener(cardsChanged);
 }
 
 void RunsViewModel::setSubagentCardSource(
@@ -128,7 +134,7 @@ bool RunsViewModel::canSendFromComposer(const QString &composerText) const
 {
     if (hasActiveRunInCurrentContext())
         return true;
-    return std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get())
+    return std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get())
         && !composerText.trimmed().isEmpty();
 }
 
@@ -152,18 +158,18 @@ void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, do
 
 QStringList RunsViewModel::activeThreadIDs() const
 {
-    const auto &v = m_state.activity.activeThreadIDs.get();
+    const auto &v = m_activity.state().activeThreadIDs.get();
     return sortedTexts(v);
 }
 
 bool RunsViewModel::isAssistantGenerating() const
 {
-    const auto &v = m_state.activity.isAssistantGenerating.get();
+    const auto &v = m_activity.state().isAssistantGenerating.get();
     return v;
 }
 
 QStringList RunsViewModel::unseenCompletedThreadIDs() const
 {
-    const auto &v = m_state.activity.unseenCompletedThreadIDs.get();
+    const auto &v = m_activity.state().unseenCompletedThreadIDs.get();
     return sortedTexts(v);
 }

@@ -17,10 +17,12 @@ class RunCleanupController;
 class RunViewQueries;
 class Runs;
 class SendController;
-struct WindowState;
+class Conversation;
+class Messages;
+class RunActivity;
+class Session;
 
 // The window's runs as the views see them (vm.runs).
-// Reads the window's state; a write goes through the property's setter and runs its observers.
 class RunsViewModel : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ class RunsViewModel : public QObject
     Q_PROPERTY(QVariantList activeSubagents READ activeSubagents NOTIFY activeSubagentsChanged)
 
 public:
-    RunsViewModel(WindowState &state, const Runs &runs, QObject *parent);
+    RunsViewModel(const Runs &runs, const RunActivity &activity, const Conversation &conversation,
+        const Messages &messages, const Session &session, QObject *parent);
 
     QStringList activeThreadIDs() const;
     bool isAssistantGenerating() const;
@@ -84,8 +87,9 @@ Q_SIGNALS:
 private:
     void refreshSubagentCards();
 
-    WindowState &m_state;
     const Runs &m_runs;
+    const RunActivity &m_activity;
+    const Session &m_session;
     SendController *m_send = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;

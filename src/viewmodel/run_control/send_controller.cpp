@@ -27,7 +27,6 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 
@@ -51,9 +50,9 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-bool isAuthenticated(const WindowState &state)
+bool isAuthenticated(const Session &session)
 {
-    return std::holds_alternative<ClaudeAuth::Authenticated>(state.session.authState.get());
+    return std::holds_alternative<ClaudeAuth::Authenticated>(session.state().authState.get());
 }
 
 QString runningStatus(AIProvider provider)
@@ -96,14 +95,12 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-    SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
-    PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
-    const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
-    RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-    const ConversationContext &context, ComposerController &composer)
-    : m_state(state)
-    , m_runs(runs)
+SendController::SendController(Runs &runs, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
+    Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+    TranscriptSyncController &transcripts, Threads &threads, const SourceControl &git, Settings &settings,
+    ThreadMetadata &metadata, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
+    const MessageViews &views, const ConversationContext &context, ComposerController &composer)
+    : m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_sounds(sounds)
@@ -126,7 +123,7 @@ SendController::SendController(WindowState &state, Runs &runs, Conversation &con
 
 void SendController::sendFromComposer()
 {
-    if (!isAuthenticated(m_state))
+    if (!isAuthenticated(m_session))
         return;
     const ComposerSubmission submission = m_composer.submission();
     const QString displayPrompt = submission.text.trimmed();
@@ -149,14 +146,14 @@ void SendController::sendFromComposer()
     for (const SkillLibraryItem &skill : submission.selectedSkills)
         request.selectedSkillIDsToClear.insert(skill.id);
 
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const bool firstMessageOfNewChat
         = conversation.isComposingNewThread.get() && m_messages.list().isEmpty() && !hasActiveRunInCurrentContext();
     if (!firstMessageOfNewChat)
         m_sounds.playCue(u"messageSend"_s, 1.0);
 
     const std::optional<QString> contextKey = m_conversation.currentComposerContextKey();
-    request.executionMode = contextKey && m_state.metadata.gauntletEnabledContextKeys.get().contains(*contextKey)
+    request.executionMode = contextKey && m_metadata.state().gauntletEnabledContextKeys.get().contains(*contextKey)
         ? ChatExecutionMode::Gauntlet
         : ChatExecutionMode::Standard;
     sendMessage(request);
@@ -179,11 +176,11 @@ void SendController::stopFromComposer()
 
 void SendController::sendMessage(const SendMessageRequest &request)
 {
-    const ConversationState &conversation = m_state.conversation;
-    const SessionState &session = m_state.session;
+    const ConversationState &conversation = m_conversation.state();
+    const SessionState &session = m_session.state();
 
     // Refusals without a word.
-    if (!isAuthenticated(m_state) || request.prompt.trimmed().isEmpty())
+    if (!isAuthenticated(m_session) || request.prompt.trimmed().isEmpty())
         return;
     if (conversation.isComposingNewThread.get())
         m_conversation.ensureComposingContext();
@@ -242,13 +239,13 @@ void SendController::sendMessage(const SendMessageRequest &request)
     const bool gauntlet = request.executionMode == ChatExecutionMode::Gauntlet;
     const ClaudeEffort effort = gauntlet && !option.supportedEfforts.isEmpty()
         ? option.supportedEfforts.last()
-        : m_state.preferences.selectedEffort.get();
+        : m_settings.state().selectedEffort.get();
     const bool reasoningEnabled = gauntlet || isSelectedModelReasoningEnabled();
     std::optional<QString> effortArgument;
     if (!option.supportedEfforts.isEmpty() && !(isKimi(provider) && !reasoningEnabled))
         effortArgument = rawValue(effort);
     const ToolPermissionMode permissionMode
-        = request.permissionOverride.value_or(m_state.preferences.selectedPermissionMode.get());
+        = request.permissionOverride.value_or(m_settings.state().selectedPermissionMode.get());
     const bool computerUse = std::any_of(request.selectedSkills.cbegin(), request.selectedSkills.cend(),
                                  [](const SkillLibraryItem &skill) { return isComputerUseSlug(skill.slug); })
         || (target && threadUsedComputerUseSkill(*target));
@@ -322,7 +319,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
     run.provider = provider;
     m_threads.unhideFolder(projectPath);
     if (handoff) {
-        const QString override = m_state.sidebar.threadTitleOverrides.value(target->id).trimmed();
+        const QString override = m_threads.state().threadTitleOverrides.value(target->id).trimmed();
         m_activity.startHandoff(runID, target->id, override.isEmpty() ? target->title : override);
     }
 
@@ -437,7 +434,7 @@ void SendController::sendMessage(const SendMessageRequest &request)
 
 void SendController::performDeferredThreadSend(const QString &threadID)
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (!m_deferredThreadSend || m_deferredThreadSend->targetThreadID != threadID)
         return;
     if (conversation.selectedThreadID.get() != threadID || conversation.loadingThreadID.get() == threadID
@@ -450,7 +447,7 @@ void SendController::performDeferredThreadSend(const QString &threadID)
 void SendController::dropDeferredSendOfOtherThread()
 {
     std::optional<DeferredThreadSend> &deferred = m_deferredThreadSend;
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (deferred
         && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))
         deferred.reset();
@@ -465,20 +462,20 @@ std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const st
 
 std::optional<ClaudeThreadSummary> SendController::selectedThreadSummary() const
 {
-    if (const auto &selectedID = m_state.conversation.selectedThreadID.get()) {
-        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+    if (const auto &selectedID = m_conversation.state().selectedThreadID.get()) {
+        for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (thread.id == *selectedID)
                     return thread;
             }
         }
     }
-    return m_state.conversation.selectedThread.get();
+    return m_conversation.state().selectedThread.get();
 }
 
 bool SendController::isThreadSelected(const std::optional<ClaudeThreadSummary> &thread) const
 {
-    const std::optional<QString> &selectedID = m_state.conversation.selectedThreadID.get();
+    const std::optional<QString> &selectedID = m_conversation.state().selectedThreadID.get();
     if (!thread)
         return !selectedID;
     return selectedID == thread->id;
@@ -496,11 +493,11 @@ std::optional<ClaudeThreadSummary> SendController::threadSummaryForSession(const
 
 std::optional<QString> SendController::activeComposingContextProjectPath() const
 {
-    const auto &context = m_state.conversation.activeComposingContextID.get();
+    const auto &context = m_conversation.state().activeComposingContextID.get();
     if (!context)
         return std::nullopt;
-    const auto row = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(*context);
-    if (row == m_state.conversation.pendingSidebarThreadByComposingContext.cend())
+    const auto row = m_conversation.state().pendingSidebarThreadByComposingContext.constFind(*context);
+    if (row == m_conversation.state().pendingSidebarThreadByComposingContext.cend())
         return std::nullopt;
     return row->projectPath;
 }
@@ -522,7 +519,7 @@ bool SendController::hasActiveRunInCurrentContext() const
 
 bool SendController::isSelectedModelReasoningEnabled() const
 {
-    const PreferencesState &preferences = m_state.preferences;
+    const PreferencesState &preferences = m_settings.state();
     if (providerForModelID(m_settings.selectedModelOption().id) == AIProvider::KimiModal)
         return preferences.isKimiModalReasoningEnabled.get();
     return preferences.isKimiReasoningEnabled.get();
@@ -530,15 +527,16 @@ bool SendController::isSelectedModelReasoningEnabled() const
 
 QList<ChatMessage> SendController::threadMessages(const ClaudeThreadSummary &thread) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.selectedThreadID.get() == thread.id && !m_messages.list().isEmpty())
         return m_messages.list();
-    return m_state.messageCache.cachedMessagesByThreadID.value(thread.id);
+    return m_conversation.cache().cachedMessagesByThreadID.value(thread.id);
 }
 
 bool SendController::threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const
 {
-    if (m_state.conversation.selectedThreadID.get() == thread.id && RunPrompt::usedComputerUseSkill(m_messages.list()))
+    if (m_conversation.state().selectedThreadID.get() == thread.id
+        && RunPrompt::usedComputerUseSkill(m_messages.list()))
         return true;
-    return RunPrompt::usedComputerUseSkill(m_state.messageCache.cachedMessagesByThreadID.value(thread.id));
+    return RunPrompt::usedComputerUseSkill(m_conversation.cache().cachedMessagesByThreadID.value(thread.id));
 }

@@ -30,7 +30,6 @@ class ThreadMetadata;
 struct Services;
 class PermissionRequestController;
 class TranscriptSyncController;
-struct WindowState;
 
 // The road of one message into a run: the composer's Send and Stop, and sendMessage, which every
 // new run goes through (the composer, follow-ups, deferred sends). A send is refused, deferred
@@ -42,12 +41,11 @@ struct WindowState;
 class SendController
 {
 public:
-    SendController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-        SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
-        PermissionRequestController &permissions, TranscriptSyncController &transcripts, Threads &threads,
-        const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
-        RunFinishController &finish, RunCleanupController &cleanup, const MessageViews &views,
-        const ConversationContext &context, ComposerController &composer);
+    SendController(Runs &runs, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
+        Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
+        TranscriptSyncController &transcripts, Threads &threads, const SourceControl &git, Settings &settings,
+        ThreadMetadata &metadata, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
+        const MessageViews &views, const ConversationContext &context, ComposerController &composer);
 
     void sendFromComposer();
     void stopFromComposer();
@@ -85,7 +83,6 @@ private:
         SendMessageRequest request;
     };
 
-    WindowState &m_state;
     Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;

@@ -18,7 +18,6 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +30,11 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-    Messages &messages, Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
+SteerController::SteerController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages,
+    Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
     const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
     const RunViewQueries &queries, const WindowPeers &peers)
-    : m_state(state)
-    , m_runs(runs)
+    : m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
@@ -54,8 +52,8 @@ SteerController::SteerController(WindowState &state, Runs &runs, Conversation &c
 ChatExecutionMode SteerController::currentExecutionMode() const
 {
     const std::optional<QString> key = m_conversation.currentComposerContextKey();
-    return key && m_state.metadata.gauntletEnabledContextKeys.get().contains(*key) ? ChatExecutionMode::Gauntlet
-                                                                                   : ChatExecutionMode::Standard;
+    return key && m_metadata.state().gauntletEnabledContextKeys.get().contains(*key) ? ChatExecutionMode::Gauntlet
+                                                                                     : ChatExecutionMode::Standard;
 }
 
 std::optional<QUuid> SteerController::currentRunID() const
@@ -65,8 +63,8 @@ std::optional<QUuid> SteerController::currentRunID() const
 
 bool SteerController::steerPeerRun(const QString &text, ChatExecutionMode mode)
 {
-    const auto &selected = m_state.conversation.selectedThread.get();
-    const auto &selectedID = m_state.conversation.selectedThreadID.get();
+    const auto &selected = m_conversation.state().selectedThread.get();
+    const auto &selectedID = m_conversation.state().selectedThreadID.get();
     if (!selected || !selectedID)
         return false;
     PeerRunControl *owner = m_peers.peerViewModelRunningThread(*selectedID);
@@ -80,7 +78,7 @@ bool SteerController::steerPeerRun(const QString &text, ChatExecutionMode mode)
         .includeUserMessage = true,
         .executionMode = mode,
         .target = PendingPermissionTarget{ PendingPermissionTarget::Thread{ selected->id } },
-        .modelID = m_state.preferences.selectedModelID.get() });
+        .modelID = m_settings.state().selectedModelID.get() });
     return true;
 }
 
@@ -96,7 +94,7 @@ void SteerController::steerRun(const QString &typed)
     const std::optional<QUuid> runID = currentRunID();
     const Run *run = runID ? m_runs.run(*runID) : nullptr;
     const bool hasRun = run != nullptr;
-    const auto &selected = m_state.conversation.selectedThread.get();
+    const auto &selected = m_conversation.state().selectedThread.get();
     std::optional<QString> session = runID ? m_context.sessionIDForRun(*runID) : std::nullopt;
     if (!session)
         session = selected ? std::optional(selected->sessionID) : m_context.currentSessionID();
@@ -104,7 +102,7 @@ void SteerController::steerRun(const QString &typed)
     if (!projectPath && selected)
         projectPath = selected->projectPath;
     if (!projectPath)
-        projectPath = m_state.conversation.activeFolderProjectPath.get();
+        projectPath = m_conversation.state().activeFolderProjectPath.get();
     std::optional<AIProvider> provider = hasRun ? run->provider : std::nullopt;
     if (!provider)
         provider = m_queries.currentThreadProvider();
@@ -152,7 +150,7 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
         m_session.showStatus(u"Steer cancelled because the conversation is no longer available."_s);
         return;
     }
-    const QString modelID = m_state.preferences.selectedModelID.get();
+    const QString modelID = m_settings.state().selectedModelID.get();
     const QString steerID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const bool taken = m_services.codexRoute && m_services.codexRoute->steer(runID, text, steerID);
     const bool isCurrentRun = currentRunID() == runID;

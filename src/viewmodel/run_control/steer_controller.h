@@ -20,7 +20,6 @@ class Settings;
 class ThreadMetadata;
 class WindowPeers;
 struct Services;
-struct WindowState;
 
 // Steering the run of the conversation on screen with a text. A run of the `claude` CLI is
 // cancelled quietly and the text follows as a new message that resumes the same agent session; a
@@ -30,10 +29,10 @@ struct WindowState;
 class SteerController
 {
 public:
-    SteerController(WindowState &state, Runs &runs, Conversation &conversation, RunActivity &activity,
-        Messages &messages, Session &session, const Services &services, const Settings &settings,
-        ThreadMetadata &metadata, const ConversationContext &context, FollowUpController &followUps,
-        RunCleanupController &cleanup, const RunViewQueries &queries, const WindowPeers &peers);
+    SteerController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, const Settings &settings, ThreadMetadata &metadata,
+        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+        const RunViewQueries &queries, const WindowPeers &peers);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
@@ -45,7 +44,6 @@ private:
     ChatExecutionMode currentExecutionMode() const;
     std::optional<QUuid> currentRunID() const;
 
-    WindowState &m_state;
     Runs &m_runs;
     Conversation &m_conversation;
     RunActivity &m_activity;

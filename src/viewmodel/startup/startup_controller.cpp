@@ -4,6 +4,7 @@
 #include "platform/user_defaults.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/runs/runs.h"
@@ -11,7 +12,6 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
@@ -26,12 +26,12 @@ constexpr int usageRefreshWaitLimit = 40;
 
 } // namespace
 
-StartupController::StartupController(WindowState &state, Session &session, const Services &services,
+StartupController::StartupController(Session &session, const Conversation &conversation, const Services &services,
     ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
     AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts, Runs &runs,
     QObject *window)
-    : m_state(state)
-    , m_session(session)
+    : m_session(session)
+    , m_conversation(conversation)
     , m_services(services)
     , m_composer(composer)
     , m_usage(usage)
@@ -87,7 +87,7 @@ void StartupController::finishStartUp(
     m_session.setKimiModalConnected(hasKimiModalCredentials);
 
     m_settings.restoreModelChoice(cliEffort);
-    m_settings.applyThreadModelSettings(m_state.conversation.selectedThreadID.get().value_or(QString()));
+    m_settings.applyThreadModelSettings(m_conversation.state().selectedThreadID.get().value_or(QString()));
 
     m_auth.beginCodexConnectionCheck(true);
 }
@@ -103,7 +103,7 @@ void StartupController::handleActiveAccountChanged(AccountProvider provider)
 
 void StartupController::awaitUsageRefreshThenRequest(int waits)
 {
-    if (m_state.usage.isRefreshingUsageData.get() && waits < usageRefreshWaitLimit) {
+    if (m_usage.state().isRefreshingUsageData.get() && waits < usageRefreshWaitLimit) {
         m_services.clock->singleShot(
             usageRefreshWait, m_window, [this, waits] { awaitUsageRefreshThenRequest(waits + 1); });
         return;
@@ -114,13 +114,9 @@ void StartupController::awaitUsageRefreshThenRequest(int waits)
 void StartupController::tearDown()
 {
     m_permissions.stopObservingPermissionBridge();
-    m_state.git.activeRunGitRefreshDebounceTask.cancel();
     m_auth.cancelPolls();
-    m_state.usage.usageAuthRetryTask.cancel();
+    m_usage.abandonAuthRetry();
 
     m_runs.detachFromWindow();
-    m_transcripts.stopTranscriptWatchers();
-
-    for (TaskHandle &task : m_state.transcriptWatches.postRelayTranscriptSafetyTasksByThreadID)
-        task.cancel();
+    m_transcripts.tearDown();
 }

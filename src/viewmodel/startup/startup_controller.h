@@ -19,7 +19,7 @@ class Runs;
 class Settings;
 class ThreadMetadata;
 struct Services;
-struct WindowState;
+class Conversation;
 
 // The window's start-up, once, when its content is first shown: the permission bridge's folders
 // and change notification, the stored settings in a fixed order, the sidebar customizations and
@@ -29,9 +29,10 @@ struct WindowState;
 class StartupController
 {
 public:
-    StartupController(WindowState &state, Session &session, const Services &services, ComposerController &composer,
-        Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth,
-        PermissionRequestController &permissions, TranscriptSyncController &transcripts, Runs &runs, QObject *window);
+    StartupController(Session &session, const Conversation &conversation, const Services &services,
+        ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
+        AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
+        Runs &runs, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -53,8 +54,8 @@ private:
     void finishStartUp(bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort);
     void awaitUsageRefreshThenRequest(int waits);
 
-    WindowState &m_state;
     Session &m_session;
+    const Conversation &m_conversation;
     const Services &m_services;
     ComposerController &m_composer;
     Usage &m_usage;

@@ -23,7 +23,7 @@ class Runs;
 class Settings;
 class ViewConveniences;
 class WindowPeers;
-struct WindowState;
+class Conversation;
 
 // The small questions the chat cards, the sidebar and the composer ask about a conversation (a
 // thread, or a new chat by its composing context): its providers, preview, images, message count,
@@ -32,9 +32,9 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Runs &runs,
-        const Requests &requests, const Messages &messages, const Settings &settings, const MessageViews &views,
-        const WindowPeers &peers, const ViewConveniences &conveniences);
+    StatusQueries(const Conversation &conversation, const Threads &threads, const RunActivity &activity,
+        const Runs &runs, const Requests &requests, const Messages &messages, const Settings &settings,
+        const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -62,7 +62,7 @@ private:
     bool hasPendingPlanRequest(const PendingPermissionTarget &target) const;
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 
-    WindowState &m_state;
+    const Conversation &m_conversation;
     const Threads &m_threads;
     const RunActivity &m_activity;
     const Runs &m_runs;

@@ -7,13 +7,13 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
 
@@ -69,10 +69,11 @@ double energyIntensity(ClaudeEffort effort)
     return 1.8;
 }
 
-ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Runs &runs,
-    const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
-    const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
-    : m_state(state)
+ViewConveniences::ViewConveniences(const Conversation &conversation, Threads &threads, const RunActivity &activity,
+    const Runs &runs, const Messages &messages, const Services &services, ComposerController &composer,
+    const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts,
+    QObject *window)
+    : m_conversation(conversation)
     , m_threads(threads)
     , m_activity(activity)
     , m_runs(runs)
@@ -174,28 +175,28 @@ std::optional<double> ViewConveniences::runActivityIntensityForThread(const QStr
 
 std::optional<double> ViewConveniences::runActivityIntensityForComposingContext(const QUuid &contextID) const
 {
-    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto &pending = m_activity.state().pendingRunByComposingContext;
     const auto run = pending.constFind(contextID);
     return run == pending.constEnd() ? std::nullopt : runEnergyIntensity(*run);
 }
 
 QList<ChatMessage> ViewConveniences::displayMessagesForThread(const QString &threadID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const QList<ChatMessage> source = conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty()
         ? m_messages.list()
-        : m_state.messageCache.cachedMessagesByThreadID.value(threadID);
+        : m_conversation.cache().cachedMessagesByThreadID.value(threadID);
     return previewTail(m_views.overlayInFlightRunMessages(previewTail(source), threadID));
 }
 
 QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QUuid &contextID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     QList<ChatMessage> messages = previewTail(
         conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID
             ? m_messages.list()
             : conversation.composingMessagesByContext.value(contextID));
-    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto &pending = m_activity.state().pendingRunByComposingContext;
     if (const auto run = pending.constFind(contextID); run != pending.constEnd())
         messages = previewTail(m_views.applyActiveRunRecordToMessages(messages, *run));
     return messages;
@@ -203,9 +204,9 @@ QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QU
 
 std::optional<QDateTime> ViewConveniences::unseenCompletionDateForThread(const QString &threadID) const
 {
-    if (!m_state.activity.unseenCompletedThreadIDs.get().contains(threadID))
+    if (!m_activity.state().unseenCompletedThreadIDs.get().contains(threadID))
         return std::nullopt;
-    const auto &dates = m_state.activity.completionDatesByThreadID;
+    const auto &dates = m_activity.state().completionDatesByThreadID;
     const auto date = dates.constFind(threadID);
     return date == dates.constEnd() ? std::nullopt : std::optional(*date);
 }

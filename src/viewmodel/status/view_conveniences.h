@@ -29,7 +29,7 @@ class ThreadMetadata;
 class WindowPeers;
 struct Services;
 class ComposerController;
-struct WindowState;
+class Conversation;
 
 // Small operations the views of other parts call: attaching files to the composer, the pace and colour of a running
 // run's animation, the preview lists of the chat cards, a thread's preview images, a subagent's conversation, a
@@ -37,7 +37,7 @@ struct WindowState;
 class ViewConveniences
 {
 public:
-    ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Runs &runs,
+    ViewConveniences(const Conversation &conversation, Threads &threads, const RunActivity &activity, const Runs &runs,
         const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
         const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
     ~ViewConveniences();
@@ -78,7 +78,7 @@ public:
     std::function<void()> announceChange;
 
 private:
-    WindowState &m_state;
+    const Conversation &m_conversation;
     Threads &m_threads;
     const RunActivity &m_activity;
     const Runs &m_runs;

@@ -10,6 +10,7 @@
 #include "runs/sidebar_rules.h"
 #include "runs/subagent_nicknames.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/requests.h"
@@ -18,7 +19,6 @@
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QDir>
@@ -37,10 +37,10 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 
 } // namespace
 
-SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Runs &runs, const Requests &requests, const Services &services, ThreadMetadata &metadata,
-    const Threads &threads, const MessageViews &views, const ConversationContext &context)
-    : m_state(state)
+SubagentController::SubagentController(const Conversation &conversation, const RunActivity &activity,
+    const Messages &messages, const Runs &runs, const Requests &requests, const Services &services,
+    ThreadMetadata &metadata, const Threads &threads, const MessageViews &views, const ConversationContext &context)
+    : m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
     , m_runs(runs)
@@ -54,12 +54,12 @@ SubagentController::SubagentController(WindowState &state, const RunActivity &ac
 {
     // Cards worked out before a read landed are worked out again at the next refresh.
     QObject::connect(m_files.get(), &SubagentFileReader::filesRead, m_files.get(),
-        [this] { m_state.subagents.activeSubagentCardCache.reset(); });
+        [this] { m_state.activeSubagentCardCache.reset(); });
 }
 
 template <typename Visit> void SubagentController::forEachThread(Visit visit) const
 {
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads)
             visit(thread);
     }
@@ -68,7 +68,7 @@ template <typename Visit> void SubagentController::forEachThread(Visit visit) co
 void SubagentController::clearCaches()
 {
     m_files->clear();
-    m_state.subagents.activeSubagentCardCache.reset();
+    m_state.activeSubagentCardCache.reset();
 }
 
 // --- Snapshots ----------------------------------------------------------------------------------
@@ -99,14 +99,14 @@ QString SubagentController::subagentAgentType(
 
 std::optional<QUuid> SubagentController::currentRunID() const
 {
-    if (const auto &selected = m_state.conversation.selectedThreadID.get())
+    if (const auto &selected = m_conversation.state().selectedThreadID.get())
         return m_context.runIDForThread(*selected);
     return m_context.pendingRunIDForActiveComposingContext();
 }
 
 std::optional<QString> SubagentController::activeComposingContextProjectPath() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const auto &context = conversation.activeComposingContextID.get();
     if (!context)
         return std::nullopt;
@@ -118,7 +118,7 @@ std::optional<QString> SubagentController::activeComposingContextProjectPath() c
 
 std::optional<std::pair<QString, QString>> SubagentController::currentSubagentParentContext() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (const auto &selected = conversation.selectedThread.get()) {
         if (selected->kind == ClaudeThreadKind::Subagent)
             return std::nullopt;
@@ -155,7 +155,7 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     if (!project)
         project = nonBlank(activeComposingContextProjectPath());
     if (!project)
-        project = nonBlank(m_state.conversation.activeFolderProjectPath.get());
+        project = nonBlank(m_conversation.state().activeFolderProjectPath.get());
     if (!project)
         return std::nullopt;
     return std::pair(*session, *project);
@@ -254,10 +254,10 @@ QList<ActiveSubagentInfo> SubagentController::activeSubagentCards()
     const std::optional<QUuid> runID = currentRunID();
     const auto parent = currentSubagentParentContext();
     const bool active = m_context.hasActiveRunInCurrentContext();
-    const ActiveSubagentCardCacheKey key{ active, runID, m_state.conversation.selectedThreadID.get(),
+    const ActiveSubagentCardCacheKey key{ active, runID, m_conversation.state().selectedThreadID.get(),
         parent ? std::optional(parent->first) : std::nullopt, parent ? std::optional(parent->second) : std::nullopt };
     const QDateTime now = m_services.clock->now();
-    auto &cache = m_state.subagents.activeSubagentCardCache;
+    auto &cache = m_state.activeSubagentCardCache;
     if (cache && cache->key == key && cache->computedAt.msecsTo(now) < cardCachePeriod.count())
         return cache->value;
 
@@ -317,7 +317,7 @@ ThreadMetadataEntry SubagentController::ensureSubagentIdentity(const QString &th
     ThreadMetadataEntry entry = entries.value(threadID);
     if (entry.agentNickname && entry.agentColorIndex)
         return entry;
-    const QList<ClaudeThreadFolder> &folders = m_state.sidebar.folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_threads.state().folders.get();
     const QString key = SidebarRules::subagentParentKey(threadID, std::nullopt, folders);
     QSet<QString> usedNames;
     QSet<int> usedColors;
@@ -371,7 +371,7 @@ QList<SpawnedSubagentInfo> SubagentController::spawnedSubagents(const AgentRunRe
 SpawnedSubagentInfo SubagentController::spawnedSubagentInfo(
     const ClaudeThreadSummary &thread, const QDateTime &createdAt)
 {
-    const ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(thread.id);
+    const ThreadMetadataEntry entry = m_metadata.state().threadMetadata.threads.value(thread.id);
     const auto snapshot = subagentTranscriptSnapshot(thread.transcriptPath, thread.modifiedAt);
     const auto meta = subagentMetaSnapshot(thread.transcriptPath, thread.modifiedAt);
     return { thread.id, entry.agentNickname.value_or(u"Agent"_s),
@@ -394,7 +394,7 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
     }
     if (m_context.hasActiveRunInCurrentContext())
         return true;
-    if (const auto &selected = m_state.conversation.selectedThread.get()) {
+    if (const auto &selected = m_conversation.state().selectedThread.get()) {
         if (selected->kind == ClaudeThreadKind::Subagent)
             return isSubagentThreadRunning(*selected);
         return m_threads.isThreadBusy(selected->id);

@@ -4,8 +4,8 @@
 #include "model/agent_run_record.h"
 #include "model/claude_thread_summary.h"
 #include "model/thread_metadata.h"
-#include "viewmodel/state/subagent_state.h"
 #include "viewmodel/subagents/subagent_file_reader.h"
+#include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class MessageViews;
@@ -25,7 +26,6 @@ class Runs;
 class Threads;
 class ThreadMetadata;
 struct Services;
-struct WindowState;
 
 // The subagents a run spawns: what their transcript and meta files say (cached by modification
 // date), where they lie on disk, the cards above the composer while the run works (recomputed at
@@ -38,9 +38,9 @@ class SubagentController
 public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
 
-    SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages, const Runs &runs,
-        const Requests &requests, const Services &services, ThreadMetadata &metadata, const Threads &threads,
-        const MessageViews &views, const ConversationContext &context);
+    SubagentController(const Conversation &conversation, const RunActivity &activity, const Messages &messages,
+        const Runs &runs, const Requests &requests, const Services &services, ThreadMetadata &metadata,
+        const Threads &threads, const MessageViews &views, const ConversationContext &context);
 
     // Snapshots of one subagent's files, as read so far; `modifiedAt` is the transcript's newest
     // modification the caller knows of (invalid: none).
@@ -81,7 +81,8 @@ private:
     bool hasPendingPlanRequestForThread(const QString &threadID) const;
     template <typename Visit> void forEachThread(Visit visit) const;
 
-    WindowState &m_state;
+    SubagentState m_state;
+    const Conversation &m_conversation;
     const RunActivity &m_activity;
     const Messages &m_messages;
     const Runs &m_runs;

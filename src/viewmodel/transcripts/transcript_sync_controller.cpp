@@ -8,6 +8,7 @@
 #include "runs/transcript_tail.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/messages/messages.h"
@@ -16,7 +17,6 @@
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QCoreApplication>
@@ -78,11 +78,10 @@ TranscriptReload readChangedTail(TranscriptStoragePort &transcripts, const Claud
 
 } // namespace
 
-TranscriptSyncController::TranscriptSyncController(WindowState &state, const Threads &threads,
-    Conversation &conversation, Messages &messages, Runs &runs, const Services &services,
-    PermissionRequestController &permissions, ThreadMetadata &metadata, const MessageViews &views, QObject *window)
-    : m_state(state)
-    , m_threads(threads)
+TranscriptSyncController::TranscriptSyncController(const Threads &threads, Conversation &conversation,
+    Messages &messages, Runs &runs, const Services &services, PermissionRequestController &permissions,
+    ThreadMetadata &metadata, const MessageViews &views, QObject *window)
+    : m_threads(threads)
     , m_conversation(conversation)
     , m_messages(messages)
     , m_runs(runs)
@@ -100,7 +99,7 @@ TranscriptSyncController::TranscriptSyncController(WindowState &state, const Thr
 
 void TranscriptSyncController::enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     const quint64 sequence = ++watches.nextTranscriptRealtimeEventSequence;
     watches.transcriptRealtimeEventQueue.append({ sequence, payload });
     if (watches.transcriptRealtimeDrainScheduled)
@@ -112,7 +111,7 @@ void TranscriptSyncController::enqueueTranscriptRealtimeEvent(const TranscriptRe
 
 void TranscriptSyncController::drainTranscriptRealtimeEvents()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.transcriptRealtimeDrainScheduled = false;
     if (watches.transcriptRealtimeEventQueue.isEmpty())
         return;
@@ -137,7 +136,7 @@ void TranscriptSyncController::drainTranscriptRealtimeEvents()
 template <typename Payload>
 void TranscriptSyncController::removeQueuedEvents(const std::function<bool(const Payload &)> &matches)
 {
-    m_state.transcriptWatches.transcriptRealtimeEventQueue.removeIf([&](const TranscriptRealtimeEvent &event) {
+    m_state.transcriptRealtimeEventQueue.removeIf([&](const TranscriptRealtimeEvent &event) {
         const auto *payload = std::get_if<Payload>(&event.payload.value);
         return payload && matches(*payload);
     });
@@ -184,7 +183,7 @@ void TranscriptSyncController::writeTailToCache(const QString &threadID, const Q
 
 LiveTranscriptWatch *TranscriptSyncController::liveWatchOf(const QUuid &runID)
 {
-    QHash<QUuid, LiveTranscriptWatch> &watches = m_state.transcriptWatches.liveWatchByRunID;
+    QHash<QUuid, LiveTranscriptWatch> &watches = m_state.liveWatchByRunID;
     const auto watch = watches.find(runID);
     return watch == watches.end() ? nullptr : &*watch;
 }
@@ -194,7 +193,7 @@ void TranscriptSyncController::startLiveTranscriptWatch(const ClaudeThreadSummar
     stopLiveTranscriptWatch(runID);
     if (!m_runs.run(runID))
         return;
-    LiveTranscriptWatch &watch = m_state.transcriptWatches.liveWatchByRunID[runID];
+    LiveTranscriptWatch &watch = m_state.liveWatchByRunID[runID];
     watch.thread = thread;
     watch.watcher = startWatcher(thread.transcriptPath, [this, runID] {
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, false } });
@@ -212,7 +211,7 @@ void TranscriptSyncController::stopLiveTranscriptWatch(const QUuid &runID)
         watch->safetyTask.cancel();
         if (watch->watcher)
             watch->watcher->stop();
-        m_state.transcriptWatches.liveWatchByRunID.remove(runID);
+        m_state.liveWatchByRunID.remove(runID);
     }
     removeQueuedEvents<TranscriptRealtimeEventPayload::LiveRefresh>(
         [&runID](const auto &payload) { return payload.runID == runID; });
@@ -337,7 +336,7 @@ void TranscriptSyncController::startPostRelayWatch(
     if (!found)
         return;
     const ClaudeThreadSummary thread = *found;
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.postRelayThreadByThreadID.insert(threadID, thread);
     watches.postRelayLastActivityAtByThreadID.insert(threadID, m_services.clock->now());
     if (pendingUserMessage)
@@ -356,7 +355,7 @@ void TranscriptSyncController::startPostRelayWatch(
             return store->loadRuns(thread.sessionID).result();
         },
         [this, threadID](QList<AgentRunRecord> records) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
+            TranscriptWatchState &watches = m_state;
             if (!watches.postRelayThreadByThreadID.contains(threadID))
                 return;
             watches.postRelayStoredRunRecordsByThreadID.insert(threadID, records);
@@ -369,7 +368,7 @@ void TranscriptSyncController::startPostRelayWatch(
 
 void TranscriptSyncController::stopPostRelayTranscriptWatch(const QString &threadID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.postRelayTranscriptSafetyTasksByThreadID.take(threadID).cancel();
     if (const auto watcher = watches.postRelayTranscriptWatcherByThreadID.take(threadID))
         watcher->stop();
@@ -386,7 +385,7 @@ void TranscriptSyncController::stopPostRelayTranscriptWatch(const QString &threa
 
 bool TranscriptSyncController::postRelaySafetyTick(const QString &threadID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (!watches.postRelayTranscriptWatcherByThreadID.contains(threadID)
         || !watches.postRelayThreadByThreadID.contains(threadID))
         return false;
@@ -402,7 +401,7 @@ bool TranscriptSyncController::postRelaySafetyTick(const QString &threadID)
 
 void TranscriptSyncController::handlePostRelayTranscriptRefresh(const QString &threadID, bool force)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     const auto found = watches.postRelayThreadByThreadID.constFind(threadID);
     if (found == watches.postRelayThreadByThreadID.constEnd())
         return;
@@ -435,7 +434,7 @@ void TranscriptSyncController::handlePostRelayTranscriptRefresh(const QString &t
             return reload;
         },
         [this, threadID, thread](TranscriptReload reload) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
+            TranscriptWatchState &watches = m_state;
             if (!watches.postRelayThreadByThreadID.contains(threadID))
                 return; // stopped meanwhile
             if (reload.unchanged) {
@@ -466,7 +465,7 @@ void TranscriptSyncController::applyPostRelayTranscriptReload(
     }
     m_metadata.adoptPromotedLabels(threadID, reload.presented.promoted);
     QList<ChatMessage> list = reload.presented.messages;
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (const auto pending = watches.postRelayPendingUserMessageByThreadID.constFind(threadID);
         pending != watches.postRelayPendingUserMessageByThreadID.constEnd()) {
         std::optional<ChatMessage> message = *pending;
@@ -485,7 +484,7 @@ void TranscriptSyncController::applyPostRelayTranscriptReload(
 
 void TranscriptSyncController::finishPostRelayRefresh(const QString &threadID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.postRelayRefreshInFlightThreadIDs.remove(threadID);
     if (watches.postRelayRefreshPendingThreadIDs.remove(threadID))
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::PostRelayRefresh{ threadID, false } });
@@ -495,7 +494,7 @@ void TranscriptSyncController::finishPostRelayRefresh(const QString &threadID)
 
 void TranscriptSyncController::followSelectedThread()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     const std::optional<ClaudeThreadSummary> &selected = m_conversation.state().selectedThread.get();
     if (!selected || selected->transcriptPath.isEmpty()) {
         stopSelectedThreadWatch();
@@ -516,7 +515,7 @@ void TranscriptSyncController::followSelectedThread()
 
 void TranscriptSyncController::stopSelectedThreadWatch()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (watches.selectedTranscriptWatcher)
         watches.selectedTranscriptWatcher->stop();
     watches.selectedTranscriptWatcher.reset();
@@ -529,7 +528,7 @@ void TranscriptSyncController::stopSelectedThreadWatch()
 
 void TranscriptSyncController::handleSelectedThreadRefresh(const QString &threadID, bool force)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (!watches.selectedWatchThread || watches.selectedWatchThread->id != threadID
         || m_conversation.state().selectedThreadID.get() != threadID)
         return;
@@ -543,8 +542,8 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
             // The selection's own load may have read the file before this change: look again
             // once it is through.
             m_services.clock->singleShot(watcherDebounce, m_window, [this, threadID] {
-                if (m_state.transcriptWatches.selectedRefreshPending) {
-                    m_state.transcriptWatches.selectedRefreshPending = false;
+                if (m_state.selectedRefreshPending) {
+                    m_state.selectedRefreshPending = false;
                     enqueueTranscriptRealtimeEvent(
                         { TranscriptRealtimeEventPayload::SelectedThreadRefresh{ threadID, false } });
                 }
@@ -585,7 +584,7 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
             return reload;
         },
         [this, thread](TranscriptReload reload) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
+            TranscriptWatchState &watches = m_state;
             if (!watches.selectedWatchThread || watches.selectedWatchThread->id != thread.id)
                 return; // the selection moved on
             if (!reload.unchanged) {
@@ -607,7 +606,7 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
 
 void TranscriptSyncController::finishSelectedThreadRefresh()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.selectedRefreshInFlight = false;
     if (watches.selectedRefreshPending && watches.selectedWatchThread) {
         watches.selectedRefreshPending = false;
@@ -620,7 +619,7 @@ void TranscriptSyncController::finishSelectedThreadRefresh()
 
 void TranscriptSyncController::stopTranscriptWatchers()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     for (const QUuid &runID : watches.liveWatchByRunID.keys())
         stopLiveTranscriptWatch(runID);
     for (const QString &threadID : watches.postRelayThreadByThreadID.keys())
@@ -630,4 +629,11 @@ void TranscriptSyncController::stopTranscriptWatchers()
     stopSelectedThreadWatch();
     watches.transcriptRealtimeEventQueue.clear();
     watches.transcriptRealtimeDrainScheduled = false;
+}
+
+void TranscriptSyncController::tearDown()
+{
+    stopTranscriptWatchers();
+    for (TaskHandle &task : m_state.postRelayTranscriptSafetyTasksByThreadID)
+        task.cancel();
 }

@@ -14,7 +14,6 @@
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/sound/sound_view_model.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
@@ -144,7 +143,6 @@ public:
     // The window's internals, for the wiring inside src/viewmodel and for the tests only: the
     // helpers in src/ui and src/app use the faces and the bundles above
     // (scripts/check-viewmodel-internals.py, run as SourceChecks.ViewModelInternals, checks it).
-    WindowState &state() { return m_state; }
     Session &sessionFeature() { return *m_sessionFeature; }
     Messages &messagesFeature() { return *m_messagesFeature; }
     const MessageTokenEstimate &messageTokenEstimate() const { return *m_messageTokenEstimate; }
@@ -203,6 +201,16 @@ private:
     void cancelRun(const QUuid &runID, bool quietly) override;
     void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) override;
 
+    // The constructor's steps, in their order: each builds what the next ones call.
+    void buildFaces();
+    void buildRequestsAndWatches();
+    void buildRunEnds();
+    void buildComposer();
+    void buildRunControl();
+    void connectRunsToRequestsAndGit();
+    void connectConversationAndThreadList();
+    void connectSignOut();
+
     // Counts the listed threads again at the current time.
     void refreshUsageSnapshot();
 
@@ -216,13 +224,12 @@ private:
     std::unique_ptr<Conversation> m_conversationFeature;
     std::unique_ptr<Threads> m_threads;
     std::unique_ptr<Runs> m_runsFeature;
-    WindowState m_state;
+    std::unique_ptr<Usage> m_usageFeature;
+    std::unique_ptr<SourceControl> m_sourceControl;
     WindowRunCommands m_runCommands;
     RegisteredWindows m_otherWindows{ *this };
 
     std::unique_ptr<AuthController> m_authController;
-    std::unique_ptr<SourceControl> m_sourceControl;
-    std::unique_ptr<Usage> m_usageFeature;
     std::unique_ptr<StartupController> m_startupController;
     std::unique_ptr<MessageViews> m_messageViews;
     std::unique_ptr<ComposerController> m_composerController;

@@ -60,7 +60,7 @@ struct LiveTranscriptWatch {
 };
 
 // The transcripts watched: a relay run's (by run id), those after a subagent relay (by thread id)
-// and the selected thread's.
+// and the selected thread's; written by TranscriptSyncController only.
 struct TranscriptWatchState {
     QHash<QUuid, LiveTranscriptWatch> liveWatchByRunID;
 

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QString>
 
-// Generation of missing thread titles, with its retries.
+// Generation of missing thread titles, with its retries; written by ThreadTitleController only.
 struct TitleState {
     TaskHandle threadTitleGenerationTask;
     TaskHandle threadTitleGenerationRetryTask;

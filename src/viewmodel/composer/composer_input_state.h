@@ -15,7 +15,7 @@
 // each, the n-th standing for the n-th selected skill id), the attached files (copies in the
 // attachment store, in the order they were added) and the skill picker. Only the text follows
 // the composing context (as drafts); attachments and skills stay when the conversation changes.
-// Written only by the composer's operations (ComposerController); not persisted.
+// Written by ComposerController only; not persisted.
 struct ComposerInputState {
     Published<QString> text;
     Published<QList<AttachmentItem>> attachments;

@@ -52,8 +52,8 @@ struct ActiveSubagentCardCacheEntry {
     QList<ActiveSubagentInfo> value;
 };
 
-// Subagents of the window's runs: the cards' cache. What was read of their files is kept by the
-// SubagentController's file reader.
+// Subagents of the window's runs: the cards' cache, written by SubagentController only. What was
+// read of their files is kept by its file reader.
 struct SubagentState {
     std::optional<ActiveSubagentCardCacheEntry> activeSubagentCardCache;
 };
