@@ -278,8 +278,8 @@ TEST_F(Composer, ClearingWhatWasSent)
 // softer than a send's); a run without text stops from the button and does nothing from Enter.
 TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 {
-    const int &sends = features.runCommands.composerSends;
-    const int &stops = features.runCommands.composerStops;
+    const QList<SendMessageRequest> &sends = features.runCommands.sent;
+    const QList<std::pair<QUuid, bool>> &stops = features.runCommands.cancelled;
     const QStringList &steers = features.runCommands.steers;
     QList<std::pair<QString, double>> cues;
     QObject::connect(&features.sounds, &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
@@ -290,7 +290,8 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 
     composer().setComposerText(u"hello"_s);
     features.composerFace.submitFromTextView();
-    EXPECT_EQ(sends, 1);
+    ASSERT_EQ(sends.size(), 1);
+    EXPECT_EQ(sends.first().prompt, u"hello"_s);
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Send (Enter)"_s);
 
     features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
@@ -308,10 +309,10 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 
     features.composerFace.submitFromTextView();
     EXPECT_EQ(steers.size(), 1);
-    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(stops.isEmpty());
     features.composerFace.performPrimaryAction();
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(stops.size(), 1);
+    EXPECT_EQ(sends.size(), 1);
     EXPECT_GE(buttonChanged.count(), 3);
 }
 

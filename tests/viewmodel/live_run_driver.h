@@ -60,8 +60,6 @@ public:
     // The sends and cancels the requests ask for; nothing else is asked of these runs.
     void sendMessage(const SendMessageRequest &request) override { send(request); }
     void cancelRun(const QUuid &runID, bool) override { ClaudeCLIService::terminateProcess(runID); }
-    void sendFromComposer() override { }
-    void stopFromComposer() override { }
     void steerRun(const QString &) override { }
 
     void send(const SendMessageRequest &request)

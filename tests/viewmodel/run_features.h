@@ -31,6 +31,6 @@ struct RunFeatures : StreamFeatures {
         titles, &window, threads, metadata };
     RunFinishController finish{ threads, runs, conversation, activity, sounds, messages, session, features.services,
         requests, auth, diffs, cleanup, postRunRefresh, context };
-    SendController send{ runs, conversation, activity, sounds, messages, session, features.services, permissions,
-        transcripts, threads, sourceControl, settings, metadata, diffs, finish, cleanup, views, context, composer };
+    SendController send{ runs, conversation, activity, messages, session, features.services, requests, transcripts,
+        threads, sourceControl, settings, metadata, diffs, finish, context, composer };
 };

@@ -115,7 +115,7 @@ TEST_F(TwoWindows, AThreadRunningInOneWindowIsBusyInEvery)
     EXPECT_TRUE(listed(*b, ids[0]));
     EXPECT_FALSE(b->metadataFeature().entry(ids[0]).isArchived.value_or(false));
 
-    b->sendController().stopFromComposer();
+    b->composerController().stopFromComposer();
     EXPECT_FALSE(a->activityFeature().runIDForThread(ids[0]));
     EXPECT_FALSE(a->runsFeature().state().runs.contains(runID));
     EXPECT_FALSE(composer.showsStopButton());

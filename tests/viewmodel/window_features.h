@@ -39,8 +39,6 @@ class RecordedRunCommands final : public RunCommands
 public:
     QList<SendMessageRequest> sent;
     QList<std::pair<QUuid, bool>> cancelled;
-    int composerSends = 0;
-    int composerStops = 0;
     QStringList steers;
     RunCommands *forward = nullptr;
 
@@ -55,18 +53,6 @@ public:
         cancelled.append({ runID, quietly });
         if (forward)
             forward->cancelRun(runID, quietly);
-    }
-    void sendFromComposer() override
-    {
-        ++composerSends;
-        if (forward)
-            forward->sendFromComposer();
-    }
-    void stopFromComposer() override
-    {
-        ++composerStops;
-        if (forward)
-            forward->stopFromComposer();
     }
     void steerRun(const QString &prompt) override
     {
@@ -161,10 +147,11 @@ struct WindowFeatures : SignInFeatures {
         otherWindows };
     TranscriptSyncController transcripts{ features.threads, features.conversation, features.messages, runs,
         features.services, permissions, features.metadata, views, &window };
-    ComposerController composer{ features.threads, features.conversation, features.activity, sounds, features.session,
-        features.metadata, runCommands, features.conversation.contexts(), context, features.settings, views, &window };
+    ComposerController composer{ features.threads, features.conversation, features.messages, features.activity, sounds,
+        features.session, features.metadata, runCommands, features.conversation.contexts(), context, features.settings,
+        views, &window };
     ViewConveniences conveniences{ features.conversation, features.threads, features.activity, runs, features.messages,
-        features.services, composer, views, peers, features.metadata, features.conversation.contexts(), &window };
+        features.services, composer, views, peers, features.metadata, &window };
     StatusQueries statusQueries{ features.conversation, features.threads, features.activity, runs, requests,
         features.messages, features.settings, views, peers, conveniences };
     SubagentController subagents{ features.conversation, features.activity, features.messages, runs, requests,

@@ -7,9 +7,11 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
@@ -44,12 +46,13 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(const Threads &threads, Conversation &conversation, const RunActivity &activity,
-    SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
+ComposerController::ComposerController(const Threads &threads, Conversation &conversation, const Messages &messages,
+    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
     ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
     const MessageViews &views, QObject *window)
     : m_threads(threads)
     , m_conversation(conversation)
+    , m_messages(messages)
     , m_activity(activity)
     , m_sounds(sounds)
     , m_session(session)
@@ -322,11 +325,11 @@ void ComposerController::run(ComposerButtonState::Action action)
 {
     switch (action) {
     case ComposerButtonState::Action::Send:
-        return m_runs.sendFromComposer();
+        return sendFromComposer();
     case ComposerButtonState::Action::Steer:
         return steerFromComposer();
     case ComposerButtonState::Action::Stop:
-        return m_runs.stopFromComposer();
+        return stopFromComposer();
     }
 }
 
@@ -338,6 +341,54 @@ void ComposerController::performPrimaryAction()
 void ComposerController::submitFromTextView()
 {
     run(buttonState().enterAction);
+}
+
+void ComposerController::sendFromComposer()
+{
+    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()))
+        return;
+    const ComposerSubmission sent = submission();
+    // A message needs words: attachments alone send nothing (the Send button is off then too).
+    const QString prompt = QString(sent.text).remove(QChar(0xFFFC)).trimmed();
+    if (prompt.isEmpty())
+        return;
+
+    SendMessageRequest request;
+    request.prompt = prompt;
+    request.clearComposer = true;
+    request.includeUserMessage = true;
+    request.displayPrompt = sent.text.trimmed();
+    request.submittedComposerText = sent.text;
+    for (const AttachmentItem &attachment : sent.attachments) {
+        request.attachmentPaths.append(attachment.url.toLocalFile());
+        request.attachmentIDsToClear.insert(attachment.id);
+    }
+    request.selectedSkills = sent.selectedSkills;
+    for (const SkillLibraryItem &skill : sent.selectedSkills)
+        request.selectedSkillIDsToClear.insert(skill.id);
+
+    const bool firstMessageOfNewChat = m_conversation.state().isComposingNewThread.get() && m_messages.list().isEmpty()
+        && !hasActiveRunInCurrentContext();
+    if (!firstMessageOfNewChat)
+        m_sounds.playCue(u"messageSend"_s, 1.0);
+    request.executionMode
+        = isGauntletEnabledForCurrentContext() ? ChatExecutionMode::Gauntlet : ChatExecutionMode::Standard;
+    m_runs.sendMessage(request);
+}
+
+void ComposerController::stopFromComposer()
+{
+    const std::optional<QUuid> runID = m_context.currentRunID();
+    if (!runID) {
+        // The thread on screen may run in another window: that window stops it.
+        if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
+            m_sounds.playCue(u"runStopped"_s, 1.0);
+            peerRun->owner->cancelRun(peerRun->runID, false);
+        }
+        return;
+    }
+    m_sounds.playCue(u"runStopped"_s, 1.0);
+    m_runs.cancelRun(*runID, false);
 }
 
 void ComposerController::steerFromComposer()

@@ -20,6 +20,7 @@
 class RunCommands;
 class Threads;
 class Conversation;
+class Messages;
 class RunActivity;
 class SoundRequests;
 class ThreadMetadata;
@@ -38,9 +39,9 @@ class Settings;
 class ComposerController
 {
 public:
-    ComposerController(const Threads &threads, Conversation &conversation, const RunActivity &activity,
-        SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
-        ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
+    ComposerController(const Threads &threads, Conversation &conversation, const Messages &messages,
+        const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
+        RunCommands &runs, ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
         const MessageViews &views, QObject *window);
 
     const ComposerInputState &state() const { return m_state; }
@@ -97,6 +98,12 @@ public:
     // The circular button and Enter, decided from the state now.
     void performPrimaryAction();
     void submitFromTextView();
+    // Sends what the composer holds (its text, the tokens taken out, with its attachments and
+    // skills) as a new message; nothing unless signed in and the text has words. The send cue
+    // plays, except for the first message of a new chat.
+    void sendFromComposer();
+    // Stops the run of the conversation on screen, here or in the window that runs the thread.
+    void stopFromComposer();
     // Steers the running run with the composer text (tokens removed); the text is emptied once
     // the steer is taken. Nothing when there is neither text nor an attachment.
     void steerFromComposer();
@@ -125,6 +132,7 @@ private:
     ComposerInputState m_state;
     const Threads &m_threads;
     Conversation &m_conversation;
+    const Messages &m_messages;
     const RunActivity &m_activity;
     SoundRequests &m_sounds;
     Session &m_session;

@@ -2,11 +2,11 @@
 
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_control/run_view_queries.h"
-#include "viewmodel/run_control/send_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
 
@@ -80,16 +80,16 @@ void RunsViewModel::refreshSubagentCards()
         m_subagentCardTimer.start();
 }
 
-void RunsViewModel::setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries)
+void RunsViewModel::setControllers(ComposerController *composer, RunCleanupController *cleanup, RunViewQueries *queries)
 {
-    m_send = send;
+    m_composer = composer;
     m_cleanup = cleanup;
     m_queries = queries;
 }
 
 bool RunsViewModel::hasActiveRunInCurrentContext() const
 {
-    return m_send && m_send->hasActiveRunInCurrentContext();
+    return m_composer && m_composer->hasActiveRunInCurrentContext();
 }
 
 QVariantList RunsViewModel::todoItems() const
@@ -113,14 +113,14 @@ QString RunsViewModel::currentThreadProvider() const
 
 void RunsViewModel::sendFromComposer()
 {
-    if (m_send)
-        m_send->sendFromComposer();
+    if (m_composer)
+        m_composer->sendFromComposer();
 }
 
 void RunsViewModel::stopFromComposer()
 {
-    if (m_send)
-        m_send->stopFromComposer();
+    if (m_composer)
+        m_composer->stopFromComposer();
 }
 
 void RunsViewModel::cancelRun(const QString &runID)

@@ -13,10 +13,10 @@
 
 #include <functional>
 
+class ComposerController;
 class RunCleanupController;
 class RunViewQueries;
 class Runs;
-class SendController;
 class Conversation;
 class Messages;
 class RunActivity;
@@ -49,7 +49,7 @@ public:
     QVariantList activeSubagents() const { return m_activeSubagents; }
 
     // The controllers behind the invokables, set once by the window.
-    void setControllers(SendController *send, RunCleanupController *cleanup, RunViewQueries *queries);
+    void setControllers(ComposerController *composer, RunCleanupController *cleanup, RunViewQueries *queries);
     // Where the subagent cards come from (cached by their source for a short while); they are read
     // again when the conversation or its run changes and, while a run works here, every period.
     void setSubagentCardSource(std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period);
@@ -90,7 +90,7 @@ private:
     const Runs &m_runs;
     const RunActivity &m_activity;
     const Session &m_session;
-    SendController *m_send = nullptr;
+    ComposerController *m_composer = nullptr;
     RunCleanupController *m_cleanup = nullptr;
     RunViewQueries *m_queries = nullptr;
     SubagentCardModel *m_subagentCards = nullptr;

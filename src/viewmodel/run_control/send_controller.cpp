@@ -16,17 +16,14 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_control/run_finish_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/message_views.h"
-#include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 
@@ -95,19 +92,17 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(Runs &runs, Conversation &conversation, RunActivity &activity, SoundRequests &sounds,
-    Messages &messages, Session &session, const Services &services, PermissionRequestController &permissions,
-    TranscriptSyncController &transcripts, Threads &threads, const SourceControl &git, Settings &settings,
-    ThreadMetadata &metadata, RunDiffController &diffs, RunFinishController &finish, RunCleanupController &cleanup,
-    const MessageViews &views, const ConversationContext &context, ComposerController &composer)
+SendController::SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages,
+    Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
+    Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
+    RunFinishController &finish, const ConversationContext &context, ComposerController &composer)
     : m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
-    , m_sounds(sounds)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_permissions(permissions)
+    , m_requests(requests)
     , m_transcripts(transcripts)
     , m_threads(threads)
     , m_composer(composer)
@@ -116,72 +111,32 @@ SendController::SendController(Runs &runs, Conversation &conversation, RunActivi
     , m_metadata(metadata)
     , m_diffs(diffs)
     , m_finish(finish)
-    , m_cleanup(cleanup)
-    , m_views(views)
     , m_context(context)
 { }
 
-void SendController::sendFromComposer()
-{
-    if (!isAuthenticated(m_session))
-        return;
-    const ComposerSubmission submission = m_composer.submission();
-    const QString displayPrompt = submission.text.trimmed();
-    const QString prompt = QString(submission.text).remove(QChar(0xFFFC)).trimmed();
-    // A message needs words: attachments alone send nothing (the Send button is off then too).
-    if (prompt.isEmpty())
-        return;
-
-    SendMessageRequest request;
-    request.prompt = prompt;
-    request.clearComposer = true;
-    request.includeUserMessage = true;
-    request.displayPrompt = displayPrompt;
-    request.submittedComposerText = submission.text;
-    for (const AttachmentItem &attachment : submission.attachments) {
-        request.attachmentPaths.append(attachment.url.toLocalFile());
-        request.attachmentIDsToClear.insert(attachment.id);
-    }
-    request.selectedSkills = submission.selectedSkills;
-    for (const SkillLibraryItem &skill : submission.selectedSkills)
-        request.selectedSkillIDsToClear.insert(skill.id);
-
-    const ConversationState &conversation = m_conversation.state();
-    const bool firstMessageOfNewChat
-        = conversation.isComposingNewThread.get() && m_messages.list().isEmpty() && !hasActiveRunInCurrentContext();
-    if (!firstMessageOfNewChat)
-        m_sounds.playCue(u"messageSend"_s, 1.0);
-
-    const std::optional<QString> contextKey = m_conversation.currentComposerContextKey();
-    request.executionMode = contextKey && m_metadata.state().gauntletEnabledContextKeys.get().contains(*contextKey)
-        ? ChatExecutionMode::Gauntlet
-        : ChatExecutionMode::Standard;
-    sendMessage(request);
-}
-
-void SendController::stopFromComposer()
-{
-    const std::optional<QUuid> runID = m_context.currentRunID();
-    if (!runID) {
-        // The thread on screen may run in another window: that window stops it.
-        if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
-            m_sounds.playCue(u"runStopped"_s, 1.0);
-            peerRun->owner->cancelRun(peerRun->runID, false);
-        }
-        return;
-    }
-    m_sounds.playCue(u"runStopped"_s, 1.0);
-    m_cleanup.cancelRun(*runID, false);
-}
-
 void SendController::sendMessage(const SendMessageRequest &request)
 {
-    const ConversationState &conversation = m_conversation.state();
-    const SessionState &session = m_session.state();
+    if (refusesOrDefers(request))
+        return;
+    std::optional<SendPlan> plan = planSend(request);
+    if (!plan)
+        return;
+    // Accepted from here on: the run is registered completely before its task can report anything.
+    if (request.includeUserMessage)
+        m_settings.recordRecentModel(plan->option.id);
+    plan->runID = QUuid::createUuid();
+    plan->startedAt = m_services.clock->now();
+    registerRun(*plan);
+    showUserMessage(*plan);
+    startTask(*plan, beginRecord(*plan));
+}
 
+bool SendController::refusesOrDefers(const SendMessageRequest &request)
+{
     // Refusals without a word.
     if (!isAuthenticated(m_session) || request.prompt.trimmed().isEmpty())
-        return;
+        return true;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.isComposingNewThread.get())
         m_conversation.ensureComposingContext();
 
@@ -193,242 +148,259 @@ void SendController::sendMessage(const SendMessageRequest &request)
             m_deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
             m_session.showStatus(u"Finishing loading this thread\u2026"_s);
         }
-        return;
+        return true;
     }
+    return false;
+}
 
-    std::optional<QString> sessionID = nonBlank(request.resumeSessionID ? request.resumeSessionID : currentSessionID());
-    const std::optional<ClaudeThreadSummary> target = threadSummaryForSend(sessionID);
-    std::optional<QUuid> composingContextID;
+std::optional<SendController::SendPlan> SendController::planSend(const SendMessageRequest &request)
+{
+    SendPlan plan;
+    plan.request = request;
+    plan.sessionID = nonBlank(request.resumeSessionID ? request.resumeSessionID : m_context.currentSessionID());
+    plan.target = threadSummaryForSend(plan.sessionID);
+    const std::optional<ClaudeThreadSummary> &target = plan.target;
     if (target) {
         // A thread runs one run at a time, in whichever window of the process started it.
-        if (runIDForThread(target->id) || m_activity.runsElsewhere(target->id))
-            return;
+        if (m_context.runIDForThread(target->id) || m_activity.runsElsewhere(target->id))
+            return std::nullopt;
     } else {
-        composingContextID = m_conversation.ensureComposingContext();
-        if (m_activity.runOfComposingContext(*composingContextID))
-            return;
+        plan.composingContextID = m_conversation.ensureComposingContext();
+        if (m_activity.runOfComposingContext(*plan.composingContextID))
+            return std::nullopt;
     }
 
-    QString projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
-    if (projectPath.isEmpty())
-        projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
-    if (const std::optional<QString> problem = unusableProjectFolderText(projectPath)) {
+    plan.projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
+    if (plan.projectPath.isEmpty())
+        plan.projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
+    if (const std::optional<QString> problem = unusableProjectFolderText(plan.projectPath)) {
         m_session.showStatus(*problem);
-        return;
+        return std::nullopt;
     }
-    const bool targetSelected = isThreadSelected(target);
-    const ClaudeModelOption option = m_settings.selectedModelOption();
-    const QString modelArgument = option.cliArgument;
-    const AIProvider provider = providerForModelID(option.id);
+    plan.targetSelected = isThreadSelected(target);
+    plan.startsNewThread = !target && m_conversation.state().isComposingNewThread.get();
+    plan.option = m_settings.selectedModelOption();
+    plan.provider = providerForModelID(plan.option.id);
 
-    bool handoff = false;
     if (target) {
-        if (target->provider == provider) {
-            if (!sessionID)
-                sessionID = nonBlank(target->sessionID);
+        if (target->provider == plan.provider) {
+            if (!plan.sessionID)
+                plan.sessionID = nonBlank(target->sessionID);
         } else if (target->kind == ClaudeThreadKind::Subagent) {
             m_session.showStatus(u"Subagent threads can't switch providers. Switch back to a "_s
                 + providerDisplayName(target->provider) + u" model to continue."_s);
-            return;
+            return std::nullopt;
         } else {
-            handoff = true;
-            sessionID.reset();
+            plan.handoff = true;
+            plan.sessionID.reset();
         }
     }
-
-    const bool gauntlet = request.executionMode == ChatExecutionMode::Gauntlet;
-    const ClaudeEffort effort = gauntlet && !option.supportedEfforts.isEmpty()
-        ? option.supportedEfforts.last()
-        : m_settings.state().selectedEffort.get();
-    const bool reasoningEnabled = gauntlet || isSelectedModelReasoningEnabled();
-    std::optional<QString> effortArgument;
-    if (!option.supportedEfforts.isEmpty() && !(isKimi(provider) && !reasoningEnabled))
-        effortArgument = rawValue(effort);
-    const ToolPermissionMode permissionMode
-        = request.permissionOverride.value_or(m_settings.state().selectedPermissionMode.get());
-    const bool computerUse = std::any_of(request.selectedSkills.cbegin(), request.selectedSkills.cend(),
-                                 [](const SkillLibraryItem &skill) { return isComputerUseSlug(skill.slug); })
-        || (target && threadUsedComputerUseSkill(*target));
-
-    // Composed on the run's own thread (the skills' SKILL.md files are read there).
-    RunPrompt::PromptParts prompt{ .text = request.prompt,
-        .attachmentPaths = request.attachmentPaths,
-        .skills = request.selectedSkills,
-        .gauntlet = gauntlet };
-    std::optional<QString> relayTarget;
-    if (target && target->kind == ClaudeThreadKind::Subagent && !usesCodexCLI(provider))
-        relayTarget = target->agentID.value_or(QString()).trimmed();
-    if (handoff) {
-        prompt.handoff = RunPrompt::PromptParts::Handoff{ target->id, target->provider,
-            RunPrompt::handoffTranscript(threadMessages(*target)) };
-    } else {
-        prompt.relayTarget = relayTarget;
-    }
+    choosePromptAndModes(plan);
 
     // The hosted routes' secrets are read on the run's own thread; whether they are stored is
     // known here.
-    if (provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
+    const SessionState &session = m_session.state();
+    if (plan.provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
         m_session.showStatus(u"Add a Kimi API key in Settings to use Kimi models."_s);
-        return;
+        return std::nullopt;
     }
-    if (provider == AIProvider::KimiModal && !session.isKimiModalConnected.get()) {
+    if (plan.provider == AIProvider::KimiModal && !session.isKimiModalConnected.get()) {
         m_session.showStatus(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
-        return;
+        return std::nullopt;
     }
-
-    // Accepted from here on: the run is registered completely before its task can report anything.
-    const std::optional<QString> appendSystemPrompt
-        = RunPrompt::approvalInstructionText(permissionMode, RunPrompt::inAppSystemPrompt());
-    const std::optional<QString> bridgeSessionID = needsApprovalBridge(permissionMode) && !usesCodexCLI(provider)
+    plan.bridgeSessionID = needsApprovalBridge(plan.permissionMode) && !usesCodexCLI(plan.provider)
         ? std::optional(uuidText(QUuid::createUuid()))
         : std::nullopt;
-    if (request.includeUserMessage)
-        m_settings.recordRecentModel(option.id);
+    return plan;
+}
 
-    const QUuid runID = QUuid::createUuid();
-    const QDateTime now = m_services.clock->now();
-    Run run;
-    run.runID = runID;
-    run.executionMode = request.executionMode;
-    run.isSubagentRelay = relayTarget.has_value();
-    const bool startsNewThread = !target && conversation.isComposingNewThread.get();
+void SendController::choosePromptAndModes(SendPlan &plan) const
+{
+    const SendMessageRequest &request = plan.request;
+    const std::optional<ClaudeThreadSummary> &target = plan.target;
+    const bool gauntlet = request.executionMode == ChatExecutionMode::Gauntlet;
+    plan.effort = gauntlet && !plan.option.supportedEfforts.isEmpty() ? plan.option.supportedEfforts.last()
+                                                                      : m_settings.state().selectedEffort.get();
+    plan.reasoningEnabled = gauntlet || isSelectedModelReasoningEnabled();
+    if (!plan.option.supportedEfforts.isEmpty() && !(isKimi(plan.provider) && !plan.reasoningEnabled))
+        plan.effortArgument = rawValue(plan.effort);
+    plan.permissionMode = request.permissionOverride.value_or(m_settings.state().selectedPermissionMode.get());
+    plan.computerUse = std::any_of(request.selectedSkills.cbegin(), request.selectedSkills.cend(),
+                           [](const SkillLibraryItem &skill) { return isComputerUseSlug(skill.slug); })
+        || (target && threadUsedComputerUseSkill(*target));
 
+    // Composed on the run's own thread (the skills' SKILL.md files are read there); a hand-off's
+    // transcript is the thread's as it is before this send adds to it.
+    plan.prompt = RunPrompt::PromptParts{ .text = request.prompt,
+        .attachmentPaths = request.attachmentPaths,
+        .skills = request.selectedSkills,
+        .gauntlet = gauntlet };
+    if (target && target->kind == ClaudeThreadKind::Subagent && !usesCodexCLI(plan.provider))
+        plan.relayTarget = target->agentID.value_or(QString()).trimmed();
+    if (plan.handoff) {
+        plan.prompt.handoff = RunPrompt::PromptParts::Handoff{ target->id, target->provider,
+            RunPrompt::handoffTranscript(threadMessages(*target)) };
+    } else {
+        plan.prompt.relayTarget = plan.relayTarget;
+    }
+}
+
+void SendController::registerRun(const SendPlan &plan)
+{
+    const SendMessageRequest &request = plan.request;
+    const QUuid &runID = plan.runID;
     if (request.clearComposer) {
         m_composer.clearSentComposerInput(
             request.submittedComposerText, request.attachmentIDsToClear, request.selectedSkillIDsToClear);
     }
 
-    if (target) {
-        m_activity.startInThread(runID, target->id);
-        m_threads.touchThreadInFolders(target->id);
+    if (plan.target) {
+        m_activity.startInThread(runID, plan.target->id);
+        m_threads.touchThreadInFolders(plan.target->id);
     } else {
-        m_activity.startInComposingContext(runID, *composingContextID);
-        PendingSidebarThread row = conversation.pendingSidebarThreadByComposingContext.value(*composingContextID);
+        const QUuid &context = *plan.composingContextID;
+        m_activity.startInComposingContext(runID, context);
+        PendingSidebarThread row = m_conversation.state().pendingSidebarThreadByComposingContext.value(context);
         if (row.id.isEmpty()) {
-            row.id = u"pending-"_s + uuidText(*composingContextID);
+            row.id = u"pending-"_s + uuidText(context);
             row.title = ThreadTitles::pendingThreadTitle(request.prompt);
-            row.modelID = option.id;
-            row.folderTitle = m_threads.folderTitleForProjectPath(projectPath);
-            row.projectPath = projectPath;
+            row.modelID = plan.option.id;
+            row.folderTitle = m_threads.folderTitleForProjectPath(plan.projectPath);
+            row.projectPath = plan.projectPath;
         }
-        row.composingContextID = *composingContextID;
-        row.modifiedAt = now;
-        m_conversation.registerPendingRow(*composingContextID, row);
+        row.composingContextID = context;
+        row.modifiedAt = plan.startedAt;
+        m_conversation.registerPendingRow(context, row);
     }
-    run.projectPath = projectPath;
-    run.provider = provider;
-    m_threads.unhideFolder(projectPath);
-    if (handoff) {
-        const QString override = m_threads.state().threadTitleOverrides.value(target->id).trimmed();
-        m_activity.startHandoff(runID, target->id, override.isEmpty() ? target->title : override);
+    m_threads.unhideFolder(plan.projectPath);
+    if (plan.handoff) {
+        const QString override = m_threads.state().threadTitleOverrides.value(plan.target->id).trimmed();
+        m_activity.startHandoff(runID, plan.target->id, override.isEmpty() ? plan.target->title : override);
     }
 
     // The run's entry exists from here on, so everything below can find it.
+    Run run;
+    run.runID = runID;
+    run.executionMode = request.executionMode;
+    run.isSubagentRelay = plan.relayTarget.has_value();
+    run.projectPath = plan.projectPath;
+    run.provider = plan.provider;
     m_runs.registerRun(run);
-    m_diffs.recordRunDiffRef(runID, projectPath, false);
+    m_diffs.recordRunDiffRef(runID, plan.projectPath, false);
     m_git.startActiveRunRefreshLoop();
     m_threads.startPollingIfNeeded();
-    m_session.showStatus(runningStatus(provider));
+    m_session.showStatus(runningStatus(plan.provider));
+}
 
-    if (request.includeUserMessage) {
-        ChatMessage user;
-        user.id = uuidText(QUuid::createUuid());
-        user.role = ChatMessage::Role::User;
-        user.text = request.displayPrompt.value_or(request.prompt);
-        user.timestamp = now;
-        user.attachmentPaths = request.attachmentPaths;
-        user.selectedSkills = selectedSkillsForMessage(request.selectedSkills);
-        if (effortArgument)
-            user.reasoningEffort = effort;
-        user.modelLabel = option.label;
-        user.executionMode = request.executionMode;
-        m_conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, now });
-        m_runs.setOptimisticUserMessage(runID, user);
-        if (!handoff) {
-            const std::optional<QString> threadKey = target ? std::optional(target->id) : sessionID;
-            if (threadKey && !threadKey->isEmpty()) {
-                m_metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
-                if (composingContextID)
-                    m_metadata.mirrorGauntletFlagToThread(u"draft:"_s + uuidText(*composingContextID), *threadKey);
-            }
+void SendController::showUserMessage(const SendPlan &plan)
+{
+    const SendMessageRequest &request = plan.request;
+    if (!request.includeUserMessage)
+        return;
+    ChatMessage user;
+    user.id = uuidText(QUuid::createUuid());
+    user.role = ChatMessage::Role::User;
+    user.text = request.displayPrompt.value_or(request.prompt);
+    user.timestamp = plan.startedAt;
+    user.attachmentPaths = request.attachmentPaths;
+    user.selectedSkills = selectedSkillsForMessage(request.selectedSkills);
+    if (plan.effortArgument)
+        user.reasoningEffort = plan.effort;
+    user.modelLabel = plan.option.label;
+    user.executionMode = request.executionMode;
+    m_conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, plan.startedAt });
+    m_runs.setOptimisticUserMessage(plan.runID, user);
+    if (!plan.handoff) {
+        const std::optional<QString> threadKey = plan.target ? std::optional(plan.target->id) : plan.sessionID;
+        if (threadKey && !threadKey->isEmpty()) {
+            m_metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
+            if (plan.composingContextID)
+                m_metadata.mirrorGauntletFlagToThread(u"draft:"_s + uuidText(*plan.composingContextID), *threadKey);
         }
-        if (targetSelected) {
-            m_messages.append(user);
-        }
-        if (composingContextID)
-            m_conversation.appendToComposingContext(*composingContextID, user);
     }
+    if (plan.targetSelected)
+        m_messages.append(user);
+    if (plan.composingContextID)
+        m_conversation.appendToComposingContext(*plan.composingContextID, user);
+}
 
+std::shared_ptr<StreamEventBuffer> SendController::beginRecord(const SendPlan &plan)
+{
     AgentRunRecord record;
-    record.id = record.runID = uuidText(runID);
+    record.id = record.runID = uuidText(plan.runID);
     record.messageID = uuidText(QUuid::createUuid());
     record.showsInlineChatDisplay = true;
-    record.sessionID = sessionID;
-    record.startedAt = now;
+    record.sessionID = plan.sessionID;
+    record.startedAt = plan.startedAt;
     record.status = AgentRunStatus::Running;
     record.currentActivity = AgentActivityLabel::Thinking;
     record.activityHistory = { AgentActivityLabel::Thinking };
-    const RunFileTracking kept = m_runs.state().fileTrackingByRunID.value(runID);
+    const RunFileTracking kept = m_runs.state().fileTrackingByRunID.value(plan.runID);
     record.diffBaselineRef = nonBlank(kept.diffBaselineRef.value_or(QString()));
     record.diffFinalRef = nonBlank(kept.diffFinalRef.value_or(QString()));
-    record.isPlanRun = permissionMode == ToolPermissionMode::Plan;
-    record.modelProvider = provider;
-    record.modelLabel = option.label;
-    record.reasoningLabel = RunPrompt::runReasoningLabel(option, request.executionMode, reasoningEnabled, effort);
-    record.reasoningTint = RunPrompt::runReasoningTint(option, effort, reasoningEnabled);
+    record.isPlanRun = plan.permissionMode == ToolPermissionMode::Plan;
+    record.modelProvider = plan.provider;
+    record.modelLabel = plan.option.label;
+    record.reasoningLabel
+        = RunPrompt::runReasoningLabel(plan.option, plan.request.executionMode, plan.reasoningEnabled, plan.effort);
+    record.reasoningTint = RunPrompt::runReasoningTint(plan.option, plan.effort, plan.reasoningEnabled);
 
     ChatMessage card;
     card.id = record.messageID;
     card.role = ChatMessage::Role::Assistant;
-    card.timestamp = now;
+    card.timestamp = plan.startedAt;
     card.displayKind = ChatMessage::AgentRun{ record };
-    if (targetSelected) {
+    if (plan.targetSelected)
         m_messages.append(card);
-    }
-    if (composingContextID)
-        m_conversation.appendToComposingContext(*composingContextID, card);
+    if (plan.composingContextID)
+        m_conversation.appendToComposingContext(*plan.composingContextID, card);
 
-    std::shared_ptr<StreamEventBuffer> eventBuffer = m_runs.beginRecord(runID, record, sessionID, bridgeSessionID);
-    if (bridgeSessionID)
-        m_permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
+    std::shared_ptr<StreamEventBuffer> buffer
+        = m_runs.beginRecord(plan.runID, record, plan.sessionID, plan.bridgeSessionID);
+    if (plan.bridgeSessionID)
+        m_requests.permissions().schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
+    return buffer;
+}
 
-    // The bridge the runners call, and the run task.
-    StreamBridge bridge(composingContextID, std::move(eventBuffer));
+void SendController::startTask(const SendPlan &plan, std::shared_ptr<StreamEventBuffer> eventBuffer)
+{
+    const QString &modelArgument = plan.option.cliArgument;
     RunTaskInputs inputs;
-    inputs.provider = provider;
-    inputs.permissionMode = permissionMode;
-    inputs.enableComputerUseMCP = computerUse;
-    inputs.promptParts = std::move(prompt);
-    inputs.resumeSessionID = sessionID;
-    inputs.projectPath = projectPath;
+    inputs.provider = plan.provider;
+    inputs.permissionMode = plan.permissionMode;
+    inputs.enableComputerUseMCP = plan.computerUse;
+    inputs.promptParts = plan.prompt;
+    inputs.resumeSessionID = plan.sessionID;
+    inputs.projectPath = plan.projectPath;
     inputs.model = modelArgument.isEmpty() ? std::nullopt : std::optional(modelArgument);
-    inputs.effort = effortArgument;
-    inputs.runID = runID;
-    inputs.appendSystemPrompt = appendSystemPrompt;
-    inputs.permissionBridgeSessionID = bridgeSessionID;
-    inputs.environmentOverrides = RunPrompt::relayEnvironment(relayTarget);
-    if (provider == AIProvider::Kimi)
-        inputs.hostedKimiModel = option;
-    inputs.loadsKimiModalCredentials = provider == AIProvider::KimiModal;
-    inputs.reasoningEnabled = reasoningEnabled;
+    inputs.effort = plan.effortArgument;
+    inputs.runID = plan.runID;
+    inputs.appendSystemPrompt = RunPrompt::approvalInstructionText(plan.permissionMode, RunPrompt::inAppSystemPrompt());
+    inputs.permissionBridgeSessionID = plan.bridgeSessionID;
+    inputs.environmentOverrides = RunPrompt::relayEnvironment(plan.relayTarget);
+    if (plan.provider == AIProvider::Kimi)
+        inputs.hostedKimiModel = plan.option;
+    inputs.loadsKimiModalCredentials = plan.provider == AIProvider::KimiModal;
+    inputs.reasoningEnabled = plan.reasoningEnabled;
 
     RunCompletion completion;
-    completion.runID = runID;
-    completion.threadID = target ? std::optional(target->id) : std::nullopt;
-    completion.composingContextID = composingContextID;
-    completion.projectPath = projectPath;
-    completion.startedWhileComposingNewThread = startsNewThread;
-    completion.pendingPrompt = request.prompt;
-    completion.permissionMode = permissionMode;
-    completion.provider = provider;
+    completion.runID = plan.runID;
+    completion.threadID = plan.target ? std::optional(plan.target->id) : std::nullopt;
+    completion.composingContextID = plan.composingContextID;
+    completion.projectPath = plan.projectPath;
+    completion.startedWhileComposingNewThread = plan.startsNewThread;
+    completion.pendingPrompt = plan.request.prompt;
+    completion.permissionMode = plan.permissionMode;
+    completion.provider = plan.provider;
 
-    m_runs.startTask(runID, RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute),
-        std::move(inputs), std::move(bridge),
+    // The bridge the runners call: the run's event buffer, for its new chat while it has one.
+    m_runs.startTask(plan.runID, RunTask::routeFor(plan.provider, m_services.claudeRoute, m_services.codexRoute),
+        std::move(inputs), StreamBridge(plan.composingContextID, std::move(eventBuffer)),
         [this, completion](const RunOutcome &outcome) { m_finish.finishRun(completion, outcome); });
 
-    if (target && target->kind == ClaudeThreadKind::Subagent) {
-        m_transcripts.stopPostRelayTranscriptWatch(target->id);
-        m_transcripts.startLiveTranscriptWatch(*target, runID);
+    if (plan.target && plan.target->kind == ClaudeThreadKind::Subagent) {
+        m_transcripts.stopPostRelayTranscriptWatch(plan.target->id);
+        m_transcripts.startLiveTranscriptWatch(*plan.target, plan.runID);
     }
 }
 
@@ -456,7 +428,7 @@ void SendController::dropDeferredSendOfOtherThread()
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const std::optional<QString> &sessionID) const
 {
     if (sessionID && !sessionID->isEmpty())
-        return threadSummaryForSession(*sessionID);
+        return m_context.threadSummaryForSession(*sessionID);
     return selectedThreadSummary();
 }
 
@@ -479,37 +451,6 @@ bool SendController::isThreadSelected(const std::optional<ClaudeThreadSummary> &
     if (!thread)
         return !selectedID;
     return selectedID == thread->id;
-}
-
-std::optional<QString> SendController::currentSessionID() const
-{
-    return m_context.currentSessionID();
-}
-
-std::optional<ClaudeThreadSummary> SendController::threadSummaryForSession(const QString &sessionID) const
-{
-    return m_context.threadSummaryForSession(sessionID);
-}
-
-std::optional<QString> SendController::activeComposingContextProjectPath() const
-{
-    const auto &context = m_conversation.state().activeComposingContextID.get();
-    if (!context)
-        return std::nullopt;
-    const auto row = m_conversation.state().pendingSidebarThreadByComposingContext.constFind(*context);
-    if (row == m_conversation.state().pendingSidebarThreadByComposingContext.cend())
-        return std::nullopt;
-    return row->projectPath;
-}
-
-std::optional<QUuid> SendController::runIDForThread(const QString &threadID) const
-{
-    return m_context.runIDForThread(threadID);
-}
-
-std::optional<QUuid> SendController::pendingRunIDForActiveComposingContext() const
-{
-    return m_context.pendingRunIDForActiveComposingContext();
 }
 
 bool SendController::hasActiveRunInCurrentContext() const

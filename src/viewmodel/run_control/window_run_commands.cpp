@@ -23,18 +23,6 @@ void WindowRunCommands::cancelRun(const QUuid &runID, bool quietly)
     m_cleanup->cancelRun(runID, quietly);
 }
 
-void WindowRunCommands::sendFromComposer()
-{
-    Q_ASSERT(m_send);
-    m_send->sendFromComposer();
-}
-
-void WindowRunCommands::stopFromComposer()
-{
-    Q_ASSERT(m_send);
-    m_send->stopFromComposer();
-}
-
 void WindowRunCommands::steerRun(const QString &prompt)
 {
     Q_ASSERT(m_steer);

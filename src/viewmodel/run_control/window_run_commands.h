@@ -16,8 +16,6 @@ public:
 
     void sendMessage(const SendMessageRequest &request) override;
     void cancelRun(const QUuid &runID, bool quietly) override;
-    void sendFromComposer() override;
-    void stopFromComposer() override;
     void steerRun(const QString &prompt) override;
 
 private:

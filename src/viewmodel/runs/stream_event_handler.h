@@ -61,8 +61,19 @@ private:
     void linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID);
     // An edit that came with its counts (with `logLine` its "Edited" line).
     void recordEdit(Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamFileEdit &edit, bool logLine);
-    struct Step; // one event applied to one run
-    friend struct Step;
+    struct Step; // what one applied event asks for afterwards
+
+    // The events, one kind each.
+    void boundary(Run &run, AgentRunRecord &record);
+    void endOfStream(Run &run, AgentRunRecord &record);
+    void onCommand(Run &run, AgentRunRecord &record, const QString &text);
+    void onStdoutLine(Run &run, AgentRunRecord &record, const QString &line);
+    void onStderrLine(Run &run, AgentRunRecord &record, const QString &line);
+    void onJsonEvent(Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamingEvent::JsonEvent &json);
+    void onFileEditSnapshot(
+        Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamingEvent::FileEditSnapshot &snapshot);
+    void onSessionID(
+        Run &run, AgentRunRecord &record, const QString &sessionID, const std::optional<QUuid> &composingContextID);
 
     // Reasoning and answer text.
     void reasoningReset(Run &run);

@@ -71,8 +71,7 @@ double energyIntensity(ClaudeEffort effort)
 
 ViewConveniences::ViewConveniences(const Conversation &conversation, Threads &threads, const RunActivity &activity,
     const Runs &runs, const Messages &messages, const Services &services, ComposerController &composer,
-    const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts,
-    QObject *window)
+    const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata, QObject *window)
     : m_conversation(conversation)
     , m_threads(threads)
     , m_activity(activity)
@@ -83,7 +82,6 @@ ViewConveniences::ViewConveniences(const Conversation &conversation, Threads &th
     , m_views(views)
     , m_peers(peers)
     , m_metadata(metadata)
-    , m_contexts(contexts)
     , m_window(window)
     , m_imageCatalog(std::make_shared<ChatPreviewImageCatalog>(services.transcripts))
 { }

@@ -22,7 +22,6 @@ class Threads;
 class RunActivity;
 class Messages;
 class ChatPreviewImageCatalog;
-class ComposingContextController;
 class MessageViews;
 class Runs;
 class ThreadMetadata;
@@ -39,7 +38,7 @@ class ViewConveniences
 public:
     ViewConveniences(const Conversation &conversation, Threads &threads, const RunActivity &activity, const Runs &runs,
         const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
-        const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
+        const WindowPeers &peers, ThreadMetadata &metadata, QObject *window);
     ~ViewConveniences();
 
     static constexpr qsizetype previewWindow = 48;
@@ -88,7 +87,6 @@ private:
     const MessageViews &m_views;
     const WindowPeers &m_peers;
     ThreadMetadata &m_metadata;
-    ComposingContextController &m_contexts;
     QObject *m_window;
     std::shared_ptr<ChatPreviewImageCatalog> m_imageCatalog;
 };

@@ -170,8 +170,8 @@ void AppViewModel::buildRunEnds()
 
 void AppViewModel::buildComposer()
 {
-    m_composerController = std::make_unique<ComposerController>(*m_threads, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_runCommands,
+    m_composerController = std::make_unique<ComposerController>(*m_threads, *m_conversationFeature, *m_messagesFeature,
+        *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_runCommands,
         m_conversationFeature->contexts(), *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(*m_conversationFeature, *m_sessionFeature,
         *m_settingsController, m_runCommands, m_conversationFeature->contexts(), *m_composerController);
@@ -195,7 +195,7 @@ void AppViewModel::buildRunControl()
     // The status queries and the views' conveniences.
     m_viewConveniences = std::make_unique<ViewConveniences>(*m_conversationFeature, *m_threads, *m_activity,
         *m_runsFeature, *m_messagesFeature, m_services, *m_composerController, *m_messageViews, *m_windowPeers,
-        *m_threadMetadataController, m_conversationFeature->contexts(), this);
+        *m_threadMetadataController, this);
     m_statusQueries = std::make_unique<StatusQueries>(*m_conversationFeature, *m_threads, *m_activity, *m_runsFeature,
         *m_requestsFeature, *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers,
         *m_viewConveniences);
@@ -207,13 +207,12 @@ void AppViewModel::buildRunControl()
         *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature,
         *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
     m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, m_requestsFeature->permissions(),
-        *m_transcriptSyncController, *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController,
-        *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews, *m_conversationContext,
-        *m_composerController);
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
+        *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runDiffController,
+        *m_runFinishController, *m_conversationContext, *m_composerController);
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
-    m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
+    m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(*m_conversationFeature, *m_activity, *m_messagesFeature,
