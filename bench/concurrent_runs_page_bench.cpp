@@ -29,7 +29,7 @@
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/run_control/send_controller.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/app_view_model.h"

@@ -64,7 +64,7 @@ void streamAnswer(benchmark::State &state)
                 ++events;
             }
             if (batch.size() >= 33 || produced >= bytes) {
-                vm.streamEventHandler().handleBatch(runID, batch);
+                vm.runsFeature().handleStreamedBatch(runID, batch);
                 batch.clear();
                 clock.advance(33ms);
             }

@@ -77,7 +77,7 @@ void streamedRender(benchmark::State &state)
         };
         const double start = threadCpuMs();
         clock.advance(120ms);
-        vm.streamEventHandler().handleBatch(runID, batch);
+        vm.runsFeature().handleStreamedBatch(runID, batch);
         renders.push_back(threadCpuMs() - start);
     }
     std::ranges::sort(renders);

@@ -91,7 +91,7 @@ double timedPostedEvents()
 
 ClaudeThreadSummary onlyThread(const AppViewModel &window)
 {
-    return const_cast<AppViewModel &>(window).state().sidebar.folders.get().first().threads.first();
+    return const_cast<AppViewModel &>(window).threadsFeature().state().folders.get().first().threads.first();
 }
 
 // Selecting a thread of a 50 MB transcript with nothing cached: the GUI-thread work until its

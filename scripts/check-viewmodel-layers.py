@@ -1,14 +1,29 @@
 #!/usr/bin/env python3
-"""Checks the folder graph of src/viewmodel: an edge a -> b is an `#include "viewmodel/b/..."` in a
-file of folder a. Every edge must point down the folder order that src/viewmodel/README.md gives on
-its line "Folder order (lowest first): ...", and every folder must be in that order. Prints the
-edges with -v. Exit status 1 names each edge that points up (or the folders the order lacks)."""
+"""Checks the folder graph of src/viewmodel and who may write a feature's state.
+
+Layers: an edge a -> b is an `#include "viewmodel/b/..."` in a file of folder a. Every edge must
+point down the folder order that src/viewmodel/README.md gives on its line "Folder order (lowest
+first): ...", and every folder must be in that order.
+
+Writers: a feature's state is a struct whose name ends in `State`, declared in a `*_state.h` file of
+the feature's folder (its owner). Only the owner's folder holds it writable, so only code there can
+change it; every other file reads it through the owner's `const` accessors. Under src/ (tests
+excepted):
+- a writable reference or pointer to a state (`SessionState &`, `RunTableState *`, not after
+  `const`) appears only in the owner's folder;
+- a function of the owner's folder that hands out a writable state is named `legacyState` or
+  `legacyCache` (the tests' setters), and nothing under src/ calls those.
+
+Takes the repository's root as an optional argument. Prints the edges and the states with their
+owners with -v. Exit status 1 names each fault."""
 import collections
 import pathlib
 import re
 import sys
 
-root = pathlib.Path(__file__).resolve().parent.parent / 'src' / 'viewmodel'
+arguments = [argument for argument in sys.argv[1:] if argument != '-v']
+repository = pathlib.Path(arguments[0] if arguments else pathlib.Path(__file__).resolve().parent.parent)
+root = repository / 'src' / 'viewmodel'
 include = re.compile(r'^\s*#\s*include\s+"viewmodel/([^/"]+)/([^"]+)"')
 
 order_line = next((line for line in (root / 'README.md').read_text().splitlines()
@@ -39,8 +54,51 @@ for (source, target), places in sorted(edges.items()):
     if source in rank and target in rank and rank[target] >= rank[source]:
         faults.append(f'{source}/ includes the later {target}/: ' + '; '.join(places))
 
+
+def code_of(path):
+    """The file's lines without // comments (a state's name in a comment is no write)."""
+    return [line.split('//', 1)[0] for line in path.read_text(errors='replace').splitlines()]
+
+
+# The states and their owners.
+owners = {}
+for folder in folders:
+    for path in sorted((root / folder).glob('*_state.h')):
+        for line in code_of(path):
+            for name in re.findall(r'^\s*struct\s+(\w+State)\b(?!\s*;)', line):
+                if name in owners and owners[name] != folder:
+                    faults.append(f'{name} is declared in {owners[name]}/ and in {folder}/')
+                owners[name] = folder
+if '-v' in sys.argv:
+    for name, folder in sorted(owners.items()):
+        print(f'{name}: written in {folder}/ only')
+
+if owners:
+    names = '|'.join(sorted(owners))
+    writable = re.compile(r'(?<![\w:])(?<!const )(' + names + r')\s*[&*]')
+    handed_out = re.compile(r'(?<!const )\b(' + names + r')\s*&\s*(\w+)\s*\(')
+    legacy_call = re.compile(r'\blegacy(?:State|Cache)\s*\(\s*\)')
+    legacy_declaration = re.compile(r'&\s*legacy(?:State|Cache)\s*\(\s*\)\s*\{')
+    for path in sorted((repository / 'src').rglob('*')):
+        if path.suffix not in ('.h', '.cpp'):
+            continue
+        relative = path.relative_to(repository)
+        parts = path.relative_to(repository / 'src').parts
+        folder = parts[1] if len(parts) > 2 and parts[0] == 'viewmodel' else None
+        for number, line in enumerate(code_of(path), 1):
+            place = f'{relative}:{number}'
+            for match in writable.finditer(line):
+                if owners[match.group(1)] != folder:
+                    faults.append(f'{place}: a writable {match.group(1)} outside {owners[match.group(1)]}/')
+            for match in handed_out.finditer(line):
+                if owners[match.group(1)] == folder and match.group(2) not in ('legacyState', 'legacyCache'):
+                    faults.append(f'{place}: {match.group(2)}() hands out a writable {match.group(1)}')
+            if legacy_call.search(line) and not legacy_declaration.search(line):
+                faults.append(f'{place}: legacyState()/legacyCache() are the tests\' only')
+
 for fault in faults:
     print(fault, file=sys.stderr)
 if faults:
     sys.exit(1)
-print(f'viewmodel layers: {len(edges)} folder edges, all down the order of {len(order)} folders')
+print(f'viewmodel layers: {len(edges)} folder edges, all down the order of {len(order)} folders; '
+      f'{len(owners)} states, each written in its owner\'s folder only')

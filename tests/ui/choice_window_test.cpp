@@ -91,7 +91,7 @@ protected:
         QCoreApplication::sendEvent(window, &event);
     }
 
-    QString selectedModelID() const { return m_vm->state().preferences.selectedModelID.get(); }
+    QString selectedModelID() const { return m_vm->settingsFeature().state().selectedModelID.get(); }
 
     // The request bodies of the mock that carry the prompt.
     QList<QJsonObject> requestsWith(const QString &prompt) const
@@ -135,9 +135,9 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     QQuickItem *slider = named(u"reasoningPickerSurface"_s);
     ASSERT_TRUE(slider);
     const ClaudeEffort lowest = picked.supportedEfforts.first();
-    ASSERT_NE(m_vm->state().preferences.selectedEffort.get(), lowest);
+    ASSERT_NE(m_vm->settingsFeature().state().selectedEffort.get(), lowest);
     click(slider, QPointF(20, slider->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return m_vm->state().preferences.selectedEffort.get() == lowest; }));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->settingsFeature().state().selectedEffort.get() == lowest; }));
     shot(u"selector-panel"_s);
 
     ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return !selectorPresented(); }))
@@ -162,8 +162,8 @@ TEST_F(ChoiceWindow, SignedOutProviderRaisesItsChallenge)
     ASSERT_TRUE(pressKeyUntil(Qt::Key_Right, [&] { return named(u"modelPickerSignInPrompt"_s) != nullptr; }))
         << "Right moves to the wheel's next provider, which offers Codex's sign-in";
     ASSERT_TRUE(clickWhenStill(u"modelPickerSignInPrompt"_s));
-    ASSERT_TRUE(waitUntil([&] { return m_vm->state().session.providerAuthChallenge.get().has_value(); }));
-    const ProviderAuthChallenge challenge = *m_vm->state().session.providerAuthChallenge.get();
+    ASSERT_TRUE(waitUntil([&] { return m_vm->sessionFeature().state().providerAuthChallenge.get().has_value(); }));
+    const ProviderAuthChallenge challenge = *m_vm->sessionFeature().state().providerAuthChallenge.get();
     EXPECT_EQ(challenge.provider, AIProvider::Codex);
     EXPECT_EQ(challenge.origin, ProviderAuthChallenge::Origin::ModelSelection);
     EXPECT_TRUE(waitUntil([&] { return !selectorPresented(); }));
@@ -222,7 +222,8 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
                 QTest::keyClick(window, Qt::Key_Up);
                 QTest::keyClick(window, Qt::Key_Return);
             }
-            return waitUntil([&] { return m_vm->state().conversation.activeFolderProjectPath.get() == other; }, 1s);
+            return waitUntil(
+                [&] { return m_vm->conversationFeature().state().activeFolderProjectPath.get() == other; }, 1s);
         },
         60s));
     EXPECT_FALSE(selector->showsPicker());
@@ -253,8 +254,8 @@ TEST_F(ChoiceWindow, ChooserFolderJoinsTheListAndBecomesTheProject)
         ASSERT_TRUE(clickWhenStill(u"addProjectRow"_s));
     ASSERT_TRUE(waitUntil([&] { return chooser.isAsking(); }));
     chooser.answer(chosen + u'/');
-    EXPECT_EQ(m_vm->state().conversation.activeFolderProjectPath.get(), chosen);
-    const QList<ClaudeThreadFolder> &folders = m_vm->state().sidebar.folders.get();
+    EXPECT_EQ(m_vm->conversationFeature().state().activeFolderProjectPath.get(), chosen);
+    const QList<ClaudeThreadFolder> &folders = m_vm->threadsFeature().state().folders.get();
     EXPECT_TRUE(std::ranges::any_of(folders, [&](const auto &folder) { return folder.projectPath == chosen; }));
     EXPECT_EQ(projectSelector()->projectTitle(), u"fresh"_s);
     pane->setProperty("folderChooser", QVariant::fromValue<QObject *>(nullptr));
@@ -306,8 +307,8 @@ TEST_F(ChoiceWindow, MissingStageFolderRunsNothingAndSaysSo)
         ASSERT_TRUE(status);
         ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
         shot(u"missing-folder-"_s + QString::fromLatin1(test.name));
-        EXPECT_TRUE(m_vm->state().runs.runs.isEmpty()) << "no agent is started";
-        EXPECT_EQ(m_vm->state().composerInput.text.get(), prompt) << "the message stays to be sent";
+        EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty()) << "no agent is started";
+        EXPECT_EQ(m_vm->composerController().state().text.get(), prompt) << "the message stays to be sent";
         EXPECT_TRUE(requestsWith(prompt).isEmpty());
         m_vm->composerController().setComposerText(QString());
     }

@@ -8,7 +8,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -35,7 +35,7 @@ struct StageWindow {
 
     std::optional<ClaudeThreadFolder> folder(const QString &path)
     {
-        for (const ClaudeThreadFolder &listed : vm.state().sidebar.folders.get()) {
+        for (const ClaudeThreadFolder &listed : vm.threadsFeature().state().folders.get()) {
             if (listed.projectPath == path)
                 return listed;
         }
@@ -79,18 +79,18 @@ TEST(NewChatStageFeed, ChoicesBecomeTheNewChatsProject)
     const auto beta = window.folder(window.beta);
     ASSERT_TRUE(beta);
     Q_EMIT window.selector.projectSelected(*beta);
-    EXPECT_EQ(window.vm.state().conversation.activeFolderProjectPath.get(), window.beta);
-    EXPECT_TRUE(window.vm.state().conversation.isComposingNewThread.get());
+    EXPECT_EQ(window.vm.conversationFeature().state().activeFolderProjectPath.get(), window.beta);
+    EXPECT_TRUE(window.vm.conversationFeature().state().isComposingNewThread.get());
     EXPECT_EQ(window.selector.projectTitle(), u"beta"_s);
 
     const QString gamma = TestEnvironment::scratchHome() + u"/projects/gamma"_s;
     QDir().mkpath(gamma);
     Q_EMIT window.selector.projectFolderChosen(gamma + u"/./"_s);
     EXPECT_TRUE(window.folder(gamma));
-    EXPECT_EQ(window.vm.state().conversation.activeFolderProjectPath.get(), gamma);
+    EXPECT_EQ(window.vm.conversationFeature().state().activeFolderProjectPath.get(), gamma);
     EXPECT_EQ(window.selector.input().folders.size(), 3);
 
     Q_EMIT window.selector.projectFolderChosen(TestEnvironment::scratchHome() + u"/projects/missing"_s);
-    EXPECT_EQ(window.vm.state().conversation.activeFolderProjectPath.get(), gamma);
+    EXPECT_EQ(window.vm.conversationFeature().state().activeFolderProjectPath.get(), gamma);
     EXPECT_EQ(window.selector.input().folders.size(), 3);
 }

@@ -740,7 +740,7 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     EXPECT_TRUE(waitUntil([&] { return bar->floatingChats()->rowCount() == 0 && !bar->runTint().isEmpty(); }, 20s));
     if (!renderID.isEmpty())
         EXPECT_EQ(m_vm->conversation()->selectedThreadID(), renderID);
-    m_vm->runCommands().stopFromComposer();
+    m_vm->composerController().stopFromComposer();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return bar->runTint().isEmpty(); }, 20s));
 }

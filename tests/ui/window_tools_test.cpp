@@ -323,7 +323,8 @@ TEST_F(WindowTools, SkillsFromThePlusPanel_InstallASkillAndSendWithIt)
     shot(u"skills-composer-picker"_s);
     settleLayouts();
     click(suggestion);
-    ASSERT_TRUE(waitUntil([&] { return m_vm->state().composerInput.text.get().contains(ComposerText::skillToken); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_vm->composerController().state().text.get().contains(ComposerText::skillToken); }));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u" check the build"_s));
     ASSERT_TRUE(waitForRunsToEnd());
     const QList<QJsonObject> requests = m_mock->requestBodies();

@@ -141,11 +141,11 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.git.gitBranchName.set(u"main"_s); },
         [&] { state.git.gitUnavailableReason.set(QString()); },
         [&] { state.git.gitIsGitHubCLIInstalled.set(true); },
-        [&] { state.git.isApplyingGitBulkAction.set(true); },
+        [&] { state.runChanges.isApplyingGitBulkAction.set(true); },
         [&] { state.git.isLoadingGitData.set(true); },
-        [&] { state.git.diffCopiedKeys.set({ u"r|/p/a"_s }); },
+        [&] { state.runChanges.diffCopiedKeys.set({ u"r|/p/a"_s }); },
         [&] {
-            state.git.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
+            state.runChanges.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
         },
         [&] { state.usage.isRefreshingUsageData.set(true); },
         [&] { state.usage.hasLoadedUsageData.set(true); },

@@ -33,7 +33,7 @@ class Composer : public testing::Test
 protected:
     Composer() { features.session.setAuthState(ClaudeAuth::Authenticated{}); }
 
-    ComposerInputState &input() { return features.state.composerInput; }
+    ComposerInputState &input() { return features.composer.legacyState(); }
     ComposerController &composer() { return features.composer; }
 
     // Shows a new chat of its own (a composing context) and returns its id.
@@ -155,7 +155,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    features.state.composerInput.installedComposerSkills.set(installed);
+    input().installedComposerSkills.set(installed);
     input().selectedSkillIDs.set({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
@@ -179,7 +179,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    features.state.composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    input().installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {
@@ -278,8 +278,8 @@ TEST_F(Composer, ClearingWhatWasSent)
 // softer than a send's); a run without text stops from the button and does nothing from Enter.
 TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 {
-    const int &sends = features.runCommands.composerSends;
-    const int &stops = features.runCommands.composerStops;
+    const QList<SendMessageRequest> &sends = features.runCommands.sent;
+    const QList<std::pair<QUuid, bool>> &stops = features.runCommands.cancelled;
     const QStringList &steers = features.runCommands.steers;
     QList<std::pair<QString, double>> cues;
     QObject::connect(&features.sounds, &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
@@ -290,7 +290,8 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 
     composer().setComposerText(u"hello"_s);
     features.composerFace.submitFromTextView();
-    EXPECT_EQ(sends, 1);
+    ASSERT_EQ(sends.size(), 1);
+    EXPECT_EQ(sends.first().prompt, u"hello"_s);
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Send (Enter)"_s);
 
     features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
@@ -308,10 +309,10 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 
     features.composerFace.submitFromTextView();
     EXPECT_EQ(steers.size(), 1);
-    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(stops.isEmpty());
     features.composerFace.performPrimaryAction();
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(stops.size(), 1);
+    EXPECT_EQ(sends.size(), 1);
     EXPECT_GE(buttonChanged.count(), 3);
 }
 

@@ -10,7 +10,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
@@ -25,17 +25,16 @@ struct ComposerFeatures : WindowFeatures {
         composerFace.attach(composer, steerQueue, providerSettings);
     }
 
-    SteerQueueController steerQueue{ state, conversation, session, settings, runCommands, conversation.contexts(),
-        composer };
-    ProviderSettingsController providerSettings{ state, session, features.services, usage, settings, auth, &window };
+    SteerQueueController steerQueue{ conversation, session, settings, runCommands, conversation.contexts(), composer };
+    ProviderSettingsController providerSettings{ session, features.services, usage, settings, auth, &window };
 
     SessionViewModel sessionFace{ session, nullptr };
     ModelsViewModel modelsFace{ settings, nullptr };
     SettingsViewModel settingsFace{ settings, nullptr };
     ConversationViewModel conversationFace{ conversation, messages, nullptr };
-    ComposerViewModel composerFace{ state, nullptr };
-    ComposerInputViewModel composerInputFace{ state, nullptr };
-    RunsViewModel runsFace{ state, nullptr };
-    GitViewModel gitFace{ state, nullptr };
-    UsageViewModel usageFace{ state.usage, state.session.isCodexConnected, *features.services.clock, nullptr };
+    ComposerViewModel composerFace{ metadata, conversation, threads, settings, activity, messages, session, nullptr };
+    ComposerInputViewModel composerInputFace{ composer, nullptr };
+    RunsViewModel runsFace{ runs, activity, conversation, messages, session, nullptr };
+    GitViewModel gitFace{ sourceControl, nullptr };
+    UsageViewModel usageFace{ usage.state(), session.state().isCodexConnected, *features.services.clock, nullptr };
 };

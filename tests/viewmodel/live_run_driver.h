@@ -12,7 +12,7 @@
 #include "cli_environment.h"
 #include "stream_features.h"
 #include "test_environment.h"
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -60,13 +60,10 @@ public:
     // The sends and cancels the requests ask for; nothing else is asked of these runs.
     void sendMessage(const SendMessageRequest &request) override { send(request); }
     void cancelRun(const QUuid &runID, bool) override { ClaudeCLIService::terminateProcess(runID); }
-    void sendFromComposer() override { }
-    void stopFromComposer() override { }
     void steerRun(const QString &) override { }
 
     void send(const SendMessageRequest &request)
     {
-        WindowState &state = m_features.state;
         const ToolPermissionMode mode
             = request.permissionOverride.value_or(m_features.settings.state().selectedPermissionMode.get());
         const QUuid runID = QUuid::createUuid();
@@ -84,16 +81,15 @@ public:
         run.activeAgentRun = record;
         run.pendingRunSessionID = request.resumeSessionID;
         run.sendTask = TaskHandle::start();
-        run.eventBuffer = m_features.makeStreamEventBuffer(runID);
-        state.runs.runs.insert(runID, run);
-        m_features.activity.startInThread(runID, m_threadID);
-
+        run.eventBuffer = m_features.runs.makeEventBuffer(runID);
         std::optional<QString> bridgeSessionID;
-        if (needsApprovalBridge(mode)) {
-            bridgeSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            state.runs.runs[runID].permissionBridgeSessionID = bridgeSessionID;
+        if (needsApprovalBridge(mode))
+            run.permissionBridgeSessionID = bridgeSessionID
+                = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        m_features.runs.registerRun(run);
+        m_features.activity.startInThread(runID, m_threadID);
+        if (bridgeSessionID)
             m_features.permissions.schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
-        }
         sent.append({ request, runID, mode, bridgeSessionID });
 
         ClaudeCLIService::StreamingRunRequest engine;
@@ -125,21 +121,21 @@ private:
     // What run completion and the run's clean-up do with a run that ended.
     void finish(const QUuid &runID, ToolPermissionMode mode, bool succeeded)
     {
-        WindowState &state = m_features.state;
-        const auto run = state.runs.runs.find(runID);
-        if (run == state.runs.runs.end())
+        Runs &runs = m_features.runs;
+        const Run *run = runs.run(runID);
+        if (!run)
             return;
-        run->sendTask = {};
-        if (run->activeAgentRun) {
-            run->activeAgentRun->status = succeeded ? AgentRunStatus::Completed : AgentRunStatus::Failed;
-            run->activeAgentRun->finishedAt = QDateTime::currentDateTimeUtc();
-            if (run->activeAgentRun->sessionID)
-                lastSessionID = run->activeAgentRun->sessionID;
+        runs.endTask(runID);
+        if (std::optional<AgentRunRecord> record = run->activeAgentRun) {
+            record->status = succeeded ? AgentRunStatus::Completed : AgentRunStatus::Failed;
+            record->finishedAt = QDateTime::currentDateTimeUtc();
+            if (record->sessionID)
+                lastSessionID = record->sessionID;
+            runs.replaceRecord(runID, *record);
         }
         m_features.plans.schedulePlanImplementationIfNeeded(runID, mode);
         m_features.permissions.dropRunPermissionRequests(runID);
-        m_features.render.clearAgentRunStreamingState(runID);
-        state.runs.runs.remove(runID);
+        runs.removeRun(runID);
         m_features.activity.release(runID);
         ++finishedRuns;
     }

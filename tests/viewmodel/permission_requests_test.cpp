@@ -40,8 +40,8 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
     w.writeRequest(u"R1"_s, u"S1"_s, u"Edit"_s, editInput(u"a.txt"_s, "two", "TWO\nand more"), u"Edit a.txt"_s);
     w.readAfterNotification();
 
-    ASSERT_TRUE(w.state.requests.pendingPermissionRequests.contains(u"R1"_s));
-    const PendingPermissionRequest entry = w.state.requests.pendingPermissionRequests[u"R1"_s];
+    ASSERT_TRUE(w.requests.state().pendingPermissionRequests.contains(u"R1"_s));
+    const PendingPermissionRequest entry = w.requests.state().pendingPermissionRequests[u"R1"_s];
     EXPECT_EQ(entry.target, thread(u"T1"_s));
     EXPECT_EQ(entry.kind.bridgeSessionID(), u"S1"_s);
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for permission choice..."_s);
@@ -73,20 +73,20 @@ TEST(PermissionBridgeRequests, AnsweredOrVanishedRequestsLeaveAndTheStatusSettle
     w.show(u"T1"_s);
     w.writeRequest(u"R1"_s, u"S1"_s, u"Bash"_s);
     w.readAfterNotification();
-    ASSERT_EQ(w.state.requests.pendingPermissionRequests.size(), 1);
+    ASSERT_EQ(w.requests.state().pendingPermissionRequests.size(), 1);
     // A Codex approval of the same conversation is not the bridge's to drop.
     w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(4) }, .summary = u"make"_s }, run);
 
     PermissionPromptBridge::writePermissionBridgeResponse(
         u"R1"_s, u"S1"_s, NativePermissionBridgeDecisionBehavior::deny, w.root());
     w.readAfterNotification();
-    EXPECT_EQ(w.state.requests.pendingPermissionRequests.size(), 1) << "answered elsewhere: gone";
-    EXPECT_FALSE(w.state.requests.pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_EQ(w.requests.state().pendingPermissionRequests.size(), 1) << "answered elsewhere: gone";
+    EXPECT_FALSE(w.requests.state().pendingPermissionRequests.contains(u"R1"_s));
 
     w.session.showStatus(u"Waiting for permission choice..."_s);
     w.endRun(run);
     w.permissions.dropRunPermissionRequests(run);
-    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
+    EXPECT_TRUE(w.requests.state().pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
     settleBackgroundWork(); // the session's folder is removed before the next read
     w.readAfterNotification();
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Ready"_s);
@@ -108,20 +108,20 @@ TEST(PermissionBridgeRequests, AnUnmatchedRequestIsRereadSixTimesAndLeftAlone)
         settleBackgroundWork();
     }
     EXPECT_EQ(w.ports.bridge->loads, 7);
-    EXPECT_EQ(w.state.requests.permissionBridgeRetryCountByRequestID.value(u"R1"_s), 7);
+    EXPECT_EQ(w.requests.state().permissionBridgeRetryCountByRequestID.value(u"R1"_s), 7);
     w.readAfterNotification();
-    EXPECT_EQ(w.state.requests.permissionBridgeRetryCountByRequestID.value(u"R1"_s), 8);
+    EXPECT_EQ(w.requests.state().permissionBridgeRetryCountByRequestID.value(u"R1"_s), 8);
     w.ports.clock->advance(2s);
     settleBackgroundWork();
     EXPECT_EQ(w.ports.bridge->loads, 8);
-    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.isEmpty());
+    EXPECT_TRUE(w.requests.state().pendingPermissionRequests.isEmpty());
     EXPECT_FALSE(w.decision(u"OTHER"_s, u"R1"_s));
 
     // Once a run of this window records the session, the next read shows it.
     w.startRun(u"T1"_s, u"OTHER"_s);
     w.readAfterNotification();
-    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.contains(u"R1"_s));
-    EXPECT_FALSE(w.state.requests.permissionBridgeRetryCountByRequestID.contains(u"R1"_s));
+    EXPECT_TRUE(w.requests.state().pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_FALSE(w.requests.state().permissionBridgeRetryCountByRequestID.contains(u"R1"_s));
 }
 
 // "Allow all (this session)" allows the rest of that bridge session only: the window's permission
@@ -147,8 +147,8 @@ TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
     w.readAfterNotification();
     settleBackgroundWork();
     EXPECT_EQ(w.decision(u"S1"_s, u"R2"_s), u"allow"_s) << "allowed without asking";
-    EXPECT_FALSE(w.state.requests.pendingPermissionRequests.contains(u"R2"_s));
-    EXPECT_TRUE(w.state.requests.pendingPermissionRequests.contains(u"R3"_s)) << "another session still asks";
+    EXPECT_FALSE(w.requests.state().pendingPermissionRequests.contains(u"R2"_s));
+    EXPECT_TRUE(w.requests.state().pendingPermissionRequests.contains(u"R3"_s)) << "another session still asks";
     EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_EQ(modeWrites, 0);
 
@@ -167,7 +167,7 @@ TEST(PermissionRequests, TheOldestRequestOfTheConversationOnScreenIsActive)
             .createdAt = at,
             .requestedToolName = u"Bash"_s };
     };
-    auto &pending = w.state.requests.pendingPermissionRequests;
+    auto &pending = w.requests.legacyState().pendingPermissionRequests;
     pending.insert(u"old-other"_s, request(thread(u"T2"_s), t.addSecs(-10)));
     pending.insert(u"b"_s, request(thread(u"T1"_s), t));
     pending.insert(u"a"_s, request(thread(u"T1"_s), t));
@@ -194,7 +194,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     ::Run entry;
     entry.runID = run;
     entry.projectPath = project;
-    w.state.runs.runs.insert(run, entry);
+    w.runs.registerRun(entry);
     w.activity.startInComposingContext(run, context);
 
     const QString patch = u"*** Begin Patch\n*** Add File: notes.md\n+hello\n*** End Patch"_s;
@@ -208,7 +208,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     w.ports.clock->advance(1ms);
     w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(8) }, .summary = u"ls"_s }, run);
     settleBackgroundWork();
-    ASSERT_EQ(w.state.requests.pendingPermissionRequests.size(), 2);
+    ASSERT_EQ(w.requests.state().pendingPermissionRequests.size(), 2);
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for approval..."_s);
 
     w.conversation.legacyState().isComposingNewThread.set(true);
@@ -235,7 +235,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
         (QList<CountingCodex::Answer>{ { run, { u"call-7"_s }, AgentApprovalChoice::AllowForSession },
             { orphan, { qint64(9) }, AgentApprovalChoice::Deny } }))
         << "an approval of no conversation is declined at once";
-    EXPECT_EQ(w.state.requests.pendingPermissionRequests.size(), 1);
+    EXPECT_EQ(w.requests.state().pendingPermissionRequests.size(), 1);
 }
 
 // After a reload only the newest unanswered permission message stays; its retry runs the prompt
@@ -272,8 +272,8 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     for (const ChatMessage &kept : w.messages.list())
         ids.append(kept.id);
     EXPECT_EQ(ids, (QStringList{ u"u1"_s, u"u2"_s, u"t1"_s, u"p3"_s }));
-    ASSERT_EQ(w.state.requests.pendingPermissionRequests.keys(), QStringList{ u"Q3"_s });
-    const PendingPermissionRequest retry = w.state.requests.pendingPermissionRequests[u"Q3"_s];
+    ASSERT_EQ(w.requests.state().pendingPermissionRequests.keys(), QStringList{ u"Q3"_s });
+    const PendingPermissionRequest retry = w.requests.state().pendingPermissionRequests[u"Q3"_s];
     const auto &kind = std::get<PendingPermissionRequestKind::LegacyRetry>(retry.kind.value);
     EXPECT_EQ(kind.prompt, u"build it"_s);
     EXPECT_EQ(kind.executionMode, ChatExecutionMode::Gauntlet) << "from the nearest plain user message";
@@ -301,7 +301,7 @@ TEST(LegacyPermissionRetries, ARetryWaitsForTheSessionsRunAndDenyKeepsTheStatus)
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     PendingPermissionRequestKind::LegacyRetry retry{ u"do it"_s, u"session-1"_s, std::nullopt, {} };
     const auto add = [&](const QString &key) {
-        w.state.requests.pendingPermissionRequests.insert(key,
+        w.requests.legacyState().pendingPermissionRequests.insert(key,
             PendingPermissionRequest{
                 .target = thread(u"T1"_s), .kind = { retry }, .createdAt = w.ports.clock->now() });
     };

@@ -38,12 +38,13 @@ void passEvaluations(RequestFeatures &w, std::chrono::milliseconds duration)
 QUuid finishedPlanRun(RequestFeatures &w, const QString &threadID, const std::optional<QString> &planFile)
 {
     const QUuid run = w.startRun(threadID, std::nullopt, u"session-1"_s);
-    ::Run &entry = w.state.runs.runs[run];
-    entry.sendTask = {};
-    entry.activeAgentRun->status = AgentRunStatus::Completed;
-    entry.activeAgentRun->isPlanRun = true;
-    entry.activeAgentRun->planFilePath = planFile;
-    entry.activeAgentRun->finalSummary = u"The plan."_s;
+    w.runs.endTask(run);
+    w.changeRecord(run, [&](AgentRunRecord &record) {
+        record.status = AgentRunStatus::Completed;
+        record.isPlanRun = true;
+        record.planFilePath = planFile;
+        record.finalSummary = u"The plan."_s;
+    });
     return run;
 }
 
@@ -141,12 +142,12 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
 
     const std::optional<PendingPlanInputRequest> ready = w.plans.activePlanInputRequest();
     ASSERT_TRUE(ready);
-    EXPECT_EQ(w.state.requests.pendingPlanInputRequests.size(), 1) << "one schedule for the two starts";
+    EXPECT_EQ(w.requests.state().pendingPlanInputRequests.size(), 1) << "one schedule for the two starts";
     EXPECT_EQ(ready->kind, PendingPlanInputKind::ImplementPlan);
     EXPECT_EQ(ready->request.questions[0].question, u"Implement this plan?"_s);
     EXPECT_EQ(ready->sessionID, u"session-1"_s) << "kept from the run";
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready to implement."_s);
-    EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
     w.requestsFace.answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
     EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
@@ -156,7 +157,7 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
     EXPECT_EQ(w.sends[0].resumeSessionID, u"session-1"_s);
     EXPECT_TRUE(w.sends[0].includeUserMessage);
     EXPECT_TRUE(w.cancels.isEmpty());
-    EXPECT_TRUE(w.state.requests.recentPlanClarificationAnswersByTarget.isEmpty());
+    EXPECT_TRUE(w.requests.state().recentPlanClarificationAnswersByTarget.isEmpty());
 }
 
 // A plan path that is a FIFO without a writer never blocks an evaluation; the question comes at
@@ -185,7 +186,7 @@ TEST(PlanReady, AFifoPlanFileIsNeverReadAndTheLastEvaluationDecides)
     blocked.startRun(u"T1"_s);
     passEvaluations(blocked, 12s);
     EXPECT_FALSE(blocked.plans.activePlanInputRequestID());
-    EXPECT_TRUE(blocked.state.requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_TRUE(blocked.requests.state().planCompletionContextByRunID.isEmpty());
 }
 
 // A finished run that names no plan file, or left its plan file empty, has nothing to wait for:
@@ -201,7 +202,7 @@ TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
         w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
         passEvaluations(w, 250ms);
         EXPECT_TRUE(w.plans.activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
-        EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
+        EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
     }
 }
 
@@ -209,20 +210,20 @@ TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
 {
     RequestFeatures w;
     const QUuid asked = finishedPlanRun(w, u"T1"_s, std::nullopt);
-    w.state.runs.runs[asked].activeAgentRun->hadPlanQuestions = true;
+    w.changeRecord(asked, [](AgentRunRecord &record) { record.hadPlanQuestions = true; });
     const QUuid blank = finishedPlanRun(w, u"T2"_s, std::nullopt);
-    w.state.runs.runs[blank].activeAgentRun->finalSummary = u"  "_s;
+    w.changeRecord(blank, [](AgentRunRecord &record) { record.finalSummary = u"  "_s; });
     const QUuid failed = finishedPlanRun(w, u"T3"_s, u"p.md"_s);
-    w.state.runs.runs[failed].activeAgentRun->status = AgentRunStatus::Failed;
+    w.changeRecord(failed, [](AgentRunRecord &record) { record.status = AgentRunStatus::Failed; });
     const QUuid standard = finishedPlanRun(w, u"T4"_s, u"p.md"_s);
     for (const QUuid &run : { asked, blank, failed })
         w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.plans.schedulePlanImplementationIfNeeded(standard, ToolPermissionMode::Ask);
-    EXPECT_TRUE(w.state.requests.planCompletionContextByRunID.isEmpty());
+    EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
     const QUuid summaryOnly = finishedPlanRun(w, u"T5"_s, std::nullopt);
     w.plans.schedulePlanImplementationIfNeeded(summaryOnly, ToolPermissionMode::Plan);
-    EXPECT_EQ(w.state.requests.planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
+    EXPECT_EQ(w.requests.state().planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
 }
 
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
@@ -233,7 +234,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     const QUuid run = finishedPlanRun(w, u"T1"_s, std::nullopt);
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
-    EXPECT_EQ(w.state.requests.pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
+    EXPECT_EQ(w.requests.state().pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
     w.requestsFace.answerPlanQuestion(u"no, and explain what to do differently"_s);
     EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready for feedback"_s);
     EXPECT_TRUE(w.sends.isEmpty());
@@ -287,7 +288,7 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
-    w.state.requests.pendingPlanInputRequests.begin()->createdAt = asked;
+    w.requests.legacyState().pendingPlanInputRequests.begin()->createdAt = asked;
     w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
 
     QStringList shown;

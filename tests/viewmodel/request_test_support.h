@@ -6,13 +6,14 @@
 #include "agents/claude/permission_bridge.h"
 #include "stream_features.h"
 #include "test_ports.h"
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -50,16 +51,24 @@ struct RequestFeatures : RequestPorts, StreamFeatures {
         run.pendingRunSessionID = sessionID;
         run.sendTask = TaskHandle::start();
         run.permissionBridgeSessionID = bridgeSession;
-        state.runs.runs.insert(runID, run);
+        runs.registerRun(run);
         activity.startInThread(runID, threadID);
         return runID;
+    }
+
+    // The run's live record as `change` leaves it.
+    void changeRecord(const QUuid &runID, const std::function<void(AgentRunRecord &)> &change)
+    {
+        AgentRunRecord record = *runs.run(runID)->activeAgentRun;
+        change(record);
+        runs.replaceRecord(runID, record);
     }
 
     // The run has ended and its clean-up took it out of the table.
     void endRun(const QUuid &runID)
     {
         activity.release(runID);
-        state.runs.runs.remove(runID);
+        runs.removeRun(runID);
     }
 
     void show(const QString &threadID) { conversation.legacyState().selectedThreadID.set(threadID); }

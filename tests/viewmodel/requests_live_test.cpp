@@ -93,7 +93,7 @@ protected:
             [&] {
                 if (!fileSeen && QDirIterator(folder, { u"*.json"_s }, QDir::Files).hasNext())
                     fileSeen = clock.elapsed();
-                if (m_features->state.requests.pendingPermissionRequests.isEmpty())
+                if (m_features->requests.state().pendingPermissionRequests.isEmpty())
                     return false;
                 shown = clock.elapsed();
                 return true;
@@ -213,8 +213,8 @@ TEST_F(RequestsLive, BashRequestIsShownAndItsAnswerReachesTheModel)
     ASSERT_EQ(toolResults().size(), 2);
     EXPECT_TRUE(toolResults()[1].startsWith(u"error|"_s)) << toolResults()[1].toStdString();
     EXPECT_FALSE(QFile::exists(marker)) << "a denied command never runs";
-    EXPECT_TRUE(m_features->state.requests.pendingPermissionRequests.isEmpty());
-    const RunTable &runs = m_features->state.runs.runs;
+    EXPECT_TRUE(m_features->requests.state().pendingPermissionRequests.isEmpty());
+    const RunTable &runs = m_features->runs.state().runs;
     EXPECT_TRUE(std::none_of(
         runs.cbegin(), runs.cend(), [](const ::Run &run) { return run.permissionBridgeSessionID.has_value(); }));
 }

@@ -39,7 +39,7 @@ protected:
     bool waitForIdle()
     {
         return waitUntil([&] {
-            return WritableState(*m_vm).git.runChangeActionInFlightByRunID.get().isEmpty()
+            return WritableState(*m_vm).runChanges.runChangeActionInFlightByRunID.get().isEmpty()
                 && BackgroundJob::running() == 0;
         });
     }

@@ -6,26 +6,31 @@
 #include "stream_features.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/run_diff_controller.h"
-#include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_finish_controller.h"
-#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_finish_controller.h"
+#include "viewmodel/run_control/send_controller.h"
 
 struct RunFeatures : StreamFeatures {
     explicit RunFeatures(Services services)
         : StreamFeatures(std::move(services))
-    { }
+    {
+        // As the window connects them: a created file's rows, and the sign-out.
+        QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
+            [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
+                changes.adoptCreatedFileDiff(runID, path, rows);
+            });
+        QObject::connect(&session, &Session::signedOut, &window, [this] { changes.resetAfterSignOut(); });
+    }
 
-    RunDiffController diffs{ state, activity, messages, features.services, edits, render, &window };
-    RunChangesController changes{ state, session, messages, edits, diffs, sourceControl, *features.services.clock,
-        &window };
-    RunCleanupController cleanup{ state, conversation, activity, messages, session, features.services, permissions,
-        transcripts, threads, sourceControl, render, diffs, metadata, titles };
-    PostRunRefresh postRunRefresh{ state, conversation, activity, sounds, messages, session, features.services, titles,
-        &window, threads, metadata };
-    RunFinishController finish{ state, conversation, activity, sounds, messages, session, features.services, plans,
-        auth, diffs, cleanup, postRunRefresh, context };
-    SendController send{ state, conversation, activity, sounds, messages, session, features.services, permissions,
-        transcripts, threads, sourceControl, settings, metadata, persistence, render, diffs, finish, cleanup, views,
-        context, composer, [this](const QUuid &runID) { return makeStreamEventBuffer(runID); } };
+    RunDiffController diffs{ runs, activity, conversation, messages, features.services, &window };
+    RunChangesController changes{ session, messages, runs, diffs, sourceControl, *features.services.clock, &window };
+    RunCleanupController cleanup{ runs, conversation, activity, messages, session, features.services, requests,
+        transcripts, threads, sourceControl, diffs, changes, metadata, titles };
+    PostRunRefresh postRunRefresh{ settings, conversation, activity, sounds, messages, session, features.services,
+        titles, &window, threads, metadata };
+    RunFinishController finish{ threads, runs, conversation, activity, sounds, messages, session, features.services,
+        requests, auth, diffs, cleanup, postRunRefresh, context };
+    SendController send{ runs, conversation, activity, messages, session, features.services, requests, transcripts,
+        threads, sourceControl, settings, metadata, diffs, finish, context, composer };
 };

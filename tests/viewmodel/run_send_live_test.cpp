@@ -4,8 +4,8 @@
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
 #include "storage/model_picker_lists.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/runs_view_model.h"
 #include "writable_state.h"
 
 #include <QDirIterator>

@@ -44,7 +44,7 @@ TEST(RunSend, ASendWithASkillStartsItsRunWithTheSkillsInstructions)
         request.prompt = u"check the build"_s;
         request.selectedSkills = { test.skill };
         features.send.sendMessage(request);
-        ASSERT_EQ(features.state.runs.runs.size(), 1) << "the run is registered when the send returns";
+        ASSERT_EQ(features.runs.state().runs.size(), 1) << "the run is registered when the send returns";
 
         ASSERT_TRUE(waitUntil([&] { return !route->given().isEmpty(); }));
         const RunTaskInputs given = route->given().first();

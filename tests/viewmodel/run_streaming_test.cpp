@@ -4,7 +4,7 @@
 #include "run_test_support.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/messages/run_card_model.h"
-#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,7 +88,7 @@ TEST(RunPersistence, TeardownCancelsThePendingSave)
     run.start(w.features, session);
     run.handle(w.features, StreamingEvent::StdoutLine{ u"change"_s });
     w.ports.clock->advance(300ms);
-    w.features.render.clearAgentRunStreamingState(run.runID);
+    w.features.runs.clearStreamingState(run.runID);
     w.ports.clock->advance(1s);
     EXPECT_TRUE(w.stored(session).isEmpty());
 }
@@ -139,7 +139,7 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
     StreamFeatures features(ports.services());
     StreamingRun run;
     run.start(features);
-    features.render.startAgentRunHeartbeatIfNeeded();
+    features.runs.startHeartbeatIfNeeded();
     int assignments = 0;
     QObject::connect(&features.messages, &Messages::changed, [&] { ++assignments; });
 
@@ -163,10 +163,10 @@ TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
     EXPECT_EQ(run.record(features).currentActivity, AgentActivityLabel::Thinking) << "silent for 1.8 s";
     EXPECT_EQ(features.messages.list().last().agentRun()->currentActivity, AgentActivityLabel::Thinking);
 
-    features.render.clearAgentRunStreamingState(run.runID);
-    EXPECT_FALSE(features.state.runs.agentRunHeartbeatTask) << "no running record left";
+    features.runs.clearStreamingState(run.runID);
+    EXPECT_FALSE(features.runs.state().agentRunHeartbeatTask) << "no running record left";
     run.handle(features, StreamingEvent::StdoutLine{ u"after teardown"_s });
-    EXPECT_FALSE(features.state.runs.runs[run.runID].activeAgentRun);
+    EXPECT_FALSE(features.runs.run(run.runID)->activeAgentRun);
 }
 
 // A stream the CLI retried after it broke off mid-message: the text of the broken attempt comes off

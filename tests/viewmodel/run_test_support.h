@@ -37,7 +37,7 @@ struct StreamingRun {
         run.activeAgentRun = record;
         run.agentRunMessageID = messageID;
         run.todoItems = QList<AgentTodoItem>();
-        features.state.runs.runs.insert(runID, run);
+        features.runs.registerRun(run);
 
         ChatMessage user;
         user.id = upperID(QUuid::createUuid());
@@ -49,13 +49,10 @@ struct StreamingRun {
         features.messages.show({ user, card });
     }
 
-    const AgentRunRecord &record(StreamFeatures &features) const
-    {
-        return *features.state.runs.runs[runID].activeAgentRun;
-    }
+    const AgentRunRecord &record(StreamFeatures &features) const { return *features.runs.run(runID)->activeAgentRun; }
 
     void handle(StreamFeatures &features, ClaudeCLIService::StreamingEvent::Value event) const
     {
-        features.stream.handleStreamingEvent(runID, { std::move(event) }, std::nullopt);
+        features.runs.handleStreamingEvent(runID, { std::move(event) }, std::nullopt);
     }
 };

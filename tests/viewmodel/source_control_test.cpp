@@ -1,7 +1,6 @@
 #include "test_ports.h"
 #include "thread_features.h"
 #include "viewmodel/git/source_control.h"
-#include "viewmodel/state/git_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,8 @@ TEST(SourceControlRefresh, RequestsDuringARefreshCollapseIntoOneMore)
 {
     TestPorts ports;
     ThreadFeatures features{ ports.services() };
-    GitState state;
-    SourceControl git{ state, features.activity, features.conversation };
+    SourceControl git{ features.activity, features.conversation };
+    const GitState &state = git.state();
     QList<std::pair<QUuid, int>> gitLoads;
     git.loadRepositorySnapshot = [&](const QUuid &request, const QString &, int commitLimit) {
         gitLoads.append({ request, commitLimit });

@@ -65,7 +65,18 @@ struct CountingWindow {
         features.composer.reloadInstalledSkills = [this] { ++skillLoads; };
     }
 
-    WindowState &state() { return features.state; }
+    // What the start-up sets in the features below it.
+    struct Started {
+        const SessionState &session;
+        const PreferencesState &preferences;
+        const ThreadMetadataState &metadata;
+        const SidebarState &sidebar;
+    };
+    Started state() const
+    {
+        return { features.session.state(), features.settings.state(), features.metadata.state(),
+            features.threads.state() };
+    }
     int sessionReloads() const { return reloads->count; }
     int bridgeRefreshes() const { return ports.bridge->loads; }
 
@@ -138,37 +149,47 @@ TEST(StartUp, RestoresTheStoredSettings)
         QString key;
         QVariant stored;
         // What start-up made of it: the property read back, the key as stored afterwards.
-        std::function<QVariant(WindowState &)> property;
+        std::function<QVariant(const CountingWindow::Started &)> property;
         QVariant expected;
         QVariant storedAfter;
         int sessionReloadsBeforeSignIn;
     } cases[] = {
         { "LegacyPermissionMode", u"tarnwick.permissionMode"_s, u"defaultPermissions"_s,
-            [](WindowState &s) { return QVariant(rawValue(s.preferences.selectedPermissionMode.get())); }, u"ask"_s,
-            u"ask"_s, 0 },
+            [](const CountingWindow::Started &s) {
+                return QVariant(rawValue(s.preferences.selectedPermissionMode.get()));
+            },
+            u"ask"_s, u"ask"_s, 0 },
         { "PlanMode", u"tarnwick.permissionMode"_s, u"plan"_s,
-            [](WindowState &s) {
+            [](const CountingWindow::Started &s) {
                 return QVariant(rawValue(s.preferences.selectedPermissionMode.get()) + u'/'
                     + rawValue(s.preferences.lastSelectedNonPlanPermissionMode));
             },
             u"plan/auto"_s, u"plan"_s, 0 },
         { "UnknownPermissionMode", u"tarnwick.permissionMode"_s, u"yolo"_s,
-            [](WindowState &s) { return QVariant(rawValue(s.preferences.selectedPermissionMode.get())); }, u"auto"_s,
-            u"yolo"_s, 0 },
+            [](const CountingWindow::Started &s) {
+                return QVariant(rawValue(s.preferences.selectedPermissionMode.get()));
+            },
+            u"auto"_s, u"yolo"_s, 0 },
         { "NegativeAge", u"tarnwick.threadVisibility.maxAgeDays"_s, -3,
-            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); }, 0, 0, 1 },
+            [](const CountingWindow::Started &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); },
+            0, 0, 1 },
         { "UnchangedAge", u"tarnwick.threadVisibility.maxAgeDays"_s, 10,
-            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); }, 10, 10, 0 },
+            [](const CountingWindow::Started &s) { return QVariant(s.preferences.threadVisibilityMaxAgeDays.get()); },
+            10, 10, 0 },
         { "ThreadCount", u"tarnwick.threadVisibility.maxPrimaryThreads"_s, 40,
-            [](WindowState &s) { return QVariant(s.preferences.threadVisibilityMaxPrimaryThreads.get()); }, 40, 40, 1 },
+            [](const CountingWindow::Started &s) {
+                return QVariant(s.preferences.threadVisibilityMaxPrimaryThreads.get());
+            },
+            40, 40, 1 },
         { "SteerQueueingOff", u"tarnwick.steerQueueingEnabled"_s, false,
-            [](WindowState &s) { return QVariant(s.preferences.isSteerQueueingEnabled.get()); }, false, false, 0 },
+            [](const CountingWindow::Started &s) { return QVariant(s.preferences.isSteerQueueingEnabled.get()); },
+            false, false, 0 },
         { "KimiModelWithoutKey", u"tarnwick.selectedModelID"_s, u"kimi-k3"_s,
-            [](WindowState &s) { return QVariant(s.preferences.selectedModelID.get()); }, u"claude-sonnet-5-5"_s,
-            u"kimi-k3"_s, 0 },
+            [](const CountingWindow::Started &s) { return QVariant(s.preferences.selectedModelID.get()); },
+            u"claude-sonnet-5-5"_s, u"kimi-k3"_s, 0 },
         { "CodexModelWaitsForCodex", u"tarnwick.selectedModelID"_s, u"gpt-5.5"_s,
-            [](WindowState &s) { return QVariant(s.preferences.selectedModelID.get()); }, u"claude-sonnet-5-5"_s,
-            u"gpt-5.5"_s, 0 },
+            [](const CountingWindow::Started &s) { return QVariant(s.preferences.selectedModelID.get()); },
+            u"claude-sonnet-5-5"_s, u"gpt-5.5"_s, 0 },
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -262,7 +283,7 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     CountingWindow window;
     window.startUp();
     SerialFileWriter::flushAll();
-    const WindowState &state = window.state();
+    const CountingWindow::Started state = window.state();
 
     const ThreadMetadataStore saved = ThreadMetadataFile::load();
     EXPECT_EQ(saved.threads.value(u"plain"_s).customTitle, u"Kept title"_s);
@@ -323,7 +344,7 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
         ++usageRequests;
     };
     VirtualClock &clock = *window.ports.clock;
-    UsageState &usage = window.state().usage;
+    UsageState &usage = window.features.usage.legacyState();
 
     usage.isRefreshingUsageData.set(true);
     window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Codex);

@@ -30,7 +30,7 @@ class StatusQueriesTest : public ThreadList
 protected:
     StatusQueriesTest()
         : window(open<WindowFeatures>())
-        , state(window->state)
+        , runs(window->runs)
         , activity(window->activity.legacyState())
         , conversation(window->conversation.legacyState())
         , messageCache(window->conversation.legacyCache())
@@ -51,15 +51,14 @@ protected:
         run.provider = provider;
         record.status = AgentRunStatus::Running;
         run.activeAgentRun = record;
-        state.runs.runs.insert(runID, run);
+        runs.registerRun(run);
         activity.pendingRunByComposingContext.insert(context, runID);
         return runID;
     }
 
     std::unique_ptr<WindowFeatures> window;
-    // What the queries read, set up by hand: the window's runs and composer input, and the
-    // features' states through their owners.
-    WindowState &state;
+    // What the queries read, set up by hand through the features' owners.
+    Runs &runs;
     RunActivityState &activity;
     ConversationState &conversation;
     MessageCacheState &messageCache;
@@ -150,7 +149,8 @@ TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
         record.reasoningTint = test.tint;
         const QUuid context = QUuid::createUuid();
         const QUuid run = startPendingRun(context, std::nullopt, record);
-        state.runs.runs[run].activeAgentRun->status = test.status;
+        record.status = test.status;
+        runs.replaceRecord(run, record);
         EXPECT_EQ(queries.runEnergyTintForComposingContext(context), test.expectedTint)
             << test.label.value_or(u"-"_s).toStdString();
         EXPECT_EQ(conveniences.runActivityIntensityForComposingContext(context), test.expectedIntensity);
@@ -167,7 +167,7 @@ TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
             QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(folder + u"/missing.txt"_s) });
     EXPECT_EQ(count, 2);
     // They reach the composer's attachments.
-    const QList<AttachmentItem> added = state.composerInput.attachments.get();
+    const QList<AttachmentItem> added = window->composer.state().attachments.get();
     ASSERT_EQ(added.size(), 2);
     const QString store = AppPaths::dataPath(u"Attachments"_s);
     EXPECT_TRUE(added[0].url.toLocalFile().startsWith(store)) << added[0].url.toLocalFile().toStdString();

@@ -1,16 +1,12 @@
 #pragma once
 
-// The window's features up to the handler of a run's streamed events: above the composer, the
-// titles, the plan requests and the requests' face, the run-record saves and the streaming-event
-// handler, built in the window's order. What the requests ask of the runs is recorded by
-// `runCommands`; no send, finish or clean-up exists.
+// The window's features up to the handling of a run's streamed events: above the composer, the
+// titles and the requests' face, built in the window's order (the runs below apply the events,
+// save and draw the records; the requests below answer what the events ask). What the requests ask
+// of the runs is recorded by `runCommands`; no send, finish or clean-up exists.
 
 #include "composer_features.h"
-#include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
-#include "viewmodel/run_views/run_persistence_controller.h"
-#include "viewmodel/runs/stream_event_handler.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/titles/thread_title_controller.h"
 
@@ -19,20 +15,10 @@ struct StreamFeatures : ComposerFeatures {
         : ComposerFeatures(std::move(services))
     { }
 
-    // A new event buffer for a run: its batches reach the streaming-event handler while `window`
-    // lives.
-    std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID)
-    {
-        return StreamEventBuffer::create(runID, &window, *features.services.clock,
-            [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) { stream.handleBatch(id, batch); });
-    }
+    // A new event buffer for a run: its batches reach the runs' streaming-event handler while
+    // `window` lives.
+    std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID) { return runs.makeEventBuffer(runID); }
 
-    ThreadTitleController titles{ state, threads, features.services, metadata, &window };
-    RunEditTracker edits{ state };
-    RunPersistenceController persistence{ state, features.services, &window };
-    PlanRequestController plans{ state, conversation, activity, messages, session, features.services, runCommands,
-        context, followUps, settings, render, conversation.messageCache(), &window };
-    RequestsViewModel requestsFace{ state, permissions, plans, nullptr };
-    StreamEventHandler stream{ state, conversation, activity, features.services, permissions, plans, sourceControl,
-        edits, persistence, render, metadata };
+    ThreadTitleController titles{ session, settings, threads, features.services, metadata, &window };
+    RequestsViewModel requestsFace{ requests, settings, activity, nullptr };
 };

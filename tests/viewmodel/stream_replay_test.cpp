@@ -49,8 +49,8 @@ void replay(StreamFeatures &features, const StreamingRun &run, const QString &fi
 
 std::optional<FileUndoSnapshot> preEditSnapshot(StreamFeatures &features, const StreamingRun &run, const QString &path)
 {
-    const auto tracking = features.state.runs.fileTrackingByRunID.constFind(run.runID);
-    if (tracking == features.state.runs.fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
+    const auto tracking = features.runs.state().fileTrackingByRunID.constFind(run.runID);
+    if (tracking == features.runs.state().fileTrackingByRunID.cend() || !tracking->preEditFileSnapshots.contains(path))
         return std::nullopt;
     return tracking->preEditFileSnapshots.value(path);
 }

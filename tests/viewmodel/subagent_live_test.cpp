@@ -5,7 +5,7 @@
 #include "model/subagent_color_palette.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "writable_state.h"
@@ -136,8 +136,8 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
         120s));
 
     const auto liveWatch = [&]() -> const LiveTranscriptWatch * {
-        const auto run = state.runs.runs.constFind(runID);
-        return run == state.runs.runs.cend() || !run->liveTranscriptWatch ? nullptr : &*run->liveTranscriptWatch;
+        const auto watch = state.transcriptWatches.liveWatchByRunID.constFind(runID);
+        return watch == state.transcriptWatches.liveWatchByRunID.cend() ? nullptr : &*watch;
     };
     ASSERT_TRUE(liveWatch()) << "no live watch";
     // A forced reload of the subagent's transcript, once no other is under way.

@@ -4,9 +4,9 @@
 #include "test_environment.h"
 #include "test_ports.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/pending_requests_state.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/state/pending_requests_state.h"
 #include "wait_until.h"
 
 #include <QDir>

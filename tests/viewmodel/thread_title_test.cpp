@@ -6,7 +6,6 @@
 #include "storage/thread_metadata_file.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/titles/thread_title_controller.h"
 
 #include <QMutex>
@@ -106,14 +105,12 @@ struct TitlingFeatures {
     }
 
     ThreadMetadataEntry entry(const QString &threadID) const { return features.metadata.entry(threadID); }
-    // The title state is the window's until it has a feature of its own.
-    TitleState &titleState() { return state.titles; }
+    TitleState &titleState() { return titles.legacyState(); }
 
     ThreadFeatures features;
-    WindowState state{ features.session, features.settings, features.metadata, features.messages, features.activity,
-        features.conversation, features.threads };
     QObject owner;
-    ThreadTitleController titles{ state, features.threads, features.services, features.metadata, &owner };
+    ThreadTitleController titles{ features.session, features.settings, features.threads, features.services,
+        features.metadata, &owner };
 };
 
 class ThreadTitles : public ThreadList

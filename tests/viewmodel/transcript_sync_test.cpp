@@ -107,7 +107,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
 
     // Selecting nothing ends the watch.
     window->threads.selectThread(std::nullopt);
-    EXPECT_FALSE(window->state.transcriptWatches.selectedTranscriptWatcher);
+    EXPECT_FALSE(window->transcripts.state().selectedTranscriptWatcher);
 }
 
 // Events enqueued in one turn are handled by one drain, in order; an event a handler enqueues goes
@@ -116,7 +116,7 @@ TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirE
 {
     auto window = open<WindowFeatures>();
     TranscriptSyncController &sync = window->transcripts;
-    TranscriptWatchState &watches = window->state.transcriptWatches;
+    const TranscriptWatchState &watches = window->transcripts.state();
     const QUuid runA = QUuid::createUuid();
     const QUuid runB = QUuid::createUuid();
     using Payload = TranscriptRealtimeEventPayload;
@@ -153,7 +153,7 @@ TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit
     thread.transcriptPath = TestEnvironment::scratchHome() + u"/missing/agent-a1.jsonl"_s;
     window->threads.legacyState().folders.set({ { m_work, u"app"_s, m_work, { thread } } });
     TranscriptSyncController &sync = window->transcripts;
-    TranscriptWatchState &watches = window->state.transcriptWatches;
+    const TranscriptWatchState &watches = window->transcripts.state();
 
     sync.startPostRelayWatch(thread.id);
     ASSERT_TRUE(watches.postRelayTranscriptWatcherByThreadID.contains(thread.id));

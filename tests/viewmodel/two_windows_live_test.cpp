@@ -86,7 +86,7 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
     EXPECT_TRUE(WritableState(b).runs.runs.isEmpty());
     EXPECT_EQ(children("claude").size(), 1) << "a second claude on the session";
 
-    b.sendController().stopFromComposer();
+    b.composerController().stopFromComposer();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return children("claude").isEmpty(); }, 60s));
     EXPECT_FALSE(b.composer()->showsStopButton());

@@ -3,10 +3,10 @@
 #include "storage/thread_metadata_file.h"
 #include "thread_list_window.h"
 #include "viewmodel/composer/composer_view_model.h"
-#include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_view_queries.h"
-#include "viewmodel/runs/runs_view_model.h"
-#include "viewmodel/runs/send_controller.h"
+#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/run_control/send_controller.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
         run.activeAgentRun = record;
         run.todoItems = QList<AgentTodoItem>{ { u"Read the notes"_s, u"completed"_s, std::nullopt },
             { u"Sort the notes"_s, u"in_progress"_s, u"Sorting the notes"_s } };
-        window.state().runs.runs.insert(runID, run);
+        window.runsFeature().registerRun(run);
         window.activityFeature().startInThread(runID, threadID);
         return runID;
     }
@@ -108,16 +108,16 @@ TEST_F(TwoWindows, AThreadRunningInOneWindowIsBusyInEvery)
     SendMessageRequest request;
     request.prompt = u"A second run of the same session"_s;
     b->sendController().sendMessage(request);
-    EXPECT_TRUE(b->state().runs.runs.isEmpty()) << "no second run of the thread";
+    EXPECT_TRUE(b->runsFeature().state().runs.isEmpty()) << "no second run of the thread";
 
     b->sidebar()->archiveThread(ids[0]);
     settle();
     EXPECT_TRUE(listed(*b, ids[0]));
     EXPECT_FALSE(b->metadataFeature().entry(ids[0]).isArchived.value_or(false));
 
-    b->sendController().stopFromComposer();
+    b->composerController().stopFromComposer();
     EXPECT_FALSE(a->activityFeature().runIDForThread(ids[0]));
-    EXPECT_FALSE(a->state().runs.runs.contains(runID));
+    EXPECT_FALSE(a->runsFeature().state().runs.contains(runID));
     EXPECT_FALSE(composer.showsStopButton());
     EXPECT_FALSE(b->threadsFeature().isThreadBusy(ids[0]));
 

@@ -35,8 +35,8 @@ protected:
 
     TestPorts ports;
     QObject window;
-    UsageState state;
-    Usage feature{ state, *ports.clock, &window };
+    Usage feature{ *ports.clock, &window };
+    const UsageState &state = feature.state();
     Published<bool> isCodexConnected{ false };
     UsageViewModel face{ state, isCodexConnected, *ports.clock, nullptr };
 };

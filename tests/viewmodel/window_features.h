@@ -1,8 +1,8 @@
 #pragma once
 
 // The features a window builds above the thread list, built as the window builds them and in the
-// same order, over a test's services, without a window: `SignInFeatures` adds the sign-in to
-// ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
+// same order, over a test's services, without a window: `SignInFeatures` adds the runs, the usage
+// and the sign-in to ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
 // controllers (stream events, diffs, clean-up, finish, send, steering), and connects what the
 // conversation and the session tell them as the window does. The runs are reached only through
 // RunCommands, which here records what was asked; no other window exists unless a test lists one.
@@ -13,15 +13,16 @@
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/other_windows.h"
 #include "viewmodel/run_views/run_commands.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/startup/startup_controller.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
@@ -38,8 +39,6 @@ class RecordedRunCommands final : public RunCommands
 public:
     QList<SendMessageRequest> sent;
     QList<std::pair<QUuid, bool>> cancelled;
-    int composerSends = 0;
-    int composerStops = 0;
     QStringList steers;
     RunCommands *forward = nullptr;
 
@@ -54,18 +53,6 @@ public:
         cancelled.append({ runID, quietly });
         if (forward)
             forward->cancelRun(runID, quietly);
-    }
-    void sendFromComposer() override
-    {
-        ++composerSends;
-        if (forward)
-            forward->sendFromComposer();
-    }
-    void stopFromComposer() override
-    {
-        ++composerStops;
-        if (forward)
-            forward->stopFromComposer();
     }
     void steerRun(const QString &prompt) override
     {
@@ -100,12 +87,13 @@ struct SignInFeatures {
     RunActivity &activity = features.activity;
     Conversation &conversation = features.conversation;
     Threads &threads = features.threads;
-    WindowState state{ features.session, features.settings, features.metadata, features.messages, features.activity,
-        features.conversation, features.threads };
     // Guards the background work of the features as the window object does.
     QObject window;
-    AuthController auth{ state, features.messages, features.session, features.services, features.threads,
-        features.settings, &window };
+    Runs runs{ features.services, features.conversation, features.activity, features.messages, features.metadata,
+        &window };
+    Usage usage{ *features.services.clock, &window };
+    AuthController auth{ usage, features.conversation, features.messages, features.session, features.services,
+        features.threads, features.settings, &window };
 };
 
 struct WindowFeatures : SignInFeatures {
@@ -122,6 +110,18 @@ struct WindowFeatures : SignInFeatures {
             [this](const ClaudeThreadSummary &) { permissions.reconcilePendingPermissionRequests(); });
         QObject::connect(
             &conversation, &Conversation::projectContextChanged, &window, [this] { sourceControl.refreshGitState(); });
+        // What the runs' streams ask of the requests and of git.
+        QObject::connect(
+            &runs, &Runs::approvalRequested, &window, [this](const AgentApprovalRequest &request, const QUuid &runID) {
+                permissions.handleApprovalRequest(request, runID);
+            });
+        QObject::connect(
+            &runs, &Runs::planQuestionsAsked, &window, [this](const PlanUserInputRequest &request, const QUuid &runID) {
+                plans.handlePlanUserInputRequest(request, runID);
+            });
+        QObject::connect(&runs, &Runs::planExitRequested, &window,
+            [this](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); });
+        QObject::connect(&runs, &Runs::filesEdited, &window, [this] { sourceControl.scheduleDebouncedRefresh(); });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();
@@ -135,29 +135,27 @@ struct WindowFeatures : SignInFeatures {
     RecordedRunCommands runCommands;
     ListedWindows otherWindows;
     SoundRequests sounds;
-    MessageViews views{ state, features.activity, features.messages, otherWindows };
-    ConversationContext context{ state, features.activity, views };
-    SourceControl sourceControl{ state.git, features.activity, features.conversation };
-    Usage usage{ state.usage, *features.services.clock, &window };
-    RunRenderController render{ state, features.conversation, features.activity, features.messages, features.services,
-        &window };
-    WindowPeers peers{ state, features.threads, features.conversation, features.activity, features.messages, views,
+    MessageViews views{ features.conversation, features.activity, features.messages, runs, otherWindows };
+    ConversationContext context{ features.conversation, features.threads, features.activity, runs, views };
+    SourceControl sourceControl{ features.activity, features.conversation };
+    Requests requests{ features.conversation, features.threads, features.activity, runs, features.messages,
+        features.session, features.settings, features.services, runCommands, context, views, otherWindows, &window };
+    FollowUpController &followUps = requests.followUps();
+    PermissionRequestController &permissions = requests.permissions();
+    PlanRequestController &plans = requests.plans();
+    WindowPeers peers{ requests, features.threads, features.conversation, features.activity, features.messages, views,
         otherWindows };
-    FollowUpController followUps{ state, features.activity, features.session, features.services, runCommands, context,
-        peers, &window };
-    PermissionRequestController permissions{ state, features.conversation, features.activity, features.messages,
-        features.session, features.settings, features.services, context, followUps, peers, &window };
-    TranscriptSyncController transcripts{ state, features.threads, features.conversation, features.messages,
+    TranscriptSyncController transcripts{ features.threads, features.conversation, features.messages, runs,
         features.services, permissions, features.metadata, views, &window };
-    ComposerController composer{ state, features.threads, features.conversation, features.activity, sounds,
+    ComposerController composer{ features.threads, features.conversation, features.messages, features.activity, sounds,
         features.session, features.metadata, runCommands, features.conversation.contexts(), context, features.settings,
         views, &window };
-    ViewConveniences conveniences{ state, features.threads, features.activity, features.messages, features.services,
-        composer, views, peers, features.metadata, features.conversation.contexts(), &window };
-    StatusQueries statusQueries{ state, features.threads, features.activity, features.messages, features.settings,
-        views, peers, conveniences };
-    SubagentController subagents{ state, features.activity, features.messages, features.services, features.metadata,
-        features.threads, views, context };
-    StartupController startup{ state, features.session, features.services, composer, usage, features.settings,
-        features.metadata, features.threads, auth, permissions, transcripts, render, &window };
+    ViewConveniences conveniences{ features.conversation, features.threads, features.activity, runs, features.messages,
+        features.services, composer, views, peers, features.metadata, &window };
+    StatusQueries statusQueries{ features.conversation, features.threads, features.activity, runs, requests,
+        features.messages, features.settings, views, peers, conveniences };
+    SubagentController subagents{ features.conversation, features.activity, features.messages, runs, requests,
+        features.services, features.metadata, features.threads, views, context };
+    StartupController startup{ features.session, features.conversation, features.services, composer, usage,
+        features.settings, features.metadata, features.threads, auth, permissions, transcripts, runs, &window };
 };

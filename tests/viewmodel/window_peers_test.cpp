@@ -31,7 +31,6 @@ protected:
     static QUuid startRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
         const QUuid runID = QUuid::createUuid();
-        RunTableState &runs = window.state().runs;
         ::Run run;
         run.runID = runID;
         AgentRunRecord record;
@@ -39,7 +38,7 @@ protected:
         record.status = AgentRunStatus::Running;
         record.reasoningLabel = u"Max"_s;
         run.activeAgentRun = record;
-        runs.runs.insert(runID, run);
+        window.runsFeature().registerRun(run);
         window.activityFeature().startInThread(runID, threadID);
         showMessages(window, threadID, messages);
         return runID;
@@ -56,10 +55,9 @@ protected:
 
     static void endRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &finalMessages)
     {
-        RunTableState &runs = window.state().runs;
         const QUuid runID = window.activityFeature().state().threadRunMap.value(threadID);
         window.activityFeature().release(runID);
-        runs.runs.remove(runID);
+        window.runsFeature().removeRun(runID);
         showMessages(window, threadID, finalMessages);
     }
 };
@@ -147,9 +145,9 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     threadRequest.target = { PendingPermissionTarget::Thread{ ids[2] } };
     PendingPermissionRequest draftRequest;
     draftRequest.target = { PendingPermissionTarget::ComposingContext{ QUuid::createUuid() } };
-    a->state().requests.pendingPermissionRequests.insert(u"r1"_s, threadRequest);
-    a->state().requests.pendingPermissionRequests.insert(u"r2"_s, draftRequest);
-    EXPECT_EQ(b->windowPeers().unresolvedPermissionRequests().keys(), QList<QString>{ u"r1"_s });
+    a->requestsFeature().legacyState().pendingPermissionRequests.insert(u"r1"_s, threadRequest);
+    a->requestsFeature().legacyState().pendingPermissionRequests.insert(u"r2"_s, draftRequest);
+    EXPECT_EQ(b->permissionRequestController().unresolvedPermissionRequests().keys(), QList<QString>{ u"r1"_s });
     EXPECT_TRUE(b->statusQueries().hasPendingPermissionRequestForThread(ids[2]));
     PendingSidebarThread row;
     row.composingContextID = std::get<PendingPermissionTarget::ComposingContext>(draftRequest.target.value).contextID;
@@ -170,7 +168,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->threadsFeature().selectThread(ids[1]);
     settle();
     const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-    a->state().runs.runs[runID].permissionBridgeSessionID = u"S1"_s;
+    a->runsFeature().legacyState().runs[runID].permissionBridgeSessionID = u"S1"_s;
     RequestsViewModel &theirs = *a->requests();
     RequestsViewModel &face = *b->requests();
     ports.clock->advance(AppViewModelPeers::tickInterval);
@@ -191,8 +189,8 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     b->permissionRequestController().permissionBridgeNotificationReceived();
     ports.clock->advance(90ms);
     settle();
-    ASSERT_TRUE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s));
-    EXPECT_TRUE(b->state().requests.pendingPermissionRequests.isEmpty());
+    ASSERT_TRUE(a->requestsFeature().state().pendingPermissionRequests.contains(u"R1"_s));
+    EXPECT_TRUE(b->requestsFeature().state().pendingPermissionRequests.isEmpty());
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_GT(faceChanges.count(), 0) << "B redraws within one heartbeat";
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
@@ -212,7 +210,7 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
 
     face.answerPermissionRequest(RequestsViewModel::Deny);
-    EXPECT_FALSE(a->state().requests.pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
+    EXPECT_FALSE(a->requestsFeature().state().pendingPermissionRequests.contains(u"R1"_s)) << "answered by A";
     EXPECT_FALSE(face.hasActivePermissionRequest());
     EXPECT_FALSE(theirs.hasActivePermissionRequest());
     settle();
@@ -224,10 +222,10 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     EXPECT_EQ(decision->second, NativePermissionBridgeDecisionBehavior::deny);
 
     // A key no window holds changes nothing.
-    const quint64 revision = a->state().requests.revision.get();
+    const quint64 revision = a->requestsFeature().state().revision.get();
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     b->permissionRequestController().answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowOnce);
-    EXPECT_EQ(a->state().requests.revision.get(), revision);
+    EXPECT_EQ(a->requestsFeature().state().revision.get(), revision);
 }
 
 // The registry keeps one box per view model and starts the heartbeat at the second live one.

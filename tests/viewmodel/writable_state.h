@@ -2,8 +2,24 @@
 
 // Transitional: the state of a window's features, writable, for the tests that still set it by
 // hand. Each feature's state is written by that feature only; these tests are rewritten to drive
-// the features through their operations.
+// the features through their operations. The watches, subagents and titles are read only.
 
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_changes_controller.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/titles/thread_title_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/window/app_view_model.h"
 
 struct WritableState {
@@ -15,16 +31,15 @@ struct WritableState {
         , activity(vm.activityFeature().legacyState())
         , sidebar(vm.threadsFeature().legacyState())
         , conversation(vm.conversationFeature().legacyState())
-        , composerInput(vm.state().composerInput)
+        , composerInput(vm.composerController().legacyState())
         , messageCache(vm.conversationFeature().legacyCache())
-        , runs(vm.state().runs)
-        , requests(vm.state().requests)
-        , transcriptWatches(vm.state().transcriptWatches)
-        , subagents(vm.state().subagents)
-        , titles(vm.state().titles)
-        , peers(vm.state().peers)
-        , git(vm.state().git)
-        , usage(vm.state().usage)
+        , runs(vm.runsFeature().legacyState())
+        , requests(vm.requestsFeature().legacyState())
+        , transcriptWatches(vm.transcriptSyncController().state())
+        , titles(vm.threadTitleController().state())
+        , git(vm.sourceControl().legacyState())
+        , runChanges(vm.runChanges().legacyState())
+        , usage(vm.usageFeature().legacyState())
     { }
 
     SessionState &session;
@@ -38,10 +53,9 @@ struct WritableState {
     MessageCacheState &messageCache;
     RunTableState &runs;
     PendingRequestsState &requests;
-    TranscriptWatchState &transcriptWatches;
-    SubagentState &subagents;
-    TitleState &titles;
-    PeerState &peers;
+    const TranscriptWatchState &transcriptWatches;
+    const TitleState &titles;
     GitState &git;
+    RunChangesState &runChanges;
     UsageState &usage;
 };

@@ -69,13 +69,13 @@ void NewChatStageFeed::refresh()
 
 NewChatProjectSelectorInput NewChatStageFeed::selectorInput(const NewChatStageInputs &window)
 {
-    const WindowState &state = window.state;
+    const ConversationState &conversation = window.conversation.state();
     const Settings &settings = window.settings;
     NewChatProjectSelectorInput input;
-    input.folders = state.sidebar.folders.get();
-    if (const auto &thread = state.conversation.selectedThread.get())
+    input.folders = window.threads.state().folders.get();
+    if (const auto &thread = conversation.selectedThread.get())
         input.selectedThreadProjectPath = thread->projectPath;
-    input.activeFolderProjectPath = state.conversation.activeFolderProjectPath.get();
+    input.activeFolderProjectPath = conversation.activeFolderProjectPath.get();
     if (const auto path
         = input.selectedThreadProjectPath ? input.selectedThreadProjectPath : input.activeFolderProjectPath)
         input.newChatProjectTitle = window.threads.folderTitleForProjectPath(*path);
@@ -100,7 +100,7 @@ void NewChatStageFeed::addChosenFolder(const QString &folderPath)
     const QString path = TextNormalizers::standardizedDirectoryPath(folderPath);
     m_viewModel->newChatStageInputs().threads.addProjectToSidebar(path);
     // A path that is no folder is refused (and said so) by the list; nothing changes then.
-    const QList<ClaudeThreadFolder> &folders = m_viewModel->newChatStageInputs().state.sidebar.folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_viewModel->newChatStageInputs().threads.state().folders.get();
     const auto added = std::ranges::find(folders, path, &ClaudeThreadFolder::projectPath);
     if (added != folders.end())
         selectProject(*added);

@@ -2,7 +2,7 @@
 
 #include "model/model_names.h"
 #include "ui/webtranscript/html/model_display_names.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/window/transcript_view_inputs.h"
 
@@ -10,7 +10,7 @@ QHash<QString, QList<SpawnedSubagentInfo>> SpawnedSubagentLookup::byRunID(
     const TranscriptViewInputs &window, const QList<ChatMessage> &messages)
 {
     QHash<QString, QList<SpawnedSubagentInfo>> spawnedByRunID;
-    const std::optional<ClaudeThreadSummary> &selected = window.state.conversation.selectedThread.get();
+    const std::optional<ClaudeThreadSummary> &selected = window.conversation.state().selectedThread.get();
     if (selected && selected->kind == ClaudeThreadKind::Subagent)
         return spawnedByRunID;
     for (const ChatMessage &message : messages) {

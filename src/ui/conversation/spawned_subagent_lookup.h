@@ -3,7 +3,7 @@
 #include "model/chat_message.h"
 #include "runs/run_timeline_records.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
-#include "viewmodel/state/subagent_state.h"
+#include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -7,7 +7,8 @@
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/run_view_queries.h"
+#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
@@ -184,7 +185,7 @@ void TranscriptPageFeed::rebuild()
         const QList<ChatMessage> shown = m_stableIDs.apply(all.mid(all.size() - visible));
         // A run is live while the window still holds its task.
         QSet<QString> liveRunIDs;
-        for (const Run &run : window.state.runs.runs) {
+        for (const Run &run : window.runs.state().runs) {
             if (run.activeAgentRun)
                 liveRunIDs.insert(run.activeAgentRun->runID);
         }

@@ -7,7 +7,8 @@
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/runs/runs_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
@@ -107,7 +108,7 @@ void WindowTimeline::syncRuns()
     const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
     // A run is live while the window still holds its task.
     QSet<QString> liveRunIDs;
-    for (const Run &run : window.state.runs.runs) {
+    for (const Run &run : window.runs.state().runs) {
         if (run.activeAgentRun)
             liveRunIDs.insert(run.activeAgentRun->runID);
     }
@@ -129,7 +130,7 @@ void WindowTimeline::syncThread()
 {
     if (!m_viewModel || !m_host)
         return;
-    m_host->setSelectedThreadID(m_viewModel->transcriptViewInputs().state.conversation.selectedThreadID.get());
+    m_host->setSelectedThreadID(m_viewModel->transcriptViewInputs().conversation.state().selectedThreadID.get());
     m_host->setPlanFileFolders({}, m_viewModel->transcriptViewInputs().conversation.currentProjectPath(),
         PlanRequestController::plansFolder());
 }
@@ -138,6 +139,6 @@ void WindowTimeline::syncDiffs()
 {
     if (!m_viewModel || !m_host)
         return;
-    const WindowState &state = m_viewModel->transcriptViewInputs().state;
-    m_host->setRunDiffs(state.git.runDiffLinesByKey.get(), state.git.runDiffLoadingKeys.get());
+    const GitViewModel &git = *m_viewModel->git();
+    m_host->setRunDiffs(git.runDiffLinesByKey(), git.runDiffLoadingKeys());
 }

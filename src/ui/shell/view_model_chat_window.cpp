@@ -5,7 +5,9 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/status/view_conveniences.h"
@@ -31,17 +33,17 @@ ChatDeckInputs ViewModelChatWindow::inputs() const
 
 QList<PendingSidebarThread> ViewModelChatWindow::pendingSidebarThreads() const
 {
-    return m_viewModel ? inputs().state.conversation.pendingSidebarThreads.get() : QList<PendingSidebarThread>();
+    return m_viewModel ? inputs().conversation.state().pendingSidebarThreads.get() : QList<PendingSidebarThread>();
 }
 
 QList<ClaudeThreadFolder> ViewModelChatWindow::folders() const
 {
-    return m_viewModel ? inputs().state.sidebar.folders.get() : QList<ClaudeThreadFolder>();
+    return m_viewModel ? inputs().threads.state().folders.get() : QList<ClaudeThreadFolder>();
 }
 
 bool ViewModelChatWindow::isRefreshing() const
 {
-    return m_viewModel && inputs().state.session.isRefreshing.get();
+    return m_viewModel && inputs().session.state().isRefreshing.get();
 }
 
 qint64 ViewModelChatWindow::messageCountForThread(const QString &threadID) const
@@ -56,7 +58,7 @@ bool ViewModelChatWindow::hasMessagesForThread(const QString &threadID) const
 
 qint64 ViewModelChatWindow::chatImageRevision(const QString &threadID) const
 {
-    return m_viewModel ? inputs().state.sidebar.chatImageRevisions.value(threadID) : 0;
+    return m_viewModel ? inputs().threads.state().chatImageRevisions.value(threadID) : 0;
 }
 
 QStringList ViewModelChatWindow::imagePathsForThread(const QString &threadID) const
@@ -66,7 +68,7 @@ QStringList ViewModelChatWindow::imagePathsForThread(const QString &threadID) co
 
 bool ViewModelChatWindow::isUnseenCompletedThread(const QString &threadID) const
 {
-    return m_viewModel && inputs().state.activity.unseenCompletedThreadIDs.get().contains(threadID);
+    return m_viewModel && inputs().activity.state().unseenCompletedThreadIDs.get().contains(threadID);
 }
 
 bool ViewModelChatWindow::hasPendingPlanRequestForThread(const QString &threadID) const
@@ -140,17 +142,17 @@ std::optional<ReasoningEnergyTint> ViewModelChatWindow::runActivityForComposingC
 
 QString ViewModelChatWindow::selectedModelID() const
 {
-    return m_viewModel ? inputs().state.preferences.selectedModelID.get() : QString();
+    return m_viewModel ? inputs().settings.state().selectedModelID.get() : QString();
 }
 
 std::optional<QString> ViewModelChatWindow::selectedThreadID() const
 {
-    return m_viewModel ? inputs().state.conversation.selectedThreadID.get() : std::nullopt;
+    return m_viewModel ? inputs().conversation.state().selectedThreadID.get() : std::nullopt;
 }
 
 std::optional<ClaudeThreadSummary> ViewModelChatWindow::selectedThread() const
 {
-    return m_viewModel ? inputs().state.conversation.selectedThread.get() : std::nullopt;
+    return m_viewModel ? inputs().conversation.state().selectedThread.get() : std::nullopt;
 }
 
 bool ViewModelChatWindow::isPendingThreadActive(const PendingSidebarThread &chat) const
@@ -223,12 +225,12 @@ void ViewModelChatWindow::renameThread(const ClaudeThreadSummary &thread, const 
 
 bool ViewModelChatWindow::isComposingNewThread() const
 {
-    return m_viewModel && inputs().state.conversation.isComposingNewThread.get();
+    return m_viewModel && inputs().conversation.state().isComposingNewThread.get();
 }
 
 std::optional<QUuid> ViewModelChatWindow::activeComposingContextID() const
 {
-    return m_viewModel ? inputs().state.conversation.activeComposingContextID.get() : std::nullopt;
+    return m_viewModel ? inputs().conversation.state().activeComposingContextID.get() : std::nullopt;
 }
 
 std::optional<double> ViewModelChatWindow::runActivityIntensityForThread(const QString &threadID) const

@@ -13,6 +13,7 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/startup/startup_controller.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
 
 using namespace Qt::StringLiterals;
@@ -119,9 +120,10 @@ std::optional<ClaudeModelOption> WindowAccounts::alternativeModel() const
     const std::optional<ProviderAuthChallenge> challenge = providerAuthChallenge();
     if (!challenge)
         return std::nullopt;
-    const WindowState &state = m_viewModel->accountsInputs().state;
-    return ProviderReauthentication::offeredAlternativeModel(state.preferences.availableModels.get(),
-        state.session.providersNeedingAuth.get(), challenge->provider, state.preferences.selectedModelID.get());
+    const AccountsInputs window = m_viewModel->accountsInputs();
+    const PreferencesState &preferences = window.settings.state();
+    return ProviderReauthentication::offeredAlternativeModel(preferences.availableModels.get(),
+        window.session.state().providersNeedingAuth.get(), challenge->provider, preferences.selectedModelID.get());
 }
 
 void WindowAccounts::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
@@ -166,7 +168,7 @@ void WindowAccounts::announceLimitAccountSwitch(const std::optional<QString> &pr
 
 std::optional<ProviderAuthChallenge> WindowAccounts::providerAuthChallenge() const
 {
-    return m_viewModel->accountsInputs().state.session.providerAuthChallenge.get();
+    return m_viewModel->accountsInputs().session.state().providerAuthChallenge.get();
 }
 
 void WindowAccounts::setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge)
@@ -206,7 +208,7 @@ void WindowAccounts::beginCodexConnectionCheck()
 
 QString WindowAccounts::composerText() const
 {
-    return m_viewModel->accountsInputs().state.composerInput.text.get();
+    return m_viewModel->accountsInputs().composer.state().text.get();
 }
 
 void WindowAccounts::setComposerText(const QString &text)
@@ -216,7 +218,7 @@ void WindowAccounts::setComposerText(const QString &text)
 
 void WindowAccounts::handOverUsage()
 {
-    const UsageState &usage = m_viewModel->accountsInputs().state.usage;
+    const UsageState &usage = m_viewModel->accountsInputs().usage.state();
     if (!m_store || usage.isRefreshingUsageData.get())
         return;
     // Figures are filed only under the account they were read through: after a switch to an

@@ -8,14 +8,15 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QFileInfo>
@@ -46,13 +47,13 @@ struct PreservedFile {
 
 } // namespace
 
-ComposerController::ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
+ComposerController::ComposerController(const Threads &threads, Conversation &conversation, const Messages &messages,
     const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
     ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
     const MessageViews &views, QObject *window)
-    : m_state(state)
-    , m_threads(threads)
+    : m_threads(threads)
     , m_conversation(conversation)
+    , m_messages(messages)
     , m_activity(activity)
     , m_sounds(sounds)
     , m_session(session)
@@ -65,63 +66,62 @@ ComposerController::ComposerController(WindowState &state, const Threads &thread
     , m_window(window)
 {
     // A skill that is no longer installed leaves the selection (its token stays a plain character).
-    m_state.composerInput.installedComposerSkills.addObserver([this](const QList<SkillLibraryItem> &) {
+    m_state.installedComposerSkills.addObserver([this](const QList<SkillLibraryItem> &) {
         QSet<QString> installed;
-        for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get())
+        for (const SkillLibraryItem &skill : m_state.installedComposerSkills.get())
             installed.insert(skill.id);
-        QStringList kept = m_state.composerInput.selectedSkillIDs.get();
+        QStringList kept = m_state.selectedSkillIDs.get();
         kept.removeIf([&installed](const QString &id) { return !installed.contains(id); });
         setSelectedComposerSkillIDs(kept);
     });
     // Entering a conversation brings back its draft; the composer closes its skill picker on this
     // write, whether or not the text changes.
     QObject::connect(&conversation, &Conversation::composerContextEntered, window, [this](const QString &draft) {
-        m_state.composerInput.isProgrammaticComposerTextUpdate = true;
+        m_state.isProgrammaticComposerTextUpdate = true;
         setComposerTextProgrammatically(draft);
-        m_state.composerInput.isProgrammaticComposerTextUpdate = false;
+        m_state.isProgrammaticComposerTextUpdate = false;
     });
 }
 
 void ComposerController::saveDraft()
 {
     // The view model's own writes of the text are no typing.
-    if (!m_state.composerInput.isProgrammaticComposerTextUpdate)
-        m_conversation.saveDraft(m_state.composerInput.text.get());
+    if (!m_state.isProgrammaticComposerTextUpdate)
+        m_conversation.saveDraft(m_state.text.get());
 }
 
 void ComposerController::assignText(const QString &text, bool programmatic)
 {
-    bool &flag = m_state.composerInput.isProgrammaticComposerTextUpdate;
+    bool &flag = m_state.isProgrammaticComposerTextUpdate;
     const bool wasProgrammatic = flag;
     flag = flag || programmatic;
-    m_state.composerInput.text.set(text);
+    m_state.text.set(text);
     flag = wasProgrammatic;
 }
 
 void ComposerController::setComposerText(const QString &text)
 {
-    ComposerInputState &input = m_state.composerInput;
+    ComposerInputState &input = m_state;
     if (input.text.get() == text)
         return;
     input.text.set(text);
-    if (!m_state.composerInput.isProgrammaticComposerTextUpdate && !input.skillSearchQuery.get()
-        && input.isSkillPickerActive.get())
+    if (!m_state.isProgrammaticComposerTextUpdate && !input.skillSearchQuery.get() && input.isSkillPickerActive.get())
         input.isSkillPickerActive.set(false);
     saveDraft();
 }
 
 void ComposerController::setComposerTextProgrammatically(const QString &text)
 {
-    if (m_state.composerInput.text.get() != text)
+    if (m_state.text.get() != text)
         assignText(text, true);
-    if (m_state.composerInput.isSkillPickerActive.get())
-        m_state.composerInput.isSkillPickerActive.set(false);
+    if (m_state.isSkillPickerActive.get())
+        m_state.isSkillPickerActive.set(false);
 }
 
 void ComposerController::updateSkillSearch(
     const std::optional<ComposerText::Range> &range, const std::optional<QString> &query)
 {
-    ComposerInputState &input = m_state.composerInput;
+    ComposerInputState &input = m_state;
     if (input.skillSearchRange.get() != range)
         input.skillSearchRange.set(range);
     if (input.skillSearchQuery.get() != query)
@@ -132,7 +132,7 @@ void ComposerController::updateSkillSearch(
 
 void ComposerController::closePicker()
 {
-    ComposerInputState &input = m_state.composerInput;
+    ComposerInputState &input = m_state;
     if (input.isSkillPickerActive.get())
         input.isSkillPickerActive.set(false);
     if (input.skillSearchRange.get())
@@ -143,7 +143,7 @@ void ComposerController::closePicker()
 
 bool ComposerController::closeSkillPicker()
 {
-    if (!m_state.composerInput.isSkillPickerActive.get())
+    if (!m_state.isSkillPickerActive.get())
         return false;
     closePicker();
     return true;
@@ -151,14 +151,14 @@ bool ComposerController::closeSkillPicker()
 
 QList<SkillLibraryItem> ComposerController::skillPickerSuggestions() const
 {
-    const ComposerInputState &input = m_state.composerInput;
+    const ComposerInputState &input = m_state;
     const std::optional<QString> &query = input.skillSearchQuery.get();
     if (!query)
         return {};
     const QString lowerQuery = query->toLower();
     const QStringList &selected = input.selectedSkillIDs.get();
     QList<SkillLibraryItem> suggestions;
-    for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get()) {
+    for (const SkillLibraryItem &skill : m_state.installedComposerSkills.get()) {
         if (selected.contains(skill.id) || (!lowerQuery.isEmpty() && !matchesQuery(skill, lowerQuery)))
             continue;
         suggestions.append(skill);
@@ -170,11 +170,11 @@ QList<SkillLibraryItem> ComposerController::skillPickerSuggestions() const
 
 void ComposerController::applySkillPickerSelection(const SkillLibraryItem &skill)
 {
-    ComposerInputState &input = m_state.composerInput;
+    ComposerInputState &input = m_state;
     const std::optional<ComposerText::Range> range = input.skillSearchRange.get();
     const QString text = input.text.get();
-    if (!m_state.composerInput.installedComposerSkills.get().contains(skill) || !range || range->location < 0
-        || range->length < 0 || text.size() < range->end())
+    if (!m_state.installedComposerSkills.get().contains(skill) || !range || range->location < 0 || range->length < 0
+        || text.size() < range->end())
         return;
     const qsizetype index
         = std::min(ComposerText::tokensBefore(text, range->location), input.selectedSkillIDs.get().size());
@@ -188,11 +188,11 @@ void ComposerController::applySkillPickerSelection(const SkillLibraryItem &skill
 
 QList<SkillLibraryItem> ComposerController::selectedComposerSkills() const
 {
-    const QStringList &ids = m_state.composerInput.selectedSkillIDs.get();
+    const QStringList &ids = m_state.selectedSkillIDs.get();
     if (ids.isEmpty())
         return {};
     QHash<QString, const SkillLibraryItem *> installed;
-    for (const SkillLibraryItem &skill : m_state.composerInput.installedComposerSkills.get())
+    for (const SkillLibraryItem &skill : m_state.installedComposerSkills.get())
         installed.insert(skill.id, &skill);
     QList<SkillLibraryItem> skills;
     for (const QString &id : ids) {
@@ -204,8 +204,8 @@ QList<SkillLibraryItem> ComposerController::selectedComposerSkills() const
 
 void ComposerController::setSelectedComposerSkillIDs(const QStringList &ids)
 {
-    if (m_state.composerInput.selectedSkillIDs.get() != ids)
-        m_state.composerInput.selectedSkillIDs.set(ids);
+    if (m_state.selectedSkillIDs.get() != ids)
+        m_state.selectedSkillIDs.set(ids);
 }
 
 int ComposerController::addComposerAttachments(const QList<QUrl> &urls)
@@ -246,21 +246,21 @@ int ComposerController::addComposerAttachments(const QList<QUrl> &urls)
                 added.append(AttachmentItem{ QUuid::createUuid(), QUrl::fromLocalFile(*file.copy), nullptr });
             }
             if (!added.isEmpty())
-                m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &items) { items.append(added); });
+                m_state.attachments.modify([&](QList<AttachmentItem> &items) { items.append(added); });
         });
     return int(sources.size());
 }
 
 void ComposerController::removeComposerAttachment(const QUuid &id)
 {
-    QList<AttachmentItem> items = m_state.composerInput.attachments.get();
+    QList<AttachmentItem> items = m_state.attachments.get();
     if (items.removeIf([&id](const AttachmentItem &item) { return item.id == id; }) > 0)
-        m_state.composerInput.attachments.set(std::move(items));
+        m_state.attachments.set(std::move(items));
 }
 
 void ComposerController::loadInstalledSkillsOnce()
 {
-    if (std::exchange(m_state.composerInput.hasLoadedComposerSkills, true))
+    if (std::exchange(m_state.hasLoadedComposerSkills, true))
         return;
     if (reloadInstalledSkills)
         reloadInstalledSkills();
@@ -268,17 +268,17 @@ void ComposerController::loadInstalledSkillsOnce()
 
 void ComposerController::offerInstalledSkills(const QList<SkillLibraryItem> &skills)
 {
-    m_state.composerInput.installedComposerSkills.set(skills);
+    m_state.installedComposerSkills.set(skills);
 }
 
 void ComposerController::appendAttachments(const QList<AttachmentItem> &items)
 {
-    m_state.composerInput.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
+    m_state.attachments.modify([&](QList<AttachmentItem> &attached) { attached.append(items); });
 }
 
 void ComposerController::clearComposerInput()
 {
-    ComposerInputState &input = m_state.composerInput;
+    ComposerInputState &input = m_state;
     if (!input.text.get().isEmpty())
         assignText(QString(), true);
     if (!input.attachments.get().isEmpty())
@@ -289,14 +289,13 @@ void ComposerController::clearComposerInput()
 
 ComposerSubmission ComposerController::submission() const
 {
-    return ComposerSubmission{ m_state.composerInput.text.get(), m_state.composerInput.attachments.get(),
-        selectedComposerSkills() };
+    return ComposerSubmission{ m_state.text.get(), m_state.attachments.get(), selectedComposerSkills() };
 }
 
 void ComposerController::clearSentComposerInput(
     const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)
 {
-    ComposerInputState &input = m_state.composerInput;
+    ComposerInputState &input = m_state;
     if (!submittedText || input.text.get() == *submittedText) {
         setComposerText(QString());
         closePicker();
@@ -319,19 +318,19 @@ ComposerButtonState ComposerController::buttonState() const
     const bool activeRun = hasActiveRunInCurrentContext();
     return ComposerButtonState::evaluate({ .hasActiveRun = activeRun,
         .holdsRun = activeRun,
-        .signedIn = std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get()),
-        .text = m_state.composerInput.text.get() });
+        .signedIn = std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()),
+        .text = m_state.text.get() });
 }
 
 void ComposerController::run(ComposerButtonState::Action action)
 {
     switch (action) {
     case ComposerButtonState::Action::Send:
-        return m_runs.sendFromComposer();
+        return sendFromComposer();
     case ComposerButtonState::Action::Steer:
         return steerFromComposer();
     case ComposerButtonState::Action::Stop:
-        return m_runs.stopFromComposer();
+        return stopFromComposer();
     }
 }
 
@@ -345,10 +344,58 @@ void ComposerController::submitFromTextView()
     run(buttonState().enterAction);
 }
 
+void ComposerController::sendFromComposer()
+{
+    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()))
+        return;
+    const ComposerSubmission sent = submission();
+    // A message needs words: attachments alone send nothing (the Send button is off then too).
+    const QString prompt = QString(sent.text).remove(QChar(0xFFFC)).trimmed();
+    if (prompt.isEmpty())
+        return;
+
+    SendMessageRequest request;
+    request.prompt = prompt;
+    request.clearComposer = true;
+    request.includeUserMessage = true;
+    request.displayPrompt = sent.text.trimmed();
+    request.submittedComposerText = sent.text;
+    for (const AttachmentItem &attachment : sent.attachments) {
+        request.attachmentPaths.append(attachment.url.toLocalFile());
+        request.attachmentIDsToClear.insert(attachment.id);
+    }
+    request.selectedSkills = sent.selectedSkills;
+    for (const SkillLibraryItem &skill : sent.selectedSkills)
+        request.selectedSkillIDsToClear.insert(skill.id);
+
+    const bool firstMessageOfNewChat = m_conversation.state().isComposingNewThread.get() && m_messages.list().isEmpty()
+        && !hasActiveRunInCurrentContext();
+    if (!firstMessageOfNewChat)
+        m_sounds.playCue(u"messageSend"_s, 1.0);
+    request.executionMode
+        = isGauntletEnabledForCurrentContext() ? ChatExecutionMode::Gauntlet : ChatExecutionMode::Standard;
+    m_runs.sendMessage(request);
+}
+
+void ComposerController::stopFromComposer()
+{
+    const std::optional<QUuid> runID = m_context.currentRunID();
+    if (!runID) {
+        // The thread on screen may run in another window: that window stops it.
+        if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
+            m_sounds.playCue(u"runStopped"_s, 1.0);
+            peerRun->owner->cancelRun(peerRun->runID, false);
+        }
+        return;
+    }
+    m_sounds.playCue(u"runStopped"_s, 1.0);
+    m_runs.cancelRun(*runID, false);
+}
+
 void ComposerController::steerFromComposer()
 {
-    const QString prompt = ComposerText::messageText(m_state.composerInput.text.get());
-    if (prompt.isEmpty() && m_state.composerInput.attachments.get().isEmpty())
+    const QString prompt = ComposerText::messageText(m_state.text.get());
+    if (prompt.isEmpty() && m_state.attachments.get().isEmpty())
         return;
     setComposerText(QString());
     m_sounds.playCue(u"messageSend"_s, 0.72);
@@ -357,7 +404,7 @@ void ComposerController::steerFromComposer()
 
 std::optional<AIProvider> ComposerController::currentThreadProvider() const
 {
-    const auto &threadID = m_state.conversation.selectedThreadID.get();
+    const auto &threadID = m_conversation.state().selectedThreadID.get();
     if (!threadID)
         return std::nullopt;
     if (const auto thread = m_threads.threadSummaryForID(*threadID))
@@ -374,7 +421,7 @@ QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &conte
 {
     QSet<QString> keys{ contextKey };
     if (const std::optional<QUuid> contextID = ContextKey::composingContextID(contextKey)) {
-        const QString sessionID = m_state.conversation.sessionIDByComposingContext.value(*contextID).trimmed();
+        const QString sessionID = m_conversation.state().sessionIDByComposingContext.value(*contextID).trimmed();
         if (!sessionID.isEmpty())
             keys.insert(ContextKey::ofThread(sessionID));
         return keys;
@@ -411,7 +458,7 @@ QSet<QString> ComposerController::gauntletLinkedContextKeys(const QString &conte
 bool ComposerController::isGauntletEnabledForCurrentContext() const
 {
     const std::optional<QString> key = m_contexts.currentComposerContextKey();
-    return key && m_state.metadata.gauntletEnabledContextKeys.get().contains(*key);
+    return key && m_metadata.state().gauntletEnabledContextKeys.get().contains(*key);
 }
 
 void ComposerController::setGauntletEnabledForCurrentContext(bool enabled)
@@ -425,7 +472,7 @@ QString ComposerController::placeholderText() const
     const AIProvider provider
         = currentThreadProvider().value_or(providerForModelID(m_settings.selectedModelOption().id));
     return ComposerText::placeholderText(
-        isGauntletEnabledForCurrentContext(), provider, m_state.conversation.isComposingNewThread.get());
+        isGauntletEnabledForCurrentContext(), provider, m_conversation.state().isComposingNewThread.get());
 }
 
 QString ComposerController::selectedModelLabel() const

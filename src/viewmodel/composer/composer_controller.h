@@ -4,6 +4,7 @@
 #include "model/composer_button_state.h"
 #include "model/composer_text.h"
 #include "skills/skill_library_item.h"
+#include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/composer/composer_submission.h"
 
 #include <QList>
@@ -19,6 +20,7 @@
 class RunCommands;
 class Threads;
 class Conversation;
+class Messages;
 class RunActivity;
 class SoundRequests;
 class ThreadMetadata;
@@ -28,20 +30,21 @@ class ConversationContext;
 class MessageViews;
 class QObject;
 class Settings;
-struct WindowState;
 
-// The composer's operations on the window's ComposerInputState: the text and its skill tokens,
-// the skill picker, the attachments, the draft of the composing context, and the decision what
-// Enter and the circular button do (send, steer or stop) taken at the moment of the key press or
-// click. Attachments are copied into the attachment store on a worker thread and appear when
-// their copy is done. No state of its own; GUI thread.
+// What the user composes in the window (ComposerInputState, of which it is the only writer): the
+// text and its skill tokens, the skill picker, the attachments, the draft of the composing context,
+// and the decision what Enter and the circular button do (send, steer or stop) taken at the moment
+// of the key press or click. Attachments are copied into the attachment store on a worker thread
+// and appear when their copy is done. GUI thread.
 class ComposerController
 {
 public:
-    ComposerController(WindowState &state, const Threads &threads, Conversation &conversation,
+    ComposerController(const Threads &threads, Conversation &conversation, const Messages &messages,
         const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
         RunCommands &runs, ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
         const MessageViews &views, QObject *window);
+
+    const ComposerInputState &state() const { return m_state; }
 
     // The text binding of the composer's text view: nothing when the text is unchanged; an edit
     // that leaves no skill query closes the picker; the draft of the context follows.
@@ -95,6 +98,12 @@ public:
     // The circular button and Enter, decided from the state now.
     void performPrimaryAction();
     void submitFromTextView();
+    // Sends what the composer holds (its text, the tokens taken out, with its attachments and
+    // skills) as a new message; nothing unless signed in and the text has words. The send cue
+    // plays, except for the first message of a new chat.
+    void sendFromComposer();
+    // Stops the run of the conversation on screen, here or in the window that runs the thread.
+    void stopFromComposer();
     // Steers the running run with the composer text (tokens removed); the text is emptied once
     // the steer is taken. Nothing when there is neither text nor an attachment.
     void steerFromComposer();
@@ -120,9 +129,10 @@ private:
     void assignText(const QString &text, bool programmatic);
     void closePicker();
 
-    WindowState &m_state;
+    ComposerInputState m_state;
     const Threads &m_threads;
     Conversation &m_conversation;
+    const Messages &m_messages;
     const RunActivity &m_activity;
     SoundRequests &m_sounds;
     Session &m_session;
@@ -133,4 +143,8 @@ private:
     Settings &m_settings;
     const MessageViews &m_views;
     QObject *m_window;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    ComposerInputState &legacyState() { return m_state; }
 };

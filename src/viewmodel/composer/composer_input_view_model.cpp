@@ -3,14 +3,14 @@
 #include "model/path_text.h"
 #include "model/uuid_text.h"
 #include "runs/chat_attachment_image_cache.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/composer/composer_controller.h"
 
-ComposerInputViewModel::ComposerInputViewModel(WindowState &state, QObject *parent)
+ComposerInputViewModel::ComposerInputViewModel(const ComposerController &composer, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_state(composer.state())
     , m_attachments(new ComposerAttachmentModel(this))
 {
-    ComposerInputState &input = m_state.composerInput;
+    const ComposerInputState &input = m_state;
     input.text.addListener([this] { Q_EMIT textChanged(); });
     input.selectedSkillIDs.addListener([this] { Q_EMIT selectedSkillIDsChanged(); });
     input.isSkillPickerActive.addListener([this] { Q_EMIT isSkillPickerActiveChanged(); });
@@ -20,33 +20,33 @@ ComposerInputViewModel::ComposerInputViewModel(WindowState &state, QObject *pare
 
 QString ComposerInputViewModel::text() const
 {
-    return m_state.composerInput.text.get();
+    return m_state.text.get();
 }
 
 QStringList ComposerInputViewModel::selectedSkillIDs() const
 {
-    return m_state.composerInput.selectedSkillIDs.get();
+    return m_state.selectedSkillIDs.get();
 }
 
 bool ComposerInputViewModel::isSkillPickerActive() const
 {
-    return m_state.composerInput.isSkillPickerActive.get();
+    return m_state.isSkillPickerActive.get();
 }
 
 QString ComposerInputViewModel::skillSearchQuery() const
 {
-    return m_state.composerInput.skillSearchQuery.get().value_or(QString());
+    return m_state.skillSearchQuery.get().value_or(QString());
 }
 
 bool ComposerInputViewModel::hasSkillSearchQuery() const
 {
-    return m_state.composerInput.skillSearchQuery.get().has_value();
+    return m_state.skillSearchQuery.get().has_value();
 }
 
 void ComposerInputViewModel::updateAttachments()
 {
     QList<ComposerAttachmentRow> rows;
-    for (const AttachmentItem &item : m_state.composerInput.attachments.get()) {
+    for (const AttachmentItem &item : m_state.attachments.get()) {
         const QString path = item.url.toLocalFile();
         rows.append(ComposerAttachmentRow{ UuidText::text(item.id), path, PathText::lastPathComponent(path), item.url,
             ChatAttachmentImageCache::isImageFilePath(path), 0 });

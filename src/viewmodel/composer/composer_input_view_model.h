@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-struct WindowState;
+class ComposerController;
+struct ComposerInputState;
 
 // The window's composer input as the composer views see it (vm.composerInput): the text with its
 // skill tokens, the attachments, the selected skill ids and the skill picker. Typing notifies this
@@ -28,7 +29,7 @@ class ComposerInputViewModel : public QObject
     Q_PROPERTY(bool hasSkillSearchQuery READ hasSkillSearchQuery NOTIFY skillSearchChanged)
 
 public:
-    ComposerInputViewModel(WindowState &state, QObject *parent);
+    ComposerInputViewModel(const ComposerController &composer, QObject *parent);
 
     QString text() const;
     ComposerAttachmentModel *attachments() const { return m_attachments; }
@@ -46,6 +47,6 @@ Q_SIGNALS:
 private:
     void updateAttachments();
 
-    WindowState &m_state;
+    const ComposerInputState &m_state;
     ComposerAttachmentModel *m_attachments = nullptr;
 };

@@ -4,22 +4,29 @@
 #include "model/composer_text.h"
 #include "model/plain_text.h"
 #include "model/uuid_text.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
 
 using namespace FaceValues;
 using namespace Qt::StringLiterals;
 
-ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
+ComposerViewModel::ComposerViewModel(const ThreadMetadata &metadata, const Conversation &conversation,
+    const Threads &threads, const Settings &settings, const RunActivity &activity, const Messages &messages,
+    const Session &session, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_metadata(metadata)
     , m_skillSuggestions(new SkillSuggestionModel(this))
 {
-    m_state.metadata.gauntletEnabledContextKeys.addListener([this] { Q_EMIT gauntletEnabledContextKeysChanged(); });
+    metadata.state().gauntletEnabledContextKeys.addListener([this] { Q_EMIT gauntletEnabledContextKeysChanged(); });
 
     // The conversation on screen decides the placeholder, Gauntlet mode, the steer queue shown and
     // whether a run works in it.
@@ -28,45 +35,31 @@ ComposerViewModel::ComposerViewModel(WindowState &state, QObject *parent)
         Q_EMIT pendingSteerInstructionsChanged();
         updateButtonState();
     };
-    const ConversationState &conversation = m_state.conversation;
-    m_state.metadata.gauntletEnabledContextKeys.addListener(contextChanged);
-    conversation.selectedThreadID.addListener(contextChanged);
-    conversation.isComposingNewThread.addListener(contextChanged);
-    conversation.activeComposingContextID.addListener(contextChanged);
-    m_state.sidebar.folders.addListener([this] { Q_EMIT this->contextChanged(); });
+    const ConversationState &shown = conversation.state();
+    metadata.state().gauntletEnabledContextKeys.addListener(contextChanged);
+    shown.selectedThreadID.addListener(contextChanged);
+    shown.isComposingNewThread.addListener(contextChanged);
+    shown.activeComposingContextID.addListener(contextChanged);
+    threads.state().folders.addListener([this] { Q_EMIT this->contextChanged(); });
     const auto modelChanged = [this] {
         Q_EMIT this->contextChanged();
         Q_EMIT selectedModelReasoningChanged();
     };
-    m_state.preferences.selectedModelID.addListener(modelChanged);
-    m_state.preferences.availableModels.addListener(modelChanged);
-    m_state.preferences.isKimiReasoningEnabled.addListener([this] { Q_EMIT selectedModelReasoningChanged(); });
-    m_state.preferences.isKimiModalReasoningEnabled.addListener([this] { Q_EMIT selectedModelReasoningChanged(); });
-    conversation.pendingSteerInstructionsByContextKey.addListener([this] { Q_EMIT pendingSteerInstructionsChanged(); });
+    const PreferencesState &preferences = settings.state();
+    preferences.selectedModelID.addListener(modelChanged);
+    preferences.availableModels.addListener(modelChanged);
+    preferences.isKimiReasoningEnabled.addListener([this] { Q_EMIT selectedModelReasoningChanged(); });
+    preferences.isKimiModalReasoningEnabled.addListener([this] { Q_EMIT selectedModelReasoningChanged(); });
+    shown.pendingSteerInstructionsByContextKey.addListener([this] { Q_EMIT pendingSteerInstructionsChanged(); });
 
     // Runs starting and ending, sign-in and typing decide the button.
     const auto runsChanged = [this] { updateButtonState(); };
-    m_state.activity.activeThreadIDs.addListener(runsChanged);
-    m_state.activity.threadIDsRunningElsewhere.addListener(runsChanged);
-    m_state.activity.isAssistantGenerating.addListener(runsChanged);
-    conversation.pendingSidebarThreads.addListener(runsChanged);
-    connect(&m_state.messages, &Messages::changed, this, runsChanged);
-    m_state.session.authState.addListener(runsChanged);
-    m_state.composerInput.text.addListener([this] {
-        updateButtonState();
-        if (const bool shows = showsPlaceholder(); shows != m_showsPlaceholder) {
-            m_showsPlaceholder = shows;
-            Q_EMIT showsPlaceholderChanged();
-        }
-    });
-
-    const auto skillsChanged = [this] {
-        updateSuggestions();
-        Q_EMIT selectedSkillsChanged();
-    };
-    m_state.composerInput.skillSearchQuery.addListener([this] { updateSuggestions(); });
-    m_state.composerInput.selectedSkillIDs.addListener(skillsChanged);
-    m_state.composerInput.installedComposerSkills.addListener(skillsChanged);
+    activity.state().activeThreadIDs.addListener(runsChanged);
+    activity.state().threadIDsRunningElsewhere.addListener(runsChanged);
+    activity.state().isAssistantGenerating.addListener(runsChanged);
+    shown.pendingSidebarThreads.addListener(runsChanged);
+    connect(&messages, &Messages::changed, this, runsChanged);
+    session.state().authState.addListener(runsChanged);
 }
 
 void ComposerViewModel::attach(
@@ -75,13 +68,29 @@ void ComposerViewModel::attach(
     m_composer = &composer;
     m_steerQueue = &steerQueue;
     m_providers = &providers;
+    // Typing and the skill choices.
+    const ComposerInputState &input = composer.state();
+    input.text.addListener([this] {
+        updateButtonState();
+        if (const bool shows = showsPlaceholder(); shows != m_showsPlaceholder) {
+            m_showsPlaceholder = shows;
+            Q_EMIT showsPlaceholderChanged();
+        }
+    });
+    const auto skillsChanged = [this] {
+        updateSuggestions();
+        Q_EMIT selectedSkillsChanged();
+    };
+    input.skillSearchQuery.addListener([this] { updateSuggestions(); });
+    input.selectedSkillIDs.addListener(skillsChanged);
+    input.installedComposerSkills.addListener(skillsChanged);
     updateButtonState();
     updateSuggestions();
 }
 
 QStringList ComposerViewModel::gauntletEnabledContextKeys() const
 {
-    const auto &v = m_state.metadata.gauntletEnabledContextKeys.get();
+    const auto &v = m_metadata.state().gauntletEnabledContextKeys.get();
     return sortedTexts(v);
 }
 
@@ -120,7 +129,7 @@ QString ComposerViewModel::kimiModalEndpointHost() const
 
 bool ComposerViewModel::showsPlaceholder() const
 {
-    return PlainText::isBlank(m_state.composerInput.text.get());
+    return !m_composer || PlainText::isBlank(m_composer->state().text.get());
 }
 
 void ComposerViewModel::updateButtonState()
@@ -159,7 +168,7 @@ void ComposerViewModel::setHighlight(int highlight)
 
 bool ComposerViewModel::showsSkillSuggestions() const
 {
-    return m_state.composerInput.skillSearchQuery.get() && m_skillSuggestions->count() > 0;
+    return m_composer && m_composer->state().skillSearchQuery.get() && m_skillSuggestions->count() > 0;
 }
 
 QString ComposerViewModel::highlightedSuggestionID() const

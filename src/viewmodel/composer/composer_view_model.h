@@ -15,7 +15,13 @@
 class ComposerController;
 class ProviderSettingsController;
 class SteerQueueController;
-struct WindowState;
+class Conversation;
+class Messages;
+class RunActivity;
+class Session;
+class Settings;
+class ThreadMetadata;
+class Threads;
 
 // The composer as the views see it (vm.composer): what its placeholder, button and skill list
 // show, and every change the user makes to the composer input (vm.composerInput), its steer
@@ -66,7 +72,9 @@ class ComposerViewModel : public QObject
             setSelectedModelReasoningEnabled NOTIFY selectedModelReasoningChanged)
 
 public:
-    ComposerViewModel(WindowState &state, QObject *parent);
+    ComposerViewModel(const ThreadMetadata &metadata, const Conversation &conversation, const Threads &threads,
+        const Settings &settings, const RunActivity &activity, const Messages &messages, const Session &session,
+        QObject *parent);
 
     // The controllers behind the invokables, set once by the window.
     void attach(ComposerController &composer, SteerQueueController &steerQueue, ProviderSettingsController &providers);
@@ -158,7 +166,7 @@ private:
     void updateSuggestions();
     void setHighlight(int highlight);
 
-    WindowState &m_state;
+    const ThreadMetadata &m_metadata;
     ComposerController *m_composer = nullptr;
     SteerQueueController *m_steerQueue = nullptr;
     ProviderSettingsController *m_providers = nullptr;

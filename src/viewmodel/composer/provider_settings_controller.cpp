@@ -6,7 +6,6 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/usage/usage.h"
 
 using namespace Qt::StringLiterals;
@@ -19,10 +18,9 @@ constexpr QLatin1StringView modelAfterKimiModalDisconnect{ "claude-sonnet-5-5" }
 
 } // namespace
 
-ProviderSettingsController::ProviderSettingsController(WindowState &state, Session &session, const Services &services,
-    Usage &usage, Settings &settings, AuthController &auth, QObject *window)
-    : m_state(state)
-    , m_session(session)
+ProviderSettingsController::ProviderSettingsController(
+    Session &session, const Services &services, Usage &usage, Settings &settings, AuthController &auth, QObject *window)
+    : m_session(session)
     , m_services(services)
     , m_usage(usage)
     , m_settings(settings)
@@ -53,13 +51,7 @@ void ProviderSettingsController::requestSignIn(AIProvider provider)
 
 void ProviderSettingsController::refreshUsageIfStale()
 {
-    std::optional<QDateTime> &last = m_state.usage.lastFreshUsageRefreshAt;
-    const QDateTime now = m_services.clock->now();
-    // A clock set back counts as recent too.
-    if (last && last->msecsTo(now) < usageRefreshInterval.count())
-        return;
-    last = now;
-    m_usage.requestRefresh(false, true);
+    m_usage.requestFreshRefreshUnlessRecent(usageRefreshInterval);
 }
 
 void ProviderSettingsController::saveKimiModalCredentials(

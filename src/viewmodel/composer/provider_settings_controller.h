@@ -14,7 +14,6 @@ class AuthController;
 class QObject;
 class Settings;
 struct Services;
-struct WindowState;
 
 // What the controls beside the composer change about the providers: the reasoning switch of the
 // selected model's route, the throttled usage refresh, and connecting or disconnecting Kimi K3 Modal. Keychain work
@@ -22,8 +21,8 @@ struct WindowState;
 class ProviderSettingsController
 {
 public:
-    ProviderSettingsController(WindowState &state, Session &session, const Services &services, Usage &usage,
-        Settings &settings, AuthController &auth, QObject *window);
+    ProviderSettingsController(Session &session, const Services &services, Usage &usage, Settings &settings,
+        AuthController &auth, QObject *window);
 
     // The Kimi K3 Modal route's switch while its model is selected, the Kimi Code switch otherwise.
     bool isSelectedModelReasoningEnabled() const;
@@ -54,7 +53,6 @@ public:
     void disconnectKimiModal();
 
 private:
-    WindowState &m_state;
     Session &m_session;
     const Services &m_services;
     Usage &m_usage;

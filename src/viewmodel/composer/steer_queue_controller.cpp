@@ -6,16 +6,14 @@
 #include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/state/window_state.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-SteerQueueController::SteerQueueController(WindowState &state, Conversation &conversation, Session &session,
-    Settings &settings, RunCommands &runs, ComposingContextController &contexts, ComposerController &composer)
-    : m_state(state)
-    , m_conversation(conversation)
+SteerQueueController::SteerQueueController(Conversation &conversation, Session &session, Settings &settings,
+    RunCommands &runs, ComposingContextController &contexts, ComposerController &composer)
+    : m_conversation(conversation)
     , m_session(session)
     , m_settings(settings)
     , m_runs(runs)
@@ -28,7 +26,8 @@ QList<PendingSteerInstruction> SteerQueueController::pendingSteerInstructions() 
     const std::optional<QString> key = m_contexts.currentComposerContextKey();
     if (!key)
         return {};
-    QList<PendingSteerInstruction> queue = m_state.conversation.pendingSteerInstructionsByContextKey.get().value(*key);
+    QList<PendingSteerInstruction> queue
+        = m_conversation.state().pendingSteerInstructionsByContextKey.get().value(*key);
     std::ranges::stable_sort(queue, pendingSteerInstructionPrecedes);
     return queue;
 }
@@ -43,7 +42,8 @@ std::optional<PendingSteerInstruction> SteerQueueController::takeInstruction(con
     const std::optional<QString> key = m_contexts.currentComposerContextKey();
     if (!key)
         return std::nullopt;
-    QList<PendingSteerInstruction> queue = m_state.conversation.pendingSteerInstructionsByContextKey.get().value(*key);
+    QList<PendingSteerInstruction> queue
+        = m_conversation.state().pendingSteerInstructionsByContextKey.get().value(*key);
     const auto found = std::ranges::find_if(
         queue, [&id](const PendingSteerInstruction &instruction) { return instruction.id == id; });
     if (found == queue.end())
@@ -74,7 +74,8 @@ void SteerQueueController::removePendingSteerInstruction(const QUuid &id)
     const std::optional<QString> key = m_contexts.currentComposerContextKey();
     if (!key)
         return;
-    QList<PendingSteerInstruction> queue = m_state.conversation.pendingSteerInstructionsByContextKey.get().value(*key);
+    QList<PendingSteerInstruction> queue
+        = m_conversation.state().pendingSteerInstructionsByContextKey.get().value(*key);
     queue.removeIf([&id](const PendingSteerInstruction &instruction) { return instruction.id == id; });
     storeQueue(*key, std::move(queue));
 }
@@ -86,7 +87,7 @@ void SteerQueueController::toggleSteerQueueing()
     if (!enabled) {
         if (const std::optional<QString> key = m_contexts.currentComposerContextKey()) {
             const QList<PendingSteerInstruction> queue
-                = m_state.conversation.pendingSteerInstructionsByContextKey.get().value(*key);
+                = m_conversation.state().pendingSteerInstructionsByContextKey.get().value(*key);
             if (queue.size() >= 2)
                 storeQueue(*key, { queue.last() });
         }

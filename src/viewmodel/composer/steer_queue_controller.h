@@ -11,7 +11,6 @@ class Settings;
 class Session;
 class ComposerController;
 class ComposingContextController;
-struct WindowState;
 
 // The queue of steer messages of the conversation on screen, as the composer's steer-queue card
 // works on it: list it, send one now, move one back into the composer, delete one, and switch
@@ -20,8 +19,8 @@ struct WindowState;
 class SteerQueueController
 {
 public:
-    SteerQueueController(WindowState &state, Conversation &conversation, Session &session, Settings &settings,
-        RunCommands &runs, ComposingContextController &contexts, ComposerController &composer);
+    SteerQueueController(Conversation &conversation, Session &session, Settings &settings, RunCommands &runs,
+        ComposingContextController &contexts, ComposerController &composer);
 
     // Oldest first (equal times by the ids' text); empty without a conversation.
     QList<PendingSteerInstruction> pendingSteerInstructions() const;
@@ -36,7 +35,6 @@ private:
     std::optional<PendingSteerInstruction> takeInstruction(const QUuid &id);
     void storeQueue(const QString &key, QList<PendingSteerInstruction> queue);
 
-    WindowState &m_state;
     Conversation &m_conversation;
     Session &m_session;
     Settings &m_settings;

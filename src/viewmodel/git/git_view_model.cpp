@@ -3,77 +3,73 @@
 #include "model/raw_enum.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/git/run_changes_controller.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/git/source_control.h"
 
 using namespace FaceValues;
 
-GitViewModel::GitViewModel(WindowState &state, QObject *parent)
+GitViewModel::GitViewModel(const SourceControl &git, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_git(git)
 {
-    m_state.git.gitRepositoryRoot.addListener([this] { Q_EMIT gitRepositoryRootChanged(); });
-    m_state.git.gitBranchName.addListener([this] { Q_EMIT gitBranchNameChanged(); });
-    m_state.git.gitUnavailableReason.addListener([this] { Q_EMIT gitUnavailableReasonChanged(); });
-    m_state.git.runDiffLinesByKey.addListener([this] { Q_EMIT runDiffsChanged(); });
-    m_state.git.runDiffLoadingKeys.addListener([this] { Q_EMIT runDiffsChanged(); });
-    m_state.git.gitIsGitHubCLIInstalled.addListener([this] { Q_EMIT gitIsGitHubCLIInstalledChanged(); });
-    m_state.git.isApplyingGitBulkAction.addListener([this] { Q_EMIT isApplyingGitBulkActionChanged(); });
-    m_state.git.isLoadingGitData.addListener([this] { Q_EMIT isLoadingGitDataChanged(); });
-    m_state.git.runDiffLinesByKey.addListener([this] { Q_EMIT runDiffsChanged(); });
-    m_state.git.runDiffLoadingKeys.addListener([this] { Q_EMIT runDiffsChanged(); });
-    m_state.git.diffCopiedKeys.addListener([this] { Q_EMIT diffCopiedKeysChanged(); });
-    m_state.git.runChangeActionInFlightByRunID.addListener([this] { Q_EMIT runChangeActionsChanged(); });
+    const GitState &state = m_git.state();
+    state.gitRepositoryRoot.addListener([this] { Q_EMIT gitRepositoryRootChanged(); });
+    state.gitBranchName.addListener([this] { Q_EMIT gitBranchNameChanged(); });
+    state.gitUnavailableReason.addListener([this] { Q_EMIT gitUnavailableReasonChanged(); });
+    state.gitIsGitHubCLIInstalled.addListener([this] { Q_EMIT gitIsGitHubCLIInstalledChanged(); });
+    state.isLoadingGitData.addListener([this] { Q_EMIT isLoadingGitDataChanged(); });
 }
 
 QString GitViewModel::gitRepositoryRoot() const
 {
-    const auto &v = m_state.git.gitRepositoryRoot.get();
-    return v.value_or(QString());
+    return m_git.state().gitRepositoryRoot.get().value_or(QString());
 }
 
 QString GitViewModel::gitBranchName() const
 {
-    const auto &v = m_state.git.gitBranchName.get();
-    return v;
+    return m_git.state().gitBranchName.get();
 }
 
 QString GitViewModel::gitUnavailableReason() const
 {
-    const auto &v = m_state.git.gitUnavailableReason.get();
-    return v;
+    return m_git.state().gitUnavailableReason.get();
 }
 
 bool GitViewModel::gitIsGitHubCLIInstalled() const
 {
-    const auto &v = m_state.git.gitIsGitHubCLIInstalled.get();
-    return v;
+    return m_git.state().gitIsGitHubCLIInstalled.get();
 }
 
 bool GitViewModel::isApplyingGitBulkAction() const
 {
-    const auto &v = m_state.git.isApplyingGitBulkAction.get();
-    return v;
+    return m_runChanges && m_runChanges->state().isApplyingGitBulkAction.get();
 }
 
 bool GitViewModel::isLoadingGitData() const
 {
-    const auto &v = m_state.git.isLoadingGitData.get();
-    return v;
+    return m_git.state().isLoadingGitData.get();
 }
 
 void GitViewModel::attach(RunChangesController &runChanges)
 {
     m_runChanges = &runChanges;
+    const RunChangesState &state = runChanges.state();
+    state.runDiffLinesByKey.addListener([this] { Q_EMIT runDiffsChanged(); });
+    state.runDiffLoadingKeys.addListener([this] { Q_EMIT runDiffsChanged(); });
+    state.isApplyingGitBulkAction.addListener([this] { Q_EMIT isApplyingGitBulkActionChanged(); });
+    state.diffCopiedKeys.addListener([this] { Q_EMIT diffCopiedKeysChanged(); });
+    state.runChangeActionInFlightByRunID.addListener([this] { Q_EMIT runChangeActionsChanged(); });
 }
 
 const QHash<QString, QList<GitDiffLine>> &GitViewModel::runDiffLinesByKey() const
 {
-    return m_state.git.runDiffLinesByKey.get();
+    static const QHash<QString, QList<GitDiffLine>> none;
+    return m_runChanges ? m_runChanges->state().runDiffLinesByKey.get() : none;
 }
 
 const QSet<QString> &GitViewModel::runDiffLoadingKeys() const
 {
-    return m_state.git.runDiffLoadingKeys.get();
+    static const QSet<QString> none;
+    return m_runChanges ? m_runChanges->state().runDiffLoadingKeys.get() : none;
 }
 
 void GitViewModel::loadRunFileDiff(
@@ -100,7 +96,9 @@ void GitViewModel::applyRunChangeAction(const QString &action, const QString &ru
 QVariantMap GitViewModel::runChangeActionsInFlight() const
 {
     QVariantMap byRunID;
-    const QHash<QString, AgentRunChangeAction> &inFlight = m_state.git.runChangeActionInFlightByRunID.get();
+    if (!m_runChanges)
+        return byRunID;
+    const QHash<QString, AgentRunChangeAction> &inFlight = m_runChanges->state().runChangeActionInFlightByRunID.get();
     for (auto it = inFlight.cbegin(); it != inFlight.cend(); ++it)
         byRunID.insert(it.key(), rawValue(it.value()));
     return byRunID;
@@ -108,6 +106,8 @@ QVariantMap GitViewModel::runChangeActionsInFlight() const
 
 QStringList GitViewModel::diffCopiedKeys() const
 {
-    const QSet<QString> &keys = m_state.git.diffCopiedKeys.get();
+    if (!m_runChanges)
+        return {};
+    const QSet<QString> &keys = m_runChanges->state().diffCopiedKeys.get();
     return QStringList(keys.cbegin(), keys.cend());
 }

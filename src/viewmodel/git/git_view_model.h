@@ -13,11 +13,11 @@
 #include <QtQml/qqmlregistration.h>
 
 class RunChangesController;
-struct WindowState;
+class SourceControl;
 
 // The git panel's repository state (vm.git), and what the run views do with a run's changed files:
-// their diffs, copying one, undoing or redoing the run.
-// Reads the window's state; a write goes through the property's setter and runs its observers.
+// their diffs, copying one, undoing or redoing the run. Reads the source control and the run
+// changes; the invokables go to the run changes' operations.
 class GitViewModel : public QObject
 {
     Q_OBJECT
@@ -35,7 +35,7 @@ class GitViewModel : public QObject
     Q_PROPERTY(QStringList diffCopiedKeys READ diffCopiedKeys NOTIFY diffCopiedKeysChanged)
 
 public:
-    GitViewModel(WindowState &state, QObject *parent);
+    explicit GitViewModel(const SourceControl &git, QObject *parent);
 
     QString gitRepositoryRoot() const;
     QString gitBranchName() const;
@@ -47,6 +47,7 @@ public:
     QVariantMap runChangeActionsInFlight() const;
     QStringList diffCopiedKeys() const;
 
+    // The run changes, once they exist (before any view reads them).
     void attach(RunChangesController &runChanges);
     // The loaded run diffs by "<run id>|<path>", and the keys being loaded.
     const QHash<QString, QList<GitDiffLine>> &runDiffLinesByKey() const;
@@ -70,6 +71,6 @@ Q_SIGNALS:
     void runChangeActionsChanged();
 
 private:
-    WindowState &m_state;
+    const SourceControl &m_git;
     RunChangesController *m_runChanges = nullptr;
 };

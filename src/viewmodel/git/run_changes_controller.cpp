@@ -9,9 +9,9 @@
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/run_views/current_run_record.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/state/window_state.h"
 
 namespace {
 
@@ -24,22 +24,39 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
 
 } // namespace
 
-RunChangesController::RunChangesController(WindowState &state, Session &session, const Messages &messages,
-    const RunEditTracker &edits, RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window)
-    : m_state(state)
-    , m_session(session)
+RunChangesController::RunChangesController(Session &session, const Messages &messages, const Runs &runs,
+    RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window)
+    : m_session(session)
     , m_messages(messages)
-    , m_edits(edits)
+    , m_runs(runs)
     , m_diffs(diffs)
     , m_git(git)
     , m_window(window)
-    , m_copiedMarks(clock, [this] { m_state.git.diffCopiedKeys.set(m_copiedMarks.keys()); })
+    , m_copiedMarks(clock, [this] { m_state.diffCopiedKeys.set(m_copiedMarks.keys()); })
 { }
+
+void RunChangesController::adoptCreatedFileDiff(
+    const QString &runID, const QString &path, const QList<GitDiffLine> &rows)
+{
+    storeRunDiffLines(RunKeys::trimmedPairKey(runID, path), rows);
+}
+
+void RunChangesController::forgetRunDiffs()
+{
+    m_state.runDiffLinesByKey.set({});
+    m_state.runDiffLoadingKeys.set({});
+}
+
+void RunChangesController::resetAfterSignOut()
+{
+    forgetRunDiffs();
+    m_state.isApplyingGitBulkAction.set(false);
+}
 
 std::optional<AgentRunRecord> RunChangesController::runRecord(const QString &runID) const
 {
     const QString id = runID.trimmed();
-    return id.isEmpty() ? std::nullopt : currentRunRecord(m_state.runs, m_messages.list(), id);
+    return id.isEmpty() ? std::nullopt : currentRunRecord(m_runs.state(), m_messages.list(), id);
 }
 
 std::optional<QList<GitDiffLine>> RunChangesController::persistedRunDiffLines(
@@ -51,7 +68,7 @@ std::optional<QList<GitDiffLine>> RunChangesController::persistedRunDiffLines(
 
 void RunChangesController::storeRunDiffLines(const QString &key, const QList<GitDiffLine> &lines)
 {
-    m_state.git.runDiffLinesByKey.modify([&](QHash<QString, QList<GitDiffLine>> &byKey) { byKey.insert(key, lines); });
+    m_state.runDiffLinesByKey.modify([&](QHash<QString, QList<GitDiffLine>> &byKey) { byKey.insert(key, lines); });
 }
 
 void RunChangesController::loadRunFileDiff(const QString &runID, const QString &path,
@@ -62,32 +79,32 @@ void RunChangesController::loadRunFileDiff(const QString &runID, const QString &
     if (id.isEmpty() || file.isEmpty())
         return;
     const QString key = RunFileDiffs::runFileKey(id, file);
-    GitState &git = m_state.git;
-    if (!git.runDiffLinesByKey.get().value(key).isEmpty() || git.runDiffLoadingKeys.get().contains(key))
+    if (!m_state.runDiffLinesByKey.get().value(key).isEmpty() || m_state.runDiffLoadingKeys.get().contains(key))
         return;
     if (auto stored = persistedRunDiffLines(id, file); stored && !stored->isEmpty())
         return storeRunDiffLines(key, *stored);
-    if (auto fromSnapshot = m_edits.snapshotDiffLines(id, file); fromSnapshot && !fromSnapshot->isEmpty())
+    if (auto fromSnapshot = m_runs.edits().snapshotDiffLines(id, file); fromSnapshot && !fromSnapshot->isEmpty())
         return storeRunDiffLines(key, *fromSnapshot);
+    const GitState &git = m_git.state();
     const std::optional<QString> root = git.gitRepositoryRoot.get();
     if (!root)
         return;
     const QString gitPath = RunFileDiffs::repositoryRelativeDiffPath(file, *root, git.gitDiffFiles.get());
-    git.runDiffLoadingKeys.modify([&](QSet<QString> &keys) { keys.insert(key); });
+    m_state.runDiffLoadingKeys.modify([&](QSet<QString> &keys) { keys.insert(key); });
     BackgroundJob::run(
         m_window,
         [root = *root, gitPath, baseline = trimmedOrNone(baselineRef), final = trimmedOrNone(finalRef)] {
             return RunFileDiffs::loadRows(root, gitPath, baseline, final);
         },
         [this, key, id, file](const std::expected<QList<GitDiffLine>, GitRepositoryService::ErrorType> &rows) {
-            m_state.git.runDiffLoadingKeys.modify([&](QSet<QString> &keys) { keys.remove(key); });
+            m_state.runDiffLoadingKeys.modify([&](QSet<QString> &keys) { keys.remove(key); });
             if (rows && !rows->isEmpty()) {
                 storeRunDiffLines(key, *rows);
                 m_diffs.updateAgentRunRecordAfterDiffLoad(id, file, *rows);
                 return;
             }
             // A failure is not shown: the snapshot's rows, else an empty diff asked for again later.
-            const auto fromSnapshot = m_edits.snapshotDiffLines(id, file);
+            const auto fromSnapshot = m_runs.edits().snapshotDiffLines(id, file);
             storeRunDiffLines(key, fromSnapshot.value_or(QList<GitDiffLine>()));
         });
 }
@@ -96,20 +113,20 @@ void RunChangesController::copyRunFileDiff(const QString &runID, const QString &
 {
     const std::optional<AgentRunRecord> record = runRecord(runID);
     const std::optional<QString> scope = runID.trimmed().isEmpty() ? std::nullopt : std::optional(runID);
-    auto task = RunFileDiffs::prepareCopy(m_state.git.gitRepositoryRoot.get(), path, scope,
+    auto task = RunFileDiffs::prepareCopy(m_git.state().gitRepositoryRoot.get(), path, scope,
         record ? record->diffBaselineRef : std::nullopt, record ? record->diffFinalRef : std::nullopt,
-        m_state.git.diffCopyLoadingKeys.get());
+        m_state.diffCopyLoadingKeys.get());
     if (!task) {
         if (task.error())
             m_session.showStatus(*task.error());
         return;
     }
-    m_state.git.diffCopyLoadingKeys.modify([&](QSet<QString> &keys) { keys.insert(task->key); });
+    m_state.diffCopyLoadingKeys.modify([&](QSet<QString> &keys) { keys.insert(task->key); });
     m_session.showStatus(RunFileDiffs::copyProgressText);
     BackgroundJob::run(
         m_window, [task = *task] { return RunFileDiffs::copyText(task); },
         [this, task = *task](const std::expected<QString, GitRepositoryService::ErrorType> &text) {
-            m_state.git.diffCopyLoadingKeys.modify([&](QSet<QString> &keys) { keys.remove(task.key); });
+            m_state.diffCopyLoadingKeys.modify([&](QSet<QString> &keys) { keys.remove(task.key); });
             const RunFileDiffs::CopyOutcome outcome = RunFileDiffs::finishCopy(task, text);
             if (!outcome.clipboardText) {
                 m_session.showStatus(outcome.statusText.value_or(QString()));
@@ -128,20 +145,21 @@ void RunChangesController::applyRunChangeAction(AgentRunChangeAction action, con
     const std::optional<AgentRunRecord> record = runRecord(runID);
     if (!record)
         return;
-    GitState &git = m_state.git;
+    const GitState &git = m_git.state();
     const std::optional<RunChanges::Plan> plan = RunChanges::plan(action, *record, git.gitRepositoryRoot.get(),
-        git.isApplyingGitBulkAction.get() || git.isPanelBulkActionRunning, git.runChangeActionInFlightByRunID.get());
+        m_state.isApplyingGitBulkAction.get() || git.isPanelBulkActionRunning,
+        m_state.runChangeActionInFlightByRunID.get());
     if (!plan)
         return;
-    git.isApplyingGitBulkAction.set(true);
-    git.runChangeActionInFlightByRunID.modify(
+    m_state.isApplyingGitBulkAction.set(true);
+    m_state.runChangeActionInFlightByRunID.modify(
         [&](QHash<QString, AgentRunChangeAction> &inFlight) { inFlight.insert(plan->runID, action); });
     m_session.showStatus(RunChanges::progressText(action));
     BackgroundJob::run(
         m_window, [plan = *plan] { return RunChanges::apply(plan); },
         [this, plan = *plan](const std::expected<RunChanges::Applied, RunChanges::RunChangeError> &result) {
-            m_state.git.isApplyingGitBulkAction.set(false);
-            m_state.git.runChangeActionInFlightByRunID.modify(
+            m_state.isApplyingGitBulkAction.set(false);
+            m_state.runChangeActionInFlightByRunID.modify(
                 [&](QHash<QString, AgentRunChangeAction> &inFlight) { inFlight.remove(plan.runID); });
             if (result)
                 m_diffs.updateAgentRunRecordAfterChangeAction(plan.runID, plan.action == AgentRunChangeAction::Undo);

@@ -3,6 +3,7 @@
 #include "git/agent_run_change_action.h"
 #include "git/diff_copied_marks.h"
 #include "model/agent_run_record.h"
+#include "viewmodel/git/run_changes_state.h"
 
 #include <QString>
 
@@ -13,21 +14,23 @@ class Clock;
 class Messages;
 class QObject;
 class RunDiffController;
-class RunEditTracker;
+class Runs;
 class Session;
 class SourceControl;
-struct WindowState;
 
 // What the run views do with the files a run changed: each file's diff rows (the rows stored with
 // the run, else those of its pre-edit snapshot, else git's between the run's refs or the file's
 // working-tree diff, held per run and file), copying a file's unified diff to the clipboard with a
 // short-lived copied mark, and undoing or redoing all of a run's edits, one at a time in the window
-// and never touching the index. Git runs on threads of its own; the rest on the GUI thread.
+// and never touching the index. The only writer of RunChangesState. Git runs on threads of its own;
+// the rest on the GUI thread.
 class RunChangesController
 {
 public:
-    RunChangesController(WindowState &state, Session &session, const Messages &messages, const RunEditTracker &edits,
-        RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window);
+    RunChangesController(Session &session, const Messages &messages, const Runs &runs, RunDiffController &diffs,
+        SourceControl &git, Clock &clock, QObject *window);
+
+    const RunChangesState &state() const { return m_state; }
 
     // Fills the run's diff rows of the file now or later (refs: the run's, none when unknown).
     void loadRunFileDiff(const QString &runID, const QString &path, const std::optional<QString> &baselineRef,
@@ -40,6 +43,13 @@ public:
     // The most current record of a run (live, else the first shown card of it), by run or record id.
     std::optional<AgentRunRecord> runRecord(const QString &runID) const;
 
+    // A run created a file: its rows are the file's diff rows of the run.
+    void adoptCreatedFileDiff(const QString &runID, const QString &path, const QList<GitDiffLine> &rows);
+    // The window's runs were torn down: no run's diff rows are held or loading.
+    void forgetRunDiffs();
+    // Signed out: no run's diff rows, no undo or redo running.
+    void resetAfterSignOut();
+
     // Filled by the window: puts plain text on the clipboard and says whether it took it. While
     // empty nothing can be copied ("Copy failed").
     std::function<bool(const QString &)> writeClipboard;
@@ -48,12 +58,16 @@ private:
     std::optional<QList<GitDiffLine>> persistedRunDiffLines(const QString &runID, const QString &path) const;
     void storeRunDiffLines(const QString &key, const QList<GitDiffLine> &lines);
 
-    WindowState &m_state;
+    RunChangesState m_state;
     Session &m_session;
     const Messages &m_messages;
-    const RunEditTracker &m_edits;
+    const Runs &m_runs;
     RunDiffController &m_diffs;
     SourceControl &m_git;
     QObject *m_window;
     DiffCopiedMarks m_copiedMarks;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    RunChangesState &legacyState() { return m_state; }
 };

@@ -10,11 +10,11 @@
 #include "storage/agent_run_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 
 #include <QFileInfo>
 
@@ -52,14 +52,13 @@ QList<AgentRunEditedFile> finalEditedFiles(
 
 } // namespace
 
-RunDiffController::RunDiffController(WindowState &state, RunActivity &activity, const Messages &messages,
-    const Services &services, RunEditTracker &edits, RunRenderController &render, QObject *window)
-    : m_state(state)
+RunDiffController::RunDiffController(Runs &runs, const RunActivity &activity, const Conversation &conversation,
+    const Messages &messages, const Services &services, QObject *window)
+    : m_runs(runs)
     , m_activity(activity)
+    , m_conversation(conversation)
     , m_messages(messages)
     , m_services(services)
-    , m_edits(edits)
-    , m_render(render)
     , m_window(window)
 {
     // A reload may bring a run's card from its stored record as it was before a ref came.
@@ -76,7 +75,7 @@ void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &proj
         return;
     // The run may be gone when the ref comes: its session is taken now, for its stored record.
     std::optional<QString> sessionID;
-    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
+    if (const Run *run = m_runs.run(runID)) {
         sessionID = run->activeAgentRun ? PlainText::nonBlankTrimmed(run->activeAgentRun->sessionID) : std::nullopt;
         if (!sessionID)
             sessionID = PlainText::nonBlankTrimmed(run->pendingRunSessionID);
@@ -90,8 +89,7 @@ void RunDiffController::recordRunDiffRef(const QUuid &runID, const QString &proj
         [this, runID, folder, final, sessionID](const std::optional<QString> &ref) {
             if (!ref)
                 return;
-            RunFileTracking &kept = m_state.runs.fileTrackingByRunID[runID];
-            (final ? kept.diffFinalRef : kept.diffBaselineRef) = *ref;
+            m_runs.keepDiffRef(runID, *ref, final);
             const std::optional<QString> baselineRef = final ? std::nullopt : ref;
             const std::optional<QString> finalRef = final ? ref : std::nullopt;
             const KeptRefs refs = keepRefs(runID, { baselineRef, finalRef, folder, sessionID });
@@ -122,7 +120,7 @@ RunDiffController::KeptRefs RunDiffController::keepRefs(const QUuid &runID, cons
 
 bool RunDiffController::holdsRunRecord(const QUuid &runID) const
 {
-    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->activeAgentRun)
+    if (const Run *run = m_runs.run(runID); run && run->activeAgentRun)
         return true;
     const QString id = UuidText::text(runID);
     return std::ranges::any_of(m_messages.list(), [&id](const ChatMessage &message) {
@@ -174,28 +172,22 @@ void RunDiffController::applyKeptRefsToShownCards()
 
 void RunDiffController::recordFinalRunDiffRef(const QUuid &runID)
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run != m_state.runs.runs.cend() && run->projectPath)
+    if (const Run *run = m_runs.run(runID); run && run->projectPath)
         recordRunDiffRef(runID, *run->projectPath, true);
 }
 
 void RunDiffController::resetRunDiffRefsIfIdle()
 {
-    if (!m_state.activity.activeThreadIDs.get().isEmpty() || !m_state.activity.pendingRunByComposingContext.isEmpty())
+    const RunActivityState &activity = m_activity.state();
+    if (!activity.activeThreadIDs.get().isEmpty() || !activity.pendingRunByComposingContext.isEmpty())
         return;
-    for (const QUuid &runID : m_state.runs.fileTrackingByRunID.keys())
-        dropRunDiffRefs(runID);
+    for (const QUuid &runID : m_runs.state().fileTrackingByRunID.keys())
+        m_runs.dropDiffRefs(runID);
 }
 
-void RunDiffController::dropRunDiffRefs(const QUuid &runID)
+void RunDiffController::forgetHydrations()
 {
-    const auto kept = m_state.runs.fileTrackingByRunID.find(runID);
-    if (kept == m_state.runs.fileTrackingByRunID.end())
-        return;
-    kept->diffBaselineRef.reset();
-    kept->diffFinalRef.reset();
-    if (kept->observedFilePaths.isEmpty() && kept->preEditFileSnapshots.isEmpty())
-        m_state.runs.fileTrackingByRunID.erase(kept);
+    m_hydratingRunIDs.clear();
 }
 
 bool RunDiffController::mergeRunDiffRefs(
@@ -221,7 +213,7 @@ void RunDiffController::applyRunDiffRefsToRecord(const QUuid &runID, const std::
     if (!changed || !changed->finishedAt || !changed->diffBaselineRef || !changed->diffFinalRef)
         return;
     startSnapshotDiffHydration(runID, *changed, projectPath);
-    dropRunDiffRefs(runID);
+    m_runs.dropDiffRefs(runID);
 }
 
 void RunDiffController::startSnapshotDiffHydration(
@@ -241,16 +233,15 @@ void RunDiffController::startSnapshotDiffHydration(
         return;
     std::optional<QString> folder = projectPath;
     if (!folder) {
-        const auto run = m_state.runs.runs.constFind(runID);
-        if (run != m_state.runs.runs.cend() && run->projectPath)
+        if (const Run *run = m_runs.run(runID); run && run->projectPath)
             folder = run->projectPath;
-        else if (const auto &thread = m_state.conversation.selectedThread.get())
+        else if (const auto &thread = m_conversation.state().selectedThread.get())
             folder = thread->projectPath;
     }
     folder = PlainText::nonBlankTrimmed(folder);
-    if (!folder || m_state.runs.pendingSnapshotDiffHydrationRunIDs.contains(runID))
+    if (!folder || m_hydratingRunIDs.contains(runID))
         return;
-    m_state.runs.pendingSnapshotDiffHydrationRunIDs.insert(runID);
+    m_hydratingRunIDs.insert(runID);
     BackgroundJob::run(
         m_window,
         [folder = *folder, baseline = *baseline, final = *final, keys] {
@@ -268,7 +259,7 @@ void RunDiffController::startSnapshotDiffHydration(
             return files;
         },
         [this, runID](const QList<AgentRunEditedFile> &files) {
-            m_state.runs.pendingSnapshotDiffHydrationRunIDs.remove(runID);
+            m_hydratingRunIDs.remove(runID);
             applyHydratedEditedFiles(files, runID);
         });
 }
@@ -302,12 +293,11 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
     const QString &runIDText, const std::function<bool(AgentRunRecord &)> &change, bool matchRecordID)
 {
     const QUuid runID = QUuid::fromString(runIDText);
-    if (const auto run = m_state.runs.runs.find(runID);
-        !runID.isNull() && run != m_state.runs.runs.end() && run->activeAgentRun) {
+    if (const Run *run = m_runs.run(runID); !runID.isNull() && run && run->activeAgentRun) {
         AgentRunRecord record = *run->activeAgentRun;
         if (change(record)) {
-            run->activeAgentRun = record;
-            m_render.applyAgentRunRecord(
+            m_runs.replaceRecord(runID, record);
+            m_runs.showRecord(
                 record, m_activity.composingContextOfRun(runID), record.status == AgentRunStatus::Running);
             saveRecord(record);
             return record;
@@ -323,10 +313,10 @@ std::optional<AgentRunRecord> RunDiffController::updateRunRecord(
         AgentRunRecord record = *shown;
         if (!change(record))
             return std::nullopt;
-        const std::optional<QUuid> context = m_state.conversation.isComposingNewThread.get()
-            ? m_state.conversation.activeComposingContextID.get()
-            : std::nullopt;
-        m_render.applyAgentRunRecord(record, context, false);
+        const ConversationState &conversation = m_conversation.state();
+        const std::optional<QUuid> context
+            = conversation.isComposingNewThread.get() ? conversation.activeComposingContextID.get() : std::nullopt;
+        m_runs.showRecord(record, context, false);
         saveRecord(record);
         return record;
     }
@@ -344,8 +334,8 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     const std::optional<QString> &resultText, const std::optional<QString> &failureText,
     const std::optional<QUuid> &composingContextID)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end() || !run->activeAgentRun || run->activeAgentRun->finishedAt)
+    const Run *run = m_runs.run(runID);
+    if (!run || !run->activeAgentRun || run->activeAgentRun->finishedAt)
         return;
     AgentRunRecord record = *run->activeAgentRun;
     const QDateTime now = m_services.clock->now();
@@ -353,9 +343,7 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     record.durationSeconds = std::max(0.0, double(record.startedAt.msecsTo(now)) / 1000.0);
     record.status = status;
 
-    m_edits.recordFileEdit(*run, record);
-    run->pendingEditingPaths.clear();
-    run->directEditCountedPaths.clear();
+    m_runs.settlePendingEdits(runID, record);
 
     if (status == AgentRunStatus::Completed)
         setCurrentActivity(AgentActivityLabel::Summarizing, record);
@@ -368,22 +356,23 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     }
     record.finalSummary = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
 
-    record.editedFiles = finalEditedFiles(record, [&] { return m_edits.editedFilesFromSnapshots(runID); });
+    const RunEditTracker &edits = m_runs.edits();
+    record.editedFiles = finalEditedFiles(record, [&] { return edits.editedFilesFromSnapshots(runID); });
     record.fileSummary = AgentRunSummary::fromEditedFiles(record.editedFiles);
 
-    const RunFileTracking kept = m_state.runs.fileTrackingByRunID.value(runID);
+    const RunFileTracking kept = m_runs.state().fileTrackingByRunID.value(runID);
     if (!record.diffBaselineRef)
         record.diffBaselineRef = PlainText::nonBlankTrimmed(kept.diffBaselineRef.value_or(QString()));
     if (!record.diffFinalRef)
         record.diffFinalRef = PlainText::nonBlankTrimmed(kept.diffFinalRef.value_or(QString()));
 
-    const QHash<QString, QList<GitDiffLine>> rows = m_edits.snapshotInlineDiffLinesByPath(runID, record.editedFiles);
+    const QHash<QString, QList<GitDiffLine>> rows = edits.snapshotInlineDiffLinesByPath(runID, record.editedFiles);
     if (!rows.isEmpty()) {
         if (!record.persistedInlineDiffLinesByPath)
             record.persistedInlineDiffLinesByPath.emplace();
         record.persistedInlineDiffLinesByPath->insert(rows);
     }
-    const QHash<QString, FileUndoSnapshot> snapshots = m_edits.preEditUndoSnapshots(runID);
+    const QHash<QString, FileUndoSnapshot> snapshots = edits.preEditUndoSnapshots(runID);
     if (!snapshots.isEmpty()) {
         if (!record.persistedPreEditSnapshotsByPath)
             record.persistedPreEditSnapshotsByPath.emplace();
@@ -400,21 +389,12 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
     // The finished record is shown as it is saved: the thread read back from its files then brings
     // the same record, and its card (a row of the page, a bubble) is not drawn anew.
     record = AgentRunStore::storedForm(std::move(record));
+    const std::optional<QString> projectPath = run->projectPath;
 
-    run->activeAgentRun = record;
-    run->pendingPersistenceTask.cancel();
-    run->pendingPersistenceTask = {};
-    run->pendingRenderTask.cancel();
-    run->pendingRenderTask = {};
-    run->lastRenderAt = m_services.clock->monotonicNow();
-
-    m_render.applyAgentRunRecord(record, composingContextID, false);
-    m_render.mergeRunMessagesIntoCaches(record, runID, composingContextID);
-    m_render.startAgentRunHeartbeatIfNeeded();
-    m_activity.setGenerating(hasActiveRuns(m_state.runs.runs));
+    m_runs.adoptFinalRecord(runID, record, composingContextID);
     if (record.editedFiles.isEmpty() && PlainText::nonBlankTrimmed(record.diffBaselineRef)
         && PlainText::nonBlankTrimmed(record.diffFinalRef))
-        startSnapshotDiffHydration(runID, record, run->projectPath);
+        startSnapshotDiffHydration(runID, record, projectPath);
     saveRecord(record);
 }
 

@@ -3,19 +3,19 @@
 #include "model/agent_run_record.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class QObject;
-class RunEditTracker;
-class RunRenderController;
+class Runs;
 struct Services;
-struct WindowState;
 
 // What a run changed in its project: the git refs of the working tree when it was sent (baseline)
 // and after it ended (final), the line counts filled in from those refs when its log says files
@@ -24,14 +24,16 @@ struct WindowState;
 class RunDiffController
 {
 public:
-    RunDiffController(WindowState &state, RunActivity &activity, const Messages &messages, const Services &services,
-        RunEditTracker &edits, RunRenderController &render, QObject *window);
+    RunDiffController(Runs &runs, const RunActivity &activity, const Conversation &conversation,
+        const Messages &messages, const Services &services, QObject *window);
 
     // Takes a ref of the project's working tree for the run (baseline, or final) in the background.
     void recordRunDiffRef(const QUuid &runID, const QString &projectPath, bool final);
     void recordFinalRunDiffRef(const QUuid &runID);
     // Forgets the refs when no run is active.
     void resetRunDiffRefsIfIdle();
+    // The hydrations under way are forgotten (the window's runs are torn down): one may start again.
+    void forgetHydrations();
     void applyRunDiffRefsToRecord(const QUuid &runID, const std::optional<QString> &baselineRef,
         const std::optional<QString> &finalRef, const std::optional<QString> &projectPath);
     static bool mergeRunDiffRefs(
@@ -76,21 +78,19 @@ private:
     void storeKeptRefs(const QUuid &runID, const KeptRefs &refs);
     // Gives the shown cards that lack a kept ref of their run the ref (shown and saved).
     void applyKeptRefsToShownCards();
-    // Forgets the run's diff refs, and its kept entry when nothing else is in it.
-    void dropRunDiffRefs(const QUuid &runID);
     // Applies `change` to the run's live record, else to the first visible card of the run; a
     // record that changed is shown and saved. The changed record, when one did.
     std::optional<AgentRunRecord> updateRunRecord(
         const QString &runID, const std::function<bool(AgentRunRecord &)> &change, bool matchRecordID = false);
 
-    WindowState &m_state;
-    RunActivity &m_activity;
+    Runs &m_runs;
+    const RunActivity &m_activity;
+    const Conversation &m_conversation;
     const Messages &m_messages;
     const Services &m_services;
-    RunEditTracker &m_edits;
-    RunRenderController &m_render;
     QObject *m_window;
     QHash<QUuid, KeptRefs> m_refsByRun;
+    QSet<QUuid> m_hydratingRunIDs; // a hydration's git task runs
     QList<QUuid> m_keptRunOrder; // oldest first, at most keptRunLimit
     bool m_applyingKeptRefs = false;
 };

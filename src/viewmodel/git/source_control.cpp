@@ -5,9 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-SourceControl::SourceControl(GitState &state, const RunActivity &activity, const Conversation &conversation)
-    : m_state(state)
-    , m_activity(activity)
+SourceControl::SourceControl(const RunActivity &activity, const Conversation &conversation)
+    : m_activity(activity)
     , m_conversation(conversation)
 { }
 
@@ -49,24 +48,9 @@ void SourceControl::resetAfterSignOut()
     GitState &git = m_state;
     git.gitRepositoryRoot.set(std::nullopt);
     git.gitBranchName.set(QString());
-    git.gitLocalBranches.set({});
     git.gitUnavailableReason.set(u"No Git repository selected."_s);
-    git.gitStagedSummary.set({});
-    git.gitUnstagedSummary.set({});
-    git.gitPushAvailability.set(GitPushAvailability{ .isAvailable = false,
-        .hasUpstream = false,
-        .remoteName = std::nullopt,
-        .reason = u"No Git repository selected."_s });
     git.gitIsGitHubCLIInstalled.set(false);
-    git.gitCommits.set({});
     git.gitDiffFiles.set({});
-    git.gitDiffLinesByFile.set({});
-    git.gitActionPatchesByFile.clear();
-    git.gitPatchLoadingPaths.set({});
-    git.runDiffLinesByKey.set({});
-    git.runDiffLoadingKeys.set({});
-    git.gitLineActionInFlightIDs.set({});
-    git.isApplyingGitBulkAction.set(false);
     git.isLoadingGitData.set(false);
     git.pendingGitRefreshAfterCurrentLoad = false;
 }

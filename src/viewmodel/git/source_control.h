@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/state/git_state.h"
+#include "viewmodel/git/git_state.h"
 
 #include <QString>
 #include <QUuid>
@@ -16,11 +16,11 @@ class RunActivity;
 // for during a load, a superseded result dropped, nothing shown once signed out. What reads the
 // repository, follows running runs and loads a run's diffs is filled in by the git engine (the hook
 // members below); an empty hook does nothing, and an empty snapshot loader ends a refresh at once.
-// GUI thread.
+// The only writer of GitState. GUI thread.
 class SourceControl
 {
 public:
-    SourceControl(GitState &state, const RunActivity &activity, const Conversation &conversation);
+    SourceControl(const RunActivity &activity, const Conversation &conversation);
 
     static constexpr int activeRunCommitLimit = 30;
     static constexpr int idleCommitLimit = 80;
@@ -55,7 +55,11 @@ public:
     std::function<void()> activeRunRefreshLoop;
 
 private:
-    GitState &m_state;
+    GitState m_state;
     const RunActivity &m_activity;
     const Conversation &m_conversation;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    GitState &legacyState() { return m_state; }
 };

@@ -3,12 +3,14 @@
 #include "model/plain_text.h"
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/peers/window_peers.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/run_commands.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/settings/settings.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -19,16 +21,18 @@ constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
 
 } // namespace
 
-FollowUpController::FollowUpController(WindowState &state, const RunActivity &activity, Session &session,
-    const Services &services, RunCommands &runs, const ConversationContext &context, const WindowPeers &peers,
-    QObject *window)
-    : m_state(state)
+FollowUpController::FollowUpController(const Settings &settings, const Conversation &conversation,
+    const RunActivity &activity, const Runs &runs, Session &session, const Services &services, RunCommands &commands,
+    const ConversationContext &context, const MessageViews &views, QObject *window)
+    : m_settings(settings)
+    , m_conversation(conversation)
     , m_activity(activity)
+    , m_runs(runs)
     , m_session(session)
     , m_services(services)
-    , m_runs(runs)
+    , m_commands(commands)
     , m_context(context)
-    , m_peers(peers)
+    , m_views(views)
     , m_window(window)
 { }
 
@@ -40,7 +44,7 @@ FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const Que
         m_session.showStatus(u"Follow-up cancelled because the conversation changed."_s);
         return Delivery::Cancelled;
     }
-    if (followUp.modelID && *followUp.modelID != m_state.preferences.selectedModelID.get()) {
+    if (followUp.modelID && *followUp.modelID != m_settings.state().selectedModelID.get()) {
         m_session.showStatus(u"Follow-up cancelled because the model changed."_s);
         return Delivery::Cancelled;
     }
@@ -57,7 +61,7 @@ FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const Que
     send.resumeSessionID = followUp.sessionID;
     send.projectPathOverride = followUp.projectPath;
     send.executionMode = followUp.executionMode;
-    m_runs.sendMessage(send);
+    m_commands.sendMessage(send);
     return Delivery::Sent;
 }
 
@@ -65,17 +69,16 @@ bool FollowUpController::hasRunInProgress(const std::optional<QString> &sessionI
 {
     std::optional<ClaudeThreadSummary> thread;
     if (const auto session = PlainText::nonBlankTrimmed(sessionID ? sessionID : m_context.currentSessionID())) {
-        for (const Run &run : m_state.runs.runs) {
+        for (const Run &run : m_runs.state().runs) {
             if (run.pendingRunSessionID == *session)
                 return true;
         }
         thread = m_context.threadSummaryForSession(*session);
     } else {
-        thread = m_state.conversation.selectedThread.get();
+        thread = m_conversation.state().selectedThread.get();
     }
     if (thread)
-        return m_context.runIDForThread(thread->id).has_value()
-            || m_peers.peerViewModelRunningThread(thread->id) != nullptr;
-    const auto &context = m_state.conversation.activeComposingContextID.get();
-    return context && m_state.activity.pendingRunByComposingContext.contains(*context);
+        return m_context.runIDForThread(thread->id).has_value() || m_views.peerRunningThread(thread->id) != nullptr;
+    const auto &context = m_conversation.state().activeComposingContextID.get();
+    return context && m_activity.state().pendingRunByComposingContext.contains(*context);
 }

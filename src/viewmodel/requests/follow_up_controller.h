@@ -1,19 +1,21 @@
 #pragma once
 
-#include "viewmodel/state/follow_up.h"
+#include "viewmodel/run_views/follow_up.h"
 
 #include <QString>
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class RunCommands;
+class Runs;
 class Session;
+class Settings;
 class ConversationContext;
+class MessageViews;
 class QObject;
-class WindowPeers;
 struct Services;
-struct WindowState;
 
 // Messages the window sends on the user's behalf (plan answers and feedback, a retried prompt):
 // sent at once when no run of their session works, else re-checked every 0.2 s, without limit,
@@ -22,8 +24,9 @@ struct WindowState;
 class FollowUpController
 {
 public:
-    FollowUpController(WindowState &state, const RunActivity &activity, Session &session, const Services &services,
-        RunCommands &runs, const ConversationContext &context, const WindowPeers &peers, QObject *window);
+    FollowUpController(const Settings &settings, const Conversation &conversation, const RunActivity &activity,
+        const Runs &runs, Session &session, const Services &services, RunCommands &commands,
+        const ConversationContext &context, const MessageViews &views, QObject *window);
 
     enum class Delivery {
         Dropped, // blank text
@@ -40,12 +43,14 @@ public:
     bool hasRunInProgress(const std::optional<QString> &sessionID) const;
 
 private:
-    WindowState &m_state;
+    const Settings &m_settings;
+    const Conversation &m_conversation;
     const RunActivity &m_activity;
+    const Runs &m_runs;
     Session &m_session;
     const Services &m_services;
-    RunCommands &m_runs;
+    RunCommands &m_commands;
     const ConversationContext &m_context;
-    const WindowPeers &m_peers;
+    const MessageViews &m_views;
     QObject *m_window;
 };

@@ -8,14 +8,15 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/run_views/other_windows.h"
 #include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/state/window_state.h"
 
 #include <algorithm>
 
@@ -54,38 +55,65 @@ QString previewSource(
 
 } // namespace
 
-PermissionRequestController::PermissionRequestController(WindowState &state, Conversation &conversation,
-    RunActivity &activity, Messages &messages, Session &session, Settings &settings, const Services &services,
-    const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window)
+PermissionRequestController::PermissionRequestController(PendingRequestsState &state, const Conversation &conversation,
+    const RunActivity &activity, Runs &runs, Messages &messages, Session &session, Settings &settings,
+    const Services &services, const ConversationContext &context, FollowUpController &followUps,
+    const OtherWindows &otherWindows, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_session(session)
     , m_settings(settings)
     , m_services(services)
     , m_context(context)
     , m_followUps(followUps)
-    , m_peers(peers)
+    , m_otherWindows(otherWindows)
     , m_window(window)
 {
     // The active request follows the conversation on screen.
     const auto onConversationChange = [this] { changed(); };
-    m_state.conversation.selectedThreadID.addListener(onConversationChange);
-    m_state.conversation.selectedThread.addListener(onConversationChange);
-    m_state.conversation.isComposingNewThread.addListener(onConversationChange);
-    m_state.conversation.activeComposingContextID.addListener(onConversationChange);
+    const ConversationState &shown = m_conversation.state();
+    shown.selectedThreadID.addListener(onConversationChange);
+    shown.selectedThread.addListener(onConversationChange);
+    shown.isComposingNewThread.addListener(onConversationChange);
+    shown.activeComposingContextID.addListener(onConversationChange);
 }
+
+PermissionRequestController::~PermissionRequestController() = default;
 
 void PermissionRequestController::changed()
 {
-    m_state.requests.revision.set(m_state.requests.revision.get() + 1);
+    m_state.revision.set(m_state.revision.get() + 1);
 }
 
 QList<PermissionRequestController::KeyedPermissionRequest>
 PermissionRequestController::sortedPendingPermissionRequests() const
 {
-    return sortedByCreation(m_peers.unresolvedPermissionRequests());
+    return sortedByCreation(unresolvedPermissionRequests());
+}
+
+QHash<QString, PendingPermissionRequest> PermissionRequestController::unresolvedPermissionRequests() const
+{
+    QHash<QString, PendingPermissionRequest> requests = m_state.pendingPermissionRequests;
+    for (const PeerWindow &peer : m_otherWindows.list()) {
+        const auto &theirs = peer.requests->state().pendingPermissionRequests;
+        for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+            if (std::holds_alternative<PendingPermissionTarget::Thread>(it->target.value))
+                requests.insert(it.key(), *it);
+        }
+    }
+    return requests;
+}
+
+PeerRunControl *PermissionRequestController::peerHoldingPermissionRequest(const QString &requestID) const
+{
+    for (const PeerWindow &peer : m_otherWindows.list()) {
+        if (peer.requests->state().pendingPermissionRequests.contains(requestID))
+            return peer.window;
+    }
+    return nullptr;
 }
 
 std::optional<PermissionRequestController::KeyedPermissionRequest>
@@ -118,19 +146,9 @@ std::optional<PendingPermissionRequest> PermissionRequestController::activePermi
     return active ? std::optional(active->second) : std::nullopt;
 }
 
-bool PermissionRequestController::hasActiveRuns() const
-{
-    return ::hasActiveRuns(m_state.runs.runs);
-}
-
-void PermissionRequestController::updateIsAssistantGenerating()
-{
-    m_activity.setGenerating(hasActiveRuns());
-}
-
 void PermissionRequestController::clearAfterSignOut()
 {
-    PendingRequestsState &requests = m_state.requests;
+    PendingRequestsState &requests = m_state;
     requests.pendingPermissionRequests.clear();
     requests.permissionBridgeRetryCountByRequestID.clear();
     requests.pendingPlanInputRequests.clear();
@@ -142,14 +160,12 @@ void PermissionRequestController::clearAfterSignOut()
 
 void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
 {
-    PendingRequestsState &requests = m_state.requests;
+    PendingRequestsState &requests = m_state;
     requests.pendingPermissionRequests.removeIf([&runID](const auto &entry) {
         const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&entry.value().kind.value);
         return approval && approval->runID == runID;
     });
-    const auto run = m_state.runs.runs.find(runID);
-    if (const std::optional<QString> session
-        = run == m_state.runs.runs.end() ? std::nullopt : std::exchange(run->permissionBridgeSessionID, std::nullopt)) {
+    if (const std::optional<QString> session = m_runs.takePermissionBridgeSession(runID)) {
         requests.autoApprovedPermissionBridgeSessionIDs.remove(*session);
         requests.pendingPermissionRequests.removeIf(
             [&session](const auto &entry) { return entry.value().kind.bridgeSessionID() == session; });
@@ -163,7 +179,7 @@ void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
 
 void PermissionRequestController::reconcilePendingPermissionRequests()
 {
-    PendingRequestsState &requests = m_state.requests;
+    PendingRequestsState &requests = m_state;
     requests.pendingPermissionRequests.clear();
     requests.permissionBridgeRetryCountByRequestID.clear();
     requests.editPreviewSourceByRequestID.clear();
@@ -231,6 +247,21 @@ void PermissionRequestController::reconcilePendingPermissionRequests()
     changed();
 }
 
+void PermissionRequestController::observePermissionBridge()
+{
+    BackgroundJob::detached([bridge = m_services.permissionBridge] { bridge->ensureDirectories(); });
+    if (!m_bridgeObserver)
+        m_bridgeObserver
+            = m_services.permissionBridge->observeChanges([this] { permissionBridgeNotificationReceived(); });
+    schedulePermissionBridgeRefresh(0ms);
+}
+
+void PermissionRequestController::stopObservingPermissionBridge()
+{
+    m_state.permissionBridgeRefreshTask.cancel();
+    m_bridgeObserver.reset();
+}
+
 void PermissionRequestController::permissionBridgeNotificationReceived()
 {
     schedulePermissionBridgeRefresh(notificationReadDelay);
@@ -238,7 +269,7 @@ void PermissionRequestController::permissionBridgeNotificationReceived()
 
 void PermissionRequestController::schedulePermissionBridgeRefresh(std::chrono::milliseconds delay)
 {
-    TaskHandle &stored = m_state.requests.permissionBridgeRefreshTask;
+    TaskHandle &stored = m_state.permissionBridgeRefreshTask;
     if (delay == 0ms && stored.isRunning())
         return;
     if (delay != 0ms)
@@ -256,8 +287,8 @@ void PermissionRequestController::runPermissionBridgeRefresh(const TaskHandle &t
         m_window, [bridge = m_services.permissionBridge] { return bridge->loadPendingRequests(); },
         [this, task](QList<NativePermissionBridgeRequest> requests) {
             // The handle is released first, so a read the handler schedules stays pending.
-            if (m_state.requests.permissionBridgeRefreshTask == task)
-                m_state.requests.permissionBridgeRefreshTask = {};
+            if (m_state.permissionBridgeRefreshTask == task)
+                m_state.permissionBridgeRefreshTask = {};
             TaskHandle(task).finish();
             handleNativePermissionBridgeRequests(requests);
         });
@@ -266,7 +297,7 @@ void PermissionRequestController::runPermissionBridgeRefresh(const TaskHandle &t
 void PermissionRequestController::handleNativePermissionBridgeRequests(
     const QList<NativePermissionBridgeRequest> &pending)
 {
-    PendingRequestsState &requests = m_state.requests;
+    PendingRequestsState &requests = m_state;
     QSet<QString> ids;
     for (const NativePermissionBridgeRequest &request : pending)
         ids.insert(request.id);
@@ -324,20 +355,19 @@ void PermissionRequestController::handleNativePermissionBridgeRequests(
         schedulePermissionBridgeRefresh(unmatchedReadInterval);
     if (shown)
         m_session.showStatus(waitingForPermission);
-    if (pending.isEmpty() && m_state.activity.activeThreadIDs.get().isEmpty()
-        && m_state.activity.pendingRunByComposingContext.isEmpty() && requests.pendingPermissionRequests.isEmpty()
-        && m_state.session.statusText.get() == waitingForPermission)
+    if (pending.isEmpty() && !hasRunsInFlight() && requests.pendingPermissionRequests.isEmpty()
+        && m_session.state().statusText.get() == waitingForPermission)
         m_session.showStatus(u"Ready"_s);
     changed();
 }
 
 void PermissionRequestController::buildEditPreview(const QString &requestID, const std::optional<QString> &projectPath)
 {
-    const auto entry = m_state.requests.pendingPermissionRequests.constFind(requestID);
-    if (entry == m_state.requests.pendingPermissionRequests.cend())
+    const auto entry = m_state.pendingPermissionRequests.constFind(requestID);
+    if (entry == m_state.pendingPermissionRequests.cend())
         return;
     const QString source = previewSource(entry->requestedToolName, entry->toolInputJSON, projectPath);
-    QHash<QString, QString> &sources = m_state.requests.editPreviewSourceByRequestID;
+    QHash<QString, QString> &sources = m_state.editPreviewSourceByRequestID;
     if (sources.value(requestID) == source && sources.contains(requestID))
         return; // built from these inputs already, or being built
     sources.insert(requestID, source);
@@ -347,9 +377,9 @@ void PermissionRequestController::buildEditPreview(const QString &requestID, con
             return PermissionEditPreviews::buildPermissionEditPreview(toolName, input, projectPath);
         },
         [this, requestID, source](std::optional<PermissionEditPreview> preview) {
-            auto current = m_state.requests.pendingPermissionRequests.find(requestID);
-            if (current == m_state.requests.pendingPermissionRequests.end()
-                || m_state.requests.editPreviewSourceByRequestID.value(requestID) != source)
+            auto current = m_state.pendingPermissionRequests.find(requestID);
+            if (current == m_state.pendingPermissionRequests.end()
+                || m_state.editPreviewSourceByRequestID.value(requestID) != source)
                 return;
             if (current->editPreview == preview)
                 return;
@@ -378,7 +408,7 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
     const QString command = request.reason ? request.summary + u" ("_s + *request.reason + u')' : request.summary;
     const QString toolName = request.kind == AgentApprovalRequest::Kind::FileChange ? u"apply_patch"_s : u"shell"_s;
     const QString key = UuidText::random();
-    m_state.requests.pendingPermissionRequests.insert(key,
+    m_state.pendingPermissionRequests.insert(key,
         PendingPermissionRequest{
             .messageID = {},
             .target = *target,
@@ -395,11 +425,22 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
     changed();
 }
 
+void PermissionRequestController::registerLegacyRetry(const PendingPermissionRequest &request)
+{
+    m_state.pendingPermissionRequests.insert(UuidText::random(), request);
+    changed();
+}
+
+void PermissionRequestController::forgetBridgeSessions()
+{
+    m_state.autoApprovedPermissionBridgeSessionIDs.clear();
+    m_state.permissionBridgeRetryCountByRequestID.clear();
+}
+
 bool PermissionRequestController::hasActiveRunInCurrentContext() const
 {
     // A run of the selected thread in another window counts too.
-    const auto &threadID = m_state.conversation.selectedThreadID.get();
-    return (threadID && m_peers.peerViewModelRunningThread(*threadID)) || m_context.hasActiveRunInCurrentContext();
+    return m_context.peerRunOfSelectedThread() || m_context.hasActiveRunInCurrentContext();
 }
 
 QString PermissionRequestController::activePermissionPrompt() const
@@ -441,23 +482,23 @@ QString PermissionRequestController::allowOnceLabel(const std::optional<PendingP
 
 bool PermissionRequestController::hasRunsInFlight() const
 {
-    return !m_state.activity.activeThreadIDs.get().isEmpty()
-        || !m_state.activity.pendingRunByComposingContext.isEmpty();
+    const RunActivityState &activity = m_activity.state();
+    return !activity.activeThreadIDs.get().isEmpty() || !activity.pendingRunByComposingContext.isEmpty();
 }
 
 void PermissionRequestController::answerPermissionRequest(const QString &requestID, PermissionPromptChoice choice)
 {
     // A request another window holds (its run's prompt, shown here too) is answered there; this
     // window only redraws.
-    if (!m_state.requests.pendingPermissionRequests.contains(requestID)) {
-        if (PeerRunControl *holder = m_peers.peerHoldingPermissionRequest(requestID)) {
+    if (!m_state.pendingPermissionRequests.contains(requestID)) {
+        if (PeerRunControl *holder = peerHoldingPermissionRequest(requestID)) {
             holder->answerPermissionRequest(requestID, choice);
             changed();
         }
         return;
     }
-    const PendingPermissionRequest request = m_state.requests.pendingPermissionRequests.take(requestID);
-    m_state.requests.editPreviewSourceByRequestID.remove(requestID);
+    const PendingPermissionRequest request = m_state.pendingPermissionRequests.take(requestID);
+    m_state.editPreviewSourceByRequestID.remove(requestID);
     changed();
     if (request.isResolved)
         return;
@@ -467,7 +508,7 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
     if (const auto *bridge = std::get_if<PendingPermissionRequestKind::NativeBridge>(&request.kind.value)) {
         // The rest of this bridge session is allowed without asking; the window's mode stays.
         if (choice == PermissionPromptChoice::AllowForSession)
-            m_state.requests.autoApprovedPermissionBridgeSessionIDs.insert(bridge->bridgeSessionID);
+            m_state.autoApprovedPermissionBridgeSessionIDs.insert(bridge->bridgeSessionID);
         writeBridgeResponse(requestID, bridge->bridgeSessionID,
             choice == PermissionPromptChoice::Deny ? NativePermissionBridgeDecisionBehavior::deny
                                                    : NativePermissionBridgeDecisionBehavior::allow);

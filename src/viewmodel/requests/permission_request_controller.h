@@ -5,13 +5,14 @@
 #include "model/permission_edit_preview.h"
 #include "model/tool_permission_mode.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/state/pending_requests_state.h"
+#include "viewmodel/requests/pending_requests_state.h"
 
 #include <QList>
 #include <QString>
 #include <QUuid>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,10 +23,11 @@ class Settings;
 class Session;
 class ConversationContext;
 class FollowUpController;
+class OtherWindows;
+class PeerRunControl;
 class QObject;
-class WindowPeers;
+class Runs;
 struct Services;
-struct WindowState;
 
 // The user's answer to a permission prompt: "Allow once", "Allow all (this session)", "Deny".
 using PermissionPromptChoice = AgentApprovalChoice;
@@ -48,21 +50,25 @@ using PermissionPromptChoice = AgentApprovalChoice;
 class PermissionRequestController
 {
 public:
-    PermissionRequestController(WindowState &state, Conversation &conversation, RunActivity &activity,
-        Messages &messages, Session &session, Settings &settings, const Services &services,
-        const ConversationContext &context, FollowUpController &followUps, const WindowPeers &peers, QObject *window);
+    PermissionRequestController(PendingRequestsState &state, const Conversation &conversation,
+        const RunActivity &activity, Runs &runs, Messages &messages, Session &session, Settings &settings,
+        const Services &services, const ConversationContext &context, FollowUpController &followUps,
+        const OtherWindows &otherWindows, QObject *window);
+    ~PermissionRequestController();
 
     using KeyedPermissionRequest = std::pair<QString, PendingPermissionRequest>;
+
+    // This window's permission requests, then the thread requests of the other windows by request
+    // id (a later window's entry replaces an earlier one); resolved ones included.
+    QHash<QString, PendingPermissionRequest> unresolvedPermissionRequests() const;
+    // The first other window, in registry order, that holds a permission request under the key.
+    PeerRunControl *peerHoldingPermissionRequest(const QString &requestID) const;
 
     // This window's requests and the other windows' thread requests, oldest first; equal dates by key.
     QList<KeyedPermissionRequest> sortedPendingPermissionRequests() const;
     // The key of the oldest open request of the conversation on screen.
     std::optional<QString> activePermissionRequestID() const;
     std::optional<PendingPermissionRequest> activePermissionRequest() const;
-
-    // Whether any run of the window is active (a run task, or a record still running).
-    bool hasActiveRuns() const;
-    void updateIsAssistantGenerating();
 
     // Signed out: every permission and plan request goes.
     void clearAfterSignOut();
@@ -73,6 +79,11 @@ public:
     // message stays, registered as a retry of the prompt before it.
     void reconcilePendingPermissionRequests();
 
+    // Start-up: the bridge's folders are made and its change notification is followed (once), and
+    // the pending requests are read.
+    void observePermissionBridge();
+    // The window goes away: no more reads of the bridge, and its notification is no longer followed.
+    void stopObservingPermissionBridge();
     // The bridge's change notification: a read 90 ms later.
     void permissionBridgeNotificationReceived();
     // A read of the bridge's pending requests after `delay`. A non-zero delay replaces a read still
@@ -84,6 +95,11 @@ public:
     // A Codex run asks to run a command or change files; declined at once when it belongs to no
     // conversation.
     void handleApprovalRequest(const AgentApprovalRequest &request, const QUuid &runID);
+    // A run without the permission bridge ended saying it needs approval: the request the user can
+    // allow, which runs its prompt again (the request's kind is a legacy retry).
+    void registerLegacyRetry(const PendingPermissionRequest &request);
+    // The window's runs were torn down: the bridge sessions' approvals and sightings go.
+    void forgetBridgeSessions();
 
     // What the composer's permission card shows.
     bool hasActiveRunInCurrentContext() const;
@@ -114,15 +130,18 @@ private:
     bool hasRunsInFlight() const;
     void changed();
 
-    WindowState &m_state;
-    Conversation &m_conversation;
-    RunActivity &m_activity;
+    PendingRequestsState &m_state;
+    const Conversation &m_conversation;
+    const RunActivity &m_activity;
+    Runs &m_runs;
     Messages &m_messages;
     Session &m_session;
     Settings &m_settings;
     const Services &m_services;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
-    const WindowPeers &m_peers;
+    const OtherWindows &m_otherWindows;
     QObject *m_window;
+    // Follows the bridge's change notification from start-up on.
+    std::unique_ptr<QObject> m_bridgeObserver;
 };

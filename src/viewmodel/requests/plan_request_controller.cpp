@@ -11,16 +11,15 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/run_commands.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QDir>
 
@@ -56,33 +55,33 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 } // namespace
 
-PlanRequestController::PlanRequestController(WindowState &state, Conversation &conversation,
-    const RunActivity &activity, Messages &messages, Session &session, const Services &services, RunCommands &runs,
-    const ConversationContext &context, FollowUpController &followUps, Settings &settings, RunRenderController &render,
-    MessageCacheController &messageCache, QObject *window)
+PlanRequestController::PlanRequestController(PendingRequestsState &state, Conversation &conversation,
+    const Threads &threads, const RunActivity &activity, Runs &runs, Messages &messages, Session &session,
+    const Services &services, RunCommands &commands, const ConversationContext &context, FollowUpController &followUps,
+    Settings &settings, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
+    , m_threads(threads)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_runs(runs)
+    , m_commands(commands)
     , m_context(context)
     , m_followUps(followUps)
     , m_settings(settings)
-    , m_render(render)
-    , m_messageCache(messageCache)
     , m_window(window)
 { }
 
 void PlanRequestController::changed()
 {
-    m_state.requests.revision.set(m_state.requests.revision.get() + 1);
+    m_state.revision.set(m_state.revision.get() + 1);
 }
 
 QList<PlanRequestController::KeyedPlanInputRequest> PlanRequestController::sortedPendingPlanInputRequests() const
 {
-    const QHash<QString, PendingPlanInputRequest> &entries = m_state.requests.pendingPlanInputRequests;
+    const QHash<QString, PendingPlanInputRequest> &entries = m_state.pendingPlanInputRequests;
     QList<KeyedPlanInputRequest> sorted(entries.keyValueBegin(), entries.keyValueEnd());
     std::ranges::sort(sorted, [](const auto &a, const auto &b) {
         if (a.second.createdAt != b.second.createdAt)
@@ -109,7 +108,7 @@ std::optional<PendingPlanInputRequest> PlanRequestController::activePlanInputReq
     const std::optional<QString> key = activePlanInputRequestID();
     if (!key)
         return std::nullopt;
-    return m_state.requests.pendingPlanInputRequests.value(*key);
+    return m_state.pendingPlanInputRequests.value(*key);
 }
 
 std::optional<PlanUserQuestion> PlanRequestController::activePlanQuestion() const
@@ -140,8 +139,8 @@ std::optional<QString> PlanRequestController::runSessionID(const QUuid &runID) c
 
 bool PlanRequestController::isRunInProgress(const QUuid &runID) const
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    return run != m_state.runs.runs.cend()
+    const auto run = m_runs.state().runs.constFind(runID);
+    return run != m_runs.state().runs.cend()
         && (bool(run->sendTask) || (run->activeAgentRun && run->activeAgentRun->status == AgentRunStatus::Running));
 }
 
@@ -150,8 +149,8 @@ void PlanRequestController::removePlanRequests(const QUuid &runID, const std::op
     const auto matches = [&](const auto &entry) {
         return entry.value().runID == runID || (target && entry.value().target == *target);
     };
-    m_state.requests.pendingPlanInputRequests.removeIf(matches);
-    m_state.requests.pendingPlanExitRequests.removeIf(matches);
+    m_state.pendingPlanInputRequests.removeIf(matches);
+    m_state.pendingPlanExitRequests.removeIf(matches);
 }
 
 void PlanRequestController::handOverFollowUp(const QString &text, const std::optional<QString> &sessionID,
@@ -173,18 +172,18 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
         return;
     const std::optional<QString> sessionID = runSessionID(runID);
     const std::optional<QString> projectPath = m_context.projectPathForRun(runID);
-    const auto run = m_state.runs.runs.constFind(runID);
+    const auto run = m_runs.state().runs.constFind(runID);
     const ChatExecutionMode executionMode
-        = run != m_state.runs.runs.cend() ? run->executionMode : ChatExecutionMode::Standard;
+        = run != m_runs.state().runs.cend() ? run->executionMode : ChatExecutionMode::Standard;
     const QString signature = RunPrompt::planQuestionsSignature(request);
     const QDateTime now = m_services.clock->now();
 
-    const auto recent = m_state.requests.recentPlanClarificationAnswersByTarget.constFind(*target);
-    if (recent != m_state.requests.recentPlanClarificationAnswersByTarget.cend()
-        && recent->questionSignature == signature && recent->createdAt.msecsTo(now) <= clarificationReuseMsecs) {
+    const auto recent = m_state.recentPlanClarificationAnswersByTarget.constFind(*target);
+    if (recent != m_state.recentPlanClarificationAnswersByTarget.cend() && recent->questionSignature == signature
+        && recent->createdAt.msecsTo(now) <= clarificationReuseMsecs) {
         // The same questions were just answered in this conversation: the answer is used once more.
         const RecentPlanClarificationAnswer answer = *recent;
-        m_state.requests.recentPlanClarificationAnswersByTarget.remove(*target);
+        m_state.recentPlanClarificationAnswersByTarget.remove(*target);
         const QString text = RunPrompt::clarificationAnswerText(request.questions, answer.answer);
         if (!text.trimmed().isEmpty())
             handOverFollowUp(text, sessionID ? sessionID : answer.sessionID,
@@ -195,7 +194,7 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
     }
 
     removePlanRequests(runID, target);
-    m_state.requests.pendingPlanInputRequests.insert(newKey(),
+    m_state.pendingPlanInputRequests.insert(newKey(),
         PendingPlanInputRequest{
             .target = *target,
             .runID = runID,
@@ -214,11 +213,11 @@ void PlanRequestController::handlePlanExitModeRequest(const QUuid &runID)
 {
     const std::optional<PendingPermissionTarget> target = conversationOfRun(runID);
     if (target)
-        m_state.requests.recentPlanClarificationAnswersByTarget.remove(*target);
+        m_state.recentPlanClarificationAnswersByTarget.remove(*target);
     removePlanRequests(runID, target);
-    const auto run = m_state.runs.runs.constFind(runID);
+    const auto run = m_runs.state().runs.constFind(runID);
     schedulePlanImplementation(
-        runID, run != m_state.runs.runs.cend() ? run->executionMode : ChatExecutionMode::Standard);
+        runID, run != m_runs.state().runs.cend() ? run->executionMode : ChatExecutionMode::Standard);
     m_session.showStatus(u"Finalizing plan..."_s);
     changed();
 }
@@ -227,8 +226,8 @@ void PlanRequestController::schedulePlanImplementationIfNeeded(const QUuid &runI
 {
     if (mode != ToolPermissionMode::Plan)
         return;
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.cend() || !run->activeAgentRun
+    const auto run = m_runs.state().runs.constFind(runID);
+    if (run == m_runs.state().runs.cend() || !run->activeAgentRun
         || run->activeAgentRun->status != AgentRunStatus::Completed)
         return;
     const AgentRunRecord &record = *run->activeAgentRun;
@@ -236,8 +235,8 @@ void PlanRequestController::schedulePlanImplementationIfNeeded(const QUuid &runI
     if (!hasPlanFile && !(record.isPlanRun && !record.hadPlanQuestions))
         return;
     const auto ofRun = [&runID](const auto &request) { return request.runID == runID; };
-    if (std::ranges::any_of(m_state.requests.pendingPlanInputRequests, ofRun)
-        || std::ranges::any_of(m_state.requests.pendingPlanExitRequests, ofRun))
+    if (std::ranges::any_of(m_state.pendingPlanInputRequests, ofRun)
+        || std::ranges::any_of(m_state.pendingPlanExitRequests, ofRun))
         return;
     if (hasPlanFile || !record.finalSummary.trimmed().isEmpty())
         schedulePlanImplementation(runID, run->executionMode);
@@ -247,7 +246,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
     const std::optional<PendingPermissionTarget> &target, int attempt)
 {
     const std::optional<PendingPermissionTarget> conversation = target ? target : conversationOfRun(runID);
-    PendingRequestsState &requests = m_state.requests;
+    PendingRequestsState &requests = m_state;
     if (attempt == 0) {
         if (requests.planCompletionContextByRunID.contains(runID))
             return;
@@ -256,7 +255,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
         return;
     }
     // Kept from the run while it is in the table: its clean-up drops the record.
-    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend()) {
+    if (const auto run = m_runs.state().runs.constFind(runID); run != m_runs.state().runs.cend()) {
         PlanCompletionContext &kept = requests.planCompletionContextByRunID[runID];
         if (run->activeAgentRun && PlainText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
             kept.planFilePath = run->activeAgentRun->planFilePath->trimmed();
@@ -273,10 +272,10 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
 void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecutionMode executionMode,
     const std::optional<PendingPermissionTarget> &target, int attempt)
 {
-    if (!m_state.requests.planCompletionContextByRunID.contains(runID))
+    if (!m_state.planCompletionContextByRunID.contains(runID))
         return;
-    const auto run = m_state.runs.runs.constFind(runID);
-    const bool inTable = run != m_state.runs.runs.cend() && run->activeAgentRun;
+    const auto run = m_runs.state().runs.constFind(runID);
+    const bool inTable = run != m_runs.state().runs.cend() && run->activeAgentRun;
     if (isRunInProgress(runID)) {
         retryPlanCompletion(runID, executionMode, target, attempt);
         return;
@@ -285,7 +284,7 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
         decidePlanCompletion(runID, executionMode, target, attempt);
         return;
     }
-    const PlanCompletionContext kept = m_state.requests.planCompletionContextByRunID.value(runID);
+    const PlanCompletionContext kept = m_state.planCompletionContextByRunID.value(runID);
     std::optional<QString> raw = kept.planFilePath;
     if (inTable && PlainText::nonBlankTrimmed(run->activeAgentRun->planFilePath))
         raw = run->activeAgentRun->planFilePath->trimmed();
@@ -307,7 +306,7 @@ void PlanRequestController::evaluatePlanCompletion(const QUuid &runID, ChatExecu
             return path && (PlanFiles::planFileHasContent(*path) || PlanFiles::isEmptyPlanFile(*path));
         },
         [this, runID, executionMode, target, attempt](bool ready) {
-            if (!m_state.requests.planCompletionContextByRunID.contains(runID))
+            if (!m_state.planCompletionContextByRunID.contains(runID))
                 return;
             if (ready && !isRunInProgress(runID))
                 decidePlanCompletion(runID, executionMode, target, attempt);
@@ -322,11 +321,11 @@ void PlanRequestController::decidePlanCompletion(const QUuid &runID, ChatExecuti
     const std::optional<PendingPermissionTarget> current = conversationOfRun(runID);
     if (current) {
         const bool blocked
-            = std::ranges::any_of(m_state.requests.pendingPlanInputRequests,
+            = std::ranges::any_of(m_state.pendingPlanInputRequests,
                   [&current](const PendingPlanInputRequest &request) {
                       return request.kind == PendingPlanInputKind::Clarification && request.target == *current;
                   })
-            || std::ranges::any_of(m_state.requests.pendingPlanExitRequests,
+            || std::ranges::any_of(m_state.pendingPlanExitRequests,
                 [&current](const PendingPlanExitRequest &request) { return request.target == *current; })
             || hasOtherActiveRunForTarget(current, runID);
         if (blocked) {
@@ -349,13 +348,13 @@ void PlanRequestController::retryPlanCompletion(const QUuid &runID, ChatExecutio
 
 void PlanRequestController::endPlanCompletion(const QUuid &runID)
 {
-    m_state.requests.planCompletionContextByRunID.remove(runID);
+    m_state.planCompletionContextByRunID.remove(runID);
 }
 
 bool PlanRequestController::hasOtherActiveRunForTarget(
     const std::optional<PendingPermissionTarget> &target, const QUuid &runID) const
 {
-    for (const Run &run : m_state.runs.runs) {
+    for (const Run &run : m_runs.state().runs) {
         if (run.runID == runID || m_context.permissionTargetForRun(run.runID) != target)
             continue;
         if (bool(run.sendTask) || (run.activeAgentRun && run.activeAgentRun->status == AgentRunStatus::Running))
@@ -369,10 +368,10 @@ std::optional<QString> PlanRequestController::planFilePath(const QString &raw, c
     std::optional<QString> projectPath;
     if (runID)
         projectPath = m_context.projectPathForRun(*runID);
-    else if (const auto &selected = m_state.conversation.selectedThread.get())
+    else if (const auto &selected = m_conversation.state().selectedThread.get())
         projectPath = selected->projectPath;
     else
-        projectPath = m_state.conversation.activeFolderProjectPath.get();
+        projectPath = m_conversation.state().activeFolderProjectPath.get();
     return PlanFiles::resolvePlanFilePath(raw, projectPath, plansFolder());
 }
 
@@ -390,7 +389,7 @@ void PlanRequestController::presentPlanReadyQuestion(
     if (!conversation)
         return;
     removePlanRequests(runID, conversation);
-    const PlanCompletionContext kept = m_state.requests.planCompletionContextByRunID.value(runID);
+    const PlanCompletionContext kept = m_state.planCompletionContextByRunID.value(runID);
     std::optional<QString> sessionID = runSessionID(runID);
     if (!sessionID)
         sessionID = PlainText::nonBlankTrimmed(kept.sessionID);
@@ -398,7 +397,7 @@ void PlanRequestController::presentPlanReadyQuestion(
 
     const PlanUserQuestion question{ u"Implement this plan?"_s, u"Plan Ready"_s,
         { PlanUserQuestionOption{ implementPlanYes, {} }, PlanUserQuestionOption{ implementPlanNo, {} } }, false };
-    m_state.requests.pendingPlanInputRequests.insert(newKey(),
+    m_state.pendingPlanInputRequests.insert(newKey(),
         PendingPlanInputRequest{
             .target = *conversation,
             .runID = runID,
@@ -415,12 +414,12 @@ void PlanRequestController::presentPlanReadyQuestion(
 
 void PlanRequestController::dismissPlanInputRequest(const QString &key)
 {
-    if (const auto entry = m_state.requests.pendingPlanInputRequests.constFind(key);
-        entry != m_state.requests.pendingPlanInputRequests.cend()) {
-        m_state.requests.recentPlanClarificationAnswersByTarget.remove(entry->target);
-        m_state.requests.pendingPlanInputRequests.erase(entry);
+    if (const auto entry = m_state.pendingPlanInputRequests.constFind(key);
+        entry != m_state.pendingPlanInputRequests.cend()) {
+        m_state.recentPlanClarificationAnswersByTarget.remove(entry->target);
+        m_state.pendingPlanInputRequests.erase(entry);
     }
-    if (m_state.activity.activeThreadIDs.get().isEmpty() && m_state.activity.pendingRunByComposingContext.isEmpty())
+    if (m_activity.state().activeThreadIDs.get().isEmpty() && m_activity.state().pendingRunByComposingContext.isEmpty())
         m_session.showStatus(u"Ready"_s);
     changed();
 }
@@ -428,13 +427,13 @@ void PlanRequestController::dismissPlanInputRequest(const QString &key)
 void PlanRequestController::answerPlanQuestion(const QString &key, const QString &answer)
 {
     const QString trimmed = answer.trimmed();
-    if (trimmed.isEmpty() || !m_state.requests.pendingPlanInputRequests.contains(key))
+    if (trimmed.isEmpty() || !m_state.pendingPlanInputRequests.contains(key))
         return;
-    const PendingPlanInputRequest request = m_state.requests.pendingPlanInputRequests.take(key);
+    const PendingPlanInputRequest request = m_state.pendingPlanInputRequests.take(key);
     changed();
     if (request.kind == PendingPlanInputKind::Clarification)
         supersedePlanRunsAfterAnswer(request.target, request.createdAt);
-    m_state.requests.recentPlanClarificationAnswersByTarget.insert(request.target,
+    m_state.recentPlanClarificationAnswersByTarget.insert(request.target,
         RecentPlanClarificationAnswer{
             .questionSignature = RunPrompt::planQuestionsSignature(request.request),
             .answer = trimmed,
@@ -448,7 +447,7 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
     if (!sessionID)
         sessionID = m_context.sessionIDForRun(request.runID);
     if (!sessionID) {
-        if (const auto &selected = m_state.conversation.selectedThread.get())
+        if (const auto &selected = m_conversation.state().selectedThread.get())
             sessionID = selected->sessionID;
         else
             sessionID = m_context.currentSessionID();
@@ -458,12 +457,12 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
         projectPath = m_context.projectPathForRun(request.runID);
 
     if (request.kind == PendingPlanInputKind::ImplementPlan) {
-        m_state.requests.recentPlanClarificationAnswersByTarget.remove(request.target);
+        m_state.recentPlanClarificationAnswersByTarget.remove(request.target);
         sendPlanFeedback(request, trimmed, sessionID, projectPath);
         return;
     }
     if (isRunInProgress(request.runID))
-        m_runs.cancelRun(request.runID, true);
+        m_commands.cancelRun(request.runID, true);
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
     if (!text.trimmed().isEmpty())
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
@@ -476,9 +475,9 @@ bool PlanRequestController::runBelongsToPermissionTarget(
     if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
         if (runID && m_activity.composingContextOfRun(*runID) == context->contextID)
             return true;
-        if (!m_state.conversation.isComposingNewThread.get())
+        if (!m_conversation.state().isComposingNewThread.get())
             return false;
-        return m_state.conversation.activeComposingContextID.get() == context->contextID;
+        return m_conversation.state().activeComposingContextID.get() == context->contextID;
     }
     const QString threadID = std::get<PendingPermissionTarget::Thread>(target.value).threadID.trimmed();
     if (threadID.isEmpty())
@@ -486,16 +485,16 @@ bool PlanRequestController::runBelongsToPermissionTarget(
     if (runID && m_context.permissionTargetForRun(*runID) == target)
         return true;
     if (const auto session = PlainText::nonBlankTrimmed(record.sessionID)) {
-        for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+        for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (thread.id == threadID)
                     return thread.sessionID == *session;
             }
         }
     }
-    if (m_state.conversation.selectedThreadID.get() == threadID)
+    if (m_conversation.state().selectedThreadID.get() == threadID)
         return true;
-    const auto &selected = m_state.conversation.selectedThread.get();
+    const auto &selected = m_conversation.state().selectedThread.get();
     return selected && selected->id == threadID;
 }
 
@@ -521,7 +520,7 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
         }
     }
     if (collected.isEmpty()) {
-        for (const Run &run : std::as_const(m_state.runs.runs)) {
+        for (const Run &run : m_runs.state().runs) {
             if (run.activeAgentRun && qualifies(*run.activeAgentRun, run.runID))
                 collected.append({ *run.activeAgentRun, run.runID });
         }
@@ -534,11 +533,9 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
     QSet<QString> hiddenMessageIDs;
     for (auto &[record, runID] : collected) {
         record.showsInlineChatDisplay = false;
-        if (runID) {
-            if (const auto run = m_state.runs.runs.find(*runID); run != m_state.runs.runs.end())
-                run->activeAgentRun = record;
-        }
-        m_render.applyAgentRunRecord(record, contextID, false);
+        if (runID)
+            m_runs.replaceRecord(*runID, record);
+        m_runs.showRecord(record, contextID, false);
         if (const auto session = PlainText::nonBlankTrimmed(record.sessionID); session && m_services.agentRunStore)
             m_services.agentRunStore->upsert(record, *session);
         hiddenMessageIDs.insert(record.messageID);
@@ -551,9 +548,9 @@ void PlanRequestController::supersedePlanRunsAfterAnswer(
         return;
     }
     const QString &threadID = std::get<PendingPermissionTarget::Thread>(target.value).threadID;
-    if (!m_state.messageCache.cachedMessagesByThreadID.contains(threadID))
+    if (!m_conversation.cache().cachedMessagesByThreadID.contains(threadID))
         return;
-    QList<ChatMessage> cached = m_state.messageCache.cachedMessagesByThreadID.value(threadID);
+    QList<ChatMessage> cached = m_conversation.cache().cachedMessagesByThreadID.value(threadID);
     cached.removeIf(hidden);
     m_conversation.updateCachedThreadMessages(threadID, cached, false);
 }
@@ -582,7 +579,7 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         send.resumeSessionID = sessionID;
         send.projectPathOverride = projectPath;
         send.executionMode = request.executionMode;
-        m_runs.sendMessage(send);
+        m_commands.sendMessage(send);
         return;
     }
     if (noLabel && normalized == *noLabel) {
@@ -621,7 +618,7 @@ void PlanRequestController::addOptimisticPlanInputMessage(
     };
     m_conversation.addOptimisticPlanAnswer(target, message);
 
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const auto appendOnScreen = [&] {
         if (std::ranges::any_of(m_messages.list(), sameUserText))
             return;
@@ -639,7 +636,7 @@ void PlanRequestController::addOptimisticPlanInputMessage(
     const auto &selected = conversation.selectedThread.get();
     if (conversation.selectedThreadID.get() == threadID || (selected && selected->id == threadID))
         appendOnScreen();
-    QList<ChatMessage> cached = m_state.messageCache.cachedMessagesByThreadID.value(threadID);
+    QList<ChatMessage> cached = m_conversation.cache().cachedMessagesByThreadID.value(threadID);
     if (appendTo(cached, sameUserText))
         m_conversation.updateCachedThreadMessages(threadID, cached, false);
 }

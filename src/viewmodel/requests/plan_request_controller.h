@@ -4,7 +4,7 @@
 #include "model/chat_message.h"
 #include "model/plan_requests.h"
 #include "model/tool_permission_mode.h"
-#include "viewmodel/state/pending_requests_state.h"
+#include "viewmodel/requests/pending_requests_state.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,13 +20,12 @@ class Messages;
 class Session;
 class ConversationContext;
 class FollowUpController;
-class MessageCacheController;
 class QObject;
 class RunCommands;
-class RunRenderController;
+class Runs;
 class Settings;
+class Threads;
 struct Services;
-struct WindowState;
 
 // What a run in plan mode asks of the user, and the answers:
 // - clarification questions become a pending plan question of their conversation ("Waiting for
@@ -42,10 +41,10 @@ struct WindowState;
 class PlanRequestController
 {
 public:
-    PlanRequestController(WindowState &state, Conversation &conversation, const RunActivity &activity,
-        Messages &messages, Session &session, const Services &services, RunCommands &runs,
-        const ConversationContext &context, FollowUpController &followUps, Settings &settings,
-        RunRenderController &render, MessageCacheController &messageCache, QObject *window);
+    PlanRequestController(PendingRequestsState &state, Conversation &conversation, const Threads &threads,
+        const RunActivity &activity, Runs &runs, Messages &messages, Session &session, const Services &services,
+        RunCommands &commands, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
+        QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
@@ -109,17 +108,17 @@ private:
     bool isRunInProgress(const QUuid &runID) const;
     void changed();
 
-    WindowState &m_state;
+    PendingRequestsState &m_state;
     Conversation &m_conversation;
+    const Threads &m_threads;
     const RunActivity &m_activity;
+    Runs &m_runs;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    RunCommands &m_runs;
+    RunCommands &m_commands;
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     Settings &m_settings;
-    RunRenderController &m_render;
-    MessageCacheController &m_messageCache;
     QObject *m_window;
 };

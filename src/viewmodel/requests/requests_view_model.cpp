@@ -1,9 +1,11 @@
 #include "viewmodel/requests/requests_view_model.h"
 
 #include "model/raw_enum.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/settings/settings.h"
 
 #include <QJsonObject>
 #include <QVariantList>
@@ -53,18 +55,19 @@ QVariantMap previewEntry(const PermissionEditPreview &preview)
 } // namespace
 
 RequestsViewModel::RequestsViewModel(
-    WindowState &state, PermissionRequestController &permissions, PlanRequestController &plans, QObject *parent)
+    Requests &requests, const Settings &settings, const RunActivity &activity, QObject *parent)
     : QObject(parent)
-    , m_state(state)
-    , m_permissions(permissions)
-    , m_plans(plans)
+    , m_requests(requests)
+    , m_settings(settings)
+    , m_permissions(requests.permissions())
+    , m_plans(requests.plans())
 {
     const auto notify = [this] { Q_EMIT changed(); };
-    m_state.requests.revision.addListener(notify);
-    m_state.requests.peerRequestsRevision.addListener(notify);
-    m_state.preferences.selectedPermissionMode.addListener(notify);
-    m_state.activity.activeThreadIDs.addListener(notify);
-    m_state.activity.isAssistantGenerating.addListener(notify);
+    m_requests.state().revision.addListener(notify);
+    m_requests.state().peerRequestsRevision.addListener(notify);
+    m_settings.state().selectedPermissionMode.addListener(notify);
+    activity.state().activeThreadIDs.addListener(notify);
+    activity.state().isAssistantGenerating.addListener(notify);
 }
 
 bool RequestsViewModel::hasActivePermissionRequest() const
@@ -160,7 +163,7 @@ int RequestsViewModel::activePlanInputLastQuestionIndex() const
 
 bool RequestsViewModel::isPlanMode() const
 {
-    return m_state.preferences.selectedPermissionMode.get() == ToolPermissionMode::Plan;
+    return m_settings.state().selectedPermissionMode.get() == ToolPermissionMode::Plan;
 }
 
 QString RequestsViewModel::nonPlanPermissionMode() const

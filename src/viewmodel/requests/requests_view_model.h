@@ -7,7 +7,9 @@
 
 class PermissionRequestController;
 class PlanRequestController;
-struct WindowState;
+class Requests;
+class RunActivity;
+class Settings;
 
 // The open questions of the conversation on screen, as the composer shows them (vm.requests): the
 // active permission request (its question, command, tool and edit preview, and the three answers)
@@ -47,8 +49,8 @@ public:
     enum PermissionChoice { AllowOnce = 0, AllowForSession = 1, Deny = 2 };
     Q_ENUM(PermissionChoice)
 
-    RequestsViewModel(
-        WindowState &state, PermissionRequestController &permissions, PlanRequestController &plans, QObject *parent);
+    // The answers and the plan-mode choices go to the requests' operations.
+    RequestsViewModel(Requests &requests, const Settings &settings, const RunActivity &activity, QObject *parent);
 
     bool hasActivePermissionRequest() const;
     QString activePermissionRequestID() const;
@@ -85,7 +87,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    WindowState &m_state;
+    const Requests &m_requests;
+    const Settings &m_settings;
     PermissionRequestController &m_permissions;
     PlanRequestController &m_plans;
 };

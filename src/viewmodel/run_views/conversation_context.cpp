@@ -2,20 +2,24 @@
 
 #include "model/plain_text.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/run_views/peer_run_control.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/threads/threads.h"
 
-ConversationContext::ConversationContext(
-    const WindowState &state, const RunActivity &activity, const MessageViews &views)
-    : m_state(state)
+ConversationContext::ConversationContext(const Conversation &conversation, const Threads &threads,
+    const RunActivity &activity, const Runs &runs, const MessageViews &views)
+    : m_conversation(conversation)
+    , m_threads(threads)
     , m_activity(activity)
+    , m_runs(runs)
     , m_views(views)
 { }
 
 std::optional<PendingPermissionTarget> ConversationContext::currentPermissionTarget() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.isComposingNewThread.get()) {
         if (const auto &context = conversation.activeComposingContextID.get())
             return PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ *context } };
@@ -45,7 +49,7 @@ std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForR
 std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForBridgeSession(
     const QString &bridgeSessionID) const
 {
-    for (const Run &run : std::as_const(m_state.runs.runs)) {
+    for (const Run &run : m_runs.state().runs) {
         if (run.permissionBridgeSessionID == bridgeSessionID)
             return permissionTargetForRun(run.runID);
     }
@@ -55,15 +59,16 @@ std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForB
 std::optional<QString> ConversationContext::projectPathForPermissionTarget(const PendingPermissionTarget &target) const
 {
     if (const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&target.value)) {
-        const auto pending = m_state.conversation.pendingSidebarThreadByComposingContext.constFind(context->contextID);
-        if (pending != m_state.conversation.pendingSidebarThreadByComposingContext.cend())
+        const auto pending
+            = m_conversation.state().pendingSidebarThreadByComposingContext.constFind(context->contextID);
+        if (pending != m_conversation.state().pendingSidebarThreadByComposingContext.cend())
             return pending->projectPath;
-        return m_state.conversation.activeFolderProjectPath.get();
+        return m_conversation.state().activeFolderProjectPath.get();
     }
     const QString &threadID = std::get<PendingPermissionTarget::Thread>(target.value).threadID;
-    if (const auto &selected = m_state.conversation.selectedThread.get(); selected && selected->id == threadID)
+    if (const auto &selected = m_conversation.state().selectedThread.get(); selected && selected->id == threadID)
         return selected->projectPath;
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.id == threadID)
                 return thread.projectPath;
@@ -79,19 +84,19 @@ std::optional<QUuid> ConversationContext::runIDForThread(const QString &threadID
 
 std::optional<QUuid> ConversationContext::pendingRunIDForActiveComposingContext() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
         return std::nullopt;
     const auto run
-        = m_state.activity.pendingRunByComposingContext.constFind(*conversation.activeComposingContextID.get());
-    if (run == m_state.activity.pendingRunByComposingContext.cend())
+        = m_activity.state().pendingRunByComposingContext.constFind(*conversation.activeComposingContextID.get());
+    if (run == m_activity.state().pendingRunByComposingContext.cend())
         return std::nullopt;
     return *run;
 }
 
 std::optional<QUuid> ConversationContext::currentRunID() const
 {
-    if (const auto &selected = m_state.conversation.selectedThreadID.get())
+    if (const auto &selected = m_conversation.state().selectedThreadID.get())
         return runIDForThread(*selected);
     return pendingRunIDForActiveComposingContext();
 }
@@ -100,13 +105,13 @@ bool ConversationContext::hasActiveRunInCurrentContext() const
 {
     if (currentRunID())
         return true;
-    const auto &selected = m_state.conversation.selectedThreadID.get();
+    const auto &selected = m_conversation.state().selectedThreadID.get();
     return selected && m_activity.runsElsewhere(*selected);
 }
 
 std::optional<ConversationContext::PeerRun> ConversationContext::peerRunOfSelectedThread() const
 {
-    const auto &selected = m_state.conversation.selectedThreadID.get();
+    const auto &selected = m_conversation.state().selectedThreadID.get();
     if (!selected)
         return std::nullopt;
     PeerRunControl *owner = m_views.peerRunningThread(*selected);
@@ -120,8 +125,8 @@ std::optional<ConversationContext::PeerRun> ConversationContext::peerRunOfSelect
 
 std::optional<QString> ConversationContext::sessionIDForRun(const QUuid &runID) const
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.cend())
+    const Run *run = m_runs.run(runID);
+    if (!run)
         return std::nullopt;
     if (run->pendingRunSessionID)
         return run->pendingRunSessionID;
@@ -132,7 +137,7 @@ std::optional<QString> ConversationContext::sessionIDForRun(const QUuid &runID) 
 
 std::optional<QString> ConversationContext::currentSessionID() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (!conversation.isComposingNewThread.get() || !conversation.activeComposingContextID.get())
         return std::nullopt;
     return PlainText::nonBlankTrimmed(
@@ -145,7 +150,7 @@ std::optional<ClaudeThreadSummary> ConversationContext::threadSummaryForSession(
     if (id.isEmpty())
         return std::nullopt;
     std::optional<ClaudeThreadSummary> first;
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.sessionID != id)
                 continue;
@@ -157,16 +162,16 @@ std::optional<ClaudeThreadSummary> ConversationContext::threadSummaryForSession(
     }
     if (first)
         return first;
-    if (const auto &selected = m_state.conversation.selectedThread.get(); selected && selected->sessionID == id)
+    if (const auto &selected = m_conversation.state().selectedThread.get(); selected && selected->sessionID == id)
         return selected;
     return std::nullopt;
 }
 
 std::optional<QString> ConversationContext::projectPathForRun(const QUuid &runID) const
 {
-    if (const auto run = m_state.runs.runs.constFind(runID); run != m_state.runs.runs.cend() && run->projectPath)
+    if (const Run *run = m_runs.run(runID); run && run->projectPath)
         return run->projectPath;
-    if (const auto &selected = m_state.conversation.selectedThread.get())
+    if (const auto &selected = m_conversation.state().selectedThread.get())
         return selected->projectPath;
-    return m_state.conversation.activeFolderProjectPath.get();
+    return m_conversation.state().activeFolderProjectPath.get();
 }

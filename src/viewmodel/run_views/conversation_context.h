@@ -1,25 +1,28 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "viewmodel/state/pending_requests_state.h"
+#include "viewmodel/conversation/conversation_target.h"
 
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class Conversation;
 class PeerRunControl;
 class RunActivity;
 class MessageViews;
-struct WindowState;
+class Runs;
+class Threads;
 
 // Which conversation, run, session and folder things belong to: the conversation on screen, the
 // conversation of a run or of a bridge session, the run working in a thread. Read-only lookups over
-// the window's state; GUI thread.
+// the conversation, the thread list, the run activity and the runs; GUI thread.
 class ConversationContext
 {
 public:
-    ConversationContext(const WindowState &state, const RunActivity &activity, const MessageViews &views);
+    ConversationContext(const Conversation &conversation, const Threads &threads, const RunActivity &activity,
+        const Runs &runs, const MessageViews &views);
 
     // The conversation on screen: the new chat being composed (none without a context id; it never
     // falls back to a thread), else the selected thread.
@@ -59,7 +62,9 @@ public:
     std::optional<QString> projectPathForRun(const QUuid &runID) const;
 
 private:
-    const WindowState &m_state;
+    const Conversation &m_conversation;
+    const Threads &m_threads;
     const RunActivity &m_activity;
+    const Runs &m_runs;
     const MessageViews &m_views;
 };

@@ -1,6 +1,6 @@
 #include "viewmodel/run_views/current_run_record.h"
 
-#include "viewmodel/state/run_table_state.h"
+#include "viewmodel/runs/run_table_state.h"
 
 std::optional<AgentRunRecord> currentRunRecord(
     const RunTableState &runs, const QList<ChatMessage> &messages, const QString &id)

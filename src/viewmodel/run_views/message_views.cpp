@@ -4,9 +4,10 @@
 #include "model/visible_characters.h"
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/run_views/other_windows.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/runs/runs.h"
 
 #include <QSet>
 
@@ -24,34 +25,35 @@ QString cleanedText(const QString &text)
 
 } // namespace
 
-MessageViews::MessageViews(
-    WindowState &state, const RunActivity &activity, const Messages &messages, const OtherWindows &otherWindows)
-    : m_state(state)
+MessageViews::MessageViews(const Conversation &conversation, const RunActivity &activity, const Messages &messages,
+    const Runs &runs, const OtherWindows &otherWindows)
+    : m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
+    , m_runs(runs)
     , m_otherWindows(otherWindows)
 { }
 
 QList<ChatMessage> MessageViews::messagesForComposingContext(const QUuid &contextID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     QList<ChatMessage> messages;
     if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
         messages = m_messages.list();
     else
         messages = conversation.composingMessagesByContext.value(contextID);
-    if (const auto run = m_state.activity.pendingRunByComposingContext.constFind(contextID);
-        run != m_state.activity.pendingRunByComposingContext.constEnd())
+    const RunActivityState &activity = m_activity.state();
+    if (const auto run = activity.pendingRunByComposingContext.constFind(contextID);
+        run != activity.pendingRunByComposingContext.constEnd())
         return applyActiveRunRecordToMessages(messages, *run);
     return messages;
 }
 
 QList<ChatMessage> MessageViews::messagesForThread(const QString &threadID) const
 {
-    const ConversationState &conversation = m_state.conversation;
-    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+    if (m_conversation.state().selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
         return overlayInFlightRunMessages(m_messages.list(), threadID);
-    return overlayInFlightRunMessages(m_state.messageCache.cachedMessagesByThreadID.value(threadID), threadID);
+    return overlayInFlightRunMessages(m_conversation.cache().cachedMessagesByThreadID.value(threadID), threadID);
 }
 
 QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
@@ -59,10 +61,10 @@ QList<ChatMessage> MessageViews::overlayInFlightRunMessages(
 {
     // A run another window owns is shown as that window shows it.
     if (const std::optional<PeerWindow> owner = peerWindowRunningThread(threadID)) {
-        const WindowState &theirs = *owner->state;
-        if (theirs.conversation.selectedThreadID.get() == threadID)
-            return owner->views->overlayInFlightRunMessages(theirs.messages.list(), threadID);
-        const auto &cache = theirs.messageCache.cachedMessagesByThreadID;
+        const Conversation &theirs = *owner->conversation;
+        if (theirs.state().selectedThreadID.get() == threadID)
+            return owner->views->overlayInFlightRunMessages(owner->messages->list(), threadID);
+        const auto &cache = theirs.cache().cachedMessagesByThreadID;
         const auto cached = cache.constFind(threadID);
         return owner->views->overlayInFlightRunMessages(cached == cache.constEnd() ? messages : *cached, threadID);
     }
@@ -90,8 +92,8 @@ PeerRunControl *MessageViews::peerRunningThread(const QString &threadID) const
 QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
     const QList<ChatMessage> &messages, const QUuid &runID) const
 {
-    const auto run = m_state.runs.runs.constFind(runID);
-    if (run == m_state.runs.runs.constEnd())
+    const Run *run = m_runs.run(runID);
+    if (!run)
         return messages;
     QList<ChatMessage> shown = messages;
     if (run->activeAgentRun && run->activeAgentRun->showsInlineChatDisplay)
@@ -103,18 +105,6 @@ QList<ChatMessage> MessageViews::applyActiveRunRecordToMessages(
                     .messages;
     }
     return shown;
-}
-
-QList<std::pair<ChatMessage, ChatMessage>> MessageViews::confirmOptimisticSteerMessages(
-    const QUuid &runID, const QList<ChatMessage> &reread)
-{
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end() || run->optimisticSteerMessages.isEmpty())
-        return {};
-    RunMessagePlacement::SteerPlacement placement = RunMessagePlacement::placeOptimisticSteerMessages(
-        reread, run->optimisticSteerMessages, UuidText::text(runID));
-    run->optimisticSteerMessages = std::move(placement.remaining);
-    return placement.confirmed;
 }
 
 std::optional<QUuid> MessageViews::runIDForThread(const QString &threadID) const

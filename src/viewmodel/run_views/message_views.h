@@ -12,11 +12,12 @@
 
 #include <optional>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class PeerRunControl;
 class OtherWindows;
-struct WindowState;
+class Runs;
 
 // Read-only views of the window's message lists and thread summaries: the messages of a thread or
 // a composing context as the chat lists show them (with what a run in flight has not written yet
@@ -25,8 +26,8 @@ struct WindowState;
 class MessageViews
 {
 public:
-    MessageViews(
-        WindowState &state, const RunActivity &activity, const Messages &messages, const OtherWindows &otherWindows);
+    MessageViews(const Conversation &conversation, const RunActivity &activity, const Messages &messages,
+        const Runs &runs, const OtherWindows &otherWindows);
 
     QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const;
     QList<ChatMessage> messagesForThread(const QString &threadID) const;
@@ -35,10 +36,6 @@ public:
     // The messages with the run's live card in place, when the run has one shown inline, and the
     // run's steers the messages do not hold yet before it.
     QList<ChatMessage> applyActiveRunRecordToMessages(const QList<ChatMessage> &messages, const QUuid &runID) const;
-    // A re-read of the run's transcript: the steers it holds are no longer kept by the run; they
-    // come back each with the transcript's message of it.
-    QList<std::pair<ChatMessage, ChatMessage>> confirmOptimisticSteerMessages(
-        const QUuid &runID, const QList<ChatMessage> &reread);
 
     // The run bound to the thread, or to a thread it continues; none for a blank id.
     std::optional<QUuid> runIDForThread(const QString &threadID) const;
@@ -56,8 +53,9 @@ public:
     static void appendUniqueProvider(const std::optional<AIProvider> &provider, QList<AIProvider> &providers);
 
 private:
-    WindowState &m_state;
+    const Conversation &m_conversation;
     const RunActivity &m_activity;
     const Messages &m_messages;
+    const Runs &m_runs;
     const OtherWindows &m_otherWindows;
 };

@@ -10,15 +10,12 @@
 #include "runs/usage_limit_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/requests/plan_request_controller.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
-#include "viewmodel/run_views/run_persistence_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/run_edit_tracker.h"
+#include "viewmodel/runs/run_persistence_controller.h"
+#include "viewmodel/runs/run_render_controller.h"
+#include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 
 using namespace Qt::StringLiterals;
 using ClaudeCLIService::MilestoneKind;
@@ -52,21 +49,17 @@ QList<AgentTodoItem> shownTodoItems(const QList<AgentTodoItem> &items)
 
 } // namespace
 
-StreamEventHandler::StreamEventHandler(WindowState &state, Conversation &conversation, RunActivity &activity,
-    const Services &services, PermissionRequestController &permissions, PlanRequestController &plans,
-    const SourceControl &git, RunEditTracker &edits, RunPersistenceController &persistence, RunRenderController &render,
-    ThreadMetadata &metadata)
+StreamEventHandler::StreamEventHandler(RunTableState &state, Conversation &conversation, RunActivity &activity,
+    const Services &services, ThreadMetadata &metadata, RunEditTracker &edits, RunPersistenceController &persistence,
+    RunRenderController &render)
     : m_state(state)
     , m_conversation(conversation)
     , m_activity(activity)
     , m_services(services)
-    , m_permissions(permissions)
-    , m_plans(plans)
-    , m_git(git)
+    , m_metadata(metadata)
     , m_edits(edits)
     , m_persistence(persistence)
     , m_render(render)
-    , m_metadata(metadata)
 { }
 
 void StreamEventHandler::handleBatch(const QUuid &runID, const QList<StreamEventBuffer::Entry> &batch)
@@ -87,126 +80,48 @@ bool StreamEventHandler::usesCodexCLI(const Run &run) const
     return run.provider && ::usesCodexCLI(*run.provider);
 }
 
+// What applying one event asks for afterwards: a redraw at once, a save at once.
+struct StreamEventHandler::Step {
+    bool force = false;
+    bool immediateSave = false;
+};
+
 void StreamEventHandler::handleStreamingEvent(
     const QUuid &runID, const StreamingEvent &event, const std::optional<QUuid> &composingContextID)
 {
-    const auto found = m_state.runs.runs.find(runID);
+    const auto found = m_state.runs.find(runID);
     if (const auto *mode = event.as<StreamingEvent::PermissionBridgeModeChanged>()) {
-        if (found != m_state.runs.runs.end())
+        if (found != m_state.runs.end())
             found->permissionBridgeMode = mode->mode;
         return;
     }
-    if (found == m_state.runs.runs.end() || !found->activeAgentRun)
+    if (found == m_state.runs.end() || !found->activeAgentRun)
         return;
     Run &run = *found;
     run.lastEventAt = m_services.clock->now();
     // The record is changed where it lives, so a long summary is appended to, not copied.
     AgentRunRecord &record = *run.activeAgentRun;
 
-    bool force = false;
-    bool immediateSave = false;
-    const auto boundary = [&] {
-        reasoningReset(run);
-        closeNarrativeSegment(run, record);
-    };
-    const auto endOfStream = [&] {
-        run.suppressesPlanContinuation = false;
-        reasoningReset(run);
-        discardLiveNarrative(run, record);
-        setFinalSummary(
-            run, record, MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary)));
-        force = true;
-    };
-
+    Step step;
     std::visit(
         Overloaded{
-            [&](const StreamingEvent::Command &command) {
-                boundary();
-                RunLog::appendRunLogEntry(record, AgentRunLogKind::Command, command.text);
-                m_edits.recordObservedFilePaths(command.text, runID);
-                setCurrentActivity(AgentActivityLabel::Running, record);
-                m_edits.recordFileEdit(run, record);
-                m_git.scheduleDebouncedRefresh();
-            },
-            [&](const StreamingEvent::StdoutLine &output) {
-                const bool structured = isStructuredDataLine(output.line);
-                if (!structured)
-                    m_edits.recordObservedFilePaths(output.line, runID);
-                if (RunNarrative::isLoggableOutputLine(output.line))
-                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Stdout, output.line);
-                if (!structured)
-                    recordInferredActivity(output.line, record);
-            },
-            [&](const StreamingEvent::StderrLine &output) {
-                m_edits.recordObservedFilePaths(output.line, runID);
-                RunLog::appendRunLogEntry(record,
-                    MessageText::isErrorLine(output.line) ? AgentRunLogKind::Stderr : AgentRunLogKind::Info,
-                    output.line);
-                recordInferredActivity(output.line, record);
-            },
-            [&](const StreamingEvent::JsonEvent &json) {
-                if (json.discardedText)
-                    discardRetriedText(run, record, *json.discardedText);
-                if (json.kind == MilestoneKind::Subagent) {
-                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, json.summary);
-                    return;
-                }
-                const bool streamEvent = json.kind == MilestoneKind::Raw && json.rawType.toLower() == "stream_event"_L1;
-                if (!streamEvent)
-                    reasoningReset(run);
-                if (json.kind == MilestoneKind::Tool || json.kind == MilestoneKind::File)
-                    closeNarrativeSegment(run, record);
-                const std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
-                if (!line) {
-                    // A step's earlier line is not left standing for a later one that says nothing.
-                    if (json.toolUseID)
-                        RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, QString());
-                    return;
-                }
-                m_edits.recordObservedFilePaths(*line, runID);
-                if (json.toolUseID)
-                    RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, *line);
-                else
-                    RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
-                const std::optional<QString> editing = RunNarrative::editingTargetName(*line);
-                const std::optional<QString> resolved
-                    = editing ? m_edits.resolveObservedFilePath(*editing, runID, run.projectPath) : std::nullopt;
-                if (resolved) {
-                    m_edits.capturePreEditSnapshot(*resolved, runID);
-                    run.pendingEditingPaths.insert(*resolved);
-                } else {
-                    m_edits.recordFileEdit(run, record);
-                }
-                recordInferredActivity(*line, record);
-                if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
-                    m_git.scheduleDebouncedRefresh();
-            },
-            [&](const StreamingEvent::FileEditSnapshot &snapshot) {
-                boundary();
-                const QString path = snapshot.path.trimmed();
-                if (path.isEmpty())
-                    return;
-                // Under the key the announcement's snapshot of the file has.
-                const QString key = m_edits.resolveObservedFilePath(path, runID, run.projectPath).value_or(path);
-                m_edits.storePreEditSnapshot(key, { snapshot.exists, snapshot.content }, run);
-                run.pendingEditingPaths.insert(key);
-            },
+            [&](const StreamingEvent::Command &command) { onCommand(run, record, command.text); },
+            [&](const StreamingEvent::StdoutLine &output) { onStdoutLine(run, record, output.line); },
+            [&](const StreamingEvent::StderrLine &output) { onStderrLine(run, record, output.line); },
+            [&](const StreamingEvent::JsonEvent &json) { onJsonEvent(run, record, json); },
+            [&](const StreamingEvent::FileEditSnapshot &snapshot) { onFileEditSnapshot(run, record, snapshot); },
             [&](const StreamingEvent::FileEdited &edited) {
-                boundary();
-                m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
-                    edited.edit.createdContent, true);
-                m_git.scheduleDebouncedRefresh();
+                boundary(run, record);
+                recordEdit(run, record, edited.edit, true);
+                Q_EMIT filesEdited();
             },
-            [&](const StreamingEvent::SubagentFileEdited &edited) {
-                m_edits.recordFileEditDiff(run, record, edited.edit.path, edited.edit.additions, edited.edit.deletions,
-                    edited.edit.createdContent, false);
-            },
+            [&](const StreamingEvent::SubagentFileEdited &edited) { recordEdit(run, record, edited.edit, false); },
             [&](const StreamingEvent::TurnBoundary &turn) {
-                boundary();
+                boundary(run, record);
                 if (turn.summary)
                     RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *turn.summary);
                 setCurrentActivity(AgentActivityLabel::Thinking, record);
-                force = true;
+                step.force = true;
             },
             [&](const StreamingEvent::Reasoning &reasoning) { onReasoning(run, record, reasoning.text); },
             [&](const StreamingEvent::ReasoningDelta &delta) { onReasoningDelta(run, record, delta.text); },
@@ -220,65 +135,178 @@ void StreamEventHandler::handleStreamingEvent(
                 if (run.todoItems && *run.todoItems == items)
                     return;
                 run.todoItems = std::move(items);
-                force = true;
+                step.force = true;
             },
             [&](const StreamingEvent::PlanUserInput &plan) {
                 record.hadPlanQuestions = true;
                 record.showsInlineChatDisplay = false;
                 discardLiveNarrative(run, record);
                 run.suppressesPlanContinuation = true;
-                m_plans.handlePlanUserInputRequest(plan.request, runID);
-                force = true;
+                Q_EMIT planQuestionsAsked(plan.request, run.runID);
+                step.force = true;
             },
             [&](const StreamingEvent::PlanExitMode &plan) {
                 if (isPlanContinuationSuppressed(run))
                     return;
                 if (const auto path = PlainText::nonBlankTrimmed(plan.request.planFilePath))
                     record.planFilePath = *path;
-                m_plans.handlePlanExitModeRequest(runID);
-                force = true;
+                Q_EMIT planExitRequested(run.runID);
+                step.force = true;
             },
             [&](const StreamingEvent::ApprovalRequest &approval) {
-                m_permissions.handleApprovalRequest(approval.request, runID);
-                force = true;
+                Q_EMIT approvalRequested(approval.request, run.runID);
+                step.force = true;
             },
             [&](const StreamingEvent::SessionID &session) {
-                record.sessionID = session.id;
-                run.pendingRunSessionID = session.id;
-                if (run.optimisticUserMessage)
-                    m_metadata.recordMessagePresentationFallbacks(*run.optimisticUserMessage, std::nullopt, session.id);
-                if (composingContextID)
-                    m_metadata.mirrorGauntletFlagToThread(ContextKey::ofDraft(*composingContextID), session.id);
-                if (run.provider == AIProvider::KimiModal)
-                    m_metadata.setProviderOverride(session.id, AIProvider::KimiModal);
-                linkProviderHandoffSuccessor(runID, session.id);
-                if (composingContextID)
-                    m_conversation.setComposingSession(*composingContextID, session.id);
-                immediateSave = force = true;
+                onSessionID(run, record, session.id, composingContextID);
+                step.immediateSave = step.force = true;
             },
             [&](const StreamingEvent::AssistantMessageID &message) {
                 record.assistantMessageID = message.id;
                 run.pendingAssistantMessageID = message.id;
-                immediateSave = force = true;
+                step.immediateSave = step.force = true;
             },
             [&](const StreamingEvent::PermissionBridgeModeChanged &) {},
             [&](const StreamingEvent::Completed &) {
-                endOfStream();
+                endOfStream(run, record);
                 setCurrentActivity(AgentActivityLabel::Summarizing, record);
+                step.force = true;
             },
             [&](const StreamingEvent::Failed &failure) {
                 if (UsageLimitText::isUsageLimitMessage(failure.reason))
                     run.reportedUsageLimit = true;
-                endOfStream();
+                endOfStream(run, record);
                 if (const QString reason = failure.reason.trimmed(); !reason.isEmpty())
                     RunLog::appendRunLogEntry(record, AgentRunLogKind::Stderr, reason);
                 recordInferredActivity(failure.reason, record);
+                step.force = true;
             },
         },
         event.value);
 
-    m_persistence.scheduleAgentRunPersistence(runID, immediateSave);
-    m_render.renderAgentRun(runID, composingContextID, force);
+    m_persistence.scheduleAgentRunPersistence(runID, step.immediateSave);
+    m_render.renderAgentRun(runID, composingContextID, step.force);
+}
+
+void StreamEventHandler::boundary(Run &run, AgentRunRecord &record)
+{
+    reasoningReset(run);
+    closeNarrativeSegment(run, record);
+}
+
+void StreamEventHandler::endOfStream(Run &run, AgentRunRecord &record)
+{
+    run.suppressesPlanContinuation = false;
+    reasoningReset(run);
+    discardLiveNarrative(run, record);
+    setFinalSummary(
+        run, record, MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary)));
+}
+
+void StreamEventHandler::onCommand(Run &run, AgentRunRecord &record, const QString &text)
+{
+    boundary(run, record);
+    RunLog::appendRunLogEntry(record, AgentRunLogKind::Command, text);
+    m_edits.recordObservedFilePaths(text, run.runID);
+    setCurrentActivity(AgentActivityLabel::Running, record);
+    m_edits.recordFileEdit(run, record);
+    Q_EMIT filesEdited();
+}
+
+void StreamEventHandler::onStdoutLine(Run &run, AgentRunRecord &record, const QString &line)
+{
+    const bool structured = isStructuredDataLine(line);
+    if (!structured)
+        m_edits.recordObservedFilePaths(line, run.runID);
+    if (RunNarrative::isLoggableOutputLine(line))
+        RunLog::appendRunLogEntry(record, AgentRunLogKind::Stdout, line);
+    if (!structured)
+        recordInferredActivity(line, record);
+}
+
+void StreamEventHandler::onStderrLine(Run &run, AgentRunRecord &record, const QString &line)
+{
+    m_edits.recordObservedFilePaths(line, run.runID);
+    RunLog::appendRunLogEntry(
+        record, MessageText::isErrorLine(line) ? AgentRunLogKind::Stderr : AgentRunLogKind::Info, line);
+    recordInferredActivity(line, record);
+}
+
+void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const StreamingEvent::JsonEvent &json)
+{
+    if (json.discardedText)
+        discardRetriedText(run, record, *json.discardedText);
+    if (json.kind == MilestoneKind::Subagent) {
+        RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, json.summary);
+        return;
+    }
+    const bool streamEvent = json.kind == MilestoneKind::Raw && json.rawType.toLower() == "stream_event"_L1;
+    if (!streamEvent)
+        reasoningReset(run);
+    if (json.kind == MilestoneKind::Tool || json.kind == MilestoneKind::File)
+        closeNarrativeSegment(run, record);
+    const std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
+    if (!line) {
+        // A step's earlier line is not left standing for a later one that says nothing.
+        if (json.toolUseID)
+            RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, QString());
+        return;
+    }
+    m_edits.recordObservedFilePaths(*line, run.runID);
+    if (json.toolUseID)
+        RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, *line);
+    else
+        RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
+    const std::optional<QString> editing = RunNarrative::editingTargetName(*line);
+    const std::optional<QString> resolved
+        = editing ? m_edits.resolveObservedFilePath(*editing, run.runID, run.projectPath) : std::nullopt;
+    if (resolved) {
+        m_edits.capturePreEditSnapshot(*resolved, run.runID);
+        run.pendingEditingPaths.insert(*resolved);
+    } else {
+        m_edits.recordFileEdit(run, record);
+    }
+    recordInferredActivity(*line, record);
+    if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
+        Q_EMIT filesEdited();
+}
+
+void StreamEventHandler::onFileEditSnapshot(
+    Run &run, AgentRunRecord &record, const StreamingEvent::FileEditSnapshot &snapshot)
+{
+    boundary(run, record);
+    const QString path = snapshot.path.trimmed();
+    if (path.isEmpty())
+        return;
+    // Under the key the announcement's snapshot of the file has.
+    const QString key = m_edits.resolveObservedFilePath(path, run.runID, run.projectPath).value_or(path);
+    m_edits.storePreEditSnapshot(key, { snapshot.exists, snapshot.content }, run);
+    run.pendingEditingPaths.insert(key);
+}
+
+void StreamEventHandler::onSessionID(
+    Run &run, AgentRunRecord &record, const QString &sessionID, const std::optional<QUuid> &composingContextID)
+{
+    record.sessionID = sessionID;
+    run.pendingRunSessionID = sessionID;
+    if (run.optimisticUserMessage)
+        m_metadata.recordMessagePresentationFallbacks(*run.optimisticUserMessage, std::nullopt, sessionID);
+    if (composingContextID)
+        m_metadata.mirrorGauntletFlagToThread(ContextKey::ofDraft(*composingContextID), sessionID);
+    if (run.provider == AIProvider::KimiModal)
+        m_metadata.setProviderOverride(sessionID, AIProvider::KimiModal);
+    linkProviderHandoffSuccessor(run.runID, sessionID);
+    if (composingContextID)
+        m_conversation.setComposingSession(*composingContextID, sessionID);
+}
+
+void StreamEventHandler::recordEdit(
+    Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamFileEdit &edit, bool logLine)
+{
+    const QList<GitDiffLine> created = m_edits.recordFileEditDiff(
+        run, record, edit.path, edit.additions, edit.deletions, edit.createdContent, logLine);
+    if (!created.isEmpty())
+        Q_EMIT createdFileDiffRecorded(record.runID, edit.path.trimmed(), created);
 }
 
 void StreamEventHandler::linkProviderHandoffSuccessor(const QUuid &runID, const QString &threadID)

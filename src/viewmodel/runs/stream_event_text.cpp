@@ -7,9 +7,9 @@
 #include "platform/clock.h"
 #include "runs/run_log.h"
 #include "runs/run_narrative.h"
+#include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/runs/stream_event_handler.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 
 #include <QSet>
 

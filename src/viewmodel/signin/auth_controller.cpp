@@ -5,11 +5,12 @@
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
+#include "viewmodel/usage/usage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,9 +20,10 @@ const QString defaultModelID = u"claude-sonnet-5-5"_s;
 
 } // namespace
 
-AuthController::AuthController(WindowState &state, Messages &messages, Session &session, const Services &services,
-    Threads &threads, Settings &settings, QObject *window)
-    : m_state(state)
+AuthController::AuthController(Usage &usage, const Conversation &conversation, Messages &messages, Session &session,
+    const Services &services, Threads &threads, Settings &settings, QObject *window)
+    : m_usage(usage)
+    , m_conversation(conversation)
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
@@ -43,9 +45,7 @@ QString AuthController::fallbackRouteName() const
 
 void AuthController::checkClaudeAuthentication()
 {
-    m_state.usage.usageAuthRetryTask.cancel();
-    m_state.usage.usageAuthRetryTask = {};
-    m_state.usage.isAwaitingUsageTokenRefresh.set(false);
+    m_usage.abandonAuthRetry();
     m_loginPollingTask.cancel();
     m_loginPollingTask = {};
 
@@ -265,7 +265,7 @@ void AuthController::applyCodexConnectionStatus(
         clearProviderNeedsAuth(AIProvider::Codex);
         m_settings.setCodexModels(models);
         m_settings.refreshAvailableModels();
-        const QString threadID = m_state.conversation.selectedThreadID.get().value_or(QString());
+        const QString threadID = m_conversation.state().selectedThreadID.get().value_or(QString());
         if (const auto stored = ThreadModelSettingsStore::threadModelSettings(threadID)) {
             if (providerForModelID(stored->modelID) == AIProvider::Codex)
                 m_settings.applyThreadModelSettings(threadID);

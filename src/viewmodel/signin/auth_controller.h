@@ -17,7 +17,8 @@ class Messages;
 class Session;
 class Settings;
 class Threads;
-struct WindowState;
+class Conversation;
+class Usage;
 
 // The window's sign-in state and the models it may offer: the Claude CLI's sign-in check (which
 // moves the window from its start-up stage to the sign-in gate or the shell), the Claude login
@@ -30,8 +31,8 @@ struct WindowState;
 class AuthController
 {
 public:
-    AuthController(WindowState &state, Messages &messages, Session &session, const Services &services, Threads &threads,
-        Settings &settings, QObject *window);
+    AuthController(Usage &usage, const Conversation &conversation, Messages &messages, Session &session,
+        const Services &services, Threads &threads, Settings &settings, QObject *window);
 
     // The interactive check: shows "Checking Claude authentication...", keeps a signed-in window's
     // shell on screen meanwhile, then applies the answer.
@@ -86,7 +87,8 @@ private:
     QString fallbackRouteName() const;
     bool hasFallbackRoute() const;
 
-    WindowState &m_state;
+    Usage &m_usage;
+    const Conversation &m_conversation;
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;

@@ -4,14 +4,14 @@
 #include "platform/user_defaults.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
@@ -26,12 +26,12 @@ constexpr int usageRefreshWaitLimit = 40;
 
 } // namespace
 
-StartupController::StartupController(WindowState &state, Session &session, const Services &services,
+StartupController::StartupController(Session &session, const Conversation &conversation, const Services &services,
     ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
-    AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
-    RunRenderController &render, QObject *window)
-    : m_state(state)
-    , m_session(session)
+    AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts, Runs &runs,
+    QObject *window)
+    : m_session(session)
+    , m_conversation(conversation)
     , m_services(services)
     , m_composer(composer)
     , m_usage(usage)
@@ -41,7 +41,7 @@ StartupController::StartupController(WindowState &state, Session &session, const
     , m_auth(auth)
     , m_permissions(permissions)
     , m_transcripts(transcripts)
-    , m_render(render)
+    , m_runs(runs)
     , m_window(window)
 { }
 
@@ -54,7 +54,7 @@ void StartupController::startUp()
     // From now on a change of a visibility limit reloads the session list.
     m_session.markStarted();
 
-    installPermissionBridgeObserver();
+    m_permissions.observePermissionBridge();
     BackgroundJob::detached(
         [bridge = m_services.permissionBridge] { bridge->removeStaleFiles(std::chrono::seconds(staleBridgeFileAge)); });
 
@@ -80,17 +80,6 @@ void StartupController::startUp()
         });
 }
 
-void StartupController::installPermissionBridgeObserver()
-{
-    BackgroundJob::detached([bridge = m_services.permissionBridge] { bridge->ensureDirectories(); });
-    if (!m_bridgeObserver) {
-        m_bridgeObserver = m_services.permissionBridge->observeChanges(
-            [this] { m_permissions.permissionBridgeNotificationReceived(); });
-        m_state.requests.hasPermissionBridgeObserver = true;
-    }
-    m_permissions.schedulePermissionBridgeRefresh(0ms);
-}
-
 void StartupController::finishStartUp(
     bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort)
 {
@@ -98,7 +87,7 @@ void StartupController::finishStartUp(
     m_session.setKimiModalConnected(hasKimiModalCredentials);
 
     m_settings.restoreModelChoice(cliEffort);
-    m_settings.applyThreadModelSettings(m_state.conversation.selectedThreadID.get().value_or(QString()));
+    m_settings.applyThreadModelSettings(m_conversation.state().selectedThreadID.get().value_or(QString()));
 
     m_auth.beginCodexConnectionCheck(true);
 }
@@ -114,7 +103,7 @@ void StartupController::handleActiveAccountChanged(AccountProvider provider)
 
 void StartupController::awaitUsageRefreshThenRequest(int waits)
 {
-    if (m_state.usage.isRefreshingUsageData.get() && waits < usageRefreshWaitLimit) {
+    if (m_usage.state().isRefreshingUsageData.get() && waits < usageRefreshWaitLimit) {
         m_services.clock->singleShot(
             usageRefreshWait, m_window, [this, waits] { awaitUsageRefreshThenRequest(waits + 1); });
         return;
@@ -124,19 +113,10 @@ void StartupController::awaitUsageRefreshThenRequest(int waits)
 
 void StartupController::tearDown()
 {
-    m_state.requests.permissionBridgeRefreshTask.cancel();
-    m_state.git.activeRunGitRefreshDebounceTask.cancel();
+    m_permissions.stopObservingPermissionBridge();
     m_auth.cancelPolls();
-    m_state.usage.usageAuthRetryTask.cancel();
+    m_usage.abandonAuthRetry();
 
-    m_render.closeStreamingEventBuffers();
-    m_transcripts.stopTranscriptWatchers();
-
-    for (TaskHandle &task : m_state.transcriptWatches.postRelayTranscriptSafetyTasksByThreadID)
-        task.cancel();
-    for (Run &run : m_state.runs.runs)
-        run.pendingPersistenceTask.cancel();
-
-    m_bridgeObserver.reset();
-    m_state.requests.hasPermissionBridgeObserver = false;
+    m_runs.detachFromWindow();
+    m_transcripts.tearDown();
 }

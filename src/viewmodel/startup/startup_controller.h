@@ -15,11 +15,11 @@ class Session;
 class AuthController;
 class PermissionRequestController;
 class TranscriptSyncController;
-class RunRenderController;
+class Runs;
 class Settings;
 class ThreadMetadata;
 struct Services;
-struct WindowState;
+class Conversation;
 
 // The window's start-up, once, when its content is first shown: the permission bridge's folders
 // and change notification, the stored settings in a fixed order, the sidebar customizations and
@@ -29,10 +29,10 @@ struct WindowState;
 class StartupController
 {
 public:
-    StartupController(WindowState &state, Session &session, const Services &services, ComposerController &composer,
-        Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads, AuthController &auth,
-        PermissionRequestController &permissions, TranscriptSyncController &transcripts, RunRenderController &render,
-        QObject *window);
+    StartupController(Session &session, const Conversation &conversation, const Services &services,
+        ComposerController &composer, Usage &usage, Settings &settings, ThreadMetadata &metadata, Threads &threads,
+        AuthController &auth, PermissionRequestController &permissions, TranscriptSyncController &transcripts,
+        Runs &runs, QObject *window);
     ~StartupController();
 
     // The first call starts the window; every later call returns at once.
@@ -50,13 +50,12 @@ public:
     static constexpr std::chrono::hours staleBridgeFileAge{ 12 };
 
 private:
-    void installPermissionBridgeObserver();
     // The steps after the keychain answered, in their order.
     void finishStartUp(bool hasKimiKey, bool hasKimiModalCredentials, std::optional<ClaudeEffort> cliEffort);
     void awaitUsageRefreshThenRequest(int waits);
 
-    WindowState &m_state;
     Session &m_session;
+    const Conversation &m_conversation;
     const Services &m_services;
     ComposerController &m_composer;
     Usage &m_usage;
@@ -66,7 +65,6 @@ private:
     AuthController &m_auth;
     PermissionRequestController &m_permissions;
     TranscriptSyncController &m_transcripts;
-    RunRenderController &m_render;
+    Runs &m_runs;
     QObject *m_window;
-    std::unique_ptr<QObject> m_bridgeObserver;
 };

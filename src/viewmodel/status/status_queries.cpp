@@ -2,20 +2,25 @@
 
 #include "runs/chat_preview_images.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/threads/threads.h"
 
-StatusQueries::StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity,
-    const Messages &messages, const Settings &settings, const MessageViews &views, const WindowPeers &peers,
-    const ViewConveniences &conveniences)
-    : m_state(state)
+StatusQueries::StatusQueries(const Conversation &conversation, const Threads &threads, const RunActivity &activity,
+    const Runs &runs, const Requests &requests, const Messages &messages, const Settings &settings,
+    const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences)
+    : m_conversation(conversation)
     , m_threads(threads)
     , m_activity(activity)
+    , m_runs(runs)
+    , m_requests(requests)
     , m_messages(messages)
     , m_settings(settings)
     , m_views(views)
@@ -28,7 +33,7 @@ QList<AIProvider> StatusQueries::providersForComposingContext(const QUuid &conte
     QList<AIProvider> providers;
     for (const ChatMessage &message : m_views.messagesForComposingContext(contextID))
         MessageViews::appendUniqueProvider(providerForMessage(message), providers);
-    const RunTableState &runs = m_state.runs;
+    const RunTableState &runs = m_runs.state();
     if (const std::optional<QUuid> run = m_activity.runOfComposingContext(contextID)) {
         std::optional<AIProvider> provider;
         if (const auto entry = runs.runs.constFind(*run); entry != runs.runs.constEnd())
@@ -63,7 +68,7 @@ const ClaudeModelOption &StatusQueries::selectedModelOption() const
 
 QStringList StatusQueries::imagePathsForComposingContext(const QUuid &contextID) const
 {
-    const auto &rows = m_state.conversation.pendingSidebarThreadByComposingContext;
+    const auto &rows = m_conversation.state().pendingSidebarThreadByComposingContext;
     const auto row = rows.constFind(contextID);
     return ChatPreviewImages::extractMessageImagePaths(
         m_views.messagesForComposingContext(contextID), row == rows.constEnd() ? QString() : row->projectPath);
@@ -72,7 +77,7 @@ QStringList StatusQueries::imagePathsForComposingContext(const QUuid &contextID)
 QStringList StatusQueries::imagePathsForThread(const QString &threadID) const
 {
     const std::optional<ClaudeThreadSummary> thread = m_threads.threadSummaryForID(threadID);
-    QStringList paths = m_state.sidebar.historicalChatImagePaths.value(threadID);
+    QStringList paths = m_threads.state().historicalChatImagePaths.value(threadID);
     paths.append(ChatPreviewImages::extractMessageImagePaths(
         m_views.messagesForThread(threadID), thread ? thread->projectPath : QString()));
     return ChatPreviewImages::uniquedPreservingOrder(paths);
@@ -80,10 +85,10 @@ QStringList StatusQueries::imagePathsForThread(const QString &threadID) const
 
 qsizetype StatusQueries::messageCountForThread(const QString &threadID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
         return m_messages.list().size();
-    return m_state.messageCache.cachedMessagesByThreadID.value(threadID).size();
+    return m_conversation.cache().cachedMessagesByThreadID.value(threadID).size();
 }
 
 bool StatusQueries::hasMessagesForThread(const QString &threadID) const
@@ -93,7 +98,7 @@ bool StatusQueries::hasMessagesForThread(const QString &threadID) const
 
 qsizetype StatusQueries::messageCountForComposingContext(const QUuid &contextID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID)
         return m_messages.list().size();
     return conversation.composingMessagesByContext.value(contextID).size();
@@ -101,19 +106,19 @@ qsizetype StatusQueries::messageCountForComposingContext(const QUuid &contextID)
 
 bool StatusQueries::hasPendingRunForComposingContext(const QUuid &contextID) const
 {
-    return m_state.activity.pendingRunByComposingContext.contains(contextID);
+    return m_activity.state().pendingRunByComposingContext.contains(contextID);
 }
 
 bool StatusQueries::hasPendingPlanRequest(const PendingPermissionTarget &target) const
 {
-    const auto &requests = m_state.requests.pendingPlanInputRequests;
+    const auto &requests = m_requests.state().pendingPlanInputRequests;
     return std::ranges::any_of(
         requests, [&](const PendingPlanInputRequest &request) { return request.target == target; });
 }
 
 bool StatusQueries::hasPendingPermissionRequest(const PendingPermissionTarget &target) const
 {
-    const auto requests = m_peers.unresolvedPermissionRequests();
+    const auto requests = m_requests.permissions().unresolvedPermissionRequests();
     return std::ranges::any_of(
         requests, [&](const PendingPermissionRequest &request) { return request.target == target; });
 }
@@ -140,13 +145,13 @@ bool StatusQueries::hasPendingPermissionRequestForPendingThread(const PendingSid
 
 bool StatusQueries::isThreadBusy(const QString &threadID) const
 {
-    return m_state.conversation.loadingThreadID.get() == threadID || m_views.runIDForThread(threadID)
+    return m_conversation.state().loadingThreadID.get() == threadID || m_views.runIDForThread(threadID)
         || m_peers.peerWindowRunningThread(threadID);
 }
 
 std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForComposingContext(const QUuid &contextID) const
 {
-    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto &pending = m_activity.state().pendingRunByComposingContext;
     const auto run = pending.constFind(contextID);
     return run == pending.constEnd() ? std::nullopt : m_conveniences.runEnergyTint(*run);
 }
@@ -156,13 +161,13 @@ std::optional<ReasoningEnergyTint> StatusQueries::runEnergyTintForThread(const Q
     // The owner answers for its own run (and is not asked to ask on, so two windows listing the
     // same thread never ask each other in a circle).
     if (const std::optional<PeerWindow> owner = m_peers.peerWindowRunningThread(threadID))
-        return ViewConveniences::runEnergyTint(owner->state->runs, owner->views->runIDForThread(threadID));
+        return ViewConveniences::runEnergyTint(owner->runs->state(), owner->views->runIDForThread(threadID));
     return m_conveniences.runEnergyTint(m_views.runIDForThread(threadID));
 }
 
 bool StatusQueries::isPendingThreadActive(const PendingSidebarThread &row) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     return conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get()
         && *conversation.activeComposingContextID.get() == row.composingContextID;
 }

@@ -5,7 +5,7 @@
 #include "model/claude_model_option.h"
 #include "model/pending_sidebar_thread.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/state/pending_requests_state.h"
+#include "viewmodel/conversation/conversation_target.h"
 
 #include <QList>
 #include <QString>
@@ -18,10 +18,12 @@ class Threads;
 class RunActivity;
 class Messages;
 class MessageViews;
+class Requests;
+class Runs;
 class Settings;
 class ViewConveniences;
 class WindowPeers;
-struct WindowState;
+class Conversation;
 
 // The small questions the chat cards, the sidebar and the composer ask about a conversation (a
 // thread, or a new chat by its composing context): its providers, preview, images, message count,
@@ -30,9 +32,9 @@ struct WindowState;
 class StatusQueries
 {
 public:
-    StatusQueries(WindowState &state, const Threads &threads, const RunActivity &activity, const Messages &messages,
-        const Settings &settings, const MessageViews &views, const WindowPeers &peers,
-        const ViewConveniences &conveniences);
+    StatusQueries(const Conversation &conversation, const Threads &threads, const RunActivity &activity,
+        const Runs &runs, const Requests &requests, const Messages &messages, const Settings &settings,
+        const MessageViews &views, const WindowPeers &peers, const ViewConveniences &conveniences);
 
     static constexpr qsizetype previewLength = 800;
 
@@ -60,9 +62,11 @@ private:
     bool hasPendingPlanRequest(const PendingPermissionTarget &target) const;
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 
-    WindowState &m_state;
+    const Conversation &m_conversation;
     const Threads &m_threads;
     const RunActivity &m_activity;
+    const Runs &m_runs;
+    const Requests &m_requests;
     const Messages &m_messages;
     const Settings &m_settings;
     const MessageViews &m_views;

@@ -1,10 +1,13 @@
 #include "viewmodel/status/status_view_model.h"
 
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/usage/usage.h"
 
 namespace {
@@ -33,29 +36,30 @@ PendingSidebarThread rowOf(const QString &contextID)
 
 } // namespace
 
-StatusViewModel::StatusViewModel(WindowState &state, QObject *parent)
+StatusViewModel::StatusViewModel(const Conversation &shown, const Messages &messages, const RunActivity &activity,
+    const Threads &threads, const Settings &settings, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_threads(threads)
 {
     // What the answers read that the state publishes; the rest is announced through announceChange().
     const auto changed = [this] { announceChange(); };
-    const ConversationState &conversation = m_state.conversation;
-    connect(&m_state.messages, &Messages::changed, this, changed);
+    const ConversationState &conversation = shown.state();
+    connect(&messages, &Messages::changed, this, changed);
     conversation.selectedThreadID.addListener(changed);
     conversation.loadingThreadID.addListener(changed);
     conversation.isComposingNewThread.addListener(changed);
     conversation.activeComposingContextID.addListener(changed);
-    m_state.activity.activeThreadIDs.addListener(changed);
-    m_state.activity.isAssistantGenerating.addListener(changed);
-    m_state.activity.unseenCompletedThreadIDs.addListener(changed);
-    m_state.sidebar.folders.addListener(changed);
-    m_state.conversation.pendingSidebarThreads.addListener(changed);
+    activity.state().activeThreadIDs.addListener(changed);
+    activity.state().isAssistantGenerating.addListener(changed);
+    activity.state().unseenCompletedThreadIDs.addListener(changed);
+    threads.state().folders.addListener(changed);
+    conversation.pendingSidebarThreads.addListener(changed);
     const auto modelChanged = [this] {
         Q_EMIT selectedModelOptionChanged();
         announceChange();
     };
-    m_state.preferences.selectedModelID.addListener(modelChanged);
-    m_state.preferences.availableModels.addListener(modelChanged);
+    settings.state().selectedModelID.addListener(modelChanged);
+    settings.state().availableModels.addListener(modelChanged);
 }
 
 void StatusViewModel::attach(
@@ -191,7 +195,7 @@ QString StatusViewModel::projectPathForThread(const QString &threadID) const
 
 int StatusViewModel::chatImageRevision(const QString &threadID) const
 {
-    return m_state.sidebar.chatImageRevisions.value(threadID);
+    return m_threads.state().chatImageRevisions.value(threadID);
 }
 
 void StatusViewModel::refreshThreadPreviewImagePaths(const QString &threadID)

@@ -11,7 +11,11 @@ class SourceControl;
 class StatusQueries;
 class Usage;
 class ViewConveniences;
-struct WindowState;
+class Conversation;
+class Messages;
+class RunActivity;
+class Settings;
+class Threads;
 
 // What the chat cards, the sidebar rows and the composer ask about a conversation (vm.status),
 // and the small operations they call. A thread is named by its id, a new chat by its composing
@@ -28,7 +32,8 @@ class StatusViewModel : public QObject
     Q_PROPERTY(QVariantMap selectedModelOption READ selectedModelOption NOTIFY selectedModelOptionChanged)
 
 public:
-    StatusViewModel(WindowState &state, QObject *parent);
+    StatusViewModel(const Conversation &conversation, const Messages &messages, const RunActivity &activity,
+        const Threads &threads, const Settings &settings, QObject *parent);
     void attach(const StatusQueries &queries, ViewConveniences &conveniences, SourceControl &git, Usage &usage);
 
     int revision() const { return m_revision; }
@@ -72,7 +77,7 @@ Q_SIGNALS:
     void selectedModelOptionChanged();
 
 private:
-    WindowState &m_state;
+    const Threads &m_threads;
     const StatusQueries *m_queries = nullptr;
     ViewConveniences *m_conveniences = nullptr;
     SourceControl *m_git = nullptr;

@@ -7,12 +7,13 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
 
@@ -68,19 +69,19 @@ double energyIntensity(ClaudeEffort effort)
     return 1.8;
 }
 
-ViewConveniences::ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity,
-    const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
-    const WindowPeers &peers, ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window)
-    : m_state(state)
+ViewConveniences::ViewConveniences(const Conversation &conversation, Threads &threads, const RunActivity &activity,
+    const Runs &runs, const Messages &messages, const Services &services, ComposerController &composer,
+    const MessageViews &views, const WindowPeers &peers, ThreadMetadata &metadata, QObject *window)
+    : m_conversation(conversation)
     , m_threads(threads)
     , m_activity(activity)
+    , m_runs(runs)
     , m_messages(messages)
     , m_services(services)
     , m_composer(composer)
     , m_views(views)
     , m_peers(peers)
     , m_metadata(metadata)
-    , m_contexts(contexts)
     , m_window(window)
     , m_imageCatalog(std::make_shared<ChatPreviewImageCatalog>(services.transcripts))
 { }
@@ -109,17 +110,17 @@ int ViewConveniences::addComposerAttachments(const QList<QUrl> &urls)
 
 std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(const std::optional<QUuid> &runID) const
 {
-    return runningAgentRunRecord(m_state.runs, runID);
+    return runningAgentRunRecord(m_runs.state(), runID);
 }
 
 std::optional<ReasoningEnergyTint> ViewConveniences::runEnergyTint(const std::optional<QUuid> &runID) const
 {
-    return runEnergyTint(m_state.runs, runID);
+    return runEnergyTint(m_runs.state(), runID);
 }
 
 std::optional<double> ViewConveniences::runEnergyIntensity(const std::optional<QUuid> &runID) const
 {
-    return runEnergyIntensity(m_state.runs, runID);
+    return runEnergyIntensity(m_runs.state(), runID);
 }
 
 std::optional<AgentRunRecord> ViewConveniences::runningAgentRunRecord(
@@ -166,34 +167,34 @@ std::optional<double> ViewConveniences::runActivityIntensityForThread(const QStr
 {
     // The owner answers for its own run.
     if (const std::optional<PeerWindow> owner = m_peers.peerWindowRunningThread(threadID))
-        return runEnergyIntensity(owner->state->runs, owner->views->runIDForThread(threadID));
+        return runEnergyIntensity(owner->runs->state(), owner->views->runIDForThread(threadID));
     return runEnergyIntensity(m_views.runIDForThread(threadID));
 }
 
 std::optional<double> ViewConveniences::runActivityIntensityForComposingContext(const QUuid &contextID) const
 {
-    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto &pending = m_activity.state().pendingRunByComposingContext;
     const auto run = pending.constFind(contextID);
     return run == pending.constEnd() ? std::nullopt : runEnergyIntensity(*run);
 }
 
 QList<ChatMessage> ViewConveniences::displayMessagesForThread(const QString &threadID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const QList<ChatMessage> source = conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty()
         ? m_messages.list()
-        : m_state.messageCache.cachedMessagesByThreadID.value(threadID);
+        : m_conversation.cache().cachedMessagesByThreadID.value(threadID);
     return previewTail(m_views.overlayInFlightRunMessages(previewTail(source), threadID));
 }
 
 QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QUuid &contextID) const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     QList<ChatMessage> messages = previewTail(
         conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get() == contextID
             ? m_messages.list()
             : conversation.composingMessagesByContext.value(contextID));
-    const auto &pending = m_state.activity.pendingRunByComposingContext;
+    const auto &pending = m_activity.state().pendingRunByComposingContext;
     if (const auto run = pending.constFind(contextID); run != pending.constEnd())
         messages = previewTail(m_views.applyActiveRunRecordToMessages(messages, *run));
     return messages;
@@ -201,9 +202,9 @@ QList<ChatMessage> ViewConveniences::displayMessagesForComposingContext(const QU
 
 std::optional<QDateTime> ViewConveniences::unseenCompletionDateForThread(const QString &threadID) const
 {
-    if (!m_state.activity.unseenCompletedThreadIDs.get().contains(threadID))
+    if (!m_activity.state().unseenCompletedThreadIDs.get().contains(threadID))
         return std::nullopt;
-    const auto &dates = m_state.activity.completionDatesByThreadID;
+    const auto &dates = m_activity.state().completionDatesByThreadID;
     const auto date = dates.constFind(threadID);
     return date == dates.constEnd() ? std::nullopt : std::optional(*date);
 }

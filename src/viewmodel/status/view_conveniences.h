@@ -22,13 +22,13 @@ class Threads;
 class RunActivity;
 class Messages;
 class ChatPreviewImageCatalog;
-class ComposingContextController;
 class MessageViews;
+class Runs;
 class ThreadMetadata;
 class WindowPeers;
 struct Services;
 class ComposerController;
-struct WindowState;
+class Conversation;
 
 // Small operations the views of other parts call: attaching files to the composer, the pace and colour of a running
 // run's animation, the preview lists of the chat cards, a thread's preview images, a subagent's conversation, a
@@ -36,9 +36,9 @@ struct WindowState;
 class ViewConveniences
 {
 public:
-    ViewConveniences(WindowState &state, Threads &threads, const RunActivity &activity, const Messages &messages,
-        const Services &services, ComposerController &composer, const MessageViews &views, const WindowPeers &peers,
-        ThreadMetadata &metadata, ComposingContextController &contexts, QObject *window);
+    ViewConveniences(const Conversation &conversation, Threads &threads, const RunActivity &activity, const Runs &runs,
+        const Messages &messages, const Services &services, ComposerController &composer, const MessageViews &views,
+        const WindowPeers &peers, ThreadMetadata &metadata, QObject *window);
     ~ViewConveniences();
 
     static constexpr qsizetype previewWindow = 48;
@@ -77,16 +77,16 @@ public:
     std::function<void()> announceChange;
 
 private:
-    WindowState &m_state;
+    const Conversation &m_conversation;
     Threads &m_threads;
     const RunActivity &m_activity;
+    const Runs &m_runs;
     const Messages &m_messages;
     const Services &m_services;
     ComposerController &m_composer;
     const MessageViews &m_views;
     const WindowPeers &m_peers;
     ThreadMetadata &m_metadata;
-    ComposingContextController &m_contexts;
     QObject *m_window;
     std::shared_ptr<ChatPreviewImageCatalog> m_imageCatalog;
 };

@@ -10,13 +10,15 @@
 #include "runs/sidebar_rules.h"
 #include "runs/subagent_nicknames.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/current_run_record.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QDir>
@@ -30,12 +32,14 @@ const QString subagentSeparator = u"::subagent::"_s;
 
 } // namespace
 
-SubagentController::SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-    const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
-    const ConversationContext &context)
-    : m_state(state)
+SubagentController::SubagentController(const Conversation &conversation, const RunActivity &activity,
+    const Messages &messages, const Runs &runs, const Requests &requests, const Services &services,
+    ThreadMetadata &metadata, const Threads &threads, const MessageViews &views, const ConversationContext &context)
+    : m_conversation(conversation)
     , m_activity(activity)
     , m_messages(messages)
+    , m_runs(runs)
+    , m_requests(requests)
     , m_services(services)
     , m_metadata(metadata)
     , m_threads(threads)
@@ -45,12 +49,12 @@ SubagentController::SubagentController(WindowState &state, const RunActivity &ac
 {
     // Cards worked out before a read landed are worked out again at the next refresh.
     QObject::connect(m_files.get(), &SubagentFileReader::filesRead, m_files.get(),
-        [this] { m_state.subagents.activeSubagentCardCache.reset(); });
+        [this] { m_state.activeSubagentCardCache.reset(); });
 }
 
 template <typename Visit> void SubagentController::forEachThread(Visit visit) const
 {
-    for (const ClaudeThreadFolder &folder : m_state.sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads)
             visit(thread);
     }
@@ -59,7 +63,7 @@ template <typename Visit> void SubagentController::forEachThread(Visit visit) co
 void SubagentController::clearCaches()
 {
     m_files->clear();
-    m_state.subagents.activeSubagentCardCache.reset();
+    m_state.activeSubagentCardCache.reset();
 }
 
 // --- Snapshots ----------------------------------------------------------------------------------
@@ -90,14 +94,14 @@ QString SubagentController::subagentAgentType(
 
 std::optional<QUuid> SubagentController::currentRunID() const
 {
-    if (const auto &selected = m_state.conversation.selectedThreadID.get())
+    if (const auto &selected = m_conversation.state().selectedThreadID.get())
         return m_context.runIDForThread(*selected);
     return m_context.pendingRunIDForActiveComposingContext();
 }
 
 std::optional<QString> SubagentController::activeComposingContextProjectPath() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     const auto &context = conversation.activeComposingContextID.get();
     if (!context)
         return std::nullopt;
@@ -109,7 +113,7 @@ std::optional<QString> SubagentController::activeComposingContextProjectPath() c
 
 std::optional<std::pair<QString, QString>> SubagentController::currentSubagentParentContext() const
 {
-    const ConversationState &conversation = m_state.conversation;
+    const ConversationState &conversation = m_conversation.state();
     if (const auto &selected = conversation.selectedThread.get()) {
         if (selected->kind == ClaudeThreadKind::Subagent)
             return std::nullopt;
@@ -127,8 +131,8 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     const std::optional<QUuid> runID = currentRunID();
     if (!runID)
         return std::nullopt;
-    const auto run = m_state.runs.runs.constFind(*runID);
-    const bool hasRun = run != m_state.runs.runs.cend();
+    const Run *run = m_runs.run(*runID);
+    const bool hasRun = run != nullptr;
     std::optional<QString> session;
     if (hasRun && run->activeAgentRun)
         session = PlainText::nonBlankTrimmed(run->activeAgentRun->sessionID);
@@ -146,7 +150,7 @@ std::optional<std::pair<QString, QString>> SubagentController::currentSubagentPa
     if (!project)
         project = PlainText::nonBlankTrimmed(activeComposingContextProjectPath());
     if (!project)
-        project = PlainText::nonBlankTrimmed(m_state.conversation.activeFolderProjectPath.get());
+        project = PlainText::nonBlankTrimmed(m_conversation.state().activeFolderProjectPath.get());
     if (!project)
         return std::nullopt;
     return std::pair(*session, *project);
@@ -223,7 +227,7 @@ QList<LiveSubagentHandle> SubagentController::liveSubagentHandles(
 bool SubagentController::hasPendingPermissionRequestForThread(const QString &threadID) const
 {
     const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ threadID } };
-    for (const PendingPermissionRequest &request : m_state.requests.pendingPermissionRequests) {
+    for (const PendingPermissionRequest &request : m_requests.state().pendingPermissionRequests) {
         if (request.target == target && !request.isResolved)
             return true;
     }
@@ -233,7 +237,7 @@ bool SubagentController::hasPendingPermissionRequestForThread(const QString &thr
 bool SubagentController::hasPendingPlanRequestForThread(const QString &threadID) const
 {
     const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ threadID } };
-    for (const PendingPlanInputRequest &request : m_state.requests.pendingPlanInputRequests) {
+    for (const PendingPlanInputRequest &request : m_requests.state().pendingPlanInputRequests) {
         if (request.target == target)
             return true;
     }
@@ -245,16 +249,16 @@ QList<ActiveSubagentInfo> SubagentController::activeSubagentCards()
     const std::optional<QUuid> runID = currentRunID();
     const auto parent = currentSubagentParentContext();
     const bool active = m_context.hasActiveRunInCurrentContext();
-    const ActiveSubagentCardCacheKey key{ active, runID, m_state.conversation.selectedThreadID.get(),
+    const ActiveSubagentCardCacheKey key{ active, runID, m_conversation.state().selectedThreadID.get(),
         parent ? std::optional(parent->first) : std::nullopt, parent ? std::optional(parent->second) : std::nullopt };
     const QDateTime now = m_services.clock->now();
-    auto &cache = m_state.subagents.activeSubagentCardCache;
+    auto &cache = m_state.activeSubagentCardCache;
     if (cache && cache->key == key && cache->computedAt.msecsTo(now) < cardCachePeriod.count())
         return cache->value;
 
     QList<ActiveSubagentInfo> cards;
-    const auto run = runID ? m_state.runs.runs.constFind(*runID) : m_state.runs.runs.cend();
-    if (active && run != m_state.runs.runs.cend() && run->activeAgentRun && parent) {
+    const Run *run = runID ? m_runs.run(*runID) : nullptr;
+    if (active && run && run->activeAgentRun && parent) {
         const QDateTime startedAt = run->activeAgentRun->startedAt;
         for (const LiveSubagentHandle &handle : liveSubagentHandles(parent->first, parent->second)) {
             if (handle.modifiedAt < startedAt)
@@ -308,7 +312,7 @@ ThreadMetadataEntry SubagentController::ensureSubagentIdentity(const QString &th
     ThreadMetadataEntry entry = entries.value(threadID);
     if (entry.agentNickname && entry.agentColorIndex)
         return entry;
-    const QList<ClaudeThreadFolder> &folders = m_state.sidebar.folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_threads.state().folders.get();
     const QString key = SidebarRules::subagentParentKey(threadID, std::nullopt, folders);
     QSet<QString> usedNames;
     QSet<int> usedColors;
@@ -362,7 +366,7 @@ QList<SpawnedSubagentInfo> SubagentController::spawnedSubagents(const AgentRunRe
 SpawnedSubagentInfo SubagentController::spawnedSubagentInfo(
     const ClaudeThreadSummary &thread, const QDateTime &createdAt)
 {
-    const ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(thread.id);
+    const ThreadMetadataEntry entry = m_metadata.state().threadMetadata.threads.value(thread.id);
     const auto snapshot = subagentTranscriptSnapshot(thread.transcriptPath, thread.modifiedAt);
     const auto meta = subagentMetaSnapshot(thread.transcriptPath, thread.modifiedAt);
     return { thread.id, entry.agentNickname.value_or(u"Agent"_s),
@@ -376,9 +380,8 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
     if (record.status != AgentRunStatus::Running)
         return false;
     if (const QUuid runID = QUuid::fromString(record.runID); !runID.isNull()) {
-        const auto run = m_state.runs.runs.constFind(runID);
-        if (run != m_state.runs.runs.cend() && run->activeAgentRun
-            && run->activeAgentRun->status == AgentRunStatus::Running) {
+        const Run *run = m_runs.run(runID);
+        if (run && run->activeAgentRun && run->activeAgentRun->status == AgentRunStatus::Running) {
             // A run that only relays a message to a subagent does not make the relay target live.
             if (!run->isSubagentRelay)
                 return true;
@@ -386,7 +389,7 @@ bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
     }
     if (m_context.hasActiveRunInCurrentContext())
         return true;
-    if (const auto &selected = m_state.conversation.selectedThread.get()) {
+    if (const auto &selected = m_conversation.state().selectedThread.get()) {
         if (selected->kind == ClaudeThreadKind::Subagent)
             return isSubagentThreadRunning(*selected);
         return m_threads.isThreadBusy(selected->id);
@@ -416,5 +419,5 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
 
 AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const
 {
-    return currentRunRecord(m_state.runs, m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
+    return currentRunRecord(m_runs.state(), m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
 }

@@ -4,8 +4,8 @@
 #include "model/agent_run_record.h"
 #include "model/claude_thread_summary.h"
 #include "model/thread_metadata.h"
-#include "viewmodel/state/subagent_state.h"
 #include "viewmodel/subagents/subagent_file_reader.h"
+#include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,14 +16,16 @@
 #include <optional>
 #include <utility>
 
+class Conversation;
 class RunActivity;
 class Messages;
 class MessageViews;
 class ConversationContext;
+class Requests;
+class Runs;
 class Threads;
 class ThreadMetadata;
 struct Services;
-struct WindowState;
 
 // The subagents a run spawns: what their transcript and meta files say (cached by modification
 // date), where they lie on disk, the cards above the composer while the run works (recomputed at
@@ -36,9 +38,9 @@ class SubagentController
 public:
     static constexpr std::chrono::milliseconds cardCachePeriod{ 600 };
 
-    SubagentController(WindowState &state, const RunActivity &activity, const Messages &messages,
-        const Services &services, ThreadMetadata &metadata, const Threads &threads, const MessageViews &views,
-        const ConversationContext &context);
+    SubagentController(const Conversation &conversation, const RunActivity &activity, const Messages &messages,
+        const Runs &runs, const Requests &requests, const Services &services, ThreadMetadata &metadata,
+        const Threads &threads, const MessageViews &views, const ConversationContext &context);
 
     // Snapshots of one subagent's files, as read so far; `modifiedAt` is the transcript's newest
     // modification the caller knows of (invalid: none).
@@ -79,9 +81,12 @@ private:
     bool hasPendingPlanRequestForThread(const QString &threadID) const;
     template <typename Visit> void forEachThread(Visit visit) const;
 
-    WindowState &m_state;
+    SubagentState m_state;
+    const Conversation &m_conversation;
     const RunActivity &m_activity;
     const Messages &m_messages;
+    const Runs &m_runs;
+    const Requests &m_requests;
     const Services &m_services;
     ThreadMetadata &m_metadata;
     const Threads &m_threads;

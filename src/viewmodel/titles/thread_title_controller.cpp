@@ -10,7 +10,8 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QSemaphore>
@@ -35,27 +36,28 @@ int startedTitleCommands = 0;
 
 } // namespace
 
-ThreadTitleController::ThreadTitleController(
-    WindowState &state, Threads &threads, const Services &services, ThreadMetadata &metadata, QObject *window)
-    : m_state(state)
+ThreadTitleController::ThreadTitleController(const Session &session, const Settings &settings, Threads &threads,
+    const Services &services, ThreadMetadata &metadata, QObject *window)
+    : m_session(session)
+    , m_settings(settings)
     , m_threads(threads)
     , m_services(services)
     , m_metadata(metadata)
     , m_window(window)
 {
     // Turning automatic titles on starts a pass over the listed threads.
-    m_state.preferences.isAutomaticThreadTitlesEnabled.addObserver([this](bool previous) {
-        if (m_state.preferences.isAutomaticThreadTitlesEnabled.get() && !previous)
-            generateThreadTitles(m_state.sidebar.folders.get());
+    m_settings.state().isAutomaticThreadTitlesEnabled.addObserver([this](bool previous) {
+        if (m_settings.state().isAutomaticThreadTitlesEnabled.get() && !previous)
+            generateThreadTitles(m_threads.state().folders.get());
     });
 }
 
 void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder> &folders)
 {
-    TitleState &titles = m_state.titles;
-    if (!m_services.threadTitles || !m_state.preferences.isAutomaticThreadTitlesEnabled.get())
+    TitleState &titles = m_state;
+    if (!m_services.threadTitles || !m_settings.state().isAutomaticThreadTitlesEnabled.get())
         return;
-    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_state.session.authState.get()))
+    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()))
         return;
     if (titles.threadTitleGenerationTask)
         return;
@@ -75,7 +77,7 @@ void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder>
         [](const ClaudeThreadSummary *a, const ClaudeThreadSummary *b) { return a->modifiedAt > b->modifiedAt; });
 
     auto batch = std::make_shared<QList<BatchItem>>();
-    const bool kimiReasoning = m_state.preferences.isKimiReasoningEnabled.get();
+    const bool kimiReasoning = m_settings.state().isKimiReasoningEnabled.get();
     for (const ClaudeThreadSummary *thread : std::as_const(candidates)) {
         if (batch->size() == allowed)
             break;
@@ -105,7 +107,7 @@ void ThreadTitleController::resetTitleCommandsStarted()
 
 bool ThreadTitleController::isTitleGenerationCandidate(const ClaudeThreadSummary &thread, const QDateTime &now) const
 {
-    const TitleState &titles = m_state.titles;
+    const TitleState &titles = m_state;
     if (thread.kind != ClaudeThreadKind::Primary || thread.preview.trimmed().isEmpty())
         return false;
     if (titles.threadTitleGenerationFailedIDs.contains(thread.id))
@@ -113,19 +115,19 @@ bool ThreadTitleController::isTitleGenerationCandidate(const ClaudeThreadSummary
     if (const auto retry = titles.threadTitleGenerationRetryAfterByID.constFind(thread.id);
         retry != titles.threadTitleGenerationRetryAfterByID.constEnd() && *retry > now)
         return false;
-    const auto &entries = m_state.metadata.threadMetadata.threads;
+    const auto &entries = m_metadata.state().threadMetadata.threads;
     const auto entry = entries.constFind(thread.id);
     return entry == entries.constEnd() || (!entry->customTitle && !entry->generatedTitle);
 }
 
 std::optional<ClaudeModelOption> ThreadTitleController::titleGenerationModel(const ClaudeThreadSummary &thread) const
 {
-    const QList<ClaudeModelOption> &available = m_state.preferences.availableModels.get();
+    const QList<ClaudeModelOption> &available = m_settings.state().availableModels.get();
     const auto firstOffered = [&](auto &&matches) -> std::optional<ClaudeModelOption> {
         const auto found = std::ranges::find_if(available, matches);
         return found == available.end() ? std::nullopt : std::optional(*found);
     };
-    const ThreadMetadataEntry entry = m_state.metadata.threadMetadata.threads.value(thread.id);
+    const ThreadMetadataEntry entry = m_metadata.state().threadMetadata.threads.value(thread.id);
     if (entry.titleModelID) {
         if (auto model
             = firstOffered([&](const ClaudeModelOption &option) { return option.id == *entry.titleModelID; }))
@@ -201,11 +203,11 @@ void ThreadTitleController::startNextItem(const std::shared_ptr<PassRun> &run)
 
 void ThreadTitleController::finishPass(const TaskHandle &pass)
 {
-    TitleState &titles = m_state.titles;
+    TitleState &titles = m_state;
     TaskHandle(pass).finish();
     if (titles.threadTitleGenerationTask == pass)
         titles.threadTitleGenerationTask = {};
-    generateThreadTitles(m_state.sidebar.folders.get());
+    generateThreadTitles(m_threads.state().folders.get());
     scheduleTitleGenerationRetry();
 }
 
@@ -223,7 +225,7 @@ void ThreadTitleController::applyGeneratedTitle(const std::optional<QString> &ti
 
 void ThreadTitleController::recordTitleGenerationFailure(const QString &threadID)
 {
-    TitleState &titles = m_state.titles;
+    TitleState &titles = m_state;
     const int failures = titles.threadTitleGenerationFailureCountByID.value(threadID) + 1;
     titles.threadTitleGenerationFailureCountByID.insert(threadID, failures);
     if (failures >= failuresBeforeGivingUp) {
@@ -239,7 +241,7 @@ void ThreadTitleController::recordTitleGenerationFailure(const QString &threadID
 
 void ThreadTitleController::clearTitleGenerationFailures(const QString &threadID)
 {
-    TitleState &titles = m_state.titles;
+    TitleState &titles = m_state;
     titles.threadTitleGenerationFailedIDs.remove(threadID);
     titles.threadTitleGenerationFailureCountByID.remove(threadID);
     titles.threadTitleGenerationRetryAfterByID.remove(threadID);
@@ -247,7 +249,7 @@ void ThreadTitleController::clearTitleGenerationFailures(const QString &threadID
 
 void ThreadTitleController::scheduleTitleGenerationRetry()
 {
-    TitleState &titles = m_state.titles;
+    TitleState &titles = m_state;
     titles.threadTitleGenerationRetryTask.cancel();
     titles.threadTitleGenerationRetryTask = {};
     if (titles.threadTitleGenerationRetryAfterByID.isEmpty())
@@ -260,9 +262,9 @@ void ThreadTitleController::scheduleTitleGenerationRetry()
 
 void ThreadTitleController::armRetry(std::chrono::milliseconds delay)
 {
-    TaskHandle retry = m_state.titles.threadTitleGenerationRetryTask;
+    TaskHandle retry = m_state.threadTitleGenerationRetryTask;
     retry.waitOn(m_services.clock->singleShot(delay, m_window, [this, retry] {
-        TitleState &titles = m_state.titles;
+        TitleState &titles = m_state;
         if (retry.isCancelled() || !(titles.threadTitleGenerationRetryTask == retry))
             return;
         // A retry never overlaps a pass: it looks again every second.
@@ -270,6 +272,6 @@ void ThreadTitleController::armRetry(std::chrono::milliseconds delay)
             return armRetry(retryWaitStep);
         TaskHandle(retry).finish();
         titles.threadTitleGenerationRetryTask = {};
-        generateThreadTitles(m_state.sidebar.folders.get());
+        generateThreadTitles(m_threads.state().folders.get());
     }));
 }

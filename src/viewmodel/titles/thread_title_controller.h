@@ -3,6 +3,7 @@
 #include "model/claude_model_option.h"
 #include "model/claude_thread_summary.h"
 #include "viewmodel/base/task_handle.h"
+#include "viewmodel/titles/title_state.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,11 +17,12 @@
 #include <memory>
 #include <optional>
 
+class Session;
+class Settings;
 class Threads;
 class ThreadMetadata;
 class ThreadTitlePort;
 struct Services;
-struct WindowState;
 
 // Short titles for the listed threads that have none, asked of the agents' CLIs in passes of at
 // most 12 threads, newest first, at most two title commands at a time in the whole process (a pass
@@ -31,8 +33,10 @@ struct WindowState;
 class ThreadTitleController
 {
 public:
-    ThreadTitleController(
-        WindowState &state, Threads &threads, const Services &services, ThreadMetadata &metadata, QObject *window);
+    ThreadTitleController(const Session &session, const Settings &settings, Threads &threads, const Services &services,
+        ThreadMetadata &metadata, QObject *window);
+
+    const TitleState &state() const { return m_state; }
 
     static constexpr qsizetype threadsPerPass = 12;
     static constexpr std::array<std::chrono::milliseconds, 4> retryDelays{ std::chrono::seconds(2),
@@ -93,9 +97,15 @@ private:
     void finishPass(const TaskHandle &pass);
     void armRetry(std::chrono::milliseconds delay);
 
-    WindowState &m_state;
+    TitleState m_state;
+    const Session &m_session;
+    const Settings &m_settings;
     Threads &m_threads;
     const Services &m_services;
     ThreadMetadata &m_metadata;
     QObject *m_window;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    TitleState &legacyState() { return m_state; }
 };

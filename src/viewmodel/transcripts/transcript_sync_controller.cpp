@@ -8,14 +8,15 @@
 #include "runs/transcript_tail.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QCoreApplication>
@@ -77,13 +78,13 @@ TranscriptReload readChangedTail(TranscriptStoragePort &transcripts, const Claud
 
 } // namespace
 
-TranscriptSyncController::TranscriptSyncController(WindowState &state, const Threads &threads,
-    Conversation &conversation, Messages &messages, const Services &services, PermissionRequestController &permissions,
-    ThreadMetadata &metadata, MessageViews &views, QObject *window)
-    : m_state(state)
-    , m_threads(threads)
+TranscriptSyncController::TranscriptSyncController(const Threads &threads, Conversation &conversation,
+    Messages &messages, Runs &runs, const Services &services, PermissionRequestController &permissions,
+    ThreadMetadata &metadata, const MessageViews &views, QObject *window)
+    : m_threads(threads)
     , m_conversation(conversation)
     , m_messages(messages)
+    , m_runs(runs)
     , m_services(services)
     , m_permissions(permissions)
     , m_metadata(metadata)
@@ -98,7 +99,7 @@ TranscriptSyncController::TranscriptSyncController(WindowState &state, const Thr
 
 void TranscriptSyncController::enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     const quint64 sequence = ++watches.nextTranscriptRealtimeEventSequence;
     watches.transcriptRealtimeEventQueue.append({ sequence, payload });
     if (watches.transcriptRealtimeDrainScheduled)
@@ -110,7 +111,7 @@ void TranscriptSyncController::enqueueTranscriptRealtimeEvent(const TranscriptRe
 
 void TranscriptSyncController::drainTranscriptRealtimeEvents()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.transcriptRealtimeDrainScheduled = false;
     if (watches.transcriptRealtimeEventQueue.isEmpty())
         return;
@@ -135,7 +136,7 @@ void TranscriptSyncController::drainTranscriptRealtimeEvents()
 template <typename Payload>
 void TranscriptSyncController::removeQueuedEvents(const std::function<bool(const Payload &)> &matches)
 {
-    m_state.transcriptWatches.transcriptRealtimeEventQueue.removeIf([&](const TranscriptRealtimeEvent &event) {
+    m_state.transcriptRealtimeEventQueue.removeIf([&](const TranscriptRealtimeEvent &event) {
         const auto *payload = std::get_if<Payload>(&event.payload.value);
         return payload && matches(*payload);
     });
@@ -182,17 +183,17 @@ void TranscriptSyncController::writeTailToCache(const QString &threadID, const Q
 
 LiveTranscriptWatch *TranscriptSyncController::liveWatchOf(const QUuid &runID)
 {
-    const auto run = m_state.runs.runs.find(runID);
-    return run == m_state.runs.runs.end() || !run->liveTranscriptWatch ? nullptr : &*run->liveTranscriptWatch;
+    QHash<QUuid, LiveTranscriptWatch> &watches = m_state.liveWatchByRunID;
+    const auto watch = watches.find(runID);
+    return watch == watches.end() ? nullptr : &*watch;
 }
 
 void TranscriptSyncController::startLiveTranscriptWatch(const ClaudeThreadSummary &thread, const QUuid &runID)
 {
     stopLiveTranscriptWatch(runID);
-    const auto run = m_state.runs.runs.find(runID);
-    if (run == m_state.runs.runs.end())
+    if (!m_runs.run(runID))
         return;
-    LiveTranscriptWatch &watch = run->liveTranscriptWatch.emplace();
+    LiveTranscriptWatch &watch = m_state.liveWatchByRunID[runID];
     watch.thread = thread;
     watch.watcher = startWatcher(thread.transcriptPath, [this, runID] {
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::LiveRefresh{ runID, false } });
@@ -210,7 +211,7 @@ void TranscriptSyncController::stopLiveTranscriptWatch(const QUuid &runID)
         watch->safetyTask.cancel();
         if (watch->watcher)
             watch->watcher->stop();
-        m_state.runs.runs[runID].liveTranscriptWatch.reset();
+        m_state.liveWatchByRunID.remove(runID);
     }
     removeQueuedEvents<TranscriptRealtimeEventPayload::LiveRefresh>(
         [&runID](const auto &payload) { return payload.runID == runID; });
@@ -264,7 +265,7 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     m_metadata.adoptPromotedLabels(thread.id, reload.presented.promoted);
     const QList<ChatMessage> list = m_conversation.withOptimisticPlanAnswers(reload.presented.messages, thread.id);
     // Steers the transcript now holds keep their labels under the transcript's message.
-    for (const auto &[steer, written] : m_views.confirmOptimisticSteerMessages(runID, list))
+    for (const auto &[steer, written] : m_runs.confirmOptimisticSteerMessages(runID, list))
         m_metadata.recordMessagePresentationFallbacks(steer, written, thread.id);
     const bool fullHistoryCached = m_conversation.cache().cachedFullThreadHydrationByThreadID.value(thread.id, false);
     if (m_conversation.state().selectedThreadID.get() != thread.id) {
@@ -275,8 +276,12 @@ void TranscriptSyncController::applyLiveTranscriptReload(
     // The run's optimistic user message, its live card and its steers, where the transcript does
     // not hold them yet.
     QList<ChatMessage> withUserMessage = list;
-    if (const auto run = m_state.runs.runs.find(runID); run != m_state.runs.runs.end())
-        withUserMessage = withPendingUserMessage(run->optimisticUserMessage, thread.id, withUserMessage);
+    if (const Run *run = m_runs.run(runID); run && run->optimisticUserMessage) {
+        std::optional<ChatMessage> pending = run->optimisticUserMessage;
+        withUserMessage = withPendingUserMessage(pending, thread.id, withUserMessage);
+        if (!pending)
+            m_runs.dropOptimisticUserMessage(runID);
+    }
     const QList<ChatMessage> shown = m_views.overlayInFlightRunMessages(withUserMessage, thread.id);
     if (shown != m_messages.list()) {
         m_messages.show(shown);
@@ -331,7 +336,7 @@ void TranscriptSyncController::startPostRelayWatch(
     if (!found)
         return;
     const ClaudeThreadSummary thread = *found;
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.postRelayThreadByThreadID.insert(threadID, thread);
     watches.postRelayLastActivityAtByThreadID.insert(threadID, m_services.clock->now());
     if (pendingUserMessage)
@@ -350,7 +355,7 @@ void TranscriptSyncController::startPostRelayWatch(
             return store->loadRuns(thread.sessionID).result();
         },
         [this, threadID](QList<AgentRunRecord> records) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
+            TranscriptWatchState &watches = m_state;
             if (!watches.postRelayThreadByThreadID.contains(threadID))
                 return;
             watches.postRelayStoredRunRecordsByThreadID.insert(threadID, records);
@@ -363,7 +368,7 @@ void TranscriptSyncController::startPostRelayWatch(
 
 void TranscriptSyncController::stopPostRelayTranscriptWatch(const QString &threadID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.postRelayTranscriptSafetyTasksByThreadID.take(threadID).cancel();
     if (const auto watcher = watches.postRelayTranscriptWatcherByThreadID.take(threadID))
         watcher->stop();
@@ -380,7 +385,7 @@ void TranscriptSyncController::stopPostRelayTranscriptWatch(const QString &threa
 
 bool TranscriptSyncController::postRelaySafetyTick(const QString &threadID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (!watches.postRelayTranscriptWatcherByThreadID.contains(threadID)
         || !watches.postRelayThreadByThreadID.contains(threadID))
         return false;
@@ -396,7 +401,7 @@ bool TranscriptSyncController::postRelaySafetyTick(const QString &threadID)
 
 void TranscriptSyncController::handlePostRelayTranscriptRefresh(const QString &threadID, bool force)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     const auto found = watches.postRelayThreadByThreadID.constFind(threadID);
     if (found == watches.postRelayThreadByThreadID.constEnd())
         return;
@@ -429,7 +434,7 @@ void TranscriptSyncController::handlePostRelayTranscriptRefresh(const QString &t
             return reload;
         },
         [this, threadID, thread](TranscriptReload reload) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
+            TranscriptWatchState &watches = m_state;
             if (!watches.postRelayThreadByThreadID.contains(threadID))
                 return; // stopped meanwhile
             if (reload.unchanged) {
@@ -460,7 +465,7 @@ void TranscriptSyncController::applyPostRelayTranscriptReload(
     }
     m_metadata.adoptPromotedLabels(threadID, reload.presented.promoted);
     QList<ChatMessage> list = reload.presented.messages;
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (const auto pending = watches.postRelayPendingUserMessageByThreadID.constFind(threadID);
         pending != watches.postRelayPendingUserMessageByThreadID.constEnd()) {
         std::optional<ChatMessage> message = *pending;
@@ -479,7 +484,7 @@ void TranscriptSyncController::applyPostRelayTranscriptReload(
 
 void TranscriptSyncController::finishPostRelayRefresh(const QString &threadID)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.postRelayRefreshInFlightThreadIDs.remove(threadID);
     if (watches.postRelayRefreshPendingThreadIDs.remove(threadID))
         enqueueTranscriptRealtimeEvent({ TranscriptRealtimeEventPayload::PostRelayRefresh{ threadID, false } });
@@ -489,7 +494,7 @@ void TranscriptSyncController::finishPostRelayRefresh(const QString &threadID)
 
 void TranscriptSyncController::followSelectedThread()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     const std::optional<ClaudeThreadSummary> &selected = m_conversation.state().selectedThread.get();
     if (!selected || selected->transcriptPath.isEmpty()) {
         stopSelectedThreadWatch();
@@ -510,7 +515,7 @@ void TranscriptSyncController::followSelectedThread()
 
 void TranscriptSyncController::stopSelectedThreadWatch()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (watches.selectedTranscriptWatcher)
         watches.selectedTranscriptWatcher->stop();
     watches.selectedTranscriptWatcher.reset();
@@ -523,7 +528,7 @@ void TranscriptSyncController::stopSelectedThreadWatch()
 
 void TranscriptSyncController::handleSelectedThreadRefresh(const QString &threadID, bool force)
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     if (!watches.selectedWatchThread || watches.selectedWatchThread->id != threadID
         || m_conversation.state().selectedThreadID.get() != threadID)
         return;
@@ -537,8 +542,8 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
             // The selection's own load may have read the file before this change: look again
             // once it is through.
             m_services.clock->singleShot(watcherDebounce, m_window, [this, threadID] {
-                if (m_state.transcriptWatches.selectedRefreshPending) {
-                    m_state.transcriptWatches.selectedRefreshPending = false;
+                if (m_state.selectedRefreshPending) {
+                    m_state.selectedRefreshPending = false;
                     enqueueTranscriptRealtimeEvent(
                         { TranscriptRealtimeEventPayload::SelectedThreadRefresh{ threadID, false } });
                 }
@@ -579,7 +584,7 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
             return reload;
         },
         [this, thread](TranscriptReload reload) {
-            TranscriptWatchState &watches = m_state.transcriptWatches;
+            TranscriptWatchState &watches = m_state;
             if (!watches.selectedWatchThread || watches.selectedWatchThread->id != thread.id)
                 return; // the selection moved on
             if (!reload.unchanged) {
@@ -601,7 +606,7 @@ void TranscriptSyncController::handleSelectedThreadRefresh(const QString &thread
 
 void TranscriptSyncController::finishSelectedThreadRefresh()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
+    TranscriptWatchState &watches = m_state;
     watches.selectedRefreshInFlight = false;
     if (watches.selectedRefreshPending && watches.selectedWatchThread) {
         watches.selectedRefreshPending = false;
@@ -614,8 +619,8 @@ void TranscriptSyncController::finishSelectedThreadRefresh()
 
 void TranscriptSyncController::stopTranscriptWatchers()
 {
-    TranscriptWatchState &watches = m_state.transcriptWatches;
-    for (const QUuid &runID : m_state.runs.runs.keys())
+    TranscriptWatchState &watches = m_state;
+    for (const QUuid &runID : watches.liveWatchByRunID.keys())
         stopLiveTranscriptWatch(runID);
     for (const QString &threadID : watches.postRelayThreadByThreadID.keys())
         stopPostRelayTranscriptWatch(threadID);
@@ -624,4 +629,11 @@ void TranscriptSyncController::stopTranscriptWatchers()
     stopSelectedThreadWatch();
     watches.transcriptRealtimeEventQueue.clear();
     watches.transcriptRealtimeDrainScheduled = false;
+}
+
+void TranscriptSyncController::tearDown()
+{
+    stopTranscriptWatchers();
+    for (TaskHandle &task : m_state.postRelayTranscriptSafetyTasksByThreadID)
+        task.cancel();
 }

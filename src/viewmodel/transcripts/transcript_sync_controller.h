@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "viewmodel/state/transcript_watch_state.h"
+#include "viewmodel/transcripts/transcript_watch_state.h"
 
 #include <QString>
 #include <QUuid>
@@ -20,7 +20,7 @@ class ThreadMetadata;
 struct Services;
 struct ThreadMessagesLoadResult;
 class PermissionRequestController;
-struct WindowState;
+class Runs;
 
 // Keeps threads in step with transcript files that another process writes:
 // - the live watch of a run that relays a message to a subagent (by run id): the subagent writes
@@ -41,9 +41,11 @@ public:
     static constexpr std::chrono::seconds safetyPollPeriod{ 20 };
     static constexpr std::chrono::seconds postRelayIdleLimit{ 90 };
 
-    TranscriptSyncController(WindowState &state, const Threads &threads, Conversation &conversation, Messages &messages,
+    TranscriptSyncController(const Threads &threads, Conversation &conversation, Messages &messages, Runs &runs,
         const Services &services, PermissionRequestController &permissions, ThreadMetadata &metadata,
-        MessageViews &views, QObject *window);
+        const MessageViews &views, QObject *window);
+
+    const TranscriptWatchState &state() const { return m_state; }
 
     // The realtime queue.
     void enqueueTranscriptRealtimeEvent(const TranscriptRealtimeEventPayload &payload);
@@ -68,6 +70,8 @@ public:
 
     // Teardown: every watch stops and the queue empties.
     void stopTranscriptWatchers();
+    // The window goes away: every watch stops and no safety re-read is left waiting.
+    void tearDown();
 
 private:
     std::shared_ptr<FileSystemChangeWatcher> startWatcher(const QString &path, std::function<void()> onChange);
@@ -79,7 +83,7 @@ private:
     QList<ChatMessage> withPendingUserMessage(
         std::optional<ChatMessage> &pending, const QString &threadID, QList<ChatMessage> list);
     void finishLiveTranscriptRefresh(const QUuid &runID);
-    // The run's live watch; null when the run is gone or has none.
+    // The run's live watch; null when it has none.
     LiveTranscriptWatch *liveWatchOf(const QUuid &runID);
     void applyPostRelayTranscriptReload(
         const QString &threadID, const ClaudeThreadSummary &thread, const TranscriptReload &reload);
@@ -91,13 +95,14 @@ private:
         std::optional<qint64> cliContextInputTokens, const std::optional<TranscriptFileSignature> &signature);
     template <typename Payload> void removeQueuedEvents(const std::function<bool(const Payload &)> &matches);
 
-    WindowState &m_state;
+    TranscriptWatchState m_state;
     const Threads &m_threads;
     Conversation &m_conversation;
     Messages &m_messages;
+    Runs &m_runs;
     const Services &m_services;
     PermissionRequestController &m_permissions;
     ThreadMetadata &m_metadata;
-    MessageViews &m_views;
+    const MessageViews &m_views;
     QObject *m_window;
 };

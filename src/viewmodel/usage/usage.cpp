@@ -28,9 +28,8 @@ template <typename T, typename Apply> void whenReady(QObject *context, QFuture<T
 
 } // namespace
 
-Usage::Usage(UsageState &state, Clock &clock, QObject *window)
-    : m_state(state)
-    , m_clock(clock)
+Usage::Usage(Clock &clock, QObject *window)
+    : m_clock(clock)
     , m_window(window)
     , m_loader(std::make_unique<ClaudeDataLoader>(clock))
     , m_answers(std::make_unique<QObject>())
@@ -146,6 +145,28 @@ void Usage::applyCodexRateLimits(const std::optional<CodexRateLimitUsage> &usage
         return;
     m_state.codexRateLimitUsage.set(usage);
     m_state.codexUsageLastUpdatedAt.set(m_clock.now());
+}
+
+void Usage::requestFreshRefreshUnlessRecent(std::chrono::milliseconds interval)
+{
+    std::optional<QDateTime> &last = m_state.lastFreshUsageRefreshAt;
+    const QDateTime now = m_clock.now();
+    if (last && last->msecsTo(now) < interval.count())
+        return;
+    last = now;
+    requestRefresh(false, true);
+}
+
+void Usage::abandonAuthRetry()
+{
+    m_state.usageAuthRetryTask.cancel();
+    m_state.usageAuthRetryTask = {};
+    m_state.isAwaitingUsageTokenRefresh.set(false);
+}
+
+void Usage::setUsageSnapshot(const UsageSnapshot &snapshot)
+{
+    m_state.usageSnapshot.set(snapshot);
 }
 
 void Usage::scheduleAuthRetry()

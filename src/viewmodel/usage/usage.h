@@ -19,11 +19,11 @@ class Clock;
 // Codex rate limits (`readCodexRateLimits`, on a thread of its own; none while it is unset). Each
 // figure's time stamp moves only when the figure changed. A refused Claude read (the login is no
 // longer valid) is asked again after 2, 4, 8, 16 and 30 s, then given up; the usage counts as
-// loaded only once that retry has ended. GUI thread.
+// loaded only once that retry has ended. The only writer of UsageState. GUI thread.
 class Usage
 {
 public:
-    Usage(UsageState &state, Clock &clock, QObject *window);
+    Usage(Clock &clock, QObject *window);
     ~Usage();
 
     const UsageState &state() const { return m_state; }
@@ -31,6 +31,13 @@ public:
     // Starts a usage refresh (the cost only with includeCost; a fresh read instead of a recent
     // cache) unless one runs.
     void requestRefresh(bool includeCost, bool fresh);
+    // A fresh refresh without the cost, unless one was asked for this way less than `interval`
+    // ago (a clock set back counts as recent too).
+    void requestFreshRefreshUnlessRecent(std::chrono::milliseconds interval);
+    // The retry of a refused read is given up (the sign-in is checked anew).
+    void abandonAuthRetry();
+    // What the listed threads count now.
+    void setUsageSnapshot(const UsageSnapshot &snapshot);
 
     // Blocking: the Codex rate limits of the active account; none when they cannot be read.
     std::function<std::optional<CodexRateLimitUsage>()> readCodexRateLimits;
@@ -55,10 +62,14 @@ private:
     void retryClaudeUsage(const TaskHandle &task, std::chrono::milliseconds delay, int attempt);
     void endAuthRetry(TaskHandle task);
 
-    UsageState &m_state;
+    UsageState m_state;
     Clock &m_clock;
     QPointer<QObject> m_window;
     std::unique_ptr<ClaudeDataLoader> m_loader;
     // Parent of the watchers of the loader's answers: gone before the loader.
     std::unique_ptr<QObject> m_answers;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    UsageState &legacyState() { return m_state; }
 };

@@ -4,6 +4,7 @@
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/composer/provider_settings_controller.h"
@@ -18,25 +19,24 @@
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/message_token_estimate.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_finish_controller.h"
+#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/run_control/steer_controller.h"
 #include "viewmodel/run_views/conversation_context.h"
 #include "viewmodel/run_views/message_views.h"
-#include "viewmodel/run_views/run_edit_tracker.h"
-#include "viewmodel/run_views/run_persistence_controller.h"
-#include "viewmodel/run_views/run_render_controller.h"
-#include "viewmodel/runs/post_run_refresh.h"
-#include "viewmodel/runs/run_cleanup_controller.h"
-#include "viewmodel/runs/run_finish_controller.h"
-#include "viewmodel/runs/run_view_queries.h"
-#include "viewmodel/runs/runs_view_model.h"
-#include "viewmodel/runs/send_controller.h"
-#include "viewmodel/runs/steer_controller.h"
-#include "viewmodel/runs/stream_event_handler.h"
-#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings.h"
@@ -78,14 +78,38 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
           *m_threadMetadataController, *m_activity, *m_messagesFeature))
     , m_threads(std::make_unique<Threads>(m_services, *m_sessionFeature, *m_settingsController,
           *m_threadMetadataController, *m_activity, *m_messagesFeature, *m_conversationFeature))
-    , m_state(*m_sessionFeature, *m_settingsController, *m_threadMetadataController, *m_messagesFeature, *m_activity,
-          *m_conversationFeature, *m_threads)
+    , m_runsFeature(std::make_unique<Runs>(
+          m_services, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_threadMetadataController, this))
+    , m_usageFeature(std::make_unique<Usage>(*m_services.clock, this))
+    , m_sourceControl(std::make_unique<SourceControl>(*m_activity, *m_conversationFeature))
 {
     // Initial values that depend on the clock.
-    m_state.usage.usageSnapshot.set(makeUsageSnapshot({}, m_services.clock->now(), 0));
+    m_usageFeature->setUsageSnapshot(makeUsageSnapshot({}, m_services.clock->now(), 0));
+    m_usageFeature->readCodexRateLimits
+        = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     m_messageTokenEstimate = std::make_unique<MessageTokenEstimate>(*m_messagesFeature, *m_services.clock);
 
-    // The faces listen first, so every observer below runs after the views were told.
+    buildFaces();
+    buildRequestsAndWatches();
+    buildRunEnds();
+    buildComposer();
+    buildRunControl();
+    connectRunsToRequestsAndGit();
+    connectConversationAndThreadList();
+    connectSignOut();
+    m_sessionFeature->reportStoreFileSaves();
+
+    m_startupController = std::make_unique<StartupController>(*m_sessionFeature, *m_conversationFeature, m_services,
+        *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
+        *m_authController, m_requestsFeature->permissions(), *m_transcriptSyncController, *m_runsFeature, this);
+
+    AppViewModelPeers::shared().registerPeer(this);
+}
+
+void AppViewModel::buildFaces()
+{
+    // The faces of the features built so far listen first: the views are told of a change before
+    // the features above react to it.
     m_session = new SessionViewModel(*m_sessionFeature, this);
     m_sound = new SoundViewModel(*m_soundRequests, this);
     m_models = new ModelsViewModel(*m_settingsController, this);
@@ -93,74 +117,67 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     m_sidebar
         = new SidebarViewModel(*m_threads, *m_conversationFeature, *m_activity, *m_threadMetadataController, this);
     m_conversation = new ConversationViewModel(*m_conversationFeature, *m_messagesFeature, this);
-    m_composer = new ComposerViewModel(m_state, this);
-    m_composerInput = new ComposerInputViewModel(m_state, this);
-    m_runs = new RunsViewModel(m_state, this);
-    m_git = new GitViewModel(m_state, this);
-    m_usage = new UsageViewModel(m_state.usage, m_state.session.isCodexConnected, *m_services.clock, this);
-    m_status = new StatusViewModel(m_state, this);
-
-    m_authController = std::make_unique<AuthController>(
-        m_state, *m_messagesFeature, *m_sessionFeature, m_services, *m_threads, *m_settingsController, this);
-
-    // The thread list, selection and message cache.
-    m_messageViews = std::make_unique<MessageViews>(m_state, *m_activity, *m_messagesFeature, m_otherWindows);
-    m_conversationContext = std::make_unique<ConversationContext>(m_state, *m_activity, *m_messageViews);
+    m_composer = new ComposerViewModel(*m_threadMetadataController, *m_conversationFeature, *m_threads,
+        *m_settingsController, *m_activity, *m_messagesFeature, *m_sessionFeature, this);
+    m_runs = new RunsViewModel(
+        *m_runsFeature, *m_activity, *m_conversationFeature, *m_messagesFeature, *m_sessionFeature, this);
+    m_git = new GitViewModel(*m_sourceControl, this);
+    m_usage = new UsageViewModel(
+        m_usageFeature->state(), m_sessionFeature->state().isCodexConnected, *m_services.clock, this);
+    m_status = new StatusViewModel(
+        *m_conversationFeature, *m_messagesFeature, *m_activity, *m_threads, *m_settingsController, this);
     m_conversation->attach(m_conversationFeature->contexts());
-    m_sourceControl = std::make_unique<SourceControl>(m_state.git, *m_activity, *m_conversationFeature);
-    m_usageFeature = std::make_unique<Usage>(m_state.usage, *m_services.clock, this);
-    m_usageFeature->readCodexRateLimits
-        = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
-    m_threadTitleController
-        = std::make_unique<ThreadTitleController>(m_state, *m_threads, m_services, *m_threadMetadataController, this);
-    m_runEditTracker = std::make_unique<RunEditTracker>(m_state);
-    m_runPersistenceController = std::make_unique<RunPersistenceController>(m_state, m_services, this);
-    m_runRenderController = std::make_unique<RunRenderController>(
-        m_state, *m_conversationFeature, *m_activity, *m_messagesFeature, m_services, this);
-    // Window peers, and the permission and plan requests and transcript watches runs report to.
-    m_windowPeers = std::make_unique<WindowPeers>(
-        m_state, *m_threads, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_messageViews, m_otherWindows);
+}
+
+void AppViewModel::buildRequestsAndWatches()
+{
+    m_authController = std::make_unique<AuthController>(*m_usageFeature, *m_conversationFeature, *m_messagesFeature,
+        *m_sessionFeature, m_services, *m_threads, *m_settingsController, this);
+    m_messageViews = std::make_unique<MessageViews>(
+        *m_conversationFeature, *m_activity, *m_messagesFeature, *m_runsFeature, m_otherWindows);
+    m_conversationContext = std::make_unique<ConversationContext>(
+        *m_conversationFeature, *m_threads, *m_activity, *m_runsFeature, *m_messageViews);
+    m_threadTitleController = std::make_unique<ThreadTitleController>(
+        *m_sessionFeature, *m_settingsController, *m_threads, m_services, *m_threadMetadataController, this);
+    // The permission and plan requests with the follow-ups, the window peers and the transcript
+    // watches the runs report to.
+    m_requestsFeature = std::make_unique<Requests>(*m_conversationFeature, *m_threads, *m_activity, *m_runsFeature,
+        *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_runCommands, *m_conversationContext,
+        *m_messageViews, m_otherWindows, this);
+    m_requests = new RequestsViewModel(*m_requestsFeature, *m_settingsController, *m_activity, this);
+    m_windowPeers = std::make_unique<WindowPeers>(*m_requestsFeature, *m_threads, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_messageViews, m_otherWindows);
     m_windowPeers->announceChange = [this] { m_status->announceChange(); };
+    m_transcriptSyncController = std::make_unique<TranscriptSyncController>(*m_threads, *m_conversationFeature,
+        *m_messagesFeature, *m_runsFeature, m_services, m_requestsFeature->permissions(), *m_threadMetadataController,
+        *m_messageViews, this);
+}
 
-    m_followUpController = std::make_unique<FollowUpController>(m_state, *m_activity, *m_sessionFeature, m_services,
-        m_runCommands, *m_conversationContext, *m_windowPeers, this);
-    m_permissionRequestController = std::make_unique<PermissionRequestController>(m_state, *m_conversationFeature,
-        *m_activity, *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, *m_conversationContext,
-        *m_followUpController, *m_windowPeers, this);
-    m_planRequestController = std::make_unique<PlanRequestController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, m_runCommands, *m_conversationContext, *m_followUpController,
-        *m_settingsController, *m_runRenderController, m_conversationFeature->messageCache(), this);
-    m_requests = new RequestsViewModel(m_state, *m_permissionRequestController, *m_planRequestController, this);
-
-    // Transcript sync.
-    m_transcriptSyncController
-        = std::make_unique<TranscriptSyncController>(m_state, *m_threads, *m_conversationFeature, *m_messagesFeature,
-            m_services, *m_permissionRequestController, *m_threadMetadataController, *m_messageViews, this);
-
-    m_streamEventHandler = std::make_unique<StreamEventHandler>(m_state, *m_conversationFeature, *m_activity,
-        m_services, *m_permissionRequestController, *m_planRequestController, *m_sourceControl, *m_runEditTracker,
-        *m_runPersistenceController, *m_runRenderController, *m_threadMetadataController);
+void AppViewModel::buildRunEnds()
+{
     m_runDiffController = std::make_unique<RunDiffController>(
-        m_state, *m_activity, *m_messagesFeature, m_services, *m_runEditTracker, *m_runRenderController, this);
-    m_runChanges = std::make_unique<RunChangesController>(m_state, *m_sessionFeature, *m_messagesFeature,
-        *m_runEditTracker, *m_runDiffController, *m_sourceControl, *m_services.clock, this);
+        *m_runsFeature, *m_activity, *m_conversationFeature, *m_messagesFeature, m_services, this);
+    m_runChanges = std::make_unique<RunChangesController>(*m_sessionFeature, *m_messagesFeature, *m_runsFeature,
+        *m_runDiffController, *m_sourceControl, *m_services.clock, this);
     m_git->attach(*m_runChanges);
-    m_runCleanupController = std::make_unique<RunCleanupController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
-        *m_threads, *m_sourceControl, *m_runRenderController, *m_runDiffController, *m_threadMetadataController,
-        *m_threadTitleController);
-    m_postRunRefresh = std::make_unique<PostRunRefresh>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
+    m_runCleanupController = std::make_unique<RunCleanupController>(*m_runsFeature, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
+        *m_sourceControl, *m_runDiffController, *m_runChanges, *m_threadMetadataController, *m_threadTitleController);
+    m_postRunRefresh = std::make_unique<PostRunRefresh>(*m_settingsController, *m_conversationFeature, *m_activity,
+        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
         *m_threadMetadataController);
+}
 
-    // The composer.
-    m_composerController = std::make_unique<ComposerController>(m_state, *m_threads, *m_conversationFeature,
+void AppViewModel::buildComposer()
+{
+    m_composerController = std::make_unique<ComposerController>(*m_threads, *m_conversationFeature, *m_messagesFeature,
         *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_runCommands,
         m_conversationFeature->contexts(), *m_conversationContext, *m_settingsController, *m_messageViews, this);
-    m_steerQueueController = std::make_unique<SteerQueueController>(m_state, *m_conversationFeature, *m_sessionFeature,
+    m_steerQueueController = std::make_unique<SteerQueueController>(*m_conversationFeature, *m_sessionFeature,
         *m_settingsController, m_runCommands, m_conversationFeature->contexts(), *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
-        m_state, *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
+        *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
+    m_composerInput = new ComposerInputViewModel(*m_composerController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
     // The composer offers the skills installed for both agents, as the process's library last found
     // them: an install or removal in any window reaches every composer.
@@ -171,50 +188,77 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     };
     connect(
         &InstalledSkillLibrary::shared(), &InstalledSkillLibrary::installedSkillsChanged, this, offerInstalledSkills);
+}
 
+void AppViewModel::buildRunControl()
+{
     // The status queries and the views' conveniences.
-    m_viewConveniences = std::make_unique<ViewConveniences>(m_state, *m_threads, *m_activity, *m_messagesFeature,
-        m_services, *m_composerController, *m_messageViews, *m_windowPeers, *m_threadMetadataController,
-        m_conversationFeature->contexts(), this);
-    m_statusQueries = std::make_unique<StatusQueries>(m_state, *m_threads, *m_activity, *m_messagesFeature,
-        *m_settingsController, *m_messageViews, *m_windowPeers, *m_viewConveniences);
+    m_viewConveniences = std::make_unique<ViewConveniences>(*m_conversationFeature, *m_threads, *m_activity,
+        *m_runsFeature, *m_messagesFeature, m_services, *m_composerController, *m_messageViews, *m_windowPeers,
+        *m_threadMetadataController, this);
+    m_statusQueries = std::make_unique<StatusQueries>(*m_conversationFeature, *m_threads, *m_activity, *m_runsFeature,
+        *m_requestsFeature, *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers,
+        *m_viewConveniences);
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
     m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
-    m_runFinishController = std::make_unique<RunFinishController>(m_state, *m_conversationFeature, *m_activity,
-        *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_planRequestController,
-        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
-    m_sendController = std::make_unique<SendController>(m_state, *m_conversationFeature, *m_activity, *m_soundRequests,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_permissionRequestController, *m_transcriptSyncController,
-        *m_threads, *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runPersistenceController,
-        *m_runRenderController, *m_runDiffController, *m_runFinishController, *m_runCleanupController, *m_messageViews,
-        *m_conversationContext, *m_composerController,
-        [this](const QUuid &runID) { return makeStreamEventBuffer(runID); });
 
-    m_runViewQueries
-        = std::make_unique<RunViewQueries>(m_state, *m_conversationFeature, *m_runChanges, *m_conversationContext);
-    m_runs->setControllers(m_sendController.get(), m_runCleanupController.get(), m_runViewQueries.get());
-    // The window's git (the shell's) follows a run's edits through the runs face.
-    m_sourceControl->debouncedRefresh
-        = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
+    // A run's end and its send.
+    m_runFinishController = std::make_unique<RunFinishController>(*m_threads, *m_runsFeature, *m_conversationFeature,
+        *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature,
+        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+    m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
+        *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
+        *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runDiffController,
+        *m_runFinishController, *m_conversationContext, *m_composerController);
+    m_runViewQueries = std::make_unique<RunViewQueries>(
+        *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
+    m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
     // Subagents.
-    m_subagentController = std::make_unique<SubagentController>(m_state, *m_activity, *m_messagesFeature, m_services,
-        *m_threadMetadataController, *m_threads, *m_messageViews, *m_conversationContext);
+    m_subagentController = std::make_unique<SubagentController>(*m_conversationFeature, *m_activity, *m_messagesFeature,
+        *m_runsFeature, *m_requestsFeature, m_services, *m_threadMetadataController, *m_threads, *m_messageViews,
+        *m_conversationContext);
     m_runs->setSubagentCardSource(
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
-    m_steerController = std::make_unique<SteerController>(m_state, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController,
-        *m_conversationContext, *m_followUpController, *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
+    m_steerController
+        = std::make_unique<SteerController>(*m_runsFeature, *m_conversationFeature, *m_activity, *m_messagesFeature,
+            *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController, *m_conversationContext,
+            m_requestsFeature->followUps(), *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
     // The composer, follow-ups and plan answers reach the runs from here on.
     m_runCommands.attach(*m_sendController, *m_runCleanupController, *m_steerController);
+}
 
-    m_state.sidebar.folders.addObserver([this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
+void AppViewModel::connectRunsToRequestsAndGit()
+{
+    // What the runs' streams ask of the requests, and the edits git follows (the window's git, the
+    // shell's, through the runs face).
+    Runs &runs = *m_runsFeature;
+    connect(&runs, &Runs::approvalRequested, this, [this](const AgentApprovalRequest &request, const QUuid &runID) {
+        m_requestsFeature->permissions().handleApprovalRequest(request, runID);
+    });
+    connect(&runs, &Runs::planQuestionsAsked, this, [this](const PlanUserInputRequest &request, const QUuid &runID) {
+        m_requestsFeature->plans().handlePlanUserInputRequest(request, runID);
+    });
+    connect(&runs, &Runs::planExitRequested, this,
+        [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
+    connect(&runs, &Runs::filesEdited, this, [this] { m_sourceControl->scheduleDebouncedRefresh(); });
+    connect(&runs, &Runs::createdFileDiffRecorded, this,
+        [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
+            m_runChanges->adoptCreatedFileDiff(runID, path, rows);
+        });
+    m_sourceControl->debouncedRefresh
+        = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
+}
+
+void AppViewModel::connectConversationAndThreadList()
+{
+    m_threads->state().folders.addObserver([this](const QList<ClaudeThreadFolder> &) { refreshUsageSnapshot(); });
     // A run another window finished: unseen here unless this window shows the thread.
     connect(m_activity.get(), &RunActivity::completedElsewhere, this,
         [this](const QString &threadID, const QDateTime &date) {
-            const bool shown = m_state.conversation.selectedThreadID.get() == threadID;
+            const bool shown = m_conversationFeature->state().selectedThreadID.get() == threadID;
             m_activity->markCompleted(threadID, date, !shown);
         });
 
@@ -222,7 +266,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     Conversation &conversation = *m_conversationFeature;
     connect(&conversation, &Conversation::selecting, this, [this] { m_windowPeers->syncPeerRunObservations(); });
     connect(&conversation, &Conversation::conversationLeft, this,
-        [this](const QUuid &runID) { m_runPersistenceController->scheduleAgentRunPersistence(runID, true); });
+        [this](const QUuid &runID) { m_runsFeature->saveRecordNow(runID); });
     connect(&conversation, &Conversation::shownConversationChanged, this, [this] {
         m_sendController->dropDeferredSendOfOtherThread();
         m_runDiffController->resetRunDiffRefsIfIdle();
@@ -235,7 +279,7 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
             m_messagesFeature->show(overlaid);
     });
     connect(&conversation, &Conversation::threadLoaded, this, [this](const ClaudeThreadSummary &thread) {
-        m_permissionRequestController->reconcilePendingPermissionRequests();
+        m_requestsFeature->permissions().reconcilePendingPermissionRequests();
         m_sendController->performDeferredThreadSend(thread.id);
     });
     connect(&conversation, &Conversation::runRecordsLoaded, this,
@@ -246,54 +290,48 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connect(m_threads.get(), &Threads::threadListLoaded, this,
         [this](const QList<ClaudeThreadFolder> &folders) { m_threadTitleController->generateThreadTitles(folders); });
     connect(m_threads.get(), &Threads::threadListShownAgain, this, [this] { refreshUsageSnapshot(); });
+}
 
-    m_sessionFeature->reportStoreFileSaves();
-
-    // Sign-out: the runs stop first, then what the features above the thread list hold goes.
+void AppViewModel::connectSignOut()
+{
+    // The runs stop first, then what the features above the thread list hold goes.
     connect(m_sessionFeature.get(), &Session::signingOut, this, [this] { m_runCleanupController->tearDownRunState(); });
     connect(m_sessionFeature.get(), &Session::signedOut, this, [this] {
-        m_permissionRequestController->clearAfterSignOut();
+        m_requestsFeature->permissions().clearAfterSignOut();
         m_composerController->clearComposerInput();
         m_subagentController->clearCaches();
         m_sourceControl->resetAfterSignOut();
+        m_runChanges->resetAfterSignOut();
         m_runDiffController->resetRunDiffRefsIfIdle();
     });
-
-    m_startupController = std::make_unique<StartupController>(m_state, *m_sessionFeature, m_services,
-        *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
-        *m_authController, *m_permissionRequestController, *m_transcriptSyncController, *m_runRenderController, this);
-
-    AppViewModelPeers::shared().registerPeer(this);
 }
 
 void AppViewModel::refreshUsageSnapshot()
 {
-    m_state.usage.usageSnapshot.set(makeUsageSnapshot(m_state.sidebar.folders.get(), m_services.clock->now(), 0));
+    m_usageFeature->setUsageSnapshot(makeUsageSnapshot(m_threads->state().folders.get(), m_services.clock->now(), 0));
 }
 
 AppViewModel::~AppViewModel()
 {
     m_startupController->tearDown();
     // Runs go on without the window; what they streamed so far is kept.
-    for (const Run &run : std::as_const(m_state.runs.runs)) {
+    for (const Run &run : m_runsFeature->state().runs) {
         if (run.activeAgentRun)
             m_runDiffController->saveRecord(*run.activeAgentRun);
     }
 }
 
-std::shared_ptr<StreamEventBuffer> AppViewModel::makeStreamEventBuffer(const QUuid &runID)
-{
-    return StreamEventBuffer::create(
-        runID, this, *m_services.clock, [this](const QUuid &id, const QList<StreamEventBuffer::Entry> &batch) {
-            m_streamEventHandler->handleBatch(id, batch);
-        });
-}
-
 PeerWindow AppViewModel::peerWindow()
 {
-    return PeerWindow{
-        .window = this, .object = this, .state = &m_state, .views = m_messageViews.get(), .threads = m_threads.get()
-    };
+    return PeerWindow{ .window = this,
+        .object = this,
+        .conversation = m_conversationFeature.get(),
+        .messages = m_messagesFeature.get(),
+        .activity = m_activity.get(),
+        .runs = m_runsFeature.get(),
+        .requests = m_requestsFeature.get(),
+        .views = m_messageViews.get(),
+        .threads = m_threads.get() };
 }
 
 std::optional<QUuid> AppViewModel::runIDForThread(const QString &threadID) const
@@ -303,7 +341,7 @@ std::optional<QUuid> AppViewModel::runIDForThread(const QString &threadID) const
 
 const RunTableState &AppViewModel::runTable() const
 {
-    return m_state.runs;
+    return m_runsFeature->state();
 }
 
 void AppViewModel::cancelRun(const QUuid &runID, bool quietly)
@@ -313,7 +351,22 @@ void AppViewModel::cancelRun(const QUuid &runID, bool quietly)
 
 void AppViewModel::answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice)
 {
-    m_permissionRequestController->answerPermissionRequest(requestID, choice);
+    m_requestsFeature->permissions().answerPermissionRequest(requestID, choice);
+}
+
+FollowUpController &AppViewModel::followUpController()
+{
+    return m_requestsFeature->followUps();
+}
+
+PermissionRequestController &AppViewModel::permissionRequestController()
+{
+    return m_requestsFeature->permissions();
+}
+
+PlanRequestController &AppViewModel::planRequestController()
+{
+    return m_requestsFeature->plans();
 }
 
 MessageCacheController &AppViewModel::messageCacheController()
@@ -348,25 +401,25 @@ Clock &AppViewModel::clock() const
 
 ChatDeckInputs AppViewModel::chatDeckInputs()
 {
-    return { m_state, *m_statusQueries, *m_viewConveniences, *m_messageViews, composingContextController(),
-        *m_conversationFeature, *m_threads, *m_activity };
+    return { *m_sessionFeature, *m_settingsController, *m_statusQueries, *m_viewConveniences, *m_messageViews,
+        composingContextController(), *m_conversationFeature, *m_threads, *m_activity };
 }
 
 TranscriptViewInputs AppViewModel::transcriptViewInputs()
 {
-    return { m_state, *m_messagesFeature, *m_conversationFeature, *m_threads, *m_subagentController, *m_runViewQueries,
-        *m_viewConveniences, *m_sessionFeature };
+    return { *m_messagesFeature, *m_conversationFeature, *m_threads, *m_runsFeature, *m_subagentController,
+        *m_runViewQueries, *m_viewConveniences, *m_sessionFeature };
 }
 
 NewChatStageInputs AppViewModel::newChatStageInputs()
 {
-    return { m_state, *m_settingsController, *m_composerController, *m_conversationFeature, *m_threads };
+    return { *m_settingsController, *m_composerController, *m_conversationFeature, *m_threads };
 }
 
 AccountsInputs AppViewModel::accountsInputs()
 {
-    return { m_state, *m_sessionFeature, *m_authController, *m_startupController, *m_providerSettingsController,
-        *m_settingsController, *m_composerController };
+    return { *m_sessionFeature, *m_authController, *m_startupController, *m_providerSettingsController,
+        *m_settingsController, *m_composerController, *m_usageFeature };
 }
 
 GitInputs AppViewModel::gitInputs()

@@ -5,16 +5,15 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/run_control/window_run_commands.h"
 #include "viewmodel/run_views/peer_run_control.h"
 #include "viewmodel/run_views/peer_window.h"
-#include "viewmodel/runs/runs_view_model.h"
-#include "viewmodel/runs/window_run_commands.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/sound/sound_view_model.h"
-#include "viewmodel/state/window_state.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
@@ -47,12 +46,11 @@ class MessageTokenEstimate;
 class MessageViews;
 class PermissionRequestController;
 class PlanRequestController;
+class Requests;
 class ProviderSettingsController;
-class RunEditTracker;
 class RunFinishController;
-class RunPersistenceController;
-class RunRenderController;
 class RunViewQueries;
+class Runs;
 class SendController;
 class SourceControl;
 class SelectionController;
@@ -61,8 +59,6 @@ class Settings;
 class SidebarController;
 class StartupController;
 class SteerQueueController;
-class StreamEventBuffer;
-class StreamEventHandler;
 class ThreadMetadata;
 class Threads;
 class SteerController;
@@ -147,7 +143,6 @@ public:
     // The window's internals, for the wiring inside src/viewmodel and for the tests only: the
     // helpers in src/ui and src/app use the faces and the bundles above
     // (scripts/check-viewmodel-internals.py, run as SourceChecks.ViewModelInternals, checks it).
-    WindowState &state() { return m_state; }
     Session &sessionFeature() { return *m_sessionFeature; }
     Messages &messagesFeature() { return *m_messagesFeature; }
     const MessageTokenEstimate &messageTokenEstimate() const { return *m_messageTokenEstimate; }
@@ -164,14 +159,11 @@ public:
     SelectionController &selectionController();
     Conversation &conversationFeature() { return *m_conversationFeature; }
     Threads &threadsFeature() { return *m_threads; }
+    Runs &runsFeature() { return *m_runsFeature; }
     SourceControl &sourceControl() { return *m_sourceControl; }
     Usage &usageFeature() { return *m_usageFeature; }
     SidebarController &sidebarController();
     SessionListLoader &sessionListLoader();
-    RunEditTracker &runEditTracker() { return *m_runEditTracker; }
-    RunPersistenceController &runPersistenceController() { return *m_runPersistenceController; }
-    RunRenderController &runRenderController() { return *m_runRenderController; }
-    StreamEventHandler &streamEventHandler() { return *m_streamEventHandler; }
     ComposerController &composerController() { return *m_composerController; }
     SteerQueueController &steerQueueController() { return *m_steerQueueController; }
     ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
@@ -187,19 +179,16 @@ public:
     ViewConveniences &viewConveniences() { return *m_viewConveniences; }
     StatusQueries &statusQueries() { return *m_statusQueries; }
     ConversationContext &conversationContext() { return *m_conversationContext; }
-    FollowUpController &followUpController() { return *m_followUpController; }
-    PermissionRequestController &permissionRequestController() { return *m_permissionRequestController; }
-    PlanRequestController &planRequestController() { return *m_planRequestController; }
+    Requests &requestsFeature() { return *m_requestsFeature; }
+    FollowUpController &followUpController();
+    PermissionRequestController &permissionRequestController();
+    PlanRequestController &planRequestController();
     TranscriptSyncController &transcriptSyncController() { return *m_transcriptSyncController; }
     SubagentController &subagentController() { return *m_subagentController; }
     SteerController &steerController() { return *m_steerController; }
 
     // This window as the features of the other windows see it.
     PeerWindow peerWindow();
-
-    // A new event buffer for a run of this window: its batches reach the streaming-event handler on
-    // the GUI thread while the window lives.
-    std::shared_ptr<StreamEventBuffer> makeStreamEventBuffer(const QUuid &runID);
 
 Q_SIGNALS:
     // A log-out asked for with logoutClaude() has ended, signed out or not.
@@ -211,6 +200,16 @@ private:
     const RunTableState &runTable() const override;
     void cancelRun(const QUuid &runID, bool quietly) override;
     void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) override;
+
+    // The constructor's steps, in their order: each builds what the next ones call.
+    void buildFaces();
+    void buildRequestsAndWatches();
+    void buildRunEnds();
+    void buildComposer();
+    void buildRunControl();
+    void connectRunsToRequestsAndGit();
+    void connectConversationAndThreadList();
+    void connectSignOut();
 
     // Counts the listed threads again at the current time.
     void refreshUsageSnapshot();
@@ -224,19 +223,15 @@ private:
     std::unique_ptr<RunActivity> m_activity;
     std::unique_ptr<Conversation> m_conversationFeature;
     std::unique_ptr<Threads> m_threads;
-    WindowState m_state;
+    std::unique_ptr<Runs> m_runsFeature;
+    std::unique_ptr<Usage> m_usageFeature;
+    std::unique_ptr<SourceControl> m_sourceControl;
     WindowRunCommands m_runCommands;
     RegisteredWindows m_otherWindows{ *this };
 
     std::unique_ptr<AuthController> m_authController;
-    std::unique_ptr<SourceControl> m_sourceControl;
-    std::unique_ptr<Usage> m_usageFeature;
     std::unique_ptr<StartupController> m_startupController;
     std::unique_ptr<MessageViews> m_messageViews;
-    std::unique_ptr<RunEditTracker> m_runEditTracker;
-    std::unique_ptr<RunPersistenceController> m_runPersistenceController;
-    std::unique_ptr<RunRenderController> m_runRenderController;
-    std::unique_ptr<StreamEventHandler> m_streamEventHandler;
     std::unique_ptr<ComposerController> m_composerController;
     std::unique_ptr<SteerQueueController> m_steerQueueController;
     std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
@@ -252,9 +247,7 @@ private:
     std::unique_ptr<ViewConveniences> m_viewConveniences;
     std::unique_ptr<StatusQueries> m_statusQueries;
     std::unique_ptr<ConversationContext> m_conversationContext;
-    std::unique_ptr<FollowUpController> m_followUpController;
-    std::unique_ptr<PermissionRequestController> m_permissionRequestController;
-    std::unique_ptr<PlanRequestController> m_planRequestController;
+    std::unique_ptr<Requests> m_requestsFeature;
     std::unique_ptr<TranscriptSyncController> m_transcriptSyncController;
     std::unique_ptr<SubagentController> m_subagentController;
     std::unique_ptr<SteerController> m_steerController;

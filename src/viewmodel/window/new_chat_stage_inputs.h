@@ -4,12 +4,10 @@ class ComposerController;
 class Conversation;
 class Settings;
 class Threads;
-struct WindowState;
 
 // What the new-chat stage (its project selector) reads of one window and the choices it makes.
 // AppViewModel::newChatStageInputs() hands it out; it lives as long as the view model.
 struct NewChatStageInputs {
-    const WindowState &state;
     const Settings &settings;
     const ComposerController &composer;
     Conversation &conversation;

@@ -3,22 +3,23 @@
 class Conversation;
 class Messages;
 class RunViewQueries;
+class Runs;
 class Session;
 class SubagentController;
 class Threads;
 class ViewConveniences;
-struct WindowState;
 
 // What the conversation's native views (the transcript page's feed, the run timelines, the
 // spawned-subagent lookup) read of one window: the message rows and their `changed` signal, the
 // runs, the selected thread, the project path, the thread list's and the subagent files' reloads;
-// and the few things they start (a diff prefetch, a subagent's conversation, a status line).
+// and the few things they start (a diff prefetch, a subagent's conversation, a status line). The
+// run diffs they show come through the git face (vm.git).
 // AppViewModel::transcriptViewInputs() hands it out; it lives as long as the view model.
 struct TranscriptViewInputs {
-    const WindowState &state;
     const Messages &messages;
     const Conversation &conversation;
     const Threads &threads;
+    const Runs &runs;
     SubagentController &subagents;
     RunViewQueries &runViewQueries;
     ViewConveniences &conveniences;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "git/agent_run_change_action.h"
+#include "model/git_diff_line.h"
+#include "viewmodel/base/published.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// What the run views show of the files runs changed: each file's diff rows by "<run id>|<path>"
+// and the keys being loaded, the copies under way and the keys copied a moment ago, and the undo
+// or redo running. Written by RunChangesController only.
+struct RunChangesState {
+    Published<QHash<QString, QList<GitDiffLine>>> runDiffLinesByKey;
+    Published<QSet<QString>> runDiffLoadingKeys;
+    Published<QSet<QString>> diffCopyLoadingKeys;
+    Published<QSet<QString>> diffCopiedKeys;
+    // An undo or redo of a run's edits runs (one at a time in the window).
+    Published<bool> isApplyingGitBulkAction{ false };
+    Published<QHash<QString, AgentRunChangeAction>> runChangeActionInFlightByRunID;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "viewmodel/requests/pending_requests_state.h"
+
+#include <memory>
+
+class Conversation;
+class ConversationContext;
+class FollowUpController;
+class MessageViews;
+class Messages;
+class OtherWindows;
+class PermissionRequestController;
+class PlanRequestController;
+class QObject;
+class RunActivity;
+class RunCommands;
+class Runs;
+class Session;
+class Settings;
+class Threads;
+struct Services;
+
+// What the window's runs ask of the user and what the window sends on the user's behalf: the
+// permission requests (PermissionRequestController), the plan questions and plan-ready questions
+// (PlanRequestController) and the follow-ups their answers send (FollowUpController). The only
+// writer of PendingRequestsState: its controllers are its operations, and every other feature
+// reads the requests through state(). GUI thread.
+class Requests
+{
+public:
+    Requests(Conversation &conversation, const Threads &threads, const RunActivity &activity, Runs &runs,
+        Messages &messages, Session &session, Settings &settings, const Services &services, RunCommands &commands,
+        const ConversationContext &context, const MessageViews &views, const OtherWindows &otherWindows,
+        QObject *window);
+    ~Requests();
+
+    const PendingRequestsState &state() const { return m_state; }
+
+    FollowUpController &followUps() { return *m_followUps; }
+    PermissionRequestController &permissions() { return *m_permissions; }
+    const PermissionRequestController &permissions() const { return *m_permissions; }
+    PlanRequestController &plans() { return *m_plans; }
+    const PlanRequestController &plans() const { return *m_plans; }
+
+    // The permission requests of other windows changed (they show here too).
+    void notePeerRequestsChanged();
+    // The window's runs were torn down: the bridge sessions' approvals and sightings, the plan
+    // questions with the answers kept for reuse, and the plan-ready evaluations go.
+    void forgetRunRequests();
+
+private:
+    PendingRequestsState m_state;
+    std::unique_ptr<FollowUpController> m_followUps;
+    std::unique_ptr<PermissionRequestController> m_permissions;
+    std::unique_ptr<PlanRequestController> m_plans;
+
+public:
+    // Transitional: direct writes for the tests that still set the state by hand.
+    PendingRequestsState &legacyState() { return m_state; }
+};

@@ -1,0 +1,196 @@
+#include "viewmodel/run_control/run_cleanup_controller.h"
+
+#include "agents/claude/permission_bridge.h"
+#include "runs/run_message_placement.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_changes_controller.h"
+#include "viewmodel/git/run_diff_controller.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/services/run_task.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/titles/thread_title_controller.h"
+#include "viewmodel/transcripts/transcript_sync_controller.h"
+
+using namespace Qt::StringLiterals;
+
+RunCleanupController::RunCleanupController(Runs &runs, Conversation &conversation, RunActivity &activity,
+    const Messages &messages, Session &session, const Services &services, Requests &requests,
+    TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
+    RunChangesController &changes, ThreadMetadata &metadata, ThreadTitleController &titles)
+    : m_runs(runs)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_messages(messages)
+    , m_session(session)
+    , m_services(services)
+    , m_requests(requests)
+    , m_transcripts(transcripts)
+    , m_threads(threads)
+    , m_git(git)
+    , m_diffs(diffs)
+    , m_changes(changes)
+    , m_metadata(metadata)
+    , m_titles(titles)
+{ }
+
+void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
+{
+    const Run *run = m_runs.run(runID);
+    const bool wasRelay = run && run->isSubagentRelay;
+    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
+    if (wasRelay && threadID)
+        m_transcripts.startPostRelayWatch(*threadID, run->optimisticUserMessage);
+    m_transcripts.stopLiveTranscriptWatch(runID);
+
+    // The transcript's copy of the optimistic user message takes over its labels.
+    run = m_runs.run(runID);
+    if (run && run->optimisticUserMessage && threadID) {
+        const ChatMessage &optimistic = *run->optimisticUserMessage;
+        const QList<ChatMessage> &messages = m_messages.list();
+        const qsizetype found = RunMessagePlacement::lastUserMessageWithText(messages, optimistic.text, optimistic.id);
+        m_metadata.recordMessagePresentationFallbacks(
+            optimistic, found < 0 ? std::nullopt : std::optional(messages.at(found)), *threadID);
+    }
+
+    m_diffs.recordFinalRunDiffRef(runID);
+
+    // Codex approvals of the run go with it; bridge requests go with its bridge session.
+    m_requests.permissions().dropRunPermissionRequests(runID);
+
+    m_runs.removeRun(runID);
+
+    const std::optional<QUuid> composingContext = m_activity.composingContextOfRun(runID);
+    m_activity.release(runID);
+    if (threadID)
+        m_threads.touchThreadInFolders(*threadID);
+    if (composingContext) {
+        const QUuid context = *composingContext;
+        if (!keepComposingContext)
+            m_conversation.dropComposingContext(context, false);
+        else
+            m_conversation.rebuildPendingSidebarThreads();
+    }
+
+    m_git.startActiveRunRefreshLoop();
+    m_threads.startPollingIfNeeded();
+
+    if (threadID) {
+        const auto &entries = m_metadata.state().threadMetadata.threads;
+        if (const auto entry = entries.constFind(*threadID); entry == entries.cend() || !entry->generatedTitle) {
+            m_titles.clearTitleGenerationFailures(*threadID);
+            m_titles.generateThreadTitles(m_threads.state().folders.get());
+        }
+    }
+    if (!m_activity.hasRunsAtWork())
+        m_git.refreshGitState();
+}
+
+bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
+{
+    const RunTableState &runs = m_runs.state();
+    const auto run = runs.runs.constFind(runID);
+    if (run != runs.runs.cend() && run->eventBuffer && run->eventBuffer->hasEnded() && run->sendTask)
+        return false;
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    const bool knownSuccessor = handoff && handoff->successorThreadID;
+    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
+    const std::optional<QString> sessionID = run == runs.runs.cend()
+        ? std::nullopt
+        : (run->pendingRunSessionID ? run->pendingRunSessionID
+                                    : (run->activeAgentRun ? run->activeAgentRun->sessionID : std::nullopt));
+
+    // Relay runs of the same conversation go with it: those of its thread, or that continue its
+    // session. Relay runs of other threads keep running.
+    QList<QUuid> relays;
+    for (const Run &other : std::as_const(runs.runs)) {
+        if (other.runID == runID || !other.isSubagentRelay)
+            continue;
+        const QString otherThread = m_activity.threadOfRun(other.runID).value_or(QString());
+        const std::optional<QString> otherSession = other.pendingRunSessionID
+            ? other.pendingRunSessionID
+            : (other.activeAgentRun ? other.activeAgentRun->sessionID : std::nullopt);
+        const bool sameThread = threadID && otherThread == *threadID;
+        const bool sameSession = sessionID && !sessionID->isEmpty()
+            && (otherSession == sessionID || otherThread.startsWith(*sessionID + u"::subagent::"_s));
+        if (sameThread || sameSession)
+            relays.append(other.runID);
+    }
+    for (const QUuid &relay : std::as_const(relays)) {
+        m_runs.cancelTask(relay);
+        terminateRunProcess(relay);
+        m_diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
+            m_activity.composingContextOfRun(relay));
+        cleanUpRun(relay, false);
+        m_activity.endHandoff(relay);
+    }
+
+    m_runs.cancelTask(runID);
+    terminateRunProcess(runID);
+    m_diffs.finalizeRunFileEdits(runID, AgentRunStatus::Cancelled, std::nullopt,
+        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), m_activity.composingContextOfRun(runID));
+    cleanUpRun(runID, quietly);
+    m_activity.endHandoff(runID);
+    if (quietly)
+        return true;
+    if (knownSuccessor)
+        m_threads.reloadSessions();
+    const qsizetype stillRunning
+        = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
+    m_session.showStatus(
+        stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
+    return true;
+}
+
+void RunCleanupController::terminateRunProcess(const QUuid &runID)
+{
+    const Run *run = m_runs.run(runID);
+    const AIProvider provider = run && run->provider ? *run->provider : AIProvider::Claude;
+    if (const auto route = RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute))
+        route->stop(runID);
+}
+
+void RunCleanupController::tearDownRunState()
+{
+    QList<QUuid> working;
+    for (const Run &run : m_runs.state().runs) {
+        if (run.sendTask)
+            working.append(run.runID);
+    }
+    for (const QUuid &runID : std::as_const(working)) {
+        m_runs.cancelTask(runID);
+        terminateRunProcess(runID);
+        m_transcripts.stopLiveTranscriptWatch(runID);
+    }
+    m_transcripts.stopTranscriptWatchers();
+    const QStringList bridgeSessions = m_runs.clear();
+    m_diffs.forgetHydrations();
+    m_conversation.dropAllComposingContexts();
+
+    m_requests.forgetRunRequests();
+    m_conversation.clearOptimisticPlanAnswers();
+
+    m_changes.forgetRunDiffs();
+    m_activity.reset();
+    m_diffs.resetRunDiffRefsIfIdle();
+    for (const QString &session : bridgeSessions)
+        removeBridgeSessionLater(session);
+}
+
+void RunCleanupController::removeBridgeSessionLater(const QString &bridgeSessionID)
+{
+    if (!m_services.permissionBridge)
+        return;
+    BackgroundJob::detached([bridge = m_services.permissionBridge, bridgeSessionID] {
+        PermissionPromptBridge::removePermissionBridgeSession(bridgeSessionID, bridge->rootFolder());
+    });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QUuid>
+
+class Threads;
+class SourceControl;
+class Conversation;
+class RunActivity;
+class Messages;
+class Session;
+class QObject;
+class RunChangesController;
+class RunDiffController;
+class Runs;
+class ThreadMetadata;
+class ThreadTitleController;
+struct Services;
+class Requests;
+class TranscriptSyncController;
+
+// The one place every run ends (cleanUpRun, after its finish or its cancel), the user's Stop and the
+// quiet cancel of a replaced run (cancelRun), and the teardown of all runs after a sign-out
+// (tearDownRunState). GUI thread; stopping a child process and removing a bridge session's files
+// happen without waiting.
+class RunCleanupController
+{
+public:
+    RunCleanupController(Runs &runs, Conversation &conversation, RunActivity &activity, const Messages &messages,
+        Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
+        Threads &threads, SourceControl &git, RunDiffController &diffs, RunChangesController &changes,
+        ThreadMetadata &metadata, ThreadTitleController &titles);
+
+    // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
+    // sidebar row, messages, draft and steer queue for the run that replaces this one.
+    void cleanUpRun(const QUuid &runID, bool keepComposingContext);
+    // Stops the run: its task (so its end is never reported), its child process, the relay runs of
+    // its thread or parent session; closes its record as cancelled ("Run cancelled by user." unless
+    // quietly) and cleans it up. Quietly: no status, the new chat kept, no reload. A run whose agent
+    // has already exited is not stopped: its end is on its way and it finishes as it ended, so a
+    // finished run is never recorded as cancelled. True when the run was stopped.
+    bool cancelRun(const QUuid &runID, bool quietly);
+    // Stops the agent process of one run.
+    void terminateRunProcess(const QUuid &runID);
+    // Ends every run of the window and forgets all per-run state.
+    void tearDownRunState();
+
+private:
+    void removeBridgeSessionLater(const QString &bridgeSessionID);
+
+    Runs &m_runs;
+    Conversation &m_conversation;
+    RunActivity &m_activity;
+    const Messages &m_messages;
+    Session &m_session;
+    const Services &m_services;
+    Requests &m_requests;
+    TranscriptSyncController &m_transcripts;
+    Threads &m_threads;
+    SourceControl &m_git;
+    RunDiffController &m_diffs;
+    RunChangesController &m_changes;
+    ThreadMetadata &m_metadata;
+    ThreadTitleController &m_titles;
+};

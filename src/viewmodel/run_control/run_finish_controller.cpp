@@ -1,0 +1,446 @@
+#include "viewmodel/run_control/run_finish_controller.h"
+
+#include "model/answer_identity.h"
+#include "model/message_text.h"
+#include "model/plain_text.h"
+#include "model/uuid_text.h"
+#include "platform/chat_completion_notification_center.h"
+#include "platform/clock.h"
+#include "runs/run_failure_text.h"
+#include "runs/usage_limit_text.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/run_diff_controller.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/threads/threads.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The sentence a failed run leaves in its conversation.
+QString failureMessage(AIProvider provider, const RunError &error)
+{
+    const auto *failed = std::get_if<AgentCLIError>(&error);
+    const bool notLoggedIn = failed && failed->kind == AgentCLIError::Kind::NotLoggedIn
+        && failed->cli == (usesCodexCLI(provider) ? AgentCLI::Codex : AgentCLI::Claude);
+    switch (provider) {
+    case AIProvider::Claude:
+        if (notLoggedIn)
+            return u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + failed->detail;
+        break;
+    case AIProvider::Kimi:
+        if (notLoggedIn)
+            return u"Kimi Code authentication failed. Check your membership API key in Settings.\n\n"_s
+                + failed->detail;
+        break;
+    case AIProvider::KimiModal: {
+        const QString lead
+            = u"Kimi K3 Modal failed. Check both Modal credentials using the gear in the model selector.\n\n"_s;
+        // The hosted route's sign-in failure is about the Modal credentials, not a Codex login.
+        if (notLoggedIn)
+            return lead + failed->detail;
+        return lead + localizedDescription(error);
+    }
+    case AIProvider::Codex:
+        if (notLoggedIn)
+            return u"Codex authentication failed. Run `codex login` in Terminal, then refresh the connection in "
+                   "Settings.\n\n"_s
+                + failed->detail;
+        break;
+    }
+    return localizedDescription(error);
+}
+
+} // namespace
+
+RunFinishController::RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation,
+    RunActivity &activity, SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
+    Requests &requests, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
+    PostRunRefresh &refresh, const ConversationContext &context)
+    : m_threads(threads)
+    , m_runs(runs)
+    , m_conversation(conversation)
+    , m_activity(activity)
+    , m_sounds(sounds)
+    , m_messages(messages)
+    , m_session(session)
+    , m_services(services)
+    , m_requests(requests)
+    , m_auth(auth)
+    , m_diffs(diffs)
+    , m_cleanup(cleanup)
+    , m_refresh(refresh)
+    , m_context(context)
+{ }
+
+void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)
+{
+    const QUuid &runID = started.runID;
+    if (!m_runs.endTask(runID))
+        return; // cancelled, or finished already
+    const RunCompletion completion = currentCompletion(started);
+    const Run *run = m_runs.run(runID);
+
+    const std::optional<QString> sessionID
+        = PlainText::nonBlankTrimmed(run->pendingRunSessionID ? run->pendingRunSessionID
+                : run->activeAgentRun                         ? run->activeAgentRun->sessionID
+                                                              : std::nullopt);
+    const bool nativeBridge = run->permissionBridgeMode == ClaudeCLIService::PermissionBridgeMode::NativeMCP;
+    const std::optional<QString> assistantMessageID = run->pendingAssistantMessageID;
+    const bool limited = isUsageLimitedRun(runID, outcome);
+    const ConversationState &conversation = m_conversation.state();
+    const bool onScreen = completion.threadID ? conversation.selectedThreadID.get() == completion.threadID
+                                              : conversation.isComposingNewThread.get() && completion.composingContextID
+            && conversation.activeComposingContextID.get() == completion.composingContextID;
+
+    if (!outcome) {
+        finishFailedRun(completion, outcome.error(), limited, onScreen, sessionID, nativeBridge);
+        return;
+    }
+
+    m_auth.clearProviderNeedsAuth(completion.provider);
+    if (const auto &challenge = m_session.state().providerAuthChallenge.get();
+        challenge && challenge->provider == completion.provider)
+        m_auth.dismissProviderAuthChallenge();
+    const QString &finalText = *outcome;
+    const bool keepContext = completion.startedWhileComposingNewThread && completion.composingContextID;
+
+    if (onScreen) {
+        if (!nativeBridge
+            && registerLegacyPermissionRetry(
+                finalText, completion.pendingPrompt.value_or(QString()), completion.permissionMode, runID, sessionID)) {
+            m_diffs.finalizeRunFileEdits(
+                runID, AgentRunStatus::Failed, finalText, finalText, completion.composingContextID);
+            m_cleanup.cleanUpRun(runID, keepContext);
+            settleHandoff(completion, sessionID, std::nullopt);
+            m_session.showStatus(u"Waiting for permission choice..."_s);
+            switchAccountIfLimited(limited, completion);
+            return;
+        }
+        m_session.showStatus(completion.threadID ? u"Refreshing thread..."_s : u"Finding new thread..."_s);
+    }
+
+    m_diffs.finalizeRunFileEdits(
+        runID, AgentRunStatus::Completed, finalText, std::nullopt, completion.composingContextID);
+    m_requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
+
+    const QString answer = finalText.trimmed();
+    if (const std::optional<QString> key
+        = AnswerIdentity::completionThreadKey(completion.threadID, sessionID, completion.composingContextID);
+        key && !answer.isEmpty()) {
+        const QString title
+            = completionNotificationTitle(completion.threadID, sessionID, completion.composingContextID);
+        const QString identity = AnswerIdentity::messageIdentityKey(assistantMessageID, sessionID, answer);
+        m_sounds.playCompletionChime(identity);
+        postCompletionNotification(*key, title, identity, answer);
+    }
+
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    std::optional<QString> completedThread
+        = handoff && handoff->successorThreadID ? handoff->successorThreadID : completion.threadID;
+    if (!completedThread && m_activity.threadOfRun(runID).has_value())
+        completedThread = m_activity.threadOfRun(runID).value_or(QString());
+    if (completedThread)
+        m_refresh.markThreadCompleted(*completedThread);
+
+    m_cleanup.cleanUpRun(runID, keepContext);
+    m_refresh.rebuildThreadList({ .modifiedSince = m_refresh.threadVisibilityCutoffDate(),
+        .sessionID = sessionID,
+        .provider = completion.provider,
+        .threadID = completion.threadID,
+        .startedInComposingContext = completion.startedWhileComposingNewThread,
+        .composingContextID = completion.composingContextID,
+        .runID = runID,
+        .projectPath = completion.projectPath,
+        .alreadyCompletedThreadID = completedThread });
+    switchAccountIfLimited(limited, completion);
+}
+
+void RunFinishController::finishFailedRun(const RunCompletion &completion, const RunError &error, bool limited,
+    bool onScreen, const std::optional<QString> &sessionID, bool nativeBridge)
+{
+    const QUuid &runID = completion.runID;
+    const bool handoffNewSession = handoffProducedNewSession(runID, sessionID);
+    const std::optional<QString> signInDetail = signInExpiredMessage(completion.provider, error);
+    const QString message = failureMessage(completion.provider, error);
+    // A CLI that cannot reach its API writes the error as the run's answer: the card already says
+    // what the notice would, and says it once.
+    const bool answerTellsFailure = [&] {
+        const Run *run = m_runs.run(runID);
+        const QString failure = MessageText::lowercasedWithoutWhitespace(message);
+        return run && run->activeAgentRun && !failure.isEmpty()
+            && MessageText::lowercasedWithoutWhitespace(run->activeAgentRun->finalSummary) == failure;
+    }();
+    const bool planExit
+        = completion.permissionMode == ToolPermissionMode::Plan && RunFailureText::isExitPlanModeToolName(message);
+    if (planExit) {
+        m_diffs.finalizeRunFileEdits(
+            runID, AgentRunStatus::Completed, std::nullopt, std::nullopt, completion.composingContextID);
+    } else {
+        m_diffs.finalizeRunFileEdits(
+            runID, AgentRunStatus::Failed, std::nullopt, message, completion.composingContextID);
+    }
+    m_requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
+    const ChatExecutionMode executionMode = m_runs.state().runs.value(runID).executionMode;
+    const bool retryRegistered = onScreen && !nativeBridge
+        && registerLegacyPermissionRetry(
+            message, completion.pendingPrompt.value_or(QString()), completion.permissionMode, runID, sessionID);
+
+    m_cleanup.cleanUpRun(runID, false);
+    if (signInDetail) {
+        m_auth.presentProviderAuthChallenge(completion.provider, ProviderAuthChallenge::Origin::Send, *signInDetail,
+            completion.pendingPrompt.value_or(QString()));
+    }
+    if (handoffNewSession) {
+        settleHandoff(completion, sessionID, std::nullopt);
+    } else {
+        m_activity.endHandoff(runID);
+    }
+    if (planExit) {
+        m_requests.plans().schedulePlanImplementation(runID, executionMode);
+        m_session.showStatus(u"Finalizing plan..."_s);
+        switchAccountIfLimited(limited, completion);
+        return;
+    }
+    if (retryRegistered) {
+        m_session.showStatus(u"Waiting for permission choice..."_s);
+        switchAccountIfLimited(limited, completion);
+        return;
+    }
+    if (onScreen && !answerTellsFailure) {
+        ChatMessage notice;
+        notice.id = UuidText::random();
+        notice.role = ChatMessage::Role::System;
+        notice.text = message;
+        notice.timestamp = m_services.clock->now();
+        m_messages.append(notice);
+        if (completion.composingContextID)
+            m_conversation.setComposingMessages(*completion.composingContextID, m_messages.list());
+    }
+    // A sign-in problem says so; the challenge on screen tells the rest.
+    m_session.showStatus(
+        providerDisplayName(completion.provider) + (signInDetail ? u" sign-in required"_s : u" command failed"_s));
+    switchAccountIfLimited(limited, completion);
+}
+
+RunCompletion RunFinishController::currentCompletion(const RunCompletion &started) const
+{
+    // A new chat whose session was listed while it ran was handed to that thread: it ends as a run
+    // of the thread, and its chat (gone by now) is neither shown nor refilled.
+    if (started.threadID || !started.composingContextID || m_activity.composingContextOfRun(started.runID)
+        || !m_activity.threadOfRun(started.runID).has_value())
+        return started;
+    RunCompletion completion = started;
+    completion.threadID = m_activity.threadOfRun(started.runID).value_or(QString());
+    completion.composingContextID.reset();
+    completion.startedWhileComposingNewThread = false;
+    return completion;
+}
+
+void RunFinishController::settleHandoff(const RunCompletion &completion, const std::optional<QString> &sessionID,
+    const std::optional<QString> &completedThreadID)
+{
+    if (m_activity.handoff(completion.runID) && sessionID) {
+        m_refresh.rebuildThreadList({ .modifiedSince = m_refresh.threadVisibilityCutoffDate(),
+            .sessionID = sessionID,
+            .provider = completion.provider,
+            .threadID = completion.threadID,
+            .startedInComposingContext = completion.startedWhileComposingNewThread,
+            .composingContextID = completion.composingContextID,
+            .runID = completion.runID,
+            .projectPath = completion.projectPath,
+            .alreadyCompletedThreadID = completedThreadID });
+        return;
+    }
+    m_activity.endHandoff(completion.runID);
+}
+
+void RunFinishController::switchAccountIfLimited(bool limited, const RunCompletion &completion)
+{
+    if (limited)
+        m_session.switchAccountOnLimitReached(completion.provider, completion.pendingPrompt);
+}
+
+bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome)
+{
+    if (const Run *run = m_runs.run(runID); run && run->reportedUsageLimit)
+        return true;
+    if (!outcome) {
+        const QString description = localizedDescription(outcome.error());
+        return UsageLimitText::isUsageLimitMessage(description + u' ' + description);
+    }
+    return false;
+}
+
+std::optional<QString> RunFinishController::signInExpiredMessage(AIProvider provider, const RunError &error)
+{
+    const AgentCLI cli = usesCodexCLI(provider) ? AgentCLI::Codex : AgentCLI::Claude;
+    if (const auto *failed = std::get_if<AgentCLIError>(&error);
+        failed && failed->cli == cli && failed->kind == AgentCLIError::Kind::NotLoggedIn)
+        return failed->detail;
+    return std::nullopt;
+}
+
+bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const std::optional<QString> &sessionID) const
+{
+    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    if (!handoff)
+        return false;
+    const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID);
+    return session && *session != handoff->predecessorThreadID;
+}
+
+QString RunFinishController::completionNotificationTitle(const std::optional<QString> &threadID,
+    const std::optional<QString> &sessionID, const std::optional<QUuid> &composingContextID) const
+{
+    const QList<ClaudeThreadFolder> &folders = m_threads.state().folders.get();
+    const auto listed
+        = [&folders](
+              const std::function<bool(const ClaudeThreadSummary &)> &matches) -> std::optional<ClaudeThreadSummary> {
+        for (const ClaudeThreadFolder &folder : folders) {
+            for (const ClaudeThreadSummary &thread : folder.threads) {
+                if (matches(thread))
+                    return thread;
+            }
+        }
+        return std::nullopt;
+    };
+    if (threadID) {
+        if (const auto thread = listed([&](const ClaudeThreadSummary &t) { return t.id == *threadID; }))
+            return thread->title;
+    }
+    if (const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID)) {
+        std::optional<ClaudeThreadSummary> found = listed([&](const ClaudeThreadSummary &t) {
+            return t.sessionID == *session && t.kind == ClaudeThreadKind::Primary;
+        });
+        if (!found)
+            found = listed([&](const ClaudeThreadSummary &t) { return t.sessionID == *session; });
+        if (!found) {
+            if (const auto &selected = m_conversation.state().selectedThread.get();
+                selected && selected->sessionID == *session)
+                found = selected;
+        }
+        if (found)
+            return found->title;
+    }
+    if (composingContextID) {
+        const auto row = m_conversation.state().pendingSidebarThreadByComposingContext.constFind(*composingContextID);
+        if (row != m_conversation.state().pendingSidebarThreadByComposingContext.cend())
+            return row->title;
+    }
+    if (const auto &selected = m_conversation.state().selectedThread.get())
+        return selected->title;
+    return u"Corvane"_s;
+}
+
+void RunFinishController::postCompletionNotification(
+    const QString &threadKey, const QString &title, const QString &identity, const QString &text)
+{
+    if (m_services.completionNotifications)
+        m_services.completionNotifications->notifyCompletion(threadKey, title, identity, text);
+}
+
+bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText, const QString &prompt,
+    ToolPermissionMode mode, const QUuid &runID, const std::optional<QString> &sessionID)
+{
+    if ((mode != ToolPermissionMode::Ask && mode != ToolPermissionMode::Auto)
+        || !RunFailureText::mentionsApprovalNeeded(finalText))
+        return false;
+    std::optional<QString> command = RunFailureText::approvalCommandLine(finalText);
+    if (!command)
+        command = lastCommandFromRunLog(runID);
+    if (!command)
+        command = lastToolCallCommand();
+    std::optional<PendingPermissionTarget> target = m_context.permissionTargetForRun(runID);
+    if (!target)
+        target = m_context.currentPermissionTarget();
+    if (!target)
+        return false;
+
+    const Run *run = m_runs.run(runID);
+    const bool known = run != nullptr;
+    std::optional<QString> projectPath = known ? run->projectPath : std::nullopt;
+    if (!projectPath) {
+        if (const auto &thread = m_conversation.state().selectedThread.get())
+            projectPath = thread->projectPath;
+        else
+            projectPath = m_conversation.state().activeFolderProjectPath.get();
+    }
+    const ChatExecutionMode executionMode = known ? run->executionMode : ChatExecutionMode::Standard;
+
+    PendingPermissionRequest request;
+    request.target = *target;
+    request.kind.value = PendingPermissionRequestKind::LegacyRetry{ prompt, PlainText::nonBlankTrimmed(sessionID),
+        projectPath, executionMode };
+    request.createdAt = m_services.clock->now();
+    request.command = command.value_or(QString());
+    m_requests.permissions().registerLegacyRetry(request);
+    return true;
+}
+
+std::optional<QString> RunFinishController::lastCommandFromRunLog(const QUuid &runID) const
+{
+    const Run *run = m_runs.run(runID);
+    if (!run || !run->activeAgentRun)
+        return std::nullopt;
+    const QList<AgentRunLogEntry> &entries = run->activeAgentRun->logEntries;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (it->kind != AgentRunLogKind::Command)
+            continue;
+        const QString text = it->text.trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString lowered = text.toLower();
+        if (lowered.contains("claude"_L1) && lowered.contains("--output-format"_L1)
+            && lowered.contains("--permission-mode"_L1))
+            continue; // the application's own start of the agent
+        return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RunFinishController::lastToolCallCommand() const
+{
+    const QList<ChatMessage> &messages = m_messages.list();
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        const auto *tool = std::get_if<ChatMessage::ToolCall>(&it->displayKind);
+        if (tool && !tool->command.trimmed().isEmpty())
+            return tool->command;
+    }
+    return std::nullopt;
+}
+
+QString RunFinishController::userPromptBeforeMessage(qsizetype index) const
+{
+    const QList<ChatMessage> &messages = m_messages.list();
+    for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
+        const ChatMessage &message = messages[i];
+        if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind)
+            && !message.text.trimmed().isEmpty())
+            return message.text.trimmed();
+    }
+    return {};
+}
+
+ChatExecutionMode RunFinishController::executionModeBeforeMessage(qsizetype index) const
+{
+    const QList<ChatMessage> &messages = m_messages.list();
+    for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
+        const ChatMessage &message = messages[i];
+        if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind))
+            return message.executionMode;
+    }
+    return ChatExecutionMode::Standard;
+}

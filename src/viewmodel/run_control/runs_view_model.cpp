@@ -1,0 +1,175 @@
+#include "viewmodel/run_control/runs_view_model.h"
+
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/base/face_values.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+
+using namespace FaceValues;
+using namespace Qt::StringLiterals;
+
+RunsViewModel::RunsViewModel(const Runs &runs, const RunActivity &activity, const Conversation &conversation,
+    const Messages &messages, const Session &session, QObject *parent)
+    : QObject(parent)
+    , m_runs(runs)
+    , m_activity(activity)
+    , m_session(session)
+{
+    const RunActivityState &runActivity = activity.state();
+    const ConversationState &shown = conversation.state();
+    runActivity.activeThreadIDs.addListener([this] { Q_EMIT activeThreadIDsChanged(); });
+    runActivity.isAssistantGenerating.addListener([this] { Q_EMIT isAssistantGeneratingChanged(); });
+    runActivity.unseenCompletedThreadIDs.addListener([this] { Q_EMIT unseenCompletedThreadIDsChanged(); });
+    // What the conversation on screen shows of its run follows its runs, its selection and its cards.
+    const auto contextChanged = [this] { Q_EMIT currentContextRunChanged(); };
+    runActivity.activeThreadIDs.addListener(contextChanged);
+    runActivity.isAssistantGenerating.addListener(contextChanged);
+    shown.selectedThreadID.addListener(contextChanged);
+    shown.isComposingNewThread.addListener(contextChanged);
+    shown.activeComposingContextID.addListener(contextChanged);
+    connect(&messages, &Messages::changed, this, contextChanged);
+
+    m_subagentCards = new SubagentCardModel(this);
+    connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    m_subagentCardSoon.setSingleShot(true);
+    m_subagentCardSoon.setInterval(0);
+    connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
+    // Read once the change is complete, not from inside it.
+    const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
+    runActivity.activeThreadIDs.addListener(cardsChanged);
+    runActivity.isAssistantGenerating.addListener(cardsChanged);
+    shown.selectedThreadID.addListener(cardsChanged);
+    shown.isComposingNewThread.addListener(cardsChanged);
+    shown.activeComposingContextID.addListener(cardsChanged);
+}
+
+void RunsViewModel::setSubagentCardSource(
+    std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period)
+{
+    m_subagentCardSource = std::move(source);
+    m_subagentCardTimer.setInterval(period);
+    m_subagentCardSoon.start();
+}
+
+void RunsViewModel::refreshSubagentCards()
+{
+    const QList<ActiveSubagentInfo> subagents
+        = m_subagentCardSource ? m_subagentCardSource() : QList<ActiveSubagentInfo>();
+    m_subagentCards->setCards(subagents);
+    QVariantList maps;
+    for (const ActiveSubagentInfo &agent : subagents) {
+        const SubagentCardRow row = SubagentCardRow::of(agent);
+        maps.append(QVariantMap{ { u"id"_s, agent.id }, { u"threadID"_s, agent.threadID.value_or(QString()) },
+            { u"displayName"_s, agent.displayName }, { u"agentType"_s, agent.agentType }, { u"color"_s, row.color },
+            { u"isBusy"_s, agent.isBusy }, { u"activityText"_s, agent.activityText },
+            { u"model"_s, agent.model.value_or(QString()) },
+            { u"agentDescription"_s, agent.agentDescription.value_or(QString()) } });
+    }
+    if (maps != m_activeSubagents) {
+        m_activeSubagents = maps;
+        Q_EMIT activeSubagentsChanged();
+    }
+    if (!hasActiveRunInCurrentContext())
+        m_subagentCardTimer.stop();
+    else if (!m_subagentCardTimer.isActive())
+        m_subagentCardTimer.start();
+}
+
+void RunsViewModel::setControllers(ComposerController *composer, RunCleanupController *cleanup, RunViewQueries *queries)
+{
+    m_composer = composer;
+    m_cleanup = cleanup;
+    m_queries = queries;
+}
+
+bool RunsViewModel::hasActiveRunInCurrentContext() const
+{
+    return m_composer && m_composer->hasActiveRunInCurrentContext();
+}
+
+QVariantList RunsViewModel::todoItems() const
+{
+    QVariantList items;
+    if (!m_queries)
+        return items;
+    for (const AgentTodoItem &item : m_queries->todoItems().value_or(QList<AgentTodoItem>())) {
+        items.append(
+            QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
+                { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
+    }
+    return items;
+}
+
+QString RunsViewModel::currentThreadProvider() const
+{
+    const std::optional<AIProvider> provider = m_queries ? m_queries->currentThreadProvider() : std::nullopt;
+    return provider ? rawValue(*provider) : QString();
+}
+
+void RunsViewModel::sendFromComposer()
+{
+    if (m_composer)
+        m_composer->sendFromComposer();
+}
+
+void RunsViewModel::stopFromComposer()
+{
+    if (m_composer)
+        m_composer->stopFromComposer();
+}
+
+void RunsViewModel::cancelRun(const QString &runID)
+{
+    const QUuid id = QUuid::fromString(runID);
+    if (m_cleanup && !id.isNull() && m_runs.run(id))
+        m_cleanup->cancelRun(id, false);
+}
+
+bool RunsViewModel::canSendFromComposer(const QString &composerText) const
+{
+    if (hasActiveRunInCurrentContext())
+        return true;
+    return std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get())
+        && !composerText.trimmed().isEmpty();
+}
+
+QString RunsViewModel::sendButtonTitle(const QString &composerText) const
+{
+    if (!hasActiveRunInCurrentContext())
+        return QStringLiteral("Send (Enter)");
+    return composerText.trimmed().isEmpty() ? QStringLiteral("Stop response") : QStringLiteral("Steer response");
+}
+
+bool RunsViewModel::cachedMessages(const QString &threadID) const
+{
+    return m_queries && m_queries->cachedMessages(threadID);
+}
+
+void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, double height)
+{
+    if (m_queries)
+        m_queries->updateSiriResponseBackdropHeight(renderID, height);
+}
+
+QStringList RunsViewModel::activeThreadIDs() const
+{
+    const auto &v = m_activity.state().activeThreadIDs.get();
+    return sortedTexts(v);
+}
+
+bool RunsViewModel::isAssistantGenerating() const
+{
+    const auto &v = m_activity.state().isAssistantGenerating.get();
+    return v;
+}
+
+QStringList RunsViewModel::unseenCompletedThreadIDs() const
+{
+    const auto &v = m_activity.state().unseenCompletedThreadIDs.get();
+    return sortedTexts(v);
+}

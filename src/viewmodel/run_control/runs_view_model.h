@@ -1,0 +1,101 @@
+#pragma once
+
+#include "viewmodel/subagents/subagent_card_model.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class ComposerController;
+class RunCleanupController;
+class RunViewQueries;
+class Runs;
+class Conversation;
+class Messages;
+class RunActivity;
+class Session;
+
+// The window's runs as the views see them (vm.runs).
+class RunsViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by AppViewModel")
+    Q_PROPERTY(QStringList activeThreadIDs READ activeThreadIDs NOTIFY activeThreadIDsChanged)
+    Q_PROPERTY(bool isAssistantGenerating READ isAssistantGenerating NOTIFY isAssistantGeneratingChanged)
+    Q_PROPERTY(
+        QStringList unseenCompletedThreadIDs READ unseenCompletedThreadIDs NOTIFY unseenCompletedThreadIDsChanged)
+    // The subagents of the run in the conversation on screen, one card each; empty without a run.
+    Q_PROPERTY(SubagentCardModel *subagentCards READ subagentCards CONSTANT)
+    // The same subagents as the background-agent card reads them: [{id, threadID, displayName,
+    // agentType, color, isBusy, activityText, model, agentDescription}].
+    Q_PROPERTY(QVariantList activeSubagents READ activeSubagents NOTIFY activeSubagentsChanged)
+
+public:
+    RunsViewModel(const Runs &runs, const RunActivity &activity, const Conversation &conversation,
+        const Messages &messages, const Session &session, QObject *parent);
+
+    QStringList activeThreadIDs() const;
+    bool isAssistantGenerating() const;
+    QStringList unseenCompletedThreadIDs() const;
+    SubagentCardModel *subagentCards() const { return m_subagentCards; }
+    QVariantList activeSubagents() const { return m_activeSubagents; }
+
+    // The controllers behind the invokables, set once by the window.
+    void setControllers(ComposerController *composer, RunCleanupController *cleanup, RunViewQueries *queries);
+    // Where the subagent cards come from (cached by their source for a short while); they are read
+    // again when the conversation or its run changes and, while a run works here, every period.
+    void setSubagentCardSource(std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period);
+
+    // What the conversation on screen shows of its run; they follow several pieces of state, so the
+    // views read them again on currentContextRunChanged(). A run works in the conversation on screen
+    // (the composer's button then steers or stops it); that run's to-do list as
+    // [{content, status, activeForm}], empty when none is shown; the conversation's provider
+    // ("claude", "kimi", "kimi-modal", "codex"), empty for a new chat.
+    Q_INVOKABLE bool hasActiveRunInCurrentContext() const;
+    Q_INVOKABLE QVariantList todoItems() const;
+    Q_INVOKABLE QString currentThreadProvider() const;
+
+    // The composer's primary button: Send, or Steer / Stop while a run works here.
+    Q_INVOKABLE void sendFromComposer();
+    Q_INVOKABLE void stopFromComposer();
+    // Stops the run with this id (the user's Stop).
+    Q_INVOKABLE void cancelRun(const QString &runID);
+    // Whether the button is enabled with this composer text, and its help text.
+    Q_INVOKABLE bool canSendFromComposer(const QString &composerText) const;
+    Q_INVOKABLE QString sendButtonTitle(const QString &composerText) const;
+    Q_INVOKABLE bool cachedMessages(const QString &threadID) const;
+    Q_INVOKABLE void updateSiriResponseBackdropHeight(const QString &renderID, double height);
+
+Q_SIGNALS:
+    void activeThreadIDsChanged();
+    void isAssistantGeneratingChanged();
+    void unseenCompletedThreadIDsChanged();
+    void activeSubagentsChanged();
+    // The answers of the three readers above may have changed.
+    void currentContextRunChanged();
+    // A run of the window edited files (once per edit event: a burst sends many).
+    void runFilesEdited();
+
+private:
+    void refreshSubagentCards();
+
+    const Runs &m_runs;
+    const RunActivity &m_activity;
+    const Session &m_session;
+    ComposerController *m_composer = nullptr;
+    RunCleanupController *m_cleanup = nullptr;
+    RunViewQueries *m_queries = nullptr;
+    SubagentCardModel *m_subagentCards = nullptr;
+    QVariantList m_activeSubagents;
+    std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;
+    QTimer m_subagentCardTimer; // the period while a run works here
+    QTimer m_subagentCardSoon; // once, after a change of the conversation or its runs
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "model/ai_provider.h"
+#include "model/claude_effort.h"
+#include "model/claude_model_option.h"
+#include "model/claude_thread_summary.h"
+#include "model/tool_permission_mode.h"
+#include "runs/run_prompt.h"
+#include "viewmodel/conversation/conversation_state.h"
+#include "viewmodel/run_views/follow_up.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Threads;
+class ComposerController;
+class SourceControl;
+class Conversation;
+class RunActivity;
+class Messages;
+class Session;
+class ConversationContext;
+class QObject;
+class RunDiffController;
+class RunFinishController;
+class Requests;
+class Runs;
+class Settings;
+class StreamEventBuffer;
+class ThreadMetadata;
+struct Services;
+class TranscriptSyncController;
+
+// The road of one message into a run: sendMessage, which every new run goes through (the
+// composer, follow-ups, deferred sends). A send is refused, deferred while its thread loads, or
+// accepted: then it resolves the thread or new chat, provider, model, effort, permission mode,
+// session and folder, assembles the prompt, registers the run with the runs, shows the user's
+// message and the run's card at once, and starts the run task with a fresh event buffer. It never
+// waits. Also the deferred send. GUI thread.
+class SendController
+{
+public:
+    SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, Requests &requests, TranscriptSyncController &transcripts, Threads &threads,
+        const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
+        RunFinishController &finish, const ConversationContext &context, ComposerController &composer);
+
+    void sendMessage(const SendMessageRequest &request);
+
+    // Runs the send stored while `threadID` loaded, when that thread is selected and loaded now.
+    void performDeferredThreadSend(const QString &threadID);
+    // The conversation on screen changed: a deferred send of another thread is dropped.
+    void dropDeferredSendOfOtherThread();
+
+    // A run of this window works in the conversation on screen, or another window runs the
+    // selected thread.
+    bool hasActiveRunInCurrentContext() const;
+
+private:
+    // A send resolved into a run: where it goes, with what model, effort, mode, session and prompt.
+    struct SendPlan {
+        SendMessageRequest request;
+        QUuid runID; // made once the send is accepted, with its start
+        QDateTime startedAt;
+        std::optional<ClaudeThreadSummary> target; // the thread; none for a new chat
+        std::optional<QUuid> composingContextID; // the new chat sent from
+        bool targetSelected = false;
+        bool startsNewThread = false;
+        std::optional<QString> sessionID;
+        QString projectPath;
+        ClaudeModelOption option;
+        AIProvider provider = AIProvider::Claude;
+        bool handoff = false; // the thread's provider is another: its transcript goes with the prompt
+        ClaudeEffort effort = ClaudeEffort::Medium;
+        bool reasoningEnabled = false;
+        std::optional<QString> effortArgument;
+        ToolPermissionMode permissionMode = ToolPermissionMode::Auto;
+        bool computerUse = false;
+        std::optional<QString> relayTarget; // the subagent a relay run's message goes to
+        RunPrompt::PromptParts prompt;
+        std::optional<QString> bridgeSessionID;
+    };
+
+    // The steps of a send, in their order.
+    // Refused without a word (not signed in, no text), or kept while the selected thread loads.
+    bool refusesOrDefers(const SendMessageRequest &request);
+    // Where and how the send runs; none (with the status saying why, where it says anything) when
+    // it starts no run.
+    std::optional<SendPlan> planSend(const SendMessageRequest &request);
+    void choosePromptAndModes(SendPlan &plan) const;
+    // The run's place (thread or new chat, its sidebar row, a hand-off) and its entry in the runs.
+    void registerRun(const SendPlan &plan);
+    void showUserMessage(const SendPlan &plan);
+    // The run's live record and its card; the run's event buffer.
+    std::shared_ptr<StreamEventBuffer> beginRecord(const SendPlan &plan);
+    void startTask(const SendPlan &plan, std::shared_ptr<StreamEventBuffer> eventBuffer);
+
+    // The thread of the session when one is given, else the selected one.
+    std::optional<ClaudeThreadSummary> threadSummaryForSend(const std::optional<QString> &sessionID) const;
+    // The listed thread of selectedThreadID, else selectedThread.
+    std::optional<ClaudeThreadSummary> selectedThreadSummary() const;
+    // The thread is the selected one (no thread and no selection count as equal).
+    bool isThreadSelected(const std::optional<ClaudeThreadSummary> &thread) const;
+    bool isSelectedModelReasoningEnabled() const;
+    QList<ChatMessage> threadMessages(const ClaudeThreadSummary &thread) const;
+    bool threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const;
+
+    // A send that waits for its thread to finish loading.
+    struct DeferredThreadSend {
+        QString targetThreadID;
+        SendMessageRequest request;
+    };
+
+    Runs &m_runs;
+    Conversation &m_conversation;
+    RunActivity &m_activity;
+    Messages &m_messages;
+    Session &m_session;
+    const Services &m_services;
+    Requests &m_requests;
+    TranscriptSyncController &m_transcripts;
+    Threads &m_threads;
+    ComposerController &m_composer;
+    const SourceControl &m_git;
+    Settings &m_settings;
+    ThreadMetadata &m_metadata;
+    RunDiffController &m_diffs;
+    RunFinishController &m_finish;
+    const ConversationContext &m_context;
+    // Dropped when the conversation on screen is no longer its thread.
+    std::optional<DeferredThreadSend> m_deferredThreadSend;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/chat_execution_mode.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class Conversation;
+class RunActivity;
+class Messages;
+class Session;
+class ConversationContext;
+class FollowUpController;
+class RunCleanupController;
+class RunViewQueries;
+class Runs;
+class Settings;
+class ThreadMetadata;
+class WindowPeers;
+struct Services;
+
+// Steering the run of the conversation on screen with a text. A run of the `claude` CLI is
+// cancelled quietly and the text follows as a new message that resumes the same agent session; a
+// run on the Codex CLI takes the text into its live turn (the Codex route's steer) and
+// is replaced the same way only when it cannot; a run another window owns is cancelled there and
+// followed up from here. GUI thread.
+class SteerController
+{
+public:
+    SteerController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
+        const Services &services, const Settings &settings, ThreadMetadata &metadata,
+        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
+        const RunViewQueries &queries, const WindowPeers &peers);
+
+    // The text is trimmed; a blank one changes nothing.
+    void steerRun(const QString &text);
+
+private:
+    void deliverCodexSteer(const QString &text, const QUuid &runID, const std::optional<QString> &sessionID,
+        const std::optional<QString> &projectPath, ChatExecutionMode mode);
+    bool steerPeerRun(const QString &text, ChatExecutionMode mode);
+    ChatExecutionMode currentExecutionMode() const;
+    std::optional<QUuid> currentRunID() const;
+
+    Runs &m_runs;
+    Conversation &m_conversation;
+    RunActivity &m_activity;
+    Messages &m_messages;
+    Session &m_session;
+    const Services &m_services;
+    const Settings &m_settings;
+    ThreadMetadata &m_metadata;
+    const ConversationContext &m_context;
+    FollowUpController &m_followUps;
+    RunCleanupController &m_cleanup;
+    const RunViewQueries &m_queries;
+    const WindowPeers &m_peers;
+};

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""The view model's layer and writer check (scripts/check-viewmodel-layers.py) over small trees
+made here: a tree that keeps the rules passes, and each way of breaking one is named."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+checker = pathlib.Path(__file__).resolve().parents[2] / 'scripts' / 'check-viewmodel-layers.py'
+
+# A feature `low` that owns LowState, and a feature `high` above it that reads it.
+TREE = {
+    'src/viewmodel/README.md': 'Folder order (lowest first): low, high.\n',
+    'src/viewmodel/low/low_state.h': 'struct LowState {\n    int value = 0;\n};\n',
+    'src/viewmodel/low/low.h': '#include "viewmodel/low/low_state.h"\n'
+    'class Low {\npublic:\n    const LowState &state() const { return m_state; }\n'
+    '    LowState &legacyState() { return m_state; }\nprivate:\n    LowState m_state;\n};\n',
+    'src/viewmodel/low/low_part.h': 'class LowPart {\n    LowState &m_state; // the owner hands it in\n};\n',
+    'src/viewmodel/high/high.cpp': '#include "viewmodel/low/low.h"\n'
+    'int read(const Low &low) { const LowState &state = low.state(); return state.value; }\n'
+    '// LowState & in a comment writes nothing\n',
+    'src/ui/view.cpp': 'int shown(const LowState *state) { return state->value; }\n',
+}
+
+# Each case adds one file (or replaces one) and names the fault the check must report.
+CASES = [
+    ('an include up the order', 'src/viewmodel/low/up.cpp', '#include "viewmodel/high/high.h"\n',
+        'low/ includes the later high/'),
+    ('a folder missing from the order', 'src/viewmodel/other/other.cpp', 'int x;\n',
+        'folder other/ is not in the README'),
+    ('a writable reference outside the owner', 'src/viewmodel/high/writer.cpp',
+        'void write(LowState &state) { state.value = 1; }\n', 'a writable LowState outside low/'),
+    ('a writable pointer in src/ui', 'src/ui/writer.cpp', 'void write(LowState *state);\n',
+        'a writable LowState outside low/'),
+    ('the tests\' setter called in src/', 'src/viewmodel/high/setter.cpp',
+        'void write(Low &low) { low.legacyState().value = 1; }\n', "legacyState()/legacyCache() are the tests' only"),
+    ('a writable accessor of the owner', 'src/viewmodel/low/open.h',
+        'class Open {\n    LowState &mutableState() { return m_state; }\n};\n',
+        'mutableState() hands out a writable LowState'),
+]
+
+
+def check(files):
+    with tempfile.TemporaryDirectory() as folder:
+        for name, text in files.items():
+            path = pathlib.Path(folder) / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text)
+        return subprocess.run([sys.executable, str(checker), folder], capture_output=True, text=True)
+
+
+failures = []
+clean = check(TREE)
+if clean.returncode != 0:
+    failures.append(f'the clean tree fails: {clean.stderr.strip()}')
+for name, path, text, fault in CASES:
+    result = check({**TREE, path: text})
+    if result.returncode != 1 or fault not in result.stderr:
+        failures.append(f'{name}: exit {result.returncode}, expected "{fault}" in: {result.stderr.strip()}')
+for failure in failures:
+    print(failure, file=sys.stderr)
+sys.exit(1 if failures else 0)
