@@ -2,8 +2,8 @@
 
 #include "model/json_date.h"
 #include "model/message_text.h"
-#include "model/timeline_text.h"
 #include "model/plain_text.h"
+#include "model/timeline_text.h"
 #include "model/uuid_text.h"
 #include "storage/detail/iso_date.h"
 #include "storage/detail/transcript_json.h"
