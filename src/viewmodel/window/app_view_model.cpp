@@ -213,8 +213,8 @@ void AppViewModel::buildRunControl()
         *m_accountSwitchController);
     m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
-        *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runDiffController,
-        *m_runFinishController, *m_conversationContext, *m_composerController);
+        *m_settingsController, *m_threadMetadataController, *m_runDiffController, *m_runFinishController,
+        *m_conversationContext, *m_composerController);
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
@@ -248,13 +248,11 @@ void AppViewModel::connectRunsToRequestsAndGit()
     });
     connect(&runs, &Runs::planExitRequested, this,
         [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
-    connect(&runs, &Runs::filesEdited, this, [this] { m_sourceControl->scheduleDebouncedRefresh(); });
+    connect(&runs, &Runs::filesEdited, m_runs, &RunsViewModel::runFilesEdited);
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
             m_runChanges->adoptCreatedFileDiff(runID, path, rows);
         });
-    m_sourceControl->debouncedRefresh
-        = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
 }
 
 void AppViewModel::connectConversationAndThreadList()
