@@ -1,5 +1,6 @@
 #include "account_test_support.h"
 #include "accounts/account_switch_announcement.h"
+#include "accounts/process_accounts.h"
 #include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
 #include "accounts/tools/cli_tool_update_service.h"
@@ -7,7 +8,6 @@
 #include "cli_tool_test_support.h"
 #include "live_run_support.h"
 #include "ui/accounts/cli_tool_update_face.h"
-#include "ui/accounts/process_accounts.h"
 #include "ui/accounts/provider_accounts_face.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
@@ -59,7 +59,9 @@ class AccountsWindow : public LiveRunWindow, protected WindowDriver
 protected:
     AccountsWindow()
         : WindowDriver(u"accounts-"_s)
-    { }
+    {
+        m_ports.accountStore = [this] { return m_store.get(); };
+    }
 
     void TearDown() override
     {

@@ -1,7 +1,7 @@
 #include "test_repository.h"
 #include "test_window.h"
 #include "ui/shell/window_git.h"
-#include "viewmodel/git/source_control.h"
+#include "viewmodel/runs/runs.h"
 #include "wait_until.h"
 #include "writable_state.h"
 
@@ -150,7 +150,7 @@ TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
     ASSERT_TRUE(settled());
     // A run's edits, as the stream's handler reports them, are read once after the burst.
     for (int edit = 0; edit < 3; ++edit)
-        vm.sourceControl().scheduleDebouncedRefresh();
+        Q_EMIT vm.runsFeature().filesEdited();
     ports.clock->advance(GitRefreshScheduler::editDebounceDelay - std::chrono::milliseconds(1));
     EXPECT_FALSE(git().isLoadingGitData());
     ports.clock->advance(std::chrono::milliseconds(1));

@@ -2,7 +2,7 @@
 
 // A route of the test's own for the window's runs, without an agent CLI: it keeps what each run was
 // given (and on which thread it ran) and holds the run until the test opens the gate; a stop opens
-// it too. An opened gate lets every later run end at once.
+// it too. An opened gate lets every later run end at once, with `outcome` (set it before the send).
 
 #include "test_ports.h"
 #include "viewmodel/services/run_task.h"
@@ -14,6 +14,7 @@ class HeldRoute final : public AgentRunRoute
 {
 public:
     Gate gate;
+    RunOutcome outcome = QString();
 
     RunOutcome run(const RunTaskInputs &inputs, const StreamBridge &) override
     {
@@ -23,7 +24,7 @@ public:
             m_threads.append(QThread::currentThread());
         }
         gate.wait();
-        return QString();
+        return outcome;
     }
     void stop(const QUuid &) override { gate.open(); }
 

@@ -4,6 +4,7 @@
 // the clean-up, the post-run refresh, run completion and the send, built in the window's order.
 
 #include "stream_features.h"
+#include "viewmodel/accounts/account_switch_controller.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/run_control/post_run_refresh.h"
@@ -29,8 +30,9 @@ struct RunFeatures : StreamFeatures {
         transcripts, threads, sourceControl, diffs, changes, metadata, titles };
     PostRunRefresh postRunRefresh{ settings, conversation, activity, sounds, messages, session, features.services,
         titles, &window, threads, metadata };
+    AccountSwitchController accounts{ session, composer, features.services.accountStore };
     RunFinishController finish{ threads, runs, conversation, activity, sounds, messages, session, features.services,
-        requests, auth, diffs, cleanup, postRunRefresh, context };
+        requests, auth, diffs, cleanup, postRunRefresh, context, accounts };
     SendController send{ runs, conversation, activity, messages, session, features.services, requests, transcripts,
-        threads, sourceControl, settings, metadata, diffs, finish, context, composer };
+        threads, settings, metadata, diffs, finish, context, composer };
 };

@@ -252,6 +252,8 @@ struct TestPorts {
     std::shared_ptr<AgentRunRoute> codexRoute;
     ChatCompletionNotificationCenter *completionNotifications = nullptr;
     std::shared_ptr<CountingTranscripts> transcripts = std::make_shared<CountingTranscripts>();
+    // No account is switched unless a test gives the window an account store.
+    std::function<ProviderAccountStore *()> accountStore;
 
     ScriptedClaude &scriptedClaude() { return static_cast<ScriptedClaude &>(*claude); }
 
@@ -268,7 +270,8 @@ struct TestPorts {
             .threadTitles = nullptr,
             .completionNotifications = completionNotifications,
             .claudeRoute = claudeRoute,
-            .codexRoute = codexRoute };
+            .codexRoute = codexRoute,
+            .accountStore = accountStore };
     }
 };
 

@@ -121,7 +121,6 @@ struct WindowFeatures : SignInFeatures {
             });
         QObject::connect(&runs, &Runs::planExitRequested, &window,
             [this](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); });
-        QObject::connect(&runs, &Runs::filesEdited, &window, [this] { sourceControl.scheduleDebouncedRefresh(); });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();

@@ -1,11 +1,10 @@
 #include "ui/shell/window_accounts.h"
 
-#include "accounts/account_switch_announcement.h"
 #include "accounts/agent_account_usage_source.h"
+#include "accounts/process_accounts.h"
 #include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
 #include "accounts/provider_sign_in.h"
-#include "ui/accounts/process_accounts.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/session/session.h"
@@ -44,7 +43,6 @@ void WindowAccounts::disconnectViewModel()
         disconnect(m_viewModel->session(), nullptr, this, nullptr);
         disconnect(m_viewModel->usage(), nullptr, this, nullptr);
         disconnect(m_viewModel->models(), nullptr, this, nullptr);
-        m_viewModel->accountsInputs().session.accountSwitchOnLimit = nullptr;
     }
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
@@ -70,8 +68,6 @@ void WindowAccounts::connectViewModel()
     m_reauthentication
         = std::make_unique<ProviderReauthentication>(vm->clock(), std::make_shared<AgentCliSignIn>(), *this);
 
-    vm->accountsInputs().session.accountSwitchOnLimit
-        = [this](AIProvider provider, const std::optional<QString> &prompt) { switchOnLimitReached(provider, prompt); };
     connect(m_store, &ProviderAccountStore::activeAccountChanged, this, [this](AccountProvider provider) {
         m_viewModel->accountsInputs().startup.handleActiveAccountChanged(provider == AccountProvider::Codex
                 ? StartupController::AccountProvider::Codex
@@ -146,24 +142,6 @@ std::function<void(std::optional<QString>)> WindowAccounts::credentialsSaved(AIP
         if (!error)
             self->m_reauthentication->handleSignedInAgain(provider);
     };
-}
-
-void WindowAccounts::switchOnLimitReached(AIProvider provider, const std::optional<QString> &prompt)
-{
-    if (!m_store)
-        return;
-    if (const std::optional<ProviderAccount> account = m_store->switchOnLimitReached(provider))
-        announceLimitAccountSwitch(prompt, *account);
-}
-
-void WindowAccounts::announceLimitAccountSwitch(const std::optional<QString> &prompt, const ProviderAccount &account)
-{
-    const QString label = m_store->accountDisplayLabel(account);
-    setStatusText(AccountSwitchAnnouncement::limitReachedStatus(account.provider, label));
-    if (!prompt || !PromptRestore::canRestore(*prompt, composerText()))
-        return;
-    setComposerText(*prompt);
-    setStatusText(AccountSwitchAnnouncement::messageRestoredStatus(label));
 }
 
 std::optional<ProviderAuthChallenge> WindowAccounts::providerAuthChallenge() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "accounts/provider_account.h"
 #include "accounts/provider_reauthentication.h"
 #include "model/ai_provider.h"
 #include "ui/accounts/cli_tool_update_face.h"
@@ -22,10 +21,9 @@ class ProviderAccountStore;
 // over the process's account store, the update cards over the process's update service, and the
 // re-authentication of a provider whose login expired, over the window's challenge.
 //
-// While it lives it is the window's account switching: a run that stopped at a usage limit asks the
-// store for another account and, when it got one, says so and offers the run's message again in an
-// empty composer; a change of the active account re-checks the sign-in and refreshes the usage.
-// Without a process store (a view test) it makes no faces and switches nothing. GUI thread only.
+// While it lives, a change of the active account re-checks the sign-in and refreshes the usage, and
+// the window's usage figures reach the store. Without a process store (a view test) it makes no
+// faces. GUI thread only.
 class WindowAccounts : public QObject, public ProviderReauthentication::Window
 {
     Q_OBJECT
@@ -47,13 +45,6 @@ public:
     ProviderAuthChallengeFace *challenge() const { return m_challenge.get(); }
     CLIToolUpdateFace *updates() const { return m_updates.get(); }
     ProviderReauthentication *reauthentication() const { return m_reauthentication.get(); }
-
-    // A run of `provider` stopped at a usage limit: the store marks the active account used up and
-    // may switch; a switch is announced and the run's message offered again.
-    void switchOnLimitReached(AIProvider provider, const std::optional<QString> &prompt);
-    // The status lines of that switch, and the message back in the composer unless the user has
-    // typed something since.
-    void announceLimitAccountSwitch(const std::optional<QString> &prompt, const ProviderAccount &account);
 
 Q_SIGNALS:
     void viewModelChanged();

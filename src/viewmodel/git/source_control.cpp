@@ -68,15 +68,3 @@ void SourceControl::adoptPanelRepository(const std::optional<QString> &root, con
         m_state.gitUnavailableReason.set(unavailableReason);
     m_state.isPanelBulkActionRunning = bulkActionRunning;
 }
-
-void SourceControl::scheduleDebouncedRefresh(std::optional<std::chrono::milliseconds> delay) const
-{
-    if (debouncedRefresh)
-        debouncedRefresh(delay);
-}
-
-void SourceControl::startActiveRunRefreshLoop() const
-{
-    if (activeRunRefreshLoop)
-        activeRunRefreshLoop();
-}

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -14,9 +13,9 @@ class RunActivity;
 
 // The git panel's loads of the current project: one at a time, exactly one more when one is asked
 // for during a load, a superseded result dropped, nothing shown once signed out. What reads the
-// repository, follows running runs and loads a run's diffs is filled in by the git engine (the hook
-// members below); an empty hook does nothing, and an empty snapshot loader ends a refresh at once.
-// The only writer of GitState. GUI thread.
+// repository is filled in by the window's git (the hook below, which follows the runs' edits and
+// the running runs itself); an empty snapshot loader ends a refresh at once. The only writer of
+// GitState. GUI thread.
 class SourceControl
 {
 public:
@@ -39,20 +38,9 @@ public:
     void adoptPanelRepository(const std::optional<QString> &root, const QList<GitDiffFile> &diffFiles,
         const QString &branchName, const QString &unavailableReason, bool bulkActionRunning);
 
-    // Refreshes git state after the delay (650 ms when none is given), replacing a pending one,
-    // while runs are active; called whenever a run edits a file.
-    void scheduleDebouncedRefresh(std::optional<std::chrono::milliseconds> delay = std::nullopt) const;
-    // Keeps git state fresh while runs are active; called when a run starts or ends.
-    void startActiveRunRefreshLoop() const;
-
-    // Hooks the git engine fills.
     // Filled by the git engine: reads the project's snapshot off the GUI thread with at most
     // `commitLimit` commits and applies it unless finishGitRefresh(requestID) says it was superseded.
     std::function<void(const QUuid &requestID, const QString &projectPath, int commitLimit)> loadRepositorySnapshot;
-    // Filled by the git state's debounced refresh of running runs.
-    std::function<void(std::optional<std::chrono::milliseconds> delay)> debouncedRefresh;
-    // Filled by the git state's refresh loop of running runs.
-    std::function<void()> activeRunRefreshLoop;
 
 private:
     GitState m_state;

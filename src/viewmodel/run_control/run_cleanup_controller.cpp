@@ -81,7 +81,6 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
             m_conversation.rebuildPendingSidebarThreads();
     }
 
-    m_git.startActiveRunRefreshLoop();
     m_threads.startPollingIfNeeded();
 
     if (threadID) {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "runs/run_failure_text.h"
 #include "runs/usage_limit_text.h"
+#include "viewmodel/accounts/account_switch_controller.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_diff_controller.h"
@@ -68,7 +69,7 @@ QString failureMessage(AIProvider provider, const RunError &error)
 RunFinishController::RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation,
     RunActivity &activity, SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
     Requests &requests, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
-    PostRunRefresh &refresh, const ConversationContext &context)
+    PostRunRefresh &refresh, const ConversationContext &context, AccountSwitchController &accounts)
     : m_threads(threads)
     , m_runs(runs)
     , m_conversation(conversation)
@@ -83,6 +84,7 @@ RunFinishController::RunFinishController(const Threads &threads, Runs &runs, Con
     , m_cleanup(cleanup)
     , m_refresh(refresh)
     , m_context(context)
+    , m_accounts(accounts)
 { }
 
 void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)
@@ -270,7 +272,7 @@ void RunFinishController::settleHandoff(const RunCompletion &completion, const s
 void RunFinishController::switchAccountIfLimited(bool limited, const RunCompletion &completion)
 {
     if (limited)
-        m_session.switchAccountOnLimitReached(completion.provider, completion.pendingPrompt);
+        m_accounts.switchOnLimitReached(completion.provider, completion.pendingPrompt);
 }
 
 bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome)

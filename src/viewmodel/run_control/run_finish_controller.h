@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class AccountSwitchController;
 class Conversation;
 class RunActivity;
 class SoundRequests;
@@ -49,7 +50,7 @@ public:
     RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation, RunActivity &activity,
         SoundRequests &sounds, Messages &messages, Session &session, const Services &services, Requests &requests,
         AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
-        const ConversationContext &context);
+        const ConversationContext &context, AccountSwitchController &accounts);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -93,4 +94,5 @@ private:
     RunCleanupController &m_cleanup;
     PostRunRefresh &m_refresh;
     const ConversationContext &m_context;
+    AccountSwitchController &m_accounts;
 };

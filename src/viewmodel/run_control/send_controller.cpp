@@ -15,7 +15,6 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_diff_controller.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
@@ -84,7 +83,7 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 SendController::SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages,
     Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
-    Threads &threads, const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
+    Threads &threads, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
     RunFinishController &finish, const ConversationContext &context, ComposerController &composer)
     : m_runs(runs)
     , m_conversation(conversation)
@@ -96,7 +95,6 @@ SendController::SendController(Runs &runs, Conversation &conversation, RunActivi
     , m_transcripts(transcripts)
     , m_threads(threads)
     , m_composer(composer)
-    , m_git(git)
     , m_settings(settings)
     , m_metadata(metadata)
     , m_diffs(diffs)
@@ -278,7 +276,6 @@ void SendController::registerRun(const SendPlan &plan)
     run.provider = plan.provider;
     m_runs.registerRun(run);
     m_diffs.recordRunDiffRef(runID, plan.projectPath, false);
-    m_git.startActiveRunRefreshLoop();
     m_threads.startPollingIfNeeded();
     m_session.showStatus(runningStatus(plan.provider));
 }

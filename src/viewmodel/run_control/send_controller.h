@@ -18,7 +18,6 @@
 
 class Threads;
 class ComposerController;
-class SourceControl;
 class Conversation;
 class RunActivity;
 class Messages;
@@ -46,8 +45,8 @@ class SendController
 public:
     SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
         const Services &services, Requests &requests, TranscriptSyncController &transcripts, Threads &threads,
-        const SourceControl &git, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
-        RunFinishController &finish, const ConversationContext &context, ComposerController &composer);
+        Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs, RunFinishController &finish,
+        const ConversationContext &context, ComposerController &composer);
 
     void sendMessage(const SendMessageRequest &request);
 
@@ -125,7 +124,6 @@ private:
     TranscriptSyncController &m_transcripts;
     Threads &m_threads;
     ComposerController &m_composer;
-    const SourceControl &m_git;
     Settings &m_settings;
     ThreadMetadata &m_metadata;
     RunDiffController &m_diffs;

@@ -1,5 +1,6 @@
 #include "viewmodel/services/services.h"
 
+#include "accounts/process_accounts.h"
 #include "agents/claude/claude_config_service.h"
 #include "agents/claude/claude_thread_title.h"
 #include "agents/claude/permission_bridge.h"
@@ -273,5 +274,6 @@ Services Services::production()
         .completionNotifications = &ChatCompletionNotificationCenter::shared(),
         .claudeRoute = std::make_shared<ClaudeRunRoute>(&ClaudeCLIService::LocationContext::current),
         .codexRoute = std::make_shared<CodexRunRoute>(&CodexCLIService::LocationContext::current),
+        .accountStore = &ProcessAccounts::store,
     };
 }

@@ -29,6 +29,7 @@ class AgentRunRoute;
 class AgentRunStore;
 class ChatCompletionNotificationCenter;
 class Clock;
+class ProviderAccountStore;
 
 // What the view model reaches outside the process, or outside the GUI thread's control: the agent
 // CLIs, the keychain, files other processes share, the clock. Production wires the real services
@@ -218,6 +219,9 @@ struct Services {
     // Codex runner provides it; a Codex or Kimi K3 Modal send then fails with a sentence saying so).
     std::shared_ptr<AgentRunRoute> claudeRoute;
     std::shared_ptr<AgentRunRoute> codexRoute;
+    // The process's account store, asked at each use (the application installs it once; a process
+    // may have none). Unset or null: a run that stops at a usage limit switches no account.
+    std::function<ProviderAccountStore *()> accountStore;
 
     // The real services of the application.
     static Services production();

@@ -50,16 +50,6 @@ public:
     // feature drops what it holds of the user's threads, runs and requests (signedOut()).
     void announceSignOut();
 
-    // A run hit its provider's usage limit: the next account of the provider takes over and the
-    // prompt is offered again. Nothing happens while the hook below is empty.
-    void switchAccountOnLimitReached(AIProvider provider, const std::optional<QString> &pendingPrompt) const
-    {
-        if (accountSwitchOnLimit)
-            accountSwitchOnLimit(provider, pendingPrompt);
-    }
-    // Filled by account switching.
-    std::function<void(AIProvider provider, const std::optional<QString> &pendingPrompt)> accountSwitchOnLimit;
-
     // Transitional: direct writes for the tests that still set the state by hand.
     SessionState &legacyState() { return m_state; }
 

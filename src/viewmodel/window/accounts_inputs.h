@@ -8,9 +8,9 @@ class Settings;
 class StartupController;
 class Usage;
 
-// What the window's accounts (sign-in challenges, provider keys, the switch on a usage limit) read
-// of one window and change in it. `session.accountSwitchOnLimit` is the hook the accounts fill
-// while they live. AppViewModel::accountsInputs() hands it out; it lives as long as the view model.
+// What the window's accounts (sign-in challenges, provider keys, the usage figures the store keeps)
+// read of one window and change in it. AppViewModel::accountsInputs() hands it out; it lives as
+// long as the view model.
 struct AccountsInputs {
     Session &session;
     AuthController &auth;

@@ -4,6 +4,7 @@
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
 #include "usage/usage_statistics.h"
+#include "viewmodel/accounts/account_switch_controller.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/composer_view_model.h"
@@ -177,6 +178,9 @@ void AppViewModel::buildComposer()
         *m_settingsController, m_runCommands, m_conversationFeature->contexts(), *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
+    // A run that stops at a usage limit switches the provider's account through the process's store.
+    m_accountSwitchController
+        = std::make_unique<AccountSwitchController>(*m_sessionFeature, *m_composerController, m_services.accountStore);
     m_composerInput = new ComposerInputViewModel(*m_composerController, this);
     m_composer->attach(*m_composerController, *m_steerQueueController, *m_providerSettingsController);
     // The composer offers the skills installed for both agents, as the process's library last found
@@ -205,11 +209,12 @@ void AppViewModel::buildRunControl()
     // A run's end and its send.
     m_runFinishController = std::make_unique<RunFinishController>(*m_threads, *m_runsFeature, *m_conversationFeature,
         *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature,
-        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext);
+        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext,
+        *m_accountSwitchController);
     m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
-        *m_sourceControl, *m_settingsController, *m_threadMetadataController, *m_runDiffController,
-        *m_runFinishController, *m_conversationContext, *m_composerController);
+        *m_settingsController, *m_threadMetadataController, *m_runDiffController, *m_runFinishController,
+        *m_conversationContext, *m_composerController);
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
@@ -243,13 +248,11 @@ void AppViewModel::connectRunsToRequestsAndGit()
     });
     connect(&runs, &Runs::planExitRequested, this,
         [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
-    connect(&runs, &Runs::filesEdited, this, [this] { m_sourceControl->scheduleDebouncedRefresh(); });
+    connect(&runs, &Runs::filesEdited, m_runs, &RunsViewModel::runFilesEdited);
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
             m_runChanges->adoptCreatedFileDiff(runID, path, rows);
         });
-    m_sourceControl->debouncedRefresh
-        = [this](std::optional<std::chrono::milliseconds>) { Q_EMIT m_runs->runFilesEdited(); };
 }
 
 void AppViewModel::connectConversationAndThreadList()

@@ -48,6 +48,7 @@ class PermissionRequestController;
 class PlanRequestController;
 class Requests;
 class ProviderSettingsController;
+class AccountSwitchController;
 class RunFinishController;
 class RunViewQueries;
 class Runs;
@@ -167,6 +168,7 @@ public:
     ComposerController &composerController() { return *m_composerController; }
     SteerQueueController &steerQueueController() { return *m_steerQueueController; }
     ProviderSettingsController &providerSettingsController() { return *m_providerSettingsController; }
+    AccountSwitchController &accountSwitchController() { return *m_accountSwitchController; }
     RunDiffController &runDiffController() { return *m_runDiffController; }
     RunChangesController &runChanges() { return *m_runChanges; }
     RunCleanupController &runCleanupController() { return *m_runCleanupController; }
@@ -235,6 +237,7 @@ private:
     std::unique_ptr<ComposerController> m_composerController;
     std::unique_ptr<SteerQueueController> m_steerQueueController;
     std::unique_ptr<ProviderSettingsController> m_providerSettingsController;
+    std::unique_ptr<AccountSwitchController> m_accountSwitchController;
     std::unique_ptr<RunDiffController> m_runDiffController;
     std::unique_ptr<RunChangesController> m_runChanges;
     std::unique_ptr<RunCleanupController> m_runCleanupController;

@@ -1,4 +1,4 @@
-#include "ui/accounts/process_accounts.h"
+#include "accounts/process_accounts.h"
 
 #include "accounts/provider_account_store.h"
 #include "accounts/tools/cli_tool_update_service.h"
