@@ -14,6 +14,10 @@ excepted):
 - a function of the owner's folder that hands out a writable state is named `legacyState` or
   `legacyCache` (the tests' setters), and nothing under src/ calls those.
 
+Layout: the table of the root README's "## Layout" section (rows whose first cell is a folder such as
+`src/runs/`) names every folder under src/ and every folder under src/ui/ and src/viewmodel/, and no
+folder that does not exist (deeper folders may have rows of their own).
+
 Takes the repository's root as an optional argument. Prints the edges and the states with their
 owners with -v. Exit status 1 names each fault."""
 import collections
@@ -37,6 +41,37 @@ folders = sorted(path.name for path in root.iterdir() if path.is_dir())
 faults = [f'folder {name}/ is not in the README\'s folder order' for name in folders if name not in rank]
 faults += [f'the README\'s folder order names {name}/, which does not exist' for name in order
            if name not in folders]
+
+
+def layout_rows():
+    """The folders that the root README's layout table names, in its order."""
+    readme = repository / 'README.md'
+    lines = readme.read_text().splitlines() if readme.exists() else []
+    start = next((number for number, line in enumerate(lines) if line.strip() == '## Layout'), None)
+    if start is None:
+        return None
+    rows = []
+    for line in lines[start + 1:]:
+        if line.startswith('## '):
+            break
+        match = re.match(r'^\|\s*`(src/[^`]*?)/?`\s*\|', line)
+        if match:
+            rows.append(match.group(1))
+    return rows
+
+
+layout = layout_rows()
+if layout is None:
+    faults.append('README.md has no "## Layout" section')
+else:
+    source = repository / 'src'
+    areas = [f'src/{path.name}' for path in sorted(source.iterdir()) if path.is_dir()]
+    for parent in ('ui', 'viewmodel'):
+        if (source / parent).is_dir():
+            areas += [f'src/{parent}/{path.name}' for path in sorted((source / parent).iterdir()) if path.is_dir()]
+    faults += [f'folder {name}/ is not in the README\'s layout table' for name in areas if name not in layout]
+    faults += [f'the README\'s layout table names {name}/, which does not exist' for name in layout
+               if not (repository / name).is_dir()]
 
 edges = collections.defaultdict(list)
 for folder in folders:
@@ -101,4 +136,5 @@ for fault in faults:
 if faults:
     sys.exit(1)
 print(f'viewmodel layers: {len(edges)} folder edges, all down the order of {len(order)} folders; '
-      f'{len(owners)} states, each written in its owner\'s folder only')
+      f'{len(owners)} states, each written in its owner\'s folder only; '
+      f'{len(layout)} folders in the README\'s layout table, as the tree has them')

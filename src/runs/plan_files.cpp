@@ -1,8 +1,8 @@
 #include "runs/plan_files.h"
 
+#include "model/text_normalizers.h"
 #include "platform/regular_file.h"
 #include "runs/file_reads.h"
-#include "runs/text_normalizers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,7 +9,10 @@ import tempfile
 checker = pathlib.Path(__file__).resolve().parents[2] / 'scripts' / 'check-viewmodel-layers.py'
 
 # A feature `low` that owns LowState, and a feature `high` above it that reads it.
+LAYOUT = ('## Layout\n\n| area | what it holds |\n| --- | --- |\n| `src/ui/` | views |\n'
+          '| `src/viewmodel/` | the view model |\n| `src/viewmodel/low/` | low |\n| `src/viewmodel/high/` | high |\n')
 TREE = {
+    'README.md': LAYOUT,
     'src/viewmodel/README.md': 'Folder order (lowest first): low, high.\n',
     'src/viewmodel/low/low_state.h': 'struct LowState {\n    int value = 0;\n};\n',
     'src/viewmodel/low/low.h': '#include "viewmodel/low/low_state.h"\n'
@@ -37,6 +40,10 @@ CASES = [
     ('a writable accessor of the owner', 'src/viewmodel/low/open.h',
         'class Open {\n    LowState &mutableState() { return m_state; }\n};\n',
         'mutableState() hands out a writable LowState'),
+    ('an area missing from the layout table', 'src/storage/store.cpp', 'int y;\n',
+        "folder src/storage/ is not in the README's layout table"),
+    ('a layout row without its folder', 'README.md', LAYOUT + '| `src/gone/` | nothing |\n',
+        "the README's layout table names src/gone/, which does not exist"),
 ]
 
 

@@ -1,7 +1,7 @@
 #include "ui/conversation/new_chat_stage_feed.h"
 
 #include "model/reasoning_halo.h"
-#include "runs/text_normalizers.h"
+#include "model/text_normalizers.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation.h"

@@ -1,6 +1,6 @@
 #include "ui/deck/chat_deck_preview_image_provider.h"
 
-#include "runs/chat_attachment_image_cache.h"
+#include "messages/chat_attachment_image_cache.h"
 
 #include <QFutureWatcher>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "ui/notch/notch_thumbnail_loader.h"
 
-#include "runs/chat_attachment_image_cache.h"
+#include "messages/chat_attachment_image_cache.h"
 #include "ui/deck/chat_preview_image_tint.h"
 
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
 #include "ui/richcontent/attachment_image_item.h"
 
-#include "runs/chat_attachment_image_cache.h"
+#include "messages/chat_attachment_image_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "ui/richcontent/chat_markdown_text.h"
 
 #include "markdown/markdown_links.h"
-#include "runs/chat_attachment_image_cache.h"
+#include "messages/chat_attachment_image_cache.h"
 #include "ui/effects/external_links.h"
 #include "ui/richcontent/chat_markdown_settings.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"

@@ -1,5 +1,6 @@
 #include "ui/timeline/agent_run_timeline.h"
 
+#include "messages/text_metrics.h"
 #include "platform/background_job.h"
 #include "runs/edited_files.h"
 #include "runs/run_edited_entries.h"
@@ -7,7 +8,6 @@
 #include "runs/run_timeline_digest.h"
 #include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
-#include "runs/text_metrics.h"
 #include "ui/timeline/plan_file_loader.h"
 #include "ui/timeline/timeline_host.h"
 #include "ui/timeline/timeline_row_model.h"

@@ -1,6 +1,6 @@
 #include "ui/timeline/bubble_render_signature.h"
 
-#include "runs/text_metrics.h"
+#include "messages/text_metrics.h"
 
 using namespace Qt::StringLiterals;
 

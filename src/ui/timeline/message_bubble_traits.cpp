@@ -1,7 +1,7 @@
 #include "ui/timeline/message_bubble_traits.h"
 
-#include "runs/chat_attachment_image_cache.h"
-#include "runs/text_metrics.h"
+#include "messages/chat_attachment_image_cache.h"
+#include "messages/text_metrics.h"
 
 #include <QRegularExpression>
 

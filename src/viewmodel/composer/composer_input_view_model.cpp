@@ -1,8 +1,8 @@
 #include "viewmodel/composer/composer_input_view_model.h"
 
+#include "messages/chat_attachment_image_cache.h"
 #include "model/path_text.h"
 #include "model/uuid_text.h"
-#include "runs/chat_attachment_image_cache.h"
 #include "viewmodel/composer/composer_controller.h"
 
 ComposerInputViewModel::ComposerInputViewModel(const ComposerController &composer, QObject *parent)

@@ -1,7 +1,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 
 #include "platform/user_defaults.h"
-#include "runs/sidebar_rules.h"
+#include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/message_cache_controller.h"

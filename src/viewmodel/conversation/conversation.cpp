@@ -1,7 +1,7 @@
 #include "viewmodel/conversation/conversation.h"
 
 #include "model/message_text.h"
-#include "runs/collection_rules.h"
+#include "threads/collection_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "messages/reply_previews.h"
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
-#include "runs/reply_previews.h"
 #include "viewmodel/conversation/conversation_target.h"
 #include "viewmodel/conversation/message_cache_state.h"
 

@@ -1,8 +1,8 @@
 #include "viewmodel/conversation/selection_controller.h"
 
 #include "runs/run_record_merging.h"
-#include "runs/thread_timeline.h"
 #include "storage/agent_run_store.h"
+#include "threads/thread_timeline.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/base/background_release.h"

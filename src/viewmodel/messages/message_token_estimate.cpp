@@ -1,6 +1,6 @@
 #include "viewmodel/messages/message_token_estimate.h"
 
-#include "runs/reply_previews.h"
+#include "messages/reply_previews.h"
 #include "viewmodel/messages/messages.h"
 
 MessageTokenEstimate::MessageTokenEstimate(const Messages &messages, Clock &clock, QObject *parent)

@@ -1,8 +1,8 @@
 #include "viewmodel/metadata/thread_metadata.h"
 
+#include "messages/message_presentation.h"
 #include "model/context_key.h"
 #include "model/plain_text.h"
-#include "runs/message_presentation.h"
 #include "viewmodel/services/services.h"
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "runs/hosted_route.h"
 #include "runs/run_prompt.h"
-#include "runs/thread_titles.h"
+#include "threads/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"

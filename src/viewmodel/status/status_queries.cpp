@@ -1,6 +1,6 @@
 #include "viewmodel/status/status_queries.h"
 
-#include "runs/chat_preview_images.h"
+#include "messages/chat_preview_images.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"

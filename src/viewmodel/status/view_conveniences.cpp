@@ -1,7 +1,7 @@
 #include "viewmodel/status/view_conveniences.h"
 
+#include "messages/chat_attachment_image_cache.h"
 #include "model/logging_category.h"
-#include "runs/chat_attachment_image_cache.h"
 #include "storage/attachment_file_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"

@@ -1,6 +1,6 @@
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 
-#include "runs/chat_preview_images.h"
+#include "messages/chat_preview_images.h"
 #include "viewmodel/services/services.h"
 
 ChatPreviewImageCatalog::ChatPreviewImageCatalog(std::shared_ptr<TranscriptStoragePort> transcripts)

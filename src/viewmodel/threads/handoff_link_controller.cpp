@@ -1,6 +1,6 @@
 #include "viewmodel/threads/handoff_link_controller.h"
 
-#include "runs/sidebar_rules.h"
+#include "threads/sidebar_rules.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/threads/sidebar_state.h"

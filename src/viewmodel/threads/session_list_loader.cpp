@@ -1,8 +1,8 @@
 #include "viewmodel/threads/session_list_loader.h"
 
 #include "model/text_order.h"
-#include "runs/collection_rules.h"
-#include "runs/sidebar_rules.h"
+#include "threads/collection_rules.h"
+#include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"

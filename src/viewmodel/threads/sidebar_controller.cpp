@@ -1,9 +1,9 @@
 #include "viewmodel/threads/sidebar_controller.h"
 
+#include "model/text_normalizers.h"
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
 #include "runs/subagent_nicknames.h"
-#include "runs/text_normalizers.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "runs/sidebar_rules.h"
+#include "threads/sidebar_rules.h"
 
 #include <QList>
 #include <QSet>

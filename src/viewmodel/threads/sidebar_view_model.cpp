@@ -1,7 +1,7 @@
 #include "viewmodel/threads/sidebar_view_model.h"
 
 #include "model/uuid_text.h"
-#include "runs/sidebar_rules.h"
+#include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/conversation/conversation.h"

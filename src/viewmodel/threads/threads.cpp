@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
-#include "runs/sidebar_rules.h"
-#include "runs/thread_folders.h"
-#include "runs/thread_titles.h"
+#include "threads/sidebar_rules.h"
+#include "threads/thread_folders.h"
+#include "threads/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"

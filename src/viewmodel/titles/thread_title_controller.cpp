@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
 #include "runs/hosted_route.h"
-#include "runs/thread_titles.h"
+#include "threads/thread_titles.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"

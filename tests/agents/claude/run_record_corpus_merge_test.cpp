@@ -5,11 +5,11 @@
 #include "agents/claude/detail/stream_json_parser.h"
 #include "corpus_fixture.h"
 #include "runs/run_record_merging.h"
-#include "runs/thread_timeline.h"
 #include "storage/agent_run_store.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
 #include "test_environment.h"
+#include "threads/thread_timeline.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "runs/chat_preview_images.h"
+#include "messages/chat_preview_images.h"
 #include "test_environment.h"
 #include "ui/deck/chat_preview_image_tint.h"
 

@@ -5,9 +5,9 @@
 #include "corpus_fixture.h"
 #include "page_script_fixture.h"
 #include "runs/run_record_merging.h"
-#include "runs/thread_timeline.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
+#include "threads/thread_timeline.h"
 #include "ui/webtranscript/transcript_document.h"
 #include "wait_until.h"
 

@@ -1,10 +1,10 @@
 #include "ui/webtranscript/html/message_row_html.h"
 
 #include "markdown/markdown_links.h"
+#include "messages/chat_attachment_image_cache.h"
 #include "model/path_text.h"
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
-#include "runs/chat_attachment_image_cache.h"
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_html.h"
 #include "ui/webtranscript/html/page_images.h"

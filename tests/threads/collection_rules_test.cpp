@@ -3,11 +3,11 @@
 #include "model/claude_thread_summary.h"
 #include "model/pending_sidebar_thread.h"
 #include "model/pending_steer_instruction.h"
-#include "runs/collection_rules.h"
 #include "runs/detail/line_diff.h"
 #include "runs/pending_permission_request_kind.h"
 #include "runs/run_record_merging.h"
 #include "runs_test_support.h"
+#include "threads/collection_rules.h"
 
 #include <QUuid>
 

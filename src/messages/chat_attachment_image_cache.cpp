@@ -1,4 +1,4 @@
-#include "runs/chat_attachment_image_cache.h"
+#include "messages/chat_attachment_image_cache.h"
 
 #include "model/path_text.h"
 #include "platform/regular_file.h"

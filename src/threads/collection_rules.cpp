@@ -1,4 +1,4 @@
-#include "runs/collection_rules.h"
+#include "threads/collection_rules.h"
 
 #include "model/path_text.h"
 

@@ -1,4 +1,4 @@
-#include "runs/text_normalizers.h"
+#include "model/text_normalizers.h"
 
 #include "model/claude_thread_summary.h"
 #include "model/message_text.h"

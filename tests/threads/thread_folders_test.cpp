@@ -1,4 +1,4 @@
-#include "runs/thread_folders.h"
+#include "threads/thread_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "runs/chat_attachment_image_cache.h"
-#include "runs/reply_previews.h"
-#include "runs/text_metrics.h"
+#include "messages/chat_attachment_image_cache.h"
+#include "messages/reply_previews.h"
+#include "messages/text_metrics.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "runs/thread_timeline.h"
+#include "threads/thread_timeline.h"
 
 #include "model/message_text.h"
 #include "model/uuid_text.h"

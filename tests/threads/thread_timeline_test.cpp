@@ -1,5 +1,5 @@
-#include "runs/thread_timeline.h"
 #include "runs_test_support.h"
+#include "threads/thread_timeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "runs/sidebar_rules.h"
+#include "threads/sidebar_rules.h"
 
 #include "model/path_text.h"
 #include "model/plain_text.h"
 #include "model/text_order.h"
-#include "runs/thread_folders.h"
+#include "threads/thread_folders.h"
 
 #include <algorithm>
 

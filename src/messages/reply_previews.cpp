@@ -1,9 +1,9 @@
-#include "runs/reply_previews.h"
+#include "messages/reply_previews.h"
 
+#include "messages/chat_attachment_image_cache.h"
+#include "messages/text_metrics.h"
+#include "model/text_normalizers.h"
 #include "model/visible_characters.h"
-#include "runs/chat_attachment_image_cache.h"
-#include "runs/text_metrics.h"
-#include "runs/text_normalizers.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "runs/thread_titles.h"
+#include "threads/thread_titles.h"
 
 namespace ThreadTitles {
 

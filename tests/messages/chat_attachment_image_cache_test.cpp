@@ -1,5 +1,5 @@
 #include "exif_jpeg.h"
-#include "runs/chat_attachment_image_cache.h"
+#include "messages/chat_attachment_image_cache.h"
 #include "test_environment.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "runs/handoff_chains.h"
+#include "threads/handoff_chains.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "runs/message_presentation.h"
+#include "messages/message_presentation.h"
 
 #include "model/claude_effort.h"
-#include "runs/text_normalizers.h"
+#include "model/text_normalizers.h"
 
 using namespace Qt::StringLiterals;
 

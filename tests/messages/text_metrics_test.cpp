@@ -1,4 +1,4 @@
-#include "runs/text_metrics.h"
+#include "messages/text_metrics.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,7 +1,7 @@
-#include "runs/chat_preview_images.h"
+#include "messages/chat_preview_images.h"
 
+#include "messages/chat_attachment_image_cache.h"
 #include "model/model_names.h"
-#include "runs/chat_attachment_image_cache.h"
 
 #include <QDir>
 #include <QRegularExpression>
