@@ -1,7 +1,7 @@
 #include "bench_corpus.h"
 #include "storage/thread_listing.h"
 #include "ui/deck/chat_deck_items.h"
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/deck/chat_deck_window.h"
 #include "virtual_clock.h"
 
@@ -181,7 +181,7 @@ void overviewUnchanged(benchmark::State &state)
     VirtualClock clock;
     ChatDeckOrderModel order;
     ChatDeckItemMemo memo;
-    ChatDeckOverviewController overview(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel overview(window, order, clock, nullptr, memo);
     overview.appear();
     overview.setOpen(true);
     clock.advance(std::chrono::seconds(1));
@@ -223,7 +223,7 @@ void openDeck(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
         const double start = threadCpuMs();
-        ChatDeckOverviewController overview(window, order, clock, nullptr, memo);
+        ChatDeckOverviewViewModel overview(window, order, clock, nullptr, memo);
         const double controllerMade = threadCpuMs();
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Corvane.Ui.Deck\nChatDeckOverview {}", QUrl(u"qrc:/bench.qml"_s));
@@ -237,9 +237,9 @@ void openDeck(benchmark::State &state)
         item->setSize(QSizeF(1000, 800));
         item->setParentItem(view.contentItem());
         const double viewMade = threadCpuMs();
-        clock.advance(ChatDeckOverviewController::heroAnchorDelay);
+        clock.advance(ChatDeckOverviewViewModel::heroAnchorDelay);
         overview.setOpen(true);
-        clock.advance(ChatDeckOverviewController::settleDelay);
+        clock.advance(ChatDeckOverviewViewModel::settleDelay);
         const double settled = threadCpuMs();
         framed = false;
         double spent = settled - start;

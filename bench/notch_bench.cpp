@@ -1,8 +1,8 @@
 #include "bench_corpus.h"
 #include "fake_notch_chat_window.h"
 #include "storage/thread_listing.h"
-#include "ui/notch/notch_bar_controller.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_bar_view_model.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "virtual_clock.h"
 
 #include <QGuiApplication>
@@ -67,12 +67,12 @@ struct ShownPanel {
     QStringList ids;
     VirtualClock clock;
     ChatDeckItemMemo memo;
-    std::unique_ptr<NotchPanelController> panel;
+    std::unique_ptr<NotchPanelViewModel> panel;
 
     ShownPanel()
     {
         ids = fill(window);
-        panel = std::make_unique<NotchPanelController>(window, clock, nullptr, memo);
+        panel = std::make_unique<NotchPanelViewModel>(window, clock, nullptr, memo);
         panel->appear();
         clock.advance(std::chrono::seconds(1));
     }
@@ -134,7 +134,7 @@ void pillUnchanged(benchmark::State &state)
     fill(window);
     VirtualClock clock;
     ChatDeckItemMemo memo;
-    NotchBarController bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
     std::vector<double> times;
     for (auto _ : state) {
         const double start = threadCpuMs();

@@ -8,7 +8,7 @@
 #include "cli_tool_test_support.h"
 #include "live_run_support.h"
 #include "ui/accounts/cli_tool_update_face.h"
-#include "ui/accounts/provider_accounts_face.h"
+#include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_accounts.h"
 #include "ui/shell/window_chats.h"
@@ -252,7 +252,7 @@ TEST_F(AccountsWindow, AccountsChangedInTheSectionAreKeptAcrossARestart)
         << cardLabels().join(u", "_s).toStdString();
 
     // A second one, renamed; then the first is removed.
-    ProviderAccountDeckFace *deck = window->findChild<WindowAccounts *>(u"windowAccounts"_s)->accounts()->claude();
+    ProviderAccountDeckViewModel *deck = window->findChild<WindowAccounts *>(u"windowAccounts"_s)->accounts()->claude();
     const ProviderAccount renamed = signInClaude(u"renamed@example.com"_s, tokenB);
     deck->rename(renamed.id, u"  Work  "_s);
     deck->remove(added.id);

@@ -5,9 +5,9 @@
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "ui/deck/chat_deck_overview_controller.h"
-#include "ui/notch/notch_bar_controller.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
+#include "ui/notch/notch_bar_view_model.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_chats.h"
 #include "wait_until.h"
@@ -125,7 +125,7 @@ TEST_F(ChatsWindow, DeckShowsEveryChatSearchesAndZoomsIntoAPickedCard)
     const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
     ASSERT_GE(threads.size(), 3);
     ASSERT_NO_FATAL_FAILURE(openDeck());
-    ChatDeckOverviewController *deck = chats->deck();
+    ChatDeckOverviewViewModel *deck = chats->deck();
     const int pending = WritableState(vm).conversation.pendingSidebarThreads.get().size();
     EXPECT_EQ(deck->cards()->rowCount(), threads.size() + pending);
     for (const ClaudeThreadSummary &thread : threads)
@@ -228,7 +228,7 @@ TEST_F(ChatsWindow, PillOpensThePanelUnderItAndACardOpensItsChat)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
     EXPECT_FALSE(named(u"dockedChatSidebar"_s));
-    NotchBarController *bar = chats->notchBar();
+    NotchBarViewModel *bar = chats->notchBar();
     click(named(u"notchPill"_s));
     ASSERT_TRUE(bar->showsOverlay());
     const ClaudeThreadSummary opened = primaryThreads(vm).at(1);
@@ -247,7 +247,7 @@ TEST_F(ChatsWindow, PillOpensThePanelUnderItAndACardOpensItsChat)
 TEST_F(ChatsWindow, PanelOpenedByAClickStaysForAQuickMoveOntoACard)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
-    NotchBarController *bar = chats->notchBar();
+    NotchBarViewModel *bar = chats->notchBar();
     // The pill settles into place as the window opens, and other tests' windows mapped on the shared
     // display can end the window's hover at any time: the pointer is moved onto the still pill again
     // until the panel opens (a move within the pill changes nothing of its hover).
@@ -537,7 +537,7 @@ TEST_F(ChatsWindow, CirclePreviewShowsTheChatAndOpensIt)
     vm.threadsFeature().selectThread(threads.at(0).id);
     const ClaudeThreadSummary finished = threads.at(2);
     vm.activityFeature().markCompleted(finished.id, QDateTime::currentDateTimeUtc(), true);
-    NotchBarController *bar = chats->notchBar();
+    NotchBarViewModel *bar = chats->notchBar();
     const QString chatID = u"thread:"_s + finished.id;
     QQuickItem *circle = nullptr;
     ASSERT_TRUE(settle([&] { return (circle = named(u"notchCircle:"_s + chatID)) != nullptr; }));
@@ -615,7 +615,7 @@ TEST_F(ChatsWindow, RenameFromTheDeckSurvivesARestart)
 TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, true));
-    NotchPanelController *panel = chats->dockedPanel();
+    NotchPanelViewModel *panel = chats->dockedPanel();
     ASSERT_TRUE(panel);
     const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
     const int total = threads.size() + WritableState(vm).conversation.pendingSidebarThreads.get().size();
@@ -722,7 +722,7 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Work for a while"_s));
 
-    NotchBarController *bar = chats->notchBar();
+    NotchBarViewModel *bar = chats->notchBar();
     ASSERT_TRUE(waitUntil([&] { return !bar->runTint().isEmpty(); }, 60s)) << "the shown chat's run works";
     EXPECT_EQ(bar->floatingChats()->rowCount(), 0) << "the shown chat has no circle";
     const QString renderID = WritableState(*m_vm).conversation.selectedThreadID.get().value_or(QString());

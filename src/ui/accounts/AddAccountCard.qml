@@ -9,7 +9,7 @@ import Corvane.Ui.Accounts
 Item {
     id: root
 
-    required property ProviderAccountDeckFace deck
+    required property ProviderAccountDeckViewModel deck
     readonly property usageRingPalette ringPalette: UsageViews.palette(deck.provider)
     readonly property bool finishing: deck.isSigningIn
 

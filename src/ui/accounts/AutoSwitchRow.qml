@@ -9,7 +9,7 @@ import Corvane.Ui.Accounts
 Item {
     id: root
 
-    required property ProviderAccountsFace accounts
+    required property ProviderAccountsViewModel accounts
 
     implicitHeight: row.implicitHeight + 28
     implicitWidth: 480

@@ -12,7 +12,7 @@ import Corvane.Ui.Accounts
 Item {
     id: root
 
-    required property ProviderAccountDeckFace deck
+    required property ProviderAccountDeckViewModel deck
     required property string accountId
     required property string label
     required property string subtitle

@@ -10,7 +10,7 @@ import Corvane.Ui.Accounts
 Item {
     id: root
 
-    required property ProviderAccountDeckFace deck
+    required property ProviderAccountDeckViewModel deck
 
     implicitWidth: 720
     implicitHeight: column.implicitHeight + 36

@@ -7,7 +7,7 @@ import Corvane.Ui.Accounts
 ColumnLayout {
     id: root
 
-    required property ProviderAccountsFace accounts
+    required property ProviderAccountsViewModel accounts
 
     spacing: 16
 

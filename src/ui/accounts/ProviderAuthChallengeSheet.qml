@@ -10,7 +10,7 @@ import Corvane.Ui.Accounts
 Item {
     id: root
 
-    required property ProviderAuthChallengeFace challenge
+    required property ProviderAuthChallengeViewModel challenge
     property bool reduceMotion: MotionPreferences.reduceMotion
     // The challenge the sheet was opened for: closing the sheet ends that one only.
     readonly property string openedFor: challenge.challengeId

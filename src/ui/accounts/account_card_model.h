@@ -13,7 +13,7 @@ class AccountCardModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by ProviderAccountDeckFace")
+    QML_UNCREATABLE("Provided by ProviderAccountDeckViewModel")
 
 public:
     struct Row {

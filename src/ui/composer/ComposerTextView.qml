@@ -36,7 +36,7 @@ Flickable {
         font: textArea.font
     }
 
-    ComposerTextController {
+    ComposerTextViewModel {
         id: controller
         document: textArea.textDocument
         composer: root.viewModel.composer

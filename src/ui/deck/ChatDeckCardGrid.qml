@@ -9,7 +9,7 @@ import Corvane.Ui.Deck
 Item {
     id: root
 
-    required property ChatDeckOverviewController controller
+    required property ChatDeckOverviewViewModel controller
     required property real contentWidth
     required property Item coordinateSpace
 

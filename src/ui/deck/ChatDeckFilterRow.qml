@@ -11,7 +11,7 @@ import Corvane.Ui.Deck
 RowLayout {
     id: root
 
-    required property ChatDeckOverviewController controller
+    required property ChatDeckOverviewViewModel controller
 
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     // The folder chooser is open: Escape is the chooser's.
@@ -80,7 +80,7 @@ RowLayout {
         systemImage: "chart.bar"
         helpText: qsTr("Usage")
         diameter: 28
-        onClicked: root.controller.openSection(ChatDeckOverviewController.Usage)
+        onClicked: root.controller.openSection(ChatDeckOverviewViewModel.Usage)
     }
     ChatDeckIconButton {
         objectName: "deckSettingsButton"
@@ -88,7 +88,7 @@ RowLayout {
         systemImage: "gearshape"
         helpText: qsTr("Settings")
         diameter: 28
-        onClicked: root.controller.openSection(ChatDeckOverviewController.Settings)
+        onClicked: root.controller.openSection(ChatDeckOverviewViewModel.Settings)
     }
     // The folder chooser "Add folder" opens.
     FolderDialog {

@@ -9,7 +9,7 @@ import Corvane.Ui.Deck
 Item {
     id: root
 
-    required property ChatDeckOverviewController controller
+    required property ChatDeckOverviewViewModel controller
     // Frames are reported in this item's space (the scene when null).
     property Item coordinateSpace: null
 

@@ -8,7 +8,7 @@ import Corvane.Ui.Deck
 RowLayout {
     id: root
 
-    required property ChatDeckOverviewController controller
+    required property ChatDeckOverviewViewModel controller
 
     spacing: 10
 

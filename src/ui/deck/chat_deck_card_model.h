@@ -19,7 +19,7 @@ class ChatDeckCardModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by ChatDeckOverviewController")
+    QML_UNCREATABLE("Provided by ChatDeckOverviewViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -14,7 +14,7 @@ class ChatDeckFolderFilterModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by ChatDeckOverviewController")
+    QML_UNCREATABLE("Provided by ChatDeckOverviewViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -3,7 +3,7 @@ import QtQuick
 import Corvane.Ui.Effects
 import Corvane.Ui.GauntletAnimation
 
-// The Gauntlet activation over a whole window, made by GauntletAnimationController: the window
+// The Gauntlet activation over a whole window, made by GauntletAnimationViewModel: the window
 // darkens, the gauntlet flies from the launch point to the upper middle, charges, clenches into a
 // fist and strikes (with the impact field's distortion where shaders run and motion is allowed),
 // and the explanation card asks to confirm. "Use Gauntlet" (or Return) plays the retreat and then

@@ -10,7 +10,7 @@ import Corvane.Ui.Notch
 Item {
     id: root
 
-    required property NotchChatPreviewController preview
+    required property NotchChatPreviewViewModel preview
     // Which of the chat's runs are live; none known without it.
     property TimelineHost host: null
 

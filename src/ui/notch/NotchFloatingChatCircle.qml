@@ -21,7 +21,7 @@ ScaleOnPressButton {
     required property real diameter
     required property bool showsPreview
     required property real previewHeight
-    required property NotchChatPreviewController preview
+    required property NotchChatPreviewViewModel preview
     property QtObject timelineHost: null
 
     signal hoverChanged(bool inside)
@@ -101,7 +101,7 @@ ScaleOnPressButton {
         id: previewLoader
 
         objectName: "notchChatPreview:" + root.chatId
-        readonly property NotchChatPreviewController shown: root.showsPreview ? root.preview : null
+        readonly property NotchChatPreviewViewModel shown: root.showsPreview ? root.preview : null
         x: (root.diameter - 520) / 2
         y: root.diameter + 8
         width: 520

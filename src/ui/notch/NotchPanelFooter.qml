@@ -9,7 +9,7 @@ import Corvane.Ui.Notch
 Row {
     id: root
 
-    required property NotchPanelController controller
+    required property NotchPanelViewModel controller
 
     spacing: 8
     layoutDirection: Qt.RightToLeft

@@ -10,7 +10,7 @@ import Corvane.Ui.Deck
 Item {
     id: root
 
-    required property NotchPanelController controller
+    required property NotchPanelViewModel controller
     readonly property real fadeInset: 42
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
 

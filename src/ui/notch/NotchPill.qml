@@ -11,7 +11,7 @@ import Corvane.Ui.Deck
 Item {
     id: root
 
-    required property NotchBarController controller
+    required property NotchBarViewModel controller
     // Which runs are live, for the circles' previews.
     property QtObject timelineHost: null
     readonly property real pillWidth: Math.min(Math.max(titleMetrics.advanceWidth + 64, 160), 360)
@@ -122,7 +122,7 @@ Item {
     Loader {
         id: overlay
         objectName: "notchOverlay"
-        readonly property NotchPanelController panel: root.controller.showsOverlay ? root.controller.overlayPanel : null
+        readonly property NotchPanelViewModel panel: root.controller.showsOverlay ? root.controller.overlayPanel : null
         x: (root.pillWidth - width) / 2
         y: root.controller.pillHeight + 8
         onPanelChanged: {

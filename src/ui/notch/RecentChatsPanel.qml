@@ -9,7 +9,7 @@ import Corvane.Ui.Notch
 Item {
     id: root
 
-    required property NotchPanelController controller
+    required property NotchPanelViewModel controller
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     readonly property real toolbarHeight: 46
     readonly property real footerHeight: 44

@@ -15,7 +15,7 @@ class NotchFilterPillModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchPanelController")
+    QML_UNCREATABLE("Provided by NotchPanelViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

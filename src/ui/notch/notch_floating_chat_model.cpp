@@ -1,6 +1,6 @@
 #include "ui/notch/notch_floating_chat_model.h"
 
-#include "ui/notch/notch_chat_preview_controller.h"
+#include "ui/notch/notch_chat_preview_view_model.h"
 #include "viewmodel/base/keyed_rows.h"
 
 NotchFloatingChatModel::NotchFloatingChatModel(QObject *parent)

@@ -7,19 +7,19 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class NotchChatPreviewController;
+class NotchChatPreviewViewModel;
 
 // The circles of the notch pill, in the pill's order, keyed by chat id: a new list changes only
 // the circles that differ, and hovering one circle changes that row alone. Roles: "chatId",
 // "monogram", "title" (as shown), "accessibleLabel", "status" (a ChatDeckCardModel.Status value),
 // "badge" (a Badge value), "energyTint" ("blue" or "purple"), "isHovering", "showsPreview",
-// "showsDismissControl", "previewHeight", "preview" (its NotchChatPreviewController while shown, else
+// "showsDismissControl", "previewHeight", "preview" (its NotchChatPreviewViewModel while shown, else
 // null), "revision".
 class NotchFloatingChatModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchBarController")
+    QML_UNCREATABLE("Provided by NotchBarViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
@@ -40,7 +40,7 @@ public:
         bool showsPreview = false;
         bool showsDismissControl = false;
         double previewHeight = 184;
-        QPointer<NotchChatPreviewController> preview;
+        QPointer<NotchChatPreviewViewModel> preview;
 
         bool operator==(const Row &) const = default;
     };

@@ -20,7 +20,7 @@ class NotchPanelCardModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchPanelController")
+    QML_UNCREATABLE("Provided by NotchPanelViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

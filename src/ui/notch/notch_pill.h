@@ -3,7 +3,7 @@
 #include "model/claude_effort.h"
 #include "ui/deck/chat_deck_item.h"
 #include "ui/deck/chat_deck_items.h"
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +18,7 @@ class NotchChatWindow;
 // window; the others are pure.
 namespace NotchPill {
 
-using Section = ChatDeckOverviewController::Section;
+using Section = ChatDeckOverviewViewModel::Section;
 
 // The chats that work, wait for the user or finished unseen, newest activity first; without the
 // chat the conversation pane shows while the threads section is up; none while the deck is open.

@@ -22,7 +22,7 @@ Window {
     height: controller.previewSize.height
     title: qsTr("Image preview")
 
-    ImagePreviewPanelController {
+    ImagePreviewPanelViewModel {
         id: controller
 
         path: root.path

@@ -54,7 +54,7 @@ Item {
         // action that turns the mode on: the activation plays over the window from `screenPoint`
         // and runs `onConfirmed` only once the user has confirmed and the activation is gone.
         function launchGauntlet(screenPoint: point, onConfirmed: var) {
-            GauntletAnimationController.presentGauntletAnimation(screenPoint, onConfirmed);
+            GauntletAnimationViewModel.presentGauntletAnimation(screenPoint, onConfirmed);
         }
     }
 

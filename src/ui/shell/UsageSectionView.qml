@@ -16,7 +16,7 @@ Flickable {
 
     // The dashboard's face (vm.usage.dashboard).
     required property var dashboard
-    property ProviderAccountsFace accounts: null
+    property ProviderAccountsViewModel accounts: null
     readonly property int sectionSpacing: 26
     readonly property int cardSpacing: 14
     readonly property real contentWidth_: Math.min(root.width - 64, 1000)

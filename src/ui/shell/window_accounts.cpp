@@ -63,8 +63,8 @@ void WindowAccounts::connectViewModel()
     if (!m_store)
         return;
 
-    m_accounts = std::make_unique<ProviderAccountsFace>(*m_store, vm->clock());
-    m_challenge = std::make_unique<ProviderAuthChallengeFace>();
+    m_accounts = std::make_unique<ProviderAccountsViewModel>(*m_store, vm->clock());
+    m_challenge = std::make_unique<ProviderAuthChallengeViewModel>();
     m_reauthentication
         = std::make_unique<ProviderReauthentication>(vm->clock(), std::make_shared<AgentCliSignIn>(), *this);
 
@@ -85,16 +85,16 @@ void WindowAccounts::connectViewModel()
     connect(vm->session(), &SessionViewModel::providersNeedingAuthChanged, this, &WindowAccounts::challengeChanged);
     // The sheet's switch is offered by the selected model's provider.
     connect(vm->models(), &ModelsViewModel::selectedModelIDChanged, this, &WindowAccounts::challengeChanged);
-    ProviderAuthChallengeFace *face = m_challenge.get();
-    connect(face, &ProviderAuthChallengeFace::openLoginRequested, this,
+    ProviderAuthChallengeViewModel *face = m_challenge.get();
+    connect(face, &ProviderAuthChallengeViewModel::openLoginRequested, this,
         [this] { m_reauthentication->openProviderLoginInTerminal(); });
-    connect(face, &ProviderAuthChallengeFace::dismissRequested, this, [this] { m_reauthentication->dismiss(); });
-    connect(face, &ProviderAuthChallengeFace::alternativeRequested, this, [this] {
+    connect(face, &ProviderAuthChallengeViewModel::dismissRequested, this, [this] { m_reauthentication->dismiss(); });
+    connect(face, &ProviderAuthChallengeViewModel::alternativeRequested, this, [this] {
         if (const std::optional<ClaudeModelOption> option = alternativeModel())
             m_reauthentication->switchToAlternativeModel(*option);
     });
-    connect(face, &ProviderAuthChallengeFace::modalSaveRequested, this, &WindowAccounts::saveModalCredentials);
-    connect(face, &ProviderAuthChallengeFace::kimiConnectRequested, this, &WindowAccounts::connectKimiCode);
+    connect(face, &ProviderAuthChallengeViewModel::modalSaveRequested, this, &WindowAccounts::saveModalCredentials);
+    connect(face, &ProviderAuthChallengeViewModel::kimiConnectRequested, this, &WindowAccounts::connectKimiCode);
     challengeChanged();
 }
 

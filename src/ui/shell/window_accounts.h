@@ -3,8 +3,8 @@
 #include "accounts/provider_reauthentication.h"
 #include "model/ai_provider.h"
 #include "ui/accounts/cli_tool_update_face.h"
-#include "ui/accounts/provider_accounts_face.h"
-#include "ui/accounts/provider_auth_challenge_face.h"
+#include "ui/accounts/provider_accounts_view_model.h"
+#include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QObject>
@@ -30,8 +30,8 @@ class WindowAccounts : public QObject, public ProviderReauthentication::Window
     QML_ELEMENT
     Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged REQUIRED)
     // Made with the view model; null without one or without a process store.
-    Q_PROPERTY(ProviderAccountsFace *accounts READ accounts NOTIFY viewModelChanged)
-    Q_PROPERTY(ProviderAuthChallengeFace *challenge READ challenge NOTIFY viewModelChanged)
+    Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts NOTIFY viewModelChanged)
+    Q_PROPERTY(ProviderAuthChallengeViewModel *challenge READ challenge NOTIFY viewModelChanged)
     // Null without a process update service.
     Q_PROPERTY(CLIToolUpdateFace *updates READ updates NOTIFY viewModelChanged)
 
@@ -41,8 +41,8 @@ public:
 
     AppViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(AppViewModel *viewModel);
-    ProviderAccountsFace *accounts() const { return m_accounts.get(); }
-    ProviderAuthChallengeFace *challenge() const { return m_challenge.get(); }
+    ProviderAccountsViewModel *accounts() const { return m_accounts.get(); }
+    ProviderAuthChallengeViewModel *challenge() const { return m_challenge.get(); }
     CLIToolUpdateFace *updates() const { return m_updates.get(); }
     ProviderReauthentication *reauthentication() const { return m_reauthentication.get(); }
 
@@ -74,8 +74,8 @@ private:
 
     QPointer<AppViewModel> m_viewModel;
     QPointer<ProviderAccountStore> m_store;
-    std::unique_ptr<ProviderAccountsFace> m_accounts;
-    std::unique_ptr<ProviderAuthChallengeFace> m_challenge;
+    std::unique_ptr<ProviderAccountsViewModel> m_accounts;
+    std::unique_ptr<ProviderAuthChallengeViewModel> m_challenge;
     std::unique_ptr<CLIToolUpdateFace> m_updates;
     std::unique_ptr<ProviderReauthentication> m_reauthentication;
     // The challenge the faces show; another one (or none) ends the poll of the one before.

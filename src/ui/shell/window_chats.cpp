@@ -1,16 +1,16 @@
 #include "ui/shell/window_chats.h"
 
 #include "ui/deck/chat_deck_filters.h"
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/deck/chat_rename.h"
-#include "ui/notch/notch_bar_controller.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_bar_view_model.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "ui/shell/view_model_chat_window.h"
 #include "viewmodel/window/app_view_model.h"
 
 namespace {
 
-using Section = ChatDeckOverviewController::Section;
+using Section = ChatDeckOverviewViewModel::Section;
 
 Section sectionOf(int section)
 {
@@ -45,20 +45,19 @@ void WindowChats::setViewModel(AppViewModel *viewModel)
     if (!viewModel)
         return;
     m_window = std::make_unique<ViewModelChatWindow>(*viewModel);
-    m_notchBar = std::make_unique<NotchBarController>(*m_window, viewModel->clock());
+    m_notchBar = std::make_unique<NotchBarViewModel>(*m_window, viewModel->clock());
     m_notchBar->setSelectedSection(sectionOf(m_section));
     m_notchBar->setSidebarDocked(m_isSidebarDocked);
     m_notchBar->setAvailableHeight(m_chatContentFrame.height());
     m_notchBar->setOffersSettings(offersSettings());
-    connect(m_notchBar.get(), &NotchBarController::selectedSectionChanged, this, [this] {
+    connect(m_notchBar.get(), &NotchBarViewModel::selectedSectionChanged, this, [this] {
         if (int(m_notchBar->selectedSection()) != m_section)
             Q_EMIT sectionChosen(int(m_notchBar->selectedSection()));
     });
-    connect(m_notchBar.get(), &NotchBarController::closeDeckRequested, this, &WindowChats::closeDeck);
-    connect(m_notchBar.get(), &NotchBarController::toggleSidebarRequested, this, &WindowChats::toggleDockedRequested);
-    connect(
-        m_notchBar.get(), &NotchBarController::toggleSettingsRequested, this, &WindowChats::toggleSettingsRequested);
-    connect(m_notchBar.get(), &NotchBarController::contextMenuRequested, this, &WindowChats::contextMenuRequested);
+    connect(m_notchBar.get(), &NotchBarViewModel::closeDeckRequested, this, &WindowChats::closeDeck);
+    connect(m_notchBar.get(), &NotchBarViewModel::toggleSidebarRequested, this, &WindowChats::toggleDockedRequested);
+    connect(m_notchBar.get(), &NotchBarViewModel::toggleSettingsRequested, this, &WindowChats::toggleSettingsRequested);
+    connect(m_notchBar.get(), &NotchBarViewModel::contextMenuRequested, this, &WindowChats::contextMenuRequested);
     if (m_isSidebarDocked)
         makeDockedPanel();
     Q_EMIT controllersChanged();
@@ -144,17 +143,17 @@ void WindowChats::setReducesMotion(bool reduces)
 
 void WindowChats::makeDockedPanel()
 {
-    m_dockedPanel = std::make_unique<NotchPanelController>(*m_window, m_viewModel->clock());
-    NotchPanelController *panel = m_dockedPanel.get();
+    m_dockedPanel = std::make_unique<NotchPanelViewModel>(*m_window, m_viewModel->clock());
+    NotchPanelViewModel *panel = m_dockedPanel.get();
     panel->setDocked(true);
     updateDockedPanelInputs();
     // What the docked panel asks of its host is what the pill's own panel asks of the pill.
-    connect(panel, &NotchPanelController::itemSelected, this,
+    connect(panel, &NotchPanelViewModel::itemSelected, this,
         [this](const ChatDeckItem &item) { m_notchBar->openChat(item); });
-    connect(panel, &NotchPanelController::newChatRequested, this, [this] { m_notchBar->startNewChat(); });
-    connect(panel, &NotchPanelController::toggleDockedRequested, this, &WindowChats::toggleDockedRequested);
-    connect(panel, &NotchPanelController::toggleSettingsRequested, this, &WindowChats::toggleSettingsRequested);
-    connect(panel, &NotchPanelController::contextMenuRequested, this, &WindowChats::contextMenuRequested);
+    connect(panel, &NotchPanelViewModel::newChatRequested, this, [this] { m_notchBar->startNewChat(); });
+    connect(panel, &NotchPanelViewModel::toggleDockedRequested, this, &WindowChats::toggleDockedRequested);
+    connect(panel, &NotchPanelViewModel::toggleSettingsRequested, this, &WindowChats::toggleSettingsRequested);
+    connect(panel, &NotchPanelViewModel::contextMenuRequested, this, &WindowChats::contextMenuRequested);
     Q_EMIT dockedPanelChanged();
 }
 
@@ -213,12 +212,12 @@ void WindowChats::openDeck()
     m_isDeckZoomingIntoChat = false;
     Q_EMIT focusTakenForDeck();
 
-    m_deck = std::make_unique<ChatDeckOverviewController>(*m_window, m_orderModel, m_viewModel->clock());
-    ChatDeckOverviewController *deck = m_deck.get();
-    connect(deck, &ChatDeckOverviewController::heroCardFrameReported, this, &WindowChats::handleHeroCardFrame);
-    connect(deck, &ChatDeckOverviewController::zoomIntoChatRequested, this, &WindowChats::zoomIntoDeckItem);
-    connect(deck, &ChatDeckOverviewController::dismissRequested, this, &WindowChats::closeDeck);
-    connect(deck, &ChatDeckOverviewController::selectedSectionChanged, this, [this] {
+    m_deck = std::make_unique<ChatDeckOverviewViewModel>(*m_window, m_orderModel, m_viewModel->clock());
+    ChatDeckOverviewViewModel *deck = m_deck.get();
+    connect(deck, &ChatDeckOverviewViewModel::heroCardFrameReported, this, &WindowChats::handleHeroCardFrame);
+    connect(deck, &ChatDeckOverviewViewModel::zoomIntoChatRequested, this, &WindowChats::zoomIntoDeckItem);
+    connect(deck, &ChatDeckOverviewViewModel::dismissRequested, this, &WindowChats::closeDeck);
+    connect(deck, &ChatDeckOverviewViewModel::selectedSectionChanged, this, [this] {
         if (m_deck && int(m_deck->selectedSection()) != m_section)
             Q_EMIT sectionChosen(int(m_deck->selectedSection()));
     });

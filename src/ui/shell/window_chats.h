@@ -4,9 +4,9 @@
 #include "ui/deck/chat_deck_anchor_model.h"
 #include "ui/deck/chat_deck_item.h"
 #include "ui/deck/chat_deck_order.h"
-#include "ui/deck/chat_deck_overview_controller.h"
-#include "ui/notch/notch_bar_controller.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
+#include "ui/notch/notch_bar_view_model.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QList>
@@ -36,9 +36,9 @@ class WindowChats : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY controllersChanged)
-    Q_PROPERTY(NotchBarController *notchBar READ notchBar NOTIFY controllersChanged)
-    Q_PROPERTY(NotchPanelController *dockedPanel READ dockedPanel NOTIFY dockedPanelChanged)
-    Q_PROPERTY(ChatDeckOverviewController *deck READ deck NOTIFY deckChanged)
+    Q_PROPERTY(NotchBarViewModel *notchBar READ notchBar NOTIFY controllersChanged)
+    Q_PROPERTY(NotchPanelViewModel *dockedPanel READ dockedPanel NOTIFY dockedPanelChanged)
+    Q_PROPERTY(ChatDeckOverviewViewModel *deck READ deck NOTIFY deckChanged)
     Q_PROPERTY(ChatDeckAnchorModel *anchorModel READ anchorModel CONSTANT)
 
     // Inputs.
@@ -74,9 +74,9 @@ public:
 
     AppViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(AppViewModel *viewModel);
-    NotchBarController *notchBar() const { return m_notchBar.get(); }
-    NotchPanelController *dockedPanel() const { return m_dockedPanel.get(); }
-    ChatDeckOverviewController *deck() const { return m_deck.get(); }
+    NotchBarViewModel *notchBar() const { return m_notchBar.get(); }
+    NotchPanelViewModel *dockedPanel() const { return m_dockedPanel.get(); }
+    ChatDeckOverviewViewModel *deck() const { return m_deck.get(); }
     ChatDeckAnchorModel *anchorModel() { return &m_anchorModel; }
     const ChatDeckOrderModel &orderModel() const { return m_orderModel; }
 
@@ -150,9 +150,9 @@ private:
 
     QPointer<AppViewModel> m_viewModel;
     std::unique_ptr<NotchChatWindow> m_window;
-    std::unique_ptr<NotchBarController> m_notchBar;
-    std::unique_ptr<NotchPanelController> m_dockedPanel;
-    std::unique_ptr<ChatDeckOverviewController> m_deck;
+    std::unique_ptr<NotchBarViewModel> m_notchBar;
+    std::unique_ptr<NotchPanelViewModel> m_dockedPanel;
+    std::unique_ptr<ChatDeckOverviewViewModel> m_deck;
     ChatDeckAnchorModel m_anchorModel;
     ChatDeckOrderModel m_orderModel;
 

@@ -4,8 +4,8 @@
 #include "shown_item.h"
 #include "ui/accounts/account_card_text.h"
 #include "ui/accounts/cli_tool_update_face.h"
-#include "ui/accounts/provider_accounts_face.h"
-#include "ui/accounts/provider_auth_challenge_face.h"
+#include "ui/accounts/provider_accounts_view_model.h"
+#include "ui/accounts/provider_auth_challenge_view_model.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -105,16 +105,16 @@ TEST(AccountCardText, DeckSummaryCountsSignedInAndReady)
         u"3 accounts · 2 ready"_s);
 }
 
-TEST(ProviderAuthChallengeFace, TextsAndRequests)
+TEST(ProviderAuthChallengeViewModel, TextsAndRequests)
 {
-    ProviderAuthChallengeFace face;
+    ProviderAuthChallengeViewModel face;
     ProviderAuthChallenge challenge{ QUuid::createUuid(), AIProvider::Codex, ProviderAuthChallenge::Origin::Send,
         u"  \n"_s, u"prompt"_s, false, {}, {} };
     face.setChallenge(challenge);
     EXPECT_EQ(face.title(), u"Codex needs you to sign in again"_s);
     EXPECT_FALSE(face.hasDetail());
     EXPECT_EQ(face.primaryLabel(), u"Open Codex login"_s);
-    QSignalSpy login(&face, &ProviderAuthChallengeFace::openLoginRequested);
+    QSignalSpy login(&face, &ProviderAuthChallengeViewModel::openLoginRequested);
     face.submit({}, {}, {});
     EXPECT_EQ(login.count(), 1);
     challenge.isAwaitingLogin = true;
@@ -128,13 +128,13 @@ TEST(ProviderAuthChallengeFace, TextsAndRequests)
     EXPECT_EQ(face.title(), u"Sign in to use Kimi K3 Modal"_s);
     EXPECT_FALSE(face.canSubmit({}, u"id"_s, u"  "_s));
     EXPECT_TRUE(face.canSubmit({}, u"id"_s, u"secret"_s));
-    QSignalSpy save(&face, &ProviderAuthChallengeFace::modalSaveRequested);
+    QSignalSpy save(&face, &ProviderAuthChallengeViewModel::modalSaveRequested);
     face.submitModalTokens(u"id"_s, {}); // Return in the secret field asks even when incomplete
     ASSERT_EQ(save.count(), 1);
     face.finishSave(u"Enter the Modal token secret."_s);
     EXPECT_EQ(face.errorText(), u"Enter the Modal token secret."_s);
 
-    QSignalSpy dismissed(&face, &ProviderAuthChallengeFace::dismissRequested);
+    QSignalSpy dismissed(&face, &ProviderAuthChallengeViewModel::dismissRequested);
     face.sheetClosed(u"some other challenge"_s);
     EXPECT_EQ(dismissed.count(), 0);
     face.sheetClosed(face.challengeID());
@@ -145,7 +145,7 @@ TEST(ProviderAuthChallengeFace, TextsAndRequests)
 QByteArray onDarkWindow(const QByteArray &view)
 {
     return "import QtQuick\nimport Corvane.Ui.Accounts\nRectangle {\n id: root\n color: \"#1e1e20\"\n"
-           " required property ProviderAccountsFace accounts\n"
+           " required property ProviderAccountsViewModel accounts\n"
         + view + "\n}";
 }
 
@@ -165,14 +165,14 @@ protected:
         m_usage->setClaude(folderOf(work), { usageLeft(0.004, u"Pro"_s), false });
         store().refreshAccounts(store().accounts(AccountProvider::Claude));
         settle();
-        face = std::make_unique<ProviderAccountsFace>(store(), m_clock);
+        face = std::make_unique<ProviderAccountsViewModel>(store(), m_clock);
     }
     void TearDown() override
     {
         face.reset();
         AccountStoreTest::TearDown();
     }
-    std::unique_ptr<ProviderAccountsFace> face;
+    std::unique_ptr<ProviderAccountsViewModel> face;
     QmlTestLoader loader;
 };
 
@@ -247,7 +247,7 @@ TEST_F(AccountsSection, LimitSwitchShowsTheToastForFiveSeconds)
 
 TEST_F(AccountsSection, EachComponentIsMadeWithoutWarnings)
 {
-    ProviderAuthChallengeFace challenge;
+    ProviderAuthChallengeViewModel challenge;
     challenge.setChallenge(ProviderAuthChallenge{ QUuid::createUuid(), AIProvider::Claude,
         ProviderAuthChallenge::Origin::Send, u"Not logged in"_s, u"prompt"_s, true, u"Terminal opened."_s, {} });
     challenge.setAlternativeLabel(u"Kimi K3"_s);

@@ -3,7 +3,7 @@
 #include "qml_test_loader.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "ui/composer/composer_text_controller.h"
+#include "ui/composer/composer_text_view_model.h"
 #include "ui/composer/skill_token_object.h"
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -88,7 +88,7 @@ protected:
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
         textArea = composer->findChild<QQuickItem *>(u"composerTextArea"_s);
-        controller = composer->findChild<ComposerTextController *>();
+        controller = composer->findChild<ComposerTextViewModel *>();
         if (textArea)
             textArea->forceActiveFocus();
     }
@@ -129,7 +129,7 @@ protected:
     std::unique_ptr<QObject> object;
     QQuickItem *composer = nullptr;
     QQuickItem *textArea = nullptr;
-    ComposerTextController *controller = nullptr;
+    ComposerTextViewModel *controller = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "fake_chat_deck_window.h"
 #include "item_model_tester.h"
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/deck/chat_deck_refresh_gate.h"
 #include "virtual_clock.h"
 
@@ -11,11 +11,11 @@
 using namespace Qt::StringLiterals;
 using namespace DeckFixture;
 using namespace std::chrono_literals;
-using Section = ChatDeckOverviewController::Section;
+using Section = ChatDeckOverviewViewModel::Section;
 
 namespace {
 
-QStringList cardIDs(ChatDeckOverviewController &overview)
+QStringList cardIDs(ChatDeckOverviewViewModel &overview)
 {
     QStringList ids;
     for (const ChatDeckCardModel::Row &row : overview.cards()->rows())
@@ -30,7 +30,7 @@ struct DeckTest : testing::Test {
     FakeChatDeckWindow window;
     ChatDeckOrderModel order;
     ChatDeckItemMemo memo;
-    std::unique_ptr<ChatDeckOverviewController> overview;
+    std::unique_ptr<ChatDeckOverviewViewModel> overview;
     QList<QRectF> heroFrames;
     QList<std::pair<QRectF, QString>> zooms;
     int dismissals = 0;
@@ -43,25 +43,25 @@ struct DeckTest : testing::Test {
         window.selectedID = u"B"_s;
     }
 
-    ChatDeckOverviewController &make()
+    ChatDeckOverviewViewModel &make()
     {
-        overview = std::make_unique<ChatDeckOverviewController>(window, order, clock, nullptr, memo);
-        QObject::connect(overview.get(), &ChatDeckOverviewController::heroCardFrameReported,
+        overview = std::make_unique<ChatDeckOverviewViewModel>(window, order, clock, nullptr, memo);
+        QObject::connect(overview.get(), &ChatDeckOverviewViewModel::heroCardFrameReported,
             [this](const QRectF &frame) { heroFrames.append(frame); });
-        QObject::connect(overview.get(), &ChatDeckOverviewController::zoomIntoChatRequested,
+        QObject::connect(overview.get(), &ChatDeckOverviewViewModel::zoomIntoChatRequested,
             [this](const QRectF &frame, const ChatDeckItem &item) {
                 zooms.append({ frame, item.id() });
             });
-        QObject::connect(overview.get(), &ChatDeckOverviewController::dismissRequested, [this] { ++dismissals; });
-        QObject::connect(overview.get(), &ChatDeckOverviewController::scrollToCardRequested,
+        QObject::connect(overview.get(), &ChatDeckOverviewViewModel::dismissRequested, [this] { ++dismissals; });
+        QObject::connect(overview.get(), &ChatDeckOverviewViewModel::scrollToCardRequested,
             [this](int row) { scrolls.append(row); });
         return *overview;
     }
 
     // Mounted closed, then opened by the hero card's first frame, as the shell does.
-    ChatDeckOverviewController &openDeck()
+    ChatDeckOverviewViewModel &openDeck()
     {
-        ChatDeckOverviewController &deck = make();
+        ChatDeckOverviewViewModel &deck = make();
         deck.appear();
         clock.advance(16ms);
         deck.heroCardFrameChanged(QRectF(10, 20, 300, 268));
@@ -106,7 +106,7 @@ TEST_F(DeckTest, GatePassesABurstOnceOrTwice)
 
 TEST_F(DeckTest, AppearsWithTheShownChatAsHeroAndSettles)
 {
-    ChatDeckOverviewController &deck = make();
+    ChatDeckOverviewViewModel &deck = make();
     ItemModelTester cardsTester(deck.cards());
     ItemModelTester pillsTester(deck.folderFilters());
     deck.appear();
@@ -139,7 +139,7 @@ TEST_F(DeckTest, AppearsWithTheShownChatAsHeroAndSettles)
 
 TEST_F(DeckTest, OrderHoldsWhileTransitioningThenFollowsActivity)
 {
-    ChatDeckOverviewController &deck = openDeck();
+    ChatDeckOverviewViewModel &deck = openDeck();
     window.folderList[1].threads[0].lastMessageAt = at(40);
     window.touch();
     clock.advance(100ms);
@@ -165,7 +165,7 @@ TEST_F(DeckTest, OrderHoldsWhileTransitioningThenFollowsActivity)
 
 TEST_F(DeckTest, SearchEscapeAndFolders)
 {
-    ChatDeckOverviewController &deck = openDeck();
+    ChatDeckOverviewViewModel &deck = openDeck();
     deck.toggleSearch();
     deck.setSearchQuery(u"thread c"_s);
     EXPECT_EQ(cardIDs(deck), QStringList{ u"thread:C"_s });
@@ -190,7 +190,7 @@ TEST_F(DeckTest, SearchEscapeAndFolders)
 
 TEST_F(DeckTest, NewChatStartsInTheFilteredFolderWhenListed)
 {
-    ChatDeckOverviewController &deck = openDeck();
+    ChatDeckOverviewViewModel &deck = openDeck();
     deck.setSelectedSection(Section::Usage);
     deck.selectFolder(u"/p/web"_s);
     deck.startNewChat();
@@ -217,7 +217,7 @@ TEST_F(DeckTest, OpeningArchivingPrefetchingARenamingCard)
     const PendingSidebarThread chat = pendingChat(u"n"_s, 5);
     window.pending = { chat };
     window.busyThreads = { u"C"_s };
-    ChatDeckOverviewController &deck = openDeck();
+    ChatDeckOverviewViewModel &deck = openDeck();
     deck.setSelectedSection(Section::Usage);
 
     deck.openCard(u"thread:C"_s, QRectF(5, 6, 300, 268));
@@ -253,7 +253,7 @@ TEST_F(DeckTest, OpeningArchivingPrefetchingARenamingCard)
 
 TEST_F(DeckTest, OutsideTheThreadsSectionThereIsNoHero)
 {
-    ChatDeckOverviewController &deck = make();
+    ChatDeckOverviewViewModel &deck = make();
     deck.setSelectedSection(Section::Settings);
     deck.appear();
     EXPECT_EQ(deck.heroID(), QString());
@@ -269,7 +269,7 @@ TEST_F(DeckTest, CardRowsCarryStatusTintAndLooks)
     window.threadTints.insert(u"A"_s, ReasoningEnergyTint::Purple);
     window.folderList[0].threads[0].title = u"  fix login"_s;
     window.folderList[0].threads[0].provider = AIProvider::Codex;
-    ChatDeckOverviewController &deck = openDeck();
+    ChatDeckOverviewViewModel &deck = openDeck();
     const ChatDeckCardModel::Row &row = deck.cards()->rows().at(0);
     EXPECT_EQ(row.title, u"Fix login"_s);
     EXPECT_EQ(row.status, int(ChatDeckCardModel::Working));

@@ -8,7 +8,7 @@
 #include "ui/deck/chat_deck_anchor_model.h"
 #include "ui/deck/chat_deck_escape_monitor.h"
 #include "ui/deck/chat_deck_filters.h"
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/effects/render_capabilities.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
@@ -37,7 +37,7 @@ const QByteArray cardFace = R"(title: "Fix login"; folderTitle: "api"; age: "5m"
 QByteArray onDarkSurface(const QByteArray &view)
 {
     return "import QtQuick\nimport Corvane.Ui.Deck\nRectangle {\n id: root\n color: \"#1e1e20\"\n"
-           " required property ChatDeckOverviewController controller\n required property ChatDeckAnchorModel anchor\n"
+           " required property ChatDeckOverviewViewModel controller\n required property ChatDeckAnchorModel anchor\n"
         + view + "\n}";
 }
 
@@ -86,7 +86,7 @@ protected:
     ChatDeckAnchorModel anchor;
     QmlTestLoader loader;
 
-    QVariantMap inputs(ChatDeckOverviewController &controller)
+    QVariantMap inputs(ChatDeckOverviewViewModel &controller)
     {
         return { { u"controller"_s, QVariant::fromValue(&controller) }, { u"anchor"_s, QVariant::fromValue(&anchor) } };
     }
@@ -95,7 +95,7 @@ protected:
 TEST_F(DeckViews, EachComponentIsMadeWithoutWarnings)
 {
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3) }) };
-    ChatDeckOverviewController controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
     const QByteArray card = cardFace + "\n";
     const QByteArray cases[] = {
         "ChatDeckIconButton { systemImage: \"gearshape\"; helpText: \"Settings\"; diameter: 28 }",
@@ -148,7 +148,7 @@ TEST_F(DeckViews, EachComponentIsMadeWithoutWarnings)
 TEST_F(DeckViews, SummaryCardReportsItsFrameAndOpensUnlessFlying)
 {
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3) }) };
-    ChatDeckOverviewController controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
     auto surface
         = loader.createFromData(onDarkSurface("property alias card: card\n"
                                               "ChatDeckSummaryCard { id: card; x: 40; y: 30; width: 300; "
@@ -273,11 +273,11 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     window.threadImages.insert(primaries.at(0).id, { picturePath });
     window.busyThreads = { primaries.at(2).id };
 
-    ChatDeckOverviewController controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
     int dismissals = 0;
-    QObject::connect(&controller, &ChatDeckOverviewController::dismissRequested, [&] { ++dismissals; });
+    QObject::connect(&controller, &ChatDeckOverviewViewModel::dismissRequested, [&] { ++dismissals; });
     QObject::connect(
-        &controller, &ChatDeckOverviewController::zoomIntoChatRequested, [&](const QRectF &, const ChatDeckItem &item) {
+        &controller, &ChatDeckOverviewViewModel::zoomIntoChatRequested, [&](const QRectF &, const ChatDeckItem &item) {
             ChatDeckFilters::selectChatDeckSource(item.source(), window);
         });
     auto root = loader.createFromData(
@@ -286,7 +286,7 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     ShownItem deck(root.get(), QSize(1000, 800));
     clock.advance(16ms);
     controller.setOpen(true);
-    clock.advance(ChatDeckOverviewController::settleDelay);
+    clock.advance(ChatDeckOverviewViewModel::settleDelay);
     QTest::qWait(1500);
     EXPECT_EQ(controller.heroID(), ChatDeckItemID::forThread(shown.id));
 

@@ -3,7 +3,7 @@
 #include "model/prompt_literals.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/gauntletanimation/gauntlet_activation_scene.h"
-#include "ui/gauntletanimation/gauntlet_animation_controller.h"
+#include "ui/gauntletanimation/gauntlet_animation_view_model.h"
 #include "ui/gauntletanimation/gauntlet_edge_lightning.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
@@ -33,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        GauntletAnimationController::instance().dismissGauntletAnimation();
+        GauntletAnimationViewModel::instance().dismissGauntletAnimation();
         closeWindow();
         LiveRunWindow::TearDown();
         UserDefaults::remove(gauntletLoopKey);
@@ -54,7 +54,7 @@ protected:
     }
 
     ComposerViewModel &composer() const { return *m_vm->composer(); }
-    static GauntletAnimationController &controller() { return GauntletAnimationController::instance(); }
+    static GauntletAnimationViewModel &controller() { return GauntletAnimationViewModel::instance(); }
     GauntletActivationScene *scene() const
     {
         QQuickItem *view = controller().view();

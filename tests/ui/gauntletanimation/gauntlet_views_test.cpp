@@ -4,7 +4,7 @@
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/gauntletanimation/gauntlet_activation_scene.h"
-#include "ui/gauntletanimation/gauntlet_animation_controller.h"
+#include "ui/gauntletanimation/gauntlet_animation_view_model.h"
 #include "ui/gauntletanimation/gauntlet_edge_lightning.h"
 #include "wait_until.h"
 #include "window_activation.h"
@@ -123,7 +123,7 @@ protected:
         MotionPreferences::instance().setReduceMotion(false);
     }
 
-    static GauntletAnimationController &controller() { return GauntletAnimationController::instance(); }
+    static GauntletAnimationViewModel &controller() { return GauntletAnimationViewModel::instance(); }
     QPointF global(QPointF local) const { return shown->window.mapToGlobal(local.toPoint()); }
     QQuickItem *hostItem() const { return findItem(shown->item, u"host"_s); }
 

@@ -2,9 +2,9 @@
 #include "item_model_tester.h"
 #include "qt_test_printers.h"
 #include "test_environment.h"
-#include "ui/notch/notch_bar_controller.h"
-#include "ui/notch/notch_chat_preview_controller.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_bar_view_model.h"
+#include "ui/notch/notch_chat_preview_view_model.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "virtual_clock.h"
 
 #include <QSignalSpy>
@@ -47,7 +47,7 @@ QStringList cardIDs(const NotchPanelCardModel &cards)
     return out;
 }
 
-bool circlesShowPreview(NotchBarController &bar, const QString &chatID)
+bool circlesShowPreview(NotchBarViewModel &bar, const QString &chatID)
 {
     const int row = bar.floatingChats()->rowOfChat(chatID);
     return row >= 0 && bar.floatingChats()->rows().at(row).showsPreview;
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
 {
-    NotchPanelController panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
     ItemModelTester cardsTester(panel.cards());
     ItemModelTester pillsTester(panel.pills());
     panel.appear();
@@ -139,7 +139,7 @@ TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
 
 TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 {
-    NotchPanelController panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
     ItemModelTester cardsTester(panel.cards());
     panel.appear();
     clock.advance(16ms);
@@ -170,11 +170,11 @@ TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 TEST_F(NotchTest, PanelCardsOpenPrefetchAndAskForImages)
 {
     window.pending = { pendingChat(u"n1"_s, 45) };
-    NotchPanelController panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
     panel.appear();
     clock.advance(16ms);
-    QSignalSpy selected(&panel, &NotchPanelController::itemSelected);
-    QSignalSpy menus(&panel, &NotchPanelController::contextMenuRequested);
+    QSignalSpy selected(&panel, &NotchPanelViewModel::itemSelected);
+    QSignalSpy menus(&panel, &NotchPanelViewModel::contextMenuRequested);
     panel.selectCard(u"thread:C"_s);
     panel.selectCard(u"thread:gone"_s);
     ASSERT_EQ(selected.size(), 1);
@@ -203,7 +203,7 @@ TEST_F(NotchTest, PanelCardsOpenPrefetchAndAskForImages)
 
 TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
 {
-    NotchBarController bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
     EXPECT_EQ(bar.pillTitle(), u"Add search"_s);
     EXPECT_EQ(bar.accessibleLabel(), u"Add search. Show recent chats"_s);
 
@@ -212,7 +212,7 @@ TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
     EXPECT_FALSE(bar.isOverlayOpen());
     clock.advance(30ms);
     ASSERT_TRUE(bar.showsOverlay());
-    NotchPanelController *first = bar.overlayPanel();
+    NotchPanelViewModel *first = bar.overlayPanel();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->panelWidth(), 400);
 
@@ -249,11 +249,11 @@ TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
 // the panel keeps it open (the user clicked to open it); the next click closes it.
 TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 {
-    NotchBarController bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
     bar.pointerHoverChanged(true);
-    clock.advance(NotchBarController::hoverIntentDelay);
+    clock.advance(NotchBarViewModel::hoverIntentDelay);
     ASSERT_TRUE(bar.isOverlayOpen());
-    NotchPanelController *panel = bar.overlayPanel();
+    NotchPanelViewModel *panel = bar.overlayPanel();
     ASSERT_TRUE(panel);
 
     panel->reportHover(true);
@@ -274,7 +274,7 @@ TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 
     // Hover opens it as the user goes to click: the click keeps it, the next one closes it.
     bar.pointerHoverChanged(true);
-    clock.advance(NotchBarController::hoverIntentDelay);
+    clock.advance(NotchBarViewModel::hoverIntentDelay);
     ASSERT_TRUE(bar.isOverlayOpen());
     bar.click();
     EXPECT_TRUE(bar.isOverlayOpen());
@@ -288,14 +288,14 @@ TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 
 TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 {
-    NotchBarController bar(window, clock, nullptr, memo);
-    QSignalSpy sections(&bar, &NotchBarController::selectedSectionChanged);
-    bar.setSelectedSection(NotchBarController::Section::Skills);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
+    QSignalSpy sections(&bar, &NotchBarViewModel::selectedSectionChanged);
+    bar.setSelectedSection(NotchBarViewModel::Section::Skills);
     bar.click();
     ASSERT_TRUE(bar.overlayPanel());
     bar.overlayPanel()->requestNewChat();
     EXPECT_EQ(window.startedIn, QStringList{ u"/work/current"_s }) << "a new chat in the current project";
-    EXPECT_EQ(bar.selectedSection(), NotchBarController::Section::Threads);
+    EXPECT_EQ(bar.selectedSection(), NotchBarViewModel::Section::Threads);
     EXPECT_FALSE(bar.isOverlayOpen());
 
     bar.click();
@@ -306,7 +306,7 @@ TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 
 TEST_F(NotchTest, CirclesShowWorkWaitingAndUnseenRunsUntilOpened)
 {
-    NotchBarController bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
     NotchFloatingChatModel &circles = *bar.floatingChats();
     ItemModelTester tester(&circles);
     EXPECT_EQ(circles.rowCount(), 0);
@@ -354,7 +354,7 @@ TEST_F(NotchTest, CirclesShowWorkWaitingAndUnseenRunsUntilOpened)
 
 TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
 {
-    NotchBarController bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
     ChatMessage question;
     question.id = u"m1"_s;
     question.role = ChatMessage::Role::User;
@@ -365,7 +365,7 @@ TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
 
     bar.circleHoverChanged(u"thread:C"_s, true);
     clock.advance(200ms);
-    NotchChatPreviewController *preview = bar.preview(u"thread:C"_s);
+    NotchChatPreviewViewModel *preview = bar.preview(u"thread:C"_s);
     ASSERT_TRUE(preview);
     EXPECT_EQ(window.previewPrefetches, QStringList{ u"C"_s });
     EXPECT_TRUE(preview->isLive());

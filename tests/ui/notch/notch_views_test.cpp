@@ -7,8 +7,8 @@
 #include "test_environment.h"
 #include "ui/deck/chat_deck_item.h"
 #include "ui/effects/render_capabilities.h"
-#include "ui/notch/notch_bar_controller.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_bar_view_model.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 
@@ -33,8 +33,8 @@ namespace {
 QByteArray onDarkSurface(const QByteArray &view)
 {
     return "import QtQuick\nimport Corvane.Ui.Deck\nimport Corvane.Ui.Notch\nRectangle {\n id: root\n"
-           " color: \"#1e1e20\"\n required property NotchBarController bar\n"
-           " required property NotchPanelController panel\n"
+           " color: \"#1e1e20\"\n required property NotchBarViewModel bar\n"
+           " required property NotchPanelViewModel panel\n"
         + view + "\n}";
 }
 
@@ -85,7 +85,7 @@ protected:
     ChatDeckItemMemo memo;
     QmlTestLoader loader;
 
-    QVariantMap inputs(NotchBarController &bar, NotchPanelController &panel)
+    QVariantMap inputs(NotchBarViewModel &bar, NotchPanelViewModel &panel)
     {
         return { { u"bar"_s, QVariant::fromValue(&bar) }, { u"panel"_s, QVariant::fromValue(&panel) } };
     }
@@ -98,8 +98,8 @@ TEST_F(NotchViews, EachComponentIsMadeWithoutWarnings)
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3), thread(u"B"_s, 2) }) };
     window.busyThreads = { u"A"_s };
     window.unseen = { u"B"_s };
-    NotchBarController bar(window, clock, nullptr, memo);
-    NotchPanelController panel(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
     const QByteArray cases[] = {
         "NotchFloatingChatCircle { chatId: \"thread:A\"; monogram: \"A\"; accessibleLabel: \"Fix, Working\"; "
         "status: ChatDeckCardModel.Working; badge: NotchFloatingChatModel.NoBadge; energyTint: \"purple\"; "
@@ -153,10 +153,10 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     ASSERT_TRUE(picture.save(picturePath));
     window.threadImages.insert(all.at(1).id, { picturePath, u"/nowhere/gone.png"_s });
 
-    NotchBarController bar(window, clock, nullptr, memo);
-    NotchPanelController panel(window, clock, nullptr, memo);
-    QSignalSpy newChats(&panel, &NotchPanelController::newChatRequested);
-    QSignalSpy picked(&panel, &NotchPanelController::itemSelected);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    QSignalSpy newChats(&panel, &NotchPanelViewModel::newChatRequested);
+    QSignalSpy picked(&panel, &NotchPanelViewModel::itemSelected);
     auto root = loader.createFromData(
         onDarkSurface("RecentChatsPanel { anchors.fill: parent; controller: root.panel }"), inputs(bar, panel));
     ASSERT_TRUE(root);
@@ -233,8 +233,8 @@ TEST_F(NotchViews, PillWithCirclesAndItsPanel)
     window.selected = window.folderList.at(0).threads.at(0);
     window.busyThreads = { u"B"_s };
     window.permissionThreads = { u"C"_s };
-    NotchBarController bar(window, clock, nullptr, memo);
-    NotchPanelController panel(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
     auto root
         = loader.createFromData(onDarkSurface("NotchPill { x: 200; y: 10; controller: root.bar }"), inputs(bar, panel));
     ASSERT_TRUE(root);

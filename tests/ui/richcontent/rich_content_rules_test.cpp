@@ -2,7 +2,7 @@
 #include "ui/richcontent/chat_markdown_styles.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
 #include "ui/richcontent/composer_card_text.h"
-#include "ui/richcontent/image_preview_panel_controller.h"
+#include "ui/richcontent/image_preview_panel_view_model.h"
 #include "ui/richcontent/message_document_style.h"
 #include "ui/richcontent/message_text_finder.h"
 #include "ui/richcontent/provider_marks.h"
@@ -117,14 +117,14 @@ TEST(ImagePreviewPanel, FitsSeventyPercentOfTheScreenAndNeverEnlarges)
     EXPECT_EQ(Geometry::previewPanelSize({ 2000, 2000 }, QSizeF(400, 300)), QSizeF(240, 240)) << "bounds 320 by 240";
     EXPECT_EQ(Geometry::previewPanelSize({ 4000, 4000 }, std::nullopt), QSizeF(630, 630));
     EXPECT_EQ(
-        ImagePreviewPanelController::centredFrame({ 101, 51 }, QRectF(0, 0, 1440, 900)), QRectF(670, 425, 101, 51));
+        ImagePreviewPanelViewModel::centredFrame({ 101, 51 }, QRectF(0, 0, 1440, 900)), QRectF(670, 425, 101, 51));
 }
 
 TEST(ImagePreviewPanel, ClosesOnce)
 {
-    ImagePreviewPanelController controller;
+    ImagePreviewPanelViewModel controller;
     int closes = 0;
-    QObject::connect(&controller, &ImagePreviewPanelController::closed, [&] { ++closes; });
+    QObject::connect(&controller, &ImagePreviewPanelViewModel::closed, [&] { ++closes; });
     controller.close();
     controller.close();
     EXPECT_EQ(closes, 1);
@@ -244,7 +244,7 @@ TEST(ImagePreviewPanel, APressInAnotherWindowClosesItAndOneInsideDoesNot)
 {
     QWindow panel;
     QWindow elsewhere;
-    ImagePreviewPanelController controller;
+    ImagePreviewPanelViewModel controller;
     controller.setPanel(&panel);
     controller.show(&elsewhere);
     ASSERT_TRUE(controller.isShown());
@@ -255,7 +255,7 @@ TEST(ImagePreviewPanel, APressInAnotherWindowClosesItAndOneInsideDoesNot)
     };
     press(panel);
     EXPECT_FALSE(controller.hasClosed()) << "a press on the image keeps it open";
-    QSignalSpy closed(&controller, &ImagePreviewPanelController::closed);
+    QSignalSpy closed(&controller, &ImagePreviewPanelViewModel::closed);
     press(elsewhere);
     EXPECT_TRUE(controller.hasClosed());
     EXPECT_EQ(closed.count(), 1);

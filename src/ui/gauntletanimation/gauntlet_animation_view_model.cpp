@@ -1,4 +1,4 @@
-#include "ui/gauntletanimation/gauntlet_animation_controller.h"
+#include "ui/gauntletanimation/gauntlet_animation_view_model.h"
 
 #include "ui/gauntletanimation/gauntlet_activation_timeline.h"
 
@@ -13,28 +13,28 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcGauntletAnimation, "GauntletAnimation")
 
-GauntletAnimationController &GauntletAnimationController::instance()
+GauntletAnimationViewModel &GauntletAnimationViewModel::instance()
 {
-    static auto *controller = new GauntletAnimationController;
+    static auto *controller = new GauntletAnimationViewModel;
     return *controller;
 }
 
-GauntletAnimationController *GauntletAnimationController::create(QQmlEngine *, QJSEngine *)
+GauntletAnimationViewModel *GauntletAnimationViewModel::create(QQmlEngine *, QJSEngine *)
 {
     QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
     return &instance();
 }
 
-GauntletAnimationController::GauntletAnimationController() = default;
+GauntletAnimationViewModel::GauntletAnimationViewModel() = default;
 
-void GauntletAnimationController::addHost(GauntletAnimationHost *host)
+void GauntletAnimationViewModel::addHost(GauntletAnimationHost *host)
 {
     m_hosts.removeAll(nullptr);
     if (!m_hosts.contains(host))
         m_hosts.append(host);
 }
 
-void GauntletAnimationController::removeHost(GauntletAnimationHost *host)
+void GauntletAnimationViewModel::removeHost(GauntletAnimationHost *host)
 {
     if (m_view && m_view->parentItem() == host) {
         // The window goes: nothing in it takes the focus back.
@@ -45,7 +45,7 @@ void GauntletAnimationController::removeHost(GauntletAnimationHost *host)
     m_hosts.removeAll(nullptr);
 }
 
-GauntletAnimationHost *GauntletAnimationController::resolveHost(QPointF sourcePoint) const
+GauntletAnimationHost *GauntletAnimationViewModel::resolveHost(QPointF sourcePoint) const
 {
     QList<GauntletAnimationHost *> eligible;
     for (const auto &host : m_hosts) {
@@ -72,7 +72,7 @@ GauntletAnimationHost *GauntletAnimationController::resolveHost(QPointF sourcePo
     return eligible.isEmpty() ? nullptr : eligible.first();
 }
 
-void GauntletAnimationController::presentGauntletAnimation(QPointF sourcePoint, const QJSValue &onConfirm)
+void GauntletAnimationViewModel::presentGauntletAnimation(QPointF sourcePoint, const QJSValue &onConfirm)
 {
     presentGauntletAnimation(sourcePoint, [onConfirm]() mutable {
         if (onConfirm.isCallable())
@@ -80,7 +80,7 @@ void GauntletAnimationController::presentGauntletAnimation(QPointF sourcePoint, 
     });
 }
 
-void GauntletAnimationController::presentGauntletAnimation(QPointF sourcePoint, std::function<void()> onConfirm)
+void GauntletAnimationViewModel::presentGauntletAnimation(QPointF sourcePoint, std::function<void()> onConfirm)
 {
     dismissGauntletAnimation();
     GauntletAnimationHost *host = resolveHost(sourcePoint);
@@ -130,7 +130,7 @@ void GauntletAnimationController::presentGauntletAnimation(QPointF sourcePoint, 
     Q_EMIT isShowingChanged();
 }
 
-void GauntletAnimationController::dismissGauntletAnimation()
+void GauntletAnimationViewModel::dismissGauntletAnimation()
 {
     if (m_filtering) {
         qApp->removeEventFilter(this);
@@ -151,7 +151,7 @@ void GauntletAnimationController::dismissGauntletAnimation()
     Q_EMIT isShowingChanged();
 }
 
-void GauntletAnimationController::confirm()
+void GauntletAnimationViewModel::confirm()
 {
     std::function<void()> action = std::move(m_onConfirm);
     dismissGauntletAnimation();
@@ -159,7 +159,7 @@ void GauntletAnimationController::confirm()
         action();
 }
 
-bool GauntletAnimationController::eventFilter(QObject *watched, QEvent *event)
+bool GauntletAnimationViewModel::eventFilter(QObject *watched, QEvent *event)
 {
     // Escape ends the animation from any window, before a shortcut or an item can take it.
     // A shortcut override is asked of the focused item, the key press goes to the window first.
@@ -181,12 +181,12 @@ bool GauntletAnimationController::eventFilter(QObject *watched, QEvent *event)
 GauntletAnimationHost::GauntletAnimationHost(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    GauntletAnimationController::instance().addHost(this);
+    GauntletAnimationViewModel::instance().addHost(this);
 }
 
 GauntletAnimationHost::~GauntletAnimationHost()
 {
-    GauntletAnimationController::instance().removeHost(this);
+    GauntletAnimationViewModel::instance().removeHost(this);
 }
 
 bool GauntletAnimationHost::isEligible() const

@@ -19,7 +19,7 @@ class GauntletAnimationHost;
 // the launch point, catches Escape in every window while it shows, and runs the caller's action only
 // when the user confirms, after the view is gone. Nothing else decides about Gauntlet mode here.
 // Main thread only.
-class GauntletAnimationController : public QObject
+class GauntletAnimationViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,8 +27,8 @@ class GauntletAnimationController : public QObject
     Q_PROPERTY(bool isShowing READ isShowing NOTIFY isShowingChanged)
 
 public:
-    static GauntletAnimationController &instance();
-    static GauntletAnimationController *create(QQmlEngine *, QJSEngine *);
+    static GauntletAnimationViewModel &instance();
+    static GauntletAnimationViewModel *create(QQmlEngine *, QJSEngine *);
 
     bool isShowing() const { return !m_view.isNull(); }
     // The view now shown; null when none.
@@ -59,7 +59,7 @@ private Q_SLOTS:
     void confirm();
 
 private:
-    GauntletAnimationController();
+    GauntletAnimationViewModel();
 
     QList<QPointer<GauntletAnimationHost>> m_hosts;
     QPointer<QQuickItem> m_view;

@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 
 #include "model/raw_enum.h"
 #include "ui/conversation/display_text.h"
@@ -9,7 +9,7 @@
 
 using namespace ChatDeckFilters;
 
-ChatDeckOverviewController::ChatDeckOverviewController(
+ChatDeckOverviewViewModel::ChatDeckOverviewViewModel(
     ChatDeckWindow &window, ChatDeckOrderModel &orderModel, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
     : QObject(parent)
     , m_window(window)
@@ -18,17 +18,17 @@ ChatDeckOverviewController::ChatDeckOverviewController(
     , m_memo(memo)
     , m_gate(clock)
 {
-    connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &ChatDeckOverviewController::evaluate);
+    connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &ChatDeckOverviewViewModel::evaluate);
     evaluate();
 }
 
-ChatDeckOverviewController::~ChatDeckOverviewController()
+ChatDeckOverviewViewModel::~ChatDeckOverviewViewModel()
 {
     m_settleTask.cancel();
     m_heroAnchorTask.cancel();
 }
 
-void ChatDeckOverviewController::setOpen(bool open)
+void ChatDeckOverviewViewModel::setOpen(bool open)
 {
     if (open == m_isOpen)
         return;
@@ -50,7 +50,7 @@ void ChatDeckOverviewController::setOpen(bool open)
     evaluate();
 }
 
-void ChatDeckOverviewController::setZoomingIntoChat(bool zooming)
+void ChatDeckOverviewViewModel::setZoomingIntoChat(bool zooming)
 {
     if (zooming == m_isZoomingIntoChat)
         return;
@@ -58,7 +58,7 @@ void ChatDeckOverviewController::setZoomingIntoChat(bool zooming)
     Q_EMIT isZoomingIntoChatChanged();
 }
 
-void ChatDeckOverviewController::setHandoffProgress(double progress)
+void ChatDeckOverviewViewModel::setHandoffProgress(double progress)
 {
     if (progress == m_handoffProgress)
         return;
@@ -66,7 +66,7 @@ void ChatDeckOverviewController::setHandoffProgress(double progress)
     Q_EMIT handoffProgressChanged();
 }
 
-void ChatDeckOverviewController::setUsesLivePortal(bool uses)
+void ChatDeckOverviewViewModel::setUsesLivePortal(bool uses)
 {
     if (uses == m_usesLivePortal)
         return;
@@ -74,7 +74,7 @@ void ChatDeckOverviewController::setUsesLivePortal(bool uses)
     Q_EMIT usesLivePortalChanged();
 }
 
-void ChatDeckOverviewController::setChatFrame(const QRectF &frame)
+void ChatDeckOverviewViewModel::setChatFrame(const QRectF &frame)
 {
     if (frame == m_chatFrame)
         return;
@@ -82,7 +82,7 @@ void ChatDeckOverviewController::setChatFrame(const QRectF &frame)
     Q_EMIT chatFrameChanged();
 }
 
-void ChatDeckOverviewController::setSelectedSection(Section section)
+void ChatDeckOverviewViewModel::setSelectedSection(Section section)
 {
     if (section == m_section)
         return;
@@ -91,7 +91,7 @@ void ChatDeckOverviewController::setSelectedSection(Section section)
     evaluate();
 }
 
-void ChatDeckOverviewController::setOfferedSections(const QList<Section> &sections)
+void ChatDeckOverviewViewModel::setOfferedSections(const QList<Section> &sections)
 {
     if (sections == m_offeredSections)
         return;
@@ -99,7 +99,7 @@ void ChatDeckOverviewController::setOfferedSections(const QList<Section> &sectio
     Q_EMIT offeredSectionsChanged();
 }
 
-void ChatDeckOverviewController::setSearchQuery(const QString &query)
+void ChatDeckOverviewViewModel::setSearchQuery(const QString &query)
 {
     if (query == m_searchQuery)
         return;
@@ -108,7 +108,7 @@ void ChatDeckOverviewController::setSearchQuery(const QString &query)
     evaluate();
 }
 
-void ChatDeckOverviewController::setSearchActive(bool active)
+void ChatDeckOverviewViewModel::setSearchActive(bool active)
 {
     if (active == m_isSearchActive)
         return;
@@ -116,18 +116,18 @@ void ChatDeckOverviewController::setSearchActive(bool active)
     Q_EMIT searchChanged();
 }
 
-QString ChatDeckOverviewController::emptyStateText() const
+QString ChatDeckOverviewViewModel::emptyStateText() const
 {
     return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery);
 }
 
-std::optional<ChatDeckItem> ChatDeckOverviewController::item(const QString &itemID) const
+std::optional<ChatDeckItem> ChatDeckOverviewViewModel::item(const QString &itemID) const
 {
     const ChatDeckItem *found = itemWithID(itemID);
     return found ? std::optional(*found) : std::nullopt;
 }
 
-const ChatDeckItem *ChatDeckOverviewController::itemWithID(const QString &itemID) const
+const ChatDeckItem *ChatDeckOverviewViewModel::itemWithID(const QString &itemID) const
 {
     for (const ChatDeckItem &item : m_items) {
         if (item.id() == itemID)
@@ -136,7 +136,7 @@ const ChatDeckItem *ChatDeckOverviewController::itemWithID(const QString &itemID
     return nullptr;
 }
 
-void ChatDeckOverviewController::appear()
+void ChatDeckOverviewViewModel::appear()
 {
     m_hasAppeared = true;
     if (m_isOpen)
@@ -153,7 +153,7 @@ void ChatDeckOverviewController::appear()
     evaluate();
 }
 
-void ChatDeckOverviewController::disappear()
+void ChatDeckOverviewViewModel::disappear()
 {
     m_hasAppeared = false;
     m_gate.release();
@@ -164,7 +164,7 @@ void ChatDeckOverviewController::disappear()
     m_hasAnchoredHero = false;
 }
 
-void ChatDeckOverviewController::evaluate()
+void ChatDeckOverviewViewModel::evaluate()
 {
     // A handler that runs inside an evaluation (a changed order) asks for another one afterwards.
     if (m_isEvaluating) {
@@ -210,7 +210,7 @@ void ChatDeckOverviewController::evaluate()
     m_isEvaluating = false;
 }
 
-std::optional<QString> ChatDeckOverviewController::defaultHeroCardID(const QList<ChatDeckItem> &ordered) const
+std::optional<QString> ChatDeckOverviewViewModel::defaultHeroCardID(const QList<ChatDeckItem> &ordered) const
 {
     if (m_section != Section::Threads)
         return std::nullopt;
@@ -221,7 +221,7 @@ std::optional<QString> ChatDeckOverviewController::defaultHeroCardID(const QList
     return std::nullopt;
 }
 
-ChatDeckCardModel::Row ChatDeckOverviewController::cardFace(const ChatDeckItem &item)
+ChatDeckCardModel::Row ChatDeckOverviewViewModel::cardFace(const ChatDeckItem &item)
 {
     ChatDeckCardModel::Row row;
     row.id = item.id();
@@ -238,7 +238,7 @@ ChatDeckCardModel::Row ChatDeckOverviewController::cardFace(const ChatDeckItem &
     return row;
 }
 
-ChatDeckCardModel::Row ChatDeckOverviewController::cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces)
+ChatDeckCardModel::Row ChatDeckOverviewViewModel::cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces)
 {
     auto known = m_faces.find(item.id());
     if (known == m_faces.end() || !known->item.isSameSnapshot(item))
@@ -264,7 +264,7 @@ ChatDeckCardModel::Row ChatDeckOverviewController::cardRow(const ChatDeckItem &i
     return row;
 }
 
-void ChatDeckOverviewController::refreshOrder(const QList<ChatDeckItem> &items)
+void ChatDeckOverviewViewModel::refreshOrder(const QList<ChatDeckItem> &items)
 {
     if (!m_isOpen || m_isTransitioning || m_isZoomingIntoChat)
         return;
@@ -273,14 +273,14 @@ void ChatDeckOverviewController::refreshOrder(const QList<ChatDeckItem> &items)
         m_stableItemIDs = std::move(next);
 }
 
-void ChatDeckOverviewController::beginTransition()
+void ChatDeckOverviewViewModel::beginTransition()
 {
     setTransitioning(true);
     m_settleTask.cancel();
     m_settleTask = m_clock.singleShot(settleDelay, this, [this] { settleTransition(); });
 }
 
-void ChatDeckOverviewController::settleTransition()
+void ChatDeckOverviewViewModel::settleTransition()
 {
     m_settleTask = {};
     setTransitioning(false);
@@ -294,7 +294,7 @@ void ChatDeckOverviewController::settleTransition()
     }
 }
 
-void ChatDeckOverviewController::runHeroAnchorTask()
+void ChatDeckOverviewViewModel::runHeroAnchorTask()
 {
     m_heroAnchorTask.cancel();
     m_hasAnchoredHero = true;
@@ -311,7 +311,7 @@ void ChatDeckOverviewController::runHeroAnchorTask()
     });
 }
 
-void ChatDeckOverviewController::setTransitioning(bool transitioning)
+void ChatDeckOverviewViewModel::setTransitioning(bool transitioning)
 {
     if (transitioning == m_isTransitioning)
         return;
@@ -319,7 +319,7 @@ void ChatDeckOverviewController::setTransitioning(bool transitioning)
     Q_EMIT isTransitioningChanged();
 }
 
-void ChatDeckOverviewController::setPlateCardRect(const QRectF &rect)
+void ChatDeckOverviewViewModel::setPlateCardRect(const QRectF &rect)
 {
     if (rect == m_plateCardRect)
         return;
@@ -327,7 +327,7 @@ void ChatDeckOverviewController::setPlateCardRect(const QRectF &rect)
     Q_EMIT plateCardRectChanged();
 }
 
-void ChatDeckOverviewController::requestHeroFrame()
+void ChatDeckOverviewViewModel::requestHeroFrame()
 {
     ++m_heroFrameRequest;
     // The card answers a request at once, and its answer can reveal the deck, which asks again: that
@@ -344,7 +344,7 @@ void ChatDeckOverviewController::requestHeroFrame()
     m_isAnnouncingHeroFrameRequest = false;
 }
 
-void ChatDeckOverviewController::setHeroAnchorReady()
+void ChatDeckOverviewViewModel::setHeroAnchorReady()
 {
     if (m_isHeroAnchorReady)
         return;
@@ -352,7 +352,7 @@ void ChatDeckOverviewController::setHeroAnchorReady()
     Q_EMIT isHeroAnchorReadyChanged();
 }
 
-void ChatDeckOverviewController::heroCardFrameChanged(const QRectF &frame)
+void ChatDeckOverviewViewModel::heroCardFrameChanged(const QRectF &frame)
 {
     if (!m_isHeroAnchorReady)
         return;
@@ -363,7 +363,7 @@ void ChatDeckOverviewController::heroCardFrameChanged(const QRectF &frame)
     Q_EMIT heroCardFrameReported(frame);
 }
 
-void ChatDeckOverviewController::openCard(const QString &itemID, const QRectF &frame)
+void ChatDeckOverviewViewModel::openCard(const QString &itemID, const QRectF &frame)
 {
     const std::optional<ChatDeckItem> opened = item(itemID);
     if (!opened)
@@ -376,7 +376,7 @@ void ChatDeckOverviewController::openCard(const QString &itemID, const QRectF &f
     Q_EMIT zoomIntoChatRequested(frame, *opened);
 }
 
-void ChatDeckOverviewController::archiveCard(const QString &itemID)
+void ChatDeckOverviewViewModel::archiveCard(const QString &itemID)
 {
     const ChatDeckItem *card = itemWithID(itemID);
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
@@ -384,14 +384,14 @@ void ChatDeckOverviewController::archiveCard(const QString &itemID)
         m_window.archiveThread(*thread);
 }
 
-void ChatDeckOverviewController::prefetchCard(const QString &itemID)
+void ChatDeckOverviewViewModel::prefetchCard(const QString &itemID)
 {
     const ChatDeckItem *card = itemWithID(itemID);
     if (const ClaudeThreadSummary *thread = card ? card->thread() : nullptr)
         m_window.prefetchThread(thread->id);
 }
 
-void ChatDeckOverviewController::handleEscape()
+void ChatDeckOverviewViewModel::handleEscape()
 {
     if (!m_isSearchActive) {
         Q_EMIT dismissRequested();
@@ -401,7 +401,7 @@ void ChatDeckOverviewController::handleEscape()
     setSearchActive(false);
 }
 
-void ChatDeckOverviewController::toggleSearch()
+void ChatDeckOverviewViewModel::toggleSearch()
 {
     if (m_isSearchActive) {
         setSearchQuery(QString());
@@ -411,7 +411,7 @@ void ChatDeckOverviewController::toggleSearch()
     }
 }
 
-void ChatDeckOverviewController::startNewChat()
+void ChatDeckOverviewViewModel::startNewChat()
 {
     setSelectedSection(Section::Threads);
     const QList<ClaudeThreadFolder> folders = m_window.folders();
@@ -427,19 +427,19 @@ void ChatDeckOverviewController::startNewChat()
     Q_EMIT dismissRequested();
 }
 
-void ChatDeckOverviewController::addFolder(const QUrl &folder)
+void ChatDeckOverviewViewModel::addFolder(const QUrl &folder)
 {
     if (folder.isLocalFile() && !folder.toLocalFile().isEmpty())
         m_window.addProjectToSidebar(folder.toLocalFile());
 }
 
-void ChatDeckOverviewController::openSection(Section section)
+void ChatDeckOverviewViewModel::openSection(Section section)
 {
     setSelectedSection(section);
     Q_EMIT dismissRequested();
 }
 
-void ChatDeckOverviewController::selectAllFolders()
+void ChatDeckOverviewViewModel::selectAllFolders()
 {
     if (!m_selectedProjectPath)
         return;
@@ -448,7 +448,7 @@ void ChatDeckOverviewController::selectAllFolders()
     evaluate();
 }
 
-void ChatDeckOverviewController::selectFolder(const QString &projectPath)
+void ChatDeckOverviewViewModel::selectFolder(const QString &projectPath)
 {
     if (m_selectedProjectPath == projectPath)
         return;
@@ -457,12 +457,12 @@ void ChatDeckOverviewController::selectFolder(const QString &projectPath)
     evaluate();
 }
 
-void ChatDeckOverviewController::dismiss()
+void ChatDeckOverviewViewModel::dismiss()
 {
     Q_EMIT dismissRequested();
 }
 
-QString ChatDeckOverviewController::renameInitialTitle(const QString &itemID) const
+QString ChatDeckOverviewViewModel::renameInitialTitle(const QString &itemID) const
 {
     const ChatDeckItem *card = itemWithID(itemID);
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
@@ -472,7 +472,7 @@ QString ChatDeckOverviewController::renameInitialTitle(const QString &itemID) co
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
-void ChatDeckOverviewController::renameChat(const QString &itemID, const QString &title)
+void ChatDeckOverviewViewModel::renameChat(const QString &itemID, const QString &title)
 {
     const ChatDeckItem *card = itemWithID(itemID);
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;

@@ -12,7 +12,7 @@
 // The window sets the challenge (and the model it may offer instead) and answers the requests: it
 // opens the login, stores the Kimi credentials and reports back through finishSave(), switches the
 // model, or ends the challenge. Typed keys and tokens pass through the requests only, never kept.
-class ProviderAuthChallengeFace : public QObject
+class ProviderAuthChallengeViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT

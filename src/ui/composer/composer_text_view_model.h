@@ -22,7 +22,7 @@ class QTextDocument;
 // skills changed, never on the round trip of the user's own edit, so typing, undo and input
 // methods are left undisturbed. Also the text area's keys (Enter sends, Shift+Enter breaks the
 // line, the arrows, Escape and Return drive the skill list) and its plain-text paste.
-class ComposerTextController : public QObject
+class ComposerTextViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -36,8 +36,8 @@ class ComposerTextController : public QObject
     Q_PROPERTY(int cursorFlashTime READ cursorFlashTime CONSTANT)
 
 public:
-    explicit ComposerTextController(QObject *parent = nullptr);
-    ~ComposerTextController() override;
+    explicit ComposerTextViewModel(QObject *parent = nullptr);
+    ~ComposerTextViewModel() override;
 
     QQuickTextDocument *document() const { return m_document; }
     void setDocument(QQuickTextDocument *document);

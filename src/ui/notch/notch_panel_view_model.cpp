@@ -1,4 +1,4 @@
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_panel_view_model.h"
 
 #include "model/raw_enum.h"
 #include "platform/user_defaults.h"
@@ -13,8 +13,7 @@
 using namespace Qt::StringLiterals;
 using namespace ChatDeckFilters;
 
-NotchPanelController::NotchPanelController(
-    NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+NotchPanelViewModel::NotchPanelViewModel(NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
     : QObject(parent)
     , m_window(window)
     , m_clock(clock)
@@ -22,7 +21,7 @@ NotchPanelController::NotchPanelController(
     , m_gate(clock)
     , m_compactCards(UserDefaults::boolValue(compactCardsKey, false))
 {
-    connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &NotchPanelController::evaluate);
+    connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &NotchPanelViewModel::evaluate);
     connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
         if (key == compactCardsKey)
             followCompactSetting();
@@ -30,12 +29,12 @@ NotchPanelController::NotchPanelController(
     evaluate();
 }
 
-NotchPanelController::~NotchPanelController()
+NotchPanelViewModel::~NotchPanelViewModel()
 {
     m_settleTask.cancel();
 }
 
-void NotchPanelController::setDocked(bool docked)
+void NotchPanelViewModel::setDocked(bool docked)
 {
     if (docked == m_isDocked)
         return;
@@ -44,7 +43,7 @@ void NotchPanelController::setDocked(bool docked)
     evaluate();
 }
 
-void NotchPanelController::setPanelWidth(double width)
+void NotchPanelViewModel::setPanelWidth(double width)
 {
     if (width == m_panelWidth)
         return;
@@ -53,7 +52,7 @@ void NotchPanelController::setPanelWidth(double width)
     evaluate();
 }
 
-void NotchPanelController::setAvailableHeight(double height)
+void NotchPanelViewModel::setAvailableHeight(double height)
 {
     if (height == m_availableHeight)
         return;
@@ -62,7 +61,7 @@ void NotchPanelController::setAvailableHeight(double height)
     evaluate();
 }
 
-void NotchPanelController::setOffersSettings(bool offers)
+void NotchPanelViewModel::setOffersSettings(bool offers)
 {
     if (offers == m_offersSettings)
         return;
@@ -70,7 +69,7 @@ void NotchPanelController::setOffersSettings(bool offers)
     Q_EMIT inputsChanged();
 }
 
-void NotchPanelController::setSettingsActive(bool active)
+void NotchPanelViewModel::setSettingsActive(bool active)
 {
     if (active == m_isSettingsActive)
         return;
@@ -78,7 +77,7 @@ void NotchPanelController::setSettingsActive(bool active)
     Q_EMIT inputsChanged();
 }
 
-void NotchPanelController::setSearchQuery(const QString &query)
+void NotchPanelViewModel::setSearchQuery(const QString &query)
 {
     if (query == m_searchQuery)
         return;
@@ -87,7 +86,7 @@ void NotchPanelController::setSearchQuery(const QString &query)
     evaluate();
 }
 
-void NotchPanelController::setSearchActive(bool active)
+void NotchPanelViewModel::setSearchActive(bool active)
 {
     if (active == m_isSearchActive)
         return;
@@ -95,7 +94,7 @@ void NotchPanelController::setSearchActive(bool active)
     Q_EMIT searchChanged();
 }
 
-QString NotchPanelController::selectedPillID() const
+QString NotchPanelViewModel::selectedPillID() const
 {
     if (m_selectedStatus)
         return NotchOverlayControls::statusPillID(*m_selectedStatus);
@@ -104,13 +103,13 @@ QString NotchPanelController::selectedPillID() const
     return NotchOverlayControls::allPillID.toString();
 }
 
-std::optional<ChatDeckItem> NotchPanelController::item(const QString &itemID) const
+std::optional<ChatDeckItem> NotchPanelViewModel::item(const QString &itemID) const
 {
     const auto found = m_itemsByID.constFind(itemID);
     return found == m_itemsByID.cend() ? std::nullopt : std::optional(*found);
 }
 
-void NotchPanelController::appear()
+void NotchPanelViewModel::appear()
 {
     m_gate.bind(&m_window);
     m_settleTask.cancel();
@@ -121,7 +120,7 @@ void NotchPanelController::appear()
     evaluate();
 }
 
-void NotchPanelController::disappear()
+void NotchPanelViewModel::disappear()
 {
     m_gate.release();
     m_settleTask.cancel();
@@ -129,7 +128,7 @@ void NotchPanelController::disappear()
     setHasSettled(false);
 }
 
-void NotchPanelController::choosePill(const QString &pillID)
+void NotchPanelViewModel::choosePill(const QString &pillID)
 {
     for (const ChatDeckStatus status : { ChatDeckStatus::Working, ChatDeckStatus::Completed }) {
         if (pillID == NotchOverlayControls::statusPillID(status))
@@ -142,7 +141,7 @@ void NotchPanelController::choosePill(const QString &pillID)
     selectProject(std::nullopt);
 }
 
-void NotchPanelController::selectStatus(ChatDeckStatus status)
+void NotchPanelViewModel::selectStatus(ChatDeckStatus status)
 {
     if (m_selectedStatus == status && !m_selectedProjectPath)
         return;
@@ -152,7 +151,7 @@ void NotchPanelController::selectStatus(ChatDeckStatus status)
     evaluate();
 }
 
-void NotchPanelController::selectProject(const std::optional<QString> &projectPath)
+void NotchPanelViewModel::selectProject(const std::optional<QString> &projectPath)
 {
     if (m_selectedProjectPath == projectPath && !m_selectedStatus)
         return;
@@ -162,23 +161,23 @@ void NotchPanelController::selectProject(const std::optional<QString> &projectPa
     evaluate();
 }
 
-void NotchPanelController::openSearch()
+void NotchPanelViewModel::openSearch()
 {
     setSearchActive(true);
 }
 
-void NotchPanelController::closeSearch()
+void NotchPanelViewModel::closeSearch()
 {
     setSearchQuery(QString());
     setSearchActive(false);
 }
 
-void NotchPanelController::requestNewChat()
+void NotchPanelViewModel::requestNewChat()
 {
     Q_EMIT newChatRequested();
 }
 
-void NotchPanelController::toggleCompact()
+void NotchPanelViewModel::toggleCompact()
 {
     m_compactCards = !m_compactCards;
     Q_EMIT compactCardsChanged();
@@ -186,7 +185,7 @@ void NotchPanelController::toggleCompact()
     evaluate();
 }
 
-void NotchPanelController::followCompactSetting()
+void NotchPanelViewModel::followCompactSetting()
 {
     const bool stored = UserDefaults::boolValue(compactCardsKey, false);
     if (stored == m_compactCards)
@@ -196,30 +195,30 @@ void NotchPanelController::followCompactSetting()
     evaluate();
 }
 
-void NotchPanelController::requestToggleDocked()
+void NotchPanelViewModel::requestToggleDocked()
 {
     Q_EMIT toggleDockedRequested();
 }
 
-void NotchPanelController::requestToggleSettings()
+void NotchPanelViewModel::requestToggleSettings()
 {
     Q_EMIT toggleSettingsRequested();
 }
 
-void NotchPanelController::selectCard(const QString &itemID)
+void NotchPanelViewModel::selectCard(const QString &itemID)
 {
     if (const std::optional<ChatDeckItem> chosen = item(itemID))
         Q_EMIT itemSelected(*chosen);
 }
 
-void NotchPanelController::prefetchCard(const QString &itemID)
+void NotchPanelViewModel::prefetchCard(const QString &itemID)
 {
     const std::optional<ChatDeckItem> card = item(itemID);
     if (const ClaudeThreadSummary *thread = card ? card->thread() : nullptr)
         m_window.prefetchThread(thread->id);
 }
 
-void NotchPanelController::refreshCardImages(const QString &itemID)
+void NotchPanelViewModel::refreshCardImages(const QString &itemID)
 {
     const std::optional<ChatDeckItem> card = item(itemID);
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
@@ -232,7 +231,7 @@ void NotchPanelController::refreshCardImages(const QString &itemID)
     m_window.loadThreadPreviewImages(thread->id);
 }
 
-void NotchPanelController::recordImageTint(const QString &itemID, const QString &path, const QVariant &tint)
+void NotchPanelViewModel::recordImageTint(const QString &itemID, const QString &path, const QVariant &tint)
 {
     const QVariantList channels = tint.toList();
     if (channels.size() != 3)
@@ -241,7 +240,7 @@ void NotchPanelController::recordImageTint(const QString &itemID, const QString 
         std::optional(ChatPreviewImageTint{ channels[0].toDouble(), channels[1].toDouble(), channels[2].toDouble() }));
 }
 
-void NotchPanelController::recordImageTint(
+void NotchPanelViewModel::recordImageTint(
     const QString &itemID, const QString &path, const std::optional<ChatPreviewImageTint> &tint)
 {
     QHash<QString, ChatPreviewImageTint> &tints = m_imageTints[itemID];
@@ -255,19 +254,19 @@ void NotchPanelController::recordImageTint(
     evaluate();
 }
 
-void NotchPanelController::requestContextMenu(const QString &itemID)
+void NotchPanelViewModel::requestContextMenu(const QString &itemID)
 {
     const std::optional<ChatDeckItem> card = item(itemID);
     if (const ClaudeThreadSummary *thread = card ? card->thread() : nullptr)
         Q_EMIT contextMenuRequested(thread->id);
 }
 
-void NotchPanelController::reportHover(bool inside)
+void NotchPanelViewModel::reportHover(bool inside)
 {
     Q_EMIT hoverChanged(inside);
 }
 
-void NotchPanelController::setHasSettled(bool settled)
+void NotchPanelViewModel::setHasSettled(bool settled)
 {
     if (settled == m_hasSettled)
         return;
@@ -275,7 +274,7 @@ void NotchPanelController::setHasSettled(bool settled)
     Q_EMIT hasSettledChanged();
 }
 
-void NotchPanelController::evaluate()
+void NotchPanelViewModel::evaluate()
 {
     // A handler that runs inside a pass (a filter falling back) asks for another one afterwards.
     if (m_isEvaluating) {
@@ -391,7 +390,7 @@ void NotchPanelController::evaluate()
     m_isEvaluating = false;
 }
 
-bool NotchPanelController::isCurrent(const ChatDeckItem &item, const ShownChat &shown) const
+bool NotchPanelViewModel::isCurrent(const ChatDeckItem &item, const ShownChat &shown) const
 {
     // As isCurrentChatDeckSource(), with the window's side read once for all cards.
     if (const PendingSidebarThread *chat = item.pending()) {
@@ -403,7 +402,7 @@ bool NotchPanelController::isCurrent(const ChatDeckItem &item, const ShownChat &
     return chatDeckRenderID(item.source(), m_window) == shown.renderID;
 }
 
-NotchPanelCardModel::Row NotchPanelController::cardRow(const NotchPanelOrder::Entry &entry, const ShownChat &shown)
+NotchPanelCardModel::Row NotchPanelViewModel::cardRow(const NotchPanelOrder::Entry &entry, const ShownChat &shown)
 {
     const ChatDeckItem &item = entry.item;
     CardFace &face = m_faces[item.id()];

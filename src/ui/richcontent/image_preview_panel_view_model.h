@@ -15,7 +15,7 @@ class QScreen;
 // active window, when the user presses a mouse button in any other window of the application (the
 // press still reaches its target), or when the card that opened it goes. After closing, show does
 // nothing. GUI thread.
-class ImagePreviewPanelController : public QObject
+class ImagePreviewPanelViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,8 +27,8 @@ class ImagePreviewPanelController : public QObject
     Q_PROPERTY(bool isShown READ isShown NOTIFY shownChanged)
 
 public:
-    explicit ImagePreviewPanelController(QObject *parent = nullptr);
-    ~ImagePreviewPanelController() override;
+    explicit ImagePreviewPanelViewModel(QObject *parent = nullptr);
+    ~ImagePreviewPanelViewModel() override;
 
     const QString &path() const { return m_path; }
     void setPath(const QString &path);

@@ -28,7 +28,7 @@ class NotchChatWindow;
 // It does not follow the window on every change: it re-reads the window when its refresh gate
 // passes (at most once per 350 ms, while shown), when its own state or an input changes. Cards
 // change by id, so a run's new state updates its one card. GUI thread; timers on the given clock.
-class NotchPanelController : public QObject
+class NotchPanelViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -60,9 +60,9 @@ public:
     static constexpr double defaultPanelWidth = 400;
     static constexpr QLatin1StringView compactCardsKey{ "tarnwick.sidebar.compactCards" };
 
-    NotchPanelController(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
+    NotchPanelViewModel(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
         ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
-    ~NotchPanelController() override;
+    ~NotchPanelViewModel() override;
 
     bool isDocked() const { return m_isDocked; }
     void setDocked(bool docked);

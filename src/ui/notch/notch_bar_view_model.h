@@ -4,9 +4,9 @@
 #include "platform/clock.h"
 #include "ui/deck/chat_deck_item.h"
 #include "ui/deck/chat_deck_items.h"
-#include "ui/deck/chat_deck_overview_controller.h"
+#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/notch/notch_floating_chat_model.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_panel_view_model.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,7 +17,7 @@
 #include <chrono>
 
 class NotchChatWindow;
-class NotchChatPreviewController;
+class NotchChatPreviewViewModel;
 
 // One line when a floating circle opens its chat, under [NotchChat].
 CORVANE_DECLARE_LOGGING_CATEGORY(lcNotchChat)
@@ -35,7 +35,7 @@ CORVANE_DECLARE_LOGGING_CATEGORY(lcNotchChat)
 // on the pill opens the panel, also when hover opened it a moment before the click: only a panel the
 // user has already seen open (clicked open, or open before the pointer came to the pill) closes on
 // a click. Each opening makes a fresh panel. GUI thread; timers on the given clock.
-class NotchBarController : public QObject
+class NotchBarViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -51,7 +51,7 @@ class NotchBarController : public QObject
     Q_PROPERTY(bool isOverlayOpen READ isOverlayOpen NOTIFY pillStateChanged)
     Q_PROPERTY(bool suppressesHoverUntilExit READ suppressesHoverUntilExit NOTIFY pillStateChanged)
     Q_PROPERTY(bool showsOverlay READ showsOverlay NOTIFY pillStateChanged)
-    Q_PROPERTY(NotchPanelController *overlayPanel READ overlayPanel NOTIFY overlayPanelChanged)
+    Q_PROPERTY(NotchPanelViewModel *overlayPanel READ overlayPanel NOTIFY overlayPanelChanged)
 
     Q_PROPERTY(QString pillTitle READ pillTitle NOTIFY barChanged)
     Q_PROPERTY(QString pillGlassID READ pillGlassID NOTIFY barChanged)
@@ -71,16 +71,16 @@ class NotchBarController : public QObject
     Q_PROPERTY(double pillHeight READ pillHeight CONSTANT)
 
 public:
-    using Section = ChatDeckOverviewController::Section;
+    using Section = ChatDeckOverviewViewModel::Section;
 
     static constexpr std::chrono::milliseconds hoverIntentDelay{ 120 };
     static constexpr std::chrono::milliseconds overlayDismissDelay{ 260 };
     static constexpr std::chrono::milliseconds previewDismissDelay{ 260 };
     static constexpr double overlayPanelWidth = 400;
 
-    NotchBarController(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
+    NotchBarViewModel(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
         ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
-    ~NotchBarController() override;
+    ~NotchBarViewModel() override;
 
     Section selectedSection() const { return m_section; }
     void setSelectedSection(Section section);
@@ -100,7 +100,7 @@ public:
     // The panel is shown under the pill: open, and the deck is not.
     bool showsOverlay() const { return m_isOverlayOpen && !m_isDeckOpen; }
     // The panel of the latest opening (kept while it fades out); null before the first.
-    NotchPanelController *overlayPanel() const { return m_panel; }
+    NotchPanelViewModel *overlayPanel() const { return m_panel; }
     bool hasHoverIntentTask() const { return m_hoverIntentTask.isActive(); }
     bool hasOverlayDismissTask() const { return m_overlayDismissTask.isActive(); }
 
@@ -126,7 +126,7 @@ public:
     double pillHeight() const { return 38; }
     const QList<ChatDeckItem> &floatingItems() const { return m_floatingItems; }
     // The preview of a circle's chat while it is made; null otherwise.
-    NotchChatPreviewController *preview(const QString &chatID) const;
+    NotchChatPreviewViewModel *preview(const QString &chatID) const;
 
     // The pill.
     Q_INVOKABLE void pointerHoverChanged(bool inside);
@@ -172,7 +172,7 @@ private:
         bool showsPreview = false;
         double previewHeight = 184;
         TimerHandle dismissTask;
-        QPointer<NotchChatPreviewController> preview;
+        QPointer<NotchChatPreviewViewModel> preview;
     };
 
     void refresh();
@@ -212,7 +212,7 @@ private:
     bool m_openedByHoverIntent = false;
     TimerHandle m_hoverIntentTask;
     TimerHandle m_overlayDismissTask;
-    QPointer<NotchPanelController> m_panel; // a child; the one before goes once it is replaced
+    QPointer<NotchPanelViewModel> m_panel; // a child; the one before goes once it is replaced
 
     QString m_pillTitle;
     QString m_pillGlassID;

@@ -1,11 +1,11 @@
-#include "ui/notch/notch_bar_controller.h"
+#include "ui/notch/notch_bar_view_model.h"
 
 #include "model/raw_enum.h"
 #include "ui/deck/chat_deck_filters.h"
-#include "ui/notch/notch_chat_preview_controller.h"
+#include "ui/notch/notch_chat_preview_view_model.h"
 #include "ui/notch/notch_chat_window.h"
 #include "ui/notch/notch_floating_chat.h"
-#include "ui/notch/notch_panel_controller.h"
+#include "ui/notch/notch_panel_view_model.h"
 #include "ui/notch/notch_pill.h"
 
 #include <QLoggingCategory>
@@ -36,22 +36,22 @@ NotchFloatingChatModel::Badge badgeOf(ChatDeckStatus status, bool isHovering)
 
 } // namespace
 
-NotchBarController::NotchBarController(NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+NotchBarViewModel::NotchBarViewModel(NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
     : QObject(parent)
     , m_window(window)
     , m_clock(clock)
     , m_memo(memo)
 {
-    connect(&m_window, &ChatDeckWindow::changed, this, &NotchBarController::refresh);
+    connect(&m_window, &ChatDeckWindow::changed, this, &NotchBarViewModel::refresh);
     refresh();
 }
 
-NotchBarController::~NotchBarController()
+NotchBarViewModel::~NotchBarViewModel()
 {
     disappear();
 }
 
-void NotchBarController::setSelectedSection(Section section)
+void NotchBarViewModel::setSelectedSection(Section section)
 {
     if (section == m_section)
         return;
@@ -62,7 +62,7 @@ void NotchBarController::setSelectedSection(Section section)
     refresh();
 }
 
-void NotchBarController::setDeckOpen(bool open)
+void NotchBarViewModel::setDeckOpen(bool open)
 {
     if (open == m_isDeckOpen)
         return;
@@ -76,7 +76,7 @@ void NotchBarController::setDeckOpen(bool open)
     refresh();
 }
 
-void NotchBarController::setSidebarDocked(bool docked)
+void NotchBarViewModel::setSidebarDocked(bool docked)
 {
     if (docked == m_isSidebarDocked)
         return;
@@ -87,7 +87,7 @@ void NotchBarController::setSidebarDocked(bool docked)
     refresh();
 }
 
-void NotchBarController::setAvailableHeight(double height)
+void NotchBarViewModel::setAvailableHeight(double height)
 {
     if (height == m_availableHeight)
         return;
@@ -97,46 +97,46 @@ void NotchBarController::setAvailableHeight(double height)
         m_panel->setAvailableHeight(height);
 }
 
-void NotchBarController::setOffersSettings(bool offers)
+void NotchBarViewModel::setOffersSettings(bool offers)
 {
     m_offersSettings = offers;
     if (m_panel)
         m_panel->setOffersSettings(offers);
 }
 
-QString NotchBarController::pillHint() const
+QString NotchBarViewModel::pillHint() const
 {
     return NotchPill::hint(m_isDeckOpen, m_isSidebarDocked, m_isOverlayOpen);
 }
 
-QString NotchBarController::pillToolTip() const
+QString NotchBarViewModel::pillToolTip() const
 {
     return NotchPill::toolTip(m_isDeckOpen, m_isSidebarDocked, m_isOverlayOpen);
 }
 
-QString NotchBarController::accessibleLabel() const
+QString NotchBarViewModel::accessibleLabel() const
 {
     return m_pillTitle + u". "_s + pillHint();
 }
 
-QString NotchBarController::chevronSymbol() const
+QString NotchBarViewModel::chevronSymbol() const
 {
     return m_isDeckOpen ? u"arrow.up.left.and.arrow.down.right"_s : u"chevron.down"_s;
 }
 
-double NotchBarController::rowWidth() const
+double NotchBarViewModel::rowWidth() const
 {
     return NotchPill::rowWidth(
         m_isDeckOpen ? 0 : m_floatingItems.size(), floatingChatDiameter(), floatingChatSpacing());
 }
 
-NotchChatPreviewController *NotchBarController::preview(const QString &chatID) const
+NotchChatPreviewViewModel *NotchBarViewModel::preview(const QString &chatID) const
 {
     const auto circle = m_circles.constFind(chatID);
     return circle == m_circles.cend() ? nullptr : circle->preview.data();
 }
 
-void NotchBarController::refresh()
+void NotchBarViewModel::refresh()
 {
     m_pillTitle = NotchPill::title(m_window, m_section);
     m_pillGlassID = NotchPill::glassID(m_window, m_section);
@@ -154,7 +154,7 @@ void NotchBarController::refresh()
     Q_EMIT barChanged();
 }
 
-void NotchBarController::refreshCircles()
+void NotchBarViewModel::refreshCircles()
 {
     QHash<QString, CircleState> kept;
     QList<NotchFloatingChatModel::Row> rows;
@@ -195,7 +195,7 @@ void NotchBarController::refreshCircles()
 
 // The pill's panel.
 
-void NotchBarController::openOverlay()
+void NotchBarViewModel::openOverlay()
 {
     cancelOverlayDismiss();
     if (!m_isOverlayOpen) {
@@ -204,7 +204,7 @@ void NotchBarController::openOverlay()
     }
 }
 
-void NotchBarController::closeOverlay()
+void NotchBarViewModel::closeOverlay()
 {
     cancelHoverIntent();
     cancelOverlayDismiss();
@@ -214,7 +214,7 @@ void NotchBarController::closeOverlay()
     setOverlayOpen(false);
 }
 
-void NotchBarController::scheduleOverlayDismiss()
+void NotchBarViewModel::scheduleOverlayDismiss()
 {
     cancelOverlayDismiss();
     m_overlayDismissTask = m_clock.singleShot(overlayDismissDelay, this, [this] {
@@ -223,19 +223,19 @@ void NotchBarController::scheduleOverlayDismiss()
     });
 }
 
-void NotchBarController::cancelHoverIntent()
+void NotchBarViewModel::cancelHoverIntent()
 {
     m_hoverIntentTask.cancel();
     m_hoverIntentTask = {};
 }
 
-void NotchBarController::cancelOverlayDismiss()
+void NotchBarViewModel::cancelOverlayDismiss()
 {
     m_overlayDismissTask.cancel();
     m_overlayDismissTask = {};
 }
 
-void NotchBarController::setOverlayOpen(bool open)
+void NotchBarViewModel::setOverlayOpen(bool open)
 {
     if (open == m_isOverlayOpen)
         return;
@@ -253,7 +253,7 @@ void NotchBarController::setOverlayOpen(bool open)
     Q_EMIT barChanged();
 }
 
-void NotchBarController::setPointerInside(bool inside)
+void NotchBarViewModel::setPointerInside(bool inside)
 {
     if (inside == m_isPointerInside)
         return;
@@ -261,7 +261,7 @@ void NotchBarController::setPointerInside(bool inside)
     Q_EMIT pillStateChanged();
 }
 
-void NotchBarController::setSuppressesHover(bool suppresses)
+void NotchBarViewModel::setSuppressesHover(bool suppresses)
 {
     if (suppresses == m_suppressesHoverUntilExit)
         return;
@@ -269,40 +269,40 @@ void NotchBarController::setSuppressesHover(bool suppresses)
     Q_EMIT pillStateChanged();
 }
 
-void NotchBarController::makePanel()
+void NotchBarViewModel::makePanel()
 {
     // Each opening starts with an empty search and no filters.
-    auto *panel = new NotchPanelController(m_window, m_clock, this, m_memo);
+    auto *panel = new NotchPanelViewModel(m_window, m_clock, this, m_memo);
     panel->setPanelWidth(overlayPanelWidth);
     panel->setAvailableHeight(m_availableHeight);
     panel->setSettingsActive(m_section == Section::Settings);
     panel->setOffersSettings(m_offersSettings);
-    connect(panel, &NotchPanelController::itemSelected, this, [this](const ChatDeckItem &item) {
+    connect(panel, &NotchPanelViewModel::itemSelected, this, [this](const ChatDeckItem &item) {
         closeOverlay();
         openChat(item);
     });
-    connect(panel, &NotchPanelController::newChatRequested, this, [this] {
+    connect(panel, &NotchPanelViewModel::newChatRequested, this, [this] {
         closeOverlay();
         startNewChat();
     });
-    connect(panel, &NotchPanelController::hoverChanged, this, &NotchBarController::panelHoverChanged);
-    connect(panel, &NotchPanelController::toggleDockedRequested, this, [this] {
+    connect(panel, &NotchPanelViewModel::hoverChanged, this, &NotchBarViewModel::panelHoverChanged);
+    connect(panel, &NotchPanelViewModel::toggleDockedRequested, this, [this] {
         closeOverlay();
         Q_EMIT toggleSidebarRequested();
     });
-    connect(panel, &NotchPanelController::toggleSettingsRequested, this, [this] {
+    connect(panel, &NotchPanelViewModel::toggleSettingsRequested, this, [this] {
         closeOverlay();
         Q_EMIT toggleSettingsRequested();
     });
-    connect(panel, &NotchPanelController::contextMenuRequested, this, &NotchBarController::contextMenuRequested);
-    QPointer<NotchPanelController> previous = m_panel;
+    connect(panel, &NotchPanelViewModel::contextMenuRequested, this, &NotchBarViewModel::contextMenuRequested);
+    QPointer<NotchPanelViewModel> previous = m_panel;
     m_panel = panel;
     Q_EMIT overlayPanelChanged();
     if (previous)
         previous->deleteLater();
 }
 
-void NotchBarController::panelHoverChanged(bool inside)
+void NotchBarViewModel::panelHoverChanged(bool inside)
 {
     m_isPointerInPanel = inside && m_isOverlayOpen;
     if (inside)
@@ -311,7 +311,7 @@ void NotchBarController::panelHoverChanged(bool inside)
         scheduleOverlayDismiss();
 }
 
-void NotchBarController::pointerHoverChanged(bool inside)
+void NotchBarViewModel::pointerHoverChanged(bool inside)
 {
     setPointerInside(inside);
     cancelHoverIntent();
@@ -336,7 +336,7 @@ void NotchBarController::pointerHoverChanged(bool inside)
     });
 }
 
-void NotchBarController::click()
+void NotchBarViewModel::click()
 {
     cancelHoverIntent();
     if (m_isDeckOpen) {
@@ -354,7 +354,7 @@ void NotchBarController::click()
     }
 }
 
-void NotchBarController::pressChanged(bool pressed)
+void NotchBarViewModel::pressChanged(bool pressed)
 {
     if (pressed == m_isCollapsedBarPressed)
         return;
@@ -362,19 +362,19 @@ void NotchBarController::pressChanged(bool pressed)
     Q_EMIT pillStateChanged();
 }
 
-void NotchBarController::escapePressed()
+void NotchBarViewModel::escapePressed()
 {
     if (m_isOverlayOpen)
         closeOverlay();
 }
 
-void NotchBarController::rightClick()
+void NotchBarViewModel::rightClick()
 {
     if (m_contextMenuThreadID)
         Q_EMIT contextMenuRequested(*m_contextMenuThreadID);
 }
 
-void NotchBarController::disappear()
+void NotchBarViewModel::disappear()
 {
     cancelHoverIntent();
     cancelOverlayDismiss();
@@ -384,13 +384,13 @@ void NotchBarController::disappear()
     }
 }
 
-void NotchBarController::openChat(const ChatDeckItem &item)
+void NotchBarViewModel::openChat(const ChatDeckItem &item)
 {
     setSelectedSection(Section::Threads);
     ChatDeckFilters::selectChatDeckSource(item.source(), m_window);
 }
 
-void NotchBarController::startNewChat()
+void NotchBarViewModel::startNewChat()
 {
     setSelectedSection(Section::Threads);
     m_window.startNewThread(m_window.currentProjectPath());
@@ -398,7 +398,7 @@ void NotchBarController::startNewChat()
 
 // The circles.
 
-const ChatDeckItem *NotchBarController::floatingItem(const QString &chatID) const
+const ChatDeckItem *NotchBarViewModel::floatingItem(const QString &chatID) const
 {
     for (const ChatDeckItem &item : m_floatingItems) {
         if (item.id() == chatID)
@@ -407,13 +407,13 @@ const ChatDeckItem *NotchBarController::floatingItem(const QString &chatID) cons
     return nullptr;
 }
 
-void NotchBarController::prefetch(const ChatDeckItem &item)
+void NotchBarViewModel::prefetch(const ChatDeckItem &item)
 {
     if (const ClaudeThreadSummary *thread = item.thread())
         m_window.prefetchThreadForPreview(thread->id);
 }
 
-void NotchBarController::showPreview(const QString &chatID)
+void NotchBarViewModel::showPreview(const QString &chatID)
 {
     const ChatDeckItem *item = floatingItem(chatID);
     if (!item)
@@ -425,9 +425,9 @@ void NotchBarController::showPreview(const QString &chatID)
         // A fresh preview each time it opens.
         if (circle.preview)
             circle.preview->deleteLater();
-        auto *preview = new NotchChatPreviewController(m_window, m_clock, NotchFloatingChat::of(*item),
+        auto *preview = new NotchChatPreviewViewModel(m_window, m_clock, NotchFloatingChat::of(*item),
             NotchFloatingChatText::displayTitle(item->title()), previewContentBottomPadding, this);
-        connect(preview, &NotchChatPreviewController::contentExtentChanged, this, [this, chatID](double extent) {
+        connect(preview, &NotchChatPreviewViewModel::contentExtentChanged, this, [this, chatID](double extent) {
             const auto found = m_circles.find(chatID);
             if (found == m_circles.end())
                 return;
@@ -443,7 +443,7 @@ void NotchBarController::showPreview(const QString &chatID)
     prefetch(*item);
 }
 
-void NotchBarController::schedulePreviewDismiss(const QString &chatID)
+void NotchBarViewModel::schedulePreviewDismiss(const QString &chatID)
 {
     const auto found = m_circles.find(chatID);
     if (found == m_circles.end())
@@ -464,7 +464,7 @@ void NotchBarController::schedulePreviewDismiss(const QString &chatID)
     });
 }
 
-void NotchBarController::circleHoverChanged(const QString &chatID, bool inside)
+void NotchBarViewModel::circleHoverChanged(const QString &chatID, bool inside)
 {
     if (!floatingItem(chatID))
         return;
@@ -479,7 +479,7 @@ void NotchBarController::circleHoverChanged(const QString &chatID, bool inside)
     refreshCircles();
 }
 
-void NotchBarController::previewHoverChanged(const QString &chatID, bool inside)
+void NotchBarViewModel::previewHoverChanged(const QString &chatID, bool inside)
 {
     const auto circle = m_circles.find(chatID);
     if (circle == m_circles.end())
@@ -492,7 +492,7 @@ void NotchBarController::previewHoverChanged(const QString &chatID, bool inside)
     refreshCircles();
 }
 
-void NotchBarController::activateCircle(const QString &chatID)
+void NotchBarViewModel::activateCircle(const QString &chatID)
 {
     const ChatDeckItem *found = floatingItem(chatID);
     if (!found)
@@ -508,7 +508,7 @@ void NotchBarController::activateCircle(const QString &chatID)
     openChat(item);
 }
 
-void NotchBarController::dismissCircle(const QString &chatID)
+void NotchBarViewModel::dismissCircle(const QString &chatID)
 {
     const ChatDeckItem *found = floatingItem(chatID);
     if (!found)

@@ -21,7 +21,7 @@ class ChatPreviewBackdropModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchChatPreviewController")
+    QML_UNCREATABLE("Provided by NotchChatPreviewViewModel")
     Q_PROPERTY(bool hasMeasuredHeight READ hasMeasuredHeight NOTIFY measuredHeightChanged)
     Q_PROPERTY(double measuredHeight READ measuredHeightOrZero NOTIFY measuredHeightChanged)
 
@@ -62,11 +62,11 @@ QString accessibleLabel(const QString &title, const QString &folderTitle);
 // page renders (the chat's messages, a "Thinking" row while it works and nothing shows it), refreshed
 // every 100 ms while the chat works and whenever its host refreshes it; and the backdrop height the
 // page measured. GUI thread; the refresh runs on the given clock.
-class NotchChatPreviewController : public QObject
+class NotchChatPreviewViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchBarController")
+    QML_UNCREATABLE("Provided by NotchBarViewModel")
     Q_PROPERTY(WebTranscriptContent content READ content NOTIFY contentChanged)
     // What the preview's page is handed: the chat's messages as read (the page adds the "Thinking"
     // row itself), the identities it renders under.
@@ -89,9 +89,9 @@ public:
     static constexpr QLatin1StringView showImagesKey{ "tarnwick.settings.chat.showImages" };
 
     // `title` as shown (the display title); the circles' previews are never the current chat.
-    NotchChatPreviewController(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat, QString title,
+    NotchChatPreviewViewModel(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat, QString title,
         double contentBottomPadding, QObject *parent = nullptr);
-    ~NotchChatPreviewController() override;
+    ~NotchChatPreviewViewModel() override;
 
     const WebTranscriptContent &content() const { return m_content; }
     bool hasMessages() const { return !m_content.messages.isEmpty(); }

@@ -1,10 +1,10 @@
-#include "ui/accounts/provider_auth_challenge_face.h"
+#include "ui/accounts/provider_auth_challenge_view_model.h"
 
 #include "model/uuid_text.h"
 
 using namespace Qt::StringLiterals;
 
-void ProviderAuthChallengeFace::setChallenge(const std::optional<ProviderAuthChallenge> &challenge)
+void ProviderAuthChallengeViewModel::setChallenge(const std::optional<ProviderAuthChallenge> &challenge)
 {
     if (m_challenge == challenge)
         return;
@@ -15,7 +15,7 @@ void ProviderAuthChallengeFace::setChallenge(const std::optional<ProviderAuthCha
     Q_EMIT changed();
 }
 
-void ProviderAuthChallengeFace::setAlternativeLabel(const std::optional<QString> &label)
+void ProviderAuthChallengeViewModel::setAlternativeLabel(const std::optional<QString> &label)
 {
     if (m_alternativeLabel == label)
         return;
@@ -23,17 +23,17 @@ void ProviderAuthChallengeFace::setAlternativeLabel(const std::optional<QString>
     Q_EMIT changed();
 }
 
-QString ProviderAuthChallengeFace::challengeID() const
+QString ProviderAuthChallengeViewModel::challengeID() const
 {
     return m_challenge ? UuidText::text(m_challenge->id) : QString();
 }
 
-QString ProviderAuthChallengeFace::providerName() const
+QString ProviderAuthChallengeViewModel::providerName() const
 {
     return m_challenge ? rawValue(m_challenge->provider) : QString();
 }
 
-QString ProviderAuthChallengeFace::title() const
+QString ProviderAuthChallengeViewModel::title() const
 {
     if (!m_challenge)
         return {};
@@ -49,7 +49,7 @@ QString ProviderAuthChallengeFace::title() const
     return {};
 }
 
-QString ProviderAuthChallengeFace::subtitle() const
+QString ProviderAuthChallengeViewModel::subtitle() const
 {
     if (!m_challenge)
         return {};
@@ -65,19 +65,19 @@ QString ProviderAuthChallengeFace::subtitle() const
     return {};
 }
 
-QString ProviderAuthChallengeFace::detailLabel() const
+QString ProviderAuthChallengeViewModel::detailLabel() const
 {
     return m_challenge ? u"What "_s + providerDisplayName(m_challenge->provider) + u" said"_s : QString();
 }
 
-QString ProviderAuthChallengeFace::errorText() const
+QString ProviderAuthChallengeViewModel::errorText() const
 {
     if (!m_localError.isEmpty())
         return m_localError;
     return m_challenge ? m_challenge->errorNote : QString();
 }
 
-QString ProviderAuthChallengeFace::primaryLabel() const
+QString ProviderAuthChallengeViewModel::primaryLabel() const
 {
     if (!m_challenge)
         return {};
@@ -93,7 +93,7 @@ QString ProviderAuthChallengeFace::primaryLabel() const
     return {};
 }
 
-bool ProviderAuthChallengeFace::canSubmit(
+bool ProviderAuthChallengeViewModel::canSubmit(
     const QString &kimiKey, const QString &tokenID, const QString &tokenSecret) const
 {
     if (!m_challenge)
@@ -110,7 +110,7 @@ bool ProviderAuthChallengeFace::canSubmit(
     return false;
 }
 
-void ProviderAuthChallengeFace::submit(const QString &kimiKey, const QString &tokenID, const QString &tokenSecret)
+void ProviderAuthChallengeViewModel::submit(const QString &kimiKey, const QString &tokenID, const QString &tokenSecret)
 {
     if (!canSubmit(kimiKey, tokenID, tokenSecret))
         return;
@@ -127,26 +127,26 @@ void ProviderAuthChallengeFace::submit(const QString &kimiKey, const QString &to
     }
 }
 
-void ProviderAuthChallengeFace::submitKimiKey(const QString &key)
+void ProviderAuthChallengeViewModel::submitKimiKey(const QString &key)
 {
     if (m_challenge && m_challenge->provider == AIProvider::Kimi)
         Q_EMIT kimiConnectRequested(key);
 }
 
-void ProviderAuthChallengeFace::submitModalTokens(const QString &tokenID, const QString &tokenSecret)
+void ProviderAuthChallengeViewModel::submitModalTokens(const QString &tokenID, const QString &tokenSecret)
 {
     if (m_challenge && m_challenge->provider == AIProvider::KimiModal)
         Q_EMIT modalSaveRequested(tokenID, tokenSecret);
 }
 
-void ProviderAuthChallengeFace::finishSave(const QString &error)
+void ProviderAuthChallengeViewModel::finishSave(const QString &error)
 {
     setLocalError(error);
     if (error.isEmpty())
         Q_EMIT saved();
 }
 
-void ProviderAuthChallengeFace::setLocalError(const QString &error)
+void ProviderAuthChallengeViewModel::setLocalError(const QString &error)
 {
     if (m_localError == error)
         return;
@@ -154,18 +154,18 @@ void ProviderAuthChallengeFace::setLocalError(const QString &error)
     Q_EMIT changed();
 }
 
-void ProviderAuthChallengeFace::useAlternative()
+void ProviderAuthChallengeViewModel::useAlternative()
 {
     if (m_alternativeLabel)
         Q_EMIT alternativeRequested();
 }
 
-void ProviderAuthChallengeFace::notNow()
+void ProviderAuthChallengeViewModel::notNow()
 {
     Q_EMIT dismissRequested();
 }
 
-void ProviderAuthChallengeFace::sheetClosed(const QString &challengeID)
+void ProviderAuthChallengeViewModel::sheetClosed(const QString &challengeID)
 {
     if (m_challenge && this->challengeID() == challengeID)
         Q_EMIT dismissRequested();

@@ -1,4 +1,4 @@
-#include "ui/accounts/provider_accounts_face.h"
+#include "ui/accounts/provider_accounts_view_model.h"
 
 #include "accounts/provider_account_store.h"
 #include "model/uuid_text.h"
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-ProviderAccountDeckFace::ProviderAccountDeckFace(
+ProviderAccountDeckViewModel::ProviderAccountDeckViewModel(
     ProviderAccountStore &store, const Clock &clock, AccountProvider provider, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -20,21 +20,21 @@ ProviderAccountDeckFace::ProviderAccountDeckFace(
              &ProviderAccountStore::activeAccountIDsChanged, &ProviderAccountStore::identitiesChanged,
              &ProviderAccountStore::usageChanged, &ProviderAccountStore::signedOutAccountIDsChanged,
              &ProviderAccountStore::refreshingAccountIDsChanged, &ProviderAccountStore::pendingSignInAccountIDChanged })
-        connect(&m_store, signal, this, &ProviderAccountDeckFace::refresh);
+        connect(&m_store, signal, this, &ProviderAccountDeckViewModel::refresh);
     refresh();
 }
 
-QString ProviderAccountDeckFace::providerName() const
+QString ProviderAccountDeckViewModel::providerName() const
 {
     return rawValue(m_provider);
 }
 
-QString ProviderAccountDeckFace::name() const
+QString ProviderAccountDeckViewModel::name() const
 {
     return m_provider == AccountProvider::Codex ? u"Codex"_s : u"Claude"_s;
 }
 
-void ProviderAccountDeckFace::refresh()
+void ProviderAccountDeckViewModel::refresh()
 {
     using namespace AccountCardText;
     const QString activeID = m_store.activeAccount(m_provider).id;
@@ -80,7 +80,7 @@ void ProviderAccountDeckFace::refresh()
     }
 }
 
-std::optional<ProviderAccount> ProviderAccountDeckFace::account(const QString &accountID) const
+std::optional<ProviderAccount> ProviderAccountDeckViewModel::account(const QString &accountID) const
 {
     for (const ProviderAccount &account : m_store.accounts(m_provider)) {
         if (account.id == accountID)
@@ -89,17 +89,17 @@ std::optional<ProviderAccount> ProviderAccountDeckFace::account(const QString &a
     return std::nullopt;
 }
 
-void ProviderAccountDeckFace::addAccount()
+void ProviderAccountDeckViewModel::addAccount()
 {
     m_store.addProviderAccount(m_provider);
 }
 
-void ProviderAccountDeckFace::cancelSignIn()
+void ProviderAccountDeckViewModel::cancelSignIn()
 {
     m_store.cancelSignIn();
 }
 
-void ProviderAccountDeckFace::choose(const QString &accountID)
+void ProviderAccountDeckViewModel::choose(const QString &accountID)
 {
     const std::optional<ProviderAccount> chosen = account(accountID);
     if (!chosen)
@@ -111,19 +111,19 @@ void ProviderAccountDeckFace::choose(const QString &accountID)
         m_store.activateAccount(*chosen, AccountSwitchEvent::Reason::Manual);
 }
 
-void ProviderAccountDeckFace::signInAgain(const QString &accountID)
+void ProviderAccountDeckViewModel::signInAgain(const QString &accountID)
 {
     if (const std::optional<ProviderAccount> chosen = account(accountID))
         m_store.beginSignIn(*chosen);
 }
 
-void ProviderAccountDeckFace::rename(const QString &accountID, const QString &name)
+void ProviderAccountDeckViewModel::rename(const QString &accountID, const QString &name)
 {
     if (const std::optional<ProviderAccount> chosen = account(accountID))
         m_store.renameProviderAccount(*chosen, name);
 }
 
-void ProviderAccountDeckFace::remove(const QString &accountID)
+void ProviderAccountDeckViewModel::remove(const QString &accountID)
 {
     if (const std::optional<ProviderAccount> chosen = account(accountID))
         m_store.removeProviderAccount(*chosen);
@@ -181,7 +181,7 @@ QString AccountSwitchToastState::detail() const
         + (m_event->provider == AccountProvider::Codex ? u"Codex"_s : u"Claude"_s) + u" usage"_s;
 }
 
-ProviderAccountsFace::ProviderAccountsFace(ProviderAccountStore &store, Clock &clock, QObject *parent)
+ProviderAccountsViewModel::ProviderAccountsViewModel(ProviderAccountStore &store, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_claude(store, clock, AccountProvider::Claude, this)
@@ -189,20 +189,20 @@ ProviderAccountsFace::ProviderAccountsFace(ProviderAccountStore &store, Clock &c
     , m_toast(store, clock, this)
 {
     connect(&m_store, &ProviderAccountStore::autoSwitchEnabledChanged, this,
-        &ProviderAccountsFace::autoSwitchEnabledChanged);
+        &ProviderAccountsViewModel::autoSwitchEnabledChanged);
 }
 
-bool ProviderAccountsFace::autoSwitchEnabled() const
+bool ProviderAccountsViewModel::autoSwitchEnabled() const
 {
     return m_store.autoSwitchEnabled();
 }
 
-void ProviderAccountsFace::setAutoSwitchEnabled(bool enabled)
+void ProviderAccountsViewModel::setAutoSwitchEnabled(bool enabled)
 {
     m_store.setAutoSwitchEnabled(enabled);
 }
 
-void ProviderAccountsFace::refreshAll()
+void ProviderAccountsViewModel::refreshAll()
 {
     m_store.refreshAccounts(m_store.accounts(AccountProvider::Claude) + m_store.accounts(AccountProvider::Codex));
 }

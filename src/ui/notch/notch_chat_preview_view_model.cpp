@@ -1,4 +1,4 @@
-#include "ui/notch/notch_chat_preview_controller.h"
+#include "ui/notch/notch_chat_preview_view_model.h"
 
 #include "model/context_key.h"
 #include "model/uuid_text.h"
@@ -43,7 +43,7 @@ QString accessibleLabel(const QString &title, const QString &folderTitle)
 
 } // namespace NotchChatPreview
 
-NotchChatPreviewController::NotchChatPreviewController(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat,
+NotchChatPreviewViewModel::NotchChatPreviewViewModel(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat,
     QString title, double contentBottomPadding, QObject *parent)
     : QObject(parent)
     , m_window(window)
@@ -56,22 +56,22 @@ NotchChatPreviewController::NotchChatPreviewController(NotchChatWindow &window, 
     refresh();
 }
 
-NotchChatPreviewController::~NotchChatPreviewController()
+NotchChatPreviewViewModel::~NotchChatPreviewViewModel()
 {
     m_liveRefresh.cancel();
 }
 
-QString NotchChatPreviewController::accessibleLabel() const
+QString NotchChatPreviewViewModel::accessibleLabel() const
 {
     return NotchChatPreview::accessibleLabel(m_title, m_chat.folderTitle);
 }
 
-QString NotchChatPreviewController::toolTip() const
+QString NotchChatPreviewViewModel::toolTip() const
 {
     return u"Open "_s + m_title;
 }
 
-void NotchChatPreviewController::refresh()
+void NotchChatPreviewViewModel::refresh()
 {
     ++m_refreshCount;
     m_identity = NotchChatPreview::identity(m_chat.conversation, m_window);
@@ -107,7 +107,7 @@ void NotchChatPreviewController::refresh()
     followLiveness();
 }
 
-void NotchChatPreviewController::followLiveness()
+void NotchChatPreviewViewModel::followLiveness()
 {
     if (m_identity.isLive == m_liveRefresh.isActive())
         return;
@@ -117,7 +117,7 @@ void NotchChatPreviewController::followLiveness()
         m_liveRefresh = m_clock.repeating(liveRefreshInterval, this, [this] { refresh(); });
 }
 
-void NotchChatPreviewController::reportBackdropHeight(double height)
+void NotchChatPreviewViewModel::reportBackdropHeight(double height)
 {
     m_backdrop.update(height);
     Q_EMIT contentExtentChanged(height);

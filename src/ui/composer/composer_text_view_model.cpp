@@ -1,4 +1,4 @@
-#include "ui/composer/composer_text_controller.h"
+#include "ui/composer/composer_text_view_model.h"
 
 #include "model/composer_text.h"
 #include "model/plain_text.h"
@@ -36,23 +36,23 @@ QStringList skillIDs(const QVariantList &skills)
 
 } // namespace
 
-ComposerTextController::ComposerTextController(QObject *parent)
+ComposerTextViewModel::ComposerTextViewModel(QObject *parent)
     : QObject(parent)
     , m_tokens(new SkillTokenObject(this))
 { }
 
-ComposerTextController::~ComposerTextController()
+ComposerTextViewModel::~ComposerTextViewModel()
 {
     if (QTextDocument *document = textDocument())
         document->documentLayout()->unregisterHandler(SkillTokenObject::objectType, m_tokens);
 }
 
-QTextDocument *ComposerTextController::textDocument() const
+QTextDocument *ComposerTextViewModel::textDocument() const
 {
     return m_document ? m_document->textDocument() : nullptr;
 }
 
-void ComposerTextController::setDocument(QQuickTextDocument *document)
+void ComposerTextViewModel::setDocument(QQuickTextDocument *document)
 {
     if (m_document == document)
         return;
@@ -66,7 +66,7 @@ void ComposerTextController::setDocument(QQuickTextDocument *document)
     Q_EMIT documentChanged();
 }
 
-void ComposerTextController::setComposer(ComposerViewModel *composer)
+void ComposerTextViewModel::setComposer(ComposerViewModel *composer)
 {
     if (m_composer == composer)
         return;
@@ -74,7 +74,7 @@ void ComposerTextController::setComposer(ComposerViewModel *composer)
     Q_EMIT composerChanged();
 }
 
-void ComposerTextController::setText(const QString &text)
+void ComposerTextViewModel::setText(const QString &text)
 {
     if (m_text == text)
         return;
@@ -84,7 +84,7 @@ void ComposerTextController::setText(const QString &text)
         render(true);
 }
 
-void ComposerTextController::setSkills(const QVariantList &skills)
+void ComposerTextViewModel::setSkills(const QVariantList &skills)
 {
     if (m_skills == skills)
         return;
@@ -94,7 +94,7 @@ void ComposerTextController::setSkills(const QVariantList &skills)
         render(true);
 }
 
-void ComposerTextController::setTokenColor(const QColor &color)
+void ComposerTextViewModel::setTokenColor(const QColor &color)
 {
     if (m_tokenColor == color)
         return;
@@ -104,12 +104,12 @@ void ComposerTextController::setTokenColor(const QColor &color)
         render(true);
 }
 
-int ComposerTextController::cursorFlashTime() const
+int ComposerTextViewModel::cursorFlashTime() const
 {
     return QGuiApplication::styleHints()->cursorFlashTime();
 }
 
-QString ComposerTextController::documentText() const
+QString ComposerTextViewModel::documentText() const
 {
     QTextDocument *document = textDocument();
     if (!document)
@@ -120,7 +120,7 @@ QString ComposerTextController::documentText() const
     return text;
 }
 
-QStringList ComposerTextController::tokenIDs() const
+QStringList ComposerTextViewModel::tokenIDs() const
 {
     QStringList ids;
     QTextDocument *document = textDocument();
@@ -140,7 +140,7 @@ QStringList ComposerTextController::tokenIDs() const
     return ids;
 }
 
-void ComposerTextController::render(bool keepCaret)
+void ComposerTextViewModel::render(bool keepCaret)
 {
     QTextDocument *document = textDocument();
     if (!document)
@@ -176,7 +176,7 @@ void ComposerTextController::render(bool keepCaret)
     }
 }
 
-void ComposerTextController::clearTokenFormatsOfText()
+void ComposerTextViewModel::clearTokenFormatsOfText()
 {
     QTextDocument *document = textDocument();
     QList<std::pair<int, int>> spans; // position and length of text carrying a token's format
@@ -204,7 +204,7 @@ void ComposerTextController::clearTokenFormatsOfText()
     m_rendering = false;
 }
 
-void ComposerTextController::documentEdited(int caret)
+void ComposerTextViewModel::documentEdited(int caret)
 {
     if (m_rendering || !textDocument())
         return;
@@ -220,7 +220,7 @@ void ComposerTextController::documentEdited(int caret)
     reportSkillQuery(caret);
 }
 
-void ComposerTextController::caretMoved(int caret)
+void ComposerTextViewModel::caretMoved(int caret)
 {
     if (m_rendering)
         return;
@@ -228,7 +228,7 @@ void ComposerTextController::caretMoved(int caret)
     reportSkillQuery(caret);
 }
 
-void ComposerTextController::reportSkillQuery(int caret)
+void ComposerTextViewModel::reportSkillQuery(int caret)
 {
     if (!m_composer)
         return;
@@ -238,7 +238,7 @@ void ComposerTextController::reportSkillQuery(int caret)
         m_composer->clearSkillSearch();
 }
 
-bool ComposerTextController::handleKey(int key, int modifiers, int selectionStart, int selectionEnd)
+bool ComposerTextViewModel::handleKey(int key, int modifiers, int selectionStart, int selectionEnd)
 {
     if (!m_composer)
         return false;
@@ -270,7 +270,7 @@ bool ComposerTextController::handleKey(int key, int modifiers, int selectionStar
     return false;
 }
 
-void ComposerTextController::pastePlainText(int selectionStart, int selectionEnd)
+void ComposerTextViewModel::pastePlainText(int selectionStart, int selectionEnd)
 {
     QTextDocument *document = textDocument();
     if (!document)
@@ -282,7 +282,7 @@ void ComposerTextController::pastePlainText(int selectionStart, int selectionEnd
     cursor.insertText(pasted, QTextCharFormat());
 }
 
-double ComposerTextController::textViewHeight(double contentHeight, double lineHeight) const
+double ComposerTextViewModel::textViewHeight(double contentHeight, double lineHeight) const
 {
     // The bottom of the last line that still shows without scrolling, as laid out (a line holding
     // a token is taller than a plain one); before any layout, the font's line height.

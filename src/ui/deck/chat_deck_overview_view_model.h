@@ -26,7 +26,7 @@ class ChatDeckWindow;
 // It re-reads the window at most once per 350 ms while open (ChatDeckRefreshGate) and whenever its
 // own state changes. The order settles 0.48 s after the deck starts to open; the hero card reports
 // its frame 16 ms after the grid was scrolled to it. GUI thread; timers on the given clock.
-class ChatDeckOverviewController : public QObject
+class ChatDeckOverviewViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -65,9 +65,9 @@ public:
     static constexpr std::chrono::milliseconds settleDelay{ 480 };
     static constexpr std::chrono::milliseconds heroAnchorDelay{ 16 };
 
-    ChatDeckOverviewController(ChatDeckWindow &window, ChatDeckOrderModel &orderModel, Clock &clock,
+    ChatDeckOverviewViewModel(ChatDeckWindow &window, ChatDeckOrderModel &orderModel, Clock &clock,
         QObject *parent = nullptr, ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
-    ~ChatDeckOverviewController() override;
+    ~ChatDeckOverviewViewModel() override;
 
     bool isOpen() const { return m_isOpen; }
     void setOpen(bool open);
@@ -124,7 +124,7 @@ public:
     Q_INVOKABLE void startNewChat();
     // A folder the user chose to add; anything but a local folder's address adds nothing.
     Q_INVOKABLE void addFolder(const QUrl &folder);
-    Q_INVOKABLE void openSection(ChatDeckOverviewController::Section section);
+    Q_INVOKABLE void openSection(ChatDeckOverviewViewModel::Section section);
     Q_INVOKABLE void selectAllFolders();
     Q_INVOKABLE void selectFolder(const QString &projectPath);
     // A click beside the cards.

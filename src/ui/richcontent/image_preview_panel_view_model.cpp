@@ -1,4 +1,4 @@
-#include "ui/richcontent/image_preview_panel_controller.h"
+#include "ui/richcontent/image_preview_panel_view_model.h"
 
 #include "ui/richcontent/attachment_image_geometry.h"
 
@@ -9,17 +9,17 @@
 
 #include <cmath>
 
-ImagePreviewPanelController::ImagePreviewPanelController(QObject *parent)
+ImagePreviewPanelViewModel::ImagePreviewPanelViewModel(QObject *parent)
     : QObject(parent)
 { }
 
-ImagePreviewPanelController::~ImagePreviewPanelController()
+ImagePreviewPanelViewModel::~ImagePreviewPanelViewModel()
 {
     if (m_watching)
         qApp->removeEventFilter(this);
 }
 
-void ImagePreviewPanelController::setPath(const QString &path)
+void ImagePreviewPanelViewModel::setPath(const QString &path)
 {
     if (path == m_path)
         return;
@@ -27,7 +27,7 @@ void ImagePreviewPanelController::setPath(const QString &path)
     updateSize(QGuiApplication::primaryScreen());
 }
 
-void ImagePreviewPanelController::setImagePixelSize(QSizeF size)
+void ImagePreviewPanelViewModel::setImagePixelSize(QSizeF size)
 {
     if (size == m_imagePixelSize)
         return;
@@ -35,7 +35,7 @@ void ImagePreviewPanelController::setImagePixelSize(QSizeF size)
     updateSize(QGuiApplication::primaryScreen());
 }
 
-void ImagePreviewPanelController::setPanel(QWindow *panel)
+void ImagePreviewPanelViewModel::setPanel(QWindow *panel)
 {
     if (panel == m_panel)
         return;
@@ -55,7 +55,7 @@ void ImagePreviewPanelController::setPanel(QWindow *panel)
     Q_EMIT panelChanged();
 }
 
-void ImagePreviewPanelController::updateSize(const QScreen *screen)
+void ImagePreviewPanelViewModel::updateSize(const QScreen *screen)
 {
     const QSizeF pixels = AttachmentImageGeometry::attachmentPixelSize(m_path, m_imagePixelSize);
     m_previewSize = AttachmentImageGeometry::previewPanelSize(
@@ -63,7 +63,7 @@ void ImagePreviewPanelController::updateSize(const QScreen *screen)
     Q_EMIT pathChanged();
 }
 
-QScreen *ImagePreviewPanelController::targetScreen(QWindow *nearWindow) const
+QScreen *ImagePreviewPanelViewModel::targetScreen(QWindow *nearWindow) const
 {
     if (m_panel && m_panel->isVisible() && m_panel->screen())
         return m_panel->screen();
@@ -76,14 +76,14 @@ QScreen *ImagePreviewPanelController::targetScreen(QWindow *nearWindow) const
     return QGuiApplication::primaryScreen();
 }
 
-QRectF ImagePreviewPanelController::centredFrame(QSizeF size, const QRectF &screenGeometry)
+QRectF ImagePreviewPanelViewModel::centredFrame(QSizeF size, const QRectF &screenGeometry)
 {
     const QPointF centre = screenGeometry.center();
     return { std::round(centre.x() - size.width() / 2), std::round(centre.y() - size.height() / 2), size.width(),
         size.height() };
 }
 
-void ImagePreviewPanelController::show(QWindow *nearWindow)
+void ImagePreviewPanelViewModel::show(QWindow *nearWindow)
 {
     if (m_hasClosed || !m_panel)
         return;
@@ -105,7 +105,7 @@ void ImagePreviewPanelController::show(QWindow *nearWindow)
     }
 }
 
-void ImagePreviewPanelController::close()
+void ImagePreviewPanelViewModel::close()
 {
     if (m_hasClosed)
         return;
@@ -121,7 +121,7 @@ void ImagePreviewPanelController::close()
     Q_EMIT closed();
 }
 
-bool ImagePreviewPanelController::eventFilter(QObject *watched, QEvent *event)
+bool ImagePreviewPanelViewModel::eventFilter(QObject *watched, QEvent *event)
 {
     // A press in any other window of the application closes the panel; the press goes on to its
     // target.

@@ -17,11 +17,11 @@ class ProviderAccountStore;
 
 // One provider's deck: its cards, its summary line, whether one of its accounts is signing in (the
 // add card's finishing state), and the store operations its cards call, by account id.
-class ProviderAccountDeckFace : public QObject
+class ProviderAccountDeckViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by ProviderAccountsFace")
+    QML_UNCREATABLE("Provided by ProviderAccountsViewModel")
     Q_PROPERTY(QString provider READ providerName CONSTANT) // "claude", "codex"
     Q_PROPERTY(QString name READ name CONSTANT) // "Claude", "Codex"
     Q_PROPERTY(AccountCardModel *cards READ cards CONSTANT)
@@ -29,7 +29,8 @@ class ProviderAccountDeckFace : public QObject
     Q_PROPERTY(bool isSigningIn READ isSigningIn NOTIFY changed)
 
 public:
-    ProviderAccountDeckFace(ProviderAccountStore &store, const Clock &clock, AccountProvider provider, QObject *parent);
+    ProviderAccountDeckViewModel(
+        ProviderAccountStore &store, const Clock &clock, AccountProvider provider, QObject *parent);
 
     QString providerName() const;
     QString name() const;
@@ -69,7 +70,7 @@ class AccountSwitchToastState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Provided by ProviderAccountsFace")
+    QML_UNCREATABLE("Provided by ProviderAccountsViewModel")
     Q_PROPERTY(bool shown READ isShown NOTIFY changed)
     Q_PROPERTY(QString eventId READ eventID NOTIFY changed)
     Q_PROPERTY(QString provider READ providerName NOTIFY changed) // "claude", "codex"
@@ -103,21 +104,21 @@ private:
 
 // The accounts section's face over the window's account store: the Claude and Codex decks, the
 // automatic switch, the refresh when the section is shown, and the switch toast.
-class ProviderAccountsFace : public QObject
+class ProviderAccountsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the window")
-    Q_PROPERTY(ProviderAccountDeckFace *claude READ claude CONSTANT)
-    Q_PROPERTY(ProviderAccountDeckFace *codex READ codex CONSTANT)
+    Q_PROPERTY(ProviderAccountDeckViewModel *claude READ claude CONSTANT)
+    Q_PROPERTY(ProviderAccountDeckViewModel *codex READ codex CONSTANT)
     Q_PROPERTY(bool autoSwitchEnabled READ autoSwitchEnabled WRITE setAutoSwitchEnabled NOTIFY autoSwitchEnabledChanged)
     Q_PROPERTY(AccountSwitchToastState *toast READ toast CONSTANT)
 
 public:
-    ProviderAccountsFace(ProviderAccountStore &store, Clock &clock, QObject *parent = nullptr);
+    ProviderAccountsViewModel(ProviderAccountStore &store, Clock &clock, QObject *parent = nullptr);
 
-    ProviderAccountDeckFace *claude() { return &m_claude; }
-    ProviderAccountDeckFace *codex() { return &m_codex; }
+    ProviderAccountDeckViewModel *claude() { return &m_claude; }
+    ProviderAccountDeckViewModel *codex() { return &m_codex; }
     AccountSwitchToastState *toast() { return &m_toast; }
     bool autoSwitchEnabled() const;
     void setAutoSwitchEnabled(bool enabled);
@@ -131,7 +132,7 @@ Q_SIGNALS:
 
 private:
     ProviderAccountStore &m_store;
-    ProviderAccountDeckFace m_claude;
-    ProviderAccountDeckFace m_codex;
+    ProviderAccountDeckViewModel m_claude;
+    ProviderAccountDeckViewModel m_codex;
     AccountSwitchToastState m_toast;
 };
