@@ -3,6 +3,7 @@
 #include "model/uuid_text.h"
 #include "ui/deck/chat_deck_card_text.h"
 #include "ui/deck/chat_deck_filters.h"
+#include "ui/deck/chat_deck_item.h"
 #include "ui/notch/notch_chat_window.h"
 
 using namespace Qt::StringLiterals;
@@ -56,10 +57,10 @@ QString glassID(const NotchChatWindow &window, Section section)
         break;
     }
     if (const std::optional<QString> selected = window.selectedThreadID())
-        return u"thread:"_s + *selected;
+        return ChatDeckItemID::forThread(*selected);
     const std::optional<QUuid> context = window.activeComposingContextID();
     if (window.isComposingNewThread() && context)
-        return u"pending:pending-"_s + UuidText::text(*context);
+        return ChatDeckItemID::forPending(u"pending-"_s + UuidText::text(*context));
     return u"notch:threads"_s;
 }
 
