@@ -51,9 +51,31 @@ function cvEscapeMarkup(text) {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 }
 
+// Where the reveal only fades (the window draws without a GPU, or under reduced motion, where it
+// simply shows) the text a patch brings to one text node is revealed as one unit, a band of lines
+// fading in together: the engine then styles and animates a few elements a patch instead of one
+// for each word, which is what its frames went on. Where words tilt in, each needs a box of its own.
+function cvRevealsWholeRuns() {
+  return cvUsesPlainEffects() || cvPrefersReducedMotion();
+}
+
 // The words are written as mark-up and parsed once: one parse builds a patch's hundreds of spans
 // faster than creating and filling each.
 function cvCreateAssistantTextFragment(text) {
+  if (cvRevealsWholeRuns()) {
+    var value = String(text);
+    var lead = /^\s*/.exec(value)[0];
+    var run = document.createDocumentFragment();
+    if (lead) run.appendChild(document.createTextNode(lead));
+    if (lead.length < value.length) {
+      var span = document.createElement("span");
+      span.className = "cv-assistant-reveal-run";
+      span.setAttribute("data-cv-text-fragment", "1");
+      span.textContent = value.slice(lead.length);
+      run.appendChild(span);
+    }
+    return run;
+  }
   var markup = String(text).replace(/\s+|\S+/g, function (run) {
     var escaped = cvEscapeMarkup(run);
     if (/^\s/.test(run)) return escaped;
@@ -122,6 +144,7 @@ function cvParseCssTime(value) {
 // The reveal units not yet started under each of `scopes`, once each, in document order.
 function cvPendingRevealUnits(scopes) {
   var pending = ".cv-assistant-reveal-word:not(.cv-assistant-reveal-active), " +
+    ".cv-assistant-reveal-run:not(.cv-assistant-reveal-active), " +
     ".cv-assistant-reveal-block:not(.cv-assistant-reveal-active)";
   var seen = new Set();
   var units = [];
@@ -143,10 +166,10 @@ function cvPendingRevealUnits(scopes) {
   return units;
 }
 
-// A word more than half a screen above or below the viewport shows at its end state at once:
-// starting a word's fade costs the engine about three times styling the word, and nobody would see
-// it (a patch that brings several screens at once starts hundreds of fades otherwise). It keeps its
-// place in the ripple, so the words in view fade as they would.
+// A word or run more than half a screen above or below the viewport shows at its end state at
+// once: starting a word's fade costs the engine about three times styling the word, and nobody
+// would see it (a patch that brings several screens at once starts hundreds of fades otherwise). It
+// keeps its place in the ripple, so the words in view fade as they would.
 var cvRevealedAtOnce = ";animation:none;opacity:1";
 
 function cvFarFromView(rect, viewport) {
@@ -199,7 +222,7 @@ function cvActivateAssistantLineReveal(root, scopes) {
     // The three properties in one write: one parse of the unit's style instead of three.
     var waves = "--cv-assistant-wave-delay:" + delay.toFixed(1) + "ms;--cv-assistant-wave-start-y:" +
       (-8 - wave * 1.8).toFixed(2) + "px;--cv-assistant-wave-start-tilt:" + (-10 - wave * 3.2).toFixed(2) + "deg";
-    if (rects[u] && cvFarFromView(rects[u], viewport) && cvHasClass(units[u], "cv-assistant-reveal-word")) {
+    if (rects[u] && cvFarFromView(rects[u], viewport) && !cvHasClass(units[u], "cv-assistant-reveal-block")) {
       waves += cvRevealedAtOnce;
     }
     var own = units[u].getAttribute("style");

@@ -1,6 +1,6 @@
 // The page half of streaming: the streaming row is morphed in place, grown text becomes reveal
-// spans of exactly the new words, and the page converges on the DOM a full render gives; the
-// entrance of a new page and the just-sent message's flight.
+// spans of exactly the new text (one a text node where the reveal only fades, as it does here), and the page converges
+// on the DOM a full render gives; the entrance of a new page and the just-sent message's flight.
 
 #include "page_script_fixture.h"
 #include "ui/webtranscript/transcript_document.h"
@@ -19,15 +19,17 @@ using PageFixtures::user;
 namespace {
 
 // What a patch left in the streaming row: whether it is the row marked before, the texts of its
-// reveal words, whether all of them are started, and its fading fragments.
+// reveal runs, whether all of them are started, whether any word has a span of its own, and its
+// fading fragments.
 const QString rowAfterPatch = uR"({
     same: document.getElementById("cv-streaming-msg") === window.cvMarkedRow,
-    words: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"))
-        .map((word) => word.textContent),
-    allActive: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"))
-        .every((word) => word.classList.contains("cv-assistant-reveal-active")),
-    delays: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"))
-        .map((word) => word.style.getPropertyValue("--cv-assistant-wave-delay")),
+    runs: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-run"))
+        .map((run) => run.textContent),
+    allActive: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-run"))
+        .every((run) => run.classList.contains("cv-assistant-reveal-active")),
+    delays: Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-run"))
+        .map((run) => run.style.getPropertyValue("--cv-assistant-wave-delay")),
+    words: document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word").length,
     fading: document.querySelectorAll("#cv-streaming-msg .cv-fade-fragment, #cv-streaming-msg .cv-fade-text-fragment")
         .length
 })"_s;
@@ -51,7 +53,7 @@ QString sixtyParagraphs()
 
 } // namespace
 
-TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewWords)
+TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewText)
 {
     QList<ChatMessage> messages{ user(u"U1"_s, u"Write a haiku"_s), assistant(u"A1"_s, u"Autumn moonlight"_s) };
     show(thread(messages));
@@ -63,16 +65,17 @@ TEST_F(PageScriptTest, GrowingAnswer_KeepsTheRowAndRevealsExactlyTheNewWords)
     ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
     QJsonObject after = afterPatch().toObject();
     EXPECT_TRUE(after.value("same"_L1).toBool());
-    EXPECT_EQ(strings(after.value("words"_L1)), (QStringList{ u"falls"_s, u"on"_s, u"the"_s, u"pond"_s }));
+    EXPECT_EQ(strings(after.value("runs"_L1)), QStringList{ u"falls on the pond"_s }) << "one unit, not a word each";
+    EXPECT_EQ(after.value("words"_L1).toInt(), 0);
     EXPECT_TRUE(after.value("allActive"_L1).toBool());
 
-    // The next patch turns the earlier words back into text: only the newest are revealed.
+    // The next patch turns the earlier text back into plain text: only the newest is revealed.
     messages.last().text = u"Autumn moonlight falls on the pond tonight"_s;
     update(thread(messages));
     ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 2"_s));
     after = afterPatch().toObject();
     EXPECT_TRUE(after.value("same"_L1).toBool());
-    EXPECT_EQ(strings(after.value("words"_L1)), QStringList{ u"tonight"_s });
+    EXPECT_EQ(strings(after.value("runs"_L1)), QStringList{ u"tonight"_s });
     EXPECT_EQ(after.value("fading"_L1).toInt(), 0) << "answer text is revealed, not faded";
 
     // Once the reveal has run its course the row is plain again, as a full render would draw it.
@@ -100,7 +103,7 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
     };
     show(content(answer.first(20)));
     evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
-    recordAfterEveryPatch(u"document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-word').length"_s);
+    recordAfterEveryPatch(u"document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-run').length"_s);
     for (qsizetype end = 60; end < answer.size(); end += 40) {
         const int before = patchCount();
         update(content(answer.first(end)));
@@ -127,12 +130,13 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
     EXPECT_FALSE(seen.value(u"text"_s).toString().contains(u"|:--"_s));
 }
 
-TEST_F(PageScriptTest, WordsOnOneLine_RippleByTwoMillisecondsUpToTheTwelfth)
+// Runs on one line (here each bold word's text is a run of its own) ripple in.
+TEST_F(PageScriptTest, RunsOnOneLine_RippleByTwoMillisecondsUpToTheTwelfth)
 {
     QList<ChatMessage> messages{ user(u"U1"_s, u"Count"_s), assistant(u"A1"_s, u"Go:"_s) };
     show(thread(messages));
     recordAfterEveryPatch(rowAfterPatch);
-    messages.last().text = u"Go: a b c d e f g h i j k l m n"_s;
+    messages.last().text = u"Go: **a** **b** **c** **d** **e** **f** **g** **h** **i** **j** **k** **l** **m** **n**"_s;
     update(thread(messages));
     ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
     EXPECT_EQ(strings(afterPatch().toObject().value("delays"_L1)),
@@ -153,8 +157,8 @@ TEST_F(PageScriptTest, ManyLines_SweepInBandsWithinTheCap)
             document.body.appendChild(root);
             cvWrapAssistantText(root);
             cvActivateAssistantLineReveal(root);
-            const delays = Array.from(root.querySelectorAll(".cv-assistant-reveal-word"))
-                .map((word) => word.style.getPropertyValue("--cv-assistant-wave-delay"));
+            const delays = Array.from(root.querySelectorAll(".cv-assistant-reveal-run"))
+                .map((run) => run.style.getPropertyValue("--cv-assistant-wave-delay"));
             root.remove();
             return delays;
         })())"_s.arg(lines))
@@ -176,7 +180,7 @@ TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
     QList<ChatMessage> messages{ user(u"U1"_s, u"Tell me everything"_s), assistant(u"A1"_s, u"Start"_s) };
     show(thread(messages));
     recordAfterEveryPatch(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-assistant-response > p'))"
-                          ".map((p) => p.querySelector('.cv-assistant-reveal-word') ? 'w' : '.').join('')"_s);
+                          ".map((p) => p.querySelector('.cv-assistant-reveal-run') ? 'w' : '.').join('')"_s);
     QString text = u"Start"_s;
     for (int paragraph = 1; paragraph <= 200; ++paragraph)
         text += u"\n\nParagraph %1 says a little about the tokenizer and how it reads quotes."_s.arg(paragraph);
@@ -188,16 +192,16 @@ TEST_F(PageScriptTest, LargeArrival_RevealsOnlyWhatCanBeSeen)
     EXPECT_TRUE(revealed.contains(u"w...."_s)) << revealed.toStdString() << ": far from both, no reveal";
 }
 
-// A patch that grows the answer by several screens reveals every new word, but only the words in or
-// near the viewport fade in: the others show at once (no animation started for them), and every word
-// keeps its place in the ripple.
-TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheWordsNearTheViewport)
+// A patch that grows the answer by several screens reveals all the new text, but only the runs in or
+// near the viewport fade in: the others show at once (no animation started for them), and every run
+// keeps its place in the ripple. (Every fifth word is bold, so the paragraph grows by many runs.)
+TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheRunsNearTheViewport)
 {
     QList<ChatMessage> messages{ user(u"U1"_s, u"Tell me everything"_s), assistant(u"A1"_s, u"Start"_s) };
     show(thread(messages));
     recordAfterEveryPatch(uR"((() => {
         const height = innerHeight;
-        const words = Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word"));
+        const words = Array.from(document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-run"));
         const far = (word) => {
             const rect = word.getBoundingClientRect();
             return rect.bottom < -height / 2 || rect.top > height * 1.5;
@@ -206,8 +210,8 @@ TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheWordsNearTheViewport)
             const channels = getComputedStyle(element).color.match(/[\d.]+/g).map(Number);
             return channels.length > 3 ? channels[3] : 1;
         };
-        // The words' animations, read at once (each element's own list would update the page's
-        // animations again for every word).
+        // The runs' animations, read at once (each element's own list would update the page's
+        // animations again for every run).
         const fading = new Set(document.getAnimations().map((animation) => animation.effect.target));
         const shown = (word) => !fading.has(word) && getComputedStyle(word).opacity === "1"
             && alpha(word) === alpha(word.parentElement);
@@ -223,15 +227,18 @@ TEST_F(PageScriptTest, LongGrowth_FadesOnlyTheWordsNearTheViewport)
     })())"_s);
     QString text = u"Start"_s;
     for (int word = 1; word <= 1200; ++word)
-        text += u" word%1"_s.arg(word);
+        text += (word % 5 ? u" word%1"_s : u" **word%1**"_s).arg(word);
     ASSERT_TRUE(patchNewest(messages, text));
     const QJsonObject after = afterPatch().toObject();
-    EXPECT_EQ(after.value("words"_L1).toInt(), 1200) << "the paragraph grew in place: every new word is a span";
-    EXPECT_EQ(after.value("active"_L1).toInt(), 1200);
-    EXPECT_EQ(after.value("delays"_L1).toInt(), 1200);
+    // The paragraph grew in place: a run for each text node it grew by, but for the text of the bold
+    // words that entered far from the view, which simply shows.
+    EXPECT_GT(after.value("words"_L1).toInt(), 240);
+    EXPECT_LT(after.value("words"_L1).toInt(), 480);
+    EXPECT_EQ(after.value("active"_L1).toInt(), after.value("words"_L1).toInt());
+    EXPECT_EQ(after.value("delays"_L1).toInt(), after.value("words"_L1).toInt());
     EXPECT_GT(after.value("near"_L1).toInt(), 0);
     EXPECT_EQ(after.value("nearFading"_L1).toInt(), after.value("near"_L1).toInt());
-    EXPECT_GT(after.value("far"_L1).toInt(), 100);
+    EXPECT_GT(after.value("far"_L1).toInt(), 20);
     EXPECT_EQ(after.value("farShown"_L1).toInt(), after.value("far"_L1).toInt());
 }
 
@@ -303,7 +310,7 @@ TEST_F(PageScriptTest, LongAnswer_SettlesUnchangedElementsWithoutMovingAnything)
         messages.last().text = text;
         const QString row = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});
         return evaluate(u"cvPatchStreamingMessage(%1); Array.from(document.querySelectorAll("
-                        "'#cv-streaming-msg .cv-assistant-reveal-word')).map((word) => word.textContent)"_s.arg(
+                        "'#cv-streaming-msg .cv-assistant-reveal-run')).map((run) => run.textContent)"_s.arg(
                             TranscriptDocument::scriptLiteral(row)))
             .toStringList();
     };
@@ -318,7 +325,7 @@ TEST_F(PageScriptTest, LongAnswer_SettlesUnchangedElementsWithoutMovingAnything)
         patch(text);
     }
     const QStringList newest = patch(text + u"\n\nThe last words"_s);
-    EXPECT_EQ(newest, (QStringList{ u"The"_s, u"last"_s, u"words"_s }));
+    EXPECT_EQ(newest, QStringList{ u"The last words"_s });
 
     // What a patch brings beside the answer is bound, while the answer keeps its groups.
     QString withChip = TranscriptDocument::messageRowHTML(messages.last(), true, std::nullopt, false, {});

@@ -30,10 +30,11 @@ const QString orbPicture = uR"((function () {
     return [drawn, canvas.toDataURL(), canvas.width];
 })())"_s;
 
-// The newest reveal word of the streaming row as it is drawn 60 ms into its reveal (its animations
-// held there).
+// The newest reveal unit of the streaming row (a word, or a run where the reveal only fades) as it
+// is drawn 60 ms into its reveal (its animations held there).
 const QString revealingWord = uR"((function () {
-    const words = document.querySelectorAll("#cv-streaming-msg .cv-assistant-reveal-word.cv-assistant-reveal-active");
+    const words = document.querySelectorAll(
+        "#cv-streaming-msg :is(.cv-assistant-reveal-word, .cv-assistant-reveal-run).cv-assistant-reveal-active");
     const word = words[words.length - 1];
     const animations = word.getAnimations();
     animations.forEach((animation) => {
@@ -51,7 +52,8 @@ const QString revealingWord = uR"((function () {
     // The glint over the word: a pseudo-element that draws, hidden or never given one.
     const after = getComputedStyle(word, "::after");
     const glint = after.display !== "none" && after.content !== "none" && after.content !== "normal";
-    return { text: word.textContent, animations: animations.length, shown: shown,
+    return { text: word.textContent, run: word.classList.contains("cv-assistant-reveal-run"),
+        animations: animations.length, shown: shown,
         filter: style.filter, transform: style.transform, glint: glint };
 })())"_s;
 
@@ -201,8 +203,9 @@ TEST_F(PageScriptTest, DesktopReducedMotion_ReachesThePageAndStillsIt)
     EXPECT_TRUE(waitForPage(orbPicture + u"[1] !== "_s + TranscriptDocument::scriptLiteral(still)));
 }
 
-// Where the window draws without a GPU the answer's words fade in without blur, glow, shimmer or
-// tilt; with a GPU they keep them; reduced motion still shows them at once.
+// Where the window draws without a GPU the answer's new text fades in as one run, without blur,
+// glow, shimmer or tilt; with a GPU each word keeps a box of its own with them; reduced motion still
+// shows the new text at once, as a run.
 TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
 {
     struct Restore {
@@ -229,6 +232,7 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
     };
 
     QJsonObject drawn = grow(u"plain"_s);
+    EXPECT_TRUE(drawn.value("run"_L1).toBool());
     EXPECT_EQ(drawn.value("filter"_L1).toString(), u"none"_s);
     EXPECT_EQ(drawn.value("transform"_L1).toString(), u"none"_s);
     EXPECT_FALSE(drawn.value("glint"_L1).toBool());
@@ -239,6 +243,7 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
     RenderCapabilities::instance().setUsesPlainEffects(false);
     ASSERT_TRUE(waitForPage(u"!document.documentElement.classList.contains('cv-plain-effects')"_s));
     drawn = grow(u"full"_s);
+    EXPECT_FALSE(drawn.value("run"_L1).toBool()) << "a word of its own";
     EXPECT_TRUE(drawn.value("filter"_L1).toString().contains(u"blur("_s))
         << drawn.value("filter"_L1).toString().toStdString();
     EXPECT_TRUE(drawn.value("transform"_L1).toString().startsWith(u"matrix3d("_s))
@@ -250,6 +255,7 @@ TEST_F(PageScriptTest, WindowWithoutGpu_AnswerWordsFadeWithoutFilters)
     ASSERT_TRUE(waitForPage(u"document.documentElement.classList.contains('cv-reduce-motion')"
                             " && document.documentElement.classList.contains('cv-plain-effects')"_s));
     drawn = grow(u"still"_s);
+    EXPECT_TRUE(drawn.value("run"_L1).toBool());
     EXPECT_EQ(drawn.value("animations"_L1).toInt(), 0);
     EXPECT_EQ(drawn.value("shown"_L1).toDouble(), 1.0);
 }

@@ -58,16 +58,15 @@ TEST_F(PageScriptTest, ReducedMotion_GrownAnswerTextShowsAtOnce)
 {
     QList<ChatMessage> messages{ user(u"U1"_s, u"Write"_s), assistant(u"A1"_s, u"First words"_s) };
     show(thread(messages));
-    recordAfterEveryPatch(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-word'))"
-                          ".map((word) => [word.textContent, getComputedStyle(word).opacity,"
-                          " word.style.getPropertyValue('--cv-assistant-wave-delay')])"_s);
+    recordAfterEveryPatch(u"Array.from(document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-run'))"
+                          ".map((run) => [run.textContent, getComputedStyle(run).opacity,"
+                          " run.style.getPropertyValue('--cv-assistant-wave-delay')])"_s);
     messages.last().text = u"First words and more"_s;
     update(thread(messages));
     ASSERT_TRUE(waitForPage(u"window.cvPatchCount === 1"_s));
-    const QJsonArray words = afterPatch().toArray();
-    ASSERT_EQ(words.size(), 2);
-    for (const QJsonValue &word : words) {
-        EXPECT_EQ(word.toArray().at(2).toString(), u"0ms"_s) << "no ripple";
-        EXPECT_EQ(word.toArray().at(1).toString(), u"1"_s) << word.toArray().at(0).toString().toStdString();
-    }
+    const QJsonArray runs = afterPatch().toArray();
+    ASSERT_EQ(runs.size(), 1) << "the new text is one unit";
+    EXPECT_EQ(runs.at(0).toArray().at(0).toString(), u"and more"_s);
+    EXPECT_EQ(runs.at(0).toArray().at(1).toString(), u"1"_s) << "shown at once";
+    EXPECT_EQ(runs.at(0).toArray().at(2).toString(), u"0ms"_s) << "no ripple";
 }
