@@ -4,8 +4,8 @@
 #include "qml_test_loader.h"
 #include "test_repository.h"
 #include "test_window.h"
-#include "ui/shell/window_git.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/git/git_panel_view_model.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -46,20 +46,13 @@ protected:
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         drive = std::make_unique<GitViewDriver>(*window);
-        // The shell (and its git) is made once the window has signed in: look the controller up
-        // afresh until the signed-in shell shows the repository, and keep it from then on.
-        const auto shownGit = [&]() -> GitEngineController * {
-            auto *windowGit = window->findChild<WindowGit *>(u"windowGit"_s);
-            return windowGit ? windowGit->controller() : nullptr;
-        };
+        // The window's git reads the repository once the window has signed in.
         ASSERT_TRUE(waitUntil(
             [&] {
-                GitEngineController *shown = shownGit();
-                return shown && !vm.session()->isRefreshing() && shown->repositoryRootText() == repo.root()
-                    && !shown->isLoadingGitData();
+                return !vm.session()->isRefreshing() && git->repositoryRootText() == repo.root()
+                    && !git->isLoadingGitData();
             },
             60s));
-        git = shownGit();
         QObject::connect(vm.session(), &SessionViewModel::statusTextChanged, vm.session(),
             [this] { statusLine.append(vm.session()->statusText()); });
     }
@@ -93,7 +86,7 @@ protected:
     std::unique_ptr<QObject> object;
     QQuickWindow *window = nullptr;
     std::unique_ptr<GitViewDriver> drive;
-    GitEngineController *git = nullptr;
+    GitPanelViewModel *git = vm.git()->panel();
     QStringList statusLine;
 };
 

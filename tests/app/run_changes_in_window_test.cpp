@@ -3,9 +3,9 @@
 #include "qml_test_loader.h"
 #include "ui/conversation/conversation_pane_state.h"
 #include "ui/conversation/new_chat_handoff.h"
-#include "ui/shell/window_git.h"
 #include "ui/webtranscript/page_messages.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/git/git_view_model.h"
 #include "wait_until.h"
 
@@ -55,14 +55,9 @@ protected:
 
 TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
 {
-    auto *windowGit = window->findChild<WindowGit *>(u"windowGit"_s);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            windowGit = window->findChild<WindowGit *>(u"windowGit"_s);
-            return windowGit && windowGit->controller()
-                && windowGit->controller()->repositoryRootText() == QFileInfo(m_project).canonicalFilePath();
-        },
-        60s));
+    GitPanelViewModel *panel = m_vm->git()->panel();
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->repositoryRootText() == QFileInfo(m_project).canonicalFilePath(); }, 60s));
     const std::optional<AgentRunRecord> run = runTheEdit();
     ASSERT_TRUE(run);
     ASSERT_EQ(read(u"new.txt"_s), "fresh\n");

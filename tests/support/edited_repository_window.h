@@ -27,6 +27,8 @@ protected:
         git({ u"add"_s, u"."_s });
         git({ u"commit"_s, u"-qm"_s, u"notes"_s });
         m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Auto);
+        // The window's git read the folder before it was a repository: it reads it again.
+        m_vm->sourceControl().refreshGitState();
     }
 
     void write(const QString &name, const QByteArray &contents)

@@ -10,8 +10,8 @@
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
 #include "ui/shell/window_chats.h"
-#include "ui/shell/window_git.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "wait_until.h"
 
@@ -432,13 +432,11 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
 }
 
 // The window has one timeline host, the one its conversation pane shows, and the host's copies go
-// to the clipboard of the window's git.
-TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughItsGit)
+// to the window's one clipboard, as its git's do.
+TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughTheWindowsClipboard)
 {
     auto *timeline = shell->findChild<WindowTimeline *>(u"windowTimeline"_s);
-    auto *git = shell->findChild<WindowGit *>(u"windowGit"_s);
-    ASSERT_TRUE(timeline && timeline->host() && git && git->controller());
-    EXPECT_EQ(timeline->gitController(), git->controller());
+    ASSERT_TRUE(timeline && timeline->host());
     WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
     WritableState(vm).conversation.isComposingNewThread.set(true);
     QQuickItem *pane = nullptr;
@@ -446,14 +444,19 @@ TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThro
     EXPECT_EQ(pane->property("timelineHost").value<TimelineHost *>(), timeline->host());
 
     QStringList written;
-    git->controller()->setClipboardWriter([&](const QString &text) {
+    vm.services().clipboard->setWriter([&](const QString &text) {
         written.append(text);
         return true;
     });
     EXPECT_TRUE(timeline->host()->copyToPasteboard(u"  summary \n"_s, u"Copied run summary"_s));
     EXPECT_EQ(written, QStringList{ u"summary"_s });
     EXPECT_EQ(vm.session()->statusText(), u"Copied run summary"_s);
-    git->controller()->setClipboardWriter([](const QString &) { return false; });
+    vm.services().clipboard->setWriter([](const QString &) { return false; });
     EXPECT_FALSE(timeline->host()->copyToPasteboard(u"summary"_s, u"Copied run summary"_s));
     EXPECT_EQ(vm.session()->statusText(), u"Copy failed"_s);
+
+    // The diff panel and the git sheets drive the window's git face.
+    QQuickItem *workspace = item(u"threadWorkspace"_s);
+    ASSERT_TRUE(workspace);
+    EXPECT_EQ(workspace->property("gitController").value<GitPanelViewModel *>(), vm.git()->panel());
 }

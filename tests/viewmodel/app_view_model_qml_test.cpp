@@ -2,6 +2,7 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings.h"
@@ -42,7 +43,8 @@ Item {
     readonly property int threadVisibilityMaxAgeDays: vm.settings.threadVisibilityMaxAgeDays
     readonly property int threadVisibilityMaxPrimaryThreads: vm.settings.threadVisibilityMaxPrimaryThreads
     readonly property string selectedThreadID: vm.conversation.selectedThreadID
-    readonly property string gitUnavailableReason: vm.git.gitUnavailableReason
+    readonly property string gitRepositoryRoot: vm.git.panel.repositoryRoot
+    readonly property bool hasGitRepository: vm.git.panel.hasRepository
     readonly property bool isAssistantGenerating: vm.runs.isAssistantGenerating
     readonly property int gauntletKeys: vm.composer.gauntletEnabledContextKeys.length
     readonly property bool isRefreshingUsageData: vm.usage.isRefreshingUsageData
@@ -81,7 +83,8 @@ TEST_F(AppViewModelQml, ViewsSeeTheInitialValuesBeforeStartUp)
         { "threadVisibilityMaxAgeDays", 10 },
         { "threadVisibilityMaxPrimaryThreads", 250 },
         { "selectedThreadID", QString() },
-        { "gitUnavailableReason", u"No Git repository selected."_s },
+        { "gitRepositoryRoot", QString() },
+        { "hasGitRepository", false },
         { "isAssistantGenerating", false },
         { "gauntletKeys", 0 },
         { "isRefreshingUsageData", false },
@@ -96,7 +99,7 @@ TEST_F(AppViewModelQml, ViewsSeeTheInitialValuesBeforeStartUp)
 TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
 {
     const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
-        vm.composer(), vm.runs(), vm.git(), vm.usage() };
+        vm.composer(), vm.runs(), vm.git(), vm.git()->panel(), vm.usage() };
     WritableState state(vm);
     QHash<QString, std::shared_ptr<QSignalSpy>> spies;
     // One write through the state for each group; the faces' read-only properties follow them.
@@ -137,12 +140,14 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { state.activity.activeThreadIDs.set({ u"t"_s }); },
         [&] { state.activity.isAssistantGenerating.set(true); },
         [&] { state.activity.unseenCompletedThreadIDs.set({ u"t"_s }); },
-        [&] { state.git.gitRepositoryRoot.set(u"/p"_s); },
-        [&] { state.git.gitBranchName.set(u"main"_s); },
-        [&] { state.git.gitUnavailableReason.set(QString()); },
-        [&] { state.git.gitIsGitHubCLIInstalled.set(true); },
+        // The window's git follows the folder written above, so its repository (the folder a new
+        // one would be made in) has been announced once; the load is the git's one other write.
         [&] { state.runChanges.isApplyingGitBulkAction.set(true); },
-        [&] { state.git.isLoadingGitData.set(true); },
+        [&] {
+            GitRepositoryView loading = state.git.repository.get();
+            loading.isLoadingGitData = true;
+            state.git.repository.set(loading);
+        },
         [&] { state.runChanges.diffCopiedKeys.set({ u"r|/p/a"_s }); },
         [&] {
             state.runChanges.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });

@@ -29,11 +29,23 @@ protected:
         git({ u"commit"_s, u"-qm"_s, u"staged"_s });
         ASSERT_NO_FATAL_FAILURE(write(u"staged.txt"_s, "one\ntwo\n"));
         git({ u"add"_s, u"staged.txt"_s });
-        m_vm->sourceControl().adoptPanelRepository(m_project, {}, u"main"_s, QString(), false);
-        m_vm->runChanges().writeClipboard = [this](const QString &text) {
+        // The window's git reads the repository once its staged change is made.
+        m_vm->sourceControl().refreshGitState();
+        ASSERT_TRUE(waitUntil([&] { return shownRepository().repositoryRoot && !shownRepository().isLoadingGitData; }));
+        m_vm->services().clipboard->setWriter([this](const QString &text) {
             clipboard.append(text);
             return true;
-        };
+        });
+    }
+
+    const GitRepositoryView &shownRepository() const { return m_vm->sourceControl().state().repository.get(); }
+    // What the window's git shows, as the tests set it by hand once its loads are done.
+    void showRepository(const std::function<void(GitRepositoryView &)> &change)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !shownRepository().isLoadingGitData; }));
+        GitRepositoryView shown = shownRepository();
+        change(shown);
+        WritableState(*m_vm).git.repository.set(shown);
     }
 
     bool waitForIdle()
@@ -196,11 +208,11 @@ TEST_F(RunChangesLive, NothingHappensWhileThePanelStagesAllOrWithoutARepository)
     ASSERT_TRUE(run);
     GitViewModel &face = *m_vm->git();
 
-    m_vm->sourceControl().adoptPanelRepository(m_project, {}, u"main"_s, QString(), true);
+    showRepository([](GitRepositoryView &shown) { shown.isApplyingBulkAction = true; });
     face.applyRunChangeAction(u"undo"_s, run->runID);
     EXPECT_TRUE(face.runChangeActionsInFlight().isEmpty());
 
-    m_vm->sourceControl().adoptPanelRepository(std::nullopt, {}, QString(), u"No Git repository selected."_s, false);
+    showRepository([](GitRepositoryView &shown) { shown = GitRepositoryView(); });
     face.copyRunFileDiff(run->runID, m_project + u"/notes.txt"_s);
     EXPECT_EQ(WritableState(*m_vm).session.statusText.get(), u"No repository selected"_s);
     face.applyRunChangeAction(u"bogus"_s, run->runID);

@@ -25,7 +25,7 @@ struct RunFeatures : StreamFeatures {
     }
 
     RunDiffController diffs{ runs, activity, conversation, messages, features.services, &window };
-    RunChangesController changes{ session, messages, runs, diffs, sourceControl, *features.services.clock, &window };
+    RunChangesController changes{ session, messages, runs, diffs, sourceControl, features.services, &window };
     RunCleanupController cleanup{ runs, conversation, activity, messages, session, features.services, requests,
         transcripts, threads, sourceControl, diffs, changes, metadata, titles };
     PostRunRefresh postRunRefresh{ settings, conversation, activity, sounds, messages, session, features.services,

@@ -125,7 +125,6 @@ struct WindowFeatures : SignInFeatures {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();
             subagents.clearCaches();
-            sourceControl.resetAfterSignOut();
         });
     }
     // As the window goes away.
@@ -136,7 +135,8 @@ struct WindowFeatures : SignInFeatures {
     SoundRequests sounds;
     MessageViews views{ features.conversation, features.activity, features.messages, runs, otherWindows };
     ConversationContext context{ features.conversation, features.threads, features.activity, runs, views };
-    SourceControl sourceControl{ features.activity, features.conversation };
+    SourceControl sourceControl{ features.services, features.session, features.threads, features.conversation,
+        features.activity, runs };
     Requests requests{ features.conversation, features.threads, features.activity, runs, features.messages,
         features.session, features.settings, features.services, runCommands, context, views, otherWindows, &window };
     FollowUpController &followUps = requests.followUps();

@@ -4,11 +4,11 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/run_control/runs_view_model.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/services/clipboard.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
@@ -68,37 +68,12 @@ void WindowTimeline::setViewModel(AppViewModel *viewModel)
         syncRuns();
         syncThread();
         syncDiffs();
-        syncClipboard();
+        // The view model may go before the host: a copy then fails.
+        m_host->setClipboardWriter([this](const QString &text) {
+            return m_viewModel && m_viewModel->transcriptViewInputs().clipboard.write(text);
+        });
     }
     Q_EMIT hostChanged();
-}
-
-GitEngineController *WindowTimeline::gitController() const
-{
-    return m_gitController;
-}
-
-void WindowTimeline::setGitController(GitEngineController *controller)
-{
-    if (m_gitController == controller)
-        return;
-    m_gitController = controller;
-    syncClipboard();
-    Q_EMIT gitControllerChanged();
-}
-
-void WindowTimeline::syncClipboard()
-{
-    if (!m_host)
-        return;
-    if (!m_gitController) {
-        m_host->setClipboardWriter(nullptr);
-        return;
-    }
-    // Read at each copy: the controller's writer may be swapped after it is handed in.
-    m_host->setClipboardWriter([controller = m_gitController](const QString &text) {
-        return controller && controller->clipboardWriter() && controller->clipboardWriter()(text);
-    });
 }
 
 void WindowTimeline::syncRuns()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/conversation/spawned_subagent_lookup.h"
-#include "ui/git/git_engine_controller.h"
 #include "ui/timeline/timeline_host.h"
 
 #include <QObject>
@@ -16,15 +15,12 @@ class AppViewModel;
 // bubbles), kept in step with its view model: the runs it follows live, the selected thread, which
 // plan is current, where plan files are looked for and the run diffs the window holds. The views'
 // requests go back to the view model: a file diff to its source control, a status line to its
-// session. The window's git hands in its controller, whose clipboard the host's copies go to, as
-// the run's own copies do. GUI thread.
+// session. The host's copies go to the window's clipboard, as the run's own copies do. GUI thread.
 class WindowTimeline : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY hostChanged)
-    // The window's git; without one the host copies to the application's clipboard.
-    Q_PROPERTY(GitEngineController *gitController READ gitController WRITE setGitController NOTIFY gitControllerChanged)
     // Null until a view model is set.
     Q_PROPERTY(TimelineHost *host READ host NOTIFY hostChanged)
 
@@ -35,21 +31,16 @@ public:
     AppViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(AppViewModel *viewModel);
     TimelineHost *host() const { return m_host.get(); }
-    GitEngineController *gitController() const;
-    void setGitController(GitEngineController *controller);
 
 Q_SIGNALS:
     void hostChanged();
-    void gitControllerChanged();
 
 private:
     void syncRuns();
     void syncThread();
     void syncDiffs();
-    void syncClipboard();
 
     QPointer<AppViewModel> m_viewModel;
-    QPointer<GitEngineController> m_gitController;
     std::unique_ptr<TimelineHost> m_host;
     QList<QMetaObject::Connection> m_connections;
     SpawnedSubagentLookup m_spawnedSubagents;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
+import Corvane.ViewModel
 
 // One changed file of the diff panel: its path, its added and removed line counts and a copy
 // button; opening it shows the file's diff. Open or closed is the panel's.
@@ -13,7 +14,7 @@ Item {
     required property string deletionsText
     required property bool isExpanded
     required property bool isBinary
-    property GitViewController controller
+    property GitPanelViewModel controller
 
     signal expandedChangeRequested(bool expanded)
     // A revert that would discard the whole file waits for the user's yes; `discard` carries it out.

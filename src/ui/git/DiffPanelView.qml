@@ -3,13 +3,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
+import Corvane.ViewModel
 
 // The working tree's uncommitted changes: one row per changed file that opens to its diff, a reload
 // button, and a floating bar to revert or stage everything.
 Item {
     id: root
 
-    required property GitViewController controller
+    required property GitPanelViewModel controller
     readonly property DiffPanelModel panel: panelModel
 
     DiffPanelModel {

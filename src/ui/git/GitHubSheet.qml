@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
+import Corvane.ViewModel
 
 // Works with the repository of the window's project without leaving it: shows the repository and
 // branch, switches and creates branches, initialises a repository where there is none, and
@@ -10,7 +11,7 @@ import Corvane.Ui.Git
 Item {
     id: root
 
-    required property GitViewController controller
+    required property GitPanelViewModel controller
     readonly property GitHubSheetModel sheet: sheetModel
 
     signal dismissRequested

@@ -4,13 +4,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
+import Corvane.ViewModel
 
 // The repository's recent commits; the selected one can be checked out, detached. Present it with
 // GitSheetPopup.
 Item {
     id: root
 
-    required property GitViewController controller
+    required property GitPanelViewModel controller
     readonly property VersionHistorySheetModel history: historyModel
 
     signal dismissRequested

@@ -10,13 +10,13 @@ DiffFilePatch::DiffFilePatch(QObject *parent)
     : GitViewClient(parent)
 { }
 
-void DiffFilePatch::attach(GitViewController *controller)
+void DiffFilePatch::attach(GitPanelViewModel *controller)
 {
     if (controller) {
-        connect(controller, &GitViewController::diffLinesChanged, this, &DiffFilePatch::update);
-        connect(controller, &GitViewController::repositoryChanged, this, &DiffFilePatch::update);
-        connect(controller, &GitViewController::actionsInFlightChanged, this, &DiffFilePatch::update);
-        connect(controller, &GitViewController::copyKeysChanged, this, &DiffFilePatch::changed);
+        connect(controller, &GitPanelViewModel::diffLinesChanged, this, &DiffFilePatch::update);
+        connect(controller, &GitPanelViewModel::repositoryChanged, this, &DiffFilePatch::update);
+        connect(controller, &GitPanelViewModel::actionsInFlightChanged, this, &DiffFilePatch::update);
+        connect(controller, &GitPanelViewModel::copyKeysChanged, this, &DiffFilePatch::changed);
     }
     update();
 }
@@ -95,7 +95,7 @@ void DiffFilePatch::update()
     m_isLoading = false;
     m_file.reset();
     if (controller()) {
-        const GitViewState &state = controller()->state();
+        const GitRepositoryView &state = controller()->state();
         lines = state.diffLinesByFile.value(m_filePath);
         m_isLoading = state.patchLoadingPaths.contains(m_filePath);
         if (const auto file = std::ranges::find(state.diffFiles, m_filePath, &GitDiffFile::path);

@@ -53,7 +53,7 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    void attach(GitViewController *controller) override;
+    void attach(GitPanelViewModel *controller) override;
 
 private:
     void update();

@@ -20,15 +20,15 @@ DiffPanelModel::DiffPanelModel(QObject *parent)
     : GitViewClient(parent)
 { }
 
-void DiffPanelModel::attach(GitViewController *controller)
+void DiffPanelModel::attach(GitPanelViewModel *controller)
 {
     m_expandedPaths.clear();
     if (controller) {
-        connect(controller, &GitViewController::repositoryChanged, this, &DiffPanelModel::followFiles);
+        connect(controller, &GitPanelViewModel::repositoryChanged, this, &DiffPanelModel::followFiles);
         connect(
-            controller, &GitViewController::diffContentRefreshGenerationChanged, this, &DiffPanelModel::followFiles);
-        connect(controller, &GitViewController::loadingChanged, this, &DiffPanelModel::changed);
-        connect(controller, &GitViewController::actionsInFlightChanged, this, &DiffPanelModel::changed);
+            controller, &GitPanelViewModel::diffContentRefreshGenerationChanged, this, &DiffPanelModel::followFiles);
+        connect(controller, &GitPanelViewModel::loadingChanged, this, &DiffPanelModel::changed);
+        connect(controller, &GitPanelViewModel::actionsInFlightChanged, this, &DiffPanelModel::changed);
         m_seenPaths = pathsOf(controller->state().diffFiles);
         m_seenGeneration = controller->state().diffContentRefreshGeneration;
     }

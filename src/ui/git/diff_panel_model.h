@@ -48,7 +48,7 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    void attach(GitViewController *controller) override;
+    void attach(GitPanelViewModel *controller) override;
 
 private:
     void followFiles();

@@ -1,6 +1,6 @@
 #include "ui/git/git_view_client.h"
 
-void GitViewClient::setController(GitViewController *controller)
+void GitViewClient::setController(GitPanelViewModel *controller)
 {
     if (m_controller == controller)
         return;

@@ -1,32 +1,32 @@
 #pragma once
 
-#include "ui/git/git_view_controller.h"
+#include "viewmodel/git/git_panel_view_model.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-// A view helper that follows one GitViewController, given by the view that makes it.
+// A view helper that follows one GitPanelViewModel, given by the view that makes it.
 class GitViewClient : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(GitViewController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(GitPanelViewModel *controller READ controller WRITE setController NOTIFY controllerChanged)
 
 public:
     using QObject::QObject;
 
-    GitViewController *controller() const { return m_controller; }
+    GitPanelViewModel *controller() const { return m_controller; }
     // Leaves the previous controller (every connection to it goes) and attaches to this one.
-    void setController(GitViewController *controller);
+    void setController(GitPanelViewModel *controller);
 
 Q_SIGNALS:
     void controllerChanged();
 
 protected:
     // Connects to the controller, null when there is none, and shows its state.
-    virtual void attach(GitViewController *controller) = 0;
+    virtual void attach(GitPanelViewModel *controller) = 0;
 
 private:
-    QPointer<GitViewController> m_controller;
+    QPointer<GitPanelViewModel> m_controller;
 };

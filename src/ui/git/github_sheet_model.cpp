@@ -6,14 +6,14 @@ namespace {
 
 // Runs `apply` with the operation's message on the GUI thread once it is done; dropped when the
 // context is gone by then.
-template <typename Apply> void whenDone(GitViewController::SheetResult result, QObject *context, Apply apply)
+template <typename Apply> void whenDone(GitPanelViewModel::SheetResult result, QObject *context, Apply apply)
 {
     (void)result.then(context, [apply = std::move(apply)](std::optional<QString> message) mutable { apply(message); });
 }
 
 // Commit, then push and open the pull request as the step asks, each only after the one before
 // succeeded. Bound to the controller, not to the sheet, so closing the sheet does not stop it.
-void runStepSequence(GitViewController *controller, const QString &message, bool stageAll, GitHubNextStep step,
+void runStepSequence(GitPanelViewModel *controller, const QString &message, bool stageAll, GitHubNextStep step,
     std::function<void(std::optional<QString>)> done)
 {
     whenDone(controller->commitGitChanges(message, stageAll), controller,
@@ -38,11 +38,11 @@ GitHubSheetModel::GitHubSheetModel(QObject *parent)
     : GitViewClient(parent)
 { }
 
-void GitHubSheetModel::attach(GitViewController *controller)
+void GitHubSheetModel::attach(GitPanelViewModel *controller)
 {
     if (controller) {
-        connect(controller, &GitViewController::repositoryChanged, this, &GitHubSheetModel::repositoryChanged);
-        connect(controller, &GitViewController::loadingChanged, this, &GitHubSheetModel::update);
+        connect(controller, &GitPanelViewModel::repositoryChanged, this, &GitHubSheetModel::repositoryChanged);
+        connect(controller, &GitPanelViewModel::loadingChanged, this, &GitHubSheetModel::update);
         const auto state = repositoryState();
         m_seenPushAvailability = { GitActions::canPushGitBranch(state), state.isGitHubCLIInstalled };
     }
@@ -66,8 +66,8 @@ void GitHubSheetModel::repositoryChanged()
 
 void GitHubSheetModel::update()
 {
-    const GitViewState empty;
-    const GitViewState &state = controller() ? controller()->state() : empty;
+    const GitRepositoryView empty;
+    const GitRepositoryView &state = controller() ? controller()->state() : empty;
     m_branches.setBranches(
         GitHubSheetRules::filteredBranches(state.localBranches, state.branchName, m_branchSearchText),
         state.branchName);
@@ -164,11 +164,11 @@ bool GitHubSheetModel::canCreateBranch() const
 
 namespace {
 
-GitChangeSummary summaryInForce(const GitViewController *controller, bool includeUnstaged)
+GitChangeSummary summaryInForce(const GitPanelViewModel *controller, bool includeUnstaged)
 {
     if (!controller)
         return {};
-    const GitViewState &state = controller->state();
+    const GitRepositoryView &state = controller->state();
     return includeUnstaged
         ? GitHubSheetRules::combinedChangeSummary(state.diffFiles.size(), state.stagedSummary, state.unstagedSummary)
         : state.stagedSummary;

@@ -8,13 +8,13 @@ VersionHistorySheetModel::VersionHistorySheetModel(QObject *parent)
     : GitViewClient(parent)
 { }
 
-void VersionHistorySheetModel::attach(GitViewController *controller)
+void VersionHistorySheetModel::attach(GitPanelViewModel *controller)
 {
     m_seenCommits = controller ? controller->state().commits : QList<GitCommit>();
     m_commits.setCommits(m_seenCommits);
     if (controller) {
-        connect(controller, &GitViewController::repositoryChanged, this, &VersionHistorySheetModel::repositoryChanged);
-        connect(controller, &GitViewController::loadingChanged, this, &VersionHistorySheetModel::changed);
+        connect(controller, &GitPanelViewModel::repositoryChanged, this, &VersionHistorySheetModel::repositoryChanged);
+        connect(controller, &GitPanelViewModel::loadingChanged, this, &VersionHistorySheetModel::changed);
     }
     Q_EMIT changed();
 }

@@ -51,7 +51,7 @@ Q_SIGNALS:
     void dismissRequested();
 
 protected:
-    void attach(GitViewController *controller) override;
+    void attach(GitPanelViewModel *controller) override;
 
 private:
     void repositoryChanged();

@@ -33,21 +33,12 @@ Item {
 
     signal updateRequested
 
-    // The window's git, one for as long as the window is signed in.
-    WindowGit {
-        id: windowGit
-
-        objectName: "windowGit"
-        viewModel: root.viewModel
-    }
-
     // The window's timeline services, shared by the transcript page's cards and the native bubbles.
     WindowTimeline {
         id: windowTimeline
 
         objectName: "windowTimeline"
         viewModel: root.viewModel
-        gitController: windowGit.controller
     }
 
     // The window's accounts: the accounts section, the switch toast, the sign-in challenge and
@@ -168,7 +159,7 @@ Item {
                 visible: state.selectedSection === MainShellState.Threads
                 viewModel: root.viewModel
                 shellState: state
-                gitController: windowGit.controller
+                gitController: root.viewModel.git.panel
                 timelineHost: windowTimeline.host
             }
 

@@ -17,8 +17,8 @@ Item {
 
     required property AppViewModel viewModel
     required property MainShellState shellState
-    // The window's git, which the diff panel and the sheets drive.
-    required property GitViewController gitController
+    // The window's git face (vm.git.panel), which the diff panel and the sheets drive.
+    required property GitPanelViewModel gitController
     // The window's run views' services.
     required property TimelineHost timelineHost
 

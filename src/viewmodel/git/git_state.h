@@ -1,29 +1,66 @@
 #pragma once
 
+#include "git/git_actions.h"
+#include "git/git_repository_service.h"
+#include "model/git_diff_line.h"
 #include "model/git_records.h"
 #include "viewmodel/base/published.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
-#include <QUuid>
 
 #include <optional>
 
-// The git panel's repository of the current project as the view model knows it: its root, branch
-// and changed files (lent by the window's git panel), whether it loads, and the refresh
-// bookkeeping. Written by SourceControl only.
-struct GitState {
-    Published<std::optional<QString>> gitRepositoryRoot;
-    Published<QString> gitBranchName;
-    Published<QString> gitUnavailableReason{ QStringLiteral("No Git repository selected.") };
-    // Nothing tells the view model yet whether the GitHub CLI is installed: always false.
-    Published<bool> gitIsGitHubCLIInstalled{ false };
-    Published<QList<GitDiffFile>> gitDiffFiles;
-    Published<bool> isLoadingGitData{ false };
+// What the window shows of its repository: the latest snapshot, the loaded diffs of single files
+// and the marks of work in flight. A plain value, stored whole at each change.
+struct GitRepositoryView {
+    // Absent when no snapshot is loaded or the last load failed.
+    std::optional<QString> repositoryRoot;
+    QString branchName; // "detached" on a detached HEAD
+    QList<GitBranch> localBranches;
+    QString unavailableReason = QStringLiteral("No Git repository selected."); // empty after a load
+    GitChangeSummary stagedSummary;
+    GitChangeSummary unstagedSummary;
+    GitPushAvailability pushAvailability{ false, false, std::nullopt, QStringLiteral("No Git repository selected.") };
+    bool isGitHubCLIInstalled = false;
+    QList<GitCommit> commits; // newest first
+    QList<GitDiffFile> diffFiles;
+    GitRepositoryService::MergeState merge;
+    // The folder a new repository would be created in; absent when the window follows none.
+    std::optional<QString> targetFolderPath;
 
-    // The panel's stage-all or revert-all runs (the window's git panel says so).
-    bool isPanelBulkActionRunning = false;
-    // A finishing refresh whose id is no longer this one is stale.
-    QUuid lastGitRefreshRequestID = QUuid::createUuid();
-    bool pendingGitRefreshAfterCurrentLoad = false;
+    // Loaded rows of single files, by the path as the file list gives it (an empty list is loaded).
+    QHash<QString, QList<GitDiffLine>> diffLinesByFile;
+    QSet<QString> patchLoadingPaths;
+    // Advanced whenever loaded file diffs are discarded, so open rows ask again.
+    quint64 diffContentRefreshGeneration = 0;
+
+    QSet<QString> diffCopyLoadingKeys;
+    QSet<QString> diffCopiedKeys;
+    // "stage|<path>|<line id>" and "revert|<path>|<line id>" of the block actions running.
+    QSet<QString> lineActionInFlightIDs;
+    // The panel's stage-all or revert-all runs.
+    bool isApplyingBulkAction = false;
+    bool isLoadingGitData = false;
+
+    // The parts of it the actions' rules read.
+    GitActions::RepositoryState actionsState() const
+    {
+        return { repositoryRoot, unavailableReason, pushAvailability, isGitHubCLIInstalled };
+    }
+
+    bool operator==(const GitRepositoryView &) const = default;
+};
+
+// The window's git: the one repository it shows (the diff panel, the sheets, and the run views'
+// diffs, copies and undo all work in it) and what it follows. Written by SourceControl only.
+struct GitState {
+    // Stored whole, then announced: a listener always reads one consistent repository.
+    Published<GitRepositoryView> repository;
+    // The folder whose repository is shown, and where a new one is created; empty for none.
+    QString projectPath;
+    // Whether a run of the window works, as the git refreshes count it: false again at a sign-out.
+    bool isRunActive = false;
 };

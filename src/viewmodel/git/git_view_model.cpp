@@ -2,51 +2,20 @@
 
 #include "model/raw_enum.h"
 #include "viewmodel/base/face_values.h"
+#include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/source_control.h"
 
 using namespace FaceValues;
 
-GitViewModel::GitViewModel(const SourceControl &git, QObject *parent)
+GitViewModel::GitViewModel(SourceControl &git, QObject *parent)
     : QObject(parent)
-    , m_git(git)
-{
-    const GitState &state = m_git.state();
-    state.gitRepositoryRoot.addListener([this] { Q_EMIT gitRepositoryRootChanged(); });
-    state.gitBranchName.addListener([this] { Q_EMIT gitBranchNameChanged(); });
-    state.gitUnavailableReason.addListener([this] { Q_EMIT gitUnavailableReasonChanged(); });
-    state.gitIsGitHubCLIInstalled.addListener([this] { Q_EMIT gitIsGitHubCLIInstalledChanged(); });
-    state.isLoadingGitData.addListener([this] { Q_EMIT isLoadingGitDataChanged(); });
-}
-
-QString GitViewModel::gitRepositoryRoot() const
-{
-    return m_git.state().gitRepositoryRoot.get().value_or(QString());
-}
-
-QString GitViewModel::gitBranchName() const
-{
-    return m_git.state().gitBranchName.get();
-}
-
-QString GitViewModel::gitUnavailableReason() const
-{
-    return m_git.state().gitUnavailableReason.get();
-}
-
-bool GitViewModel::gitIsGitHubCLIInstalled() const
-{
-    return m_git.state().gitIsGitHubCLIInstalled.get();
-}
+    , m_panel(new GitPanelViewModel(git.state(), git, this))
+{ }
 
 bool GitViewModel::isApplyingGitBulkAction() const
 {
     return m_runChanges && m_runChanges->state().isApplyingGitBulkAction.get();
-}
-
-bool GitViewModel::isLoadingGitData() const
-{
-    return m_git.state().isLoadingGitData.get();
 }
 
 void GitViewModel::attach(RunChangesController &runChanges)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/git_diff_line.h"
+#include "viewmodel/git/git_panel_view_model.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,34 +16,28 @@
 class RunChangesController;
 class SourceControl;
 
-// The git panel's repository state (vm.git), and what the run views do with a run's changed files:
-// their diffs, copying one, undoing or redoing the run. Reads the source control and the run
-// changes; the invokables go to the run changes' operations.
+// The window's git (vm.git): the face the diff panel and the git sheets drive (`panel`), and what
+// the run views do with a run's changed files: their diffs, copying one, undoing or redoing the
+// run. The invokables go to the run changes' operations.
 class GitViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by AppViewModel")
-    Q_PROPERTY(QString gitRepositoryRoot READ gitRepositoryRoot NOTIFY gitRepositoryRootChanged)
-    Q_PROPERTY(QString gitBranchName READ gitBranchName NOTIFY gitBranchNameChanged)
-    Q_PROPERTY(QString gitUnavailableReason READ gitUnavailableReason NOTIFY gitUnavailableReasonChanged)
-    Q_PROPERTY(bool gitIsGitHubCLIInstalled READ gitIsGitHubCLIInstalled NOTIFY gitIsGitHubCLIInstalledChanged)
+    // The window's repository, as the diff panel and the git sheets show and change it.
+    Q_PROPERTY(GitPanelViewModel *panel READ panel CONSTANT)
+    // An undo or redo of a run's edits runs.
     Q_PROPERTY(bool isApplyingGitBulkAction READ isApplyingGitBulkAction NOTIFY isApplyingGitBulkActionChanged)
-    Q_PROPERTY(bool isLoadingGitData READ isLoadingGitData NOTIFY isLoadingGitDataChanged)
     // The undo ("undo") or redo ("redo") running, by run id.
     Q_PROPERTY(QVariantMap runChangeActionsInFlight READ runChangeActionsInFlight NOTIFY runChangeActionsChanged)
     // The "<run id>|<path>" keys of the run files whose diff was copied a moment ago.
     Q_PROPERTY(QStringList diffCopiedKeys READ diffCopiedKeys NOTIFY diffCopiedKeysChanged)
 
 public:
-    explicit GitViewModel(const SourceControl &git, QObject *parent);
+    GitViewModel(SourceControl &git, QObject *parent);
 
-    QString gitRepositoryRoot() const;
-    QString gitBranchName() const;
-    QString gitUnavailableReason() const;
-    bool gitIsGitHubCLIInstalled() const;
+    GitPanelViewModel *panel() const { return m_panel; }
     bool isApplyingGitBulkAction() const;
-    bool isLoadingGitData() const;
 
     QVariantMap runChangeActionsInFlight() const;
     QStringList diffCopiedKeys() const;
@@ -60,17 +55,12 @@ public:
     Q_INVOKABLE void applyRunChangeAction(const QString &action, const QString &runID);
 
 Q_SIGNALS:
-    void gitRepositoryRootChanged();
-    void gitBranchNameChanged();
-    void gitUnavailableReasonChanged();
-    void gitIsGitHubCLIInstalledChanged();
     void isApplyingGitBulkActionChanged();
-    void isLoadingGitDataChanged();
     void runDiffsChanged();
     void diffCopiedKeysChanged();
     void runChangeActionsChanged();
 
 private:
-    const SourceControl &m_git;
+    GitPanelViewModel *m_panel = nullptr;
     RunChangesController *m_runChanges = nullptr;
 };

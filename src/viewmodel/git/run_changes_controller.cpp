@@ -11,6 +11,7 @@
 #include "viewmodel/run_views/current_run_record.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 
 namespace {
@@ -25,14 +26,15 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
 } // namespace
 
 RunChangesController::RunChangesController(Session &session, const Messages &messages, const Runs &runs,
-    RunDiffController &diffs, SourceControl &git, Clock &clock, QObject *window)
+    RunDiffController &diffs, SourceControl &git, const Services &services, QObject *window)
     : m_session(session)
     , m_messages(messages)
     , m_runs(runs)
     , m_diffs(diffs)
     , m_git(git)
+    , m_services(services)
     , m_window(window)
-    , m_copiedMarks(clock, [this] { m_state.diffCopiedKeys.set(m_copiedMarks.keys()); })
+    , m_copiedMarks(*services.clock, [this] { m_state.diffCopiedKeys.set(m_copiedMarks.keys()); })
 { }
 
 void RunChangesController::adoptCreatedFileDiff(
@@ -85,11 +87,11 @@ void RunChangesController::loadRunFileDiff(const QString &runID, const QString &
         return storeRunDiffLines(key, *stored);
     if (auto fromSnapshot = m_runs.edits().snapshotDiffLines(id, file); fromSnapshot && !fromSnapshot->isEmpty())
         return storeRunDiffLines(key, *fromSnapshot);
-    const GitState &git = m_git.state();
-    const std::optional<QString> root = git.gitRepositoryRoot.get();
+    const GitRepositoryView &git = m_git.state().repository.get();
+    const std::optional<QString> root = git.repositoryRoot;
     if (!root)
         return;
-    const QString gitPath = RunFileDiffs::repositoryRelativeDiffPath(file, *root, git.gitDiffFiles.get());
+    const QString gitPath = RunFileDiffs::repositoryRelativeDiffPath(file, *root, git.diffFiles);
     m_state.runDiffLoadingKeys.modify([&](QSet<QString> &keys) { keys.insert(key); });
     BackgroundJob::run(
         m_window,
@@ -113,7 +115,7 @@ void RunChangesController::copyRunFileDiff(const QString &runID, const QString &
 {
     const std::optional<AgentRunRecord> record = runRecord(runID);
     const std::optional<QString> scope = runID.trimmed().isEmpty() ? std::nullopt : std::optional(runID);
-    auto task = RunFileDiffs::prepareCopy(m_git.state().gitRepositoryRoot.get(), path, scope,
+    auto task = RunFileDiffs::prepareCopy(m_git.state().repository.get().repositoryRoot, path, scope,
         record ? record->diffBaselineRef : std::nullopt, record ? record->diffFinalRef : std::nullopt,
         m_state.diffCopyLoadingKeys.get());
     if (!task) {
@@ -133,7 +135,7 @@ void RunChangesController::copyRunFileDiff(const QString &runID, const QString &
                 return;
             }
             const RunFileDiffs::PasteboardOutcome copied = RunFileDiffs::copyToPasteboard(*outcome.clipboardText,
-                outcome.successText, [this](const QString &plain) { return writeClipboard && writeClipboard(plain); });
+                outcome.successText, [this](const QString &plain) { return m_services.clipboard->write(plain); });
             m_session.showStatus(copied.statusText);
             if (copied.copied)
                 m_copiedMarks.mark(task.key);
@@ -145,9 +147,9 @@ void RunChangesController::applyRunChangeAction(AgentRunChangeAction action, con
     const std::optional<AgentRunRecord> record = runRecord(runID);
     if (!record)
         return;
-    const GitState &git = m_git.state();
-    const std::optional<RunChanges::Plan> plan = RunChanges::plan(action, *record, git.gitRepositoryRoot.get(),
-        m_state.isApplyingGitBulkAction.get() || git.isPanelBulkActionRunning,
+    const GitRepositoryView &git = m_git.state().repository.get();
+    const std::optional<RunChanges::Plan> plan = RunChanges::plan(action, *record, git.repositoryRoot,
+        m_state.isApplyingGitBulkAction.get() || git.isApplyingBulkAction,
         m_state.runChangeActionInFlightByRunID.get());
     if (!plan)
         return;

@@ -7,28 +7,27 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-class Clock;
 class Messages;
 class QObject;
 class RunDiffController;
 class Runs;
 class Session;
 class SourceControl;
+struct Services;
 
 // What the run views do with the files a run changed: each file's diff rows (the rows stored with
 // the run, else those of its pre-edit snapshot, else git's between the run's refs or the file's
 // working-tree diff, held per run and file), copying a file's unified diff to the clipboard with a
-// short-lived copied mark, and undoing or redoing all of a run's edits, one at a time in the window
-// and never touching the index. The only writer of RunChangesState. Git runs on threads of its own;
-// the rest on the GUI thread.
+// short-lived copied mark (through the window's clipboard), and undoing or redoing all of a run's edits, one at a time
+// in the window and never touching the index. The only writer of RunChangesState. Git runs on threads of its own; the
+// rest on the GUI thread.
 class RunChangesController
 {
 public:
     RunChangesController(Session &session, const Messages &messages, const Runs &runs, RunDiffController &diffs,
-        SourceControl &git, Clock &clock, QObject *window);
+        SourceControl &git, const Services &services, QObject *window);
 
     const RunChangesState &state() const { return m_state; }
 
@@ -50,10 +49,6 @@ public:
     // Signed out: no run's diff rows, no undo or redo running.
     void resetAfterSignOut();
 
-    // Filled by the window: puts plain text on the clipboard and says whether it took it. While
-    // empty nothing can be copied ("Copy failed").
-    std::function<bool(const QString &)> writeClipboard;
-
 private:
     std::optional<QList<GitDiffLine>> persistedRunDiffLines(const QString &runID, const QString &path) const;
     void storeRunDiffLines(const QString &key, const QList<GitDiffLine> &lines);
@@ -64,6 +59,7 @@ private:
     const Runs &m_runs;
     RunDiffController &m_diffs;
     SourceControl &m_git;
+    const Services &m_services;
     QObject *m_window;
     DiffCopiedMarks m_copiedMarks;
 

@@ -81,8 +81,6 @@ Q_SIGNALS:
     void activeSubagentsChanged();
     // The answers of the three readers above may have changed.
     void currentContextRunChanged();
-    // A run of the window edited files (once per edit event: a burst sends many).
-    void runFilesEdited();
 
 private:
     void refreshSubagentCards();

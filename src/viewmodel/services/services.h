@@ -12,6 +12,7 @@
 #include "storage/thread_listing.h"
 #include "storage/thread_message_load_options.h"
 #include "storage/thread_messages_load_result.h"
+#include "viewmodel/services/clipboard.h"
 #include "viewmodel/services/transcript_file_signature.h"
 
 #include <QObject>
@@ -222,6 +223,8 @@ struct Services {
     // The process's account store, asked at each use (the application installs it once; a process
     // may have none). Unset or null: a run that stops at a usage limit switches no account.
     std::function<ProviderAccountStore *()> accountStore;
+    // The window's clipboard: every copy of the window goes through it (the system's by default).
+    std::shared_ptr<Clipboard> clipboard = std::make_shared<Clipboard>();
 
     // The real services of the application.
     static Services production();

@@ -82,7 +82,8 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     , m_runsFeature(std::make_unique<Runs>(
           m_services, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_threadMetadataController, this))
     , m_usageFeature(std::make_unique<Usage>(*m_services.clock, this))
-    , m_sourceControl(std::make_unique<SourceControl>(*m_activity, *m_conversationFeature))
+    , m_sourceControl(std::make_unique<SourceControl>(
+          m_services, *m_sessionFeature, *m_threads, *m_conversationFeature, *m_activity, *m_runsFeature))
 {
     // Initial values that depend on the clock.
     m_usageFeature->setUsageSnapshot(makeUsageSnapshot({}, m_services.clock->now(), 0));
@@ -159,7 +160,7 @@ void AppViewModel::buildRunEnds()
     m_runDiffController = std::make_unique<RunDiffController>(
         *m_runsFeature, *m_activity, *m_conversationFeature, *m_messagesFeature, m_services, this);
     m_runChanges = std::make_unique<RunChangesController>(*m_sessionFeature, *m_messagesFeature, *m_runsFeature,
-        *m_runDiffController, *m_sourceControl, *m_services.clock, this);
+        *m_runDiffController, *m_sourceControl, m_services, this);
     m_git->attach(*m_runChanges);
     m_runCleanupController = std::make_unique<RunCleanupController>(*m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
@@ -237,8 +238,8 @@ void AppViewModel::buildRunControl()
 
 void AppViewModel::connectRunsToRequestsAndGit()
 {
-    // What the runs' streams ask of the requests, and the edits git follows (the window's git, the
-    // shell's, through the runs face).
+    // What the runs' streams ask of the requests, and the created files' rows the run changes keep
+    // (the window's git follows the runs' edits itself).
     Runs &runs = *m_runsFeature;
     connect(&runs, &Runs::approvalRequested, this, [this](const AgentApprovalRequest &request, const QUuid &runID) {
         m_requestsFeature->permissions().handleApprovalRequest(request, runID);
@@ -248,7 +249,6 @@ void AppViewModel::connectRunsToRequestsAndGit()
     });
     connect(&runs, &Runs::planExitRequested, this,
         [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
-    connect(&runs, &Runs::filesEdited, m_runs, &RunsViewModel::runFilesEdited);
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
             m_runChanges->adoptCreatedFileDiff(runID, path, rows);
@@ -303,7 +303,6 @@ void AppViewModel::connectSignOut()
         m_requestsFeature->permissions().clearAfterSignOut();
         m_composerController->clearComposerInput();
         m_subagentController->clearCaches();
-        m_sourceControl->resetAfterSignOut();
         m_runChanges->resetAfterSignOut();
         m_runDiffController->resetRunDiffRefsIfIdle();
     });
@@ -411,7 +410,7 @@ ChatDeckInputs AppViewModel::chatDeckInputs()
 TranscriptViewInputs AppViewModel::transcriptViewInputs()
 {
     return { *m_messagesFeature, *m_conversationFeature, *m_threads, *m_runsFeature, *m_subagentController,
-        *m_runViewQueries, *m_viewConveniences, *m_sessionFeature };
+        *m_runViewQueries, *m_viewConveniences, *m_sessionFeature, *m_services.clipboard };
 }
 
 NewChatStageInputs AppViewModel::newChatStageInputs()
@@ -423,11 +422,6 @@ AccountsInputs AppViewModel::accountsInputs()
 {
     return { *m_sessionFeature, *m_authController, *m_startupController, *m_providerSettingsController,
         *m_settingsController, *m_composerController, *m_usageFeature };
-}
-
-GitInputs AppViewModel::gitInputs()
-{
-    return { *m_sourceControl, *m_runChanges };
 }
 
 void AppViewModel::startUp()

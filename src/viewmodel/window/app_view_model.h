@@ -19,7 +19,6 @@
 #include "viewmodel/usage/usage_view_model.h"
 #include "viewmodel/window/accounts_inputs.h"
 #include "viewmodel/window/chat_deck_inputs.h"
-#include "viewmodel/window/git_inputs.h"
 #include "viewmodel/window/new_chat_stage_inputs.h"
 #include "viewmodel/window/registered_windows.h"
 #include "viewmodel/window/transcript_view_inputs.h"
@@ -139,7 +138,6 @@ public:
     TranscriptViewInputs transcriptViewInputs();
     NewChatStageInputs newChatStageInputs();
     AccountsInputs accountsInputs();
-    GitInputs gitInputs();
 
     // The window's internals, for the wiring inside src/viewmodel and for the tests only: the
     // helpers in src/ui and src/app use the faces and the bundles above

@@ -1,5 +1,6 @@
 #pragma once
 
+class Clipboard;
 class Conversation;
 class Messages;
 class RunViewQueries;
@@ -12,8 +13,8 @@ class ViewConveniences;
 // What the conversation's native views (the transcript page's feed, the run timelines, the
 // spawned-subagent lookup) read of one window: the message rows and their `changed` signal, the
 // runs, the selected thread, the project path, the thread list's and the subagent files' reloads;
-// and the few things they start (a diff prefetch, a subagent's conversation, a status line). The
-// run diffs they show come through the git face (vm.git).
+// and the few things they start (a diff prefetch, a subagent's conversation, a status line, a copy
+// onto the window's clipboard). The run diffs they show come through the git face (vm.git).
 // AppViewModel::transcriptViewInputs() hands it out; it lives as long as the view model.
 struct TranscriptViewInputs {
     const Messages &messages;
@@ -24,4 +25,5 @@ struct TranscriptViewInputs {
     RunViewQueries &runViewQueries;
     ViewConveniences &conveniences;
     Session &session;
+    const Clipboard &clipboard;
 };

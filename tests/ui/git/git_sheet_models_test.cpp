@@ -1,4 +1,4 @@
-#include "fake_git_view_controller.h"
+#include "fake_git_panel.h"
 #include "item_model_tester.h"
 #include "ui/git/github_sheet_model.h"
 #include "ui/git/version_history_sheet_model.h"
@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-GitViewState pushableRepository(bool gh = false)
+GitRepositoryView pushableRepository(bool gh = false)
 {
-    GitViewState state;
+    GitRepositoryView state;
     state.repositoryRoot = u"/work/app"_s;
     state.unavailableReason.clear();
     state.branchName = u"main"_s;
@@ -30,10 +30,10 @@ GitViewState pushableRepository(bool gh = false)
 class GitHubSheet : public testing::Test
 {
 protected:
-    void open(GitViewState state)
+    void open(GitRepositoryView state)
     {
         git.set(std::move(state));
-        sheet.setController(&git);
+        sheet.setController(git.face());
         sheet.appear();
         git.takeCalls();
     }
@@ -47,7 +47,7 @@ protected:
         return waitUntil([&] { return !sheet.isBusy(); });
     }
 
-    FakeGitViewController git;
+    FakeGitPanel git;
     GitHubSheetModel sheet;
     ItemModelTester branches{ sheet.branches() };
     ItemModelTester steps{ sheet.steps() };
@@ -57,7 +57,7 @@ protected:
 TEST_F(GitHubSheet, OpeningPresetsFromWhatIsKnown)
 {
     git.set(pushableRepository());
-    sheet.setController(&git);
+    sheet.setController(git.face());
     sheet.appear();
     EXPECT_EQ(git.takeCalls(), QStringList{ u"refresh"_s });
     EXPECT_TRUE(sheet.includeUnstaged());
@@ -68,11 +68,11 @@ TEST_F(GitHubSheet, OpeningPresetsFromWhatIsKnown)
     EXPECT_EQ(sheet.summaryFilesText(), u"1 file"_s);
     EXPECT_EQ(sheet.summaryDeletionsText(), u"-0"_s);
 
-    GitViewState detached = pushableRepository();
+    GitRepositoryView detached = pushableRepository();
     detached.unstagedSummary = {};
     detached.pushAvailability = { false, false, std::nullopt, u"Cannot push from detached HEAD."_s };
     GitHubSheetModel other;
-    other.setController(&git);
+    other.setController(git.face());
     git.set(detached);
     other.appear();
     EXPECT_FALSE(other.includeUnstaged());
@@ -85,13 +85,13 @@ TEST_F(GitHubSheet, AStepThatBecomesUnavailableFallsBackToCommit)
     open(pushableRepository(true));
     sheet.selectStep(u"commitAndCreatePR"_s);
     ASSERT_EQ(sheet.selectedNextStep(), GitHubNextStep::CommitAndCreatePR);
-    git.change([](GitViewState &s) { s.isGitHubCLIInstalled = false; });
+    git.change([](GitRepositoryView &s) { s.isGitHubCLIInstalled = false; });
     EXPECT_EQ(sheet.selectedNextStep(), GitHubNextStep::Commit);
 
     sheet.selectStep(u"commitAndCreatePR"_s); // unavailable now
     EXPECT_EQ(sheet.selectedNextStep(), GitHubNextStep::Commit);
     sheet.selectStep(u"commitAndPush"_s);
-    git.change([](GitViewState &s) { s.pushAvailability.isAvailable = false; });
+    git.change([](GitRepositoryView &s) { s.pushAvailability.isAvailable = false; });
     EXPECT_EQ(sheet.selectedNextStep(), GitHubNextStep::Commit);
 }
 
@@ -214,7 +214,7 @@ TEST_F(GitHubSheet, CreatingABranchSendsTheTrimmedName)
 
 TEST_F(GitHubSheet, InitialisingSelectsCommit)
 {
-    GitViewState none;
+    GitRepositoryView none;
     none.targetFolderPath = u"/work/new"_s;
     open(none);
     EXPECT_TRUE(sheet.canInitialize());
@@ -225,10 +225,10 @@ TEST_F(GitHubSheet, InitialisingSelectsCommit)
     EXPECT_EQ(sheet.selectedNextStep(), GitHubNextStep::Commit);
     EXPECT_EQ(git.takeCalls(), QStringList{ u"init"_s });
 
-    GitViewState nowhere;
+    GitRepositoryView nowhere;
     GitHubSheetModel other;
     git.set(nowhere);
-    other.setController(&git);
+    other.setController(git.face());
     EXPECT_FALSE(other.canInitialize());
 }
 
@@ -244,26 +244,26 @@ QList<GitCommit> commits(std::initializer_list<const char *> hashes)
 
 TEST(VersionHistorySheet, SelectionFollowsTheCommitsAndCheckoutCloses)
 {
-    FakeGitViewController git;
-    GitViewState state;
+    FakeGitPanel git;
+    GitRepositoryView state;
     state.repositoryRoot = u"/work/app"_s;
     state.commits = commits({ "a1", "b2", "c3" });
     git.set(state);
     VersionHistorySheetModel history;
     ItemModelTester tester(history.commits());
-    history.setController(&git);
+    history.setController(git.face());
     QSignalSpy dismissed(&history, &VersionHistorySheetModel::dismissRequested);
 
     history.appear();
     EXPECT_EQ(history.selectedCommitHash(), u"a1"_s);
     history.selectCommit(u"b2"_s);
-    git.change([](GitViewState &s) { s.isLoadingGitData = true; });
-    git.change([&](GitViewState &s) {
+    git.change([](GitRepositoryView &s) { s.isLoadingGitData = true; });
+    git.change([&](GitRepositoryView &s) {
         s.isLoadingGitData = false;
         s.commits = commits({ "z0", "a1", "b2", "c3" });
     });
     EXPECT_EQ(history.selectedCommitHash(), u"b2"_s);
-    git.change([&](GitViewState &s) { s.commits = commits({ "y9", "c3" }); });
+    git.change([&](GitRepositoryView &s) { s.commits = commits({ "y9", "c3" }); });
     EXPECT_EQ(history.selectedCommitHash(), u"y9"_s);
     EXPECT_EQ(history.commits()->rowCount(), 2);
 
@@ -281,7 +281,7 @@ TEST(VersionHistorySheet, SelectionFollowsTheCommitsAndCheckoutCloses)
     ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
     EXPECT_EQ(git.takeCalls(), (QStringList{ u"refresh"_s, u"checkout:y9"_s, u"checkout:y9"_s }));
 
-    git.change([](GitViewState &s) { s.commits.clear(); });
+    git.change([](GitRepositoryView &s) { s.commits.clear(); });
     EXPECT_EQ(history.selectedCommitHash(), std::nullopt);
     EXPECT_FALSE(history.canGoToSelectedVersion());
 }

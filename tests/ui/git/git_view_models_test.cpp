@@ -1,4 +1,4 @@
-#include "fake_git_view_controller.h"
+#include "fake_git_panel.h"
 #include "item_model_tester.h"
 #include "ui/git/diff_file_patch.h"
 #include "ui/git/diff_panel_model.h"
@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-GitViewState repositoryWith(QList<GitDiffFile> files, qint64 unstagedFiles = 1)
+GitRepositoryView repositoryWith(QList<GitDiffFile> files, qint64 unstagedFiles = 1)
 {
-    GitViewState state;
+    GitRepositoryView state;
     state.repositoryRoot = u"/work/app"_s;
     state.unavailableReason.clear();
     state.diffFiles = std::move(files);
@@ -33,9 +33,9 @@ QStringList rowPaths(const DiffFileListModel &model)
 class DiffPanel : public testing::Test
 {
 protected:
-    DiffPanel() { panel.setController(&git); }
+    DiffPanel() { panel.setController(git.face()); }
 
-    FakeGitViewController git;
+    FakeGitPanel git;
     DiffPanelModel panel;
     ItemModelTester tester{ panel.files() };
 };
@@ -45,7 +45,7 @@ TEST_F(DiffPanel, BodyAndBulkBarFollowTheState)
     EXPECT_EQ(panel.body(), DiffPanelModel::Body::NoRepository);
     EXPECT_FALSE(panel.showsBulkBar());
 
-    git.change([](GitViewState &s) { s.isLoadingGitData = true; });
+    git.change([](GitRepositoryView &s) { s.isLoadingGitData = true; });
     EXPECT_EQ(panel.body(), DiffPanelModel::Body::Loading);
 
     // A changed file without counted lines (a binary one, a mode change) still gets its row: the
@@ -63,10 +63,10 @@ TEST_F(DiffPanel, BodyAndBulkBarFollowTheState)
     EXPECT_FALSE(panel.bulkActionsEnabled());
 
     git.set(repositoryWith({ { u"a.txt"_s, 1, 0 } }));
-    git.change([](GitViewState &s) { s.isLoadingGitData = true; });
+    git.change([](GitRepositoryView &s) { s.isLoadingGitData = true; });
     EXPECT_EQ(panel.body(), DiffPanelModel::Body::FileList);
     EXPECT_TRUE(panel.showsRefreshSpinner());
-    git.change([](GitViewState &s) { s.isApplyingBulkAction = true; });
+    git.change([](GitRepositoryView &s) { s.isApplyingBulkAction = true; });
     EXPECT_FALSE(panel.bulkActionsEnabled());
 }
 
@@ -82,7 +82,7 @@ TEST_F(DiffPanel, OpenRowsLoadAndFollowTheFileList)
     EXPECT_TRUE(panel.files()->data(panel.files()->index(0), DiffFileListModel::IsExpandedRole).toBool());
 
     // New diff contents with the same files: exactly the open rows ask again.
-    git.change([](GitViewState &s) { ++s.diffContentRefreshGeneration; });
+    git.change([](GitRepositoryView &s) { ++s.diffContentRefreshGeneration; });
     QStringList reloaded = git.takeCalls();
     reloaded.sort();
     EXPECT_EQ(reloaded, (QStringList{ u"load:a.txt"_s, u"load:b.txt"_s }));
@@ -113,14 +113,14 @@ GitDiffLine line(const char *id, GitDiffLine::Kind kind, std::optional<QString> 
 
 TEST(DiffFilePatchRows, LinesActionsAndLoading)
 {
-    FakeGitViewController git;
+    FakeGitPanel git;
     DiffFilePatch patch;
     ItemModelTester tester(patch.lines());
-    patch.setController(&git);
+    patch.setController(git.face());
     patch.setFilePath(u"src/a.cpp"_s);
     EXPECT_EQ(patch.content(), DiffFilePatch::Content::NoDiff);
 
-    GitViewState state = repositoryWith({ { u"src/a.cpp"_s, 1, 1 } });
+    GitRepositoryView state = repositoryWith({ { u"src/a.cpp"_s, 1, 1 } });
     state.diffLinesByFile.insert(u"src/a.cpp"_s,
         { line("c1", GitDiffLine::Kind::context()), line("d1", GitDiffLine::Kind::deletion(), u"h0-1"_s),
             line("a1", GitDiffLine::Kind::addition(), u"h0-1"_s), line("o1", GitDiffLine::Kind::omittedContext(4)),
@@ -147,16 +147,16 @@ TEST(DiffFilePatchRows, LinesActionsAndLoading)
 
     // A reload of the file shows its spinner, not the rows still at hand.
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
-    git.change([](GitViewState &s) {
+    git.change([](GitRepositoryView &s) {
         s.patchLoadingPaths.insert(u"src/a.cpp"_s);
         s.lineActionInFlightIDs.clear();
     });
     EXPECT_EQ(patch.content(), DiffFilePatch::Content::Loading);
     EXPECT_EQ(changed.count(), 1); // only the row whose action ended
 
-    git.change([](GitViewState &s) { s.diffCopyLoadingKeys.insert(u"src/a.cpp"_s); });
+    git.change([](GitRepositoryView &s) { s.diffCopyLoadingKeys.insert(u"src/a.cpp"_s); });
     EXPECT_TRUE(patch.isCopyLoading());
-    git.change([](GitViewState &s) {
+    git.change([](GitRepositoryView &s) {
         s.diffCopyLoadingKeys.clear();
         s.diffCopiedKeys.insert(u"src/a.cpp"_s);
     });

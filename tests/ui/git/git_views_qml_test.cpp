@@ -1,4 +1,4 @@
-#include "fake_git_view_controller.h"
+#include "fake_git_panel.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "wait_until.h"
@@ -10,6 +10,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +21,9 @@ QUrl view(const char *name)
     return QUrl(u"qrc:/Corvane/Ui/Git/"_s + QLatin1StringView(name) + u".qml"_s);
 }
 
-GitViewState busyRepository()
+GitRepositoryView busyRepository()
 {
-    GitViewState state;
+    GitRepositoryView state;
     state.repositoryRoot = u"/work/app"_s;
     state.branchName = u"main"_s;
     state.localBranches = { { u"main"_s, true } };
@@ -52,13 +53,13 @@ class GitViewCreation : public testing::TestWithParam<ViewCase>
 TEST_P(GitViewCreation, WithoutWarnings)
 {
     for (const bool withRepository : { false, true }) {
-        FakeGitViewController git;
+        FakeGitPanel git;
         if (withRepository)
             git.set(busyRepository());
         QmlTestLoader loader;
         QVariantMap properties = GetParam().properties;
         if (GetParam().needsController)
-            properties.insert(u"controller"_s, QVariant::fromValue(static_cast<GitViewController *>(&git)));
+            properties.insert(u"controller"_s, QVariant::fromValue(git.face()));
         auto object = loader.create(view(GetParam().file), properties);
         ASSERT_TRUE(object);
         ShownItem shown(object.get(), QSize(640, 560));
@@ -86,20 +87,20 @@ INSTANTIATE_TEST_SUITE_P(Views, GitViewCreation,
 // The sheets as the window presents them: in a modal popup over the window, opened and closed.
 TEST(GitSheetPopupCreation, OpensAndClosesEachSheetWithoutWarnings)
 {
-    FakeGitViewController git;
+    FakeGitPanel git;
     git.set(busyRepository());
     QmlTestLoader loader;
     auto host = loader.createFromData(
-        "import QtQuick\nimport Corvane.Ui.Git\n"
+        "import QtQuick\nimport Corvane.Ui.Git\nimport Corvane.ViewModel\n"
         "Item {\n"
         "    id: root\n"
-        "    required property GitViewController controller\n"
+        "    required property GitPanelViewModel controller\n"
         "    property alias github: githubPopup\n"
         "    property alias history: historyPopup\n"
         "    GitSheetPopup { id: githubPopup; sheet: GitHubSheet { controller: root.controller } }\n"
         "    GitSheetPopup { id: historyPopup; sheet: VersionHistorySheet { controller: root.controller } }\n"
         "}\n",
-        { { u"controller"_s, QVariant::fromValue(static_cast<GitViewController *>(&git)) } });
+        { { u"controller"_s, QVariant::fromValue(git.face()) } });
     ASSERT_TRUE(host);
     ShownItem shown(host.get(), QSize(900, 700));
     for (const char *name : { "github", "history" }) {

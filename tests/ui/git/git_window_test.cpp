@@ -2,9 +2,8 @@
 #include "path_override.h"
 #include "test_environment.h"
 #include "test_repository.h"
-#include "ui/git/git_engine_controller.h"
+#include "test_window.h"
 #include "viewmodel/base/background_job.h"
-#include "virtual_clock.h"
 #include "wait_until.h"
 
 #include <QQmlEngine>
@@ -17,6 +16,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_GitPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,8 @@ namespace {
 const QByteArray tenLines = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n";
 
 // The git views in a window of their own over a real repository of the test's home, driven by
-// mouse and keyboard. The views and the controller are those the application uses.
+// mouse and keyboard. The views and the window's git are those the application uses: a signed-in
+// window's view model whose project is the repository.
 class GitWindow : public testing::Test
 {
 protected:
@@ -33,7 +34,8 @@ protected:
     {
         repo.write(u"notes.txt"_s, tenLines);
         repo.commitAll(u"First"_s);
-        git.setProjectPath(repo.root());
+        WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
+        WritableState(vm).session.authState.set(ClaudeAuth::Authenticated{});
         view.engine()->addImportPath(u"qrc:/"_s);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(900, 760);
@@ -49,7 +51,7 @@ protected:
     // Shows the diff panel, or a host item with both sheets ready to be presented.
     void show(const QString &qml)
     {
-        view.setInitialProperties({ { u"controller"_s, QVariant::fromValue(static_cast<GitViewController *>(&git)) } });
+        view.setInitialProperties({ { u"controller"_s, QVariant::fromValue(&git) } });
         view.setSource(QUrl(qml));
         ASSERT_TRUE(view.errors().isEmpty()) << view.errors().value(0).toString().toStdString();
         view.show();
@@ -58,10 +60,10 @@ protected:
     void showSheet(const char *name)
     {
         const QString host = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/SheetHost.qml"_s,
-            "import QtQuick\nimport Corvane.Ui.Git\n"
+            "import QtQuick\nimport Corvane.Ui.Git\nimport Corvane.ViewModel\n"
             "Item {\n"
             "    id: root\n"
-            "    required property GitViewController controller\n"
+            "    required property GitPanelViewModel controller\n"
             "    property alias popup: popup\n"
             "    GitSheetPopup { id: popup; sheet: "
                 + QByteArray(name)
@@ -104,8 +106,11 @@ protected:
     }
 
     TestRepository repo;
-    VirtualClock clock;
-    GitEngineController git{ clock };
+    QString statusText() const { return vm.session()->statusText(); }
+
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    GitPanelViewModel &git = *vm.git()->panel();
     QQuickView view;
     GitViewDriver drive{ view };
     QObject *popup = nullptr;
@@ -203,7 +208,7 @@ TEST_F(GitWindow, DiscardingAsksFirst)
     ASSERT_TRUE(waitUntil([&] { return drive.click(u"revertAllButton"_s); }));
     ASSERT_TRUE(waitUntil([&] { return drive.click(u"confirmDiscardButton"_s); }));
     ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s) == tenLines; }));
-    ASSERT_TRUE(waitUntil([&] { return git.statusText() == u"Reverted all unstaged changes"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return statusText() == u"Reverted all unstaged changes"_s; }));
 }
 
 // A staged block shows apart, under its heading, with unstage instead of stage and revert, and
@@ -215,7 +220,7 @@ TEST_F(GitWindow, AStagedBlockShowsStagedWithUnstage)
     refresh();
     openFile(u"notes.txt"_s);
     pressLineButton(u"added alone"_s, u"diffLineStageButton"_s);
-    ASSERT_TRUE(waitUntil([&] { return git.statusText() == u"Staged change"_s && !git.isLoadingGitData(); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText() == u"Staged change"_s && !git.isLoadingGitData(); }));
 
     ASSERT_TRUE(waitUntil([&] { return drive.item(u"stagedHeading"_s) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] {
@@ -230,7 +235,7 @@ TEST_F(GitWindow, AStagedBlockShowsStagedWithUnstage)
     drive.saveScreenshot("diff-panel-staged");
 
     pressLineButton(u"added alone"_s, u"diffLineUnstageButton"_s);
-    ASSERT_TRUE(waitUntil([&] { return git.statusText() == u"Unstaged change"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return statusText() == u"Unstaged change"_s; }));
     EXPECT_TRUE(repo.git({ u"diff"_s, u"--cached"_s }).isEmpty());
     EXPECT_EQ(
         GitViewDriver::changedLines(repo.git({ u"diff"_s })), (QStringList{ u"+added alone"_s, u"+also added"_s }));
@@ -256,7 +261,7 @@ TEST_F(GitWindow, CommitAndPushSetsTheUpstream)
     ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
     EXPECT_EQ(repo.gitText({ u"rev-parse"_s, u"--abbrev-ref"_s, u"main@{upstream}"_s }), u"origin/main"_s);
     EXPECT_EQ(remote.gitText({ u"log"_s, u"-1"_s, u"--format=%s"_s, u"main"_s }), u"Add eleven"_s);
-    EXPECT_EQ(git.statusText(), u"Push complete"_s);
+    EXPECT_EQ(statusText(), u"Push complete"_s);
 }
 
 TEST_F(GitWindow, APushFailureKeepsTheSheetOpenWithTwoLines)
@@ -343,10 +348,14 @@ TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
     ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"First"_s) != nullptr; }));
     drive.saveScreenshot("version-history-sheet");
     ASSERT_TRUE(drive.click(drive.textItem(u"First"_s)));
+    // The checkout's own line, before the window's sessions reload says its own.
+    QStringList statusLine;
+    QObject::connect(
+        vm.session(), &SessionViewModel::statusTextChanged, vm.session(), [&] { statusLine.append(statusText()); });
     ASSERT_TRUE(drive.click(u"goToSelectedVersionButton"_s));
 
     ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(git.statusText(), u"Checked out "_s + first.left(8));
+    EXPECT_TRUE(statusLine.contains(u"Checked out "_s + first.left(8))) << statusLine.join(u", "_s).toStdString();
     EXPECT_EQ(repo.head(), first);
     EXPECT_TRUE(repo.git({ u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s }, {}, { 1 }).isEmpty());
 }

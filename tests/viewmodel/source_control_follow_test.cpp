@@ -1,12 +1,10 @@
 #include "test_repository.h"
 #include "test_window.h"
-#include "ui/shell/window_git.h"
+#include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/runs.h"
 #include "wait_until.h"
-#include "writable_state.h"
 
 #include <QDir>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -23,29 +21,29 @@ ClaudeThreadFolder folderWithThread(const QString &projectPath, const QString &t
     return { projectPath, u"Project"_s, projectPath, { thread } };
 }
 
-// The window's git over a view model whose state the test sets as the window's parts would.
-class WindowGitTest : public testing::Test
+// The window's git as its view model follows the window, without any view: the test sets the
+// window's state as its features would.
+class SourceControlFollow : public testing::Test
 {
 protected:
-    WindowGitTest()
+    SourceControlFollow()
     {
         repo.write(u"notes.txt"_s, "one\n");
         repo.commitAll(u"First"_s);
         other.write(u"other.txt"_s, "other\n");
         other.commitAll(u"Other"_s);
     }
-    ~WindowGitTest() override
-    {
-        windowGit.setViewModel(nullptr);
-        settleBackgroundWork();
-    }
+    ~SourceControlFollow() override { settleBackgroundWork(); }
 
-    GitEngineController &git() const { return *windowGit.controller(); }
+    const GitRepositoryView &shown() const { return git.state().repository.get(); }
+    QString projectPath() const { return git.state().projectPath; }
+    QString repositoryRoot() const { return shown().repositoryRoot.value_or(QString()); }
+    bool isLoading() const { return shown().isLoadingGitData; }
     bool settled()
     {
         return waitUntil([&] {
             QCoreApplication::processEvents();
-            return !git().isLoadingGitData();
+            return !isLoading();
         });
     }
     void signIn() { WritableState(vm).session.authState.set(ClaudeAuth::Authenticated{}); }
@@ -54,79 +52,75 @@ protected:
     TestRepository other{ u"other"_s };
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    WindowGit windowGit;
+    SourceControl &git = vm.sourceControl();
 };
 
 } // namespace
 
 // The folder is the selected thread's, else the new chat's chosen project, else the first listed;
 // git is read only while signed in, whenever the folder or the conversation on show changes.
-TEST_F(WindowGitTest, FollowsTheWindowsProjectFolderWhileSignedIn)
+TEST_F(SourceControlFollow, FollowsTheWindowsProjectFolderWhileSignedIn)
 {
-    windowGit.setViewModel(&vm);
-    ASSERT_TRUE(windowGit.controller());
-    EXPECT_EQ(git().projectPath(), QString());
+    EXPECT_EQ(projectPath(), QString());
 
     WritableState(vm).sidebar.folders.set({ folderWithThread(other.root(), u"T1"_s) });
-    EXPECT_EQ(git().projectPath(), other.root());
+    EXPECT_EQ(projectPath(), other.root());
     WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
-    EXPECT_EQ(git().projectPath(), repo.root());
-    EXPECT_FALSE(git().isLoadingGitData());
+    EXPECT_EQ(projectPath(), repo.root());
+    EXPECT_FALSE(isLoading());
 
     signIn();
-    EXPECT_TRUE(git().isLoadingGitData());
+    EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(git().repositoryRootText(), repo.root());
+    EXPECT_EQ(repositoryRoot(), repo.root());
 
     WritableState(vm).conversation.selectedThreadID.set(u"T1"_s);
-    EXPECT_EQ(git().projectPath(), other.root());
+    EXPECT_EQ(projectPath(), other.root());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(git().repositoryRootText(), other.root());
+    EXPECT_EQ(repositoryRoot(), other.root());
 
     WritableState(vm).conversation.selectedThreadID.set(std::nullopt);
-    EXPECT_EQ(git().projectPath(), repo.root());
+    EXPECT_EQ(projectPath(), repo.root());
     ASSERT_TRUE(settled());
     // Another conversation in the same folder reads it again, too.
     WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
-    EXPECT_TRUE(git().isLoadingGitData());
+    EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(git().repositoryRootText(), repo.root());
+    EXPECT_EQ(repositoryRoot(), repo.root());
 }
 
 // A window with no folder at all (none remembered, none listed) shows no repository, and asks git
 // nothing: not even when the process was started inside a repository.
-TEST_F(WindowGitTest, WithoutAFolderNoRepositoryIsReadNotEvenTheWorkingFolders)
+TEST_F(SourceControlFollow, WithoutAFolderNoRepositoryIsReadNotEvenTheWorkingFolders)
 {
     const QString startedIn = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(repo.root()));
     const auto back = qScopeGuard([&] { QDir::setCurrent(startedIn); });
-    windowGit.setViewModel(&vm);
     vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     vm.threadsFeature().reloadSessions();
     ASSERT_TRUE(waitUntil([&] { return !WritableState(vm).session.isRefreshing.get(); }));
     ASSERT_TRUE(WritableState(vm).sidebar.folders.get().isEmpty());
     EXPECT_TRUE(WritableState(vm).conversation.isComposingNewThread.get());
     EXPECT_EQ(WritableState(vm).conversation.activeFolderProjectPath.get().value_or(QString()), QString());
-    EXPECT_EQ(git().projectPath(), QString());
+    EXPECT_EQ(projectPath(), QString());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(git().repositoryRootText(), QString());
-    EXPECT_EQ(git().state().unavailableReason, u"No Git repository selected."_s);
+    EXPECT_EQ(repositoryRoot(), QString());
+    EXPECT_EQ(shown().unavailableReason, u"No Git repository selected."_s);
 }
 
-// The controller's status texts are the window's status line (the same text again too), a
-// checkout reloads the window's sessions, the window's runs drive the run clocks, and signing out
-// forgets the repository.
-TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
+// The git's status texts are the window's status line (the same text again too), a checkout
+// reloads the window's sessions, the window's runs drive the run clocks, a run's edits, as the runs
+// feature reports them, are read once after the burst, and signing out forgets the repository.
+TEST_F(SourceControlFollow, SpeaksThroughTheWindowFollowsItsRunsAndResetsOnSignOut)
 {
     WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
     signIn();
-    windowGit.setViewModel(&vm);
     ASSERT_TRUE(settled());
-    ASSERT_EQ(git().repositoryRootText(), repo.root());
+    ASSERT_EQ(repositoryRoot(), repo.root());
 
     for (int copy = 0; copy < 2; ++copy) {
         vm.session()->setStatusText(u"Ready"_s);
-        git().copyGitFileDiff(u"notes.txt"_s);
+        git.copyGitFileDiff(u"notes.txt"_s);
         ASSERT_TRUE(waitUntil([&] { return vm.session()->statusText() == u"No diff to copy"_s; }));
     }
 
@@ -136,7 +130,7 @@ TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
     QStringList statusLine;
     QObject::connect(vm.session(), &SessionViewModel::statusTextChanged, vm.session(),
         [&] { statusLine.append(vm.session()->statusText()); });
-    auto checkout = git().checkoutGitCommit(first);
+    auto checkout = git.checkoutGitCommit(first);
     ASSERT_TRUE(waitUntil([&] { return checkout.isFinished(); }));
     EXPECT_EQ(statusLine.value(0), u"Checking out "_s + first.left(8) + u"..."_s);
     EXPECT_EQ(statusLine.value(1), u"Checked out "_s + first.left(8));
@@ -144,30 +138,36 @@ TEST_F(WindowGitTest, SpeaksThroughTheWindowAndResetsOnSignOut)
 
     ASSERT_TRUE(settled());
     WritableState(vm).activity.isAssistantGenerating.set(true);
-    EXPECT_TRUE(git().isRunActive());
+    EXPECT_TRUE(git.state().isRunActive);
     ports.clock->advance(GitRefreshScheduler::runRefreshPeriod);
-    EXPECT_TRUE(git().isLoadingGitData());
+    EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
-    // A run's edits, as the stream's handler reports them, are read once after the burst.
+    // The run changes a file and its stream reports the edit, three times in a burst: the
+    // repository is read once, after the burst, and shows the file changed.
+    ASSERT_TRUE(shown().diffFiles.isEmpty());
+    repo.write(u"notes.txt"_s, "one\nwritten by the run\n");
     for (int edit = 0; edit < 3; ++edit)
         Q_EMIT vm.runsFeature().filesEdited();
     ports.clock->advance(GitRefreshScheduler::editDebounceDelay - std::chrono::milliseconds(1));
-    EXPECT_FALSE(git().isLoadingGitData());
+    EXPECT_FALSE(isLoading());
     ports.clock->advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(git().isLoadingGitData());
+    EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
+    ASSERT_EQ(shown().diffFiles.size(), 1);
+    EXPECT_EQ(shown().diffFiles.first().path, u"notes.txt"_s);
     WritableState(vm).activity.isAssistantGenerating.set(false);
-    EXPECT_FALSE(git().isRunActive());
-    EXPECT_TRUE(git().isLoadingGitData());
+    EXPECT_FALSE(git.state().isRunActive);
+    EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
 
     WritableState(vm).activity.isAssistantGenerating.set(true);
     WritableState(vm).session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });
-    EXPECT_EQ(git().repositoryRootText(), QString());
-    EXPECT_EQ(git().state().unavailableReason, u"No Git repository selected."_s);
-    EXPECT_FALSE(git().isRunActive());
+    EXPECT_EQ(repositoryRoot(), QString());
+    EXPECT_EQ(shown().unavailableReason, u"No Git repository selected."_s);
+    EXPECT_TRUE(shown().diffFiles.isEmpty());
+    EXPECT_FALSE(git.state().isRunActive);
     WritableState(vm).activity.isAssistantGenerating.set(false);
     WritableState(vm).conversation.activeFolderProjectPath.set(other.root());
     ports.clock->advance(std::chrono::minutes(1));
-    EXPECT_FALSE(git().isLoadingGitData());
+    EXPECT_FALSE(isLoading());
 }

@@ -1,24 +1,22 @@
-#include "ui/git/git_view_controller.h"
+#include "viewmodel/git/git_panel_view_model.h"
 
-GitViewController::GitViewController(QObject *parent)
+GitPanelViewModel::GitPanelViewModel(const GitState &git, GitPanelCommands &commands, QObject *parent)
     : QObject(parent)
-{ }
-
-GitActions::RepositoryState GitViewController::repositoryState() const
+    , m_git(git)
+    , m_commands(commands)
 {
-    return { m_state.repositoryRoot, m_state.unavailableReason, m_state.pushAvailability,
-        m_state.isGitHubCLIInstalled };
+    // The previous value is the observer's: the face keeps no copy of the repository.
+    m_git.repository.addObserver([this](const GitRepositoryView &previous) { announceChanges(previous); });
 }
 
-bool GitViewController::isGitLineActionInFlight(const QString &filePath, const GitDiffLine &line) const
+bool GitPanelViewModel::isGitLineActionInFlight(const QString &filePath, const GitDiffLine &line) const
 {
-    return GitActions::isLineActionInFlight(m_state.lineActionInFlightIDs, filePath, line);
+    return GitActions::isLineActionInFlight(state().lineActionInFlightIDs, filePath, line);
 }
 
-void GitViewController::publish(GitViewState next)
+void GitPanelViewModel::announceChanges(const GitRepositoryView &previous)
 {
-    const GitViewState previous = std::exchange(m_state, std::move(next));
-    const GitViewState &now = m_state;
+    const GitRepositoryView &now = state();
     const bool repository = previous.repositoryRoot != now.repositoryRoot || previous.branchName != now.branchName
         || previous.localBranches != now.localBranches || previous.unavailableReason != now.unavailableReason
         || previous.stagedSummary != now.stagedSummary || previous.unstagedSummary != now.unstagedSummary
@@ -39,10 +37,4 @@ void GitViewController::publish(GitViewState next)
         Q_EMIT actionsInFlightChanged();
     if (previous.isLoadingGitData != now.isLoadingGitData)
         Q_EMIT loadingChanged();
-}
-
-void GitViewController::setStatusText(const QString &text)
-{
-    m_statusText = text;
-    Q_EMIT statusTextChanged();
 }

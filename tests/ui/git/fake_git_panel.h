@@ -1,25 +1,25 @@
 #pragma once
 
-#include "ui/git/git_view_controller.h"
+#include "viewmodel/git/git_panel_view_model.h"
 
 #include <QPromise>
 #include <QStringList>
 
 #include <memory>
 
-// A controller whose state the test sets and whose operations it records. Sheet operations stay
+// The git face over a repository state the test sets and commands it records. Sheet operations stay
 // pending until the test resolves them, oldest first.
-class FakeGitViewController : public GitViewController
+class FakeGitPanel : public GitPanelCommands
 {
 public:
-    using GitViewController::GitViewController;
-
-    void set(GitViewState next) { publish(std::move(next)); }
+    GitPanelViewModel *face() { return &m_face; }
+    const GitRepositoryView &state() const { return m_state.repository.get(); }
+    void set(GitRepositoryView next) { m_state.repository.set(std::move(next)); }
     template <typename Change> void change(Change change)
     {
-        GitViewState next = state();
+        GitRepositoryView next = state();
         change(next);
-        publish(std::move(next));
+        set(std::move(next));
     }
 
     // "refresh", "load:<path>", "stageAll", "revertAll", "stage:<path>:<line id>",
@@ -76,5 +76,7 @@ private:
         return promise->future();
     }
 
+    GitState m_state;
+    GitPanelViewModel m_face{ m_state, *this };
     QList<std::shared_ptr<QPromise<std::optional<QString>>>> m_pending;
 };
