@@ -1,7 +1,6 @@
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Accounts
-import Corvane.Ui.Conversation
 import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell

@@ -42,7 +42,6 @@ public:
 
     ShellChatsViewModel *chats() { return &m_chats; }
     TimelineHostFeed *timeline() { return &m_timeline; }
-    ShellAccountsController &accountsPart() { return m_accounts; }
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
     CLIToolUpdateFace *updates() const { return m_accounts.updates(); }
