@@ -108,6 +108,7 @@ ApplicationWindow {
         sourceComponent: MainShellView {
             objectName: "mainShell"
             viewModel: window.viewModel
+            parts: gate.parts
             stageHandoff: gate.stageHandoff
             isFullscreen: window.isFullscreen
             isUpdateAvailable: updateService.isUpdateAvailable

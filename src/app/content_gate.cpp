@@ -33,15 +33,12 @@ ContentGate::ContentGate(QObject *parent)
 
 void ContentGate::setViewModel(AppViewModel *viewModel)
 {
-    if (m_viewModel == viewModel)
+    // One view model for the window's life: the parts of a shown shell are made over it.
+    if (m_viewModel || !viewModel)
         return;
-    if (m_viewModel)
-        disconnect(m_viewModel->session(), nullptr, this, nullptr);
     m_viewModel = viewModel;
-    if (m_viewModel) {
-        connect(m_viewModel->session(), &SessionViewModel::authStateChanged, this, &ContentGate::followAuthState);
-        connect(m_viewModel->session(), &SessionViewModel::authMessageChanged, this, &ContentGate::gateDetailChanged);
-    }
+    connect(m_viewModel->session(), &SessionViewModel::authStateChanged, this, &ContentGate::followAuthState);
+    connect(m_viewModel->session(), &SessionViewModel::authMessageChanged, this, &ContentGate::gateDetailChanged);
     Q_EMIT viewModelChanged();
     followAuthState();
     Q_EMIT gateDetailChanged();
@@ -58,8 +55,13 @@ void ContentGate::followAuthState()
     if (screen == m_screen)
         return;
     const bool stageWasShown = m_screen == Screen::StartupStage;
+    // The shell's parts are there before the shell is made, and go after the shell has gone.
+    if (screen == Screen::Shell)
+        setParts(new WindowParts(*m_viewModel, this));
     m_screen = screen;
     Q_EMIT screenChanged();
+    if (screen != Screen::Shell)
+        setParts(nullptr);
 
     const bool stageIsShown = m_screen == Screen::StartupStage;
     if (stageIsShown) {
@@ -77,6 +79,17 @@ void ContentGate::setStageHandoff(std::optional<QDateTime> handoff)
         return;
     m_stageHandoff = std::move(handoff);
     Q_EMIT stageHandoffChanged();
+}
+
+void ContentGate::setParts(WindowParts *parts)
+{
+    if (parts == m_parts)
+        return;
+    // The views of the shell that left are deleted later: the parts they read go after them.
+    if (m_parts)
+        m_parts->deleteLater();
+    m_parts = parts;
+    Q_EMIT partsChanged();
 }
 
 QVariant ContentGate::stageHandoff() const

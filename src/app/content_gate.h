@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "ui/shell/window_parts.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
@@ -14,6 +15,10 @@
 // shell once signed in. It also keeps the stage hand-off, through which the shell's views continue
 // the bloom that the start-up stage began: set while the stage is shown, cleared 0.7 s after it
 // goes away. GUI thread only; its delays run on the view model's clock.
+//
+// While the shell is shown the gate holds the window's parts (WindowParts), made over the view
+// model before the shell appears and let go after it has gone: the shell's views leave first,
+// while the parts they show are still there. The view model is set once, when the window is made.
 class ContentGate : public QObject
 {
     Q_OBJECT
@@ -30,6 +35,8 @@ class ContentGate : public QObject
     Q_PROPERTY(QDateTime bloomEpoch READ bloomEpoch CONSTANT)
     // The bloom epoch while a hand-off is in force; undefined otherwise.
     Q_PROPERTY(QVariant stageHandoff READ stageHandoff NOTIFY stageHandoffChanged)
+    // The window's parts while the shell is shown; null otherwise.
+    Q_PROPERTY(WindowParts *parts READ parts NOTIFY partsChanged)
 
 public:
     enum class Screen { StartupStage, SignedOutGate, CliMissingGate, Shell };
@@ -49,6 +56,7 @@ public:
     bool gateAllowsKimiConnection() const { return m_screen == Screen::SignedOutGate; }
     QDateTime bloomEpoch() const { return m_bloomEpoch; }
     QVariant stageHandoff() const;
+    WindowParts *parts() const { return m_parts; }
 
     static constexpr std::chrono::milliseconds handoffHoldTime{ 700 };
 
@@ -57,14 +65,18 @@ Q_SIGNALS:
     void screenChanged();
     void gateDetailChanged();
     void stageHandoffChanged();
+    void partsChanged();
 
 private:
     void followAuthState();
     void setStageHandoff(std::optional<QDateTime> handoff);
+    void setParts(WindowParts *parts);
     Clock &clock() const;
 
     QPointer<AppViewModel> m_viewModel;
     QDateTime m_bloomEpoch;
     Screen m_screen = Screen::StartupStage;
     std::optional<QDateTime> m_stageHandoff;
+    // A child of the gate: parts let go are deleted later, or with the gate.
+    QPointer<WindowParts> m_parts;
 };

@@ -153,6 +153,38 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"newChatHero"_s)->isVisible());
 }
 
+// The window's parts are made when the shell is shown and handed to it; signing out takes the
+// shell away first and then lets its parts go; signing in again brings new ones.
+TEST_F(AppWindow, TheShellsPartsLiveWhileTheShellIsShown)
+{
+    open();
+    EXPECT_FALSE(gate->parts());
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    WindowParts *first = gate->parts();
+    ASSERT_TRUE(first);
+    QQuickItem *shell = window->findChild<QQuickItem *>(u"mainShell"_s);
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(shell->property("parts").value<WindowParts *>(), first);
+    QStringList gone;
+    QObject::connect(shell, &QObject::destroyed, window, [&] { gone.append(u"shell"_s); });
+    QObject::connect(first, &QObject::destroyed, window, [&] { gone.append(u"parts"_s); });
+
+    vm.sessionFeature().setAuthState(ClaudeAuth::Unauthenticated{ u"signed out"_s });
+    EXPECT_FALSE(gate->parts());
+    // Both go at the next turn of the event loop, the shell's views before the parts they show.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone.size() == 2;
+    }));
+    EXPECT_EQ(gone, (QStringList{ u"shell"_s, u"parts"_s }));
+    ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
+
+    vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    EXPECT_TRUE(gate->parts());
+}
+
 // Signed in, the docked recent-chats panel shows the threads of the agents' transcripts, and a
 // click selects one.
 TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)

@@ -10,8 +10,7 @@
 #include "ui/accounts/cli_tool_update_face.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/shell/main_shell_state.h"
-#include "ui/shell/window_accounts.h"
-#include "ui/shell/window_chats.h"
+#include "ui/shell/window_parts.h"
 #include "usage/claude_session_usage.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/usage/usage.h"
@@ -198,12 +197,12 @@ TEST_F(AccountsWindow, AUsageLimitSwitchesAccountsAndTheMessageIsAnsweredAgain)
     ASSERT_NO_FATAL_FAILURE(openWindow());
 
     // The toast is caught as it appears: it leaves by itself after a few seconds.
-    auto *accounts = window->findChild<WindowAccounts *>(u"windowAccounts"_s);
-    ASSERT_TRUE(accounts && accounts->accounts());
+    ASSERT_TRUE(parts() && parts()->accounts());
+    ProviderAccountsViewModel *accounts = parts()->accounts();
     QStringList toasts;
-    QObject::connect(accounts->accounts()->toast(), &AccountSwitchToastState::changed, window, [&] {
-        if (accounts->accounts()->toast()->isShown())
-            toasts.append(accounts->accounts()->toast()->title() + u" / "_s + accounts->accounts()->toast()->detail());
+    QObject::connect(accounts->toast(), &AccountSwitchToastState::changed, window, [&] {
+        if (accounts->toast()->isShown())
+            toasts.append(accounts->toast()->title() + u" / "_s + accounts->toast()->detail());
     });
     QStringList statusLines;
     QObject::connect(m_vm->session(), &SessionViewModel::statusTextChanged, window,
@@ -252,7 +251,7 @@ TEST_F(AccountsWindow, AccountsChangedInTheSectionAreKeptAcrossARestart)
         << cardLabels().join(u", "_s).toStdString();
 
     // A second one, renamed; then the first is removed.
-    ProviderAccountDeckViewModel *deck = window->findChild<WindowAccounts *>(u"windowAccounts"_s)->accounts()->claude();
+    ProviderAccountDeckViewModel *deck = parts()->accounts()->claude();
     const ProviderAccount renamed = signInClaude(u"renamed@example.com"_s, tokenB);
     deck->rename(renamed.id, u"  Work  "_s);
     deck->remove(added.id);
@@ -474,8 +473,8 @@ TEST_F(AccountsWindow, TheUpdateCardCoversNothingAndShowsItsErrorAcrossTheCard)
     shot(u"update-card-diff-panel"_s);
     state->toggleDiffPanel();
 
-    WindowChats *chats = object->findChild<WindowChats *>(u"windowChats"_s);
-    ASSERT_TRUE(chats);
+    ASSERT_TRUE(parts());
+    ShellChatsViewModel *chats = parts()->chats();
     chats->openDeck();
     ASSERT_TRUE(waitUntil([&] { return named(u"chatDeckOverview"_s); }));
     EXPECT_FALSE(stack->isVisible()) << "absent while the deck is up";

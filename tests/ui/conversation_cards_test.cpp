@@ -5,6 +5,7 @@
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/conversation/transcript_page_feed.h"
+#include "ui/shell/timeline_host_feed.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
@@ -50,14 +51,16 @@ protected:
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 ConversationPane { required property AppViewModel vm
+    required property TimelineHost windowTimelineHost
     viewModel: vm
-    timelineHost: timeline.host
-    WindowTimeline { id: timeline; viewModel: vm }
+    timelineHost: windowTimelineHost
     width: 1000
     height: 800 }
 )",
-            { { u"vm"_s, QVariant::fromValue(&vm) } });
+            { { u"vm"_s, QVariant::fromValue(&vm) },
+                { u"windowTimelineHost"_s, QVariant::fromValue(timeline.host()) } });
         shown = std::make_unique<ShownItem>(view.get(), QSize(1000, 800));
     }
     // The views go while their window is there (a held run's card is live), then the held runs end.
@@ -136,6 +139,7 @@ ConversationPane { required property AppViewModel vm
     std::shared_ptr<HeldRoute> route = std::make_shared<HeldRoute>();
     TestPorts ports{ .claudeRoute = route };
     AppViewModel vm{ ports.services() };
+    TimelineHostFeed timeline{ vm };
     QUuid context = QUuid::createUuid();
     QmlTestLoader loader;
     std::unique_ptr<QObject> view;

@@ -4,6 +4,7 @@
 #include "test_window.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
+#include "ui/shell/timeline_host_feed.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -21,7 +22,9 @@ namespace {
 
 struct ViewCase {
     const char *name;
-    const char *qml; // an Item that holds the view; `vm` is the window's view model
+    // An Item that holds the view; `vm` is the window's view model, `windowTimelineHost` the host
+    // of its parts' timeline.
+    const char *qml;
 };
 
 class ConversationViews : public testing::TestWithParam<ViewCase>
@@ -29,6 +32,7 @@ class ConversationViews : public testing::TestWithParam<ViewCase>
 protected:
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    TimelineHostFeed timeline{ vm };
     QmlTestLoader loader;
 };
 
@@ -36,6 +40,7 @@ const QByteArray imports = R"(
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 )";
 
 // A conversation of `count` messages, alternating user and assistant, ids "m0", "m1", ...
@@ -69,9 +74,13 @@ TEST_P(ConversationViews, CreatesAndDrawsWithoutWarnings)
     vm.messagesFeature().show(messages);
     for (const bool reduceMotion : { false, true }) {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
-        const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1000\n height: 700\n"
+        const QByteArray qml = imports
+            + "Item {\n required property AppViewModel vm\n required property TimelineHost windowTimelineHost\n "
+              "width: 1000\n height: 700\n"
             + GetParam().qml + "\n}\n";
-        const auto view = loader.createFromData(qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
+        const auto view = loader.createFromData(qml,
+            { { u"vm"_s, QVariant::fromValue(&vm) },
+                { u"windowTimelineHost"_s, QVariant::fromValue(timeline.host()) } });
         ASSERT_TRUE(view);
         ShownItem shown(view.get(), QSize(1000, 700));
         QTest::qWait(50);
@@ -83,9 +92,9 @@ TEST_P(ConversationViews, CreatesAndDrawsWithoutWarnings)
 INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
     testing::Values(ViewCase{ "NoThreadSelectedView", "NoThreadSelectedView { anchors.fill: parent }" },
         ViewCase{ "MessageListView",
-            "WindowTimeline { id: timeline; viewModel: vm } "
             "MessageListView { anchors.fill: parent; viewModel: vm; messages: vm.conversation.messages; "
-            "timelineHost: timeline.host; conversationID: \"thread:a\"; isThreadLoading: false; bottomInsetHeight: "
+            "timelineHost: windowTimelineHost; conversationID: \"thread:a\"; isThreadLoading: false; "
+            "bottomInsetHeight: "
             "148; maxContentWidth: 700; "
             "scrollToBottomRequestID: 0 }" },
         ViewCase{ "TranscriptHistoryLoadRow",
@@ -120,11 +129,13 @@ TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
         UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    TimelineHostFeed timeline{ vm };
     QmlTestLoader loader;
     const auto view = loader.createFromData(imports
-            + "ChatDetailView { required property AppViewModel vm\n viewModel: vm\n timelineHost: timeline.host\n "
-              "width: 1000\n height: 700\n WindowTimeline { id: timeline; viewModel: vm } }\n",
-        { { u"vm"_s, QVariant::fromValue(&vm) } });
+            + "ChatDetailView { required property AppViewModel vm\n required property TimelineHost "
+              "windowTimelineHost\n "
+              "viewModel: vm\n timelineHost: windowTimelineHost\n width: 1000\n height: 700 }\n",
+        { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowTimelineHost"_s, QVariant::fromValue(timeline.host()) } });
     ASSERT_TRUE(view);
     ShownItem shown(view.get(), QSize(1000, 700));
     const auto shownItem = [&](const QString &name) {

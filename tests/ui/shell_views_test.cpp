@@ -4,12 +4,11 @@
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "ui/conversation/window_timeline.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/shell/main_shell_state.h"
 #include "ui/shell/shell_geometry.h"
-#include "ui/shell/window_chats.h"
+#include "ui/shell/window_parts.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
@@ -29,7 +28,7 @@ namespace {
 
 struct ViewCase {
     const char *name;
-    const char *qml; // an Item that holds the view; `vm` is the window's view model
+    const char *qml; // an Item that holds the view; `vm` is the window's view model, `windowParts` its parts
 };
 
 class ShellViews : public testing::TestWithParam<ViewCase>
@@ -79,9 +78,14 @@ TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
         RenderCapabilities::instance().setUsesPlainEffects(plainEffects);
         for (const bool reduceMotion : { false, true }) {
             MotionPreferences::instance().setReduceMotion(reduceMotion);
-            const QByteArray qml = imports + "Item {\n required property AppViewModel vm\n width: 1200\n height: 800\n"
+            const QByteArray qml = imports
+                + "Item {\n required property AppViewModel vm\n required property WindowParts windowParts\n width: "
+                  "1200\n "
+                  "height: 800\n"
                 + GetParam().qml + "\n}\n";
-            const auto view = loader.createFromData(qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
+            WindowParts parts(vm);
+            const auto view = loader.createFromData(
+                qml, { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
             ASSERT_TRUE(view);
             ShownItem shown(view.get(), QSize(1200, 800));
             QTest::qWait(50);
@@ -140,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
             "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
             "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
         ViewCase{ "MainShellView",
-            "MainShellView { anchors.fill: parent; viewModel: vm; isUpdateAvailable: true; "
+            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; isUpdateAvailable: true; "
             "stageHandoff: new Date() }" },
         ViewCase{ "WindowFileDropAura",
             "WindowFileDropAura { anchors.fill: parent; model: WindowFileDropModel { viewModel: vm } }" },
@@ -165,8 +169,10 @@ protected:
     void SetUp() override
     {
         UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
-        shell = loader.createFromData(imports + "MainShellView { required property AppViewModel vm; viewModel: vm }",
-            { { u"vm"_s, QVariant::fromValue(&vm) } });
+        shell = loader.createFromData(imports
+                + "MainShellView { required property AppViewModel vm; required property WindowParts windowParts; "
+                  "viewModel: vm; parts: windowParts }",
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
         ASSERT_TRUE(shell);
         shown = std::make_unique<ShownItem>(shell.get(), QSize(1440, 900));
         state = shell->findChild<MainShellState *>(u"mainShellState"_s);
@@ -197,6 +203,7 @@ protected:
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    WindowParts parts{ vm };
     QmlTestLoader loader;
     std::unique_ptr<QObject> shell;
     std::unique_ptr<ShownItem> shown;
@@ -259,8 +266,7 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
 // folder to the sidebar; the plus panel's Diff row opens the shell's diff panel.
 TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
 {
-    auto *chats = shell->findChild<WindowChats *>(u"windowChats"_s);
-    ASSERT_TRUE(chats);
+    ShellChatsViewModel *chats = parts.chats();
     chats->openDeck();
     ports.clock->advance(std::chrono::milliseconds(140));
     ASSERT_TRUE(chats->isDeckOpen());
@@ -435,8 +441,7 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
 // to the window's one clipboard, as its git's do.
 TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughTheWindowsClipboard)
 {
-    auto *timeline = shell->findChild<WindowTimeline *>(u"windowTimeline"_s);
-    ASSERT_TRUE(timeline && timeline->host());
+    TimelineHostFeed *timeline = parts.timeline();
     WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
     WritableState(vm).conversation.isComposingNewThread.set(true);
     QQuickItem *pane = nullptr;

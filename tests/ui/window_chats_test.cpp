@@ -9,7 +9,7 @@
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_panel_view_model.h"
 #include "ui/shell/main_shell_state.h"
-#include "ui/shell/window_chats.h"
+#include "ui/shell/window_parts.h"
 #include "wait_until.h"
 #include "window_driver.h"
 
@@ -54,8 +54,8 @@ protected:
     void openWindow(AppViewModel &viewModel, bool docked)
     {
         ASSERT_NO_FATAL_FAILURE(open(viewModel, docked));
-        chats = object->findChild<WindowChats *>(u"windowChats"_s);
-        ASSERT_TRUE(chats);
+        ASSERT_TRUE(parts());
+        chats = parts()->chats();
         ASSERT_TRUE(waitUntil(
             [&] {
                 ports.clock->advance(400ms);
@@ -111,7 +111,7 @@ protected:
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    WindowChats *chats = nullptr;
+    ShellChatsViewModel *chats = nullptr;
 };
 
 } // namespace
@@ -717,8 +717,8 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     ASSERT_NO_FATAL_FAILURE(
         startWindow({ u"--text"_s, QString(200, u'x'), u"--chunk"_s, u"1"_s, u"--delay-ms"_s, u"400"_s }));
     ASSERT_NO_FATAL_FAILURE(open(*m_vm, false));
-    WindowChats *chats = object->findChild<WindowChats *>(u"windowChats"_s);
-    ASSERT_TRUE(chats);
+    ASSERT_TRUE(parts());
+    ShellChatsViewModel *chats = parts()->chats();
     ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Work for a while"_s));
 

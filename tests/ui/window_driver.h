@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/content_gate.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -46,6 +47,13 @@ protected:
         window->resize(1440, 900);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(waitUntil([&] { return named(u"mainShell"_s); }, 20s));
+    }
+
+    // The window's parts while it shows the shell (the content gate holds them); null otherwise.
+    WindowParts *parts() const
+    {
+        const auto *gate = object ? object->findChild<ContentGate *>() : nullptr;
+        return gate ? gate->parts() : nullptr;
     }
 
     void closeWindow()

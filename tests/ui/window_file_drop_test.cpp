@@ -5,6 +5,7 @@
 #include "test_window.h"
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/drop/window_file_drop_receiver.h"
+#include "ui/shell/window_parts.h"
 #include "wait_until.h"
 
 #include <QBuffer>
@@ -36,8 +37,9 @@ protected:
     void SetUp() override
     {
         shell = loader.createFromData("import QtQuick\nimport Corvane.ViewModel\nimport Corvane.Ui.Shell\n"
-                                      "MainShellView { required property AppViewModel vm; viewModel: vm }",
-            { { u"vm"_s, QVariant::fromValue(&vm) } });
+                                      "MainShellView { required property AppViewModel vm; required property "
+                                      "WindowParts windowParts; viewModel: vm; parts: windowParts }",
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
         ASSERT_TRUE(shell);
         auto *item = qobject_cast<QQuickItem *>(shell.get());
         window.resize(1440, 900);
@@ -97,6 +99,7 @@ protected:
     const QString tmp = temporaryFolder.path();
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    WindowParts parts{ vm };
     QmlTestLoader loader;
     QQuickWindow window;
     std::unique_ptr<QObject> shell;

@@ -21,7 +21,8 @@ Item {
     property bool continuesStartupStage: false
     // Handed on to the composer (see ComposerSlot).
     property var composerActions: null
-    // The window's run views' services (WindowTimeline's host), shared by the page and the list.
+    // The window's run views' services (the host of its parts' timeline), shared by the page and the
+    // list.
     required property TimelineHost timelineHost
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state

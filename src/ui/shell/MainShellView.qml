@@ -1,7 +1,6 @@
 import QtQuick
 import Corvane.ViewModel
 import Corvane.Ui.Accounts
-import Corvane.Ui.Conversation
 import Corvane.Ui.Drop
 import Corvane.Ui.Effects
 import Corvane.Ui.Shell
@@ -22,6 +21,9 @@ Item {
     id: root
 
     required property AppViewModel viewModel
+    // The window's parts, made with the signed-in window and gone with it (ContentGate.parts).
+    required property WindowParts parts
+    readonly property ShellChatsViewModel chats: root.parts.chats
     // The start-up stage's bloom epoch while its hand-off is in force; undefined otherwise.
     property var stageHandoff
     property bool isFullscreen: false
@@ -33,51 +35,67 @@ Item {
 
     signal updateRequested
 
-    // The window's timeline services, shared by the transcript page's cards and the native bubbles.
-    WindowTimeline {
-        id: windowTimeline
-
-        objectName: "windowTimeline"
-        viewModel: root.viewModel
+    // The window's chats (the notch pill, the docked panel and the deck with its zoom) follow the
+    // shell's layout and ask the shell for what it decides.
+    Binding {
+        target: root.chats
+        property: "selectedSection"
+        value: state.selectedSection
     }
-
-    // The window's accounts: the accounts section, the switch toast, the sign-in challenge and
-    // the CLI update cards, over the process's account store and update service.
-    WindowAccounts {
-        id: windowAccounts
-
-        objectName: "windowAccounts"
-        viewModel: root.viewModel
+    Binding {
+        target: root.chats
+        property: "sectionsWithViews"
+        value: state.sectionsWithViews
     }
+    Binding {
+        target: root.chats
+        property: "isSidebarDocked"
+        value: state.isChatSidebarDocked
+    }
+    Binding {
+        target: root.chats
+        property: "dockedPanelWidth"
+        value: state.dockedSidebarWidth
+    }
+    Binding {
+        target: root.chats
+        property: "chatContentFrame"
+        value: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
+    }
+    Binding {
+        target: root.chats
+        property: "reducesMotion"
+        value: root.reduceMotion
+    }
+    Connections {
+        target: root.chats
 
-    // The window's chats: the notch pill, the docked panel and the deck with its zoom.
-    WindowChats {
-        id: chats
-
-        objectName: "windowChats"
-        viewModel: root.viewModel
-        selectedSection: state.selectedSection
-        sectionsWithViews: state.sectionsWithViews
-        isSidebarDocked: state.isChatSidebarDocked
-        dockedPanelWidth: state.dockedSidebarWidth
-        chatContentFrame: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
-        reducesMotion: root.reduceMotion
-        onSectionChosen: section => state.selectSection(section)
-        onToggleDockedRequested: state.toggleChatSidebarDocking()
-        onToggleSettingsRequested: state.toggleSettings()
-        onContextMenuRequested: threadID => chatMenu.openFor(threadID)
+        function onSectionChosen(section: int) {
+            state.selectSection(section);
+        }
+        function onToggleDockedRequested() {
+            state.toggleChatSidebarDocking();
+        }
+        function onToggleSettingsRequested() {
+            state.toggleSettings();
+        }
+        function onContextMenuRequested(threadID: string) {
+            chatMenu.openFor(threadID);
+        }
         // While the deck is up keystrokes reach no chat view; the item that had the focus gets it
         // back when the deck closes into the same chat.
-        onFocusTakenForDeck: {
+        function onFocusTakenForDeck() {
             focusBeforeDeck.item = root.Window.activeFocusItem;
             deckFocusSink.forceActiveFocus();
         }
-        onFocusRestoreRequested: {
+        function onFocusRestoreRequested() {
             if (focusBeforeDeck.item)
                 focusBeforeDeck.item.forceActiveFocus();
             focusBeforeDeck.item = null;
         }
-        onFocusForgotten: focusBeforeDeck.item = null
+        function onFocusForgotten() {
+            focusBeforeDeck.item = null;
+        }
     }
     QtObject {
         id: focusBeforeDeck
@@ -113,8 +131,8 @@ Item {
         objectName: "mainContent"
         anchors.fill: parent
         anchors.leftMargin: state.dockedSidebarInset
-        clip: !chats.isDeckMounted
-        Accessible.ignored: chats.isDeckMounted
+        clip: !root.chats.isDeckMounted
+        Accessible.ignored: root.chats.isDeckMounted
 
         Behavior on anchors.leftMargin {
             enabled: !state.isChatSidebarDragging
@@ -122,13 +140,13 @@ Item {
         }
 
         // The zoom's progress: 1 while the deck is open, eased like the deck.
-        property real deckProgress: chats.isDeckOpen ? 1 : 0
-        property real deckHandoff: chats.deckHandoffProgress
+        property real deckProgress: root.chats.isDeckOpen ? 1 : 0
+        property real deckHandoff: root.chats.deckHandoffProgress
         Behavior on deckProgress {
             NumberAnimation { duration: root.reduceMotion ? 180 : 380; easing.type: Easing.OutCubic }
         }
         Behavior on deckHandoff {
-            enabled: chats.deckHandoffProgress > 0
+            enabled: root.chats.deckHandoffProgress > 0
             NumberAnimation { duration: 160; easing.type: Easing.InOutQuad }
         }
 
@@ -138,9 +156,9 @@ Item {
             objectName: "deckZoom"
             anchors.fill: parent
             progress: mainContent.deckProgress
-            anchorModel: chats.anchorModel
-            contentFrame: chats.deckChatFrame
-            isZoomingIntoChat: chats.isDeckZoomingIntoChat
+            anchorModel: root.chats.anchorModel
+            contentFrame: root.chats.deckChatFrame
+            isZoomingIntoChat: root.chats.isDeckZoomingIntoChat
             handoffProgress: mainContent.deckHandoff
             reducesMotion: root.reduceMotion
 
@@ -160,7 +178,7 @@ Item {
                 viewModel: root.viewModel
                 shellState: state
                 gitController: root.viewModel.git.panel
-                timelineHost: windowTimeline.host
+                timelineHost: root.parts.timeline.host
             }
 
             // The settings screen, built afresh each time the section is shown. It and the skills
@@ -203,16 +221,16 @@ Item {
             Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
             sourceComponent: UsageSectionView {
                 dashboard: root.viewModel.usage.dashboard
-                accounts: windowAccounts.accounts
+                accounts: root.parts.accounts
             }
         }
 
         // Over whatever the main content shows: the toast of an account switch on a usage limit.
         Loader {
             anchors.fill: parent
-            active: windowAccounts.accounts !== null
+            active: root.parts.accounts !== null
             sourceComponent: AccountSwitchToastLayer {
-                toast: windowAccounts.accounts.toast
+                toast: root.parts.accounts.toast
             }
         }
         // qmllint enable unqualified
@@ -228,7 +246,7 @@ Item {
         anchors.bottomMargin: 8
         width: Math.min(320, Math.max(0, parent.width / 4))
         height: text.length > 0 ? implicitHeight : 0
-        visible: !chats.isDeckMounted
+        visible: !root.chats.isDeckMounted
         text: root.viewModel.session.statusText
         color: Theme.tertiaryText
         font.pixelSize: 11
@@ -257,8 +275,8 @@ Item {
         height: parent.height - y - state.chatSidebarEdgeInset
 
         // Faded out and inert while the deck is up.
-        opacity: chats.isDeckMounted ? 0 : 1
-        enabled: !chats.isDeckMounted
+        opacity: root.chats.isDeckMounted ? 0 : 1
+        enabled: !root.chats.isDeckMounted
         Behavior on opacity {
             NumberAnimation { duration: root.reduceMotion ? 180 : 380; easing.type: Easing.OutCubic }
         }
@@ -275,10 +293,10 @@ Item {
             Loader {
                 objectName: "dockedRecentChats"
                 anchors.fill: parent
-                active: chats.dockedPanel !== null
+                active: root.chats.dockedPanel !== null
                 // qmllint disable unqualified
                 sourceComponent: RecentChatsPanel {
-                    controller: chats.dockedPanel
+                    controller: root.chats.dockedPanel
                 }
                 // qmllint enable unqualified
             }
@@ -298,12 +316,12 @@ Item {
         objectName: "chatDeckLayer"
         z: 280
         anchors.fill: parent
-        active: chats.isDeckMounted && chats.deck !== null
-        enabled: chats.isDeckOpen && !chats.isDeckZoomingIntoChat
+        active: root.chats.isDeckMounted && root.chats.deck !== null
+        enabled: root.chats.isDeckOpen && !root.chats.isDeckZoomingIntoChat
         // qmllint disable unqualified
         sourceComponent: ChatDeckOverview {
             objectName: "chatDeckOverview"
-            controller: chats.deck
+            controller: root.chats.deck
             coordinateSpace: root
         }
         // qmllint enable unqualified
@@ -322,7 +340,7 @@ Item {
     UpdateToolbar {
         objectName: "updateToolbar"
         z: 295
-        visible: state.showsToolbar && !chats.isDeckMounted
+        visible: state.showsToolbar && !root.chats.isDeckMounted
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 8
@@ -341,10 +359,10 @@ Item {
         anchors.right: parent.right
         anchors.topMargin: state.updatePromptsTopInset
         anchors.rightMargin: state.updatePromptsTrailingInset
-        visible: !chats.isDeckMounted
-        active: windowAccounts.updates !== null
+        visible: !root.chats.isDeckMounted
+        active: root.parts.updates !== null
         sourceComponent: CLIToolUpdatePromptStack {
-            updates: windowAccounts.updates
+            updates: root.parts.updates
         }
     }
     // qmllint enable unqualified
@@ -356,14 +374,14 @@ Item {
 
         objectName: "notchBar"
         z: 298
-        readonly property real leadingInset: chats.isDeckOpen ? 0 : state.dockedSidebarInset
-        controller: chats.notchBar
-        timelineHost: windowTimeline.host
+        readonly property real leadingInset: root.chats.isDeckOpen ? 0 : state.dockedSidebarInset
+        controller: root.chats.notchBar
+        timelineHost: root.parts.timeline.host
         x: leadingInset + (parent.width - leadingInset - notch.pillWidth) / 2
         y: 8
         width: implicitWidth
         height: implicitHeight
-        onOpenDeckRequested: chats.openDeck()
+        onOpenDeckRequested: root.chats.openDeck()
     }
 
     // A chat's context menu from the pill or a docked card.
@@ -374,17 +392,17 @@ Item {
 
         function openFor(threadID: string) {
             chatMenu.threadID = threadID;
-            if (chats.renameInitialTitle(threadID).length > 0)
+            if (root.chats.renameInitialTitle(threadID).length > 0)
                 chatMenu.popup();
         }
 
-        onRenameRequested: chatRename.ask(chats.renameInitialTitle(chatMenu.threadID))
+        onRenameRequested: chatRename.ask(root.chats.renameInitialTitle(chatMenu.threadID))
     }
     RenameChatDialog {
         id: chatRename
 
         objectName: "shellRenameChatDialog"
-        onRenameChosen: title => chats.renameThread(chatMenu.threadID, title)
+        onRenameChosen: title => root.chats.renameThread(chatMenu.threadID, title)
     }
 
     WindowFileDropModel {
@@ -414,7 +432,7 @@ Item {
         objectName: "providerAuthChallenge"
         z: 320
         anchors.fill: parent
-        active: windowAccounts.challenge !== null && windowAccounts.challenge.hasChallenge
+        active: root.parts.challenge !== null && root.parts.challenge.hasChallenge
         sourceComponent: Item {
             Rectangle {
                 anchors.fill: parent
@@ -439,7 +457,7 @@ Item {
                     objectName: "providerAuthChallengeSheet"
                     anchors.fill: parent
                     focus: true
-                    challenge: windowAccounts.challenge
+                    challenge: root.parts.challenge
                 }
             }
         }

@@ -7,7 +7,6 @@
 #include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_panel_view_model.h"
-#include "viewmodel/window/app_view_model.h"
 
 #include <QList>
 #include <QObject>
@@ -19,11 +18,13 @@
 #include <memory>
 #include <optional>
 
+class AppViewModel;
 class NotchChatWindow;
 
 // The window's chats in its shell: the notch pill at the top centre, the recent-chats panel docked
 // as the sidebar, and the chat deck over the whole window with its zoom into and out of the chat.
-// One per signed-in window, over the window's view model (read through one ViewModelChatWindow).
+// One per signed-in window, a part of its WindowParts, over the window's view model (read through
+// one ViewModelChatWindow) for its whole life.
 //
 // The shell binds its inputs (the section, docking, widths, the chat content's frame) and acts on
 // the requests (a section chosen, dock toggled, settings toggled, focus taken and given back). The
@@ -31,12 +32,12 @@ class NotchChatWindow;
 // unmounts it 220 ms later, a close that zooms into a card releases the chat's presentation after
 // 170 ms, hands over 60 ms later and unmounts 190 ms after that; the picked chat is selected 48 ms
 // into the zoom. GUI thread; timers on the view model's clock.
-class WindowChats : public QObject
+class ShellChatsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY controllersChanged)
-    Q_PROPERTY(NotchBarViewModel *notchBar READ notchBar NOTIFY controllersChanged)
+    QML_UNCREATABLE("A part of the window's WindowParts")
+    Q_PROPERTY(NotchBarViewModel *notchBar READ notchBar CONSTANT)
     Q_PROPERTY(NotchPanelViewModel *dockedPanel READ dockedPanel NOTIFY dockedPanelChanged)
     Q_PROPERTY(ChatDeckOverviewViewModel *deck READ deck NOTIFY deckChanged)
     Q_PROPERTY(ChatDeckAnchorModel *anchorModel READ anchorModel CONSTANT)
@@ -69,11 +70,9 @@ public:
     static constexpr std::chrono::milliseconds handoffDelay{ 60 };
     static constexpr std::chrono::milliseconds handoffUnmountDelay{ 190 };
 
-    explicit WindowChats(QObject *parent = nullptr);
-    ~WindowChats() override;
+    explicit ShellChatsViewModel(AppViewModel &viewModel, QObject *parent = nullptr);
+    ~ShellChatsViewModel() override;
 
-    AppViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(AppViewModel *viewModel);
     NotchBarViewModel *notchBar() const { return m_notchBar.get(); }
     NotchPanelViewModel *dockedPanel() const { return m_dockedPanel.get(); }
     ChatDeckOverviewViewModel *deck() const { return m_deck.get(); }
@@ -126,7 +125,6 @@ Q_SIGNALS:
     void focusRestoreRequested();
     void focusForgotten();
 
-    void controllersChanged();
     void dockedPanelChanged();
     void deckChanged();
     void selectedSectionChanged();
@@ -148,7 +146,7 @@ private:
     // Deletes a controller whose view is going, after the view (and before the window it reads).
     void retire(QObject *controller);
 
-    QPointer<AppViewModel> m_viewModel;
+    Clock &m_clock;
     std::unique_ptr<NotchChatWindow> m_window;
     std::unique_ptr<NotchBarViewModel> m_notchBar;
     std::unique_ptr<NotchPanelViewModel> m_dockedPanel;

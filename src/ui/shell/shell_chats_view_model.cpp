@@ -1,4 +1,4 @@
-#include "ui/shell/window_chats.h"
+#include "ui/shell/shell_chats_view_model.h"
 
 #include "ui/deck/chat_deck_filters.h"
 #include "ui/deck/chat_deck_overview_view_model.h"
@@ -19,13 +19,32 @@ Section sectionOf(int section)
 
 } // namespace
 
-WindowChats::WindowChats(QObject *parent)
+ShellChatsViewModel::ShellChatsViewModel(AppViewModel &viewModel, QObject *parent)
     : QObject(parent)
-{ }
+    , m_clock(viewModel.clock())
+    , m_window(std::make_unique<ViewModelChatWindow>(viewModel))
+    , m_notchBar(std::make_unique<NotchBarViewModel>(*m_window, m_clock))
+{
+    m_notchBar->setSelectedSection(sectionOf(m_section));
+    m_notchBar->setSidebarDocked(m_isSidebarDocked);
+    m_notchBar->setAvailableHeight(m_chatContentFrame.height());
+    m_notchBar->setOffersSettings(offersSettings());
+    connect(m_notchBar.get(), &NotchBarViewModel::selectedSectionChanged, this, [this] {
+        if (int(m_notchBar->selectedSection()) != m_section)
+            Q_EMIT sectionChosen(int(m_notchBar->selectedSection()));
+    });
+    connect(m_notchBar.get(), &NotchBarViewModel::closeDeckRequested, this, &ShellChatsViewModel::closeDeck);
+    connect(m_notchBar.get(), &NotchBarViewModel::toggleSidebarRequested, this,
+        &ShellChatsViewModel::toggleDockedRequested);
+    connect(m_notchBar.get(), &NotchBarViewModel::toggleSettingsRequested, this,
+        &ShellChatsViewModel::toggleSettingsRequested);
+    connect(
+        m_notchBar.get(), &NotchBarViewModel::contextMenuRequested, this, &ShellChatsViewModel::contextMenuRequested);
+}
 
 // The deck's view goes first (its destruction tells the controller), then the controllers, then
 // the window they read.
-WindowChats::~WindowChats()
+ShellChatsViewModel::~ShellChatsViewModel()
 {
     m_openFallbackTask.cancel();
     m_unmountTask.cancel();
@@ -37,71 +56,42 @@ WindowChats::~WindowChats()
     m_window.reset();
 }
 
-void WindowChats::setViewModel(AppViewModel *viewModel)
-{
-    if (viewModel == m_viewModel || m_viewModel)
-        return; // one view model for the object's life
-    m_viewModel = viewModel;
-    if (!viewModel)
-        return;
-    m_window = std::make_unique<ViewModelChatWindow>(*viewModel);
-    m_notchBar = std::make_unique<NotchBarViewModel>(*m_window, viewModel->clock());
-    m_notchBar->setSelectedSection(sectionOf(m_section));
-    m_notchBar->setSidebarDocked(m_isSidebarDocked);
-    m_notchBar->setAvailableHeight(m_chatContentFrame.height());
-    m_notchBar->setOffersSettings(offersSettings());
-    connect(m_notchBar.get(), &NotchBarViewModel::selectedSectionChanged, this, [this] {
-        if (int(m_notchBar->selectedSection()) != m_section)
-            Q_EMIT sectionChosen(int(m_notchBar->selectedSection()));
-    });
-    connect(m_notchBar.get(), &NotchBarViewModel::closeDeckRequested, this, &WindowChats::closeDeck);
-    connect(m_notchBar.get(), &NotchBarViewModel::toggleSidebarRequested, this, &WindowChats::toggleDockedRequested);
-    connect(m_notchBar.get(), &NotchBarViewModel::toggleSettingsRequested, this, &WindowChats::toggleSettingsRequested);
-    connect(m_notchBar.get(), &NotchBarViewModel::contextMenuRequested, this, &WindowChats::contextMenuRequested);
-    if (m_isSidebarDocked)
-        makeDockedPanel();
-    Q_EMIT controllersChanged();
-}
-
-void WindowChats::setSelectedSection(int section)
+void ShellChatsViewModel::setSelectedSection(int section)
 {
     if (section == m_section)
         return;
     m_section = section;
-    if (m_notchBar)
-        m_notchBar->setSelectedSection(sectionOf(section));
+    m_notchBar->setSelectedSection(sectionOf(section));
     if (m_deck)
         m_deck->setSelectedSection(sectionOf(section));
     updateDockedPanelInputs();
     Q_EMIT selectedSectionChanged();
 }
 
-void WindowChats::setSectionsWithViews(const QList<int> &sections)
+void ShellChatsViewModel::setSectionsWithViews(const QList<int> &sections)
 {
     if (sections == m_sectionsWithViews)
         return;
     m_sectionsWithViews = sections;
-    if (m_notchBar)
-        m_notchBar->setOffersSettings(offersSettings());
+    m_notchBar->setOffersSettings(offersSettings());
     updateDockedPanelInputs();
     updateDeckInputs();
     Q_EMIT selectedSectionChanged();
 }
 
-bool WindowChats::offersSettings() const
+bool ShellChatsViewModel::offersSettings() const
 {
     return m_sectionsWithViews.contains(int(Section::Settings));
 }
 
-void WindowChats::setSidebarDocked(bool docked)
+void ShellChatsViewModel::setSidebarDocked(bool docked)
 {
     if (docked == m_isSidebarDocked)
         return;
     m_isSidebarDocked = docked;
-    if (m_notchBar)
-        m_notchBar->setSidebarDocked(docked);
+    m_notchBar->setSidebarDocked(docked);
     // Each docking shows a panel whose own state starts fresh.
-    if (docked && m_window)
+    if (docked)
         makeDockedPanel();
     else if (!docked && m_dockedPanel) {
         // The view goes first; the controller after it, once the view has said goodbye.
@@ -111,7 +101,7 @@ void WindowChats::setSidebarDocked(bool docked)
     Q_EMIT isSidebarDockedChanged();
 }
 
-void WindowChats::setDockedPanelWidth(double width)
+void ShellChatsViewModel::setDockedPanelWidth(double width)
 {
     if (width == m_dockedPanelWidth)
         return;
@@ -120,20 +110,19 @@ void WindowChats::setDockedPanelWidth(double width)
     Q_EMIT layoutChanged();
 }
 
-void WindowChats::setChatContentFrame(const QRectF &frame)
+void ShellChatsViewModel::setChatContentFrame(const QRectF &frame)
 {
     if (frame == m_chatContentFrame)
         return;
     m_chatContentFrame = frame;
-    if (m_notchBar)
-        m_notchBar->setAvailableHeight(frame.height());
+    m_notchBar->setAvailableHeight(frame.height());
     updateDockedPanelInputs();
     updateDeckInputs();
     Q_EMIT layoutChanged();
     Q_EMIT deckStateChanged();
 }
 
-void WindowChats::setReducesMotion(bool reduces)
+void ShellChatsViewModel::setReducesMotion(bool reduces)
 {
     if (reduces == m_reducesMotion)
         return;
@@ -141,9 +130,9 @@ void WindowChats::setReducesMotion(bool reduces)
     Q_EMIT layoutChanged();
 }
 
-void WindowChats::makeDockedPanel()
+void ShellChatsViewModel::makeDockedPanel()
 {
-    m_dockedPanel = std::make_unique<NotchPanelViewModel>(*m_window, m_viewModel->clock());
+    m_dockedPanel = std::make_unique<NotchPanelViewModel>(*m_window, m_clock);
     NotchPanelViewModel *panel = m_dockedPanel.get();
     panel->setDocked(true);
     updateDockedPanelInputs();
@@ -151,13 +140,13 @@ void WindowChats::makeDockedPanel()
     connect(panel, &NotchPanelViewModel::itemSelected, this,
         [this](const ChatDeckItem &item) { m_notchBar->openChat(item); });
     connect(panel, &NotchPanelViewModel::newChatRequested, this, [this] { m_notchBar->startNewChat(); });
-    connect(panel, &NotchPanelViewModel::toggleDockedRequested, this, &WindowChats::toggleDockedRequested);
-    connect(panel, &NotchPanelViewModel::toggleSettingsRequested, this, &WindowChats::toggleSettingsRequested);
-    connect(panel, &NotchPanelViewModel::contextMenuRequested, this, &WindowChats::contextMenuRequested);
+    connect(panel, &NotchPanelViewModel::toggleDockedRequested, this, &ShellChatsViewModel::toggleDockedRequested);
+    connect(panel, &NotchPanelViewModel::toggleSettingsRequested, this, &ShellChatsViewModel::toggleSettingsRequested);
+    connect(panel, &NotchPanelViewModel::contextMenuRequested, this, &ShellChatsViewModel::contextMenuRequested);
     Q_EMIT dockedPanelChanged();
 }
 
-void WindowChats::updateDockedPanelInputs()
+void ShellChatsViewModel::updateDockedPanelInputs()
 {
     if (!m_dockedPanel)
         return;
@@ -167,10 +156,9 @@ void WindowChats::updateDockedPanelInputs()
     m_dockedPanel->setOffersSettings(offersSettings());
 }
 
-void WindowChats::updateDeckInputs()
+void ShellChatsViewModel::updateDeckInputs()
 {
-    if (m_notchBar)
-        m_notchBar->setDeckOpen(m_isDeckOpen);
+    m_notchBar->setDeckOpen(m_isDeckOpen);
     if (!m_deck)
         return;
     m_deck->setSelectedSection(sectionOf(m_section));
@@ -184,7 +172,7 @@ void WindowChats::updateDeckInputs()
     m_deck->setOpen(m_isDeckOpen);
 }
 
-QRectF WindowChats::deckChatFrame() const
+QRectF ShellChatsViewModel::deckChatFrame() const
 {
     if (m_isDeckMounted && m_deckSourceFrame.width() > 1 && m_deckSourceFrame.height() > 1)
         return m_deckSourceFrame;
@@ -193,9 +181,9 @@ QRectF WindowChats::deckChatFrame() const
 
 // The deck.
 
-void WindowChats::openDeck()
+void ShellChatsViewModel::openDeck()
 {
-    if (m_isDeckOpen || !m_window)
+    if (m_isDeckOpen)
         return;
     if (m_isDeckMounted && m_isDeckZoomingIntoChat)
         return; // a close into a chat goes on
@@ -212,11 +200,11 @@ void WindowChats::openDeck()
     m_isDeckZoomingIntoChat = false;
     Q_EMIT focusTakenForDeck();
 
-    m_deck = std::make_unique<ChatDeckOverviewViewModel>(*m_window, m_orderModel, m_viewModel->clock());
+    m_deck = std::make_unique<ChatDeckOverviewViewModel>(*m_window, m_orderModel, m_clock);
     ChatDeckOverviewViewModel *deck = m_deck.get();
-    connect(deck, &ChatDeckOverviewViewModel::heroCardFrameReported, this, &WindowChats::handleHeroCardFrame);
-    connect(deck, &ChatDeckOverviewViewModel::zoomIntoChatRequested, this, &WindowChats::zoomIntoDeckItem);
-    connect(deck, &ChatDeckOverviewViewModel::dismissRequested, this, &WindowChats::closeDeck);
+    connect(deck, &ChatDeckOverviewViewModel::heroCardFrameReported, this, &ShellChatsViewModel::handleHeroCardFrame);
+    connect(deck, &ChatDeckOverviewViewModel::zoomIntoChatRequested, this, &ShellChatsViewModel::zoomIntoDeckItem);
+    connect(deck, &ChatDeckOverviewViewModel::dismissRequested, this, &ShellChatsViewModel::closeDeck);
     connect(deck, &ChatDeckOverviewViewModel::selectedSectionChanged, this, [this] {
         if (m_deck && int(m_deck->selectedSection()) != m_section)
             Q_EMIT sectionChosen(int(m_deck->selectedSection()));
@@ -228,13 +216,13 @@ void WindowChats::openDeck()
     Q_EMIT isDeckMountedChanged();
 
     m_openFallbackTask.cancel();
-    m_openFallbackTask = m_viewModel->clock().singleShot(openFallbackDelay, this, [this] {
+    m_openFallbackTask = m_clock.singleShot(openFallbackDelay, this, [this] {
         if (m_isDeckMounted && !m_isDeckOpen)
             revealDeck();
     });
 }
 
-void WindowChats::revealDeck()
+void ShellChatsViewModel::revealDeck()
 {
     m_isDeckZoomingIntoChat = false;
     m_isDeckOpen = true;
@@ -242,7 +230,7 @@ void WindowChats::revealDeck()
     Q_EMIT deckStateChanged();
 }
 
-void WindowChats::handleHeroCardFrame(const QRectF &frame)
+void ShellChatsViewModel::handleHeroCardFrame(const QRectF &frame)
 {
     if (!m_isDeckMounted || m_isAnchorFrozen)
         return;
@@ -253,10 +241,8 @@ void WindowChats::handleHeroCardFrame(const QRectF &frame)
     }
 }
 
-void WindowChats::zoomIntoDeckItem(const QRectF &frame, const ChatDeckItem &item)
+void ShellChatsViewModel::zoomIntoDeckItem(const QRectF &frame, const ChatDeckItem &item)
 {
-    if (!m_window)
-        return;
     const bool isCurrent = ChatDeckFilters::isCurrentChatDeckSource(item.source(), *m_window);
     m_handoffProgress = 0;
     if (isCurrent) {
@@ -265,14 +251,13 @@ void WindowChats::zoomIntoDeckItem(const QRectF &frame, const ChatDeckItem &item
     }
     dismissDeck(frame, false, true);
     // The focus kept at the mount belonged to the chat that was shown: it is not given back.
-    m_viewModel->clock().singleShot(selectPickedChatDelay, this, [this, source = item.source()] {
-        if (m_window)
-            ChatDeckFilters::selectChatDeckSource(source, *m_window);
+    m_clock.singleShot(selectPickedChatDelay, this, [this, source = item.source()] {
+        ChatDeckFilters::selectChatDeckSource(source, *m_window);
         Q_EMIT focusForgotten();
     });
 }
 
-void WindowChats::dismissDeck(const std::optional<QRectF> &anchor, bool restoresFocus, bool zoomsIntoChat)
+void ShellChatsViewModel::dismissDeck(const std::optional<QRectF> &anchor, bool restoresFocus, bool zoomsIntoChat)
 {
     if (!m_isDeckMounted)
         return;
@@ -289,10 +274,10 @@ void WindowChats::dismissDeck(const std::optional<QRectF> &anchor, bool restores
     startUnmountTask(zoomsIntoChat);
 }
 
-void WindowChats::startUnmountTask(bool zoomsIntoChat)
+void ShellChatsViewModel::startUnmountTask(bool zoomsIntoChat)
 {
     m_unmountTask.cancel();
-    Clock &clock = m_viewModel->clock();
+    Clock &clock = m_clock;
     if (!zoomsIntoChat || m_reducesMotion) {
         releasePresentation(false);
         m_unmountTask = clock.singleShot(closeUnmountDelay, this, [this] {
@@ -320,14 +305,14 @@ void WindowChats::startUnmountTask(bool zoomsIntoChat)
     });
 }
 
-void WindowChats::releasePresentation(bool presenting)
+void ShellChatsViewModel::releasePresentation(bool presenting)
 {
     ++m_releaseToken;
     m_releasePresenting = presenting;
     Q_EMIT deckStateChanged();
 }
 
-void WindowChats::finishDeckUnmount()
+void ShellChatsViewModel::finishDeckUnmount()
 {
     m_isDeckMounted = false;
     m_isAnchorFrozen = false;
@@ -344,7 +329,7 @@ void WindowChats::finishDeckUnmount()
     }
 }
 
-void WindowChats::retire(QObject *controller)
+void ShellChatsViewModel::retire(QObject *controller)
 {
     m_retiring.removeAll(nullptr);
     m_retiring.append(controller);
@@ -353,18 +338,14 @@ void WindowChats::retire(QObject *controller)
 
 // Context menus.
 
-QString WindowChats::renameInitialTitle(const QString &threadID) const
+QString ShellChatsViewModel::renameInitialTitle(const QString &threadID) const
 {
-    if (!m_window)
-        return {};
     const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->folders(), threadID);
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
-void WindowChats::renameThread(const QString &threadID, const QString &title)
+void ShellChatsViewModel::renameThread(const QString &threadID, const QString &title)
 {
-    if (!m_window)
-        return;
     if (const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->folders(), threadID))
         m_window->renameThread(*listed, title);
 }

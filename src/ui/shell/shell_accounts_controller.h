@@ -5,53 +5,44 @@
 #include "ui/accounts/cli_tool_update_face.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
-#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/accounts_inputs.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-#include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AppViewModel;
 class ProviderAccountStore;
 
-// The accounts of one signed-in window: the faces of the accounts section and its switch toast
-// over the process's account store, the update cards over the process's update service, and the
-// re-authentication of a provider whose login expired, over the window's challenge.
+// The accounts of one signed-in window, a part of its WindowParts: the faces of the accounts
+// section and its switch toast over the process's account store, the update cards over the
+// process's update service, and the re-authentication of a provider whose login expired, over the
+// window's challenge.
 //
 // While it lives, a change of the active account re-checks the sign-in and refreshes the usage, and
 // the window's usage figures reach the store. Without a process store (a view test) it makes no
-// faces. GUI thread only.
-class WindowAccounts : public QObject, public ProviderReauthentication::Window
+// faces. Made over the view model, for its whole life; GUI thread only.
+class ShellAccountsController : public QObject, public ProviderReauthentication::Window
 {
     Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged REQUIRED)
-    // Made with the view model; null without one or without a process store.
-    Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts NOTIFY viewModelChanged)
-    Q_PROPERTY(ProviderAuthChallengeViewModel *challenge READ challenge NOTIFY viewModelChanged)
-    // Null without a process update service.
-    Q_PROPERTY(CLIToolUpdateFace *updates READ updates NOTIFY viewModelChanged)
 
 public:
-    explicit WindowAccounts(QObject *parent = nullptr);
-    ~WindowAccounts() override;
+    explicit ShellAccountsController(AppViewModel &viewModel, QObject *parent = nullptr);
+    ~ShellAccountsController() override;
 
-    AppViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(AppViewModel *viewModel);
+    // Null without a process store.
     ProviderAccountsViewModel *accounts() const { return m_accounts.get(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_challenge.get(); }
+    // Null without a process update service.
     CLIToolUpdateFace *updates() const { return m_updates.get(); }
     ProviderReauthentication *reauthentication() const { return m_reauthentication.get(); }
 
-Q_SIGNALS:
-    void viewModelChanged();
-
 private:
-    void connectViewModel();
-    void disconnectViewModel();
+    void connectStore(AppViewModel &viewModel);
     void challengeChanged();
     void handOverUsage();
     std::optional<ClaudeModelOption> alternativeModel() const;
@@ -72,11 +63,12 @@ private:
     QString composerText() const override;
     void setComposerText(const QString &text) override;
 
-    QPointer<AppViewModel> m_viewModel;
+    const AccountsInputs m_inputs;
     QPointer<ProviderAccountStore> m_store;
+    std::unique_ptr<CLIToolUpdateFace> m_updates;
     std::unique_ptr<ProviderAccountsViewModel> m_accounts;
     std::unique_ptr<ProviderAuthChallengeViewModel> m_challenge;
-    std::unique_ptr<CLIToolUpdateFace> m_updates;
+    // Goes first: its polls speak to the faces above.
     std::unique_ptr<ProviderReauthentication> m_reauthentication;
     // The challenge the faces show; another one (or none) ends the poll of the one before.
     std::optional<QUuid> m_shownChallengeID;
