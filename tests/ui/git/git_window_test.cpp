@@ -350,8 +350,10 @@ TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
     ASSERT_TRUE(drive.click(drive.textItem(u"First"_s)));
     // The checkout's own line, before the window's sessions reload says its own.
     QStringList statusLine;
+    // Goes before the list it fills: the sessions reload may still say its line after the test.
+    QObject listening;
     QObject::connect(
-        vm.session(), &SessionViewModel::statusTextChanged, vm.session(), [&] { statusLine.append(statusText()); });
+        vm.session(), &SessionViewModel::statusTextChanged, &listening, [&] { statusLine.append(statusText()); });
     ASSERT_TRUE(drive.click(u"goToSelectedVersionButton"_s));
 
     ASSERT_TRUE(waitUntil([&] { return !isOpen(); }, std::chrono::seconds(30)));
