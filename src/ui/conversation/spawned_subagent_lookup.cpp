@@ -1,7 +1,5 @@
 #include "ui/conversation/spawned_subagent_lookup.h"
 
-#include "model/model_names.h"
-#include "ui/webtranscript/html/model_display_names.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/window/transcript_view_inputs.h"
@@ -31,12 +29,6 @@ QHash<QString, QList<SpawnedSubagentInfo>> SpawnedSubagentLookup::byRunID(
             spawnedByRunID.insert(record.runID, spawned);
     }
     return spawnedByRunID;
-}
-
-WebTranscriptSpawnedSubagent SpawnedSubagentLookup::pageEntry(const SpawnedSubagentInfo &info)
-{
-    return { info.id, info.nickname, info.agentType, info.createdAt, ModelDisplayNames::hexColorString(info.color),
-        ModelNames::displayName(info.model), info.agentDescription };
 }
 
 RunTimeline::SpawnedSubagentEntry SpawnedSubagentLookup::timelineEntry(const SpawnedSubagentInfo &info)

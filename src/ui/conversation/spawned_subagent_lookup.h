@@ -2,7 +2,6 @@
 
 #include "model/chat_message.h"
 #include "runs/run_timeline_records.h"
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 #include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>
@@ -25,7 +24,6 @@ public:
     // The thread list changed: every list is read again.
     void forget() { m_finished.clear(); }
 
-    static WebTranscriptSpawnedSubagent pageEntry(const SpawnedSubagentInfo &info);
     static RunTimeline::SpawnedSubagentEntry timelineEntry(const SpawnedSubagentInfo &info);
 
 private:

@@ -1,8 +1,11 @@
 #include "ui/conversation/transcript_page_feed.h"
 
+#include "model/model_names.h"
 #include "model/raw_enum.h"
 #include "platform/user_defaults.h"
 #include "ui/richcontent/chat_markdown_settings.h"
+#include "ui/webtranscript/html/model_display_names.h"
+#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 #include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/conversation/conversation.h"
@@ -18,6 +21,17 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A spawned subagent as the page's run card lists it.
+WebTranscriptSpawnedSubagent pageEntry(const SpawnedSubagentInfo &info)
+{
+    return { info.id, info.nickname, info.agentType, info.createdAt, ModelDisplayNames::hexColorString(info.color),
+        ModelNames::displayName(info.model), info.agentDescription };
+}
+
+} // namespace
 
 // The page's modules come with the pane that hosts it.
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
@@ -204,7 +218,7 @@ void TranscriptPageFeed::rebuild()
         for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
             QList<WebTranscriptSpawnedSubagent> &listed = content.spawnedSubagentsByRunID[entry.key()];
             for (const SpawnedSubagentInfo &info : entry.value())
-                listed.append(SpawnedSubagentLookup::pageEntry(info));
+                listed.append(pageEntry(info));
         }
     }
     content.conversationID = m_conversationID;
