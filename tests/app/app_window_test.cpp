@@ -6,7 +6,7 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
-#include "ui/shell/shell_geometry.h"
+#include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 
 #include <QMutex>

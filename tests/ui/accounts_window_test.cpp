@@ -9,11 +9,11 @@
 #include "live_run_support.h"
 #include "ui/accounts/cli_tool_update_face.h"
 #include "ui/accounts/provider_accounts_view_model.h"
-#include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_parts.h"
 #include "usage/claude_session_usage.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/usage/usage.h"
+#include "viewmodel/window/main_shell_state.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
 

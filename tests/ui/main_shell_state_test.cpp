@@ -1,7 +1,7 @@
 #include "platform/user_defaults.h"
-#include "ui/shell/main_shell_state.h"
 #include "ui/shell/relative_age.h"
-#include "ui/shell/shell_geometry.h"
+#include "viewmodel/window/main_shell_state.h"
+#include "viewmodel/window/shell_geometry.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -6,12 +6,12 @@
 #include "test_window.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
-#include "ui/shell/main_shell_state.h"
-#include "ui/shell/shell_geometry.h"
 #include "ui/shell/window_parts.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
+#include "viewmodel/window/main_shell_state.h"
+#include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_panel_view_model.h"
-#include "ui/shell/main_shell_state.h"
 #include "ui/shell/window_parts.h"
+#include "viewmodel/window/main_shell_state.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

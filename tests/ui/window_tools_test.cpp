@@ -9,10 +9,10 @@
 #include "skills/installed_skill_library.h"
 #include "terminal_screen_probe.h"
 #include "test_environment.h"
-#include "ui/shell/main_shell_state.h"
 #include "ui/terminal/terminal_palette.h"
 #include "ui/terminal/terminal_screen_item.h"
 #include "ui/terminal/terminal_session.h"
+#include "viewmodel/window/main_shell_state.h"
 #include "window_driver.h"
 
 #include <QFile>

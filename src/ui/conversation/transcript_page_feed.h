@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/conversation/message_history_window.h"
-#include "ui/conversation/spawned_subagent_lookup.h"
 #include "ui/conversation/stable_message_ids.h"
 #include "ui/timeline/timeline_values.h"
 #include "ui/webtranscript/spawned_subagents_value.h"
 #include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/window/spawned_subagent_lookup.h"
 
 #include <QDateTime>
 #include <QLatin1StringView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/conversation/spawned_subagent_lookup.h"
 #include "ui/timeline/timeline_host.h"
+#include "viewmodel/window/spawned_subagent_lookup.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,4 +1,4 @@
-#include "ui/shell/shell_geometry.h"
+#include "viewmodel/window/shell_geometry.h"
 
 #include "model/context_key.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/open_terminal_model.h"
+#include "viewmodel/window/open_terminal_model.h"
 
 void OpenTerminalModel::open(const QString &contextKey, const QString &projectPath)
 {

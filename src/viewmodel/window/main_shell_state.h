@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/open_terminal_model.h"
+#include "viewmodel/window/open_terminal_model.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/conversation/spawned_subagent_lookup.h"
+#include "viewmodel/window/spawned_subagent_lookup.h"
 
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/subagents/subagent_controller.h"
