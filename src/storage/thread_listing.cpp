@@ -521,7 +521,7 @@ public:
             // a summary holds text that UTF-8 cannot.
             SharedWork::run(m_pool, 2, [&](qsizetype work) {
                 if (work == 0)
-                    folders = groupThreadFolders(m_summaries);
+                    folders = groupThreadFolders(std::move(m_summaries)); // not needed after this
                 else if (m_readsBack)
                     saveThreadSummaryCacheAsWritten(m_next, m_members, m_pool);
                 else
