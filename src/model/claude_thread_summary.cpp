@@ -54,17 +54,17 @@ bool datedThreadSummaryPrecedes(
     return textPrecedes(a.first.id, b.first.id);
 }
 
-QList<ClaudeThreadFolder> groupThreadFolders(const QList<ClaudeThreadSummary> &summaries)
+QList<ClaudeThreadFolder> groupThreadFolders(QList<ClaudeThreadSummary> summaries)
 {
     QList<ClaudeThreadSummary> unique;
     QHash<QString, qsizetype> indexByID;
-    for (const ClaudeThreadSummary &summary : summaries) {
+    for (ClaudeThreadSummary &summary : summaries) {
         const auto found = indexByID.constFind(summary.id);
         if (found == indexByID.constEnd()) {
             indexByID.insert(summary.id, unique.size());
-            unique.append(summary);
+            unique.append(std::move(summary));
         } else if (summary.modifiedAt > unique[*found].modifiedAt) {
-            unique[*found] = summary;
+            unique[*found] = std::move(summary);
         }
     }
 

@@ -72,8 +72,9 @@ AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, 
 QString provisionalThreadTitle(const QString &openingMessage);
 
 // Summaries into project folders: duplicates by id keep the later one (the first on equal dates),
-// threads newest first, folders by title (case-insensitive, locale order).
-QList<ClaudeThreadFolder> groupThreadFolders(const QList<ClaudeThreadSummary> &summaries);
+// threads newest first, folders by title (case-insensitive, locale order). A list that is not shared
+// has its summaries moved into the folders.
+QList<ClaudeThreadFolder> groupThreadFolders(QList<ClaudeThreadSummary> summaries);
 
 // Orderings of threads and folders; each tells whether its first argument comes before its second.
 // Apply them with a stable sort.

@@ -354,6 +354,11 @@ private:
 struct ReadOutcome {
     std::optional<ClaudeThreadSummary> summary;
     bool unreadable = false;
+    // The file's cache entry, made on the thread that read it: as a read of the cache file gives it
+    // back (when readsBack), with its member of that file. Absent when the file was unreadable.
+    std::optional<ThreadSummaryCacheEntry> entry;
+    QByteArray member;
+    bool readsBack = true;
 };
 
 // Summarises one transcript with the workspace of the thread that reads it.
@@ -384,6 +389,17 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
         outcome.summary = summarizeCodexRolloutFile(workspace, path, &outcome.unreadable);
         break;
     }
+    if (outcome.unreadable)
+        return outcome;
+    // Encoded here, on one of the threads that read, the cache file costs its save little more
+    // than writing the bytes.
+    ThreadSummaryCacheEntry entry{ step.file->modifiedSeconds, step.file->size,
+        outcome.summary ? std::optional(makeCachedSummary(*outcome.summary)) : std::nullopt,
+        threadSummaryCacheSchemaVersion };
+    outcome.member = encodeThreadSummaryCacheMember(path, entry);
+    auto written = threadSummaryCacheEntryAsWritten(path, entry);
+    outcome.readsBack = written.has_value();
+    outcome.entry = written ? std::move(*written) : std::move(entry);
     return outcome;
 }
 
@@ -414,7 +430,9 @@ public:
     ReadOutcome take(qsizetype index)
     {
         std::unique_lock lock(m_mutex);
+        m_awaited = index;
         m_readyChanged.wait(lock, [&] { return m_ready[size_t(index)]; });
+        m_awaited = -1;
         return std::move(m_outcomes[index]);
     }
 
@@ -424,12 +442,17 @@ private:
         TranscriptScan::Workspace workspace;
         for (qsizetype index = m_next.fetch_add(1); index < m_steps.size(); index = m_next.fetch_add(1)) {
             ReadOutcome outcome = summarize(*m_steps[index], workspace);
+            bool awaited = false;
             {
                 const std::lock_guard lock(m_mutex);
                 m_outcomes[index] = std::move(outcome);
                 m_ready[size_t(index)] = true;
+                awaited = m_awaited == index;
             }
-            m_readyChanged.notify_all();
+            // Only the outcome the listing waits for wakes it: a wake-up for every file cost more
+            // than the merge it started.
+            if (awaited)
+                m_readyChanged.notify_one();
         }
     }
 
@@ -439,6 +462,7 @@ private:
     std::vector<bool> m_ready;
     std::mutex m_mutex;
     std::condition_variable m_readyChanged;
+    qsizetype m_awaited = -1; // the index take() waits for; guarded by m_mutex
     std::atomic<qsizetype> m_next = 0;
 };
 
@@ -492,10 +516,14 @@ public:
         QList<ClaudeThreadFolder> folders;
         // A listing that found everything as the cache had it leaves the file alone, and is kept.
         if (m_changed || !m_previousRead || m_next.size() != m_previous.size()) {
-            // The folders are grouped while the cache is saved: neither needs the other.
+            // The folders are grouped while the cache is saved: neither needs the other. Every entry
+            // is as the file gives it back (restored from it, or made so where it was read) unless
+            // a summary holds text that UTF-8 cannot.
             SharedWork::run(m_pool, 2, [&](qsizetype work) {
                 if (work == 0)
-                    folders = groupThreadFolders(m_summaries);
+                    folders = groupThreadFolders(std::move(m_summaries)); // not needed after this
+                else if (m_readsBack)
+                    saveThreadSummaryCacheAsWritten(m_next, m_members, m_pool);
                 else
                     saveThreadSummaryCache(m_next, &m_pool);
             });
@@ -640,18 +668,18 @@ private:
         m_changed = true;
         if (outcome.unreadable)
             return;
-        m_next.insert(file.path,
-            { file.modifiedSeconds, file.size,
-                outcome.summary ? std::optional(makeCachedSummary(*outcome.summary)) : std::nullopt,
-                threadSummaryCacheSchemaVersion });
+        m_readsBack = m_readsBack && outcome.readsBack;
+        m_members.insert(file.path, std::move(outcome.member));
+        m_next.insert(file.path, std::move(*outcome.entry));
         if (outcome.summary)
             m_summaries.append(std::move(*outcome.summary));
     }
 
+    // An entry of the previous cache, as a read of the file gave it.
     void reuse(const FileState &file, const ThreadSummaryCacheEntry &entry)
     {
         ++m_reused;
-        m_next.insert(file.path, entry);
+        insertRestored(file.path, entry);
         if (entry.summary)
             m_summaries.append(threadSummaryFromCache(*entry.summary, file.path));
     }
@@ -670,8 +698,16 @@ private:
             threadSummaryCacheSchemaVersion };
         if (!(rebuilt == entry))
             m_changed = true;
-        m_next.insert(file.path, rebuilt);
+        insertRestored(file.path, rebuilt);
         m_summaries.append(std::move(summary));
+    }
+
+    // An entry made from the previous cache, which the save encodes.
+    void insertRestored(const QString &path, const ThreadSummaryCacheEntry &entry)
+    {
+        m_next.insert(path, entry);
+        if (!m_members.isEmpty())
+            m_members.remove(path);
     }
 
     // Reports the summaries found so far when a report is due.
@@ -713,6 +749,8 @@ private:
     const ThreadSummaryCache m_previous;
     QList<Step> m_steps;
     ThreadSummaryCache m_next;
+    QHash<QString, QByteArray> m_members; // of the entries read again, as the cache file holds them
+    bool m_readsBack = true; // whether every entry of m_next is as a read of the file gives it back
     bool m_changed = false;
     QList<ClaudeThreadSummary> m_summaries;
     QList<qsizetype> m_reportCounts; // the number of summaries at each progress report tried

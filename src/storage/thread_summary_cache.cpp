@@ -153,6 +153,37 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
     return std::move(*cache);
 }
 
+namespace {
+
+// Writes the pieces one after another until a write fails (the commit then tells of it).
+void writePieces(StoreFile &file, const QList<QByteArray> &pieces)
+{
+    for (const QByteArray &piece : pieces) {
+        if (file.device().write(piece) != piece.size())
+            break;
+    }
+}
+
+// After a save: keeps what a read of the saved file gives, `written` when it is known, else what
+// the file holds. The saved file is a new one (a new inode).
+void keepSaved(const QString &path, std::optional<ThreadSummaryCache> written)
+{
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return;
+    const auto identity = identityOf(status);
+    if (!written) {
+        QFile saved;
+        if (RegularFile::openForReading(saved, path))
+            written = decodeThreadSummaryCache(saved.readAll());
+    }
+    if (identity && written)
+        memo().keep(path, *identity, *written);
+}
+
+} // namespace
+
 void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
 {
     const QString path = threadSummaryCachePath();
@@ -163,33 +194,27 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
         return;
     // What a read of the file will give, worked out beside the encoding when there is a pool.
     std::optional<std::optional<ThreadSummaryCache>> asWritten;
-    if (pool) {
-        const QList<QByteArray> pieces
-            = encodeThreadSummaryCache(cache, *pool, [&] { asWritten = threadSummaryCacheAsWritten(cache); });
-        for (const QByteArray &piece : pieces) {
-            if (file.device().write(piece) != piece.size())
-                break;
-        }
-    } else {
+    if (pool)
+        writePieces(
+            file, encodeThreadSummaryCache(cache, *pool, [&] { asWritten = threadSummaryCacheAsWritten(cache); }));
+    else
         writeThreadSummaryCache(file.device(), cache);
-    }
     if (!file.commit())
         return;
-    // The saved file is a new one (a new inode), and what a read of it gives is known: the entries
-    // as the file form keeps them (whole seconds).
-    struct stat status {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-        const auto identity = identityOf(status);
-        auto written = asWritten ? std::move(*asWritten) : threadSummaryCacheAsWritten(cache);
-        if (!written) {
-            QFile saved;
-            if (RegularFile::openForReading(saved, path))
-                written = decodeThreadSummaryCache(saved.readAll());
-        }
-        if (identity && written)
-            memo().keep(path, *identity, *written);
-    }
+    keepSaved(path, asWritten ? std::move(*asWritten) : threadSummaryCacheAsWritten(cache));
+}
+
+void saveThreadSummaryCacheAsWritten(
+    const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
+{
+    Q_ASSERT(threadSummaryCacheAsWritten(cache) == cache);
+    const QString path = threadSummaryCachePath();
+    StoreFile file(path);
+    if (!file.open())
+        return;
+    writePieces(file, encodeThreadSummaryCache(cache, pool, {}, members));
+    if (file.commit())
+        keepSaved(path, cache);
 }
 
 bool isCacheEntryCurrent(const ThreadSummaryCacheEntry &entry)

@@ -64,9 +64,13 @@ QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
 // The same bytes written to the device a piece at a time as they are made; false when a write failed.
 bool writeThreadSummaryCache(QIODevice &device, const ThreadSummaryCache &cache);
 // The same bytes in pieces that follow one another, made on the pool's threads and on the calling
-// one; `alongside`, when given, is called meanwhile as one more piece of work.
-QList<QByteArray> encodeThreadSummaryCache(
-    const ThreadSummaryCache &cache, QThreadPool &pool, const std::function<void()> &alongside = {});
+// one; `alongside`, when given, is called meanwhile as one more piece of work. An entry whose path
+// `members` holds is written as the bytes found there (encodeThreadSummaryCacheMember of the entry,
+// made ahead).
+QList<QByteArray> encodeThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool &pool,
+    const std::function<void()> &alongside = {}, const QHash<QString, QByteArray> &members = {});
+// One entry as the encodings above write it among the others: "<path>":{...}.
+QByteArray encodeThreadSummaryCacheMember(const QString &path, const ThreadSummaryCacheEntry &entry);
 // The entries of a cache file, older forms included (an ISO "modificationDate" in place of the
 // timestamp, no "schemaVersion"); absent when the text is not a JSON object. An entry that cannot be
 // decoded (a required member missing, a member of the wrong type, an unknown kind or provider, a
@@ -77,6 +81,9 @@ std::optional<ThreadSummaryCache> decodeThreadSummaryCache(QByteArrayView json);
 // whole seconds), without the text in between and sharing their strings with the given ones; absent
 // when a string would not come back the same (text that is not valid UTF-16).
 std::optional<ThreadSummaryCache> threadSummaryCacheAsWritten(const ThreadSummaryCache &cache);
+// The same for one entry.
+std::optional<ThreadSummaryCacheEntry> threadSummaryCacheEntryAsWritten(
+    const QString &path, ThreadSummaryCacheEntry entry);
 
 // thread-summary-cache.json in the data folder.
 QString threadSummaryCachePath();
@@ -91,6 +98,11 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version = nullptr
 // Replaces the file atomically (sorted keys, one line). Failures are ignored. With a pool, the file's
 // bytes are made on its threads beside the calling one.
 void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool = nullptr);
+// The same save of a cache whose entries are all as a read of the file gives them back (read from
+// it, or made by threadSummaryCacheEntryAsWritten), so that nothing is worked out beside the
+// encoding; the entries whose path `members` holds are written as those bytes.
+void saveThreadSummaryCacheAsWritten(
+    const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool);
 
 // Whether a listing may use the entry instead of reading its transcript (given
 // that the file's size and time match): current schema, consistent subagent

@@ -102,6 +102,13 @@ public:
         m_out += QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
     }
 
+    // A member encoded by another writer.
+    void encodedMember(QByteArrayView member)
+    {
+        separate();
+        m_out += member;
+    }
+
     // An object's members follow; the next key needs no comma.
     void beginMembers()
     {
@@ -433,8 +440,8 @@ void writeCache(CacheWriter &out, const ThreadSummaryCache &cache)
 
 } // namespace
 
-QList<QByteArray> encodeThreadSummaryCache(
-    const ThreadSummaryCache &cache, QThreadPool &pool, const std::function<void()> &alongside)
+QList<QByteArray> encodeThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool &pool,
+    const std::function<void()> &alongside, const QHash<QString, QByteArray> &members)
 {
     QStringList paths = cache.keys();
     std::ranges::sort(paths);
@@ -454,14 +461,28 @@ QList<QByteArray> encodeThreadSummaryCache(
         else
             out.continueMembers();
         for (qsizetype index = begin; index < end; ++index) {
-            out.key(paths[index]);
-            writeEntry(out, *cache.constFind(paths[index]));
+            if (const auto member = members.constFind(paths[index]); member != members.constEnd()) {
+                out.encodedMember(*member);
+            } else {
+                out.key(paths[index]);
+                writeEntry(out, *cache.constFind(paths[index]));
+            }
         }
         if (piece + 1 == pieceCount)
             out.close();
         pieces[piece] = out.take();
     });
     return pieces;
+}
+
+QByteArray encodeThreadSummaryCacheMember(const QString &path, const ThreadSummaryCacheEntry &entry)
+{
+    CacheWriter out(path.size() + 2048);
+    out.key(path);
+    writeEntry(out, entry);
+    QByteArray member = out.take();
+    member.squeeze(); // a listing keeps one for every transcript it read until it saves
+    return member;
 }
 
 QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
@@ -507,23 +528,33 @@ bool survivesTheFile(const std::optional<QString> &text)
 
 } // namespace
 
+std::optional<ThreadSummaryCacheEntry> threadSummaryCacheEntryAsWritten(
+    const QString &path, ThreadSummaryCacheEntry entry)
+{
+    if (!survivesTheFile(path) || !std::isfinite(entry.modificationTimestamp))
+        return std::nullopt;
+    if (!entry.summary)
+        return entry;
+    CachedThreadSummary &summary = *entry.summary;
+    if (!survivesTheFile(summary.id) || !survivesTheFile(summary.sessionID) || !survivesTheFile(summary.projectPath)
+        || !survivesTheFile(summary.title) || !survivesTheFile(summary.preview)
+        || !survivesTheFile(summary.latestUserPreview) || !survivesTheFile(summary.latestAssistantPreview)
+        || !survivesTheFile(summary.parentSessionID) || !survivesTheFile(summary.agentID))
+        return std::nullopt;
+    summary.modifiedAt = dateAsWritten(summary.modifiedAt);
+    dateAsWritten(summary.lastUserMessageAt);
+    dateAsWritten(summary.lastMessageAt);
+    return entry;
+}
+
 std::optional<ThreadSummaryCache> threadSummaryCacheAsWritten(const ThreadSummaryCache &cache)
 {
     ThreadSummaryCache written = cache;
     for (auto it = written.begin(); it != written.end(); ++it) {
-        if (!survivesTheFile(it.key()) || !std::isfinite(it->modificationTimestamp))
+        auto entry = threadSummaryCacheEntryAsWritten(it.key(), std::move(*it));
+        if (!entry)
             return std::nullopt;
-        if (!it->summary)
-            continue;
-        CachedThreadSummary &summary = *it->summary;
-        if (!survivesTheFile(summary.id) || !survivesTheFile(summary.sessionID) || !survivesTheFile(summary.projectPath)
-            || !survivesTheFile(summary.title) || !survivesTheFile(summary.preview)
-            || !survivesTheFile(summary.latestUserPreview) || !survivesTheFile(summary.latestAssistantPreview)
-            || !survivesTheFile(summary.parentSessionID) || !survivesTheFile(summary.agentID))
-            return std::nullopt;
-        summary.modifiedAt = dateAsWritten(summary.modifiedAt);
-        dateAsWritten(summary.lastUserMessageAt);
-        dateAsWritten(summary.lastMessageAt);
+        *it = std::move(*entry);
     }
     return written;
 }

@@ -26,8 +26,9 @@ bool isClaudeLocalCommandMarkup(const QString &text)
         if (trimmed.startsWith(open) && trimmed.endsWith(close) && trimmed.indexOf(close) >= open.size())
             return true;
     }
-    if (!trimmed.contains("<command-name>"_L1) && !trimmed.contains("<command-message>"_L1)
-        && !trimmed.contains("<command-args>"_L1))
+    // Without any of the three elements nothing would be removed below, and the text is not blank.
+    // They share their first letters: one search over a long message instead of three.
+    if (!trimmed.contains("<command-"_L1))
         return false;
     static const QRegularExpression commandElement(u"<(command-name|command-message|command-args)>[\\s\\S]*?</\\1>"_s);
     QString rest = trimmed;

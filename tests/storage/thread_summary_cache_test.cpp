@@ -137,6 +137,24 @@ TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncodi
     EXPECT_EQ(readCacheFile(), encoded);
     EXPECT_EQ(readThreadSummaryCache(), decodeThreadSummaryCache(encoded));
 
+    // With the members of some entries made ahead: the same bytes again.
+    QHash<QString, QByteArray> members;
+    for (auto it = cache.constBegin(); it != cache.constEnd(); ++it) {
+        if (it->fileSize % 3 == 0)
+            members.insert(it.key(), encodeThreadSummaryCacheMember(it.key(), *it));
+    }
+    EXPECT_EQ(encodeThreadSummaryCache(cache, pool, {}, members).join(), encoded);
+
+    // A cache whose entries are as the file gives them back is saved as it is, and kept as it is.
+    cache.remove(u"/p/0007.jsonl"_s);
+    members.remove(u"/p/0007.jsonl"_s);
+    const ThreadSummaryCache written = *threadSummaryCacheAsWritten(cache);
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+        EXPECT_EQ(threadSummaryCacheEntryAsWritten(it.key(), cache.value(it.key())), *it);
+    saveThreadSummaryCacheAsWritten(written, members, pool);
+    EXPECT_EQ(readCacheFile(), encodeThreadSummaryCache(cache));
+    EXPECT_EQ(readThreadSummaryCache(), written);
+
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(writeThreadSummaryCache(readOnly, cache)) << "a failed write is reported";

@@ -185,6 +185,9 @@ TEST(TranscriptMarkup, ClaudeLocalCommandMarkup)
             true },
         { u"<command-name>/x</command-name> but also words"_s, false },
         { u"<command-name>/x</command-args>"_s, false },
+        { u" <command-message>m</command-message> "_s, true },
+        { u"<command-other>x</command-other>"_s, false },
+        { u"<command-name>"_s, false },
         { u"plain text"_s, false },
         { u"   "_s, false },
     };

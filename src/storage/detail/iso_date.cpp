@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace {
 
@@ -151,10 +150,21 @@ QByteArray formatSeconds(qint64 msecs)
     const unsigned day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     const unsigned month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
     const qint64 year = qint64(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", (long long)year,
-        month, day, (long long)(seconds / 3600), (long long)(seconds / 60 % 60), (long long)(seconds % 60));
-    return QByteArray(text, length);
+    // Written digit by digit: the cache writes three dates for every thread, and printf's format
+    // machinery cost more than the rest of an entry.
+    QByteArray text("0000-00-00T00:00:00Z");
+    char *out = text.data();
+    const auto put = [out](qsizetype position, qsizetype digits, qint64 value) {
+        for (qsizetype i = position + digits - 1; i >= position; --i, value /= 10)
+            out[i] = char('0' + value % 10);
+    };
+    put(0, 4, year);
+    put(5, 2, month);
+    put(8, 2, day);
+    put(11, 2, seconds / 3600);
+    put(14, 2, seconds / 60 % 60);
+    put(17, 2, seconds % 60);
+    return text;
 }
 
 } // namespace IsoDate
