@@ -7,7 +7,7 @@
 #include "app/window_qml_plugins.h"
 #include "cli_tool_test_support.h"
 #include "live_run_support.h"
-#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/shell/window_parts.h"
 #include "usage/claude_session_usage.h"

@@ -10,7 +10,7 @@ import Corvane.Ui.Accounts
 Item {
     id: root
 
-    required property CLIToolUpdateFace updates
+    required property CLIToolUpdateViewModel updates
     required property string tool
     required property string name
     required property string provider

@@ -7,7 +7,7 @@ import Corvane.Ui.Accounts
 Column {
     id: root
 
-    required property CLIToolUpdateFace updates
+    required property CLIToolUpdateViewModel updates
 
     spacing: 10
     Component.onCompleted: root.updates.start()

@@ -102,7 +102,7 @@ LinearGradient ivoryGradient()
 
 } // namespace GauntletPalette
 
-QVariantList GauntletPaletteFace::gauntletSpectrum() const
+QVariantList GauntletPaletteViewModel::gauntletSpectrum() const
 {
     QVariantList colors;
     for (const QColor &color : GauntletPalette::spectrum())
@@ -110,7 +110,7 @@ QVariantList GauntletPaletteFace::gauntletSpectrum() const
     return colors;
 }
 
-QVariantList GauntletPaletteFace::stopList(const QGradientStops &stops)
+QVariantList GauntletPaletteViewModel::stopList(const QGradientStops &stops)
 {
     QVariantList list;
     for (const auto &[position, color] : stops)

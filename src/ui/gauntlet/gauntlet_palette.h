@@ -54,7 +54,7 @@ QColor withOpacity(const QColor &color, double opacity);
 
 // The palette for QML: `GauntletPalette.gauntletCyan`, the spectrum as a list of colours, and each
 // gradient's stops ([{position, color}]) with its direction as unit points.
-class GauntletPaletteFace : public QObject
+class GauntletPaletteViewModel : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(GauntletPalette)
@@ -76,7 +76,7 @@ class GauntletPaletteFace : public QObject
 
 public:
     using QObject::QObject;
-    static GauntletPaletteFace *create(QQmlEngine *, QJSEngine *) { return new GauntletPaletteFace; }
+    static GauntletPaletteViewModel *create(QQmlEngine *, QJSEngine *) { return new GauntletPaletteViewModel; }
 
     QColor gauntletFrost() const { return GauntletPalette::frost(); }
     QColor gauntletCyan() const { return GauntletPalette::cyan(); }

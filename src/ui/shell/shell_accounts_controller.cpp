@@ -24,7 +24,7 @@ ShellAccountsController::ShellAccountsController(AppViewModel &viewModel, QObjec
     , m_store(ProcessAccounts::store())
 {
     if (CLIToolUpdateService *updates = ProcessAccounts::updates())
-        m_updates = std::make_unique<CLIToolUpdateFace>(*updates);
+        m_updates = std::make_unique<CLIToolUpdateViewModel>(*updates);
     if (m_store)
         connectStore(viewModel);
 }

@@ -2,7 +2,7 @@
 
 #include "accounts/provider_reauthentication.h"
 #include "model/ai_provider.h"
-#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "viewmodel/window/accounts_inputs.h"
@@ -38,7 +38,7 @@ public:
     ProviderAccountsViewModel *accounts() const { return m_accounts.get(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_challenge.get(); }
     // Null without a process update service.
-    CLIToolUpdateFace *updates() const { return m_updates.get(); }
+    CLIToolUpdateViewModel *updates() const { return m_updates.get(); }
     ProviderReauthentication *reauthentication() const { return m_reauthentication.get(); }
 
 private:
@@ -65,7 +65,7 @@ private:
 
     const AccountsInputs m_inputs;
     QPointer<ProviderAccountStore> m_store;
-    std::unique_ptr<CLIToolUpdateFace> m_updates;
+    std::unique_ptr<CLIToolUpdateViewModel> m_updates;
     std::unique_ptr<ProviderAccountsViewModel> m_accounts;
     std::unique_ptr<ProviderAuthChallengeViewModel> m_challenge;
     // Goes first: its polls speak to the faces above.

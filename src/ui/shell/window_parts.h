@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/shell/shell_accounts_controller.h"
@@ -34,7 +34,7 @@ class WindowParts : public QObject
     // process update service).
     Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts CONSTANT)
     Q_PROPERTY(ProviderAuthChallengeViewModel *challenge READ challenge CONSTANT)
-    Q_PROPERTY(CLIToolUpdateFace *updates READ updates CONSTANT)
+    Q_PROPERTY(CLIToolUpdateViewModel *updates READ updates CONSTANT)
 
 public:
     explicit WindowParts(AppViewModel &viewModel, QObject *parent = nullptr);
@@ -44,7 +44,7 @@ public:
     TimelineHostFeed *timeline() { return &m_timeline; }
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
-    CLIToolUpdateFace *updates() const { return m_accounts.updates(); }
+    CLIToolUpdateViewModel *updates() const { return m_accounts.updates(); }
 
 private:
     // Made in this order; they go in the reverse one, the timeline first and the chats last.

@@ -3,7 +3,7 @@
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "ui/accounts/account_card_text.h"
-#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 
@@ -253,7 +253,7 @@ TEST_F(AccountsSection, EachComponentIsMadeWithoutWarnings)
     challenge.setAlternativeLabel(u"Kimi K3"_s);
     Clock &clock = m_clock;
     CLIToolUpdateService service(clock, CLIToolUpdateProbe::Context{});
-    CLIToolUpdateFace updates(service);
+    CLIToolUpdateViewModel updates(service);
     const QVariantMap inputs{ { u"accounts"_s, QVariant::fromValue(face.get()) },
         { u"deck"_s, QVariant::fromValue(face->claude()) }, { u"toast"_s, QVariant::fromValue(face->toast()) },
         { u"challenge"_s, QVariant::fromValue(&challenge) }, { u"updates"_s, QVariant::fromValue(&updates) } };
@@ -288,23 +288,23 @@ TEST_F(AccountsSection, EachComponentIsMadeWithoutWarnings)
     }
 }
 
-TEST(CLIToolUpdateFace, StatusTextsByPhase)
+TEST(CLIToolUpdateViewModel, StatusTextsByPhase)
 {
     using Phase = CLIToolUpdateService::Phase;
     CLIToolUpdateService::Offer offer{ CLITool::ClaudeCode, u"2.0.10"_s, u"2.0.14"_s,
         { CLIToolInstallMethod::Command{ u"/usr/bin/claude"_s, { u"update"_s }, {} } }, { Phase::Available{} } };
-    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"New release · you're on 2.0.10"_s);
-    EXPECT_EQ(CLIToolUpdateFace::tooltip(offer), u"Runs /usr/bin/claude update"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::statusText(offer), u"New release · you're on 2.0.10"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::tooltip(offer), u"Runs /usr/bin/claude update"_s);
     offer.phase = { Phase::Updating{} };
-    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"Updating from 2.0.10…"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::statusText(offer), u"Updating from 2.0.10…"_s);
     offer.phase = { Phase::Updated{ u"2.0.14"_s } };
-    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"Updated · new chats use it"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::statusText(offer), u"Updated · new chats use it"_s);
     offer.phase = { Phase::Failed{ u"Timed out"_s } };
-    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"Timed out"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::statusText(offer), u"Timed out"_s);
     offer.method = { CLIToolInstallMethod::BundledInApp{ u"/Apps/ChatGPT.app"_s } };
     offer.phase = { Phase::Available{} };
-    EXPECT_EQ(CLIToolUpdateFace::statusText(offer), u"New release · ChatGPT updates it"_s);
-    EXPECT_EQ(CLIToolUpdateFace::tooltip(offer), u"Codex ships inside ChatGPT, which installs its updates"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::statusText(offer), u"New release · ChatGPT updates it"_s);
+    EXPECT_EQ(CLIToolUpdateViewModel::tooltip(offer), u"Codex ships inside ChatGPT, which installs its updates"_s);
 }
 
 } // namespace

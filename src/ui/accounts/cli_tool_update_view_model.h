@@ -8,7 +8,7 @@
 
 // The update cards' face over the CLI tool update service: one row per offer, in the service's
 // order, with what its card shows; and the actions of the cards by the tool's raw value.
-class CLIToolUpdateFace : public QAbstractListModel
+class CLIToolUpdateViewModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +26,7 @@ public:
         TooltipRole,
     };
 
-    explicit CLIToolUpdateFace(CLIToolUpdateService &service, QObject *parent = nullptr);
+    explicit CLIToolUpdateViewModel(CLIToolUpdateService &service, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

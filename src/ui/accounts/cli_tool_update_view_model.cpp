@@ -1,18 +1,18 @@
-#include "ui/accounts/cli_tool_update_face.h"
+#include "ui/accounts/cli_tool_update_view_model.h"
 
 using namespace Qt::StringLiterals;
 using Phase = CLIToolUpdateService::Phase;
 
-CLIToolUpdateFace::CLIToolUpdateFace(CLIToolUpdateService &service, QObject *parent)
+CLIToolUpdateViewModel::CLIToolUpdateViewModel(CLIToolUpdateService &service, QObject *parent)
     : QAbstractListModel(parent)
     , m_service(service)
     , m_offers(service.offers())
 {
-    connect(&m_service, &CLIToolUpdateService::offersChanged, this, &CLIToolUpdateFace::offersChanged);
+    connect(&m_service, &CLIToolUpdateService::offersChanged, this, &CLIToolUpdateViewModel::offersChanged);
 }
 
 // At most one offer per tool and two tools: rows change by tool.
-void CLIToolUpdateFace::offersChanged()
+void CLIToolUpdateViewModel::offersChanged()
 {
     const QList<CLIToolUpdateService::Offer> next = m_service.offers();
     for (qsizetype i = m_offers.size() - 1; i >= 0; --i) {
@@ -36,18 +36,18 @@ void CLIToolUpdateFace::offersChanged()
     }
 }
 
-int CLIToolUpdateFace::rowCount(const QModelIndex &parent) const
+int CLIToolUpdateViewModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_offers.size());
 }
 
-QString CLIToolUpdateFace::phaseName(const Phase &phase)
+QString CLIToolUpdateViewModel::phaseName(const Phase &phase)
 {
     static const QString names[] = { u"available"_s, u"updating"_s, u"updated"_s, u"failed"_s };
     return names[phase.value.index()];
 }
 
-QString CLIToolUpdateFace::statusText(const CLIToolUpdateService::Offer &offer)
+QString CLIToolUpdateViewModel::statusText(const CLIToolUpdateService::Offer &offer)
 {
     if (std::holds_alternative<Phase::Updating>(offer.phase.value))
         return u"Updating from "_s + offer.installedVersion + u"…"_s;
@@ -60,14 +60,14 @@ QString CLIToolUpdateFace::statusText(const CLIToolUpdateService::Offer &offer)
     return u"New release · you're on "_s + offer.installedVersion;
 }
 
-QString CLIToolUpdateFace::tooltip(const CLIToolUpdateService::Offer &offer)
+QString CLIToolUpdateViewModel::tooltip(const CLIToolUpdateService::Offer &offer)
 {
     if (const std::optional<QString> line = offer.method.commandLine())
         return u"Runs "_s + *line;
     return u"Codex ships inside ChatGPT, which installs its updates"_s;
 }
 
-QVariant CLIToolUpdateFace::data(const QModelIndex &index, int role) const
+QVariant CLIToolUpdateViewModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -95,31 +95,31 @@ QVariant CLIToolUpdateFace::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QHash<int, QByteArray> CLIToolUpdateFace::roleNames() const
+QHash<int, QByteArray> CLIToolUpdateViewModel::roleNames() const
 {
     return { { ToolRole, "tool" }, { NameRole, "name" }, { ProviderRole, "provider" }, { VersionRole, "version" },
         { StatusTextRole, "statusText" }, { PhaseRole, "phase" }, { IsBundledRole, "isBundled" },
         { TooltipRole, "tooltip" } };
 }
 
-void CLIToolUpdateFace::start()
+void CLIToolUpdateViewModel::start()
 {
     m_service.start();
 }
 
-void CLIToolUpdateFace::update(const QString &tool)
+void CLIToolUpdateViewModel::update(const QString &tool)
 {
     if (const std::optional<CLITool> parsed = cliToolFromRawValue(tool))
         m_service.update(*parsed);
 }
 
-void CLIToolUpdateFace::retry(const QString &tool)
+void CLIToolUpdateViewModel::retry(const QString &tool)
 {
     if (const std::optional<CLITool> parsed = cliToolFromRawValue(tool))
         m_service.retry(*parsed);
 }
 
-void CLIToolUpdateFace::dismiss(const QString &tool)
+void CLIToolUpdateViewModel::dismiss(const QString &tool)
 {
     if (const std::optional<CLITool> parsed = cliToolFromRawValue(tool))
         m_service.dismiss(*parsed);
