@@ -1,28 +1,13 @@
 #include "ui/timeline/timeline_host.h"
 
 #include "git/run_file_diffs.h"
+#include "platform/system_clipboard.h"
 #include "runs/run_keys.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-
-namespace {
-
-bool writeApplicationClipboard(const QString &text)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->setText(text);
-    return clipboard->text() == text;
-}
-
-} // namespace
 
 TimelineHost::TimelineHost(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_writeClipboard(writeApplicationClipboard)
+    , m_writeClipboard(SystemClipboard::write)
 { }
 
 void TimelineHost::setLiveRunIDs(const QSet<QString> &runIDs)
@@ -120,7 +105,7 @@ void TimelineHost::loadRunFileDiff(const QString &runID, const QString &path, co
 
 void TimelineHost::setClipboardWriter(std::function<bool(const QString &)> writer)
 {
-    m_writeClipboard = writer ? std::move(writer) : writeApplicationClipboard;
+    m_writeClipboard = writer ? std::move(writer) : SystemClipboard::write;
 }
 
 bool TimelineHost::copyToPasteboard(const QString &text, const QString &successStatus)

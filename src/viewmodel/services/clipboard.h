@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system_clipboard.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,11 +17,8 @@ public:
 
     bool write(const QString &text) const { return m_writer(text); }
     // An empty writer sets the system's clipboard again.
-    void setWriter(Writer writer) { m_writer = writer ? std::move(writer) : Writer(writeSystemClipboard); }
-
-    // Sets the application's clipboard text and reads it back; false without a clipboard.
-    static bool writeSystemClipboard(const QString &text);
+    void setWriter(Writer writer) { m_writer = writer ? std::move(writer) : Writer(SystemClipboard::write); }
 
 private:
-    Writer m_writer = writeSystemClipboard;
+    Writer m_writer = SystemClipboard::write;
 };

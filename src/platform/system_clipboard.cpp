@@ -1,9 +1,9 @@
-#include "viewmodel/services/clipboard.h"
+#include "platform/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-bool Clipboard::writeSystemClipboard(const QString &text)
+bool SystemClipboard::write(const QString &text)
 {
     QClipboard *clipboard
         = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
