@@ -40,6 +40,8 @@ QStringList g_transcripts; // every transcript the listing reads, largest first
 int g_cores = 1;
 // The best time of each benchmark in this run, in milliseconds.
 double g_bareOneCore = 0, g_bareAllCores = 0, g_cold = 0, g_warm = 0;
+// The cold listing until its cache is on disk too (the listing returns before the save ends).
+double g_coldSaved = 0;
 // The peak memory of the cold listing (resident bytes of the whole process, in MB).
 double g_coldPeak = 0;
 
@@ -176,12 +178,24 @@ void coldListing(benchmark::State &state)
     qsizetype threads = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // As at the app's start: the last listing's save in the background has ended, and the read
+        // of the missing file forgets the cache kept in memory.
+        ClaudeStorageService::flushThreadSummaryCache();
         QFile::remove(ClaudeStorageService::threadSummaryCachePath());
+        ClaudeStorageService::readThreadSummaryCache();
         state.ResumeTiming();
-        const BestTime time(g_cold);
-        const auto folders = ClaudeStorageService::loadThreadSummaries();
-        threads = threadCount(folders);
-        benchmark::DoNotOptimize(folders);
+        {
+            const BestTime saved(g_coldSaved); // untimed by the benchmark, but timed here
+            {
+                const BestTime time(g_cold);
+                const auto folders = ClaudeStorageService::loadThreadSummaries();
+                threads = threadCount(folders);
+                benchmark::DoNotOptimize(folders);
+            }
+            state.PauseTiming();
+            ClaudeStorageService::flushThreadSummaryCache();
+        }
+        state.ResumeTiming();
     }
     g_coldPeak = memory.report(state);
     setRates(state);
@@ -263,8 +277,9 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "cache file: %.1f MB\n",
         double(QFileInfo(ClaudeStorageService::threadSummaryCachePath()).size()) / 1e6);
     if (g_bareAllCores > 0 && g_cold > 0)
-        std::printf("cold listing %.0f ms = %.2f x the bare parse on %d cores (%.0f ms; %.0f ms on one core); "
-                    "warm listing %.1f ms; peak memory of the cold listing %.0f MB\n",
-            g_cold, g_cold / g_bareAllCores, g_cores, g_bareAllCores, g_bareOneCore, g_warm, g_coldPeak);
+        std::printf("cold listing %.0f ms = %.2f x the bare parse on %d cores (%.0f ms; %.0f ms on one core), "
+                    "its cache saved %.0f ms after it started; warm listing %.1f ms; peak memory of the cold "
+                    "listing %.0f MB\n",
+            g_cold, g_cold / g_bareAllCores, g_cores, g_bareAllCores, g_bareOneCore, g_coldSaved, g_warm, g_coldPeak);
     return 0;
 }

@@ -288,6 +288,9 @@ struct Step {
     qsizetype readIndex = -1; // the file's place among those read, when it is read
 };
 
+// A rollout found by the walk: its path, and its file as fileState gives it.
+using Rollout = std::pair<QString, std::optional<FileState>>;
+
 // Whether two walks found the same file in the same place of the list.
 bool sameFile(const Step &a, const Step &b)
 {
@@ -403,27 +406,45 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
     return outcome;
 }
 
-// The transcripts that must be read, summarised on a pool of the listing's own (the global pool may
-// be busy with work that runs wait for) by one worker per core, each with its own workspace. Workers
-// take the files in order; the listing takes the outcomes in the same order, so the result does not
-// depend on which worker was faster.
+// The listings' own pool, one thread per core (the global pool may be busy with work that runs wait
+// for). Its threads outlive a listing, so that the next one, usually soon after as the thread list
+// follows the transcripts, neither starts nor ends a thread.
+QThreadPool &listingPool()
+{
+    // Never destroyed: a save in the background may still use it while the process exits.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(qMax(QThread::idealThreadCount(), 1));
+        return made;
+    }();
+    return *pool;
+}
+
+// The transcripts that must be read, summarised on the listings' pool by one worker per core, each
+// with its own workspace. Workers take the files in order; the listing takes the outcomes in the
+// same order, so the result does not depend on which worker was faster.
 class ParallelReader
 {
 public:
     ParallelReader(QThreadPool &pool, QList<const Step *> steps)
-        : m_pool(pool)
-        , m_steps(std::move(steps))
+        : m_steps(std::move(steps))
         , m_outcomes(m_steps.size())
         , m_ready(size_t(m_steps.size()), false)
+        , m_workers(qMin<qsizetype>(pool.maxThreadCount(), m_steps.size()))
+        , m_finished(m_workers)
     {
-        const qsizetype workers = qMin<qsizetype>(m_pool.maxThreadCount(), m_steps.size());
-        for (qsizetype i = 0; i < workers; ++i)
-            m_pool.start([this] { work(); });
+        for (qsizetype i = 0; i < m_workers; ++i) {
+            pool.start([this] {
+                work();
+                m_finished.count_down();
+            });
+        }
     }
+    // Waits for this reader's own workers only: the pool's threads live on for the next listing.
     ~ParallelReader()
     {
         m_next.store(m_steps.size()); // nothing more is started
-        m_pool.waitForDone();
+        m_finished.wait();
     }
 
     // The outcome of the index-th file, waiting for it when it is not ready yet.
@@ -456,7 +477,6 @@ private:
         }
     }
 
-    QThreadPool &m_pool;
     const QList<const Step *> m_steps;
     QList<ReadOutcome> m_outcomes;
     std::vector<bool> m_ready;
@@ -464,6 +484,8 @@ private:
     std::condition_variable m_readyChanged;
     qsizetype m_awaited = -1; // the index take() waits for; guarded by m_mutex
     std::atomic<qsizetype> m_next = 0;
+    const qsizetype m_workers;
+    std::latch m_finished;
 };
 
 // One listing: the previous cache, the cache being built and the summaries
@@ -481,7 +503,6 @@ public:
 
     QList<ClaudeThreadFolder> run()
     {
-        m_pool.setMaxThreadCount(qMax(QThread::idealThreadCount(), 1));
         walkAll();
 
         if (auto unchanged = UnchangedListing::instance().find(m_cacheVersion, m_modifiedSinceMsecs, m_steps)) {
@@ -497,7 +518,9 @@ public:
                 toRead.append(&step);
             }
         }
-        ParallelReader reader(m_pool, std::move(toRead));
+        m_next.reserve(m_steps.size());
+        m_members.reserve(toRead.size());
+        ParallelReader reader(listingPool(), std::move(toRead));
         for (const Step &step : std::as_const(m_steps)) {
             if (step.cached && step.kind == Step::Kind::Rollout)
                 reuseRollout(*step.file, *step.cached);
@@ -513,23 +536,15 @@ public:
 
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";
-        QList<ClaudeThreadFolder> folders;
         // A listing that found everything as the cache had it leaves the file alone, and is kept.
         if (m_changed || !m_previousRead || m_next.size() != m_previous.size()) {
-            // The folders are grouped while the cache is saved: neither needs the other. Every entry
-            // is as the file gives it back (restored from it, or made so where it was read) unless
-            // a summary holds text that UTF-8 cannot.
-            SharedWork::run(m_pool, 2, [&](qsizetype work) {
-                if (work == 0)
-                    folders = groupThreadFolders(std::move(m_summaries)); // not needed after this
-                else if (m_readsBack)
-                    saveThreadSummaryCacheAsWritten(m_next, m_members, m_pool);
-                else
-                    saveThreadSummaryCache(m_next, &m_pool);
-            });
-            return folders;
+            // The cache is saved in the background while the folders are grouped: the list does not
+            // wait for the disk. Every entry is as the file gives it back (restored from it, or made
+            // so where it was read) unless a summary holds text that UTF-8 cannot.
+            saveThreadSummaryCacheInBackground(std::move(m_next), std::move(m_members), m_readsBack, listingPool());
+            return groupThreadFolders(std::move(m_summaries)); // not needed after this
         }
-        folders = groupThreadFolders(m_summaries);
+        QList<ClaudeThreadFolder> folders = groupThreadFolders(m_summaries);
         if (m_cacheVersion != 0) {
             UnchangedListing::instance().keep({ m_cacheVersion, m_modifiedSinceMsecs, std::move(m_steps),
                 std::move(m_summaries), std::move(m_reportCounts), folders });
@@ -573,28 +588,29 @@ private:
                     projects.append({ root, project.name });
             }
         }
-        // One part per project, and the rollouts last.
-        std::vector<QList<Step>> parts(size_t(projects.size()) + 1);
-        std::atomic<qsizetype> next = 0;
-        const auto work = [&] {
-            for (qsizetype index = next++; index <= projects.size(); index = next++) {
-                parts[size_t(index)] = index < projects.size()
-                    ? walkProject(projects[index].root + u'/' + projects[index].name, projects[index].name)
-                    : walkCodexRollouts();
+        // The rollouts' folders are split two levels below the sessions folder (years, then months)
+        // so that their walk is shared out like the projects'.
+        QList<Rollout> rollouts;
+        QStringList rolloutFolders;
+        splitRolloutFolders(codexSessionsDirectory(), 2, rolloutFolders, rollouts);
+        std::vector<QList<Step>> projectSteps(size_t(projects.size()));
+        std::vector<QList<Rollout>> rolloutsIn(size_t(rolloutFolders.size()));
+        SharedWork::run(listingPool(), projects.size() + rolloutFolders.size(), [&](qsizetype index) {
+            if (index < projects.size()) {
+                const Project &project = projects[index];
+                projectSteps[size_t(index)] = walkProject(project.root + u'/' + project.name, project.name);
+            } else {
+                collectRollouts(rolloutFolders[index - projects.size()], rolloutsIn[size_t(index - projects.size())]);
             }
-        };
-        const qsizetype helpers = qMin<qsizetype>(m_pool.maxThreadCount(), projects.size());
-        std::latch done(helpers);
-        for (qsizetype i = 0; i < helpers; ++i) {
-            m_pool.start([&] {
-                work();
-                done.count_down();
-            });
-        }
-        work();
-        done.wait();
-        for (QList<Step> &part : parts)
-            m_steps.append(std::move(part));
+        });
+        for (QList<Step> &steps : projectSteps)
+            m_steps.append(std::move(steps));
+        for (QList<Rollout> &found : rolloutsIn)
+            rollouts.append(std::move(found));
+        // Then the rollouts at any depth, the greater path first, each followed by a progress report.
+        std::ranges::sort(rollouts, [](const Rollout &a, const Rollout &b) { return a.first > b.first; });
+        for (auto &[path, file] : rollouts)
+            m_steps.append({ Step::Kind::Rollout, std::move(file), QString(), QString(), true });
     }
 
     QList<Step> walkProject(const QString &projectPath, const QString &projectFolderName) const
@@ -624,21 +640,26 @@ private:
         return steps;
     }
 
-    // Rollouts at any depth, the greater path first, each followed by a progress report.
-    QList<Step> walkCodexRollouts() const
+    // The folders `depth` levels below the folder, for collectRollouts, and the rollouts above them.
+    void splitRolloutFolders(const QString &path, int depth, QStringList &folders, QList<Rollout> &rollouts) const
     {
-        QList<std::pair<QString, std::optional<FileState>>> rollouts;
-        collectRollouts(codexSessionsDirectory(), rollouts);
-        std::ranges::sort(rollouts, [](const auto &a, const auto &b) { return a.first > b.first; });
-        QList<Step> steps;
-        for (auto &[path, file] : rollouts)
-            steps.append({ Step::Kind::Rollout, std::move(file), QString(), QString(), true });
-        return steps;
+        const Folder folder(path);
+        for (const FolderEntry &entry : folder.entries()) {
+            const QString entryPath = path + u'/' + entry.name;
+            if (!folder.isRealFolder(entry)) {
+                if (hasTranscriptExtension(entry.name))
+                    rollouts.append({ entryPath, fileState(folder, entry.name, entryPath) });
+            } else if (depth > 1) {
+                splitRolloutFolders(entryPath, depth - 1, folders, rollouts);
+            } else {
+                folders.append(entryPath);
+            }
+        }
     }
 
     // Every non-folder entry with the transcript extension at any depth below the folder, hidden
     // entries and the folders below hidden ones left out.
-    void collectRollouts(const QString &path, QList<std::pair<QString, std::optional<FileState>>> &rollouts) const
+    void collectRollouts(const QString &path, QList<Rollout> &rollouts) const
     {
         const Folder folder(path);
         for (const FolderEntry &entry : folder.entries()) {
@@ -757,7 +778,6 @@ private:
     std::optional<qint64> m_lastReport;
     qsizetype m_read = 0;
     qsizetype m_reused = 0;
-    QThreadPool m_pool; // last: its threads end before anything they use
 };
 
 } // namespace

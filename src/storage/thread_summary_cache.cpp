@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/regular_file.h"
+#include "platform/serial_file_writer.h"
 #include "platform/store_file.h"
 #include "storage/detail/iso_date.h"
 #include "storage/detail/storage_logging.h"
@@ -101,6 +102,13 @@ CacheMemo &memo()
     return instance;
 }
 
+// The cache file's background writer, which every read and save waits for first: nothing reads a
+// cache older than the last listing's, and no save is overtaken by an earlier one.
+SerialFileWriter &cacheWriter()
+{
+    return SerialFileWriter::forFile(threadSummaryCachePath());
+}
+
 } // namespace
 
 ThreadSummaryCache readThreadSummaryCache()
@@ -115,6 +123,7 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version)
     if (version)
         *version = 0;
     const QString path = threadSummaryCachePath();
+    cacheWriter().flush();
     QFile file;
     if (!RegularFile::openForReading(file, path)) {
         memo().forget(path);
@@ -182,16 +191,15 @@ void keepSaved(const QString &path, std::optional<ThreadSummaryCache> written)
         memo().keep(path, *identity, *written);
 }
 
-} // namespace
-
-void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
+// The saves themselves, on the calling thread; each says whether the file was replaced.
+bool saveCache(const ThreadSummaryCache &cache, QThreadPool *pool)
 {
     const QString path = threadSummaryCachePath();
     // A save that fails keeps the earlier cache whole; StoreFile tells of it once, and the next
     // listing saves again.
     StoreFile file(path);
     if (!file.open())
-        return;
+        return false;
     // What a read of the file will give, worked out beside the encoding when there is a pool.
     std::optional<std::optional<ThreadSummaryCache>> asWritten;
     if (pool)
@@ -200,21 +208,55 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
     else
         writeThreadSummaryCache(file.device(), cache);
     if (!file.commit())
-        return;
+        return false;
     keepSaved(path, asWritten ? std::move(*asWritten) : threadSummaryCacheAsWritten(cache));
+    return true;
 }
 
-void saveThreadSummaryCacheAsWritten(
-    const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
+bool saveCacheAsWritten(const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
 {
     Q_ASSERT(threadSummaryCacheAsWritten(cache) == cache);
     const QString path = threadSummaryCachePath();
     StoreFile file(path);
     if (!file.open())
-        return;
+        return false;
     writePieces(file, encodeThreadSummaryCache(cache, pool, {}, members));
-    if (file.commit())
-        keepSaved(path, cache);
+    if (!file.commit())
+        return false;
+    keepSaved(path, cache);
+    return true;
+}
+
+} // namespace
+
+void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
+{
+    cacheWriter().flush();
+    saveCache(cache, pool);
+}
+
+void saveThreadSummaryCacheAsWritten(
+    const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
+{
+    cacheWriter().flush();
+    saveCacheAsWritten(cache, members, pool);
+}
+
+void saveThreadSummaryCacheInBackground(
+    ThreadSummaryCache cache, QHash<QString, QByteArray> members, bool asWritten, QThreadPool &pool)
+{
+    // A failed save is not tried again: StoreFile has told of it, and the next listing saves anew.
+    cacheWriter().submit([cache = std::move(cache), members = std::move(members), asWritten, &pool] {
+        if (asWritten)
+            saveCacheAsWritten(cache, members, pool);
+        else
+            saveCache(cache, &pool);
+    });
+}
+
+void flushThreadSummaryCache()
+{
+    cacheWriter().flush();
 }
 
 bool isCacheEntryCurrent(const ThreadSummaryCacheEntry &entry)

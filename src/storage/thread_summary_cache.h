@@ -88,8 +88,8 @@ std::optional<ThreadSummaryCacheEntry> threadSummaryCacheEntryAsWritten(
 // thread-summary-cache.json in the data folder.
 QString threadSummaryCachePath();
 
-// The cache on disk; empty when the file is missing or is not a JSON object. An
-// entry that cannot be decoded is left out, the others are kept.
+// The cache on disk, once a save in the background has ended; empty when the file is missing or is
+// not a JSON object. An entry that cannot be decoded is left out, the others are kept.
 ThreadSummaryCache readThreadSummaryCache();
 // The same; *read tells whether a cache file was there and was read. *version, when not 0, names the
 // file's content as this process knows it: a later read that gives the same version read the same
@@ -103,6 +103,13 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool =
 // encoding; the entries whose path `members` holds are written as those bytes.
 void saveThreadSummaryCacheAsWritten(
     const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool);
+// One of the two saves above (the second when asWritten) on the file's background writer, so that
+// the caller does not wait for the disk; the pool must outlive it. Reads and saves of the cache
+// wait for it, and a later save in the background replaces it when it has not started yet.
+void saveThreadSummaryCacheInBackground(
+    ThreadSummaryCache cache, QHash<QString, QByteArray> members, bool asWritten, QThreadPool &pool);
+// Waits for the save in the background, if any (SerialFileWriter::flushAll waits for it too).
+void flushThreadSummaryCache();
 
 // Whether a listing may use the entry instead of reading its transcript (given
 // that the file's size and time match): current schema, consistent subagent

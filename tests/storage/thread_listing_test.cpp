@@ -114,6 +114,7 @@ void writeTree()
 
     writeRollout(u"2026/01/31/rollout-2026-01-31T10-30-00-C1.jsonl"_s, u"C1"_s, app, u"2026-01-31T10:30:00Z"_s);
     writeRollout(u"deep/er/still/any-name.jsonl"_s, u"C2"_s, app, u"2026-01-31T08:00:00Z"_s);
+    writeRollout(u"deep/rollout-C4.jsonl"_s, u"C4"_s, app, u"2026-01-31T07:00:00Z"_s);
     writeRollout(u".hidden/rollout-C3.jsonl"_s, u"C3"_s, app, u"2026-01-31T08:00:00Z"_s);
 }
 
@@ -128,7 +129,7 @@ TEST(ThreadListing, ListsSessionsSubagentsAndRolloutsByProject)
     EXPECT_EQ(folders[0].projectPath, u"/home/dev/projects/app"_s);
     EXPECT_EQ(threadIDs(folders[0]),
         (QStringList{ u"S2"_s, u"C1"_s, u"S1::subagent::a1"_s, u"S1::subagent::worker"_s, u"S1::subagent::e"_s, u"S1"_s,
-            u"C2"_s }))
+            u"C2"_s, u"C4"_s }))
         << "newest first";
     EXPECT_EQ(threadIDs(folders[1]), QStringList{ u"S3"_s });
 
@@ -158,7 +159,8 @@ TEST(ThreadListing, CacheHoldsEveryVisitedTranscript)
             app + u"S1/subagents/worker.jsonl"_s, app + u"S2.jsonl"_s,
             projectsRoot() + u"/-home-dev-projects-web-app-v2/S3.jsonl"_s,
             home() + u"/.codex/sessions/2026/01/31/rollout-2026-01-31T10-30-00-C1.jsonl"_s,
-            home() + u"/.codex/sessions/deep/er/still/any-name.jsonl"_s }));
+            home() + u"/.codex/sessions/deep/er/still/any-name.jsonl"_s,
+            home() + u"/.codex/sessions/deep/rollout-C4.jsonl"_s }));
     for (const ThreadSummaryCacheEntry &entry : cache)
         EXPECT_EQ(entry.schemaVersion, 7);
     EXPECT_EQ(cache.value(app + u"S2.jsonl"_s).fileSize, QFileInfo(app + u"S2.jsonl"_s).size());
@@ -275,9 +277,25 @@ TEST(ThreadListing, ModifiedSinceLeavesOlderFilesOutOfListAndCache)
 TEST(ThreadListing, NothingToListWritesAnEmptyCache)
 {
     EXPECT_TRUE(loadThreadSummaries().isEmpty());
+    flushThreadSummaryCache(); // the listing saves in the background
     QFile file(threadSummaryCachePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "{}");
+}
+
+// A listing saves its cache in the background: a read right after it sees that cache, and a save
+// right after it is not overtaken by it.
+TEST(ThreadListing, TheCacheSavedInTheBackgroundIsReadAndReplacedInOrder)
+{
+    const QString first
+        = writeSession(projectsRoot(), u"-p"_s, u"S1.jsonl"_s, session(u"S1"_s, u"/p"_s, u"2026-01-31T09:00:00Z"_s));
+    loadThreadSummaries();
+    EXPECT_EQ(readThreadSummaryCache().keys(), QStringList{ first });
+
+    writeSession(projectsRoot(), u"-p"_s, u"S2.jsonl"_s, session(u"S2"_s, u"/p"_s, u"2026-01-31T09:00:00Z"_s));
+    loadThreadSummaries();
+    saveThreadSummaryCache({});
+    EXPECT_TRUE(readThreadSummaryCache().isEmpty()) << "the listing's save landed after the later one";
 }
 
 TEST(ThreadListing, ProgressReportsAreCompleteSnapshotsAtMostEveryHalfSecond)
@@ -420,7 +438,9 @@ TEST(ThreadListing, GroupingRemovesDuplicatesAndSortsFoldersByTitle)
         s.title = title;
         return s;
     };
-    const QList<ClaudeThreadFolder> folders = groupThreadFolders({
+    ClaudeThreadSummary offset = summary(u"f"_s, u"/w/Beta"_s, "2026-01-31T09:30:00Z");
+    offset.modifiedAt = offset.modifiedAt.toOffsetFromUtc(2 * 3600); // 11:30 at +02:00
+    const QList<ClaudeThreadSummary> input{
         summary(u"a"_s, u"/w/Zeta"_s, "2026-01-31T09:00:00Z"),
         summary(u"b"_s, u"/w/alpha/"_s, "2026-01-31T09:00:00Z"),
         summary(u"c"_s, u"/w/Beta"_s, "2026-01-31T09:00:00Z", u"first"_s),
@@ -428,10 +448,15 @@ TEST(ThreadListing, GroupingRemovesDuplicatesAndSortsFoldersByTitle)
         summary(u"d"_s, u"/w/Beta"_s, "2026-01-31T10:00:00Z"),
         summary(u"a"_s, u"/w/Zeta"_s, "2026-01-31T11:00:00Z", u"later"_s),
         summary(u"e"_s, u"/"_s, "2026-01-31T09:00:00Z"),
-    });
+        offset,
+    };
+    // A list of the caller's own is grouped as a copy of it, and stays as it was.
+    const QList<ClaudeThreadFolder> folders = groupThreadFolders(input);
+    EXPECT_EQ(input.value(5).title, u"later"_s);
+    EXPECT_EQ(groupThreadFolders(QList<ClaudeThreadSummary>(input.begin(), input.end())), folders);
     EXPECT_EQ(folderTitles(folders), (QStringList{ u"/"_s, u"alpha"_s, u"Beta"_s, u"Zeta"_s }));
-    EXPECT_EQ(threadIDs(folders[2]), (QStringList{ u"d"_s, u"c"_s }));
-    EXPECT_EQ(folders[2].threads[1].title, u"first"_s);
+    EXPECT_EQ(threadIDs(folders[2]), (QStringList{ u"d"_s, u"f"_s, u"c"_s })) << "by the instant, whatever the zone";
+    EXPECT_EQ(folders[2].threads[2].title, u"first"_s);
     ASSERT_EQ(folders[3].threads.size(), 1);
     EXPECT_EQ(folders[3].threads[0].title, u"later"_s);
 }
