@@ -1,9 +1,10 @@
 // A 200 KB answer streaming into the transcript page, one patch every 25 ms as an agent's text
-// arrives, in a real window: the page's worst frame (the longest gap between its animation frames)
-// and the GUI thread's worst stretch of work (the CPU time of one pass of its event loop; under Xvfb
-// the GUI thread also waits for drawing, which is not its work), the engine's own work after each
-// frame's callbacks, and where the page's time went, function by function. Needs a display, as the
-// window benchmarks do.
+// arrives, in a real window, beside a fixed piece of the engine's work timed just before it: the
+// page's worst frame (the longest gap between its animation frames) and the frames that missed a
+// refresh, the GUI thread's worst stretch of work (the CPU time of one pass of its event loop; under
+// Xvfb the GUI thread also waits for drawing, which is not its work), the engine's own work after
+// each frame's callbacks, and where the page's time went, function by function. Needs a display, as
+// the window benchmarks do.
 
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/transcript_page_engine.h"
@@ -203,6 +204,19 @@ void streamingFrameProbe(benchmark::State &state)
             return;
         }
 
+        // The machine's speed just before the stream, as the page's engine sees it: a fixed piece of
+        // work (a paragraph parsed, styled and laid out 100 times off screen). A shared machine's
+        // speed wanders by half or more from one minute to the next, and the frames with it.
+        state.counters["referenceWorkMs"] = evaluate(coordinator.webView(),
+            u"(function () { var box = document.createElement('div');"
+            "  box.style.cssText = 'position:absolute;left:-99999px;top:0;width:800px';"
+            "  document.body.appendChild(box); var html = '<p>' + 'a tokenizer reads words, '.repeat(120);"
+            "  var t = performance.now();"
+            "  for (var i = 0; i < 100; i++) { box.innerHTML = html + i + '</p>'; void box.offsetHeight; }"
+            "  var ms = performance.now() - t; box.remove(); return ms; })()"_s,
+            done)
+                                                .toDouble();
+
         const QString full = longAnswer();
         const qsizetype step = full.size() / (answerBytes / 512);
         double worstStretch = 0;
@@ -277,6 +291,10 @@ void streamingFrameProbe(benchmark::State &state)
         state.counters["p99PageFrameMs"] = quantile(deltas, 99);
         state.counters["p95PageFrameMs"] = quantile(deltas, 95);
         state.counters["medianPageFrameMs"] = quantile(deltas, 50);
+        // Frames counted by the refreshes they took at 60 Hz (the deltas come in steps of 16.7 ms):
+        // those that missed one refresh, and those that took longer than 33 ms (missed two or more).
+        state.counters["framesOver17Ms"] = double(std::ranges::count_if(deltas, [](double ms) { return ms > 17.5; }));
+        state.counters["framesOver33Ms"] = double(std::ranges::count_if(deltas, [](double ms) { return ms > 34.0; }));
         state.counters["worstGuiStretchMs"] = worstStretch;
         // Where the page's time went: each timed function's calls, median, 95th percentile and worst.
         const QJsonObject phases = QJsonDocument::fromJson(

@@ -28,8 +28,11 @@ QString patchPrefix()
     window.cvPatchStreamingMessage(html);
   }
   if (snapshot && window.cvApplyStreamingPatchScrollPolicy) {
+    // The policy tells the window the scroll state itself.
     window.cvApplyStreamingPatchScrollPolicy(snapshot);
-  } else if (nearBottom) {
+    return true;
+  }
+  if (nearBottom) {
     window.scrollTo(0, document.body.scrollHeight);
   }
   if (window.cvNotifyScrollState) {
