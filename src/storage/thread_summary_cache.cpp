@@ -98,8 +98,9 @@ struct CacheMemo {
 
 CacheMemo &memo()
 {
-    static CacheMemo instance;
-    return instance;
+    // Never destroyed: a save that a listing left to the background may end while the process exits.
+    static CacheMemo *const instance = new CacheMemo;
+    return *instance;
 }
 
 // The cache file's background writer, which every read and save waits for first: nothing reads a
