@@ -183,6 +183,20 @@ void streamingFrameProbe(benchmark::State &state)
             usleep(1000);
         }
         bool done = false;
+        // The machine's speed just before the stream, as the page's engine sees it: a fixed piece of
+        // work (a paragraph parsed, styled and laid out 100 times off screen), done before the
+        // frames are timed. A shared machine's speed wanders by half or more from one minute to the
+        // next, and the frames with it.
+        state.counters["referenceWorkMs"] = evaluate(coordinator.webView(),
+            u"(function () { var box = document.createElement('div');"
+            "  box.style.cssText = 'position:absolute;left:-99999px;top:0;width:800px';"
+            "  document.body.appendChild(box); var html = '<p>' + 'a tokenizer reads words, '.repeat(120);"
+            "  var t = performance.now();"
+            "  for (var i = 0; i < 100; i++) { box.innerHTML = html + i + '</p>'; void box.offsetHeight; }"
+            "  var ms = performance.now() - t; box.remove(); return ms; })()"_s,
+            done)
+                                                .toDouble();
+
         evaluate(coordinator.webView(),
             u"window.cvProbeFrames = []; window.cvProbeRender = []; window.cvProbePatches = [];"
             "const after = new MessageChannel(); let frameEnd = 0, patchesAtFrame = 0;"
@@ -203,19 +217,6 @@ void streamingFrameProbe(benchmark::State &state)
             state.SkipWithError("the page did not load");
             return;
         }
-
-        // The machine's speed just before the stream, as the page's engine sees it: a fixed piece of
-        // work (a paragraph parsed, styled and laid out 100 times off screen). A shared machine's
-        // speed wanders by half or more from one minute to the next, and the frames with it.
-        state.counters["referenceWorkMs"] = evaluate(coordinator.webView(),
-            u"(function () { var box = document.createElement('div');"
-            "  box.style.cssText = 'position:absolute;left:-99999px;top:0;width:800px';"
-            "  document.body.appendChild(box); var html = '<p>' + 'a tokenizer reads words, '.repeat(120);"
-            "  var t = performance.now();"
-            "  for (var i = 0; i < 100; i++) { box.innerHTML = html + i + '</p>'; void box.offsetHeight; }"
-            "  var ms = performance.now() - t; box.remove(); return ms; })()"_s,
-            done)
-                                                .toDouble();
 
         const QString full = longAnswer();
         const qsizetype step = full.size() / (answerBytes / 512);
