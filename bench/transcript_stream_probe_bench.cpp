@@ -184,16 +184,18 @@ void streamingFrameProbe(benchmark::State &state)
         }
         bool done = false;
         // The machine's speed just before the stream, as the page's engine sees it: a fixed piece of
-        // work (a paragraph parsed, styled and laid out 100 times off screen), done before the
-        // frames are timed. A shared machine's speed wanders by half or more from one minute to the
-        // next, and the frames with it.
+        // work (a paragraph parsed, styled and laid out 100 times off screen; the best of three
+        // rounds), done before the frames are timed. A shared machine's speed wanders by half or more from one minute
+        // to the next, and the frames with it.
         state.counters["referenceWorkMs"] = evaluate(coordinator.webView(),
             u"(function () { var box = document.createElement('div');"
             "  box.style.cssText = 'position:absolute;left:-99999px;top:0;width:800px';"
             "  document.body.appendChild(box); var html = '<p>' + 'a tokenizer reads words, '.repeat(120);"
-            "  var t = performance.now();"
-            "  for (var i = 0; i < 100; i++) { box.innerHTML = html + i + '</p>'; void box.offsetHeight; }"
-            "  var ms = performance.now() - t; box.remove(); return ms; })()"_s,
+            "  var best = Infinity;"
+            "  for (var round = 0; round < 3; round++) { var t = performance.now();"
+            "    for (var i = 0; i < 100; i++) { box.innerHTML = html + i + '</p>'; void box.offsetHeight; }"
+            "    best = Math.min(best, performance.now() - t); }"
+            "  box.remove(); return best; })()"_s,
             done)
                                                 .toDouble();
 
