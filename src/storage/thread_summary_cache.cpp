@@ -192,15 +192,15 @@ void keepSaved(const QString &path, std::optional<ThreadSummaryCache> written)
         memo().keep(path, *identity, *written);
 }
 
-// The saves themselves, on the calling thread; each says whether the file was replaced.
-bool saveCache(const ThreadSummaryCache &cache, QThreadPool *pool)
+// The saves themselves, on the calling thread.
+void saveCache(const ThreadSummaryCache &cache, QThreadPool *pool)
 {
     const QString path = threadSummaryCachePath();
     // A save that fails keeps the earlier cache whole; StoreFile tells of it once, and the next
     // listing saves again.
     StoreFile file(path);
     if (!file.open())
-        return false;
+        return;
     // What a read of the file will give, worked out beside the encoding when there is a pool.
     std::optional<std::optional<ThreadSummaryCache>> asWritten;
     if (pool)
@@ -208,24 +208,20 @@ bool saveCache(const ThreadSummaryCache &cache, QThreadPool *pool)
             file, encodeThreadSummaryCache(cache, *pool, [&] { asWritten = threadSummaryCacheAsWritten(cache); }));
     else
         writeThreadSummaryCache(file.device(), cache);
-    if (!file.commit())
-        return false;
-    keepSaved(path, asWritten ? std::move(*asWritten) : threadSummaryCacheAsWritten(cache));
-    return true;
+    if (file.commit())
+        keepSaved(path, asWritten ? std::move(*asWritten) : threadSummaryCacheAsWritten(cache));
 }
 
-bool saveCacheAsWritten(const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
+void saveCacheAsWritten(const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
 {
     Q_ASSERT(threadSummaryCacheAsWritten(cache) == cache);
     const QString path = threadSummaryCachePath();
     StoreFile file(path);
     if (!file.open())
-        return false;
+        return;
     writePieces(file, encodeThreadSummaryCache(cache, pool, {}, members));
-    if (!file.commit())
-        return false;
-    keepSaved(path, cache);
-    return true;
+    if (file.commit())
+        keepSaved(path, cache);
 }
 
 } // namespace
@@ -234,13 +230,6 @@ void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool)
 {
     cacheWriter().flush();
     saveCache(cache, pool);
-}
-
-void saveThreadSummaryCacheAsWritten(
-    const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool)
-{
-    cacheWriter().flush();
-    saveCacheAsWritten(cache, members, pool);
 }
 
 void saveThreadSummaryCacheInBackground(

@@ -98,14 +98,12 @@ ThreadSummaryCache readThreadSummaryCache(bool *read, quint64 *version = nullptr
 // Replaces the file atomically (sorted keys, one line). Failures are ignored. With a pool, the file's
 // bytes are made on its threads beside the calling one.
 void saveThreadSummaryCache(const ThreadSummaryCache &cache, QThreadPool *pool = nullptr);
-// The same save of a cache whose entries are all as a read of the file gives them back (read from
-// it, or made by threadSummaryCacheEntryAsWritten), so that nothing is worked out beside the
-// encoding; the entries whose path `members` holds are written as those bytes.
-void saveThreadSummaryCacheAsWritten(
-    const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members, QThreadPool &pool);
-// One of the two saves above (the second when asWritten) on the file's background writer, so that
-// the caller does not wait for the disk; the pool must outlive it. Reads and saves of the cache
-// wait for it, and a later save in the background replaces it when it has not started yet.
+// The same save, made on the file's background writer so that the caller does not wait for the
+// disk; the pool must outlive it. With asWritten, every entry of the cache is as a read of the file
+// gives it back (read from it, or made by threadSummaryCacheEntryAsWritten), so that nothing is
+// worked out beside the encoding, and the entries whose path `members` holds are written as those
+// bytes. Reads and saves of the cache wait for it, and a later save in the background replaces it
+// when it has not started yet.
 void saveThreadSummaryCacheInBackground(
     ThreadSummaryCache cache, QHash<QString, QByteArray> members, bool asWritten, QThreadPool &pool);
 // Waits for the save in the background, if any (SerialFileWriter::flushAll waits for it too).

@@ -151,7 +151,8 @@ TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncodi
     const ThreadSummaryCache written = *threadSummaryCacheAsWritten(cache);
     for (auto it = written.constBegin(); it != written.constEnd(); ++it)
         EXPECT_EQ(threadSummaryCacheEntryAsWritten(it.key(), cache.value(it.key())), *it);
-    saveThreadSummaryCacheAsWritten(written, members, pool);
+    saveThreadSummaryCacheInBackground(written, members, true, pool);
+    flushThreadSummaryCache();
     EXPECT_EQ(readCacheFile(), encodeThreadSummaryCache(cache));
     EXPECT_EQ(readThreadSummaryCache(), written);
 
