@@ -25,8 +25,9 @@ class ThreadList : public testing::Test
 protected:
     ThreadList()
     {
-        // The real time: the listing dates threads by their files' modification times.
-        ports.clock = std::make_shared<VirtualClock>(QDateTime::currentDateTimeUtc());
+        // The corpus's own time, so that its threads are inside the visibility age whatever today
+        // is; generated histories are dated from this clock too.
+        ports.clock = std::make_shared<VirtualClock>(corpusClockStart());
     }
 
     // The features of a window whose sign-in check has answered, so that the session list may load
