@@ -98,8 +98,7 @@ void AppUpdateService::onPrepareForSleep(bool sleeping)
 void AppUpdateService::probeForUpdate(bool force)
 {
     const QDateTime now = m_clock.now();
-    if (!force && m_lastProbeDate
-        && m_lastProbeDate->msecsTo(now) < std::chrono::milliseconds(minimumProbeSpacing).count())
+    if (!force && m_lastProbeDate && Clock::elapsed(*m_lastProbeDate, now) < minimumProbeSpacing)
         return;
     if (!m_network || m_reply)
         return;

@@ -180,7 +180,7 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
 
     const auto recent = m_state.recentPlanClarificationAnswersByTarget.constFind(*target);
     if (recent != m_state.recentPlanClarificationAnswersByTarget.cend() && recent->questionSignature == signature
-        && recent->createdAt.msecsTo(now) <= clarificationReuseMsecs) {
+        && Clock::elapsed(recent->createdAt, now) <= std::chrono::milliseconds(clarificationReuseMsecs)) {
         // The same questions were just answered in this conversation: the answer is used once more.
         const RecentPlanClarificationAnswer answer = *recent;
         m_state.recentPlanClarificationAnswersByTarget.remove(*target);

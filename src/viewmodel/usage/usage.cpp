@@ -151,7 +151,7 @@ void Usage::requestFreshRefreshUnlessRecent(std::chrono::milliseconds interval)
 {
     std::optional<QDateTime> &last = m_state.lastFreshUsageRefreshAt;
     const QDateTime now = m_clock.now();
-    if (last && last->msecsTo(now) < interval.count())
+    if (last && Clock::elapsed(*last, now) < interval)
         return;
     last = now;
     requestRefresh(false, true);
