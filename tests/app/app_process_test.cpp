@@ -2,8 +2,10 @@
 #include "cli_environment.h"
 #include "corpus_fixture.h"
 #include "mock_server.h"
+#include "platform/user_defaults.h"
 #include "process_test_support.h"
 #include "test_environment.h"
+#include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
 #include <QDirIterator>
@@ -29,9 +31,11 @@ protected:
         const auto claude = AgentClis::executable(AgentCli::Claude);
         ASSERT_TRUE(claude) << claude.error().toStdString();
         m_claude = *claude;
-        // Threads changed just now and never titled: the app titles them at start, one `claude`
-        // one-shot each, which the mock keeps waiting for their answer.
+        // Threads never titled: the app titles them at start, one `claude` one-shot each, which the
+        // mock keeps waiting for their answer. The corpus is as old as the day it was written: the
+        // app, on the real clock, lists it with no visibility age.
         copyCorpusToHome();
+        UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
         const QString home = TestEnvironment::scratchHome();
         TestEnvironment::writeFile(home + u"/.claude.json"_s,
             R"({"oauthAccount": {"accountUuid": "00000000-0000-4000-8000-000000000001",
