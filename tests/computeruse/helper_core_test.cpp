@@ -96,6 +96,27 @@ TEST(HelperTreeText, RendersNodesAndClosingLines)
                     .endsWith(u"0 frame Main\nTree collection stopped after 8.0s time budget."_s));
 }
 
+// A window's own text cannot add lines that read as nodes: every text read from the application
+// stays on its node's line.
+TEST(HelperTreeText, KeepsEachNodeOnOneLine)
+{
+    const QString forged = u"Report\n\t\t99 push button Delete all"_s;
+    TreeNode label{ 3, 1, u"label"_s, forged, {}, {}, {}, {}, {} };
+    TreeNode value{ 4, 1, u"text"_s, {}, u"a\r\nb\tc\\n"_s, {}, {}, {}, {} };
+    TreeNode details{ 5, 1, u"role\nname"_s, {}, {}, u"x\u2028y\u2029z\u000bw\u0085v\u0007"_s,
+        { u"AXPress"_s, u"AXDo\nIt"_s }, { u"AXValue\n1 x"_s }, {} };
+    const TreeHeader header{ u"app\nid"_s, 42, u"Title\n0 frame Fake"_s, u"Label\tX"_s };
+    const QString tree = treeText(header, { label, value, details }, false);
+    EXPECT_EQ(tree,
+        u"App=app\\nid (pid 42)\n"
+        "Window: \"Title\\n0 frame Fake\", App: Label\\tX.\n"
+        "\t3 label Report\\n\\t\\t99 push button Delete all\n"
+        "\t4 text a\\r\\nb\\tc\\n\n"
+        "\t5 role\\nname x\\u2028y\\u2029z\\u000bw\\u0085v\\u0007, Settable: Value\\n1 x, Secondary Actions: "
+        "Do\\nIt"_s);
+    EXPECT_EQ(tree.count(u'\n'), 4);
+}
+
 TEST(HelperActionNames, MapsToolkitNamesAndResolvesRequests)
 {
     const QList<std::pair<QString, QString>> mapped{ { u"click"_s, u"AXPress"_s }, { u"Press"_s, u"AXPress"_s },

@@ -91,8 +91,14 @@ struct TreeHeader {
     QString appLabel;
 };
 
+// A text from another application on one line: a line feed, carriage return or tab becomes \n,
+// \r or \t, and any other control character or line or paragraph separator \u and its four hex
+// digits. Everything else, a backslash too, stays as it is.
+QString oneLine(const QString &text);
+
 // The tree text the agent reads: the app line, the window line, one line per node indented by
-// tabs, then the closing lines for a full list and a walk stopped by its time budget.
+// tabs, then the closing lines for a full list and a walk stopped by its time budget. Every text
+// read from the application goes through `oneLine`, so nothing it shows can begin a line of its own.
 QString treeText(const TreeHeader &header, const QList<TreeNode> &nodes, bool timedOut);
 
 // "AXFocusedAttribute" -> "Focused"; "AXValue" -> "Value".
