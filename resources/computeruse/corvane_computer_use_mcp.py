@@ -170,7 +170,12 @@ KEY_NAMES = frozenset(
 
 
 class HelperError(Exception):
-    pass
+    """A failure to report. `may_have_acted`: the command was one that acts, and nothing tells
+    that it did not (it timed out, or ended without its answer): it must not run again."""
+
+    def __init__(self, message, may_have_acted=False):
+        super().__init__(message)
+        self.may_have_acted = may_have_acted
 
 
 def run_cmd(args, input_text=None, timeout=20, check=True):
@@ -235,25 +240,35 @@ def _parse_helper_output(command, out, err):
 
 def run_helper_json(command, options=None, timeout=30, require_ok=True):
     args = helper_command_line(command, options)
+    acts = command in ACTING_COMMANDS
     code, out, err = run_cmd(args, timeout=timeout, check=False)
     if code == 124 and not out:
-        raise HelperError(err)
-    answer = _parse_helper_output(command, out, err)
+        raise HelperError(err, may_have_acted=acts)
+    try:
+        answer = _parse_helper_output(command, out, err)
+    except HelperError as error:
+        raise HelperError(str(error), may_have_acted=acts)
     if not isinstance(answer, dict):
-        raise HelperError("Invalid helper response for `%s`." % command)
+        raise HelperError("Invalid helper response for `%s`." % command, may_have_acted=acts)
     if code != 0:
-        raise HelperError(str(answer.get("error") or err or out or "Helper command `%s` failed." % command))
+        message = str(answer.get("error") or err or out or "Helper command `%s` failed." % command)
+        # The helper's own deadline says "Timed out"; a helper killed by a signal said nothing of it.
+        raise HelperError(message, may_have_acted=acts and (code < 0 or "timed out" in message.lower()))
     if require_ok and answer.get("ok") is not True:
         raise HelperError(str(answer.get("error") or "Helper command `%s` was not successful." % command))
     return answer
 
 
-def _retryable(command, message):
-    low = message.lower()
-    if "no accessible window" in low:
-        return True
-    # A time-out of a command that acts may come after the action took place.
-    return "timed out" in low and command not in ACTING_COMMANDS
+def _may_have_acted(error):
+    return getattr(error, "may_have_acted", False) or "timed out" in str(error).lower()
+
+
+def _retryable(command, error):
+    # A command that acts is never run again once it may have acted.
+    if command in ACTING_COMMANDS and _may_have_acted(error):
+        return False
+    low = str(error).lower()
+    return "no accessible window" in low or "timed out" in low
 
 
 def run_helper_window_retry(command, options=None, timeout=45, attempts=4):
@@ -262,7 +277,7 @@ def run_helper_window_retry(command, options=None, timeout=45, attempts=4):
         try:
             return run_helper_json(command, options, timeout=timeout, require_ok=True)
         except HelperError as error:
-            if attempt >= attempts or not _retryable(command, str(error)):
+            if attempt >= attempts or not _retryable(command, error):
                 raise
             log("retrying %s after: %s" % (command, error))
             time.sleep(0.15 * attempt)
@@ -988,6 +1003,20 @@ def _at_least_one(value):
     return max(1, int(value))
 
 
+# The presses of one click are this far apart: a button shows its press for a while (Qt's for 100 ms)
+# and takes a second press within that time for the same one.
+CLICK_REPEAT_GAP_SECONDS = 0.15
+
+
+def _clicked_repeatedly(click_count, click):
+    answer = None
+    for number in range(click_count):
+        if number:
+            time.sleep(CLICK_REPEAT_GAP_SECONDS)
+        answer = click()
+    return answer
+
+
 def click_tool(arguments):
     app, failure = _running_target(arguments, "Click failed: ")
     if failure:
@@ -1001,10 +1030,12 @@ def click_tool(arguments):
     if element_index:
         glide_cursor_to(prefetch_element_center(app, element_index), app)
         try:
-            for _ in range(click_count):
-                answer = run_helper_window_retry(
+            answer = _clicked_repeatedly(
+                click_count,
+                lambda: run_helper_window_retry(
                     "click-index", {"app": app, "index": element_index, "button": button}, 45, 4
-                )
+                ),
+            )
             point = (int(answer["clicked_x"]), int(answer["clicked_y"]))
             remember_element_index_for_app(app, element_index)
         except Exception as error:
@@ -1015,8 +1046,10 @@ def click_tool(arguments):
         x, y = int(float(arguments["x"])), int(float(arguments["y"]))
         glide_cursor_to((x, y), app)
         try:
-            for _ in range(click_count):
-                answer = run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": button}, timeout=45)
+            answer = _clicked_repeatedly(
+                click_count,
+                lambda: run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": button}, timeout=45),
+            )
         except Exception as error:
             return error_result("Click failed: " + classify_helper_error(error, "accessibility"))
         point = (_int_or(answer.get("clicked_x"), x), _int_or(answer.get("clicked_y"), y))
@@ -1125,10 +1158,6 @@ def press_key_tool(arguments):
         "Global key events are disabled in background-safe mode. For Enter/Return, use press_key or "
         "post_app_key_event. For other keys, use set_value, perform_secondary_action, and post_app_key_event."
     )
-
-
-def _may_have_acted(error):
-    return "timed out" in str(error).lower()
 
 
 def post_app_key_event_tool(arguments):

@@ -63,6 +63,10 @@ struct Quiet {
 
 bool hasState(const Element &element, AtspiStateType state)
 {
+    if (!element)
+        return false;
+    // Read afresh: the states libatspi keeps are those of an earlier read (see describeApp).
+    element.get()->cached_properties &= ~guint(ATSPI_CACHE_STATES);
     Owned<AtspiStateSet> states(atspi_accessible_get_state_set(element.get()));
     return states && atspi_state_set_contains(states.pointer, state);
 }
@@ -194,8 +198,13 @@ RunningApp describeApp(Element accessible, bool countWindows)
         Quiet countError;
         app.windowCount = std::max(0, atspi_accessible_get_child_count(accessible.get(), &countError));
     }
-    // Names and states change while we look: only the role and the interfaces are kept between calls.
-    atspi_accessible_set_cache_mask(accessible.get(), AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES));
+    // Names change while we look: only the role, the interfaces and the states are kept between
+    // calls, and every state read drops the kept states first (hasState). The states must stay in
+    // the mask: libatspi reads the states of the elements an application's cache announces in the
+    // handler of its answer, which runs inside the dispatch of whatever call of ours is waiting,
+    // and a state read that is not kept makes a call there, which waits for ever.
+    atspi_accessible_set_cache_mask(
+        accessible.get(), AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_STATES));
     app.accessible = std::move(accessible);
     return app;
 }

@@ -66,6 +66,11 @@ class ServerCase(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
+    def fresh(self):
+        """A new helper log and scenario, for each case of a table."""
+        self.tearDown()
+        self.setUp()
+
     def scenario(self, answers):
         with open(self.scenario_path, "w", encoding="utf-8") as handle:
             json.dump(answers, handle, ensure_ascii=False)
@@ -245,22 +250,30 @@ class HelperCallTest(ServerCase):
         self.assertEqual(self.helper_calls("set-value")[-1][-1], "--value=héllo")
         self.assertEqual(len(self.helper_calls("set-value")), 2)
 
-    def test_return_commit_stops_after_an_action_that_timed_out(self):
-        self.scenario({
-            "list-apps": [{"out": RUNNING}],
-            "get-app-state": [{"out": {"ok": True, "tree_text": "before"}}],
-            "secondary-action": [
-                {"out": {"ok": False, "error": "Action Confirm not available for element index 2"}, "exit": 1},
-                {"out": {"ok": False, "error": "Helper timed out after acting"}, "exit": 1},
-            ],
-            "post-key": [{"out": {"ok": True}}],
-        })
-        result = self.tool("press_key", {"app": "Fixture", "key": "Enter", "element_index": "2"})
-        self.assertTrue(result["isError"])
-        actions = [c[-1] for c in self.helper_calls("secondary-action")]
-        self.assertEqual(actions, ["--action=Confirm", "--action=Press"])
-        self.assertEqual(self.helper_calls("post-key"), [])
-        self.assertEqual(self.helper_calls("click-index"), [])
+    def test_return_commit_stops_after_an_action_that_may_have_acted(self):
+        stopped = {
+            "its deadline": {"out": {"ok": False, "error": "Timed out while secondary-action was acting"}, "exit": 1},
+            "a kill": {"killed": True},
+            "no answer": {"out": "", "exit": 1},
+        }
+        for label, answer in stopped.items():
+            with self.subTest(label):
+                self.fresh()
+                self.scenario({
+                    "list-apps": [{"out": RUNNING}],
+                    "get-app-state": [{"out": {"ok": True, "tree_text": "before"}}],
+                    "secondary-action": [
+                        {"out": {"ok": False, "error": "Action Confirm not available for element index 2"}, "exit": 1},
+                        answer,
+                    ],
+                    "post-key": [{"out": {"ok": True}}],
+                })
+                result = self.tool("press_key", {"app": "Fixture", "key": "Enter", "element_index": "2"})
+                self.assertTrue(result["isError"])
+                actions = [c[-1] for c in self.helper_calls("secondary-action")]
+                self.assertEqual(actions, ["--action=Confirm", "--action=Press"])
+                self.assertEqual(self.helper_calls("post-key"), [])
+                self.assertEqual(self.helper_calls("click-index"), [])
 
     def test_app_not_running_is_started_through_launch_app_only(self):
         self.scenario({

@@ -1,0 +1,135 @@
+#include "desktop_session.h"
+#include "wait_until.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The helper against a GTK 3 window (tests/computeruse/fixture/gtk_fixture.py) on the test's own
+// display and buses: reading while other GTK windows start, the deadline of a stuck command, a
+// registry that does not answer, and what GTK takes differently from Qt (values, keys, positions).
+namespace {
+
+QByteArray jsonError(const QString &message)
+{
+    return QJsonDocument(QJsonObject{ { u"error"_s, message }, { u"ok"_s, false } }).toJson(QJsonDocument::Compact)
+        + '\n';
+}
+
+// Stops a process of the test's session until the scope ends.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid)
+        : m_pid(pid)
+    {
+        ::kill(pid_t(m_pid), SIGSTOP);
+    }
+    ~Stopped() { ::kill(pid_t(m_pid), SIGCONT); }
+    Stopped(const Stopped &) = delete;
+    Stopped &operator=(const Stopped &) = delete;
+
+private:
+    qint64 m_pid;
+};
+
+class ComputerUseGtk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+        fixture = session.startGtkFixture();
+        ASSERT_TRUE(fixture) << "the GTK fixture did not come up on the accessibility bus";
+        app = QString::number(fixture->pid());
+    }
+
+    DesktopSession::Answer helper(const QStringList &arguments, const QProcessEnvironment &extra = {})
+    {
+        return session.helper(arguments, extra);
+    }
+
+    QString tree() { return helper({ u"get-app-state"_s, u"--app"_s, app }).json.value(u"tree_text"_s).toString(); }
+
+    // The index of the first tree line with that role and label.
+    std::optional<QString> indexOf(const QString &roleAndLabel)
+    {
+        const QRegularExpression line(u"^\\t*(\\d+) "_s + QRegularExpression::escape(roleAndLabel) + u"(,|$)"_s,
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = line.match(tree());
+        return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
+    }
+
+    // Whether list-apps names the GTK fixture as the application with the input focus.
+    bool isActive()
+    {
+        const QJsonArray apps = helper({ u"list-apps"_s }).json.value(u"apps"_s).toArray();
+        return std::ranges::any_of(apps, [&](const QJsonValue &entry) {
+            return entry.toObject().value(u"pid"_s).toInteger() == fixture->pid()
+                && entry.toObject().value(u"active"_s) == true;
+        });
+    }
+
+    static std::function<bool(const QJsonObject &)> event(const QString &name)
+    {
+        return [name](const QJsonObject &event) { return event.value(u"event"_s) == name; };
+    }
+
+    DesktopSession session;
+    DesktopSession::Fixture *fixture = nullptr;
+    QString app;
+};
+
+} // namespace
+
+// Applications that start while the helper reads announce themselves to it in the middle of its
+// calls: every read still answers, on its own, within its deadline.
+TEST_F(ComputerUseGtk, ReadsWhileGtkWindowsStart_EveryCommandAnswers)
+{
+    for (int round = 0; round < 50; ++round) {
+        QProcess starting;
+        starting.setProcessEnvironment(session.environment());
+        starting.start(QStringLiteral(CORVANE_GTK_FIXTURE), { u"--title"_s, u"Starting "_s + QString::number(round) });
+        ASSERT_TRUE(starting.waitForStarted());
+        const QStringList command
+            = round % 2 == 0 ? QStringList{ u"get-app-state"_s, u"--app"_s, app } : QStringList{ u"list-apps"_s };
+        const DesktopSession::Answer answer = helper(command);
+        starting.terminate();
+        starting.waitForFinished();
+        ASSERT_EQ(answer.status, 0) << "round " << round << ": " << answer.output.toStdString();
+        ASSERT_EQ(answer.json.value(u"ok"_s), true) << answer.output.toStdString();
+    }
+}
+
+// A command stuck past its deadline ends with its error line; one that has already acted ends with
+// its answer, so that nothing takes the action for undone and repeats it.
+TEST_F(ComputerUseGtk, Deadline_EndsAStuckCommandWithItsOwnAnswer)
+{
+    const std::optional<QString> freeze = indexOf(u"push button Freeze"_s);
+    ASSERT_TRUE(freeze);
+    QProcessEnvironment shortDeadline;
+    shortDeadline.insert(u"CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS"_s, u"1000"_s);
+    {
+        // Every call into a stopped application waits out its time-out; together they pass the deadline.
+        const Stopped stopped(fixture->pid());
+        const DesktopSession::Answer answer = helper({ u"get-app-state"_s, u"--app"_s, app }, shortDeadline);
+        EXPECT_EQ(answer.status, 1);
+        EXPECT_EQ(answer.output, jsonError(u"Timed out: get-app-state did not finish within 1000 ms"_s));
+    }
+
+    // The button keeps the application from answering once it is pressed: the deadline passes while
+    // the helper reads the tree after the press.
+    shortDeadline.insert(u"CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS"_s, u"3000"_s);
+    const DesktopSession::Answer pressed
+        = helper({ u"click-index"_s, u"--app"_s, app, u"--index"_s, *freeze }, shortDeadline);
+    EXPECT_EQ(pressed.status, 0) << pressed.output.toStdString();
+    EXPECT_EQ(pressed.json.value(u"ok"_s), true);
+    EXPECT_EQ(pressed.json.value(u"mode"_s), u"ax-index"_s);
+    EXPECT_EQ(pressed.json.value(u"tree_text"_s), u""_s);
+    ASSERT_TRUE(fixture->waitForEvent(event(u"freeze"_s)));
+}
