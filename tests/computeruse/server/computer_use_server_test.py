@@ -164,6 +164,51 @@ class FramingTest(ServerCase):
                 self.assertEqual(answers[-1]["id"], 2)
                 self.assertEqual(len(answers[-1]["result"]["tools"]), 10)
 
+    def test_hostile_messages_are_answered_with_an_error_and_the_server_keeps_serving(self):
+        """Each message is refused with a JSON-RPC error (id null), or answered, and the request after
+        it is answered too; nothing ends the server or leaves a traceback."""
+        big = 17 * 1024 * 1024
+        deep = b"[" * 200000 + b"]" * 200000
+        initialize = b'{"jsonrpc":"2.0","id":%s,"method":"initialize"}'
+        framed_next = frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})
+        lined_next = line({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})
+        cases = [
+            # (label, input, the error code of the refusal or None when the message is answered)
+            ("framed body larger than the limit",
+             b"Content-Length: %d\r\n\r\n" % big + b"x" * big + framed_next, -32600),
+            ("framed value nested 200000 deep",
+             b"Content-Length: %d\r\n\r\n" % len(deep) + deep + framed_next, -32600),
+            ("framed header line of 100 KB", frame({"jsonrpc": "2.0", "id": 1, "method": "initialize"}).replace(
+                b"\r\n\r\n", b"\r\nX-Junk: " + b"j" * 100000 + b"\r\n\r\n", 1) + framed_next, None),
+            ("line value nested 200000 deep", deep.replace(b"[", b"{\"a\":[", 1) + b"\n" + lined_next, -32600),
+            ("line larger than the limit", b'{"a":"' + b"y" * big + b'"}\n' + lined_next, -32600),
+            ("NaN id", initialize % b"NaN" + b"\n" + lined_next, -32700),
+            ("id beyond a float", initialize % b"1e999" + b"\n" + lined_next, -32700),
+            ("lone surrogate id", initialize % b'"\\ud800"' + b"\n" + lined_next, None),
+            ("bytes that are not UTF-8", initialize % b'"\xff\xfe"' + b"\n" + lined_next, None),
+        ]
+        for label, data, code in cases:
+            with self.subTest(label):
+                completed = self.run_server(data)
+                self.assertEqual(completed.returncode, 0, completed.stderr[-2000:])
+                self.assertNotIn(b"Traceback", completed.stderr)
+                out = completed.stdout
+                answers = read_lines(out) if out.startswith(b"{") else read_framed(out)
+                self.assertEqual(len(answers), 2, out[:500])
+                first, last = answers
+                if code is None:
+                    self.assertIn("result", first)
+                else:
+                    self.assertEqual((first["id"], first["error"]["code"]), (None, code))
+                self.assertEqual(last["id"], 2)
+                self.assertEqual(len(last["result"]["tools"]), 10)
+        self.assertEqual(read_lines(self.exchange(initialize % b'"\\ud800"' + b"\n"))[0]["id"], "\ud800")
+
+    def test_a_length_beyond_the_input_ends_cleanly(self):
+        completed = self.run_server(b"Content-Length: 1000000000000\r\n\r\n{}" + frame({"jsonrpc": "2.0", "id": 2}))
+        self.assertEqual((completed.returncode, completed.stdout), (0, b""))
+        self.assertNotIn(b"Traceback", completed.stderr)
+
     def test_unknown_method_and_notifications(self):
         out = self.exchange(
             line({"jsonrpc": "2.0", "id": 5, "method": "ping"})
@@ -221,6 +266,15 @@ class HelperCallTest(ServerCase):
         self.assertEqual(len(clicks), 2)
         self.assertEqual(clicks[0], [
             "--corvane-computer-use-helper", "click-index", "--app=Fixture", "--index=--12", "--button=middle"])
+
+    def test_counts_beyond_their_limits_act_no_more_than_the_limit(self):
+        self.scenario({"list-apps": [{"out": RUNNING}],
+                       "scroll": [{"out": {"ok": True, "direction": "down", "lines": 500, "pages": 50}}]})
+        result = self.tool("click", {"app": "Fixture", "element_index": "3", "click_count": 1000000000})
+        self.assertEqual(result, {"content": [{"type": "text", "text": "click_count must be at most 3."}], "isError": True})
+        self.assertEqual(self.helper_calls("click-index"), [])
+        result = self.tool("scroll", {"app": "Fixture", "direction": "down", "element_index": "1", "pages": 10 ** 12})
+        self.assertEqual(result["content"][0]["text"], "Scrolled down 50 page(s).")
 
     def test_timed_out_action_is_not_repeated_but_a_timed_out_read_is(self):
         timed_out = {"out": {"ok": False, "error": "Timed out running: helper click-index"}, "exit": 1}
