@@ -382,13 +382,18 @@ def ensure_app_running(app):
     query = str(app or "").strip()
     if not query:
         return
-    listing = _list_apps_quietly()
-    if listing and find_running_app_entry(query, listing):
+    # A listing that failed tells nothing of what runs: the failure is reported and nothing is
+    # launched, so an application that is running is never started a second time.
+    listing = run_helper_json("list-apps", timeout=20, require_ok=True)
+    if find_running_app_entry(query, listing):
         return
     launch_app_background(query)
     deadline = time.monotonic() + 10.0
     while time.monotonic() < deadline:
-        listing = _list_apps_quietly()
+        try:
+            listing = _list_apps_quietly()
+        except HelperError:
+            listing = None
         if listing and find_running_app_entry(query, listing):
             return
         time.sleep(0.25)

@@ -133,3 +133,22 @@ TEST_F(ComputerUseGtk, Deadline_EndsAStuckCommandWithItsOwnAnswer)
     EXPECT_EQ(pressed.json.value(u"tree_text"_s), u""_s);
     ASSERT_TRUE(fixture->waitForEvent(event(u"freeze"_s)));
 }
+
+// A registry that does not answer is an error, never the news that nothing runs.
+TEST_F(ComputerUseGtk, ListApps_ASilentRegistryIsAnError)
+{
+    const qint64 registry = session.registryPid();
+    ASSERT_GT(registry, 0);
+    {
+        const Stopped stopped(registry);
+        for (const QStringList &command :
+            { QStringList{ u"list-apps"_s }, QStringList{ u"get-app-state"_s, u"--app"_s, app } }) {
+            const DesktopSession::Answer answer = helper(command);
+            EXPECT_EQ(answer.status, 1) << answer.output.toStdString();
+            EXPECT_TRUE(
+                answer.json.value(u"error"_s).toString().startsWith(u"The accessibility registry did not answer: "_s))
+                << answer.output.toStdString();
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return helper({ u"list-apps"_s }).json.value(u"count"_s).toInt() == 1; }));
+}

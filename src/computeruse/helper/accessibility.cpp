@@ -409,33 +409,42 @@ bool enableAccessibilityBus()
     return ok;
 }
 
-QList<RunningApp> runningApps(bool countWindows)
+Result<QList<RunningApp>> runningApps(bool countWindows)
 {
     connectAccessibility();
-    QList<RunningApp> apps;
     Element desktop(atspi_get_desktop(0));
-    if (!desktop)
-        return apps;
-    for (Element &accessible : children(desktop))
-        apps.append(describeApp(std::move(accessible), countWindows));
+    Quiet error;
+    const int count = desktop ? atspi_accessible_get_child_count(desktop.get(), &error) : -1;
+    // A registry that does not answer knows of applications all the same: its silence is no list.
+    if (count < 0 || error.failed())
+        return fail(u"The accessibility registry did not answer: "_s
+            + (error.failed() ? QString::fromUtf8(error.error->message) : u"no desktop"_s));
+    QList<RunningApp> apps;
+    for (int i = 0; i < count; ++i) {
+        Quiet childError;
+        if (AtspiAccessible *child = atspi_accessible_get_child_at_index(desktop.get(), i, &childError))
+            apps.append(describeApp(Element(child), countWindows));
+    }
     return apps;
 }
 
-std::optional<RunningApp> runningApp(const std::optional<QString> &query)
+Result<std::optional<RunningApp>> runningApp(const std::optional<QString> &query)
 {
     if (!query)
         return std::nullopt;
     const QString needle = normalize(*query);
     if (needle.isEmpty())
         return std::nullopt;
-    const QList<RunningApp> apps = runningApps();
+    const Result<QList<RunningApp>> apps = runningApps();
+    if (!apps)
+        return std::unexpected(apps.error());
     if (const std::optional<qint32> pid = parseInt32(needle)) {
-        for (const RunningApp &app : apps)
+        for (const RunningApp &app : *apps)
             if (app.pid == *pid)
                 return app;
         return std::nullopt;
     }
-    for (const RunningApp &app : apps)
+    for (const RunningApp &app : *apps)
         if (normalize(app.bundleId) == needle || normalize(app.name) == needle)
             return app;
     return std::nullopt;
@@ -456,11 +465,13 @@ Result<UIContext> context(const std::optional<QString> &query)
     const QString trimmed = query ? query->trimmed() : QString();
     if (trimmed.isEmpty())
         return fail(u"Missing app. Passive AX mode requires an explicit app target."_s);
-    std::optional<RunningApp> app = runningApp(trimmed);
+    Result<std::optional<RunningApp>> app = runningApp(trimmed);
     if (!app)
+        return std::unexpected(app.error());
+    if (!*app)
         return fail(u"Requested app is not running: "_s + trimmed);
     UIContext context;
-    context.app = std::move(*app);
+    context.app = std::move(**app);
     context.window = resolveWindow(context.app);
     Walk walk;
     walk.deadline = QDeadlineTimer(qint64(collectionTimeBudgetSeconds * 1000));

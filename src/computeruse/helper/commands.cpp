@@ -81,7 +81,10 @@ Result<qint64> indexOption(const Options &options)
 
 Answer listApps(const Options &)
 {
-    QList<RunningApp> apps = runningApps(true);
+    Result<QList<RunningApp>> listed = runningApps(true);
+    if (!listed)
+        return std::unexpected(listed.error());
+    QList<RunningApp> apps = std::move(*listed);
     // Applications without a top-level object are services, not something to operate.
     apps.removeIf([](const RunningApp &app) { return app.windowCount == 0 || app.pid == getpid(); });
     QCollator collator;
@@ -159,8 +162,10 @@ Answer captureWindow(const Options &options)
 {
     std::optional<qint32> pid = parseInt32(option(options, u"pid"_s).value_or(QString()));
     if (!pid || *pid <= 0) {
-        const std::optional<RunningApp> app = runningApp(option(options, u"app"_s));
-        pid = app ? std::optional(app->pid) : std::nullopt;
+        const Result<std::optional<RunningApp>> app = runningApp(option(options, u"app"_s));
+        if (!app)
+            return std::unexpected(app.error());
+        pid = *app ? std::optional((*app)->pid) : std::nullopt;
     }
     if (!pid || *pid <= 0)
         return fail(u"Missing target app or pid for window capture"_s);
@@ -236,7 +241,10 @@ Answer clickPoint(const Options &options)
     const QPointF point(*x, *y);
     const std::optional<QString> appQuery = option(options, u"app"_s);
     const QString button = normalize(option(options, u"button"_s).value_or(u"left"_s));
-    const std::optional<RunningApp> app = runningApp(appQuery);
+    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
+    if (!found)
+        return std::unexpected(found.error());
+    const std::optional<RunningApp> &app = *found;
 
     Element target;
     QString mode;
@@ -250,8 +258,8 @@ Answer clickPoint(const Options &options)
     if (!target) {
         const std::optional<qint32> pid = X11::pidAt(point.toPoint());
         if (pid && (!app || *pid == app->pid))
-            if (const std::optional<RunningApp> owner = runningApp(QString::number(*pid))) {
-                target = hitInApp(*owner, point);
+            if (const Result<std::optional<RunningApp>> owner = runningApp(QString::number(*pid)); owner && *owner) {
+                target = hitInApp(**owner, point);
                 mode = u"ax-point-system"_s;
             }
     }
@@ -432,7 +440,10 @@ std::optional<X11::TopLevel> keyTarget(const RunningApp &app, const Element &win
 Answer postKey(const Options &options)
 {
     const std::optional<QString> appQuery = option(options, u"app"_s);
-    const std::optional<RunningApp> app = runningApp(appQuery);
+    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
+    if (!found)
+        return std::unexpected(found.error());
+    const std::optional<RunningApp> &app = *found;
     if (!app)
         return fail(u"Requested app is not running: "_s + appQuery.value_or(u"unknown"_s));
     const std::optional<QString> key = option(options, u"key"_s);
@@ -493,25 +504,32 @@ Answer screenBounds(const Options &)
         { u"width"_s, bounds.width() }, { u"height"_s, bounds.height() } };
 }
 
+constexpr qint64 maxScrollPages = 50;
+
 Answer scroll(const Options &options)
 {
     const std::optional<QString> appQuery = option(options, u"app"_s);
     if (!appQuery || appQuery->trimmed().isEmpty())
         return fail(u"Missing app"_s);
-    const std::optional<RunningApp> app = runningApp(appQuery);
+    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
+    if (!found)
+        return std::unexpected(found.error());
+    const std::optional<RunningApp> &app = *found;
     if (!app)
         return fail(u"Requested app is not running: "_s + appQuery->trimmed());
     const QString direction = normalize(option(options, u"direction"_s).value_or(u"down"_s));
     if (!QStringList{ u"up"_s, u"down"_s, u"left"_s, u"right"_s }.contains(direction))
         return fail(u"scroll direction must be one of up/down/left/right."_s);
-    const int pages = std::max(1, parseInt32(option(options, u"pages"_s).value_or(u"1"_s)).value_or(1));
+    // At most maxScrollPages: every page is a burst of wheel events to the X server.
+    const qint64 pages
+        = std::clamp(parseInt64(option(options, u"pages"_s).value_or(u"1"_s)).value_or(1), qint64(1), maxScrollPages);
     // The wheel goes to whatever lies under the real pointer: only while the target is in front.
     if (X11::focusedPid() != app->pid)
         return fail(u"Refusing to send global scroll events while the target app is in background."_s);
     // A page is 10 lines; one wheel step scrolls 3 lines in the common toolkits.
-    const int lines = pages * 10;
+    const qint64 lines = pages * 10;
     mayAct();
-    if (!X11::scrollWheel(direction, (lines + 1) / 3))
+    if (!X11::scrollWheel(direction, int((lines + 1) / 3)))
         return fail(u"Unable to create scroll events"_s);
     return QJsonObject{ { u"direction"_s, direction }, { u"lines"_s, lines }, { u"ok"_s, true },
         { u"pages"_s, pages } };

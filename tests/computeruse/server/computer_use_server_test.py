@@ -340,6 +340,19 @@ class HelperCallTest(ServerCase):
         self.assertEqual(self.helper_calls("launch-app"), [["--corvane-computer-use-helper", "launch-app", "--app=fixture"]])
         self.assertEqual(self.helper_calls("click-point")[0][3:5], ["--x=5", "--y=6"])
 
+    def test_a_failed_listing_launches_nothing(self):
+        failed = {"out": {"ok": False, "error": "The accessibility registry did not answer: timeout"}}
+        for exit_code in (1, 0):
+            for tool, arguments in (("get_app_state", {"app": "Fixture"}), ("click", {"app": "Fixture", "x": 1, "y": 2})):
+                with self.subTest(tool=tool, exit=exit_code):
+                    self.fresh()
+                    self.scenario({"list-apps": [dict(failed, exit=exit_code)],
+                                   "launch-app": [{"out": {"ok": True, "pid": 4242}}]})
+                    result = self.tool(tool, arguments)
+                    self.assertTrue(result["isError"])
+                    self.assertIn("The accessibility registry did not answer: timeout", result["content"][0]["text"])
+                    self.assertEqual(self.helper_calls("launch-app"), [])
+
     def test_get_app_state_sends_the_image_and_removes_its_file(self):
         jpeg = "\xff\xd8 not really a jpeg \xff\xd9"
         self.scenario({
