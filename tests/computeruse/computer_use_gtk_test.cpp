@@ -152,3 +152,28 @@ TEST_F(ComputerUseGtk, ListApps_ASilentRegistryIsAnError)
     }
     EXPECT_TRUE(waitUntil([&] { return helper({ u"list-apps"_s }).json.value(u"count"_s).toInt() == 1; }));
 }
+
+// GTK 3 takes its keys through XInput 2: a key sent to its window in the background never arrives,
+// and the helper says so. In front, the key goes through the input devices and arrives. (No index:
+// focusing an element of GTK's brings its window to the front.)
+TEST_F(ComputerUseGtk, PostKey_ABackgroundGtkWindowIsReportedAndAFrontOneGetsTheKey)
+{
+    DesktopSession::Fixture *cover = session.startFixture({ u"--cover"_s });
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(session.focusWindowOf(cover->pid()));
+    ASSERT_TRUE(waitUntil([&] { return !isActive(); })) << "the GTK window kept the input focus";
+    const QStringList tab{ u"post-key"_s, u"--app"_s, app, u"--key"_s, u"tab"_s };
+    const DesktopSession::Answer background = helper(tab);
+    EXPECT_EQ(background.status, 1);
+    EXPECT_EQ(background.output,
+        jsonError(u"Unable to deliver key tab to gtk_fixture.py: its window in the background takes no key events "
+                  "sent to it. Bring it to the front, or use set_value or an element's action instead."_s));
+
+    ASSERT_TRUE(session.focusWindowOf(fixture->pid()));
+    ASSERT_TRUE(waitUntil([&] { return isActive(); }));
+    const DesktopSession::Answer front = helper(tab);
+    EXPECT_EQ(front.json.value(u"delivery"_s), u"xtest"_s) << front.output.toStdString();
+    EXPECT_TRUE(fixture->waitForEvent([](const QJsonObject &event) {
+        return event.value(u"event"_s) == u"key"_s && event.value(u"key"_s) == u"Tab"_s;
+    }));
+}

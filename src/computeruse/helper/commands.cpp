@@ -485,9 +485,13 @@ Answer postKey(const Options &options)
     if (indexed)
         setFocused(indexed);
     const std::optional<X11::TopLevel> target = keyTarget(*app, window);
-    const std::optional<QString> delivery = target ? X11::pressKey(*target, *symbol) : std::nullopt;
-    if (!delivery)
+    if (!target)
         return fail(u"Unable to create app-scoped keyboard event for key "_s + *key);
+    const Result<QString> delivery = X11::pressKey(*target, *symbol);
+    if (!delivery)
+        return fail(u"Unable to deliver key "_s + keyName + u" to "_s
+            + (app->name.isEmpty() ? app->bundleId : app->name) + u": "_s + delivery.error().message
+            + u". Bring it to the front, or use set_value or an element's action instead."_s);
     return QJsonObject{ { u"delivery"_s, *delivery }, { u"key"_s, keyName }, { u"mode"_s, u"pid-post-key"_s },
         { u"ok"_s, true } };
 }
