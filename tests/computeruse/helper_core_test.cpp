@@ -185,6 +185,8 @@ TEST(HelperDesktopEntries, FindsInstalledEntriesByIdOrNameAndRefusesPaths)
         "new]\nExec=other\n");
     TestEnvironment::writeFile(
         system + u"/link.desktop"_s, "[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.com\n");
+    TestEnvironment::writeFile(system + u"/org.example.Top.desktop"_s,
+        "[Desktop Entry]\nType=Application\nName=Process Monitor\nTerminal=true\nExec=top\n");
     TestEnvironment::writeFile(system + u"/missing.desktop"_s,
         "[Desktop Entry]\nType=Application\nName=Missing\nTryExec=/nonexistent/missing\nExec=missing\n");
     const QStringList folders{ user, system };
@@ -198,6 +200,12 @@ TEST(HelperDesktopEntries, FindsInstalledEntriesByIdOrNameAndRefusesPaths)
     const Result<DesktopEntry> nested = findDesktopEntry(u"tools-editor"_s, folders);
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->arguments, (QStringList{ u"editor"_s, u"--new-window"_s }));
+
+    // A program for a terminal would run with nothing to show it.
+    for (const QString &terminal : { u"org.example.Top"_s, u"Process Monitor"_s })
+        EXPECT_EQ(findDesktopEntry(terminal, folders).error().message,
+            u"org.example.Top runs in a terminal (Terminal=true): launch-app starts only applications with windows "
+            "of their own"_s);
 
     for (const QString &path : { u"/usr/bin/xterm"_s, u"./viewer"_s, u"tools/editor"_s })
         EXPECT_EQ(findDesktopEntry(path, folders).error().message,

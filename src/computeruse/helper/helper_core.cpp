@@ -404,10 +404,14 @@ Result<DesktopEntry> findDesktopEntry(const QString &query, const QStringList &f
             const QString exec = keys.value(u"Exec"_s);
             if (exec.isEmpty())
                 continue;
-            entries.append({ id, keys.value(u"Name"_s), { exec }, path });
+            entries.append({ id, keys.value(u"Name"_s), { exec }, path, keys.value(u"Terminal"_s) == "true"_L1 });
         }
     }
     const auto launchable = [](DesktopEntry entry) -> Result<DesktopEntry> {
+        if (entry.terminal)
+            return fail(entry.id
+                + u" runs in a terminal (Terminal=true): launch-app starts only applications "
+                  "with windows of their own"_s);
         Result<QStringList> arguments = execArguments(entry.arguments.constFirst());
         if (!arguments)
             return std::unexpected(arguments.error());

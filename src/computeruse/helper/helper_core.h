@@ -128,6 +128,7 @@ struct DesktopEntry {
     QString name;
     QStringList arguments; // the parsed Exec line, field codes dropped
     QString file;
+    bool terminal = false; // Terminal=true: a program for a terminal, which launch-app does not start
     bool operator==(const DesktopEntry &) const = default;
 };
 
@@ -142,7 +143,8 @@ QStringList applicationFolders();
 
 // The launchable entry (Type=Application, not Hidden, with an Exec line) whose id, with or without
 // ".desktop", or whose Name equals the query after `normalize`. A query with a '/' is refused, so
-// a path never starts; the first folder that holds an id wins.
+// a path never starts; the first folder that holds an id wins. An entry that runs in a terminal
+// (Terminal=true) is refused too: started on its own it would run with nothing to show it.
 Result<DesktopEntry> findDesktopEntry(const QString &query, const QStringList &folders);
 
 } // namespace ComputerUseHelper
