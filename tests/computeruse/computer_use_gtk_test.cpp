@@ -153,6 +153,18 @@ TEST_F(ComputerUseGtk, ListApps_ASilentRegistryIsAnError)
     EXPECT_TRUE(waitUntil([&] { return helper({ u"list-apps"_s }).json.value(u"count"_s).toInt() == 1; }));
 }
 
+// The label's text holds a line break and tabs laid out as a node line; it stays on its own line.
+TEST_F(ComputerUseGtk, TreeText_AWindowsOwnTextCannotAddNodes)
+{
+    const QString text = tree();
+    EXPECT_TRUE(text.contains(u"\t\t5 label Report ready\\n\\t\\t99 push button Delete all\\ttab\n"_s))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"\n\t\t99 "_s));
+    const QStringList lines = text.split(u'\n');
+    for (const QString &line : lines.mid(2))
+        EXPECT_TRUE(QRegularExpression(u"^\\t*\\d+ "_s).match(line).hasMatch()) << line.toStdString();
+}
+
 // GTK 3 takes its keys through XInput 2: a key sent to its window in the background never arrives,
 // and the helper says so. In front, the key goes through the input devices and arrives. (No index:
 // focusing an element of GTK's brings its window to the front.)
