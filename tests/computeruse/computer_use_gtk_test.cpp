@@ -165,6 +165,19 @@ TEST_F(ComputerUseGtk, TreeText_AWindowsOwnTextCannotAddNodes)
         EXPECT_TRUE(QRegularExpression(u"^\\t*\\d+ "_s).match(line).hasMatch()) << line.toStdString();
 }
 
+// GTK's spin button commits a value given to it, not text typed into its entry.
+TEST_F(ComputerUseGtk, SetValue_ANumberCommitsTheSpinButtonsValue)
+{
+    const std::optional<QString> spin = indexOf(u"spin button Amount"_s);
+    ASSERT_TRUE(spin);
+    const DesktopSession::Answer answer
+        = helper({ u"set-value"_s, u"--app"_s, app, u"--index"_s, *spin, u"--value"_s, u"42"_s });
+    ASSERT_EQ(answer.status, 0) << answer.output.toStdString();
+    const std::optional<QJsonObject> changed = fixture->waitForEvent(event(u"spin"_s));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->value(u"value"_s).toDouble(), 42);
+}
+
 // GTK 3 takes its keys through XInput 2: a key sent to its window in the background never arrives,
 // and the helper says so. In front, the key goes through the input devices and arrives. (No index:
 // focusing an element of GTK's brings its window to the front.)

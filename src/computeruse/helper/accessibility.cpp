@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atspi/atspi.h>
+#include <cmath>
 #include <cstring>
 #include <dbus/dbus.h>
 
@@ -579,18 +580,22 @@ bool setValue(const Element &element, const QString &text)
 {
     if (!element || !valueSettable(element))
         return false;
-    if (Owned<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element.get())); editable) {
-        Quiet error;
-        return atspi_editable_text_set_text_contents(editable.pointer, text.toUtf8().constData(), &error)
-            && !error.failed();
-    }
-    Owned<AtspiValue> value(atspi_accessible_get_value_iface(element.get()));
+    // A number goes to the Value interface when there is one: a spin button takes the text of its
+    // entry only once it is activated, but its value at once.
     bool isNumber = false;
     const double number = text.trimmed().toDouble(&isNumber);
-    if (!value || !isNumber)
+    if (isNumber && std::isfinite(number))
+        if (Owned<AtspiValue> value(atspi_accessible_get_value_iface(element.get())); value) {
+            Quiet error;
+            if (atspi_value_set_current_value(value.pointer, number, &error) && !error.failed())
+                return true;
+        }
+    Owned<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element.get()));
+    if (!editable)
         return false;
     Quiet error;
-    return atspi_value_set_current_value(value.pointer, number, &error) && !error.failed();
+    return atspi_editable_text_set_text_contents(editable.pointer, text.toUtf8().constData(), &error)
+        && !error.failed();
 }
 
 bool performClick(const Element &element, const QString &normalizedButton)
