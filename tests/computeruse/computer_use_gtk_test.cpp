@@ -178,6 +178,17 @@ TEST_F(ComputerUseGtk, SetValue_ANumberCommitsTheSpinButtonsValue)
     EXPECT_EQ(changed->value(u"value"_s).toDouble(), 42);
 }
 
+// A menu item of a closed menu is nowhere on the screen: its centre is (0, 0), not GTK's mark.
+TEST_F(ComputerUseGtk, ElementCenter_AHiddenMenuItemHasNoPosition)
+{
+    const std::optional<QString> item = indexOf(u"menu item Erase"_s);
+    ASSERT_TRUE(item);
+    const DesktopSession::Answer answer = helper({ u"element-center"_s, u"--app"_s, app, u"--index"_s, *item });
+    EXPECT_EQ(answer.json,
+        (QJsonObject{
+            { u"clicked_x"_s, 0 }, { u"clicked_y"_s, 0 }, { u"mode"_s, u"ax-element-center"_s }, { u"ok"_s, true } }));
+}
+
 // GTK 3 takes its keys through XInput 2: a key sent to its window in the background never arrives,
 // and the helper says so. In front, the key goes through the input devices and arrives. (No index:
 // focusing an element of GTK's brings its window to the front.)

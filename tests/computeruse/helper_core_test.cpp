@@ -154,6 +154,16 @@ TEST(HelperCapture, ScoresTitleMatchesAboveArea)
     EXPECT_EQ(windowCaptureScore(100, 100, u"Other"_s, u"main"_s), 10'000);
 }
 
+TEST(HelperFrames, OnlyAPlaceOnAScreenIsAFrame)
+{
+    EXPECT_EQ(screenFrame(100, 120, 40, 20), QRectF(100, 120, 40, 20));
+    EXPECT_EQ(screenFrame(-32768, 32767, 0, 0), QRectF(-32768, 32767, 0, 0));
+    // GTK's element that is not shown: the lowest integer as its origin.
+    for (const auto &[x, y, width, height] : { std::tuple{ -2147483648LL, -2147483648LL, 1LL, 1LL },
+             std::tuple{ 10LL, 40000LL, 5LL, 5LL }, std::tuple{ 10LL, 10LL, -1LL, 5LL } })
+        EXPECT_FALSE(screenFrame(x, y, width, height)) << x << " " << y << " " << width << " " << height;
+}
+
 TEST(HelperDesktopEntries, ExecLinesBecomeArgumentLists)
 {
     const QList<std::pair<QString, QStringList>> lines{ { u"app --new %U"_s, { u"app"_s, u"--new"_s } },

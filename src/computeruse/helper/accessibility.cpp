@@ -298,11 +298,9 @@ std::optional<QRectF> extents(AtspiAccessible *object)
     AtspiRect *rect = atspi_component_get_extents(component.pointer, ATSPI_COORD_TYPE_SCREEN, &error);
     if (!rect)
         return std::nullopt;
-    const QRectF frame(rect->x, rect->y, rect->width, rect->height);
+    const std::optional<QRectF> frame = screenFrame(rect->x, rect->y, rect->width, rect->height);
     g_free(rect);
-    if (error.failed() || frame.width() < 0 || frame.height() < 0)
-        return std::nullopt;
-    return frame;
+    return error.failed() ? std::nullopt : frame;
 }
 
 bool containsPoint(const QRectF &frame, QPointF point)

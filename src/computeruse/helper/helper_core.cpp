@@ -239,6 +239,15 @@ std::optional<unsigned long> keySymbol(const QString &normalizedKey)
     return found == symbols.cend() ? std::nullopt : std::optional(*found);
 }
 
+std::optional<QRectF> screenFrame(qint64 x, qint64 y, qint64 width, qint64 height)
+{
+    constexpr qint64 lowest = -32768;
+    constexpr qint64 highest = 32767;
+    if (width < 0 || height < 0 || x < lowest || x > highest || y < lowest || y > highest)
+        return std::nullopt;
+    return QRectF(double(x), double(y), double(width), double(height));
+}
+
 double windowCaptureScore(double width, double height, const QString &title, const QString &wantedNormalized)
 {
     double score = std::max(width, 0.0) * std::max(height, 0.0);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -116,6 +117,11 @@ std::optional<QString> axActionName(const QString &requested, const QStringList 
 // The X keysym of a key name of post-key (normalised): return/enter, tab, space, escape/esc and the
 // four arrows; nothing for any other name.
 std::optional<unsigned long> keySymbol(const QString &normalizedKey);
+
+// An element's frame as a toolkit reports it (screen coordinates), or nothing when it names no place
+// on a screen: a negative size, or an origin outside the X server's coordinates (-32768 to 32767),
+// such as the lowest integer GTK gives an element that is not shown.
+std::optional<QRectF> screenFrame(qint64 x, qint64 y, qint64 width, qint64 height);
 
 // A capture candidate's score: its area, plus a bonus for the wanted title (normalised; empty
 // means none): 10,000,000 for an equal title, 5,000,000 for one containing the other, 100,000 for
