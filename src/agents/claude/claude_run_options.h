@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/cli/agent_cli_error.h"
+#include "json/claude/claude_tool_use.h"
 #include "model/tool_permission_mode.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@
 namespace ClaudeCLIService {
 
 inline constexpr QLatin1StringView permissionBridgeServerName("corvane_permissions");
-inline constexpr QLatin1StringView computerUseServerName("corvane_computer_use_local");
+inline constexpr QLatin1StringView computerUseServerName = ClaudeRecords::computerUseServerName;
 inline constexpr QLatin1StringView permissionPromptToolName("mcp__corvane_permissions__approval_prompt");
 inline constexpr QLatin1StringView permissionBridgeFlag("--corvane-permission-bridge");
 inline constexpr QLatin1StringView permissionBridgeSessionVariable("CORVANE_PERMISSION_BRIDGE_SESSION_ID");
